@@ -1,0 +1,58 @@
+#include "fixed.hpp"
+
+#include "debug.hpp"
+
+namespace skirmosim::fixed {
+
+void debug_text(debug::DebugText& t, const Vec2& v) {
+  t.record("Vec2").field("x", v.x).field("y", v.y);
+}
+
+std::int64_t isqrt(std::int64_t v) {
+  if (v <= 0) return 0;
+  if (v < 4) return 1;
+  // Newton's iteration from v downward; it ends on the exact floor.
+  std::int64_t x = v;
+  std::int64_t s = add(v, std::int64_t{1});
+  std::int64_t c = s / 2;
+  while (c < x) {
+    x = c;
+    s = add(c, v / c);
+    c = s / 2;
+  }
+  return x;
+}
+
+namespace {
+constexpr i128 PI_Q40 = 3454217652358;  // pi * 2^40, rounded
+constexpr i128 Q40_ONE = i128{1} << 40;
+}  // namespace
+
+std::int64_t sin_pi_frac(std::int64_t num, std::int64_t den) {
+  require(den >= 1, "sin_pi_frac needs a positive denominator");
+  const i128 period = mul(i128{den}, i128{2});
+  i128 r = i128{num} % period;
+  if (r < 0) r += period;
+  i128 c = r < den ? r : r - den;
+  if (2 * c > den) c = den - c;
+
+  const i128 x = mul(c, PI_Q40) / den;
+  i128 term = x;
+  i128 sum = x;
+  for (int k = 1; k <= 6; ++k) {
+    const i128 p = mul(term, x) / Q40_ONE;
+    const i128 q = mul(p, x) / Q40_ONE;
+    term = neg(q) / (i128{2 * k} * (2 * k + 1));
+    sum = add(sum, term);
+  }
+  const std::int64_t s20 = narrow<std::int64_t>(add(sum, i128{1} << 19) >> 20);
+  return r >= den ? neg(s20) : s20;
+}
+
+bool in_range_edge(Vec2 a, Vec2 b, std::int32_t ra, std::int32_t rb) {
+  const std::int64_t d2 = a.dist2(b);
+  const std::int64_t s = std::int64_t{ra} + rb;
+  return d2 <= mul(s, s);
+}
+
+}  // namespace skirmosim::fixed

@@ -1,0 +1,29 @@
+#include "lib.hpp"
+
+#include "debug.hpp"
+#include "fault.hpp"
+
+namespace skirmosim {
+
+const char* team_name(Team t) { return t == Team::Blue ? "Blue" : "Red"; }
+
+std::uint32_t ClientRng::below(std::uint32_t n) {
+  require(n >= 1, "client delay draw below 0");
+  advance();
+  const auto s = static_cast<std::int32_t>(state);
+  // The magnitude as an unsigned number: 0x80000000 gives 2^31.
+  const std::uint32_t mag = s < 0 ? 0u - state : state;
+  return mag % n;
+}
+
+void debug_text(debug::DebugText& t, const EntityId& v) {
+  t.record("EntityId").field("index", v.index).field("generation", v.generation);
+}
+
+void debug_text(debug::DebugText& t, Team v) { t.unit(team_name(v)); }
+
+void debug_text(debug::DebugText& t, const Rng& v) {
+  t.record("Rng").field("state", v.state).field("inc", v.inc);
+}
+
+}  // namespace skirmosim
