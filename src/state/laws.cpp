@@ -17,6 +17,12 @@ Result<std::uint8_t> select_variant(const LawInfo& law, std::string_view text) {
   return err(std::move(msg));
 }
 
+Result<std::uint8_t> pick_variant(const json::Value& root, const LawInfo& law) {
+  auto text = string(root, law.key);
+  if (!text.ok()) return std::move(text).take_error();
+  return select_variant(law, *text);
+}
+
 namespace {
 
 constexpr LawInfo ALL_LAWS[] = {

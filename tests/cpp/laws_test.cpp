@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "embedded.hpp"
+#include "json/json.hpp"
+
 namespace skirmosim::state {
 
 // A law whose second variant is known to the ledger but not run by the engine.
@@ -175,5 +178,135 @@ TEST(Laws, TypedSelectionAndTextsRoundTrip) {
   EXPECT_FALSE(select<TestLaw>("skipped").ok());
   EXPECT_THROW(text_of(static_cast<TickOrder>(3)), skirmosim::Fault);
 }
+
+}  // namespace
+
+// ---- selection from the ledger tree --------------------------------------------------------
+
+namespace {
+
+using namespace skirmosim;
+
+const json::Value& shipped_tree() {
+  static const json::Value tree = [] {
+    auto t = json::parse(embedded::calibration_json());
+    if (!t.ok()) fault(t.error());
+    return std::move(t).value();
+  }();
+  return tree;
+}
+
+// The shipped tree with every note removed: only the members the engine reads are left.
+json::Value without_annotations(const json::Value& root) {
+  json::Value out = json::Value::object();
+  for (const json::Member& s : root.members()) {
+    if (s.key == "$comment" || s.key == "meta") continue;
+    json::Value& sec = out.insert(s.key, json::Value::object());
+    for (const json::Member& e : s.value.members()) {
+      if (e.key == "$comment") continue;
+      json::Value& entry = sec.insert(e.key, json::Value::object());
+      for (const char* kept : {"value", "hit_speed_offset_ms"})
+        if (const json::Value* v = e.value.get(kept)) entry.insert(kept, *v);
+    }
+  }
+  return out;
+}
+
+TEST(LawsFromLedger, EveryLawSelectsItsShippedVariant) {
+  const json::Value bare = without_annotations(shipped_tree());
+  for (const json::Value* root : {&shipped_tree(), &bare}) {
+    for (const LawInfo& law : all_laws()) {
+      auto got = pick_variant(*root, law);
+      ASSERT_TRUE(got.ok()) << law.name << ": " << got.error();
+      EXPECT_EQ(*got, law.shipped) << law.name << " reads " << law.variants[*got].text << ", ships "
+                                   << law.variants[law.shipped].text;
+    }
+  }
+  auto t = pick<TickOrder>(shipped_tree());
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(*t, TickOrder::Client16402);
+}
+
+// An edit of the shipped ledger: at `section.KEY` replace `value` by `value_json`, or with an
+// empty `value_json` remove what `remove` names ("value", "entry" or "section").
+struct Edit {
+  LawInfo law;
+  std::string value_json;
+  std::string remove;
+  std::string expect;  // "ok <index>" or the refusal
+};
+
+void PrintTo(const Edit& e, std::ostream* os) {
+  *os << e.law.name << " " << (e.remove.empty() ? e.value_json : "without " + e.remove);
+}
+
+class PickFromLedger : public testing::TestWithParam<Edit> {};
+
+TEST_P(PickFromLedger, SelectsOrRefuses) {
+  const Edit& e = GetParam();
+  json::Value root = shipped_tree();
+  const std::string section(e.law.key.section), key(e.law.key.key);
+  if (e.remove == "section") {
+    root.remove(section);
+  } else if (e.remove == "entry") {
+    root.get(section)->remove(key);
+  } else if (e.remove == "value") {
+    root.get(section)->get(key)->remove("value");
+  } else {
+    auto v = json::parse(e.value_json);
+    ASSERT_TRUE(v.ok()) << v.error();
+    root.get(section)->get(key)->insert("value", std::move(v).value());
+  }
+  auto got = pick_variant(root, e.law);
+  EXPECT_EQ(got.ok() ? "ok " + std::to_string(*got) : got.error(), e.expect);
+}
+
+const std::string TICK_NOT_STRING = "calibration.json: match.TICK_ORDER.value is not a string";
+const std::string TICK_MISSING = "calibration.json: missing match.TICK_ORDER.value";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, PickFromLedger,
+    testing::Values(
+        Edit{law_info<TickOrder>, R"("legacy_move_before_attack")", "", "ok 1"},
+        Edit{law_info<TickOrder>, R"("legacy_move_before_attack ")", "",
+             "match.TICK_ORDER.value = legacy_move_before_attack  has no engine implementation"},
+        Edit{law_info<TickOrder>, R"("LegacyMoveBeforeAttack")", "",
+             "match.TICK_ORDER.value = LegacyMoveBeforeAttack has no engine implementation"},
+        Edit{law_info<TickOrder>, R"("")", "",
+             "match.TICK_ORDER.value =  has no engine implementation"},
+        Edit{law_info<TickOrder>, "0", "", TICK_NOT_STRING},
+        Edit{law_info<TickOrder>, "true", "", TICK_NOT_STRING},
+        Edit{law_info<TickOrder>, "null", "", TICK_NOT_STRING},
+        Edit{law_info<TickOrder>, R"(["client16402"])", "", TICK_NOT_STRING},
+        Edit{law_info<TickOrder>, R"({"arm":"client16402"})", "", TICK_NOT_STRING},
+        Edit{law_info<TickOrder>, "", "value", TICK_MISSING},
+        Edit{law_info<TickOrder>, "", "entry", TICK_MISSING},
+        Edit{law_info<TickOrder>, "", "section", TICK_MISSING},
+        Edit{law_info<CardValuesArm>, R"("client16402")", "",
+             "calibration.json: missing cards.CLIENT16402_VALUES.value.arm"},
+        Edit{law_info<CardValuesArm>, R"({"arm":"client16402"})", "", "ok 1"},
+        Edit{law_info<CardValuesArm>, R"({"arm":"none","table":5})", "", "ok 0"},
+        Edit{law_info<CardValuesArm>, R"({"arm":1})", "",
+             "calibration.json: cards.CLIENT16402_VALUES.value.arm is not a string"},
+        Edit{law_info<TowerLadder>, R"({"cap_level":9})", "",
+             "calibration.json: missing combat.TOWER_HITPOINT_LADDER.value.regime"},
+        Edit{law_info<TowerLadder>, R"("common_card_ladder")", "",
+             "calibration.json: missing combat.TOWER_HITPOINT_LADDER.value.regime"},
+        Edit{law_info<TowerLadder>, R"({"regime":"common_card_ladder"})", "", "ok 1"},
+        Edit{law_info<PostKillWait>, R"({"units":[],"ticks":6})", "",
+             "calibration.json: missing combat.POST_KILL_RETARGET_WAIT.value.arm"},
+        Edit{law_info<PostKillWait>, R"({"arm":"none"})", "", "ok 0"},
+        Edit{law_info<DeathRingArm>, R"("client_fixed_ring_listed")", "",
+             "calibration.json: missing spawner.DEATH_SPAWN_RING.value.arm"},
+        Edit{law_info<DeathAtEmission>, R"({"units":["Tombstone"]})", "",
+             "calibration.json: missing spawner.DEATH_SPAWN_AT_EMISSION_POINT.value.arm"},
+        // a text a note lists among the candidates is no variant, and is refused
+        Edit{law_info<KnockLaw>, R"("linear_falloff_with_distance")", "",
+             "knockback.DISPLACEMENT_LAW.value = linear_falloff_with_distance has no engine "
+             "implementation"},
+        Edit{law_info<ChargeAccumulator>, R"("time_moving")", "", "ok 4"},
+        Edit{law_info<SpawnPoint>, R"("client16402_measured")", "", "ok 3"},
+        Edit{law_info<GroundYClamp>, R"("None")", "",
+             "formation.GROUND_Y_CLAMP.value = None has no engine implementation"}));
 
 }  // namespace
