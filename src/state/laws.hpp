@@ -18,7 +18,7 @@
 
 namespace skirmosim::state {
 
-// All 356 laws, grouped by ledger section in the order the ledger lists them.
+// All 356 laws, grouped by ledger section.
 std::span<const LawInfo> all_laws();
 
 // Reads a law from the parsed ledger: the text at its key through `string` (whose refusals pass
