@@ -316,7 +316,7 @@ struct Law<EnchantBuffRange> {
   static constexpr EnchantBuffRange shipped = EnchantBuffRange::AtArrival;
 };
 
-// Whether the ledger's card values overlay the card table (Part 2.143).
+// Whether the ledger's card values overlay the card table.
 enum class CardValuesArm : std::uint8_t { None, Client16402 };
 template <>
 struct Law<CardValuesArm> {
