@@ -1,5 +1,7 @@
 #include "entity.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <type_traits>
 
 #include "fault.hpp"
@@ -31,9 +33,9 @@ EntityId Entities::spawn(const NewEntity& e) {
     generation[i] += 1;  // wraps at 2^32 by design
     alive[i] = true;
     // Every column back to its empty value; nested lists keep their storage.
-    visit_row_columns([i](std::string_view name, auto& col) {
+    visit_row_columns([i](std::string_view, auto& col) {
       using Col = std::remove_cvref_t<decltype(col)>;
-      if (name == "buffs") {
+      if constexpr (std::is_same_v<Col, std::vector<BuffSlot>>) {
         for (BuffSlot& b : status::slots_of(col, i)) b.clear();
       } else if constexpr (is_nested_list<Col>::value) {
         col[i].clear();
@@ -45,9 +47,9 @@ EntityId Entities::spawn(const NewEntity& e) {
     i = fixed::narrow<std::uint32_t>(alive.size());
     generation.push_back(0);
     alive.push_back(true);
-    visit_row_columns([](std::string_view name, auto& col) {
+    visit_row_columns([](std::string_view, auto& col) {
       using Col = std::remove_cvref_t<decltype(col)>;
-      const std::size_t n = name == "buffs" ? status::BUFF_SLOTS : 1;
+      const std::size_t n = std::is_same_v<Col, std::vector<BuffSlot>> ? status::BUFF_SLOTS : 1;
       for (std::size_t k = 0; k < n; ++k) col.emplace_back();
     });
   }
@@ -134,6 +136,95 @@ bool PoisonReach::operator()(std::uint32_t i) const {
   const std::int64_t s = std::int64_t{e->radius[i]} + radius;
   if (d2 > fixed::mul(s, s)) return false;
   return e->in_air(i) ? hits_air : hits_ground;
+}
+
+// ---- spatial hash ----
+
+SpatialHash::SpatialHash(std::int32_t width, std::int32_t height, std::int32_t cell_size) {
+  using fixed::add;
+  using fixed::sub;
+  cell = std::max(cell_size, std::int32_t{1});
+  cols = add(fixed::div(sub(add(width, cell), std::int32_t{1}), cell), std::int32_t{1});
+  rows = add(fixed::div(sub(add(height, cell), std::int32_t{1}), cell), std::int32_t{1});
+  const std::int32_t n = add(fixed::mul(cols, rows), std::int32_t{1});
+  require(n >= 1, "spatial hash of a negative size");
+  starts.assign(static_cast<std::size_t>(n), 0);
+}
+
+std::int32_t SpatialHash::clamp_col(std::int64_t v) const {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(cols - 1, 0)));
+}
+std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
+}
+
+std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
+  const std::int32_t row = clamp_row(fixed::floor_div(y, cell));
+  const std::int32_t col = clamp_col(fixed::floor_div(x, cell));
+  return static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
+}
+
+void SpatialHash::rebuild(const Entities& e) {
+  require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size(),
+          "entity columns shorter than alive");
+  require(starts.size() >= 1, "spatial hash without buckets");
+  std::fill(starts.begin(), starts.end(), 0);
+  max_radius = 0;
+  const std::size_t buckets = starts.size() - 1;
+  const std::size_t n = e.alive.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!e.alive[i]) continue;
+    const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
+    require(b < buckets, "bucket beyond the grid");
+    starts[b + 1] = fixed::add(starts[b + 1], std::uint32_t{1});
+    max_radius = std::max(max_radius, e.radius[i]);
+  }
+  for (std::size_t j = 1; j <= buckets; ++j) starts[j] = fixed::add(starts[j], starts[j - 1]);
+  items.resize(starts[buckets]);
+  cursor_.assign(starts.begin(), starts.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!e.alive[i]) continue;
+    const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
+    items[cursor_[b]++] = static_cast<std::uint32_t>(i);
+  }
+}
+
+void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
+                                    std::int32_t r, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (starts.size() < 2) return;
+  r = std::max(r, std::int32_t{0});
+  const std::int64_t r2 = std::int64_t{r} * r;
+  // The bounding box saturates at the 32-bit limits.
+  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
+  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
+  const std::int32_t col_lo = clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell));
+  const std::int32_t col_hi = clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell));
+  const std::int32_t row_lo = clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell));
+  const std::int32_t row_hi = clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell));
+  const Vec2 c{x, y};
+  for (std::int32_t row = row_lo; row <= row_hi; ++row) {
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+    const std::uint32_t from = starts[base + col_lo];
+    const std::uint32_t to = starts[base + col_hi + 1];
+    for (std::uint32_t k = from; k < to; ++k) {
+      const std::uint32_t idx = items[k];
+      require(idx < points.size(), "spatial hash entry beyond the positions");
+      if (points[idx].dist2(c) <= r2) out.push_back(idx);
+    }
+  }
+  if (out.size() <= 1) return;
+  if (out.size() <= 20) {
+    for (std::size_t a = 1; a < out.size(); ++a) {
+      const std::uint32_t v = out[a];
+      std::size_t b = a;
+      for (; b > 0 && out[b - 1] > v; --b) out[b] = out[b - 1];
+      out[b] = v;
+    }
+  } else {
+    std::sort(out.begin(), out.end());
+  }
 }
 
 }  // namespace skirmosim::entity

@@ -35,8 +35,8 @@ struct EnchantSlot {
   EntityId source;
   std::uint16_t card = 0;
   std::int32_t level = 0;
-  std::uint32_t count = 0;       // attacks made since the enchantment
-  std::int32_t finish_ms = 0;    // time left after the source died; -1 while it lives
+  std::uint32_t count = 0;     // attacks made since the enchantment
+  std::int32_t finish_ms = 0;  // time left after the source died; -1 while it lives
   friend bool operator==(const EnchantSlot&, const EnchantSlot&) = default;
 };
 
@@ -147,111 +147,111 @@ class LiveFiltered {
 class Entities {
  public:
   // ---- members, in the stored order ----
-  std::vector<std::uint32_t> generation;            //  1
-  std::vector<bool> alive;                          //  2
-  std::vector<std::uint32_t> free;                  //  3 freed rows; the last pushed is reused first
+  std::vector<std::uint32_t> generation;  //  1
+  std::vector<bool> alive;                //  2
+  std::vector<std::uint32_t> free;        //  3 freed rows; the last pushed is reused first
   std::array<std::uint32_t, 2> team_counter{0, 0};  //  4 creations per side, indexed by Team
   std::uint32_t creation_counter = 0;               //  5 creations, both sides
 
-  std::vector<Team> team;                           //  6
-  std::vector<EntityKind> kind;                     //  7
-  std::vector<std::uint16_t> card;                  //  8
-  std::vector<std::int32_t> level;                  //  9
-  std::vector<std::uint32_t> team_seq;              // 10
-  std::vector<std::uint32_t> spawn_tick;            // 11
-  std::vector<std::uint32_t> creation_seq;          // 12
-  std::vector<Vec2> pos;                            // 13
-  std::vector<std::int32_t> hp;                     // 14
-  std::vector<std::int32_t> max_hp;                 // 15
-  std::vector<std::int32_t> shield;                 // 16
-  std::vector<std::int32_t> damage;                 // 17
-  std::vector<std::int32_t> death_damage;           // 18
-  std::vector<std::int32_t> radius;                 // 19
-  std::vector<std::optional<std::int32_t>> mass;    // 20
-  std::vector<std::int32_t> speed;                  // 21
-  std::vector<bool> flying;                         // 22
-  std::vector<std::optional<EntityId>> target;      // 23
-  std::vector<bool> target_locked;                  // 24
-  std::vector<AttackPhase> attack_phase;            // 25
-  std::vector<std::int32_t> attack_ms;              // 26
-  std::vector<std::int32_t> attack_load_ms;         // 27
-  std::vector<std::int32_t> deploy_ms;              // 28
-  std::vector<std::int32_t> stun_ms;                // 29
-  std::vector<BuffSlot> buffs;                      // 30 four per row: 4i .. 4i+3
-  std::vector<bool> retarget_on_resume;             // 31
-  std::vector<std::int16_t> retarget_wait;          // 32
-  std::vector<bool> target_doomed;                  // 33
-  std::vector<std::optional<EntityId>> fired_at;    // 34
-  std::vector<bool> launched_beyond;                // 35
-  std::vector<std::uint8_t> life_state;             // 36
-  std::vector<std::int32_t> life_ms;                // 37
-  std::vector<std::optional<EntityId>> life_target; // 38
-  std::vector<std::uint32_t> life_n;                // 39
-  std::vector<std::uint32_t> reveal_from;           // 40
-  std::vector<std::int32_t> mana_ms;                // 41
-  std::vector<std::optional<EntityId>> attached_to; // 42
-  std::vector<Vec2> attach_offset;                  // 43
-  std::vector<std::uint8_t> attack_seq;             // 44
-  std::vector<std::uint8_t> enchant_state;          // 45
-  std::vector<std::int32_t> enchant_ms;             // 46
-  std::vector<std::vector<EntityId>> enchant_picks; // 47
-  std::vector<std::optional<EnchantSlot>> enchant;  // 48
-  std::vector<std::int32_t> parry_ms;               // 49
-  std::vector<std::uint32_t> idle_back;             // 50
+  std::vector<Team> team;                              //  6
+  std::vector<EntityKind> kind;                        //  7
+  std::vector<std::uint16_t> card;                     //  8
+  std::vector<std::int32_t> level;                     //  9
+  std::vector<std::uint32_t> team_seq;                 // 10
+  std::vector<std::uint32_t> spawn_tick;               // 11
+  std::vector<std::uint32_t> creation_seq;             // 12
+  std::vector<Vec2> pos;                               // 13
+  std::vector<std::int32_t> hp;                        // 14
+  std::vector<std::int32_t> max_hp;                    // 15
+  std::vector<std::int32_t> shield;                    // 16
+  std::vector<std::int32_t> damage;                    // 17
+  std::vector<std::int32_t> death_damage;              // 18
+  std::vector<std::int32_t> radius;                    // 19
+  std::vector<std::optional<std::int32_t>> mass;       // 20
+  std::vector<std::int32_t> speed;                     // 21
+  std::vector<bool> flying;                            // 22
+  std::vector<std::optional<EntityId>> target;         // 23
+  std::vector<bool> target_locked;                     // 24
+  std::vector<AttackPhase> attack_phase;               // 25
+  std::vector<std::int32_t> attack_ms;                 // 26
+  std::vector<std::int32_t> attack_load_ms;            // 27
+  std::vector<std::int32_t> deploy_ms;                 // 28
+  std::vector<std::int32_t> stun_ms;                   // 29
+  std::vector<BuffSlot> buffs;                         // 30 four per row: 4i .. 4i+3
+  std::vector<bool> retarget_on_resume;                // 31
+  std::vector<std::int16_t> retarget_wait;             // 32
+  std::vector<bool> target_doomed;                     // 33
+  std::vector<std::optional<EntityId>> fired_at;       // 34
+  std::vector<bool> launched_beyond;                   // 35
+  std::vector<std::uint8_t> life_state;                // 36
+  std::vector<std::int32_t> life_ms;                   // 37
+  std::vector<std::optional<EntityId>> life_target;    // 38
+  std::vector<std::uint32_t> life_n;                   // 39
+  std::vector<std::uint32_t> reveal_from;              // 40
+  std::vector<std::int32_t> mana_ms;                   // 41
+  std::vector<std::optional<EntityId>> attached_to;    // 42
+  std::vector<Vec2> attach_offset;                     // 43
+  std::vector<std::uint8_t> attack_seq;                // 44
+  std::vector<std::uint8_t> enchant_state;             // 45
+  std::vector<std::int32_t> enchant_ms;                // 46
+  std::vector<std::vector<EntityId>> enchant_picks;    // 47
+  std::vector<std::optional<EnchantSlot>> enchant;     // 48
+  std::vector<std::int32_t> parry_ms;                  // 49
+  std::vector<std::uint32_t> idle_back;                // 50
   std::vector<std::optional<EntityId>> chase_dropped;  // 51
   std::vector<std::optional<EntityId>> chase_inside;   // 52
-  std::vector<Vec2> chase_last_pos;                 // 53
-  std::vector<bool> chase_lane_walk;                // 54
-  std::vector<std::uint8_t> load_hold;              // 55
-  std::vector<std::uint32_t> landed_at;             // 56
-  std::vector<std::uint8_t> combo_ix;               // 57
-  std::vector<std::uint8_t> spawn_lane;             // 58
-  std::vector<std::uint32_t> lane_window_end;       // 59
-  std::vector<std::int32_t> stagger_ms;             // 60
-  std::vector<Vec2> death_slide_centre;             // 61
-  std::vector<std::int32_t> death_slide_radius;     // 62
-  std::vector<std::uint32_t> death_slide_until;     // 63
-  std::vector<Vec2> death_slide_end;                // 64
-  std::vector<std::uint32_t> kamikaze_from;         // 65
-  std::vector<std::uint32_t> acquirable_from;       // 66
-  std::vector<DashState> dash_state;                // 67
-  std::vector<std::uint32_t> dash_mark;             // 68
-  std::vector<Vec2> dash_goal;                      // 69
-  std::vector<std::optional<EntityId>> dash_target; // 70
-  std::vector<bool> dash_blocked;                   // 71
-  std::vector<std::uint32_t> dash_immune_until;     // 72
-  std::vector<std::int32_t> special_ms;             // 73
-  std::vector<std::optional<EntityId>> special_on;  // 74
-  std::vector<std::optional<EntityId>> hooked_by;   // 75
-  std::vector<bool> drag_idle;                      // 76
-  std::vector<std::optional<Vec2>> tunnel_dest;     // 77
-  std::vector<std::int32_t> grounded_ms;            // 78
-  std::vector<bool> cloned;                         // 79
-  std::vector<Vec2> knock_rem;                      // 80
-  std::vector<Vec2> push_applied;                   // 81
-  std::vector<std::int32_t> push_neighbours;        // 82
-  std::vector<std::int32_t> knock_ms;               // 83
-  std::vector<Vec2> push_target;                    // 84
-  std::vector<std::int32_t> push_speed;             // 85
-  std::vector<bool> push_active;                    // 86
-  std::vector<bool> jumping;                        // 87
-  std::vector<HideState> hide;                      // 88
-  std::vector<std::int32_t> hide_ms;                // 89
-  std::vector<std::int32_t> spawn_ms;               // 90
-  std::vector<std::int32_t> spawn_wave_left;        // 91
-  std::vector<std::optional<EntityId>> spawned_by;  // 92
-  std::vector<std::uint16_t> source;                // 93
-  std::vector<std::int32_t> charge_progress;        // 94
-  std::vector<bool> charged;                        // 95
-  std::vector<Vec2> move_frac;                      // 96
-  std::vector<std::vector<Vec2>> route;             // 97
-  std::vector<std::optional<Vec2>> route_goal;      // 98
-  std::vector<std::uint32_t> last_plan_tick;        // 99
-  std::vector<Vec2> seg_dir;                        // 100
-  std::vector<std::uint32_t> move_ticks;            // 101
-  std::vector<std::int32_t> stomp_clock;            // 102
-  std::vector<Vec2> facing;                         // 103
-  std::vector<std::int32_t> avoid_offset;           // 104
+  std::vector<Vec2> chase_last_pos;                    // 53
+  std::vector<bool> chase_lane_walk;                   // 54
+  std::vector<std::uint8_t> load_hold;                 // 55
+  std::vector<std::uint32_t> landed_at;                // 56
+  std::vector<std::uint8_t> combo_ix;                  // 57
+  std::vector<std::uint8_t> spawn_lane;                // 58
+  std::vector<std::uint32_t> lane_window_end;          // 59
+  std::vector<std::int32_t> stagger_ms;                // 60
+  std::vector<Vec2> death_slide_centre;                // 61
+  std::vector<std::int32_t> death_slide_radius;        // 62
+  std::vector<std::uint32_t> death_slide_until;        // 63
+  std::vector<Vec2> death_slide_end;                   // 64
+  std::vector<std::uint32_t> kamikaze_from;            // 65
+  std::vector<std::uint32_t> acquirable_from;          // 66
+  std::vector<DashState> dash_state;                   // 67
+  std::vector<std::uint32_t> dash_mark;                // 68
+  std::vector<Vec2> dash_goal;                         // 69
+  std::vector<std::optional<EntityId>> dash_target;    // 70
+  std::vector<bool> dash_blocked;                      // 71
+  std::vector<std::uint32_t> dash_immune_until;        // 72
+  std::vector<std::int32_t> special_ms;                // 73
+  std::vector<std::optional<EntityId>> special_on;     // 74
+  std::vector<std::optional<EntityId>> hooked_by;      // 75
+  std::vector<bool> drag_idle;                         // 76
+  std::vector<std::optional<Vec2>> tunnel_dest;        // 77
+  std::vector<std::int32_t> grounded_ms;               // 78
+  std::vector<bool> cloned;                            // 79
+  std::vector<Vec2> knock_rem;                         // 80
+  std::vector<Vec2> push_applied;                      // 81
+  std::vector<std::int32_t> push_neighbours;           // 82
+  std::vector<std::int32_t> knock_ms;                  // 83
+  std::vector<Vec2> push_target;                       // 84
+  std::vector<std::int32_t> push_speed;                // 85
+  std::vector<bool> push_active;                       // 86
+  std::vector<bool> jumping;                           // 87
+  std::vector<HideState> hide;                         // 88
+  std::vector<std::int32_t> hide_ms;                   // 89
+  std::vector<std::int32_t> spawn_ms;                  // 90
+  std::vector<std::int32_t> spawn_wave_left;           // 91
+  std::vector<std::optional<EntityId>> spawned_by;     // 92
+  std::vector<std::uint16_t> source;                   // 93
+  std::vector<std::int32_t> charge_progress;           // 94
+  std::vector<bool> charged;                           // 95
+  std::vector<Vec2> move_frac;                         // 96
+  std::vector<std::vector<Vec2>> route;                // 97
+  std::vector<std::optional<Vec2>> route_goal;         // 98
+  std::vector<std::uint32_t> last_plan_tick;           // 99
+  std::vector<Vec2> seg_dir;                           // 100
+  std::vector<std::uint32_t> move_ticks;               // 101
+  std::vector<std::int32_t> stomp_clock;               // 102
+  std::vector<Vec2> facing;                            // 103
+  std::vector<std::int32_t> avoid_offset;              // 104
 
   // ---- operations ----
   Entities() = default;
@@ -471,6 +471,37 @@ inline LiveFiltered<PoisonReach> poison_candidates(const Entities& e, Team side,
   return e.live_where(PoisonReach{&e, side, centre, radius, hits_air, hits_ground});
 }
 
+// A uniform grid of buckets over entity positions, rebuilt from scratch (never updated in
+// place). Queries test centres only; callers wanting every disc that reaches a range add
+// `max_radius` to their radius and apply their own exact test.
+class SpatialHash {
+ public:
+  std::int32_t cell = 1;
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  std::vector<std::uint32_t> starts;  // cols*rows + 1 offsets into items
+  std::vector<std::uint32_t> items;   // entity indices, bucket after bucket
+  std::int32_t max_radius = 0;        // largest live radius at the last rebuild
+
+  SpatialHash() = default;
+  // One spare column and row beyond the far edges; a cell below 1 counts as 1.
+  SpatialHash(std::int32_t width, std::int32_t height, std::int32_t cell_size);
+
+  // Row-major bucket of a point; points off the grid fall into the border buckets.
+  std::uint32_t bucket_of(std::int32_t x, std::int32_t y) const;
+  // Refills every bucket from the live rows, each bucket in ascending index order.
+  void rebuild(const Entities& e);
+  // The filed indices whose position in `points` lies within r of (x, y) (touching counts; a
+  // negative r counts as 0), in strictly ascending order. `out` is cleared first.
+  void neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
+                         std::int32_t r, std::vector<std::uint32_t>& out) const;
+
+ private:
+  std::int32_t clamp_col(std::int64_t v) const;
+  std::int32_t clamp_row(std::int64_t v) const;
+  std::vector<std::uint32_t> cursor_;  // scratch of rebuild, kept for its capacity
+};
+
 }  // namespace skirmosim::entity
 
 namespace skirmosim {
@@ -481,4 +512,5 @@ using entity::Entities;
 using entity::EntityKind;
 using entity::HideState;
 using entity::NewEntity;
+using entity::SpatialHash;
 }  // namespace skirmosim

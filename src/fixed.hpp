@@ -84,6 +84,13 @@ inline T rem(T a, T b) {
   return a % b;
 }
 
+// Division rounding toward negative infinity; faults on a zero divisor and on MIN / -1.
+template <CheckedInt T>
+inline T floor_div(T a, T b) {
+  const T q = div(a, b);
+  return (q * b != a && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
 // Converts between integer types; faults when the value does not fit.
 template <std::integral To, CheckedInt From>
 inline To narrow(From v) {
