@@ -80,7 +80,7 @@ bool Codec<bool>::read(TreeReader& t, Value&& v, bool& out) {
     out = *b;
     return true;
   }
-  return t.fail(invalid_type(found(v), "a boolean"));
+  return t.fail(invalid_type(describe(v), "a boolean"));
 }
 
 bool Codec<std::string>::read(Reader& r, std::string& out) {
@@ -96,7 +96,7 @@ bool Codec<std::string>::read(TreeReader& t, Value&& v, std::string& out) {
     out.assign(*s);
     return true;
   }
-  return t.fail(invalid_type(found(v), "a string"));
+  return t.fail(invalid_type(describe(v), "a string"));
 }
 
 namespace detail {
@@ -151,7 +151,7 @@ bool tagged_from_tree(TreeReader& t, Value&& v, std::span<const std::string_view
     payload = std::move(m[0].value);
     return true;
   }
-  return t.fail(invalid_type(found(v), "string or map"));
+  return t.fail(invalid_type(describe(v), "string or map"));
 }
 
 }  // namespace detail

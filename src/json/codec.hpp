@@ -175,7 +175,7 @@ bool read_int(TreeReader& t, const Value& v, I& out, std::string_view name) {
     n.kind = Number::Kind::Float;
     n.f = *v.as_f64();
   } else {
-    return t.fail(invalid_type(found(v), name));
+    return t.fail(invalid_type(describe(v), name));
   }
   std::string msg;
   if (!int_from_number(n, out, name, msg)) return t.fail(std::move(msg));
@@ -341,7 +341,7 @@ struct Codec<std::vector<T>> {
     return true;
   }
   static bool read(TreeReader& t, Value&& v, std::vector<T>& out) {
-    if (!v.is_array()) return t.fail(invalid_type(found(v), "a sequence"));
+    if (!v.is_array()) return t.fail(invalid_type(describe(v), "a sequence"));
     std::vector<Value> items = std::move(v).take_items();
     out.reserve(items.size());
     for (Value& e : items) {
@@ -383,7 +383,7 @@ struct Codec<std::map<std::string, T>> {
     return true;
   }
   static bool read(TreeReader& t, Value&& v, std::map<std::string, T>& out) {
-    if (!v.is_object()) return t.fail(invalid_type(found(v), "a map"));
+    if (!v.is_object()) return t.fail(invalid_type(describe(v), "a map"));
     for (Member& m : std::move(v).take_members()) {
       T e{};
       if (!Codec<T>::read(t, std::move(m.value), e)) return false;
@@ -432,7 +432,7 @@ bool read_fixed(Reader& r, std::size_t n, std::string_view what, Item&& item) {
 
 template <class Item>
 bool read_fixed(TreeReader& t, Value&& v, std::size_t n, std::string_view what, Item&& item) {
-  if (!v.is_array()) return t.fail(invalid_type(found(v), what));
+  if (!v.is_array()) return t.fail(invalid_type(describe(v), what));
   std::vector<Value> items = std::move(v).take_items();
   for (std::size_t i = 0; i < n; ++i) {
     if (i >= items.size()) return t.fail(invalid_length(i, what));
@@ -821,7 +821,7 @@ struct RecordCodec {
     if (v.is_object() && tx.by_name) return read_members(t, std::move(v).take_members(), out);
     if (v.is_array() && (tx.tree_array || !tx.by_name))
       return read_items(t, std::move(v).take_items(), out, tx);
-    return t.fail(invalid_type(found(v), tx.tree_not));
+    return t.fail(invalid_type(describe(v), tx.tree_not));
   }
 
   static void write_object(Out& o, const R& v) {
@@ -923,7 +923,7 @@ struct Codec<E> {
     int i;
     std::optional<Value> payload;
     if (!detail::tagged_from_tree(t, std::move(v), NAMES, i, payload)) return false;
-    if (payload && !payload->is_null()) return t.fail(invalid_type(found(*payload), "unit"));
+    if (payload && !payload->is_null()) return t.fail(invalid_type(describe(*payload), "unit"));
     out = static_cast<E>(i);
     return true;
   }
@@ -1004,7 +1004,7 @@ struct VariantCodec {
     using A = std::variant_alternative_t<I, E>;
     A& a = out.template emplace<I>();
     if constexpr (L[I].kind == VariantKind::Unit) {
-      if (p && !p->is_null()) return t.fail(invalid_type(found(*p), "unit"));
+      if (p && !p->is_null()) return t.fail(invalid_type(describe(*p), "unit"));
       return true;
     } else {
       if (!p) return t.fail(invalid_type("unit variant", bare_expected(L[I].kind)));

@@ -48,7 +48,7 @@ std::string found_i64(std::int64_t i) { return "integer `" + std::to_string(i) +
 std::string found_float(double f) { return "floating point `" + format_float(f) + "`"; }
 std::string found_string(std::string_view s) { return "string " + quote(s); }
 
-std::string found(const Value& v) {
+std::string describe(const Value& v) {
   using K = Value::Kind;
   switch (v.kind()) {
     case K::Null:

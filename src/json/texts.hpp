@@ -22,7 +22,7 @@ std::string found_u64(std::uint64_t u);
 std::string found_i64(std::int64_t i);
 std::string found_float(double f);
 std::string found_string(std::string_view s);
-std::string found(const Value& v);  // the description of a tree value
+std::string describe(const Value& v);  // the description of a tree value
 
 std::string invalid_type(std::string_view found, std::string_view expected);
 std::string invalid_value(std::string_view found, std::string_view expected);
