@@ -682,6 +682,34 @@ void debug_text(debug::DebugText& t, const Arena& v) {
       .field("king_blocks", v.king_blocks);
 }
 
+std::array<std::array<Vec2, 3>, 2> tower_positions(const Arena& a) {
+  require(a.bridges.size() >= 2, "tower positions need two bridges");
+  std::array<std::array<Vec2, 3>, 2> out;
+  const std::int32_t ys[2] = {PRINCESS_TOWER_BACK_OFFSET,
+                              sub(a.height, PRINCESS_TOWER_BACK_OFFSET)};
+  for (std::size_t t = 0; t < 2; ++t) {
+    out[t][0] = a.king_tower_pos(team_of_index(t));
+    out[t][1] = {a.bridges[0].center_x, ys[t]};
+    out[t][2] = {a.bridges[1].center_x, ys[t]};
+  }
+  return out;
+}
+
+std::vector<std::vector<std::uint8_t>> passable_half_cells(const Arena& a) {
+  std::vector<std::vector<std::uint8_t>> out(static_cast<std::size_t>(std::max(a.rows, 0)));
+  const std::int32_t h = a.cell / 2;
+  for (std::int32_t hy = 0; hy < a.rows; ++hy) {
+    auto& row = out[static_cast<std::size_t>(hy)];
+    row.reserve(static_cast<std::size_t>(std::max(a.cols, 0)));
+    const std::int32_t y = add(mul(hy, a.cell), h);
+    for (std::int32_t hx = 0; hx < a.cols; ++hx) {
+      const Vec2 c{add(mul(hx, a.cell), h), y};
+      row.push_back(a.is_passable_ground(c) ? 1 : 0);
+    }
+  }
+  return out;
+}
+
 std::uint64_t fingerprint(const Arena& a) { return debug::fnv1a64(debug::debug_string(a)); }
 
 }  // namespace skirmosim::arena

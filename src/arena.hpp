@@ -3,6 +3,7 @@
 // blocks, in subtiles; the footprint shapes that stand on it; and the questions the engine asks
 // of it (cell bits, deploy zones, snapping, tower positions, nearest dry ground).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -180,6 +181,14 @@ struct Arena {
 void debug_text(debug::DebugText& t, const Bridge& v);
 void debug_text(debug::DebugText& t, const Rect& v);
 void debug_text(debug::DebugText& t, const Arena& v);
+
+// The six crown-tower centres, per team (Blue, Red) in tower order king, left, right. Left
+// stands at the first bridge's centre and right at the second's, for both teams; princess
+// towers stand PRINCESS_TOWER_BACK_OFFSET from Blue's back edge, or from the far edge for Red.
+std::array<std::array<Vec2, 3>, 2> tower_positions(const Arena& a);
+
+// Ground passability at every half-cell centre: rows of cols entries, 1 passable, 0 not.
+std::vector<std::vector<std::uint8_t>> passable_half_cells(const Arena& a);
 
 // FNV-1a 64 of the arena's debug text.
 std::uint64_t fingerprint(const Arena& a);

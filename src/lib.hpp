@@ -98,6 +98,10 @@ struct ClientRng {
   friend bool operator==(const ClientRng&, const ClientRng&) = default;
 };
 
+// The first n outputs of a battle generator seeded with `seed`. A count that cannot be held in
+// memory is an internal fault.
+std::vector<std::uint32_t> rng_stream(std::uint64_t seed, std::uint64_t n);
+
 void debug_text(debug::DebugText& t, const EntityId& v);
 void debug_text(debug::DebugText& t, Team v);
 void debug_text(debug::DebugText& t, const Rng& v);

@@ -448,4 +448,29 @@ TEST(ArenaQueries, NearestPassableGround) {
   EXPECT_EQ(flooded.nearest_land_grid({150000, 288000}), std::nullopt);
 }
 
+TEST(ArenaQueries, TowerPositions) {
+  const auto t = arena::tower_positions(A());
+  EXPECT_EQ(t[0][0], (Vec2{162000, 54000}));
+  EXPECT_EQ(t[0][1], (Vec2{63000, 117000}));
+  EXPECT_EQ(t[0][2], (Vec2{261000, 117000}));
+  EXPECT_EQ(t[1][0], (Vec2{162000, 522000}));
+  EXPECT_EQ(t[1][1], (Vec2{63000, 459000}));
+  EXPECT_EQ(t[1][2], (Vec2{261000, 459000}));
+}
+
+TEST(ArenaQueries, PassableHalfCells) {
+  const auto cells = arena::passable_half_cells(A());
+  ASSERT_EQ(cells.size(), 64u);
+  int blocked = 0;
+  for (std::size_t r = 0; r < 64; ++r) {
+    ASSERT_EQ(cells[r].size(), 36u);
+    for (std::size_t c = 0; c < 36; ++c) {
+      const bool bridge = (c >= 5 && c <= 8) || (c >= 27 && c <= 30);
+      EXPECT_EQ(cells[r][c], (r >= 30 && r <= 33 && !bridge) ? 0 : 1) << c << "," << r;
+      blocked += cells[r][c] == 0;
+    }
+  }
+  EXPECT_EQ(blocked, 112);
+}
+
 }  // namespace

@@ -171,6 +171,14 @@ TEST(ClientRng, StepsAndDraws) {
   EXPECT_THROW(n.below(0), Fault);
 }
 
+TEST(Rng, Stream) {
+  EXPECT_TRUE(rng_stream(0, 0).empty());
+  EXPECT_EQ(rng_stream(0, 3), (std::vector<std::uint32_t>{3837872008u, 932996374u, 1548399547u}));
+  Rng r = Rng::seeded(~0ULL);
+  for (std::uint32_t v : rng_stream(~0ULL, 50)) EXPECT_EQ(v, r.next_u32());
+  EXPECT_THROW(rng_stream(1, ~0ULL), Fault);
+}
+
 TEST(Identities, DebugText) {
   EXPECT_EQ(debug::debug_string(EntityId{3, 7}), "EntityId { index: 3, generation: 7 }");
   EXPECT_EQ(debug::debug_string(Team::Blue), "Blue");
