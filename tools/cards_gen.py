@@ -1,0 +1,1059 @@
+#!/usr/bin/env python3
+"""Writes data/derived/cards.json, the project's card table.
+
+The committed JSON is what the module compiles in; this script is how it was
+authored. Change the rows here and run it again (then tools/cards_lint.py), or
+edit the JSON by hand and stop using this script: never both.
+
+Every number below was invented for this project unless a comment marks it as
+a stated value. Units follow the table's conventions: _ms milliseconds, _milli
+millitiles (1000 a tile), speeds in the table's raw unit.
+
+Usage: tools/cards_gen.py [--check]   (--check: fail when the file differs)
+"""
+
+import json
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+OUT = ROOT / "data" / "derived" / "cards.json"
+
+VERSION = "cards-15535.1"
+
+# The one sequence every ladder is a prefix of.
+LADDER = [100, 110, 121, 133, 146, 160, 176, 193, 212, 233, 256, 281, 309, 339, 372, 409]
+
+RARITIES = {
+    # name: (level_count, relative_level)
+    "Common": (16, 0),
+    "Rare": (14, 2),
+    "Epic": (11, 5),
+    "Legendary": (8, 8),
+    "Champion": (6, 10),
+    "Experimental": (8, 8),
+}
+
+GLOBALS = {
+    "CLONE_LEVEL_OFFSET": 0,
+    "CLONE_DISTANCE_X": 0,
+    "CLONE_DISTANCE_Y": 250,
+    "CLONE_PRESERVE_SHIELD": True,
+    "CLONE_CLONED_UNITS": False,
+    "CLONE_MOVE_PARENT": True,
+    "CLONE_DEATH_SPAWN_UNITS": True,
+    "CLONE_DEATH_SPAWN_BUILDINGS": True,
+    "CLONE_RESET_TARGET": False,
+    "CLONE_RESET_CHARGE": False,
+    "CLONE_INHERIT_CHARGE": False,
+    "MIRROR_LEVEL_OFFSET": 1,
+    "MIRROR_CAP_TO_MAX_LEVEL": True,
+    "MIRROR_IGNORE_CHAMPIONS": True,
+}
+
+cards = []
+units = {}
+areas = {}
+projectiles = {}
+
+
+# ---------------------------------------------------------------- helpers
+
+
+def buff(name, **cols):
+    b = {"name": name}
+    b.update(cols)
+    return b
+
+
+STUN = dict(speed_multiplier_raw=-100, hit_speed_multiplier_raw=-100,
+            spawn_speed_multiplier_raw=-100)
+
+
+def zap_freeze():
+    return buff("ZapFreeze", **STUN)
+
+
+def proj(name, speed, **cols):
+    p = {"name": name, "speed": speed}
+    p.update(cols)
+    projectiles.setdefault(name, p)
+    return dict(p)
+
+
+def area(name, **cols):
+    a = {"name": name}
+    a.update(cols)
+    areas[name] = a
+    return dict(a)
+
+
+def graph(roots, class_types, spawns=(), mechanic=True):
+    return {"roots": roots, "class_types": list(class_types), "spawns": list(spawns),
+            "mechanic": mechanic}
+
+
+def base(name, kind, rarity, elixir, **cols):
+    row = {"name": name, "kind": kind, "elixir": elixir, "rarity": rarity}
+    row.update(cols)
+    return row
+
+
+def troop(name, rarity, elixir, hp, dmg, hit_ms, speed, range_milli, radius, *,
+          air=False, ground=True, mass=6, deploy=1000, sight=5500, load=None, **cols):
+    row = base(name, "troop", rarity, elixir, hitpoints=hp)
+    if dmg is not None:
+        row["damage"] = dmg
+    row.update(hit_speed_ms=hit_ms, load_time_ms=hit_ms // 2 if load is None else load,
+               speed=speed, range_milli=range_milli, sight_range_milli=sight,
+               collision_radius_milli=radius, mass=mass, deploy_time_ms=deploy,
+               attacks_air=air, attacks_ground=ground)
+    row.update(cols)
+    return row
+
+
+def building(name, rarity, elixir, hp, dmg, hit_ms, range_milli, radius, lifetime, *,
+             air=False, ground=True, deploy=1000, sight=None, **cols):
+    row = base(name, "building", rarity, elixir, hitpoints=hp)
+    if dmg is not None:
+        row["damage"] = dmg
+        row.update(hit_speed_ms=hit_ms, load_time_ms=hit_ms // 2, range_milli=range_milli,
+                   sight_range_milli=sight or range_milli, attacks_air=air,
+                   attacks_ground=ground)
+    elif hit_ms is not None:
+        row["hit_speed_ms"] = hit_ms
+    row.update(speed=0, collision_radius_milli=radius, deploy_time_ms=deploy,
+               lifetime_ms=lifetime)
+    row.update(cols)
+    return row
+
+
+def spell(name, rarity, elixir, block, projectile=None, **cols):
+    row = base(name, "spell", rarity, elixir)
+    if projectile is not None:
+        row["projectile"] = projectile
+    row["spell"] = block
+    row.update(cols)
+    return row
+
+
+def unit(name, row, source="characters"):
+    """A `units` entry: the loader sets `kind` from `source_table`."""
+    row = dict(row)
+    row.pop("kind", None)
+    row.pop("elixir", None)
+    row["name"] = name
+    entry = {"source_table": source}
+    entry.update(row)
+    units[name] = entry
+
+
+def add(row):
+    cards.append(row)
+    return row
+
+
+def sp(name, speed, **cols):
+    """A unit's own projectile; damage stays on the row."""
+    cols.setdefault("homing", True)
+    return proj(name, speed, **cols)
+
+
+# ---------------------------------------------------------------- units
+
+# Every spawned unit is Common, so it has a level wherever its card has one.
+unit("Skeleton", troop("Skeleton", "Common", 0, 80, 80, 1000, 90, 500, 300, mass=1))
+unit("Barbarian", troop("Barbarian", "Common", 0, 300, 75, 1300, 60, 700, 500, mass=5))
+unit("Goblin", troop("Goblin", "Common", 0, 80, 50, 1100, 120, 500, 500, mass=3))
+unit("SpearGoblin", troop("SpearGoblin", "Common", 0, 55, 30, 1700, 120, 5000, 500,
+                          air=True, mass=3, projectile=sp("SpearGoblinProjectile", 500)))
+unit("SpearGoblinGiant", troop("SpearGoblinGiant", "Common", 0, 55, 30, 1700, 0, 5000, 400,
+                               air=True, mass=1,
+                               projectile=sp("SpearGoblinGiantProjectile", 500)))
+unit("SpearGoblin_Dummy", troop("SpearGoblin_Dummy", "Common", 0, 55, 30, 1700, 120, 5000,
+                                500, air=True, mass=3,
+                                projectile=sp("SpearGoblinProjectile", 500)))
+unit("Golemite", troop("Golemite", "Common", 0, 600, 30, 2500, 45, 1200, 700, mass=10,
+                       target_only_buildings=True, death_damage=60,
+                       death_damage_radius_milli=1500))
+unit("MagmaPups", troop("MagmaPups", "Common", 0, 100, 40, 1000, 90, 2000, 400, air=True,
+                        mass=2, flying_height=1500, projectile=sp("MagmaPupsProjectile", 600)))
+unit("BalloonBomb", {"name": "BalloonBomb", "rarity": "Common", "deploy_time_ms": 3000,
+                     "death_damage": 100, "death_damage_radius_milli": 3000,
+                     "collision_radius_milli": 450, "attacks_ground": True,
+                     "attacks_air": False},
+     source="buildings")
+unit("RageBottle", {"name": "RageBottle", "rarity": "Common", "deploy_time_ms": 500,
+                    "death_area_effect": "Rage", "collision_radius_milli": 500},
+     source="buildings")
+unit("HealSpirit", {"name": "HealSpirit", "rarity": "Common", "deploy_time_ms": 500,
+                    "death_area_effect": "HealArea", "collision_radius_milli": 500},
+     source="buildings")
+unit("RascalGirl", troop("RascalGirl", "Common", 0, 100, 50, 1000, 60, 5000, 500, air=True,
+                         mass=4, projectile=sp("RascalGirlProjectile", 800)))
+unit("Recruit", troop("Recruit", "Common", 0, 200, 50, 1300, 60, 1600, 500, mass=5,
+                      shield_hitpoints=100))
+unit("GoblinBrawler", troop("GoblinBrawler", "Common", 0, 500, 80, 1100, 90, 800, 500, mass=6))
+unit("BrokenCannon", {"name": "BrokenCannon", "rarity": "Common", "hitpoints": 300,
+                      "hit_speed_ms": 1000, "speed": 0, "collision_radius_milli": 600,
+                      "deploy_time_ms": 0, "lifetime_ms": 10000},
+     source="buildings")
+unit("GoblinDemolisher_kamikaze_form",
+     troop("GoblinDemolisher_kamikaze_form", "Common", 0, 400, 100, 1000, 120, 500, 600,
+           mass=8, target_only_buildings=True, kamikaze=True, death_damage=250,
+           death_damage_radius_milli=2000, deploy=0))
+unit("PhoenixReborn", troop("PhoenixReborn", "Common", 0, 300, 80, 1000, 60, 1600, 900,
+                            air=True, mass=6, flying_height=1500))
+unit("PhoenixEgg", {"name": "PhoenixEgg", "rarity": "Common", "hitpoints": 200,
+                    "hit_speed_ms": 1000, "speed": 0, "collision_radius_milli": 700,
+                    "deploy_time_ms": 0, "lifetime_ms": 4500, "avoidance_as_obstacle": True,
+                    # Stated: the egg's spawner is limited to one unit alive.
+                    "spawner": {"character": "PhoenixReborn", "number": 1,
+                                "start_time_ms": 4000, "pause_time_ms": 10000, "limit": 1}},
+     source="buildings")
+unit("EssenceGolem2", troop("EssenceGolem2", "Common", 0, 150, 40, 1300, 60, 700, 500, mass=4,
+                            target_only_buildings=True,
+                            # Stated: each later generation pays the opponent 500.
+                            mana={"on_death_for_opponent": 500}))
+unit("EssenceGolem1", troop("EssenceGolem1", "Common", 0, 300, 60, 1300, 60, 700, 700, mass=8,
+                            target_only_buildings=True, mana={"on_death_for_opponent": 500},
+                            death_spawn={"character": "EssenceGolem2", "count": 2,
+                                         "radius_milli": 600}))
+unit("GoblinDrill", {"name": "GoblinDrill", "rarity": "Common", "hitpoints": 700,
+                     "hit_speed_ms": 1000, "speed": 0, "collision_radius_milli": 1000,
+                     "deploy_time_ms": 1000, "lifetime_ms": 10000,
+                     "spawner": {"character": "Goblin", "number": 1, "start_time_ms": 1000,
+                                 "pause_time_ms": 3000},
+                     "death_spawn": {"character": "Goblin", "count": 2, "radius_milli": 800}},
+     source="buildings")
+unit("RamRider", troop("RamRider", "Common", 0, 250, 0, 1100, 0, 5500, 400, air=False, mass=1,
+                       # Stated: the rider ranks carriers of its bola's buff last.
+                       projectile=sp("RamRiderBola", 600,
+                                     target_buff=buff("RamRiderBola",
+                                                      speed_multiplier_raw=-70),
+                                     buff_time_ms=2000),
+                       ignore_targets_with_buff=buff("RamRiderBola", speed_multiplier_raw=-70),
+                       deprioritize_targets_with_buff=True))
+units["RamRider"]["damage"] = 60
+
+# ---------------------------------------------------------------- troops
+
+add(troop("Knight", "Common", 3, 700, 80, 1200, 60, 1200, 500, mass=6))
+# Stated: Archer puts down 2 and shows as "Archers".
+add(troop("Archer", "Common", 3, 120, 45, 900, 60, 5000, 500, air=True, mass=3, count=2,
+          display_name="Archers", summon_radius_milli=1000,
+          projectile=sp("ArcherProjectile", 600)))
+# Stated: Goblins put down 4; "Goblin_Stab" is their unit in the ledger's lists.
+add(troop("Goblins", "Common", 2, 80, 50, 1100, 120, 500, 500, mass=3, count=4,
+          summon_character="Goblin_Stab", summon_radius_milli=700))
+# Stated: the giant walks 640 ms and waits 100 ms.
+add(troop("Giant", "Rare", 5, 1600, 100, 1500, 45, 1200, 750, mass=18,
+          target_only_buildings=True, stop_movement_after_ms=640, wait_ms=100))
+add(troop("Ironclad", "Epic", 7, 1300, 400, 1800, 45, 1600, 750, mass=18))
+# Stated: Minions fly at 1500.
+add(troop("Minions", "Common", 3, 90, 40, 1000, 90, 1600, 500, air=True, mass=2, count=3,
+          flying_height=1500, summon_radius_milli=800, projectile=sp("MinionsProjectile", 1000)))
+# Stated: the balloon flies at 3000 and leaves BalloonBomb (count not given).
+add(troop("Balloon", "Epic", 5, 600, 300, 2000, 60, 100, 1000, mass=12, flying_height=3000,
+          target_only_buildings=True, death_spawn={"character": "BalloonBomb"}))
+# Stated: 4 Skeleton a wave, the first after 1000 ms, then every 7000 ms, at 2000.
+add(troop("Witch", "Epic", 5, 400, 60, 1100, 60, 5000, 500, air=True, mass=5,
+          area_damage_radius_milli=1000, projectile=sp("WitchProjectile", 600),
+          spawner={"character": "Skeleton", "number": 4, "start_time_ms": 1000,
+                   "pause_time_ms": 7000, "radius_milli": 2000}))
+add(troop("Barbarians", "Common", 5, 300, 75, 1300, 60, 700, 500, mass=5, count=5,
+          summon_character="Barbarian", summon_radius_milli=1300))
+# Stated: 2 Golemite at 1500.
+add(troop("Golem", "Epic", 8, 2500, 150, 2500, 45, 1200, 750, mass=20,
+          target_only_buildings=True, death_damage=150, death_damage_radius_milli=2000,
+          death_spawn={"character": "Golemite", "count": 2, "radius_milli": 1500}))
+add(troop("Skeletons", "Common", 1, 80, 80, 1000, 90, 500, 300, mass=1, count=3,
+          summon_character="Skeleton", summon_radius_milli=600))
+add(troop("Valkyrie", "Rare", 4, 600, 90, 1500, 60, 1200, 500, mass=7, self_as_aoe_center=True,
+          area_damage_radius_milli=2000, override_attack_finish=True))
+# Stated: SkeletonArmy puts down 15.
+add(troop("SkeletonArmy", "Epic", 3, 35, 35, 1000, 90, 500, 300, mass=1, count=15,
+          summon_character="Skeleton", summon_radius_milli=2000))
+add(troop("Bomber", "Common", 2, 150, 100, 1800, 60, 4500, 500, mass=4,
+          area_damage_radius_milli=1500, projectile=sp("BomberProjectile", 400, homing=False)))
+add(troop("Fusilier", "Common", 3, 180, 60, 1100, 60, 6000, 500, air=True, mass=4,
+          projectile=sp("FusilierProjectile", 800)))
+add(troop("BabyDragon", "Epic", 4, 500, 60, 1500, 90, 3500, 1000, air=True, mass=8,
+          flying_height=1500, area_damage_radius_milli=1500,
+          projectile=sp("BabyDragonProjectile", 500)))
+# Stated: the river jump (4000 / 160) and a charge of 306 after 300.
+add(troop("Prince", "Epic", 5, 600, 120, 1400, 60, 1600, 600, mass=12,
+          jump={"height_raw": 4000, "speed": 160},
+          charge={"damage_special": 306, "charge_range_raw": 300,
+                  "charge_speed_multiplier_percent": 200}))
+add(troop("Wizard", "Rare", 5, 330, 140, 1400, 60, 5500, 500, air=True, mass=5,
+          area_damage_radius_milli=1500, projectile=sp("WizardProjectile", 600)))
+add(troop("MiniIronclad", "Rare", 4, 550, 150, 1800, 90, 800, 450, mass=8))
+add(troop("SpearGoblins", "Common", 2, 55, 30, 1700, 120, 5000, 500, air=True, mass=3, count=3,
+          summon_character="SpearGoblin", summon_radius_milli=700,
+          projectile=sp("SpearGoblinProjectile", 500)))
+add(troop("GiantSkeleton", "Epic", 6, 1700, 100, 1400, 60, 800, 1000, mass=18,
+          death_damage=500, death_damage_radius_milli=3000))
+add(troop("BoarRider", "Rare", 4, 650, 110, 1500, 120, 800, 600, mass=8,
+          target_only_buildings=True, jump={"height_raw": 4000, "speed": 160}))
+add(troop("MinionHorde", "Common", 5, 90, 40, 1000, 90, 1600, 500, air=True, mass=2, count=6,
+          flying_height=1500, summon_radius_milli=1200,
+          projectile=sp("MinionsProjectile", 1000)))
+add(troop("IceWizard", "Legendary", 3, 450, 70, 1700, 60, 5500, 500, air=True, mass=5,
+          area_damage_radius_milli=1000,
+          projectile=sp("IceWizardProjectile", 700,
+                        target_buff=buff("IceWizardSlowDown", speed_multiplier_raw=-35,
+                                         hit_speed_multiplier_raw=-35),
+                        buff_time_ms=2500)))
+add(troop("CourtGiant", "Rare", 5, 1200, 140, 1700, 45, 5000, 750, mass=18,
+          target_only_buildings=True, projectile=sp("CourtGiantProjectile", 800)))
+add(troop("SkeletonWarriors", "Common", 3, 150, 60, 1100, 60, 700, 400, mass=3, count=4,
+          summon_character="SkeletonWarrior", summon_radius_milli=900, shield_hitpoints=100))
+add(troop("Princess", "Legendary", 3, 180, 110, 3000, 60, 9000, 500, air=True, mass=4,
+          sight=9500, area_damage_radius_milli=2000, override_attack_finish=True,
+          projectile=sp("PrincessProjectile", 600, homing=False)))
+# Stated: the jump, and a charge of 208 after 250.
+add(troop("DarkPrince", "Epic", 4, 600, 130, 1300, 60, 1200, 600, mass=12,
+          shield_hitpoints=200, area_damage_radius_milli=1100, self_as_aoe_center=True,
+          jump={"height_raw": 4000, "speed": 160},
+          charge={"damage_special": 208, "charge_range_raw": 250,
+                  "charge_speed_multiplier_percent": 200}))
+# Stated: members at (0, -1000), (-1000, 1000), (1000, 1000), mirrored, and the selector
+# 1600 / ground only / 123 / melee 1 / ranged 0.
+FUSILIER_SELECT = {"melee_range_milli": 1600, "melee_ground_only": True, "melee_damage": 123,
+                   "melee_index": 1, "ranged_index": 0}
+FUSILIER_GRAPH = graph({"AttackSequenceList[1].DoAttackAction": "ThreeFusiliers_Melee"},
+                       ["ActionFilter", "ActionSetAttackSequenceIndex", "ActionRunOnInstigator",
+                        "ActionDealDamage", "ActionPlayEffect"])
+
+
+def fusilier(name, **cols):
+    return troop(name, "Epic", 9, 300, 80, 1100, 60, 6000, 500, air=True, mass=5,
+                 projectile=sp("ThreeFusiliersProjectile", 800),
+                 attack_select=FUSILIER_SELECT, action_graph=FUSILIER_GRAPH, **cols)
+
+
+add(fusilier("ThreeFusiliers", count=3, summon_character="ThreeFusilier_Rework_Character_1",
+             summon_offsets_x_mirrored=True,
+             summon_resolution={"source": "project-authored",
+                                "characters": ["ThreeFusilier_Rework_Character_1",
+                                               "ThreeFusilier_Rework_Character_2",
+                                               "ThreeFusilier_Rework_Character_3"]},
+             second_summon={"character": "ThreeFusilier_Rework_Character_2", "count": 1},
+             summon_members=[
+                 {"character": "ThreeFusilier_Rework_Character_1", "offset_x_milli": 0,
+                  "offset_y_milli": -1000},
+                 {"character": "ThreeFusilier_Rework_Character_2", "offset_x_milli": -1000,
+                  "offset_y_milli": 1000},
+                 {"character": "ThreeFusilier_Rework_Character_3", "offset_x_milli": 1000,
+                  "offset_y_milli": 1000}]))
+unit("ThreeFusilier_Rework_Character_2", fusilier("ThreeFusilier_Rework_Character_2"))
+unit("ThreeFusilier_Rework_Character_3", fusilier("ThreeFusilier_Rework_Character_3"))
+for n in ("ThreeFusilier_Rework_Character_2", "ThreeFusilier_Rework_Character_3"):
+    units[n]["rarity"] = "Common"
+# Stated: 6 MagmaPups at 2500.
+add(troop("MagmaHound", "Legendary", 7, 2200, 40, 1300, 45, 3000, 1000, air=True, mass=18,
+          flying_height=1500, target_only_buildings=True,
+          projectile=sp("MagmaHoundProjectile", 600),
+          death_spawn={"character": "MagmaPups", "count": 6, "radius_milli": 2500}))
+add(troop("IceSpirits", "Common", 1, 90, 50, 300, 120, 2500, 400, air=True, mass=2, kamikaze=True,
+          area_damage_radius_milli=1500,
+          projectile=sp("IceSpiritsProjectile", 400,
+                        target_buff=buff("IceSpiritFreeze", **STUN), buff_time_ms=1100)))
+add(troop("FireSpirits", "Common", 1, 90, 80, 300, 120, 2500, 400, air=True, mass=2,
+          kamikaze=True, area_damage_radius_milli=1500, count=3, summon_radius_milli=700,
+          projectile=sp("FireSpiritsProjectile", 400)))
+# Stated: the miner travels underground at 650 and may go down on the enemy's side.
+add(troop("Miner", "Legendary", 3, 1000, 160, 1200, 60, 1200, 500, mass=6,
+          crown_tower_damage_percent=25, spawn_pathfind={"speed": 650},
+          can_deploy_on_enemy_side=True))
+# Stated: its first attack also loads.
+add(troop("ZapMachine", "Legendary", 6, 700, 160, 2100, 45, 4000, 600, air=True, mass=12,
+          load_first_hit=True, load=1200, projectile=sp("ZapMachineProjectile", 1000)))
+add(troop("Bowler", "Epic", 5, 1000, 120, 2500, 45, 4000, 600, mass=12,
+          override_attack_finish=True,
+          projectile=sp("BowlerProjectile", 300, homing=False, projectile_range_milli=7500,
+                        projectile_radius_milli=1200, aoe_to_ground=True,
+                        pushback_milli=1000)))
+add(troop("RageBarbarian", "Rare", 4, 550, 90, 1200, 60, 700, 500, mass=6))
+# Stated: 2 Barbarian at 600 with a deploy time of 1000, the charge 224 after 300.
+add(troop("BattleRam", "Rare", 4, 500, 100, 400, 60, 500, 750, mass=10,
+          target_only_buildings=True, kamikaze=True,
+          charge={"damage_special": 224, "charge_range_raw": 300,
+                  "charge_speed_multiplier_percent": 200},
+          death_spawn={"character": "Barbarian", "count": 2, "radius_milli": 600,
+                       "deploy_time_ms": 1000}))
+# Stated: 47 and then 165 after 2000 ms each.
+add(troop("InfernoDragon", "Legendary", 4, 850, 20, 400, 60, 3500, 1000, air=True, mass=10,
+          flying_height=1500, load=100,
+          variable_damage={"damage2": 47, "damage3": 165, "time1_ms": 2000, "time2_ms": 2000}))
+add(troop("IceGolemite", "Rare", 2, 650, 40, 2500, 45, 750, 700, mass=10,
+          target_only_buildings=True, death_damage=40, death_damage_radius_milli=2000))
+add(troop("MegaMinion", "Rare", 3, 300, 120, 1500, 60, 1600, 600, air=True, mass=6,
+          flying_height=1500, projectile=sp("MegaMinionProjectile", 1000)))
+add(troop("BlowdartGoblin", "Rare", 3, 170, 90, 1000, 120, 5500, 500, air=True, mass=3,
+          projectile=sp("BlowdartGoblinProjectile", 800)))
+# Stated: 3 SpearGoblin beside the goblins.
+add(troop("GoblinGang", "Common", 3, 80, 50, 1100, 120, 500, 500, mass=3, count=3,
+          summon_character="Goblin_Stab", summon_radius_milli=900,
+          second_summon={"character": "SpearGoblin", "count": 3}))
+# Stated: the hit puts ZapFreeze on for 500 ms.
+add(troop("VoltWizard", "Legendary", 4, 300, 90, 1800, 60, 5000, 500, air=True, mass=5,
+          override_attack_finish=True, projectile=sp("VoltWizardProjectile", 1200),
+          buff_on_damage={"buff": zap_freeze(), "time_ms": 500}))
+add(troop("AngryBarbarians", "Epic", 6, 700, 160, 1400, 60, 800, 600, mass=10, count=2,
+          summon_radius_milli=800))
+add(troop("Hunter", "Epic", 4, 350, 40, 2200, 60, 4000, 500, air=True, mass=5,
+          projectile=sp("HunterProjectile", 550, homing=False)))
+# Stated: the axe flies out and back over 1500 ms.
+add(troop("AxeMan", "Epic", 5, 600, 100, 2400, 60, 5500, 600, air=True, mass=8,
+          projectile=proj("AxeManProjectile", 500, homing=False, projectile_range_milli=6000,
+                          projectile_radius_milli=500, aoe_to_ground=True, aoe_to_air=True,
+                          pingpong_visual_time_ms=1500)))
+# Stated: the dash 152 / 3500 / 6000 / cooldown 800 / immune 100 / speed 500.
+add(troop("Assassin", "Legendary", 4, 500, 100, 1100, 90, 800, 500, mass=6,
+          dash={"damage": 152, "min_range_milli": 3500, "max_range_milli": 6000,
+                "cooldown_ms": 800, "immune_to_damage_time_ms": 100, "speed": 500}))
+add(troop("CourtRecruits", "Common", 7, 200, 50, 1300, 60, 1600, 500, mass=5, count=6,
+          summon_character="Recruit", summon_radius_milli=2500, shield_hitpoints=100))
+add(troop("DarkWitch", "Legendary", 4, 350, 80, 1200, 60, 5000, 500, air=True, mass=5,
+          area_damage_radius_milli=800, projectile=sp("DarkWitchProjectile", 600),
+          spawner={"character": "Skeleton", "number": 2, "start_time_ms": 1000,
+                   "pause_time_ms": 6000, "radius_milli": 1500}))
+add(troop("Bats", "Common", 2, 35, 35, 1100, 120, 1200, 300, air=True, mass=1, count=5,
+          flying_height=1500, summon_character="Bat", summon_radius_milli=900))
+# Stated: invisible after 2000 ms without attacking; it hovers.
+add(troop("Ghost", "Legendary", 3, 450, 110, 1800, 90, 1200, 500, mass=6, hovering=True,
+          area_damage_radius_milli=1200,
+          idle_invisibility={"time_ms": 2000, "area_damage_when_invisible": True}))
+# Stated: the jump and the charge 196 after 300; the rider sits on the mount.
+add(troop("RamRider", "Legendary", 5, 900, 110, 1800, 60, 800, 750, mass=12,
+          target_only_buildings=True, summon_character="Ram",
+          jump={"height_raw": 4000, "speed": 160},
+          charge={"damage_special": 196, "charge_range_raw": 300,
+                  "charge_speed_multiplier_percent": 200},
+          spawner={"character": "RamRider", "number": 1, "attach": True}))
+# Stated: the hit puts ZapFreeze on for 500 ms; its unit is MiniZapMachine.
+add(troop("MiniArcwagons", "Epic", 4, 500, 90, 1600, 60, 4500, 600, air=True, mass=10,
+          summon_character="MiniZapMachine", override_attack_finish=True,
+          projectile=sp("MiniArcwagonsProjectile", 1200),
+          buff_on_damage={"buff": zap_freeze(), "time_ms": 500}))
+# Stated: 2 RascalGirl beside the boy.
+add(troop("Rascals", "Common", 5, 900, 70, 1500, 60, 800, 600, mass=10,
+          summon_character="RascalBoy",
+          second_summon={"character": "RascalGirl", "count": 2}))
+# Stated: the unit becomes BrokenCannon at 50 %.
+add(troop("MovingCannon", "Epic", 5, 600, 120, 1000, 60, 5000, 700, mass=10,
+          projectile=sp("MovingCannonProjectile", 800),
+          transform_at_hp={"pct": 50, "into": "BrokenCannon", "reset_target": False,
+                           "group_delays_ms": [], "at": 0},
+          action_graph=graph({"OnStartingAction": "MovingCannon_trigger_at_health"},
+                             ["ActionGroup", "ActionRunActionAtHealth",
+                              "ActionChangeGameObjectData"])))
+# Stated: the dash 210 / 3500 / 5000 / radius 2200 / cooldown 900 / pushback 1000 / speed 250
+# / constant 800 / landing 300, and a landing hit when put down.
+add(troop("GrandKnight", "Legendary", 4, 700, 100, 1200, 60, 1200, 600, mass=10,
+          dash={"damage": 210, "min_range_milli": 3500, "max_range_milli": 5000,
+                "radius_milli": 2200, "cooldown_ms": 900, "pushback_milli": 1000, "speed": 250,
+                "constant_time_ms": 800, "landing_time_ms": 300},
+          deploy_projectile={"name": "GrandKnightLanding", "speed": 1000, "damage": 120,
+                             "radius_milli": 2000, "aoe_to_ground": True, "aoe_to_air": False,
+                             "only_enemies": True}))
+# Stated: it flies straight and its attack spends it in 500 ms.
+add(troop("SkeletonBalloon", "Epic", 3, 250, 200, 1000, 90, 500, 600, mass=6,
+          flying_height=1500, target_only_buildings=True, fly_direct_paths=True,
+          kamikaze=True, kamikaze_time_ms=500, death_damage=120,
+          death_damage_radius_milli=2000,
+          death_spawn={"character": "Skeleton", "count": 3, "radius_milli": 700}))
+add(troop("DartBarrell", "Rare", 3, 400, 50, 800, 60, 5000, 600, air=True, mass=6,
+          projectile=sp("DartBarrellProjectile", 900)))
+add(troop("Wallbreakers", "Epic", 2, 200, 250, 1000, 120, 500, 400, mass=3, count=2,
+          target_only_buildings=True, kamikaze=True, area_damage_radius_milli=1500,
+          summon_character="Wallbreaker", summon_radius_milli=600))
+add(troop("CourtBoars", "Rare", 4, 500, 90, 1400, 120, 800, 600, mass=8, count=2,
+          summon_character="CourtBoar", summon_radius_milli=800, target_only_buildings=True,
+          jump={"height_raw": 4000, "speed": 160}))
+# Stated: 2 SpearGoblinGiant ride at 900.
+add(troop("GoblinGiant", "Epic", 6, 1500, 120, 1700, 60, 1200, 750, mass=18,
+          target_only_buildings=True,
+          spawner={"character": "SpearGoblinGiant", "number": 2, "radius_milli": 900,
+                   "attach": True}))
+# Stated: the hook 7000 / 3500 / 1300 / FishermanProjectile / 200.
+add(troop("Fisherman", "Legendary", 3, 500, 100, 1300, 60, 1200, 500, mass=8,
+          special={"range_milli": 7000, "min_range_milli": 3500, "load_time_ms": 1300,
+                   "projectile": proj("FishermanProjectile", 1000, homing=True),
+                   "drag_margin_milli": 200}))
+add(troop("EliteArcher", "Common", 4, 250, 90, 1500, 60, 6500, 500, air=True, mass=4, count=2,
+          summon_radius_milli=1000, projectile=sp("EliteArcherProjectile", 1000)))
+add(troop("VoltDragon", "Epic", 5, 600, 90, 1600, 90, 3500, 1000, air=True, mass=10,
+          flying_height=1500, override_attack_finish=True,
+          projectile=proj("VoltDragonProjectile", 1000, homing=True, chained_hit_count=3,
+                          chained_hit_radius_milli=4000)))
+# Stated: the firework releases a line of sparks.
+add(troop("Firecracker", "Common", 3, 200, 25, 3000, 60, 6000, 500, air=True, mass=4,
+          projectile=proj("FirecrackerProjectile", 500, homing=False,
+                          spawn_projectile=proj("FirecrackerExplosion", 550, damage=25,
+                                                scatter="Line", spawn_count=5,
+                                                projectile_range_milli=2500,
+                                                projectile_radius_milli=400,
+                                                aoe_to_ground=True, aoe_to_air=True,
+                                                only_enemies=True))))
+# Stated: 80 and then 160 after 2000 ms each.
+add(troop("SturdyMiner", "Champion", 4, 1500, 40, 400, 60, 800, 600, mass=12, load=100,
+          variable_damage={"damage2": 80, "damage3": 160, "time1_ms": 2000, "time2_ms": 2000}))
+# Stated: the first generation pays the opponent 1000 when it dies.
+add(troop("EssenceGolem", "Epic", 3, 600, 120, 1300, 60, 800, 750, mass=12,
+          target_only_buildings=True, mana={"on_death_for_opponent": 1000},
+          death_spawn={"character": "EssenceGolem1", "count": 2, "radius_milli": 800}))
+area("BattleHealer_SpawnHeal", life_duration_ms=100, radius_milli=2500, damage=None,
+     crown_tower_damage_percent=100,
+     buff=buff("BattleHealerHeal", heal_per_second=200, hit_frequency_ms=250),
+     buff_time_ms=1000, only_own_troops=True, hits_ground=True, hits_air=True)
+# Stated: it hovers and puts an area down when it is spawned.
+add(troop("BattleHealer", "Rare", 4, 900, 80, 1500, 60, 1200, 600, mass=10, hovering=True,
+          spawn_area_object="BattleHealer_SpawnHeal"))
+add(troop("BoneMonarch", "Champion", 7, 2000, 180, 1500, 45, 1200, 1000, mass=18,
+          area_damage_radius_milli=1500))
+add(troop("ArcherMatriarch", "Champion", 5, 800, 120, 1000, 60, 6000, 600, air=True, mass=8,
+          projectile=sp("ArcherMatriarchProjectile", 1000)))
+add(troop("GildedKnight", "Champion", 5, 1400, 150, 1200, 60, 1200, 600, mass=12))
+add(troop("SuperIceGolemite", "Epic", 3, 800, 60, 2000, 45, 800, 700, mass=12,
+          target_only_buildings=True, death_damage=80, death_damage_radius_milli=2500))
+# Stated: stages 55 / 55 / 165, the last one pushing 1800 and moving every target.
+add(troop("Monk", "Champion", 5, 1700, 55, 800, 60, 1200, 600, mass=12,
+          combo={"sequence": [0, 1, 2],
+                 "stages": [{"damage": 55, "pushback_milli": 0, "pushback_all": False},
+                            {"damage": 55, "pushback_milli": 0, "pushback_all": False},
+                            {"damage": 165, "pushback_milli": 1800, "pushback_all": True}]}))
+add(troop("SuperArcher", "Epic", 5, 500, 140, 1800, 60, 7000, 500, air=True, mass=6,
+          sight=7500, projectile=sp("SuperArcherProjectile", 1000)))
+add(troop("CourtRecruits_Chess", "Common", 6, 200, 50, 1300, 60, 1600, 500, mass=5, count=5,
+          summon_character="Recruit", summon_radius_milli=2200, shield_hitpoints=80))
+add(troop("SkeletonDragons", "Common", 4, 250, 60, 1900, 90, 3500, 700, air=True, mass=6,
+          count=2, flying_height=1500, summon_radius_milli=900,
+          area_damage_radius_milli=800, projectile=sp("SkeletonDragonProjectile", 600)))
+add(troop("SuperBoarRiderVeteran", "Legendary", 5, 1000, 160, 1500, 120, 800, 600, mass=10,
+          target_only_buildings=True, jump={"height_raw": 4000, "speed": 160}))
+# Stated: the hit puts VoodooCurse on for 5000 ms.
+add(troop("WitchMother", "Legendary", 4, 450, 90, 1100, 60, 5000, 500, air=True, mass=5,
+          projectile=sp("WitchMotherProjectile", 700),
+          buff_on_damage={"buff": buff("VoodooCurse", speed_multiplier_raw=-25,
+                                       hit_speed_multiplier_raw=-25),
+                          "time_ms": 5000}))
+add(troop("VoltSpirit", "Common", 1, 90, 100, 300, 120, 2500, 400, air=True, mass=2,
+          kamikaze=True, area_damage_radius_milli=1500,
+          projectile=sp("VoltSpiritProjectile", 400, target_buff=zap_freeze(),
+                        buff_time_ms=500)))
+# Stated: 75 back (38 on a crown tower) at 2000 with ZapFreeze for 500 ms.
+add(troop("VoltGiant", "Epic", 7, 2000, 160, 1500, 45, 1200, 750, mass=18,
+          target_only_buildings=True,
+          reflected_attack={"damage": 75, "crown_tower_damage": 38, "radius_milli": 2000,
+                            "buff": zap_freeze(), "buff_duration_ms": 500}))
+# Stated: the jump and a charge of 490 after 300.
+add(troop("PrinceBuff", "Legendary", 6, 900, 180, 1400, 60, 1600, 600, mass=12,
+          jump={"height_raw": 4000, "speed": 160},
+          charge={"damage_special": 490, "charge_range_raw": 300,
+                  "charge_speed_multiplier_percent": 200}))
+add(troop("Phoenix", "Legendary", 4, 600, 120, 1000, 90, 1600, 900, air=True, mass=8,
+          flying_height=1500, death_damage=100, death_damage_radius_milli=2500,
+          death_spawn={"character": "PhoenixEgg", "count": 1}))
+add(troop("TriWizards", "Legendary", 7, 350, 100, 1400, 60, 5500, 500, air=True, mass=5,
+          area_damage_radius_milli=1000, projectile=sp("TriWizardsProjectile", 600)))
+# Stated: at 50 % it becomes its kamikaze form after a 100 ms sub-action, dropping its
+# target; the spawn of CancelTauntAEO is carried out as nothing.
+add(troop("GoblinDemolisher", "Rare", 4, 600, 100, 1500, 60, 5000, 600, mass=8,
+          area_damage_radius_milli=1200, projectile=sp("GoblinDemolisherProjectile", 500),
+          transform_at_hp={"pct": 50, "into": "GoblinDemolisher_kamikaze_form",
+                           "reset_target": True, "group_delays_ms": [0, 100], "at": 1,
+                           "noop_spawns": ["AreaEffectType:CancelTauntAEO"]},
+          action_graph=graph({"OnStartingAction": "GoblinDemolisher_trigger_at_health"},
+                             ["ActionGroup", "ActionSpawn", "ActionRunActionAtHealth",
+                              "ActionChangeGameObjectData"],
+                             ["AreaEffectType:CancelTauntAEO"])))
+add(troop("GoblinMachine", "Legendary", 5, 1200, 130, 1400, 60, 1200, 750, mass=14))
+# Invisible until it attacks; its one attack spends it, so it needs no idle time.
+add(troop("SuspiciousBush", "Rare", 2, 250, 300, 1000, 60, 500, 600, mass=6,
+          target_only_buildings=True, kamikaze=True,
+          idle_invisibility={"area_damage_when_invisible": True}))
+area("SuperKnight_ShieldAEO", life_duration_ms=100, radius_milli=1000,
+     crown_tower_damage_percent=100,
+     buff=buff("SuperKnight_Shield", damage_reduction=60), buff_time_ms=100,
+     only_own_troops=True, hits_ground=True, hits_air=False)
+# Stated: the idle buff puts SuperKnight_ShieldAEO down every 50 ms.
+add(troop("SuperKnight", "Legendary", 5, 1200, 120, 1200, 60, 1200, 600, mass=12,
+          idle_buff={"buff_name": "SuperKnight_ShieldBuff",
+                     "buff": buff("SuperKnight_ShieldBuff"), "time_ms": 50,
+                     "area": {"interval_ms": 50, "area": "SuperKnight_ShieldAEO"}}))
+add(troop("SkeletonWarriors_SpookyChess", "Common", 3, 150, 60, 1100, 60, 700, 400, mass=3,
+          count=4, summon_character="SkeletonWarrior", summon_radius_milli=900,
+          shield_hitpoints=80))
+# Stated: the whole enchant block; nine of the thirteen multipliers are invented.
+add(troop("GiantBuffer", "Epic", 4, 1200, 80, 1500, 45, 1200, 750, mass=18,
+          target_only_buildings=True,
+          action_graph=graph({"OnStartingAction": "GiantBuffer_Collect"},
+                             ["ActionGroup", "ActionGiantBufferBuff",
+                              "ActionGiantBufferBuffVisual",
+                              "ActionGiantBufferCollectFriends"]),
+          enchant_friends={
+              "collect": {"action_delay_ms": 1000, "cooldown_ms": 3000, "max_targets": 2,
+                          "pick_radius_milli": 7000, "buff_radius_milli": 8500,
+                          "buff_delay_ms": 280},
+              "projectile": {"speed": 600, "name": "GiantBuffProjectile"},
+              "enchant": {"attack_amount": 3, "added_damage": 86,
+                          "added_crown_tower_damage": 86,
+                          "finish_if_instigator_dies_ms": 5000,
+                          "multipliers": [["VoltWizard", 500], ["FirecrackerExplosion", 200],
+                                          ["HunterProjectile", 100], ["RamRiderBola", 0],
+                                          ["Skeleton", 500], ["Goblin_Stab", 600],
+                                          ["Bat", 500], ["Minions", 700],
+                                          ["SpearGoblin", 600], ["Archer", 800],
+                                          ["Barbarian", 800], ["Princess", 300],
+                                          ["Bowler", 400]]},
+              "excluded_units": ["PhoenixEgg"],
+              "classes": ["ActionGiantBufferBuff", "ActionGiantBufferBuffVisual",
+                          "ActionGiantBufferCollectFriends"]}))
+add(troop("Berserker", "Common", 2, 450, 40, 600, 90, 800, 500, mass=6))
+add(troop("MergeMaiden_Normal", "Legendary", 3, 700, 110, 1300, 60, 1200, 500, mass=6))
+add(troop("MergeMaiden_Mounted", "Legendary", 6, 1500, 160, 1400, 90, 1200, 750, mass=14))
+# Stated: the whole counter block.
+add(troop("Ronin", "Legendary", 4, 900, 130, 1200, 60, 1200, 500, mass=8,
+          action_graph=graph({"OnStartingAction": "Ronin_Counter"},
+                             ["ActionGroup", "ActionSpawn", "ActionCounter",
+                              "ActionDealDamage", "ActionWithDuration",
+                              "ActionRunForcedAnimationOnce"],
+                             ["BuffType:ronin_reflect_stun_buff"]),
+          parry={"counter_cooldown_ms": 3500, "deploy_active": True, "damage_scalar_pct": 200,
+                 "defense_scalar_pct": 0, "root_delays_ms": [0, 0], "counter_at": 0,
+                 "self_delays_ms": [0, 0], "self_forced_ms": 500, "self_tag_ms": 3500,
+                 "instigator_delays_ms": [50, 300, 150], "stun_at": 0, "reflect_at": 1,
+                 "stun": buff("ronin_reflect_stun_buff", **STUN), "stun_time_ms": 500,
+                 "reflect_level_scaling": False}))
+
+# ---------------------------------------------------------------- buildings
+
+add(building("Cannon", "Common", 3, 500, 120, 900, 5500, 600, 30000,
+             projectile=sp("CannonProjectile", 1000)))
+# Stated: the controller waits 1000 ms, then one SpearGoblin_Dummy every 2200 ms at 1200,
+# turned by 20 degrees.
+add(building("GoblinHut", "Rare", 5, 800, None, 1000, None, 1000, 30000,
+             action_graph=graph({"OnStartingAction": "GoblinHut_LifeState"},
+                                ["ActionGroup", "ActionGoblinHutLifeState"]),
+             life_state_spawner={"action_delay_ms": 1000, "spawn_interval_ms": 2200,
+                                 "character": "SpearGoblin_Dummy", "number": 1,
+                                 "offset_milli": 1200, "offset_angle_deg": 20,
+                                 "object_filter": "DefaultCharacterTargets"}))
+# Stated: nothing nearer than 3500 is attacked.
+add(building("Mortar", "Common", 4, 600, 100, 5000, 11500, 600, 30000,
+             minimum_range_milli=3500, area_damage_radius_milli=2000,
+             projectile=sp("MortarProjectile", 300, homing=False)))
+# Stated: 62 and then 331 after 2000 ms each.
+add(building("InfernoTower", "Rare", 5, 900, 20, 400, 6000, 600, 30000, air=True,
+             variable_damage={"damage2": 62, "damage3": 331, "time1_ms": 2000,
+                              "time2_ms": 2000}))
+add(building("BombTower", "Rare", 4, 800, 100, 1600, 6000, 600, 25000,
+             area_damage_radius_milli=1500, death_damage=200, death_damage_radius_milli=3000,
+             projectile=sp("BombTowerProjectile", 500, homing=False)))
+add(building("BarbarianHut", "Rare", 7, 1000, None, 1000, None, 1000, 30000,
+             spawner={"character": "Barbarian", "number": 2, "start_time_ms": 1000,
+                      "pause_time_ms": 14000, "radius_milli": 1000},
+             death_spawn={"character": "Barbarian", "count": 1}))
+# Stated: it hides while it has nothing to attack (its times are invented).
+add(building("Coil", "Epic", 4, 700, 120, 1100, 6000, 600, 30000, air=True,
+             hides_when_not_attacking=True, hide_time_ms=500, up_time_ms=400,
+             projectile=sp("CoilProjectile", 1200)))
+# Stated: 1 elixir every 13000 ms and 1 when it dies; never in a starting hand.
+add(building("Elixir Collector", "Rare", 6, 600, None, None, None, 1000, 70000,
+             mana={"collect_amount": 1, "generate_time_ms": 13000, "on_death": 1},
+             omit_from_starting_hand=True))
+add(building("Ballista", "Epic", 6, 1000, 400, 4000, 11000, 600, 30000,
+             projectile=sp("BallistaProjectile", 1400)))
+# Stated: 2 Skeleton a wave, 500 ms apart, every 3500 ms.
+add(building("Tombstone", "Rare", 3, 400, None, 1000, None, 1000, 30000,
+             spawner={"character": "Skeleton", "number": 2, "interval_ms": 500,
+                      "start_time_ms": 1000, "pause_time_ms": 3500, "radius_milli": 1000},
+             death_spawn={"character": "Skeleton", "count": 4, "radius_milli": 1000}))
+# Stated: one FireSpirits every 5000 ms, the first 1950 ms after it is created, each with
+# 500 ms to deploy, 3 half tiles ahead. Listed as a building, simulated as a troop.
+add(base("FirespiritHut", "troop", "Rare", 4, hitpoints=700, hit_speed_ms=1000, speed=0,
+         range_milli=0, sight_range_milli=0, collision_radius_milli=1000, mass=100,
+         deploy_time_ms=1000, attacks_air=False, attacks_ground=False, lifetime_ms=40000,
+         card_table_kind="building",
+         action_graph=graph({"OnStartingAction": "FirespiritHut_Interval"},
+                            ["ActionInterval", "ActionSpawnToLocation"],
+                            ["CharacterType:FireSpirits"]),
+         interval_spawner={"start_counter_at_ms": 1950, "interval_ms": 5000,
+                           "affected_by_spawn_speed": True,
+                           "pause_tags": ["NO_SUMMON", "UNIT_CUSTOM_TAG_1"],
+                           "character": "FireSpirits", "deploy_time_ms": 500,
+                           "mirrored_x": 0, "mirrored_y": 3}))
+add(building("BarbarianLauncher", "Epic", 5, 900, 150, 3000, 7000, 700, 30000,
+             area_damage_radius_milli=1500,
+             projectile=sp("BarbarianLauncherProjectile", 400, homing=False)))
+add(building("GoblinCage", "Rare", 4, 800, None, 1000, None, 800, 20000,
+             death_spawn={"character": "GoblinBrawler", "count": 1}))
+# Stated: the drill digs at 300 and comes up as the GoblinDrill building.
+add(building("GoblinDrill", "Epic", 4, 500, None, 1000, None, 600, 0,
+             summon_character="GoblinDrillDig", spawn_pathfind={"speed": 300,
+                                                               "morph": "GoblinDrill"},
+             can_deploy_on_enemy_side=True))
+del cards[-1]["lifetime_ms"]
+add(building("GoblinPartyHut", "Rare", 5, 900, None, 1000, None, 1000, 30000,
+             spawner={"character": "Goblin", "number": 2, "start_time_ms": 1000,
+                      "pause_time_ms": 8000, "radius_milli": 1000}))
+
+# ---------------------------------------------------------------- spells
+
+# Stated: Fireball fires FireballSpell (its crown share is corrected by the ledger).
+add(spell("Fireball", "Rare", 4, {"can_deploy_on_enemy_side": True},
+          projectile=proj("FireballSpell", 600, damage=330, crown_tower_damage_percent=30,
+                          radius_milli=2500, aoe_to_air=True, aoe_to_ground=True,
+                          only_enemies=True, pushback_milli=1000)))
+# Stated: 3 waves 200 ms apart, 10 projectiles a wave.
+add(spell("Arrows", "Common", 3, {"can_deploy_on_enemy_side": True, "radius_milli": 4000,
+                                  "projectile_waves": 3, "projectile_wave_interval_ms": 200,
+                                  "multiple_projectiles": 10},
+          projectile=proj("ArrowsSpell", 1100, damage=50, crown_tower_damage_percent=25,
+                          aoe_to_air=True, aoe_to_ground=True, only_enemies=True)))
+area("Rage", life_duration_ms=6000, radius_milli=5000, hit_speed_ms=300,
+     crown_tower_damage_percent=100,
+     buff=buff("Rage", speed_multiplier_raw=135, hit_speed_multiplier_raw=135,
+               spawn_speed_multiplier_raw=135),
+     buff_time_ms=2000, only_own_troops=True, hits_ground=True, hits_air=True)
+# Stated: Rage puts down one RageBottle.
+add(spell("Rage", "Epic", 2, {"can_deploy_on_enemy_side": True, "radius_milli": 5000,
+                              "summon": {"character": "RageBottle", "count": 1}}))
+add(spell("Rocket", "Rare", 6, {"can_deploy_on_enemy_side": True},
+          projectile=proj("RocketSpell", 350, damage=700, crown_tower_damage_percent=25,
+                          radius_milli=2000, aoe_to_air=True, aoe_to_ground=True,
+                          only_enemies=True, pushback_milli=1800)))
+# Stated: the barrel releases 3 Goblin after 1100 ms.
+add(spell("GoblinBarrel", "Epic", 3, {"can_deploy_on_enemy_side": True},
+          projectile=proj("GoblinBarrelSpell", 400, spawn_character="Goblin",
+                          spawn_character_count=3, spawn_character_deploy_time_ms=1100)))
+
+
+def spell_area(name, **cols):
+    a = area(name, **cols)
+    return a
+
+
+add(spell("Freeze", "Epic", 4, {"can_deploy_on_enemy_side": True, "radius_milli": 3000,
+                                "area_effect_object": spell_area(
+                                    "Freeze", life_duration_ms=4000, radius_milli=3000,
+                                    damage=70, crown_tower_damage_percent=30,
+                                    buff=buff("Freeze", **STUN), buff_time_ms=4000,
+                                    only_enemies=True, hits_ground=True, hits_air=True)}))
+# Stated: Mirror's block marks it; it never starts in a hand.
+add(spell("Mirror", "Epic", 1, {"mirror": True}, omit_from_starting_hand=True))
+# Strikes the biggest targets three times, 460 ms apart.
+add(spell("Lightning", "Epic", 6, {"can_deploy_on_enemy_side": True, "radius_milli": 3500,
+                                   "area_effect_object": spell_area(
+                                       "Lightning", life_duration_ms=1500, radius_milli=3500,
+                                       hit_speed_ms=460, crown_tower_damage_percent=100,
+                                       only_enemies=True, hits_ground=True, hits_air=True,
+                                       hit_biggest_targets=True,
+                                       projectile=proj("LightningSpell", 5000, damage=550,
+                                                       crown_tower_damage_percent=30))}))
+add(spell("Zap", "Common", 2, {"can_deploy_on_enemy_side": True, "radius_milli": 2500,
+                               "area_effect_object": spell_area(
+                                   "Zap", life_duration_ms=1, radius_milli=2500, damage=90,
+                                   crown_tower_damage_percent=30, buff=zap_freeze(),
+                                   buff_time_ms=500, only_enemies=True, hits_ground=True,
+                                   hits_air=True)}))
+# The ledger offsets Poison's pulses by 250 ms.
+add(spell("Poison", "Epic", 4, {"can_deploy_on_enemy_side": True, "radius_milli": 3500,
+                                "area_effect_object": spell_area(
+                                    "Poison", life_duration_ms=8000, radius_milli=3500,
+                                    hit_speed_ms=1000, crown_tower_damage_percent=100,
+                                    buff=buff("Poison", damage_per_second=60,
+                                              hit_frequency_ms=1000,
+                                              crown_tower_damage_percent=30,
+                                              speed_multiplier_raw=-15),
+                                    buff_time_ms=1000, only_enemies=True, hits_ground=True,
+                                    hits_air=True)}))
+GRAVEYARD_SPOTS = [(-2500, 0), (2500, 0), (0, 2500), (0, -2500), (-3500, 2500), (3500, -2500),
+                   (-2500, -2500), (2500, 2500), (0, 0), (-3500, 0), (3500, 0), (0, 3500)]
+add(spell("Graveyard", "Legendary", 5, {
+    "can_deploy_on_enemy_side": True, "radius_milli": 4000,
+    "area_effect_object": spell_area(
+        "Graveyard_rework", life_duration_ms=10000, radius_milli=4000,
+        crown_tower_damage_percent=100,
+        schedule={"root": "Graveyard_rework_Group", "entries": [
+            {"delay_ms": 2200 + 500 * i, "class": "ActionSpawnToLocation",
+             "spawn_type": "CharacterType", "spawn": "Skeleton",
+             "action": "Graveyard_rework_Skeleton%d" % (i + 1), "use_deploy": True,
+             "deploy_time_ms": 500,
+             "x": {"form": "nearer_wall_mirror", "offset_milli": x},
+             "y": {"form": "team_y_direction", "offset_milli": y}}
+            for i, (x, y) in enumerate(GRAVEYARD_SPOTS)]})}))
+# Stated: the log falls, then rolls.
+add(spell("Log", "Legendary", 2, {"spell_as_deploy": True, "can_place_on_buildings": True,
+                                  "can_deploy_on_enemy_side": False},
+          projectile=proj("LogProjectile", 1000, min_distance_milli=2000,
+                          spawn_projectile=proj("LogProjectileRolling", 200, damage=200,
+                                                crown_tower_damage_percent=15,
+                                                aoe_to_ground=True, aoe_to_air=False,
+                                                only_enemies=True, pushback_milli=700,
+                                                projectile_range_milli=11000,
+                                                projectile_radius_milli=1950,
+                                                projectile_radius_y_milli=600))))
+# The ledger offsets Tornado's pulses by 50 ms.
+add(spell("Tornado", "Epic", 3, {"spell_as_deploy": True, "can_deploy_on_enemy_side": True,
+                                 "radius_milli": 5500,
+                                 "area_effect_object": spell_area(
+                                     "Tornado", life_duration_ms=1050, radius_milli=5500,
+                                     hit_speed_ms=50, crown_tower_damage_percent=100,
+                                     buff=buff("Tornado", damage_per_second=100,
+                                               hit_frequency_ms=50,
+                                               crown_tower_damage_percent=0,
+                                               attract_percentage=360),
+                                     buff_time_ms=50, only_enemies=True, hits_ground=True,
+                                     hits_air=True, controls_buff=True)}))
+# Stated: the clone hold (-100 three times, 500 ms); the globals carry the clone rules.
+add(spell("Clone", "Epic", 3, {"can_deploy_on_enemy_side": True, "radius_milli": 3000,
+                               "area_effect_object": spell_area(
+                                   "Clone", life_duration_ms=1000, radius_milli=3000,
+                                   crown_tower_damage_percent=100, only_own_troops=True,
+                                   hits_ground=True, hits_air=True, clone=True,
+                                   clone_action={"on_cloned": {
+                                       "spawn_type": "BuffType", "spawn": "Clone",
+                                       "buff": buff("Clone", clone=True, **STUN),
+                                       "spawn_time_ms": 500}})}))
+add(spell("Earthquake", "Rare", 3, {"can_deploy_on_enemy_side": True, "radius_milli": 3500,
+                                    "area_effect_object": spell_area(
+                                        "Earthquake", life_duration_ms=3000, radius_milli=3500,
+                                        hit_speed_ms=1000, crown_tower_damage_percent=100,
+                                        buff=buff("Earthquake", damage_per_second=40,
+                                                  hit_frequency_ms=1000,
+                                                  building_damage_percent=350,
+                                                  crown_tower_damage_percent=100,
+                                                  speed_multiplier_raw=-50),
+                                        buff_time_ms=1000, only_enemies=True,
+                                        hits_ground=True, hits_air=False)}))
+# Stated: the barbarian log rolls like the log and leaves a Barbarian.
+add(spell("BarbLog", "Epic", 2, {"spell_as_deploy": True, "can_place_on_buildings": True,
+                                 "can_deploy_on_enemy_side": False},
+          projectile=proj("BarbLogProjectile", 1000, min_distance_milli=2000,
+                          spawn_projectile=proj("BarbLogProjectileRolling", 150, damage=150,
+                                                crown_tower_damage_percent=20,
+                                                aoe_to_ground=True, aoe_to_air=False,
+                                                only_enemies=True, pushback_milli=600,
+                                                projectile_range_milli=6500,
+                                                projectile_radius_milli=1300,
+                                                projectile_radius_y_milli=600,
+                                                spawn_character="Barbarian",
+                                                spawn_character_count=1,
+                                                spawn_character_deploy_time_ms=500))))
+area("HealArea", life_duration_ms=2000, radius_milli=3000, hit_speed_ms=250,
+     crown_tower_damage_percent=100,
+     buff=buff("HealSpiritHeal", heal_per_second=120, hit_frequency_ms=250),
+     buff_time_ms=250, only_own_troops=True, hits_ground=True, hits_air=True)
+# Stated: Heal puts down one HealSpirit; played like a unit on its own side, not on buildings.
+add(spell("Heal", "Rare", 1, {"spell_as_deploy": True, "can_place_on_buildings": False,
+                              "can_deploy_on_enemy_side": False,
+                              "summon": {"character": "HealSpirit", "count": 1}}))
+add(spell("Snowball", "Common", 2, {"can_deploy_on_enemy_side": True},
+          projectile=proj("SnowballSpell", 800, damage=80, crown_tower_damage_percent=30,
+                          radius_milli=2500, aoe_to_air=True, aoe_to_ground=True,
+                          only_enemies=True, pushback_milli=1800,
+                          target_buff=buff("SnowballSlowDown", speed_multiplier_raw=-35,
+                                           hit_speed_multiplier_raw=-35),
+                          buff_time_ms=2500)))
+# Stated: played like a unit on its own side.
+add(spell("CourtDelivery", "Rare", 3, {"spell_as_deploy": True, "can_place_on_buildings": True,
+                                       "can_deploy_on_enemy_side": False},
+          projectile=proj("CourtDeliverySpell", 600, damage=80, crown_tower_damage_percent=30,
+                          radius_milli=2000, aoe_to_air=True, aoe_to_ground=True,
+                          only_enemies=True, spawn_character="Recruit",
+                          spawn_character_count=2, spawn_character_deploy_time_ms=500)))
+add(spell("WarmSpell", "Rare", 2, {"can_deploy_on_enemy_side": True, "radius_milli": 4000,
+                                   "area_effect_object": spell_area(
+                                       "WarmSpell", life_duration_ms=5000, radius_milli=4000,
+                                       hit_speed_ms=500, crown_tower_damage_percent=100,
+                                       buff=buff("WarmSpell", speed_multiplier_raw=115,
+                                                 hit_speed_multiplier_raw=115),
+                                       buff_time_ms=1000, only_own_troops=True,
+                                       hits_ground=True, hits_air=True)}))
+# Stated: the laser ball 500 / 1000 / 1200 / 2500 / [1, 4] with three damage tiers.
+TARGET_TAGS = ["NO_CHECKAVOIDANCE", "NO_CHECKCOLLISIONS", "UNTARGETABLE"]
+
+
+def tier(name, dps, crown):
+    return {"buff": buff(name, damage_per_second=dps, hit_frequency_ms=100,
+                         crown_tower_damage_per_hit=crown),
+            "time_ms": 100, "add_as_individual_buff": True}
+
+
+add(spell("DarkMagic", "Epic", 3, {
+    "can_deploy_on_enemy_side": True, "radius_milli": 2500,
+    "area_effect_object": spell_area(
+        "DarkMagicAOE", life_duration_ms=4000, radius_milli=2500,
+        crown_tower_damage_percent=100,
+        strike_area={"kind": "laser_ball", "start_delay_ms": 500,
+                     "filter": {"name": "ForcedCharacterTargets", "match_team_enemy": True,
+                                "match_type_characters": True, "filter_hidden": True,
+                                "tags": TARGET_TAGS},
+                     "first_hit_delay_ms": 1000, "hit_frequency_ms": 1200,
+                     "detection_radius_milli": 2500, "max_units_per_list": [1, 4],
+                     "tiers": [tier("DarkMagicAOE_Damage_lv3", 3000, 60),
+                               tier("DarkMagicAOE_Damage_lv2", 2000, 40),
+                               tier("DarkMagicAOE_Damage_lv1", 1000, 20)]})}))
+add(spell("GoblinCurse", "Epic", 2, {"can_deploy_on_enemy_side": True, "radius_milli": 3000,
+                                     "area_effect_object": spell_area(
+                                         "GoblinCurse", life_duration_ms=6000,
+                                         radius_milli=3000, hit_speed_ms=1000,
+                                         crown_tower_damage_percent=100,
+                                         buff=buff("GoblinCurse", damage_per_second=30,
+                                                   hit_frequency_ms=1000,
+                                                   crown_tower_damage_percent=25,
+                                                   speed_multiplier_raw=-20),
+                                         buff_time_ms=1000, only_enemies=True,
+                                         hits_ground=True, hits_air=True)}))
+# Stated: the variant's forms, 6000 then 3000, precast 1200; the card costs its first form.
+add(spell("MergeMaiden", "Legendary", 6, {
+    "can_place_on_buildings": False, "can_deploy_on_enemy_side": False,
+    "variant": {"options": [{"trigger_milli": 6000, "precast_pending_ms": 1200,
+                             "card": "MergeMaiden_Mounted"},
+                            {"trigger_milli": 3000, "precast_pending_ms": 1200,
+                             "card": "MergeMaiden_Normal"}],
+                "use_projected_time_summon": True, "mirror_uses_root_spell": False}}))
+# Stated: the ranked catches 900 / [0, 50, 150] / 2500 with a 2000 ms hold; the snare
+# buffs' contents are invented, equal in every column so that size does not matter.
+SNARE = dict(speed_multiplier_raw=-100, damage_per_second=40, hit_frequency_ms=500)
+add(spell("Vines", "Epic", 3, {
+    "can_deploy_on_enemy_side": True, "radius_milli": 2500,
+    "area_effect_object": spell_area(
+        "Vines_AeO", life_duration_ms=3000, radius_milli=2500,
+        crown_tower_damage_percent=100,
+        strike_area={"kind": "ranked_catches", "start_delay_ms": 900,
+                     "filter": {"name": "enemy_troops_for_vines", "match_team_enemy": True,
+                                "match_type_characters": True, "filter_buildings": False,
+                                "filter_summoner": False, "filter_princess_towers": False,
+                                "filter_underground": True, "filter_cloning": False,
+                                "filter_dash_immune": True, "tags": TARGET_TAGS},
+                     "catch_offsets_ms": [0, 50, 150], "once_per_target": True,
+                     "selection_mode": "HighestCurrentHpIncludeShields",
+                     "radius_milli": 2500,
+                     "air_to_ground": {"transition_ms": 50, "total_ms": 2000,
+                                       "abort_if_instigator_dies": False,
+                                       "singleton": True,
+                                       "allow_is_ground_tag_on_idle": True},
+                     "options": [buff("Vines_Snare_Size%d" % i, **SNARE) for i in range(1, 8)],
+                     "option_time_ms": [2000] * 7})}))
+
+# ---------------------------------------------------------------- late troops
+
+add(troop("MinionGiant", "Experimental", 6, 1100, 90, 1300, 45, 3000, 900, air=True, mass=16,
+          flying_height=1500, projectile=sp("MinionGiantProjectile", 1000)))
+# Stated: the ramp's grace 300 and its two levels (hit speed 200 at 3 to 5, 300 from 6).
+add(troop("YoungPrince", "Champion", 5, 1200, 130, 1500, 60, 1200, 600, mass=10,
+          override_attack_finish=True,
+          ramp={"grace_ms": 300, "levels": [
+              {"at": 3, "until": 5,
+               "buff": buff("YoungPrinceLvl1", hit_speed_multiplier_raw=200)},
+              {"at": 6, "until": None,
+               "buff": buff("YoungPrinceLvlMax", hit_speed_multiplier_raw=300)}]}))
+add(troop("GoblinColossus", "Champion", 8, 3000, 250, 2000, 45, 1200, 1100, mass=20,
+          target_only_buildings=True))
+# Stated: the dash 192 / 3500 / 6000 / cooldown 800 / immune 100 / speed 500.
+add(troop("ChiefBandit", "Champion", 4, 1100, 120, 1000, 90, 800, 500, mass=8,
+          dash={"damage": 192, "min_range_milli": 3500, "max_range_milli": 6000,
+                "cooldown_ms": 800, "immune_to_damage_time_ms": 100, "speed": 500}))
+
+# ---------------------------------------------------------------- towers
+
+# Stated in full: the crown towers.
+TOWERS = [
+    {"name": "KingTower", "kind": "building", "elixir": 0, "rarity": "Common",
+     "hitpoints": 2400, "damage": 50, "hit_speed_ms": 1000, "load_time_ms": 500, "speed": 0,
+     "range_milli": 7000, "sight_range_milli": 7000, "collision_radius_milli": 1400,
+     "deploy_time_ms": 0, "attacks_air": True, "attacks_ground": True,
+     "projectile": {"speed": 1000}, "count": 1, "crown_tower_damage_percent": 100,
+     "no_deploy_size_tiles": [18, 16], "projectile_y_offset_milli": 400},
+    {"name": "PrincessTower", "kind": "building", "elixir": 0, "rarity": "Common",
+     "hitpoints": 1400, "damage": 50, "hit_speed_ms": 800, "load_time_ms": 0, "speed": 0,
+     "range_milli": 7500, "sight_range_milli": 7500, "collision_radius_milli": 1000,
+     "deploy_time_ms": 0, "attacks_air": True, "attacks_ground": True,
+     "projectile": {"speed": 600}, "count": 1, "crown_tower_damage_percent": 100,
+     "no_deploy_size_tiles": [11, 21]},
+]
+
+# ---------------------------------------------------------------- document
+
+PROVENANCE = {
+    "authored": "Every row of this table was authored for this project. Values that the "
+                "engine's documentation states for a named row are used as stated; every "
+                "other value is invented: plausible, round and measured from nothing.",
+    "stated_values": [
+        "the six rarity rows and their ladders",
+        "the clone rules and MIRROR_LEVEL_OFFSET of globals",
+        "KingTower and PrincessTower in full",
+        "counts and flying heights: Archer, Goblins, SkeletonArmy, Minions, Balloon",
+        "the stop-and-go walk of Giant",
+        "spawners: Witch, Tombstone, PhoenixEgg's limit; riders of GoblinGiant",
+        "death spawns: Golem, MagmaHound, Balloon, BattleRam",
+        "summons: ThreeFusiliers, GoblinGang, Rascals, Rage, Heal, GoblinBarrel",
+        "underground travel: Miner, GoblinDrill",
+        "FirespiritHut's interval spawner, GoblinHut's controller",
+        "transformations: MovingCannon, GoblinDemolisher",
+        "SuperKnight's idle area, Ghost's invisibility",
+        "elixir: Elixir Collector, EssenceGolem and its generations",
+        "GiantBuffer's enchant (four of its thirteen multipliers)",
+        "ThreeFusiliers' attack selector, Fisherman's hook",
+        "variable damage: InfernoDragon, SturdyMiner, InfernoTower",
+        "buffs on damage: VoltWizard, MiniArcwagons, WitchMother (names and times only)",
+        "Ronin's counter, VoltGiant's reflected attack",
+        "dashes: Assassin, ChiefBandit, GrandKnight; jumps and charges",
+        "YoungPrince's ramp, Monk's combo",
+        "Arrows' waves, MergeMaiden's variant, the spell placement flags",
+        "DarkMagic's laser ball and Vines' catches (their buffs' contents invented)",
+        "the clone hold buff",
+    ],
+    "not_yet": "No evolution and no hero-form row; champions carry no ability yet.",
+}
+
+
+def document():
+    projectiles_out = dict(sorted(projectiles.items()))
+    return {
+        "version": VERSION,
+        "provenance": PROVENANCE,
+        "rarities": {name: {"level_count": n, "relative_level": rel,
+                            "multiplier_percent_by_level": LADDER[:n]}
+                     for name, (n, rel) in RARITIES.items()},
+        "globals": GLOBALS,
+        "towers": TOWERS,
+        "cards": cards,
+        "units": dict(sorted(units.items())),
+        "area_effect_objects": dict(sorted(areas.items())),
+        "projectiles": projectiles_out,
+        "evolutions": [],
+        "hero_forms": [],
+    }
+
+
+def strip_none(v):
+    if isinstance(v, dict):
+        return {k: strip_none(x) for k, x in v.items() if x is not None}
+    if isinstance(v, list):
+        return [strip_none(x) for x in v]
+    return v
+
+
+def render():
+    return json.dumps(strip_none(document()), indent=1, ensure_ascii=False) + "\n"
+
+
+def main(argv):
+    text = render()
+    if "--check" in argv:
+        if OUT.read_text(encoding="utf-8") != text:
+            print("cards.json differs from what tools/cards_gen.py writes", file=sys.stderr)
+            return 1
+        return 0
+    OUT.write_text(text, encoding="utf-8")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
