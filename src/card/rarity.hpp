@@ -18,6 +18,7 @@ struct RarityRow {
   std::vector<int32_t> ladder;
   int32_t level_count = 0;     // local levels run 1..=level_count
   int32_t relative_level = 0;  // card level minus local level
+  bool operator==(const RarityRow&) const = default;
 };
 
 Result<std::vector<RarityRow>> parse_rarities(std::string_view csv_text);

@@ -1,0 +1,56 @@
+#pragma once
+// Box<T>: a value held out of line, so that a shape can nest inside a shape. It copies deeply
+// and compares by value, like the record it holds; it is never empty (an absent one is
+// std::optional<Box<T>>).
+
+#include <concepts>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "debug.hpp"
+#include "fault.hpp"
+
+namespace skirmosim::card {
+
+template <class T>
+class Box {
+ public:
+  Box() : p_(std::make_unique<T>()) {}
+  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  // Anything the record can be made from, such as one alternative of a shape variant.
+  template <class U>
+  requires(!std::same_as<std::remove_cvref_t<U>, Box> && !std::same_as<std::remove_cvref_t<U>, T> &&
+           std::constructible_from<T, U&&>) Box(U&& value)
+      : p_(std::make_unique<T>(std::forward<U>(value))) {}
+  Box(const Box& o) : p_(std::make_unique<T>(*o)) {}
+  // A moved-from box keeps a value, so no box is ever empty.
+  Box(Box&& o) : p_(std::make_unique<T>()) { p_.swap(o.p_); }
+  Box& operator=(const Box& o) {
+    if (this != &o) *p_ = *o;
+    return *this;
+  }
+  Box& operator=(Box&& o) {
+    p_.swap(o.p_);
+    return *this;
+  }
+  ~Box() = default;
+
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+
+  friend bool operator==(const Box& a, const Box& b) { return *a == *b; }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+// A boxed record prints exactly as the record itself.
+template <class T>
+void debug_text(debug::DebugText& t, const Box<T>& b) {
+  t.value(*b);
+}
+
+}  // namespace skirmosim::card

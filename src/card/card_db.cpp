@@ -1,0 +1,145 @@
+#include "card/card_db.hpp"
+
+#include "debug.hpp"
+
+namespace skirmosim::card {
+
+std::optional<bool> CardGlobals::clone_flag(std::string_view name) const {
+  for (std::size_t i = 0; i < FLAG_NAMES.size(); ++i)
+    if (FLAG_NAMES[i] == name) return clone_flags[i];
+  return std::nullopt;
+}
+
+bool CardGlobals::clone_number(std::string_view name) const {
+  for (std::size_t i = 0; i < NUMBER_NAMES.size(); ++i)
+    if (NUMBER_NAMES[i] == name) return clone_numbers[i].has_value();
+  return false;
+}
+
+Result<uint16_t> CardDb::push(CardDef row, std::optional<std::string> second_name) {
+  if (names.contains(row.name)) return err("duplicate card " + row.name);
+  if (rows.size() >= MAX_ROWS) return err("too many cards");
+  const auto n = static_cast<uint16_t>(rows.size());
+  names.emplace(row.name, n);
+  // A second name that is already registered keeps its earlier row.
+  if (second_name) names.emplace(std::move(*second_name), n);
+  rows.push_back(std::move(row));
+  return n;
+}
+
+std::optional<uint16_t> CardDb::index(std::string_view name) const {
+  auto it = names.find(std::string(name));
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+const CardDef& CardDb::row(uint16_t r) const {
+  require(r < rows.size(), "catalogue row out of range");
+  return rows[r];
+}
+
+CardDef& CardDb::row_mut(uint16_t r) {
+  require(r < rows.size(), "catalogue row out of range");
+  return rows[r];
+}
+
+const RarityRow* CardDb::rarity_of(const CardDef& row) const {
+  for (const RarityRow& r : rarities)
+    if (r.name == row.rarity) return &r;
+  return nullptr;
+}
+
+Status rider_shape(const CardDef& unit, bool leaves_other, std::string_view name) {
+  std::string reason;
+  if (unit.kind != CardKind::Troop) {
+    reason = "is a building";
+  } else if (leaves_other || unit.death_damage > 0) {
+    reason =
+        "leaves something on the board of its own besides its dismount (a spawn, an area, a "
+        "projectile or a death blow)";
+  } else if (unit.death_spawn && unit.death_spawn->count != 1) {
+    reason = "leaves " + std::to_string(unit.death_spawn->count) + " units where it dies";
+  } else if (unit.jump || unit.charge || unit.dash || unit.special) {
+    reason = "moves on its own (a charge, a leap, a dash or a hook)";
+  } else if (unit.kamikaze) {
+    reason = "dies on its own hit";
+  } else {
+    return {};
+  }
+  return err("units." + std::string(name) + ": an attached rider that " + reason +
+             " is not simulated");
+}
+
+void debug_text(debug::DebugText& t, const CardGlobals& v) {
+  t.record("CardGlobals")
+      .field("mirror_level_offset", v.mirror_level_offset)
+      .field("clone_numbers", v.clone_numbers)
+      .field("clone_flags", v.clone_flags);
+}
+
+namespace {
+
+constexpr std::string_view UNIT_USE_NAMES[] = {"Spell",
+                                               "Spawner",
+                                               "DeathSpawn",
+                                               "DeathAreaEffect",
+                                               "SecondSummon",
+                                               "DeathProjectile",
+                                               "DeathProjectileRelease",
+                                               "DeployAreaEffect",
+                                               "SpawnAreaEffect",
+                                               "IdleArea",
+                                               "SpellSummon",
+                                               "ProjectileArea",
+                                               "LifeState",
+                                               "Morph",
+                                               "Attach",
+                                               "GuardUnit",
+                                               "LaneSwitchBomb",
+                                               "SoulUnit",
+                                               "SummonMember",
+                                               "VariantForm",
+                                               "BuffDeathSpawn",
+                                               "Transform",
+                                               "Scheduled",
+                                               "DeploySpawnArea",
+                                               "DeploySpawn"};
+
+constexpr std::string_view UNIT_REF_NAMES[] = {
+    "SpellSpawn",  "Spawner",        "DeathSpawn", "SecondSummon", "DeathProjectileSpawn",
+    "SpellSummon", "LifeState",      "Morph",      "Attach",       "SummonMember",
+    "VariantForm", "BuffDeathSpawn", "Transform",  "Scheduled",    "Ability",
+    "EvoForm",     "DeploySpawn"};
+
+bool use_has_payload(UnitUseTag t) {
+  return t == UnitUseTag::SummonMember || t == UnitUseTag::VariantForm ||
+         t == UnitUseTag::BuffDeathSpawn || t == UnitUseTag::Scheduled ||
+         t == UnitUseTag::DeploySpawn;
+}
+
+bool ref_has_payload(UnitRefTag t) {
+  return t == UnitRefTag::SummonMember || t == UnitRefTag::VariantForm ||
+         t == UnitRefTag::Scheduled || t == UnitRefTag::EvoForm || t == UnitRefTag::DeploySpawn;
+}
+
+}  // namespace
+
+void debug_text(debug::DebugText& t, const UnitUse& v) {
+  const auto i = static_cast<std::size_t>(v.tag);
+  require(i < std::size(UNIT_USE_NAMES), "UnitUse tag out of range");
+  if (use_has_payload(v.tag))
+    t.tuple_record(UNIT_USE_NAMES[i], v.payload);
+  else
+    t.unit(UNIT_USE_NAMES[i]);
+}
+
+void debug_text(debug::DebugText& t, const UnitRefKind& v) {
+  const auto i = static_cast<std::size_t>(v.tag);
+  require(i < std::size(UNIT_REF_NAMES), "UnitRefKind tag out of range");
+  if (ref_has_payload(v.tag))
+    t.tuple_record(UNIT_REF_NAMES[i], v.payload);
+  else
+    t.unit(UNIT_REF_NAMES[i]);
+}
+
+}  // namespace skirmosim::card
