@@ -172,20 +172,24 @@ void SpatialHash::rebuild(const Entities& e) {
   max_radius = 0;
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
+  require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
+  // Each live row's bucket, worked out once for both passes.
+  bucket_of_row_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (!e.alive[i]) continue;
     const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
     require(b < buckets, "bucket beyond the grid");
-    starts[b + 1] = fixed::add(starts[b + 1], std::uint32_t{1});
+    bucket_of_row_[i] = b;
+    ++starts[b + 1];
     max_radius = std::max(max_radius, e.radius[i]);
   }
-  for (std::size_t j = 1; j <= buckets; ++j) starts[j] = fixed::add(starts[j], starts[j - 1]);
+  // Counts and sums stay at or below the row count, which fits 32 bits.
+  for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
   items.resize(starts[buckets]);
   cursor_.assign(starts.begin(), starts.end() - 1);
   for (std::size_t i = 0; i < n; ++i) {
     if (!e.alive[i]) continue;
-    const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
-    items[cursor_[b]++] = static_cast<std::uint32_t>(i);
+    items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
   }
 }
 

@@ -499,7 +499,9 @@ class SpatialHash {
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
-  std::vector<std::uint32_t> cursor_;  // scratch of rebuild, kept for its capacity
+  // Scratch of rebuild, kept for its capacity.
+  std::vector<std::uint32_t> cursor_;
+  std::vector<std::uint32_t> bucket_of_row_;
 };
 
 }  // namespace skirmosim::entity
