@@ -299,11 +299,16 @@ add(troop("BoarRider", "Rare", 4, 650, 110, 1500, 120, 800, 600, mass=8,
 add(troop("MinionHorde", "Common", 5, 90, 40, 1000, 90, 1600, 500, air=True, mass=2, count=6,
           flying_height=1500, summon_radius_milli=1200,
           projectile=sp("MinionsProjectile", 1000)))
+ICE_SLOW = dict(speed_multiplier_raw=-35, hit_speed_multiplier_raw=-35)
+area("IceWizard_Deploy", life_duration_ms=100, radius_milli=3000, damage=70,
+     crown_tower_damage_percent=30, buff=buff("IceWizardSlowDown", **ICE_SLOW),
+     buff_time_ms=2000, only_enemies=True, hits_ground=True, hits_air=True,
+     action_graph=graph({"OnStartingAction": "IceWizard_Deploy_Spawn"}, ["ActionSpawn"],
+                        ["CharacterType:IceWizard"]))
 add(troop("IceWizard", "Legendary", 3, 450, 70, 1700, 60, 5500, 500, air=True, mass=5,
-          area_damage_radius_milli=1000,
+          area_damage_radius_milli=1000, deploy_area_effect="IceWizard_Deploy",
           projectile=sp("IceWizardProjectile", 700,
-                        target_buff=buff("IceWizardSlowDown", speed_multiplier_raw=-35,
-                                         hit_speed_multiplier_raw=-35),
+                        target_buff=buff("IceWizardSlowDown", **ICE_SLOW),
                         buff_time_ms=2500)))
 add(troop("CourtGiant", "Rare", 5, 1200, 140, 1700, 45, 5000, 750, mass=18,
           target_only_buildings=True, projectile=sp("CourtGiantProjectile", 800)))
@@ -397,9 +402,14 @@ add(troop("BlowdartGoblin", "Rare", 3, 170, 90, 1000, 120, 5500, 500, air=True, 
 add(troop("GoblinGang", "Common", 3, 80, 50, 1100, 120, 500, 500, mass=3, count=3,
           summon_character="Goblin_Stab", summon_radius_milli=900,
           second_summon={"character": "SpearGoblin", "count": 3}))
+area("VoltWizard_Deploy", life_duration_ms=100, radius_milli=3000, damage=100,
+     crown_tower_damage_percent=30, buff=zap_freeze(), buff_time_ms=500, only_enemies=True,
+     hits_ground=True, hits_air=True,
+     action_graph=graph({"OnStartingAction": "VoltWizard_Deploy_Spawn"}, ["ActionSpawn"],
+                        ["CharacterType:VoltWizard"]))
 # Stated: the hit puts ZapFreeze on for 500 ms.
 add(troop("VoltWizard", "Legendary", 4, 300, 90, 1800, 60, 5000, 500, air=True, mass=5,
-          override_attack_finish=True, projectile=sp("VoltWizardProjectile", 1200),
+          override_attack_finish=True, deploy_area_effect="VoltWizard_Deploy", projectile=sp("VoltWizardProjectile", 1200),
           buff_on_damage={"buff": zap_freeze(), "time_ms": 500}))
 add(troop("AngryBarbarians", "Epic", 6, 700, 160, 1400, 60, 800, 600, mass=10, count=2,
           summon_radius_milli=800))
@@ -498,8 +508,23 @@ add(troop("Firecracker", "Common", 3, 200, 25, 3000, 60, 6000, 500, air=True, ma
                                                 projectile_radius_milli=400,
                                                 aoe_to_ground=True, aoe_to_air=True,
                                                 only_enemies=True))))
-# Stated: 80 and then 160 after 2000 ms each.
+def ability(name, cost, effect, charges=1, cooldown=None, cast=0, trigger=0, keep=False):
+    a = {"name": name, "mana_cost": cost, "max_charges": charges, "cast_ms": cast,
+         "trigger_delay_ms": trigger, "keep_current_target": keep, "effect": effect}
+    if cooldown is not None:
+        a["cooldown_ms"] = cooldown
+    return a
+
+
+unit("SturdyMinerBomb", {"name": "SturdyMinerBomb", "rarity": "Common", "deploy_time_ms": 1000,
+                         "death_damage": 150, "death_damage_radius_milli": 2000,
+                         "collision_radius_milli": 450},
+     source="buildings")
+# Stated: 80 and then 160 after 2000 ms each; the lane switch's bomb and pace 650.
 add(troop("SturdyMiner", "Champion", 4, 1500, 40, 400, 60, 800, 600, mass=12, load=100,
+          ability=ability("SturdyMinerLaneSwitch", 1,
+                          {"kind": "lane_switch", "unit": "SturdyMinerBomb", "speed": 650,
+                           "unit_deploy_ms": 0}),
           variable_damage={"damage2": 80, "damage3": 160, "time1_ms": 2000, "time2_ms": 2000}))
 # Stated: the first generation pays the opponent 1000 when it dies.
 add(troop("EssenceGolem", "Epic", 3, 600, 120, 1300, 60, 800, 750, mass=12,
@@ -512,15 +537,46 @@ area("BattleHealer_SpawnHeal", life_duration_ms=100, radius_milli=2500, damage=N
 # Stated: it hovers and puts an area down when it is spawned.
 add(troop("BattleHealer", "Rare", 4, 900, 80, 1500, 60, 1200, 600, mass=10, hovering=True,
           spawn_area_object="BattleHealer_SpawnHeal"))
+unit("BoneMonarchSkeleton", troop("BoneMonarchSkeleton", "Common", 0, 100, 80, 1000, 90, 500,
+                                  300, mass=1))
+# Stated: the soul summon's whole effect.
 add(troop("BoneMonarch", "Champion", 7, 2000, 180, 1500, 45, 1200, 1000, mass=18,
-          area_damage_radius_milli=1500))
+          area_damage_radius_milli=1500,
+          ability=ability("BoneMonarchSoulSummon", 2,
+                          {"kind": "soul_summon", "unit": "BoneMonarchSkeleton",
+                           "radius_milli": 3500, "count": 6, "spawn_delay_ms": 250,
+                           "unit_deploy_ms": 400, "every_ms": 250, "duration_ms": 10000,
+                           "max_count": 16, "min_radius_milli": 2500,
+                           "max_radius_milli": 3500})))
+# Stated: the self buff's name and its 3500 ms.
 add(troop("ArcherMatriarch", "Champion", 5, 800, 120, 1000, 60, 6000, 600, air=True, mass=8,
-          projectile=sp("ArcherMatriarchProjectile", 1000)))
-add(troop("GildedKnight", "Champion", 5, 1400, 150, 1200, 60, 1200, 600, mass=12))
+          projectile=sp("ArcherMatriarchProjectile", 1000),
+          ability=ability("ArcherMatriarchRapidFire", 1,
+                          {"kind": "self_buff",
+                           "buff": buff("ArcherMatriarchRapid", hit_speed_multiplier_raw=250),
+                           "time_ms": 3500})))
+# Stated: the dash chain's whole effect (nine of its filter's twelve flags invented).
+add(troop("GildedKnight", "Champion", 5, 1400, 150, 1200, 60, 1200, 600, mass=12,
+          ability=ability("GildedKnightDashChain", 1, {
+              "kind": "dash_chain", "radius_milli": 5500, "selection": "Closest",
+              "once_per_target": True, "wait_for_target": True,
+              "filter": {"MatchTeamEnemy": True, "MatchTeamOwn": False,
+                         "MatchTypeCharacters": True, "MatchTypeBuildings": False,
+                         "FilterFlying": True, "FilterCloning": True, "FilterHidden": True,
+                         "FilterInvisible": True, "FilterUnderground": True,
+                         "FilterBuildings": True, "FilterDashImmune": False,
+                         "FilterTags": "NO_CHECKAVOIDANCE,NO_CHECKCOLLISIONS"},
+              "count": 10, "speed": 400, "damage": 131, "secondary_range_milli": 5500,
+              "immune_ms": 100, "pending_speed_multiplier": 200})))
 add(troop("SuperIceGolemite", "Epic", 3, 800, 60, 2000, 45, 800, 700, mass=12,
           target_only_buildings=True, death_damage=80, death_damage_radius_milli=2500))
 # Stated: stages 55 / 55 / 165, the last one pushing 1800 and moving every target.
 add(troop("Monk", "Champion", 5, 1700, 55, 800, 60, 1200, 600, mass=12,
+          # Stated: the deflect's radius and times.
+          ability=ability("MonkDeflect", 1,
+                          {"kind": "deflect", "radius_milli": 1500,
+                           "buff": buff("ShieldBoostMonk", damage_reduction=65),
+                           "time_ms": 4000, "active_ms": 4000}),
           combo={"sequence": [0, 1, 2],
                  "stages": [{"damage": 55, "pushback_milli": 0, "pushback_all": False},
                             {"damage": 55, "pushback_milli": 0, "pushback_all": False},
@@ -557,8 +613,19 @@ add(troop("PrinceBuff", "Legendary", 6, 900, 180, 1400, 60, 1600, 600, mass=12,
 add(troop("Phoenix", "Legendary", 4, 600, 120, 1000, 90, 1600, 900, air=True, mass=8,
           flying_height=1500, death_damage=100, death_damage_radius_milli=2500,
           death_spawn={"character": "PhoenixEgg", "count": 1}))
+# Stated: the card enters through an area whose two actions, 300 ms in, put the other two
+# wizards down at relative x 5 and -5, each through its own deploy area.
+area("TriWizards_Deploy", life_duration_ms=500, spawn_character="TriWizards",
+     spawn_interval_ms=300, crown_tower_damage_percent=100,
+     schedule={"root": "TriWizards_Deploy_Group", "entries": [
+         {"delay_ms": 300, "class": "ActionSpawnToLocation", "spawn_type": "AreaEffectType",
+          "spawn": "IceWizard_Deploy", "action": "TriWizards_Left", "relative": {"x": 5}},
+         {"delay_ms": 300, "class": "ActionSpawnToLocation", "spawn_type": "AreaEffectType",
+          "spawn": "VoltWizard_Deploy", "action": "TriWizards_Right",
+          "relative": {"x": -5}}]})
 add(troop("TriWizards", "Legendary", 7, 350, 100, 1400, 60, 5500, 500, air=True, mass=5,
-          area_damage_radius_milli=1000, projectile=sp("TriWizardsProjectile", 600)))
+          area_damage_radius_milli=1000, projectile=sp("TriWizardsProjectile", 600),
+          deploy_spawn_area="TriWizards_Deploy"))
 # Stated: at 50 % it becomes its kamikaze form after a 100 ms sub-action, dropping its
 # target; the spawn of CancelTauntAEO is carried out as nothing.
 add(troop("GoblinDemolisher", "Rare", 4, 600, 100, 1500, 60, 5000, 600, mass=8,
@@ -946,19 +1013,76 @@ add(spell("Vines", "Epic", 3, {
 add(troop("MinionGiant", "Experimental", 6, 1100, 90, 1300, 45, 3000, 900, air=True, mass=16,
           flying_height=1500, projectile=sp("MinionGiantProjectile", 1000)))
 # Stated: the ramp's grace 300 and its two levels (hit speed 200 at 3 to 5, 300 from 6).
+unit("ChampionGuard", troop("ChampionGuard", "Common", 0, 400, 80, 1200, 60, 1200, 500,
+                            mass=6))
+# Stated too: the guard's unit, delay, hold and push.
 add(troop("YoungPrince", "Champion", 5, 1200, 130, 1500, 60, 1200, 600, mass=10,
           override_attack_finish=True,
+          ability=ability("YoungPrinceGuard", 2,
+                          {"kind": "guard", "unit": "ChampionGuard", "spawn_delay_ms": 850,
+                           "hold_ms": 1500, "push_milli": 2500, "push_radius_milli": 2500,
+                           "push_damage": 100}),
           ramp={"grace_ms": 300, "levels": [
               {"at": 3, "until": 5,
                "buff": buff("YoungPrinceLvl1", hit_speed_multiplier_raw=200)},
               {"at": 6, "until": None,
                "buff": buff("YoungPrinceLvlMax", hit_speed_multiplier_raw=300)}]}))
+unit("goblinstein_doctor", troop("goblinstein_doctor", "Common", 0, 600, 0, 1000, 60, 5000,
+                                 500, mass=6))
+# Stated: the tether's whole effect; its doctor walks beside the monster.
 add(troop("GoblinColossus", "Champion", 8, 3000, 250, 2000, 45, 1200, 1100, mass=20,
-          target_only_buildings=True))
+          target_only_buildings=True,
+          second_summon={"character": "goblinstein_doctor", "count": 1},
+          ability=ability("GoblinColossusTether", 3,
+                          {"kind": "tether", "unit": "goblinstein_doctor", "every_ms": 500,
+                           "duration_ms": 4000, "width_milli": 2000, "crown_damage": 9,
+                           "damage": 37})))
 # Stated: the dash 192 / 3500 / 6000 / cooldown 800 / immune 100 / speed 500.
+# Stated too: the warp back's buff time, distance and delay.
 add(troop("ChiefBandit", "Champion", 4, 1100, 120, 1000, 90, 800, 500, mass=8,
           dash={"damage": 192, "min_range_milli": 3500, "max_range_milli": 6000,
-                "cooldown_ms": 800, "immune_to_damage_time_ms": 100, "speed": 500}))
+                "cooldown_ms": 800, "immune_to_damage_time_ms": 100, "speed": 500},
+          ability=ability("ChiefBanditWarpBack", 1,
+                          {"kind": "warp_back",
+                           "buff": buff("ChiefBandit_ability_buff", invisible=True),
+                           "buff_ms": 1000, "warp_y_milli": -6000, "warp_delay_ms": 700},
+                          charges=2, cooldown=3000)))
+
+# ---------------------------------------------------------------- evolutions
+
+evolutions = []
+
+
+def evolution(base_name, row, cycles, **own):
+    """An `evolutions` element: the evolved card row with the evolution's own members."""
+    e = dict(row)
+    e["form_of"] = base_name
+    e["evo_cycles"] = cycles
+    e.update(own)
+    evolutions.append(e)
+
+
+KNIGHT = next(c for c in cards if c["name"] == "Knight")
+# Stated: the fortify buff's damage reduction of 60; the form carries it as data only.
+evolution("Knight", dict(KNIGHT, name="Knight_EV1", hitpoints=750,
+                         idle_buff={"buff_name": "Knight_Fortify_EV1",
+                                    "buff": buff("Knight_Fortify_EV1", damage_reduction=60),
+                                    "time_ms": 50}),
+          2, evo_data_only={"reads": ["idle_buff"]}, cloned_version="Knight")
+# The evolved zap strikes once more a second after its first hit; a spell form carries no
+# block of its own.
+area("Zap_EV1_Echo", life_duration_ms=1, radius_milli=2500, damage=60,
+     crown_tower_damage_percent=30, buff=zap_freeze(), buff_time_ms=500, only_enemies=True,
+     hits_ground=True, hits_air=True)
+evolution("Zap", spell("Zap_EV1", "Common", 2, {
+    "can_deploy_on_enemy_side": True, "radius_milli": 2500,
+    "area_effect_object": spell_area(
+        "Zap_EV1", life_duration_ms=2000, radius_milli=2500, damage=90,
+        crown_tower_damage_percent=30, buff=zap_freeze(), buff_time_ms=500, only_enemies=True,
+        hits_ground=True, hits_air=True,
+        schedule={"root": "Zap_EV1_Echo", "entries": [
+            {"delay_ms": 1000, "class": "ActionSpawn", "spawn_type": "AreaEffectType",
+             "spawn": "Zap_EV1_Echo", "action": "Zap_EV1_Echo"}]})}), 1)
 
 # ---------------------------------------------------------------- towers
 
@@ -1008,8 +1132,11 @@ PROVENANCE = {
         "Arrows' waves, MergeMaiden's variant, the spell placement flags",
         "DarkMagic's laser ball and Vines' catches (their buffs' contents invented)",
         "the clone hold buff",
+        "the eight champion abilities (their costs and the buffs' contents invented)",
+        "TriWizards' deploy spawn area (its two actions at 300 ms, relative x 5 and -5)",
+        "Knight_EV1's fortify buff",
     ],
-    "not_yet": "No evolution and no hero-form row; champions carry no ability yet.",
+    "not_yet": "Two evolution rows (Knight_EV1, Zap_EV1) and no hero-form row yet.",
 }
 
 
@@ -1027,7 +1154,7 @@ def document():
         "units": dict(sorted(units.items())),
         "area_effect_objects": dict(sorted(areas.items())),
         "projectiles": projectiles_out,
-        "evolutions": [],
+        "evolutions": evolutions,
         "hero_forms": [],
     }
 

@@ -53,6 +53,17 @@ def d(m, t):
     return (m, t, "def")
 
 
+EVO_BLOCKS = [
+    "evo_barrage", "evo_duplication", "evo_snipe", "evo_spear", "evo_ram", "evo_stages",
+    "evo_wind", "evo_ghost", "evo_army", "evo_capture", "evo_barrel", "evo_shot_spawn",
+    "evo_fall", "evo_first_hit", "evo_ring", "evo_charge_after_shield", "evo_shield_blast",
+    "evo_data_only", "evo_hit_rage", "evo_bounce", "evo_attack_area", "evo_far_shot",
+    "evo_uppercut", "evo_kill_heal", "evo_death_action", "evo_impact_area", "evo_fireworks",
+    "evo_soul_drain", "evo_cage", "evo_axe", "evo_spawn_below", "evo_freeze_volley",
+    "evo_net", "evo_dart_poison", "evo_furnace", "evo_chain", "evo_drill", "evo_mirror",
+    "evo_rage_ghost",
+]
+
 RECORDS = {
     "RawCardsFile": [d("version", STR), r("cards", lst(rec("RawCard"))),
                      d("towers", lst(rec("RawCard"))), d("units", mp(RAW)),
@@ -104,7 +115,7 @@ RECORDS = {
                 o("load_first_hit", BOOL), o("variable_damage", rec("RawVariableDamage")),
                 o("attack_pushback_milli", I32), o("combo", rec("RawCombo")),
                 o("death_pushback_milli", I32), o("special", rec("RawSpecial")),
-                o("ramp", rec("RawRamp")), o("ability", RAW), o("death_spawn_projectile", STR),
+                o("ramp", rec("RawRamp")), o("ability", rec("RawAbility")), o("death_spawn_projectile", STR),
                 o("deploy_area_effect", STR), o("deploy_spawn_area", STR),
                 o("spawn_area_object", STR), o("summon_members", lst(rec("RawSummonMember"))),
                 o("summon_offsets_x_mirrored", BOOL), o("attack_select", rec("RawAttackSelect")),
@@ -283,6 +294,57 @@ RECORDS = {
                  o("duration_seconds", I32), o("radius_milli", I32),
                  o("multiple_projectiles", I32), o("summon", rec("RawSummon")),
                  o("mirror", BOOL), o("variant", rec("RawVariant"))],
+    "RawAbility": [r("name", STR), r("mana_cost", I32), o("max_charges", I32),
+                   o("cooldown_ms", I32), r("cast_ms", I32), r("trigger_delay_ms", I32),
+                   r("keep_current_target", BOOL), r("effect", rec("RawAbilityEffect"))],
+    # The nested ability blocks (hero areas, steps, shots ...) are hero-form matter and
+    # are not checked below their own member.
+    "RawAbilityEffect": [r("kind", STR), o("relative_x", I32), o("relative_y", I32),
+                         o("unit", STR), o("use_deploy", BOOL), o("validate_as_building", BOOL),
+                         o("areas", lst(RAW)), o("radius_milli", I32), o("selection", STR),
+                         o("once_per_target", BOOL), o("wait_for_target", BOOL),
+                         o("filter", mp(RAW)), o("count", I32), o("speed", I32), o("damage", I32),
+                         o("secondary_range_milli", I32), o("immune_ms", I32),
+                         o("pending_speed_multiplier", I32), o("steps", lst(RAW)),
+                         o("buff", rec("RawBuff")), o("time_ms", I32), o("active_ms", I32),
+                         o("seek_delay_ms", I32), o("spawn_delay_ms", I32),
+                         o("start_offset_milli", I32), o("unit_deploy_ms", I32),
+                         o("ramp_start_ms", I32), o("ramp_every_ms", I32), o("speeds", lst(I32)),
+                         o("failsafe_start_ms", I32), o("failsafe_every_ms", I32),
+                         o("landing", RAW), o("flying_height_milli", I32),
+                         o("transition_ms", I32), o("total_ms", I32), o("air_unit", STR),
+                         o("buff_ms", I32), o("instant_range_milli", I32), o("reach", RAW),
+                         o("pending_delay_ms", I32), o("every_ms", I32), o("spin_ms", I32),
+                         o("pending_buff", rec("RawBuff")), o("pending_ms", I32),
+                         o("chain_buff", rec("RawBuff")), o("guard_buff", rec("RawBuff")),
+                         o("guard_ms", I32), o("rest_buff", rec("RawBuff")), o("rest_ms", I32),
+                         o("area", RAW), o("levels", lst(I32)), o("heal_missing_pct", I32),
+                         o("quest", RAW), o("hold_ms", I32), o("push_delay_ms", I32),
+                         o("push_milli", I32), o("flight_ms", I32), o("landing_damage", I32),
+                         o("landing_radius_milli", I32), o("landing_level_scaled", BOOL),
+                         o("retry_ms", I32), o("accel", I32), o("strike_ms", I32),
+                         o("strike_damage", I32), o("strike_crown_pct", I32),
+                         o("after_crown_pct", I32), o("after_delay_ms", I32),
+                         o("available_after_ms", I32), o("buff_delay_ms", I32),
+                         o("warp_y_milli", I32), o("warp_delay_ms", I32), o("no_move", BOOL),
+                         o("decoy_delay_ms", I32), o("decoy_life_ms", I32), o("power_ms", I32),
+                         o("power", RAW), o("offset_y_milli", I32), o("deploy_ms", I32),
+                         o("roll", RAW), o("duration_ms", I32), o("width_milli", I32),
+                         o("crown_damage", I32), o("push_radius_milli", I32),
+                         o("push_damage", I32), o("window_ms", I32), o("fade_ms", I32),
+                         o("kill_ms", I32), o("card_group", lst(STR)), o("spawns", lst(RAW)),
+                         o("no_attack_ms", I32), o("reset_target_ms", I32),
+                         o("near_range_milli", I32), o("range_milli", I32),
+                         o("sight_range_milli", I32), o("hit_speed_multiplier", I32),
+                         o("far", RAW), o("near", RAW), o("normal_start_radius_milli", I32),
+                         o("active", STR), o("hold", rec("RawBuff")), o("mount", STR),
+                         o("no_collide_ms", I32), o("hop_y_milli", I32), o("hop_ms", I32),
+                         o("hops", I32), o("mount_hold_ms", I32), o("blow_ms", I32),
+                         o("max_count", I32), o("min_radius_milli", I32),
+                         o("max_radius_milli", I32)],
+
+    "RawEvolution": [r("form_of", STR)] + [o(b, RAW) for b in EVO_BLOCKS]
+                    + [o("evo_cycles", I32), o("cloned_version", STR)],
     "RawSummon": [o("character", STR), o("count", I32)],
     "RawVariant": [d("options", lst(rec("RawVariantOption"))),
                    o("use_projected_time_summon", BOOL), o("mirror_uses_root_spell", BOOL)],
@@ -292,6 +354,7 @@ RECORDS = {
 
 # Members the readers skip on purpose: the table carries them as notes.
 SKIPPED = {
+    "RawEvolution": {"spells_evolved_row", "is_a_group"},
     "RawCardsFile": {"provenance", "vintage_warning", "conventions", "thin_slice",
                      "thin_slice_display", "buffs", "not_in_use_skipped"},
     "RawCard": {"source_table", "raw"},
@@ -450,11 +513,40 @@ def lint(doc, ledger=None):
         if a.get("name") not in (None, k):
             L.bad("area_effect_objects." + k, "carries the name %r" % a.get("name"))
 
+    evo_members = {m for m, _, _ in RECORDS["RawEvolution"]}
+    card_members = {m for m, _, _ in RECORDS["RawCard"]}
+    evolved = []
+    for i, e in enumerate(doc.get("evolutions", [])):
+        path = "evolutions[%d] %s" % (i, e.get("name") if isinstance(e, dict) else "?")
+        L.record(path, e, "RawCard", also="RawEvolution")
+        L.record(path, e, "RawEvolution", also="RawCard")
+        if isinstance(e, dict) and "name" in e and "kind" in e:
+            evolved.append((path, e))
+
     names = {}
     for path, c in rows[:len(cards) + len(towers)]:
         if c["name"] in names:
             L.bad(path, "repeats the card name %s" % c["name"])
         names[c["name"]] = c
+    for path, e in evolved:
+        base = names.get(e.get("form_of"))
+        if base is None:
+            L.bad(path, "its base card %s is not a card" % e.get("form_of"))
+            continue
+        for m in ("kind", "elixir", "rarity"):
+            if e.get(m) != base.get(m):
+                L.bad(path, "%s %r differs from its base's %r" % (m, e.get(m), base.get(m)))
+        own = base.get("summon_character", base["name"])
+        if e.get("cloned_version") not in (None, own):
+            L.bad(path, "cloned_version %s is not its base's unit %s"
+                  % (e["cloned_version"], own))
+        if e["name"] in names:
+            L.bad(path, "repeats the card name %s" % e["name"])
+        blocks = [b for b in EVO_BLOCKS if e.get(b) is not None and b != "evo_capture"]
+        if len(blocks) != (0 if e["kind"] == "spell" and "evo_mirror" not in e else 1):
+            L.bad(path, "carries the blocks %s" % blocks)
+    rows += evolved
+
     for path, c in rows:
         if c.get("rarity") is not None and c["rarity"] not in rarities:
             L.bad(path, "rarity %s is not in rarities" % c["rarity"])

@@ -124,6 +124,8 @@ FAULTS = [
     ("variant form", lambda d: _card(d, "MergeMaiden")["spell"]["variant"]["options"][0]
      .update(card="Nobody"), "Nobody"),
     ("wrong version", lambda d: d.update(version="cards-1"), "version"),
+    ("evolved cost", lambda d: d["evolutions"][0].update(elixir=9), "differs from its base"),
+    ("two evolution blocks", lambda d: d["evolutions"][0].update(evo_ram={}), "blocks"),
 ]
 
 
