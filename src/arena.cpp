@@ -8,6 +8,7 @@
 #include "debug.hpp"
 #include "embedded.hpp"
 #include "fault.hpp"
+#include "json/codec.hpp"
 #include "json/json.hpp"
 
 namespace skirmosim::arena {
@@ -186,111 +187,11 @@ void debug_text(debug::DebugText& t, const Shape& v) { t.value(v.v); }
 
 namespace {
 
-using json::Value;
+using Pair = std::pair<std::int32_t, std::int32_t>;
 
-std::string quoted(std::string_view s) { return debug::debug_string(s); }
-
-// The value found, in the JSON reader's words.
-std::string found(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Null:
-      return "null";
-    case Value::Kind::Bool:
-      return *v.as_bool() ? "boolean `true`" : "boolean `false`";
-    case Value::Kind::PosInt:
-      return "integer `" + std::to_string(*v.as_u64()) + "`";
-    case Value::Kind::NegInt:
-      return "integer `" + std::to_string(*v.as_i64()) + "`";
-    case Value::Kind::Float:
-      return "floating point `" + json::format_float(*v.as_f64()) + "`";
-    case Value::Kind::String:
-      return "string " + quoted(*v.as_string());
-    case Value::Kind::Array:
-      return "sequence";
-    case Value::Kind::Object:
-      return "map";
-  }
-  return "value";
-}
-
-Error invalid_type(const Value& v, std::string_view expected) {
-  return err("invalid type: " + found(v) + ", expected " + std::string(expected));
-}
-
-template <class T>
-Status read_int(const Value& v, std::string_view name, T& out) {
-  if (!v.is_integer()) return invalid_type(v, name);
-  if (v.kind() == Value::Kind::PosInt) {
-    const std::uint64_t u = *v.as_u64();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-      return err("invalid value: " + found(v) + ", expected " + std::string(name));
-    out = static_cast<T>(u);
-  } else {
-    const std::int64_t i = *v.as_i64();
-    if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()))
-      return err("invalid value: " + found(v) + ", expected " + std::string(name));
-    out = static_cast<T>(i);
-  }
-  return {};
-}
-
-using Pair = std::array<std::int32_t, 2>;
-
-Status read_pair(const Value& v, Pair& out) {
-  if (!v.is_array()) return invalid_type(v, "a tuple of size 2");
-  if (v.size() != 2)
-    return err("invalid length " + std::to_string(v.size()) + ", expected a tuple of size 2");
-  for (std::size_t k = 0; k < 2; ++k) {
-    Status s = read_int(*v.at(k), "i32", out[k]);
-    if (!s) return s;
-  }
-  return {};
-}
-
-// A record with named members, read from an object or from an array of its members in order.
-// fields[k] reads member k; all members are required.
-struct FieldReader {
-  std::string_view name;
-  Status (*read)(const Value&, void*);
-  void* out;
+struct RawBridge {
+  Pair half_cols{};
 };
-
-Status read_record(const Value& v, std::string_view type, std::span<const FieldReader> fields) {
-  if (v.is_object()) {
-    for (const FieldReader& f : fields) {
-      const Value* m = v.get(f.name);
-      if (m == nullptr) return err("missing field `" + std::string(f.name) + "`");
-      Status s = f.read(*m, f.out);
-      if (!s) return s;
-    }
-    return {};
-  }
-  if (v.is_array()) {
-    const std::size_t n = fields.size();
-    for (std::size_t k = 0; k < n; ++k) {
-      if (k >= v.size())
-        return err("invalid length " + std::to_string(v.size()) + ", expected struct " +
-                   std::string(type) + " with " + std::to_string(n) +
-                   (n == 1 ? " element" : " elements"));
-      Status s = fields[k].read(*v.at(k), fields[k].out);
-      if (!s) return s;
-    }
-    if (v.size() > n)
-      return err("invalid length " + std::to_string(v.size()) +
-                 ", expected fewer elements in array");
-    return {};
-  }
-  return invalid_type(v, "struct " + std::string(type));
-}
-
-Status pair_field(const Value& v, void* out) { return read_pair(v, *static_cast<Pair*>(out)); }
-Status i32_field(const Value& v, void* out) {
-  return read_int(v, "i32", *static_cast<std::int32_t*>(out));
-}
-Status u8_field(const Value& v, void* out) {
-  return read_int(v, "u8", *static_cast<std::uint8_t*>(out));
-}
-
 struct RawKing {
   Pair half_rows{}, half_cols{};
 };
@@ -300,92 +201,71 @@ struct RawBits {
 struct RawArena {
   std::int32_t half_tiles_per_tile = 0;
   Pair tiles{}, half_grid{}, water_half_rows{};
-  std::vector<Pair> bridges;
+  std::vector<RawBridge> bridges;
   std::vector<RawKing> king_blocks;
   RawBits bits;
   std::vector<std::vector<std::uint8_t>> grid;
 };
 
-template <class T, class F>
-Status read_list(const Value& v, std::vector<T>& out, F&& element) {
-  if (!v.is_array()) return invalid_type(v, "a sequence");
-  out.clear();
-  out.reserve(v.size());
-  for (const Value& e : v.items()) {
-    T item{};
-    Status s = element(e, item);
-    if (!s) return s;
-    out.push_back(std::move(item));
-  }
-  return {};
-}
-
-Status bridge_field(const Value& v, Pair& out) {
-  const FieldReader f[] = {{"half_cols", pair_field, &out}};
-  return read_record(v, "RawBridge", f);
-}
-Status king_field(const Value& v, RawKing& out) {
-  const FieldReader f[] = {{"half_rows", pair_field, &out.half_rows},
-                           {"half_cols", pair_field, &out.half_cols}};
-  return read_record(v, "RawKing", f);
-}
-Status bits_field(const Value& v, void* out) {
-  auto* b = static_cast<RawBits*>(out);
-  const FieldReader f[] = {{"LANE_LEFT", u8_field, &b->lane_left},
-                           {"LANE_RIGHT", u8_field, &b->lane_right},
-                           {"NO_DEPLOY", u8_field, &b->no_deploy},
-                           {"WATER", u8_field, &b->water}};
-  return read_record(v, "RawBits", f);
-}
-Status bridges_field(const Value& v, void* out) {
-  return read_list(v, *static_cast<std::vector<Pair>*>(out), bridge_field);
-}
-Status kings_field(const Value& v, void* out) {
-  return read_list(v, *static_cast<std::vector<RawKing>*>(out), king_field);
-}
-Status grid_field(const Value& v, void* out) {
-  return read_list(v, *static_cast<std::vector<std::vector<std::uint8_t>>*>(out),
-                   [](const Value& row, std::vector<std::uint8_t>& cells) {
-                     return read_list(row, cells, [](const Value& c, std::uint8_t& b) {
-                       return read_int(c, "u8", b);
-                     });
-                   });
-}
-
-Status read_raw(const Value& doc, RawArena& a) {
-  const FieldReader f[] = {
-      {"half_tiles_per_tile", i32_field, &a.half_tiles_per_tile},
-      {"tiles", pair_field, &a.tiles},
-      {"half_grid", pair_field, &a.half_grid},
-      {"water_half_rows", pair_field, &a.water_half_rows},
-      {"bridges", bridges_field, &a.bridges},
-      {"king_blocks", kings_field, &a.king_blocks},
-      {"bits", bits_field, &a.bits},
-      {"grid", grid_field, &a.grid},
-  };
-  if (!doc.is_object()) return invalid_type(doc, "struct RawArena");
-  return read_record(doc, "RawArena", f);
-}
-
 }  // namespace
 
+}  // namespace skirmosim::arena
+
+namespace skirmosim::json {
+
+template <>
+struct Record<arena::RawBridge> {
+  static constexpr std::string_view name = "RawBridge";
+  static constexpr std::array fields = {field<&arena::RawBridge::half_cols>("half_cols")};
+};
+template <>
+struct Record<arena::RawKing> {
+  static constexpr std::string_view name = "RawKing";
+  static constexpr std::array fields = {field<&arena::RawKing::half_rows>("half_rows"),
+                                        field<&arena::RawKing::half_cols>("half_cols")};
+};
+template <>
+struct Record<arena::RawBits> {
+  static constexpr std::string_view name = "RawBits";
+  static constexpr std::array fields = {field<&arena::RawBits::lane_left>("LANE_LEFT"),
+                                        field<&arena::RawBits::lane_right>("LANE_RIGHT"),
+                                        field<&arena::RawBits::no_deploy>("NO_DEPLOY"),
+                                        field<&arena::RawBits::water>("WATER")};
+};
+template <>
+struct Record<arena::RawArena> {
+  using A = arena::RawArena;
+  static constexpr std::string_view name = "RawArena";
+  static constexpr std::array fields = {
+      field<&A::half_tiles_per_tile>("half_tiles_per_tile"),
+      field<&A::tiles>("tiles"),
+      field<&A::half_grid>("half_grid"),
+      field<&A::water_half_rows>("water_half_rows"),
+      field<&A::bridges>("bridges"),
+      field<&A::king_blocks>("king_blocks"),
+      field<&A::bits>("bits"),
+      field<&A::grid>("grid"),
+  };
+};
+
+}  // namespace skirmosim::json
+
+namespace skirmosim::arena {
+
 Result<Arena> Arena::from_json(std::string_view text) {
-  RawArena raw;
-  {
-    Result<Value> doc = json::parse(text);
-    if (!doc) return err("arena.json: " + doc.error());
-    Status s = read_raw(doc.value(), raw);
-    if (!s) return err("arena.json: " + s.error());
-  }
+  Result<RawArena> read = json::read<RawArena>(text);
+  if (!read) return err("arena.json: " + read.error());
+  const RawArena& raw = read.value();
   const std::int32_t htt = raw.half_tiles_per_tile;
   if (htt < 1 || fixed::SUBTILE % htt != 0)
     return err("half_tiles_per_tile " + std::to_string(htt) + " does not divide SUBTILE");
   Arena a;
   a.cell = fixed::SUBTILE / htt;
-  if (raw.half_grid[0] != mul(htt, raw.tiles[0]) || raw.half_grid[1] != mul(htt, raw.tiles[1]))
+  if (raw.half_grid.first != mul(htt, raw.tiles.first) ||
+      raw.half_grid.second != mul(htt, raw.tiles.second))
     return err("tiles and half_grid disagree");
-  a.cols = raw.half_grid[0];
-  a.rows = raw.half_grid[1];
+  a.cols = raw.half_grid.first;
+  a.rows = raw.half_grid.second;
   auto grid_error = [&] {
     return err("grid is not " + std::to_string(a.cols) + "x" + std::to_string(a.rows));
   };
@@ -395,10 +275,10 @@ Result<Arena> Arena::from_json(std::string_view text) {
   a.cells.reserve(static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows));
   for (const auto& row : raw.grid) a.cells.insert(a.cells.end(), row.begin(), row.end());
 
-  for (const Pair& hc : raw.bridges) {
+  for (const RawBridge& rb : raw.bridges) {
     Bridge b;
-    b.x_min = mul(hc[0], a.cell);
-    b.x_max = mul(add(hc[1], 1), a.cell);
+    b.x_min = mul(rb.half_cols.first, a.cell);
+    b.x_max = mul(add(rb.half_cols.second, 1), a.cell);
     b.center_x = add(b.x_min, b.x_max) / 2;
     a.bridges.push_back(b);
   }
@@ -406,8 +286,8 @@ Result<Arena> Arena::from_json(std::string_view text) {
                    [](const Bridge& l, const Bridge& r) { return l.x_min < r.x_min; });
   for (const RawKing& k : raw.king_blocks) {
     Rect r;
-    r.min = {mul(k.half_cols[0], a.cell), mul(k.half_rows[0], a.cell)};
-    r.max = {mul(add(k.half_cols[1], 1), a.cell), mul(add(k.half_rows[1], 1), a.cell)};
+    r.min = {mul(k.half_cols.first, a.cell), mul(k.half_rows.first, a.cell)};
+    r.max = {mul(add(k.half_cols.second, 1), a.cell), mul(add(k.half_rows.second, 1), a.cell)};
     a.king_blocks.push_back(r);
   }
   std::stable_sort(a.king_blocks.begin(), a.king_blocks.end(),
@@ -419,8 +299,8 @@ Result<Arena> Arena::from_json(std::string_view text) {
 
   a.width = mul(a.cols, a.cell);
   a.height = mul(a.rows, a.cell);
-  a.water_y_min = mul(raw.water_half_rows[0], a.cell);
-  a.water_y_max = mul(add(raw.water_half_rows[1], 1), a.cell);
+  a.water_y_min = mul(raw.water_half_rows.first, a.cell);
+  a.water_y_max = mul(add(raw.water_half_rows.second, 1), a.cell);
   a.bit_lane_left = raw.bits.lane_left;
   a.bit_lane_right = raw.bits.lane_right;
   a.bit_no_deploy = raw.bits.no_deploy;
@@ -708,6 +588,89 @@ std::vector<std::vector<std::uint8_t>> passable_half_cells(const Arena& a) {
     }
   }
   return out;
+}
+
+// ---- JSON forms of the models ----
+
+namespace {
+
+template <class E>
+bool next_model_text(json::Reader& r, bool& first, std::optional<E>& out) {
+  out.reset();
+  bool more = false;
+  if (!r.next_element(first, more)) return false;
+  if (!more) return true;
+  E v{};
+  if (!json::Codec<E>::read(r, v)) return false;
+  out = v;
+  return true;
+}
+
+template <class E>
+Result<E> read_model_tree(json::Value&& v) {
+  json::TreeReader t;
+  E out{};
+  if (!json::Codec<E>::read(t, std::move(v), out)) return err(t.error());
+  return out;
+}
+
+template <class E>
+Result<std::optional<E>> next_model_tree(std::span<json::Value>& rest) {
+  if (rest.empty()) return std::optional<E>{};
+  json::Value v = std::move(rest.front());
+  rest = rest.subspan(1);
+  Result<E> r = read_model_tree<E>(std::move(v));
+  if (!r) return std::move(r).take_error();
+  return std::optional<E>{r.value()};
+}
+
+}  // namespace
+
+bool read_footprint_model_text(json::Reader& r, FootprintModel& out) {
+  return json::Codec<FootprintModel>::read(r, out);
+}
+Result<FootprintModel> read_footprint_model_tree(json::Value&& v) {
+  return read_model_tree<FootprintModel>(std::move(v));
+}
+bool next_footprint_model_text(json::Reader& r, bool& first, std::optional<FootprintModel>& out) {
+  return next_model_text(r, first, out);
+}
+Result<std::optional<FootprintModel>> next_footprint_model_tree(std::span<json::Value>& rest) {
+  return next_model_tree<FootprintModel>(rest);
+}
+void write_footprint_model_member(json::Out& o, FootprintModel v) {
+  o.str("footprint_model");
+  o.ch(':');
+  json::Codec<FootprintModel>::write(o, v);
+}
+json::Value footprint_model_to_tree(FootprintModel v) {
+  return json::Codec<FootprintModel>::to_tree(v);
+}
+
+bool read_territory_model_text(json::Reader& r, TerritoryModel& out) {
+  return json::Codec<TerritoryModel>::read(r, out);
+}
+Result<TerritoryModel> read_territory_model_tree(json::Value&& v) {
+  return read_model_tree<TerritoryModel>(std::move(v));
+}
+bool next_territory_model_text(json::Reader& r, bool& first, std::optional<TerritoryModel>& out) {
+  return next_model_text(r, first, out);
+}
+Result<std::optional<TerritoryModel>> next_territory_model_tree(std::span<json::Value>& rest) {
+  return next_model_tree<TerritoryModel>(rest);
+}
+void put_territory_model_member(json::Value& object, TerritoryModel v) {
+  object.insert("territory_model", territory_model_to_tree(v));
+}
+json::Value territory_model_to_tree(TerritoryModel v) {
+  return json::Codec<TerritoryModel>::to_tree(v);
+}
+
+void debug_text(debug::DebugText& t, FootprintModel v) {
+  t.unit(json::Enum<FootprintModel>::names[static_cast<std::size_t>(v)]);
+}
+void debug_text(debug::DebugText& t, TerritoryModel v) {
+  t.unit(json::Enum<TerritoryModel>::names[static_cast<std::size_t>(v)]);
 }
 
 std::uint64_t fingerprint(const Arena& a) { return debug::fnv1a64(debug::debug_string(a)); }

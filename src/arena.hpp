@@ -23,6 +23,8 @@ namespace skirmosim::json {
 class Value;
 class Reader;
 class Out;
+template <class E>
+struct Enum;
 }  // namespace skirmosim::json
 
 namespace skirmosim::arena {
@@ -190,10 +192,48 @@ std::array<std::array<Vec2, 3>, 2> tower_positions(const Arena& a);
 // Ground passability at every half-cell centre: rows of cols entries, 1 passable, 0 not.
 std::vector<std::vector<std::uint8_t>> passable_half_cells(const Arena& a);
 
+// ---- JSON forms of the two arena models ----
+// Written as the variant's name; read from the name or from an object whose single member is the
+// name with the value null. Text readers leave the error in the reader and return false; tree
+// readers consume the value and give errors without a position.
+
+bool read_footprint_model_text(json::Reader& r, FootprintModel& out);
+Result<FootprintModel> read_footprint_model_tree(json::Value&& v);
+// The next element of an array form: none at the array's end (the `]` is left unread).
+bool next_footprint_model_text(json::Reader& r, bool& first, std::optional<FootprintModel>& out);
+// Takes the first of the elements not yet read out of `rest`; none when it is empty.
+Result<std::optional<FootprintModel>> next_footprint_model_tree(std::span<json::Value>& rest);
+// Appends `"footprint_model":"<name>"` to compact JSON being written.
+void write_footprint_model_member(json::Out& o, FootprintModel v);
+json::Value footprint_model_to_tree(FootprintModel v);
+
+bool read_territory_model_text(json::Reader& r, TerritoryModel& out);
+Result<TerritoryModel> read_territory_model_tree(json::Value&& v);
+bool next_territory_model_text(json::Reader& r, bool& first, std::optional<TerritoryModel>& out);
+Result<std::optional<TerritoryModel>> next_territory_model_tree(std::span<json::Value>& rest);
+// Inserts the member `territory_model` into a tree object being built (replacing one there).
+void put_territory_model_member(json::Value& object, TerritoryModel v);
+json::Value territory_model_to_tree(TerritoryModel v);
+
+void debug_text(debug::DebugText& t, FootprintModel v);
+void debug_text(debug::DebugText& t, TerritoryModel v);
+
 // FNV-1a 64 of the arena's debug text.
 std::uint64_t fingerprint(const Arena& a);
 
 }  // namespace skirmosim::arena
+
+namespace skirmosim::json {
+template <>
+struct Enum<arena::FootprintModel> {
+  static constexpr std::array<std::string_view, 3> names = {"CollisionRadiusCircle",
+                                                            "TileSizeOverrideBox", "StaticBitmap"};
+};
+template <>
+struct Enum<arena::TerritoryModel> {
+  static constexpr std::array<std::string_view, 1> names = {"EnemyTowerNoDeployRects"};
+};
+}  // namespace skirmosim::json
 
 namespace skirmosim {
 using arena::Arena;

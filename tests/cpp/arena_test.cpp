@@ -196,7 +196,9 @@ TEST(ArenaDocument, RefusedDocuments) {
        [](Value& d) {
          d.insert("tiles", ints({18, 32, 1}));
        },
-       "arena.json: invalid length 3, expected a tuple of size 2"},
+       "arena.json: trailing characters"},
+      {"a single for a pair", [](Value& d) { d.insert("tiles", ints({18})); },
+       "arena.json: invalid length 1, expected a tuple of size 2"},
       {"a string for a pair", [](Value& d) { d.insert("water_half_rows", Value("30-33")); },
        "arena.json: invalid type: string \"30-33\", expected a tuple of size 2"},
       {"i32 out of range",
@@ -214,7 +216,12 @@ TEST(ArenaDocument, RefusedDocuments) {
   for (const Case& c : cases) {
     const Result<Arena> r = Arena::from_json(edited(c.edit));
     ASSERT_FALSE(r.ok()) << c.what;
-    EXPECT_EQ(r.error(), c.want) << c.what;
+    if (c.want.starts_with("arena.json: ")) {
+      // Reader errors carry the point in the text where they were found.
+      EXPECT_EQ(r.error().substr(0, c.want.size() + 9), c.want + " at line ") << c.what;
+    } else {
+      EXPECT_EQ(r.error(), c.want) << c.what;
+    }
   }
 }
 
@@ -224,9 +231,14 @@ TEST(ArenaDocument, RefusedTexts) {
   };
   const Case cases[] = {
       {"", "arena.json: EOF while parsing a value at line 1 column 0"},
-      {"[]", "arena.json: invalid type: sequence, expected struct RawArena"},
+      {"[]",
+       "arena.json: invalid length 0, expected struct RawArena with 8 elements at line 1 "
+       "column 2"},
+      {"7", "arena.json: invalid type: integer `7`, expected struct RawArena at line 1 column 1"},
       {"{\"tiles\": [1, 2]", "arena.json: EOF while parsing an object at line 1 column 16"},
-      {"{}", "arena.json: missing field `half_tiles_per_tile`"},
+      {"{}", "arena.json: missing field `half_tiles_per_tile` at line 1 column 2"},
+      {"{\"half_tiles_per_tile\": 2,\n \"bits\": 5}",
+       "arena.json: invalid type: integer `5`, expected struct RawBits at line 2 column 10"},
   };
   for (const Case& c : cases) EXPECT_EQ(Arena::from_json(c.text).error(), c.want) << c.text;
 }
@@ -471,6 +483,136 @@ TEST(ArenaQueries, PassableHalfCells) {
     }
   }
   EXPECT_EQ(blocked, 112);
+}
+
+// ---- JSON forms of the models ----
+
+std::string render_error(json::Reader& r) { return json::render(r.error(), r.text()); }
+
+TEST(ArenaModels, ReadFromTrees) {
+  using F = FootprintModel;
+  struct Case {
+    const char* json;
+    std::optional<F> want;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"("CollisionRadiusCircle")", F::CollisionRadiusCircle, ""},
+      {R"("TileSizeOverrideBox")", F::TileSizeOverrideBox, ""},
+      {R"({"StaticBitmap": null})", F::StaticBitmap, ""},
+      {R"("static_bitmap")", std::nullopt,
+       "unknown variant `static_bitmap`, expected one of `CollisionRadiusCircle`, "
+       "`TileSizeOverrideBox`, `StaticBitmap`"},
+      {R"({})", std::nullopt, "invalid value: map, expected map with a single key"},
+      {R"({"StaticBitmap": null, "TileSizeOverrideBox": null})", std::nullopt,
+       "invalid value: map, expected map with a single key"},
+      {"0", std::nullopt, "invalid type: integer `0`, expected string or map"},
+      {"null", std::nullopt, "invalid type: null, expected string or map"},
+      {"[]", std::nullopt, "invalid type: sequence, expected string or map"},
+      {R"({"StaticBitmap": false})", std::nullopt, "invalid type: boolean `false`, expected unit"},
+  };
+  for (const Case& c : cases) {
+    const Result<F> r = arena::read_footprint_model_tree(json::parse(c.json).value());
+    if (c.want) {
+      ASSERT_TRUE(r.ok()) << c.json << ": " << r.error();
+      EXPECT_EQ(r.value(), *c.want) << c.json;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.json;
+      EXPECT_EQ(r.error(), c.error) << c.json;
+    }
+  }
+  EXPECT_EQ(arena::read_territory_model_tree(Value("EnemyTowerNoDeployRects")).value(),
+            TerritoryModel::EnemyTowerNoDeployRects);
+  EXPECT_EQ(arena::read_territory_model_tree(Value("enemy_tower_no_deploy_rects")).error(),
+            "unknown variant `enemy_tower_no_deploy_rects`, expected `EnemyTowerNoDeployRects`");
+}
+
+TEST(ArenaModels, ReadFromText) {
+  {
+    json::Reader r(R"( "TileSizeOverrideBox", 1)");
+    FootprintModel f{};
+    ASSERT_TRUE(arena::read_footprint_model_text(r, f));
+    EXPECT_EQ(f, FootprintModel::TileSizeOverrideBox);
+    EXPECT_EQ(r.peek(), ',');  // the string form stops after its closing quote
+  }
+  {
+    json::Reader r(R"({ "StaticBitmap" : null } )");
+    FootprintModel f{};
+    ASSERT_TRUE(arena::read_footprint_model_text(r, f));
+    EXPECT_EQ(f, FootprintModel::StaticBitmap);
+  }
+  struct Case {
+    const char* text;
+    std::string error;
+  };
+  const Case bad[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"3", "expected value at line 1 column 1"},
+      {R"({"StaticBitmap": 0})", "invalid type: integer `0`, expected unit at line 1 column 18"},
+      {R"("Static")",
+       "unknown variant `Static`, expected one of `CollisionRadiusCircle`, `TileSizeOverrideBox`, "
+       "`StaticBitmap` at line 1 column 8"},
+  };
+  for (const Case& c : bad) {
+    json::Reader r(c.text);
+    FootprintModel f{};
+    ASSERT_FALSE(arena::read_footprint_model_text(r, f)) << c.text;
+    EXPECT_EQ(render_error(r), c.error) << c.text;
+  }
+  json::Reader r(R"("EnemyTowerNoDeployRects")");
+  TerritoryModel t{};
+  ASSERT_TRUE(arena::read_territory_model_text(r, t));
+  EXPECT_EQ(t, TerritoryModel::EnemyTowerNoDeployRects);
+}
+
+TEST(ArenaModels, ArrayElements) {
+  json::Reader r(R"(["StaticBitmap", {"CollisionRadiusCircle": null}])");
+  ASSERT_EQ(r.peek(), '[');
+  r.bump();
+  bool first = true;
+  std::optional<FootprintModel> got;
+  ASSERT_TRUE(arena::next_footprint_model_text(r, first, got));
+  EXPECT_EQ(got, FootprintModel::StaticBitmap);
+  ASSERT_TRUE(arena::next_footprint_model_text(r, first, got));
+  EXPECT_EQ(got, FootprintModel::CollisionRadiusCircle);
+  ASSERT_TRUE(arena::next_footprint_model_text(r, first, got));
+  EXPECT_EQ(got, std::nullopt);
+  EXPECT_EQ(r.peek(), ']');
+
+  json::Reader trailing(R"(["StaticBitmap",])");
+  trailing.bump();
+  bool f2 = true;
+  ASSERT_TRUE(arena::next_footprint_model_text(trailing, f2, got));
+  ASSERT_FALSE(arena::next_footprint_model_text(trailing, f2, got));
+  EXPECT_EQ(render_error(trailing), "trailing comma at line 1 column 17");
+
+  std::vector<Value> items;
+  items.emplace_back("TileSizeOverrideBox");
+  items.emplace_back(5);
+  std::span<Value> rest(items);
+  EXPECT_EQ(arena::next_footprint_model_tree(rest).value(), FootprintModel::TileSizeOverrideBox);
+  EXPECT_EQ(rest.size(), 1u);
+  EXPECT_EQ(arena::next_footprint_model_tree(rest).error(),
+            "invalid type: integer `5`, expected string or map");
+  EXPECT_TRUE(rest.empty());
+  EXPECT_EQ(arena::next_footprint_model_tree(rest).value(), std::nullopt);
+  EXPECT_EQ(arena::next_territory_model_tree(rest).value(), std::nullopt);
+}
+
+TEST(ArenaModels, Writers) {
+  json::Out o;
+  arena::write_footprint_model_member(o, FootprintModel::StaticBitmap);
+  EXPECT_EQ(o.buf, R"("footprint_model":"StaticBitmap")");
+  EXPECT_EQ(arena::footprint_model_to_tree(FootprintModel::TileSizeOverrideBox),
+            Value("TileSizeOverrideBox"));
+  Value obj = Value::object();
+  obj.insert("territory_model", Value(1));
+  arena::put_territory_model_member(obj, TerritoryModel::EnemyTowerNoDeployRects);
+  EXPECT_EQ(json::write(obj), R"({"territory_model":"EnemyTowerNoDeployRects"})");
+  for (FootprintModel f : {FootprintModel::CollisionRadiusCircle,
+                           FootprintModel::TileSizeOverrideBox, FootprintModel::StaticBitmap})
+    EXPECT_EQ(arena::read_footprint_model_tree(arena::footprint_model_to_tree(f)).value(), f);
+  EXPECT_EQ(debug::debug_string(FootprintModel::StaticBitmap), "StaticBitmap");
 }
 
 }  // namespace
