@@ -100,12 +100,13 @@ def base(name, kind, rarity, elixir, **cols):
 
 
 def troop(name, rarity, elixir, hp, dmg, hit_ms, speed, range_milli, radius, *,
-          air=False, ground=True, mass=6, deploy=1000, sight=5500, load=None, **cols):
+          air=False, ground=True, mass=6, deploy=1000, sight=None, load=None, **cols):
     row = base(name, "troop", rarity, elixir, hitpoints=hp)
     if dmg is not None:
         row["damage"] = dmg
     row.update(hit_speed_ms=hit_ms, load_time_ms=hit_ms // 2 if load is None else load,
-               speed=speed, range_milli=range_milli, sight_range_milli=sight,
+               speed=speed, range_milli=range_milli,
+               sight_range_milli=sight or max(5500, range_milli + 500),
                collision_radius_milli=radius, mass=mass, deploy_time_ms=deploy,
                attacks_air=air, attacks_ground=ground)
     row.update(cols)
