@@ -1085,6 +1085,27 @@ evolution("Zap", spell("Zap_EV1", "Common", 2, {
             {"delay_ms": 1000, "class": "ActionSpawn", "spawn_type": "AreaEffectType",
              "spawn": "Zap_EV1_Echo", "action": "Zap_EV1_Echo"}]})}), 1)
 
+FUSILIER = next(c for c in cards if c["name"] == "Fusilier")
+# Stated: the snipe's band 6000 to 30000, clips 1250 and 1500, reach 30000, three shots of
+# speed 2650 and damage 153.
+evolution("Fusilier", dict(FUSILIER, name="Fusilier_EV1", hitpoints=200), 2,
+          evo_snipe={"ammo": 3, "min_range_milli": 6000, "max_range_milli": 30000,
+                     "side_clip_milli": 1250, "locked_side_clip_milli": 1500,
+                     "skip_pending_damage": True, "filter_towers": True,
+                     "shot_range_milli": 30000,
+                     "shot": {"speed": 2650, "damage": 153,
+                              "crown_tower_damage_percent": 100}},
+          cloned_version="Fusilier")
+HUNTER = next(c for c in cards if c["name"] == "Hunter")
+# Stated: the net's reach 4000, cooldown 5000, first after 1000, cast 200, start 200, speed
+# 600, and its snare for 3000 ms.
+evolution("Hunter", dict(HUNTER, name="Hunter_EV1", hitpoints=380), 2,
+          evo_net={"range_milli": 4000, "cooldown_ms": 5000, "initial_ms": 1000,
+                   "cast_ms": 200, "start_extra_milli": 200, "speed": 600,
+                   "snare": buff("Hunter_EV1_bear_trap_snare_small", speed_multiplier_raw=-100),
+                   "snare_ms": 3000},
+          cloned_version="Hunter")
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1135,9 +1156,10 @@ PROVENANCE = {
         "the clone hold buff",
         "the eight champion abilities (their costs and the buffs' contents invented)",
         "TriWizards' deploy spawn area (its two actions at 300 ms, relative x 5 and -5)",
-        "Knight_EV1's fortify buff",
+        "Knight_EV1's fortify buff, Fusilier_EV1's snipe, Hunter_EV1's net",
     ],
-    "not_yet": "Two evolution rows (Knight_EV1, Zap_EV1) and no hero-form row yet.",
+    "not_yet": "Four evolution rows (Knight_EV1, Zap_EV1, Fusilier_EV1, Hunter_EV1) and no "
+               "hero-form row yet.",
 }
 
 
