@@ -410,7 +410,8 @@ area("VoltWizard_Deploy", life_duration_ms=100, radius_milli=3000, damage=100,
                         ["CharacterType:VoltWizard"]))
 # Stated: the hit puts ZapFreeze on for 500 ms.
 add(troop("VoltWizard", "Legendary", 4, 300, 90, 1800, 60, 5000, 500, air=True, mass=5,
-          override_attack_finish=True, deploy_area_effect="VoltWizard_Deploy", projectile=sp("VoltWizardProjectile", 1200),
+          override_attack_finish=True, deploy_area_effect="VoltWizard_Deploy",
+          projectile=sp("VoltWizardProjectile", 1200),
           buff_on_damage={"buff": zap_freeze(), "time_ms": 500}))
 add(troop("AngryBarbarians", "Epic", 6, 700, 160, 1400, 60, 800, 600, mass=10, count=2,
           summon_radius_milli=800))
@@ -1106,6 +1107,43 @@ evolution("Hunter", dict(HUNTER, name="Hunter_EV1", hitpoints=380), 2,
                    "snare_ms": 3000},
           cloned_version="Hunter")
 
+# ---------------------------------------------------------------- hero forms
+
+hero_forms = []
+
+
+def hero_form(base_name, row, ability_row, **own):
+    """A `hero_forms` element: the hero's card row with its form_of and ability."""
+    h = dict(row)
+    h["form_of"] = base_name
+    h["ability"] = ability_row
+    h.update(own)
+    hero_forms.append(h)
+
+
+BERSERKER = next(c for c in cards if c["name"] == "Berserker")
+# Stated: the hero wears its bear form for its buff's 4000 ms (the buff's contents invented).
+hero_form("Berserker", dict(BERSERKER, name="Berserker_hero", hitpoints=520,
+                            summon_character="BerserkerHero"),
+          ability("BerserkerHeroBearForm", 2, {"kind": "action_group", "steps": [
+              {"delay_ms": 0, "do": "buff",
+               "buff": buff("BerserkerHero_buff", hit_speed_multiplier_raw=150,
+                            speed_multiplier_raw=120),
+               "time_ms": 4000},
+              {"delay_ms": 0, "do": "form", "form": "BerserkerHero_BearForm",
+               "override_attack_finish": True, "attack_finish_time_ms": 0},
+              {"delay_ms": 4000, "do": "form", "form": "BerserkerHero"}]}))
+# Stated: the shield's full share and the taunt (6500, 1100 ms, 4000 ms on troops and
+# towers, stopped by the demolisher's kamikaze form); the buff step is this table's own.
+hero_form("Knight", dict(KNIGHT, name="Knight_hero", hitpoints=800, shield_hitpoints=300),
+          ability("KnightHeroTaunt", 2, {"kind": "action_group", "steps": [
+              {"delay_ms": 0, "do": "buff",
+               "buff": buff("KnightHero_buff", damage_reduction=30), "time_ms": 4000},
+              {"delay_ms": 0, "do": "shield", "pct": 100},
+              {"delay_ms": 0, "do": "taunt", "radius_milli": 6500, "life_ms": 1100,
+               "hits_air": True, "hits_ground": True, "troop_ms": 4000, "tower_ms": 4000,
+               "stop_if_row": "GoblinDemolisher_kamikaze_form"}]}))
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1157,9 +1195,10 @@ PROVENANCE = {
         "the eight champion abilities (their costs and the buffs' contents invented)",
         "TriWizards' deploy spawn area (its two actions at 300 ms, relative x 5 and -5)",
         "Knight_EV1's fortify buff, Fusilier_EV1's snipe, Hunter_EV1's net",
+        "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
     ],
-    "not_yet": "Four evolution rows (Knight_EV1, Zap_EV1, Fusilier_EV1, Hunter_EV1) and no "
-               "hero-form row yet.",
+    "not_yet": "Four evolution rows (Knight_EV1, Zap_EV1, Fusilier_EV1, Hunter_EV1) and two "
+               "hero forms (Berserker_hero, Knight_hero) so far.",
 }
 
 
@@ -1178,7 +1217,7 @@ def document():
         "area_effect_objects": dict(sorted(areas.items())),
         "projectiles": projectiles_out,
         "evolutions": evolutions,
-        "hero_forms": [],
+        "hero_forms": hero_forms,
     }
 
 

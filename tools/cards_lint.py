@@ -115,7 +115,8 @@ RECORDS = {
                 o("load_first_hit", BOOL), o("variable_damage", rec("RawVariableDamage")),
                 o("attack_pushback_milli", I32), o("combo", rec("RawCombo")),
                 o("death_pushback_milli", I32), o("special", rec("RawSpecial")),
-                o("ramp", rec("RawRamp")), o("ability", rec("RawAbility")), o("death_spawn_projectile", STR),
+                o("ramp", rec("RawRamp")), o("ability", rec("RawAbility")),
+                o("death_spawn_projectile", STR),
                 o("deploy_area_effect", STR), o("deploy_spawn_area", STR),
                 o("spawn_area_object", STR), o("summon_members", lst(rec("RawSummonMember"))),
                 o("summon_offsets_x_mirrored", BOOL), o("attack_select", rec("RawAttackSelect")),
@@ -305,7 +306,8 @@ RECORDS = {
                          o("once_per_target", BOOL), o("wait_for_target", BOOL),
                          o("filter", mp(RAW)), o("count", I32), o("speed", I32), o("damage", I32),
                          o("secondary_range_milli", I32), o("immune_ms", I32),
-                         o("pending_speed_multiplier", I32), o("steps", lst(RAW)),
+                         o("pending_speed_multiplier", I32),
+                         o("steps", lst(rec("RawAbilityStep"))),
                          o("buff", rec("RawBuff")), o("time_ms", I32), o("active_ms", I32),
                          o("seek_delay_ms", I32), o("spawn_delay_ms", I32),
                          o("start_offset_milli", I32), o("unit_deploy_ms", I32),
@@ -345,6 +347,13 @@ RECORDS = {
 
     "RawEvolution": [r("form_of", STR)] + [o(b, RAW) for b in EVO_BLOCKS]
                     + [o("evo_cycles", I32), o("cloned_version", STR)],
+    "RawHeroForm": [r("form_of", STR), r("ability", rec("RawAbility")), o("tables", RAW),
+                    o("spawn_shield_pct", I32)],
+    "RawAbilityStep": [r("delay_ms", I32), r("do", STR), o("buff", rec("RawBuff")),
+                       o("time_ms", I32), o("form", STR), o("override_attack_finish", BOOL),
+                       o("attack_finish_time_ms", I32), o("pct", I32), o("radius_milli", I32),
+                       o("life_ms", I32), o("hits_air", BOOL), o("hits_ground", BOOL),
+                       o("troop_ms", I32), o("tower_ms", I32), o("stop_if_row", STR)],
     "RawSummon": [o("character", STR), o("count", I32)],
     "RawVariant": [d("options", lst(rec("RawVariantOption"))),
                    o("use_projected_time_summon", BOOL), o("mirror_uses_root_spell", BOOL)],
@@ -523,6 +532,14 @@ def lint(doc, ledger=None):
         if isinstance(e, dict) and "name" in e and "kind" in e:
             evolved.append((path, e))
 
+    heroes = []
+    for i, h in enumerate(doc.get("hero_forms", [])):
+        path = "hero_forms[%d] %s" % (i, h.get("name") if isinstance(h, dict) else "")
+        L.record(path, h, "RawCard", also="RawHeroForm")
+        L.record(path, h, "RawHeroForm", also="RawCard")
+        if isinstance(h, dict) and "name" in h and "kind" in h:
+            heroes.append((path, h))
+
     names = {}
     for path, c in rows[:len(cards) + len(towers)]:
         if c["name"] in names:
@@ -546,6 +563,22 @@ def lint(doc, ledger=None):
         if len(blocks) != (0 if e["kind"] == "spell" and "evo_mirror" not in e else 1):
             L.bad(path, "carries the blocks %s" % blocks)
     rows += evolved
+    hero_bases = set()
+    for path, h in heroes:
+        base = names.get(h.get("form_of"))
+        if base is None:
+            L.bad(path, "its base card %s is not a card" % h.get("form_of"))
+            continue
+        for m in ("kind", "elixir", "rarity"):
+            if h.get(m) != base.get(m):
+                L.bad(path, "%s %r differs from its base's %r" % (m, h.get(m), base.get(m)))
+        if h["name"] != base["name"] + "_hero":
+            L.bad(path, "is not named after its base (%s_hero)" % base["name"])
+        if base["name"] in hero_bases:
+            L.bad(path, "a second hero form of %s" % base["name"])
+        hero_bases.add(base["name"])
+        if h["name"] in names:
+            L.bad(path, "repeats the card name %s" % h["name"])
 
     for path, c in rows:
         if c.get("rarity") is not None and c["rarity"] not in rarities:

@@ -126,6 +126,8 @@ FAULTS = [
     ("wrong version", lambda d: d.update(version="cards-1"), "version"),
     ("evolved cost", lambda d: d["evolutions"][0].update(elixir=9), "differs from its base"),
     ("two evolution blocks", lambda d: d["evolutions"][0].update(evo_ram={}), "blocks"),
+    ("hero without ability", lambda d: d["hero_forms"][0].pop("ability"), "ability"),
+    ("hero of another cost", lambda d: d["hero_forms"][0].update(elixir=9), "differs"),
 ]
 
 
