@@ -1107,6 +1107,29 @@ evolution("Hunter", dict(HUNTER, name="Hunter_EV1", hitpoints=380), 2,
                    "snare_ms": 3000},
           cloned_version="Hunter")
 
+def card_row(name):
+    return next(c for c in cards if c["name"] == name)
+
+
+# Stated: one hit brings the rage buff on for 5000 ms (its contents invented).
+evolution("Barbarians", dict(card_row("Barbarians"), name="Barbarians_EV1", hitpoints=330), 2,
+          evo_hit_rage={"hits": 1, "time_ms": 5000,
+                        "buff": buff("Barbarian_EVO_Rage", speed_multiplier_raw=130,
+                                     hit_speed_multiplier_raw=130)},
+          cloned_version="Barbarian")
+# Stated: four stages of damage from 14, thresholds 4, 9 and 49, cap 50, decay 7000 ms.
+evolution("InfernoDragon", dict(card_row("InfernoDragon"), name="InfernoDragon_EV1", damage=14),
+          2, evo_stages={"damages": [14, 47, 165, 330], "below": [4, 9, 49], "cap": 50,
+                         "decay_ms": 7000},
+          cloned_version="InfernoDragon")
+# Stated: every second hit an uppercut of 4000, rooted 1000 ms later for 400 ms.
+evolution("GrandKnight", dict(card_row("GrandKnight"), name="GrandKnight_EV1"), 1,
+          evo_uppercut={"every": 2, "push_milli": 4000, "root_delay_ms": 1000, "root_ms": 400},
+          cloned_version="GrandKnight")
+# Stated: each shell puts a Goblin down after 500 ms.
+evolution("Mortar", dict(card_row("Mortar"), name="Mortar_EV1"), 2,
+          evo_shot_spawn={"unit": "Goblin", "deploy_ms": 500})
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1195,10 +1218,11 @@ PROVENANCE = {
         "the eight champion abilities (their costs and the buffs' contents invented)",
         "TriWizards' deploy spawn area (its two actions at 300 ms, relative x 5 and -5)",
         "Knight_EV1's fortify buff, Fusilier_EV1's snipe, Hunter_EV1's net",
+        "Barbarians_EV1's hit rage, InfernoDragon_EV1's stages, GrandKnight_EV1's uppercut, "
+        "Mortar_EV1's shot spawn",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
     ],
-    "not_yet": "Four evolution rows (Knight_EV1, Zap_EV1, Fusilier_EV1, Hunter_EV1) and two "
-               "hero forms (Berserker_hero, Knight_hero) so far.",
+    "not_yet": "Eight evolution rows and two hero forms (Berserker_hero, Knight_hero) so far.",
 }
 
 
