@@ -1130,6 +1130,26 @@ evolution("GrandKnight", dict(card_row("GrandKnight"), name="GrandKnight_EV1"), 
 evolution("Mortar", dict(card_row("Mortar"), name="Mortar_EV1"), 2,
           evo_shot_spawn={"unit": "Goblin", "deploy_ms": 500})
 
+# Stated: one hit brings the heal on for 1000 ms (its contents invented).
+evolution("Bats", dict(card_row("Bats"), name="Bats_EV1", hitpoints=40), 2,
+          evo_hit_rage={"hits": 1, "time_ms": 1000,
+                        "buff": buff("BatsEV1_Heal", heal_per_second=40,
+                                     hit_frequency_ms=250)},
+          cloned_version="Bat")
+# Stated: below half its hitpoints the giant puts a Goblin down every 2200 ms, 5 half tiles
+# behind it.
+evolution("GoblinGiant", dict(
+    card_row("GoblinGiant"), name="GoblinGiant_EV1",
+    action_graph=graph({"OnStartingAction": "GoblinGiant_EV1_SpawnBelow"},
+                       ["ActionRunActionAtHealth", "ActionInterval", "ActionSpawnToLocation"],
+                       ["CharacterType:Goblin"]),
+    interval_spawner={"start_counter_at_ms": 0, "interval_ms": 2200,
+                      "affected_by_spawn_speed": True,
+                      "pause_tags": ["NO_SUMMON", "UNIT_CUSTOM_TAG_1"], "character": "Goblin",
+                      "deploy_time_ms": 500, "mirrored_x": 0, "mirrored_y": -5,
+                      "health_pct": 50}),
+    2, evo_spawn_below={"health_pct": 50}, cloned_version="GoblinGiant")
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1219,10 +1239,10 @@ PROVENANCE = {
         "TriWizards' deploy spawn area (its two actions at 300 ms, relative x 5 and -5)",
         "Knight_EV1's fortify buff, Fusilier_EV1's snipe, Hunter_EV1's net",
         "Barbarians_EV1's hit rage, InfernoDragon_EV1's stages, GrandKnight_EV1's uppercut, "
-        "Mortar_EV1's shot spawn",
+        "Mortar_EV1's shot spawn, Bats_EV1's hit heal, GoblinGiant_EV1's spawns below half",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
     ],
-    "not_yet": "Eight evolution rows and two hero forms (Berserker_hero, Knight_hero) so far.",
+    "not_yet": "Ten evolution rows and two hero forms (Berserker_hero, Knight_hero) so far.",
 }
 
 
