@@ -1187,6 +1187,14 @@ hero_form("Knight", dict(KNIGHT, name="Knight_hero", hitpoints=800, shield_hitpo
                "hits_air": True, "hits_ground": True, "troop_ms": 4000, "tower_ms": 4000,
                "stop_if_row": "GoblinDemolisher_kamikaze_form"}]}))
 
+# Stated: the level gains 1, 2, 3 and 5, a 30 % heal of the missing hitpoints, and the quest
+# clock (1000, 22000, 8000, 3 resets).
+hero_form("MiniIronclad", dict(card_row("MiniIronclad"), name="MiniIronclad_hero", hitpoints=600),
+          ability("MiniIroncladHeroLevelUp", 2, {
+              "kind": "level_up", "levels": [1, 2, 3, 5], "heal_missing_pct": 30,
+              "quest": {"start_delay_ms": 1000, "interval_ms": 22000, "per_hit_ms": 8000,
+                        "max_resets": 3}}))
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1241,8 +1249,10 @@ PROVENANCE = {
         "Barbarians_EV1's hit rage, InfernoDragon_EV1's stages, GrandKnight_EV1's uppercut, "
         "Mortar_EV1's shot spawn, Bats_EV1's hit heal, GoblinGiant_EV1's spawns below half",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
+        "MiniIronclad_hero's level set and quest clock",
     ],
-    "not_yet": "Ten evolution rows and two hero forms (Berserker_hero, Knight_hero) so far.",
+    "not_yet": "Ten evolution rows and three hero forms (Berserker_hero, Knight_hero, "
+               "MiniIronclad_hero) so far.",
 }
 
 
