@@ -4,6 +4,7 @@
 
 #include "arena.hpp"
 #include "lib.hpp"
+#include "state/calib.hpp"
 
 namespace skirmosim::py {
 
@@ -70,6 +71,13 @@ PyObject* battle_rng_stream(PyObject*, PyObject* args, PyObject* kwargs) {
   });
 }
 
+// The shipped ledger's territory model as its ledger text; the first use loads the ledger.
+PyObject* battle_territory_model(PyObject*, PyObject*) {
+  return guard([]() -> PyObject* {
+    return text(state::text_of(state::Calib::shipped().territory_model)).release();
+  });
+}
+
 constexpr const char* CONSTRUCTOR_SIGNATURE =
     "(card_names, slot_of_k, path_search=None, ground_y_clamp=None, ground_deploy_point=None, "
     "calibration_overrides=None, death_spawn_pushback=None, level=None, tower_level=None, "
@@ -84,6 +92,9 @@ PyMethodDef battle_methods[] = {
      "The (commit, tree) this module was built from: the 40-digit commit identifier and "
      "\"clean\", \"dirty\" or \"unknown\". It answers whether the running code is the code of "
      "a given commit; the data are compiled in and exported, so they answer for themselves."},
+    {"territory_model", battle_territory_model, METH_NOARGS | METH_STATIC,
+     "territory_model()\n--\n\n"
+     "How deploy territory is decided under the compiled-in calibration, as its ledger text."},
     {"tower_positions", battle_tower_positions, METH_NOARGS | METH_STATIC,
      "tower_positions()\n--\n\n"
      "The crown-tower centres of the shipped arena in subtiles: per team (Blue, Red) a list of "

@@ -91,6 +91,9 @@ Ref create_module() {
   add(mod, "SNAPSHOT_FORMAT", integer(SNAPSHOT_FORMAT));
   add(mod, "HAND_SIZE", integer(HAND_SIZE));
   add(mod, "ABILITY_BUTTONS", integer(ABILITY_BUTTONS));
+  // Read through the class, so a compiled-in ledger that does not load fails the import.
+  Ref battle = check(PyObject_GetAttrString(mod, "Battle"));
+  add(mod, "TERRITORY_MODEL", check(PyObject_CallMethod(battle.get(), "territory_model", nullptr)));
   return m;
 }
 
