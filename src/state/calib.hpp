@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "arena.hpp"
 #include "result.hpp"
 #include "state/card_values.hpp"
 #include "state/laws.hpp"
@@ -31,16 +32,6 @@ enum class PathModel : std::uint8_t {
   DiagonalLookahead = 2,  // post2025_diagonal_with_lookahead
   Oracle2026 = 3,         // weighted_grid_astar
 };
-
-// How a building's footprint shape is built (collision.BUILDING_FOOTPRINT_MODEL).
-enum class FootprintModel : std::uint8_t {
-  CollisionRadiusCircle,
-  TileSizeOverrideBox,
-  StaticBitmap
-};
-
-// How deploy territory is decided (arena.TERRITORY_MODEL).
-enum class TerritoryModel : std::uint8_t { EnemyTowerNoDeployRects };
 
 // Percent increases per level of the crown towers.
 struct TowerPercents {

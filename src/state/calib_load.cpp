@@ -72,8 +72,8 @@ class Reads {
   std::optional<Error> error_;
 };
 
-// The side of the arena's half cell, which the path grid's cell must match.
-std::int32_t arena_half_cell() { return fixed::HALF_CELL; }
+// The side of the shipped arena's half cell, which the path grid's cell must match.
+std::int32_t arena_half_cell() { return Arena::shipped().cell; }
 
 Result<PushModel> read_push_model(const json::Value& root) {
   auto s = string(root, {"collision", "PUSH_MODEL"});
