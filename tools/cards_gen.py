@@ -1150,6 +1150,36 @@ evolution("GoblinGiant", dict(
                       "health_pct": 50}),
     2, evo_spawn_below={"health_pct": 50}, cloned_version="GoblinGiant")
 
+# Stated: a kill heals by one of three buffs for 550 ms, chosen by 990 and 1990 at level 10
+# (the heals' contents invented).
+evolution("Ironclad", dict(card_row("Ironclad"), name="Ironclad_EV1"), 2,
+          evo_kill_heal={"level": 10, "below": [990, 1990], "time_ms": 550, "buffs": [
+              buff("IroncladEV1_HealMin", heal_per_second=200, hit_frequency_ms=50),
+              buff("IroncladEV1_HealMed", heal_per_second=400, hit_frequency_ms=50),
+              buff("IroncladEV1_HealMax", heal_per_second=800, hit_frequency_ms=50)]},
+          cloned_version="Ironclad")
+RAGE_EVO = buff("Barbarian_EVO_Rage", speed_multiplier_raw=130, hit_speed_multiplier_raw=130)
+unit("Barbarian_EV1", troop("Barbarian_EV1", "Common", 0, 330, 80, 1300, 60, 700, 500, mass=5))
+# Stated: the push 825 ms in, radius 1000, offset 800, strength 2500, damage 83, and the
+# raging riders it leaves. The evolved ram keeps charging, so it does not die on its hit.
+evolution("BattleRam", dict(card_row("BattleRam"), name="BattleRam_EV1", kamikaze=False,
+                            death_spawn={"character": "Barbarian_EV1", "count": 2,
+                                         "radius_milli": 600, "deploy_time_ms": 1000}),
+          2, evo_ram={"keep_charging": True,
+                      "push": {"delay_ms": 825, "radius_milli": 1000, "offset_milli": 800,
+                               "strength_milli": 2500, "damage": 83},
+                      "spawn_rage": {"unit": "Barbarian_EV1", "hits": 1, "time_ms": 5000,
+                                     "buff": RAGE_EVO}},
+          cloned_version="BattleRam")
+# Stated: the souls fly 1000 ms, heal for 50 ms, and the waves start at 9000, every 7000,
+# four times (the heal's contents invented).
+evolution("Witch", dict(card_row("Witch"), name="Witch_EV1"), 1,
+          evo_soul_drain={"flight_ms": 1000, "heal_ms": 50, "waves_first_ms": 9000,
+                          "waves_every_ms": 7000, "waves_count": 4,
+                          "heal": buff("Witch_EV1_Heal_Buff", heal_per_second=1000,
+                                       hit_frequency_ms=50)},
+          cloned_version="Witch")
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1248,10 +1278,11 @@ PROVENANCE = {
         "Knight_EV1's fortify buff, Fusilier_EV1's snipe, Hunter_EV1's net",
         "Barbarians_EV1's hit rage, InfernoDragon_EV1's stages, GrandKnight_EV1's uppercut, "
         "Mortar_EV1's shot spawn, Bats_EV1's hit heal, GoblinGiant_EV1's spawns below half",
+        "Ironclad_EV1's kill heal, BattleRam_EV1's push and raging riders, Witch_EV1's souls",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock",
     ],
-    "not_yet": "Ten evolution rows and three hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Thirteen evolution rows and three hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero) so far.",
 }
 
