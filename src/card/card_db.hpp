@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -220,6 +221,9 @@ struct CardDb {
 
   bool operator==(const CardDb&) const = default;
 };
+
+// How battles hold a finished catalogue: shared and read-only.
+using SharedCardDb = std::shared_ptr<const CardDb>;
 
 // Whether a unit row can be simulated as an attached rider; leaves_other is the loader's
 // judgement that the unit leaves something of its own on the board.
