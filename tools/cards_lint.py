@@ -708,6 +708,20 @@ def lint_ledger(L, ledger, doc, names, unit_known):
                 L.bad("calibration overlay %s.%s" % (card, col), "a spell has no hitpoints")
             if col == "ProjectileDamage" and row.get("projectile") is None:
                 L.bad("calibration overlay %s.%s" % (card, col), "the card fires nothing")
+            area = (row.get("spell") or {}).get("area_effect_object")
+            if area is None and row.get("spell") is None and row.get("death_area_effect"):
+                area = doc.get("area_effect_objects", {}).get(row["death_area_effect"])
+            v = cols[col]
+            if col == "AreaHitSpeed":
+                strikes = area is not None and (area.get("hit_biggest_targets")
+                                                or area.get("projectile") is not None)
+                if not strikes:
+                    L.bad("calibration overlay %s.%s" % (card, col), "the card does not strike")
+                elif not 0 < v <= area.get("life_duration_ms", 0):
+                    L.bad("calibration overlay %s.%s" % (card, col),
+                          "%d never strikes inside the area's life" % v)
+            if col == "AreaBuffTime" and (area is None or area.get("buff") is None or v <= 0):
+                L.bad("calibration overlay %s.%s" % (card, col), "no area buff takes %d" % v)
 
 
 # Ledger entries whose value lists unit names, and the member holding each list.

@@ -187,7 +187,10 @@ TEST(CalibShipped, EveryMemberHoldsItsShippedValueInDeclarationOrder) {
       MEMBER(87, hide_rise_law, "client16402_surface_attacking"),
       MEMBER(88, area_buff_source_binding, "client_source_bound"),
       MEMBER(89, card_values, "client16402"),
-      MEMBER(90, card_value_overrides, "[]"),
+      MEMBER(90, card_value_overrides,
+             R"(["Archer".ProjectileDamage = 48, "Fireball".CrownTowerDamagePercent = -77, )"
+             R"("Freeze".AreaBuffTime = 4200, "Knight".Hitpoints = 720, )"
+             R"("Lightning".AreaHitSpeed = 500])"),
       MEMBER(91, card_values_table, "\"cards-15535.1\""),
       MEMBER(92, attack_facing, "toward_target"),
       MEMBER(93, projectile_step, "client_native_truncated"),

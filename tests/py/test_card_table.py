@@ -137,7 +137,21 @@ def test_lint_names_the_fault(lint, table, ledger, what, edit, needle):
     assert any(needle in p for p in problems), problems
 
 
-def test_lint_checks_the_overlay_cards(lint, table, ledger):
+def test_overlay_corrects_rows_of_this_table(ledger):
+    values = ledger["cards"]["CLIENT16402_VALUES"]["value"]["values"]
+    assert values["Fireball"] == {"CrownTowerDamagePercent": -77}
+
+
+@pytest.mark.parametrize(
+    "card, column, value, needle",
+    [("Nobody", "Hitpoints", 1, "no card"),
+     ("Fireball", "Hitpoints", 1, "spell has no hitpoints"),
+     ("Knight", "ProjectileDamage", 1, "fires nothing"),
+     ("Zap", "AreaHitSpeed", 100, "does not strike"),
+     ("Lightning", "AreaHitSpeed", 1501, "never strikes"),
+     ("Fireball", "AreaBuffTime", 100, "no area buff")],
+)
+def test_lint_checks_the_overlay_rows(lint, table, ledger, card, column, value, needle):
     led = copy.deepcopy(ledger)
-    led["cards"]["CLIENT16402_VALUES"]["value"]["values"]["Nobody"] = {"Hitpoints": 1}
-    assert any("Nobody" in p for p in lint.lint(table, led))
+    led["cards"]["CLIENT16402_VALUES"]["value"]["values"][card] = {column: value}
+    assert any(needle in p for p in lint.lint(table, led))
