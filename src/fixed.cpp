@@ -49,6 +49,30 @@ std::int64_t sin_pi_frac(std::int64_t num, std::int64_t den) {
   return r >= den ? neg(s20) : s20;
 }
 
+namespace {
+// Index into a 0..90 table and the sign for a whole degree.
+std::size_t fold_degree(std::int64_t d, bool& negative) {
+  std::int64_t a = d % 360;
+  if (a < 0) a += 360;
+  negative = a >= 180;
+  if (negative) a -= 180;
+  if (a > 90) a = 180 - a;
+  return static_cast<std::size_t>(a);
+}
+}  // namespace
+
+std::int32_t sin_deg(std::int64_t d) {
+  bool negative;
+  const std::int32_t v = SIN_DEG_Q10[fold_degree(d, negative)];
+  return negative ? -v : v;
+}
+
+std::int64_t sin_deg_q30(std::int64_t d) {
+  bool negative;
+  const std::int64_t v = SIN_DEG_Q30[fold_degree(d, negative)];
+  return negative ? -v : v;
+}
+
 bool in_range_edge(Vec2 a, Vec2 b, std::int32_t ra, std::int32_t rb) {
   const std::int64_t d2 = a.dist2(b);
   const std::int64_t s = std::int64_t{ra} + rb;

@@ -86,6 +86,46 @@ TEST(SinPiFrac, DenominatorBelowOneFaults) {
   EXPECT_THROW(fixed::sin_pi_frac(1, -3), Fault);
 }
 
+TEST(SinDeg, TablesAndFolding) {
+  struct Case {
+    std::int64_t d;
+    std::int32_t q10;
+    std::int64_t q30;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {1, 18, 18739379},
+      {30, 512, 536870912},
+      {45, 724, 759250125},
+      {89, 1024, 1073578288},
+      {90, 1024, 1073741824},
+      {91, 1024, 1073578288},
+      {150, 512, 536870912},
+      {180, 0, 0},
+      {181, -18, -18739379},
+      {270, -1024, -1073741824},
+      {359, -18, -18739379},
+      {360, 0, 0},
+      {-1, -18, -18739379},
+      {-90, -1024, -1073741824},
+      {-450, -1024, -1073741824},
+      {720 + 30, 512, 536870912},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixed::sin_deg(c.d), c.q10) << c.d;
+    EXPECT_EQ(fixed::sin_deg_q30(c.d), c.q30) << c.d;
+  }
+  // The Q10 table is the Q30 one rounded to 10 bits; both rise monotonically to 90.
+  for (std::size_t i = 0; i <= 90; ++i) {
+    EXPECT_EQ(fixed::SIN_DEG_Q10[i], (fixed::SIN_DEG_Q30[i] + (1 << 19)) >> 20) << i;
+    if (i > 0) {
+      EXPECT_GT(fixed::SIN_DEG_Q30[i], fixed::SIN_DEG_Q30[i - 1]) << i;
+    }
+  }
+  EXPECT_EQ(fixed::sin_deg(std::numeric_limits<std::int64_t>::min()),
+            fixed::sin_deg(std::numeric_limits<std::int64_t>::min() % 360 + 360));
+}
+
 TEST(InRangeEdge, Table) {
   struct Case {
     Vec2 a, b;
