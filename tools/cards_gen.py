@@ -1225,6 +1225,22 @@ hero_form("MiniIronclad", dict(card_row("MiniIronclad"), name="MiniIronclad_hero
               "quest": {"start_delay_ms": 1000, "interval_ms": 22000, "per_hit_ms": 8000,
                         "max_resets": 3}}))
 
+# Stated: the slap's whole effect (its stun's contents invented).
+hero_form("Giant", dict(card_row("Giant"), name="Giant_hero", hitpoints=1700),
+          ability("GiantHeroSlap", 3, {
+              "kind": "slap", "radius_milli": 2500,
+              "buff": buff("GiantHero_Slap_Stun", **STUN), "time_ms": 2000, "hold_ms": 800,
+              "push_delay_ms": 400, "push_milli": 23000, "flight_ms": 1500,
+              "landing_damage": 53, "landing_radius_milli": 1000,
+              "landing_level_scaled": False, "retry_ms": 400}))
+# Stated: the warp's whole effect; the one hero ability with a cooldown of its own.
+hero_form("MegaMinion", dict(card_row("MegaMinion"), name="MegaMinion_hero", hitpoints=330),
+          ability("MegaMinionHeroWarp", 1, {
+              "kind": "warp", "speed": 1500, "instant_range_milli": 1600, "accel": 400,
+              "strike_ms": 500, "strike_damage": 156, "strike_crown_pct": 25,
+              "after_crown_pct": 50, "after_delay_ms": 50, "available_after_ms": 1500},
+                  cooldown=1000))
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1280,10 +1296,11 @@ PROVENANCE = {
         "Mortar_EV1's shot spawn, Bats_EV1's hit heal, GoblinGiant_EV1's spawns below half",
         "Ironclad_EV1's kill heal, BattleRam_EV1's push and raging riders, Witch_EV1's souls",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
-        "MiniIronclad_hero's level set and quest clock",
+        "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
+        "MegaMinion_hero's warp",
     ],
-    "not_yet": "Thirteen evolution rows and three hero forms (Berserker_hero, Knight_hero, "
-               "MiniIronclad_hero) so far.",
+    "not_yet": "Thirteen evolution rows and five hero forms (Berserker_hero, Knight_hero, "
+               "MiniIronclad_hero, Giant_hero, MegaMinion_hero) so far.",
 }
 
 
