@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "card/attack.hpp"
 #include "debug.hpp"
 
 using namespace skirmosim;
@@ -98,6 +99,20 @@ TEST(BuffSlots, RampClearAndRowClear) {
   status::clear_buff_rows(buffs, 1, rows);
   EXPECT_EQ(buffs[6].id, 0);
   EXPECT_EQ(buffs[7].id, 2);
+}
+
+TEST(BuffSlots, RampClearTakesTheCardsRampLevels) {
+  std::vector<BuffSlot> buffs(4);
+  buffs[0].id = 5;
+  buffs[1].id = 10;
+  buffs[2].id = 7;
+  std::vector<card::RampLevel> levels(2);
+  levels[0].buff = BuffApply{4, 500};
+  levels[1].buff = BuffApply{9, 500};
+  status::ramp_clear(buffs, 0, levels);
+  EXPECT_EQ(buffs[0].id, 0);
+  EXPECT_EQ(buffs[1].id, 0);
+  EXPECT_EQ(buffs[2].id, 7);
 }
 
 TEST(BuffRecords, DebugText) {
