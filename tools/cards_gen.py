@@ -1241,6 +1241,24 @@ hero_form("MegaMinion", dict(card_row("MegaMinion"), name="MegaMinion_hero", hit
               "after_crown_pct": 50, "after_delay_ms": 50, "available_after_ms": 1500},
                   cooldown=1000))
 
+# Stated: the spin's rhythm, reach, count, buff times and its blow area (the buffs' contents
+# invented).
+hero_form("Valkyrie", dict(card_row("Valkyrie"), name="Valkyrie_hero", hitpoints=650),
+          ability("ValkyrieHeroWhirlwind", 2, {
+              "kind": "spin_chain", "radius_milli": 5500, "count": 24,
+              "pending_delay_ms": 50, "every_ms": 250, "spin_ms": 3500,
+              "pending_buff": buff("ValkyrieHero_Charge", speed_multiplier_raw=150),
+              "pending_ms": 99999,
+              "chain_buff": buff("ValkyrieHero_AttackChain", speed_multiplier_raw=250),
+              "guard_buff": buff("ValkyrieHero_Damage_Reduction_Buff", damage_reduction=65),
+              "guard_ms": 99999,
+              "rest_buff": buff("ValkyrieHero_Forbid_Attack_After_Whirlwind_Buff",
+                                hit_speed_multiplier_raw=-100),
+              "rest_ms": 400,
+              "area": {"name": "ValkyrieHero_AEO", "life_ms": 350, "radius_milli": 2500,
+                       "damage": 38, "crown_tower_damage_percent": 50, "hits_ground": True,
+                       "hits_air": False, "only_enemies": True}}))
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1297,10 +1315,10 @@ PROVENANCE = {
         "Ironclad_EV1's kill heal, BattleRam_EV1's push and raging riders, Witch_EV1's souls",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
-        "MegaMinion_hero's warp",
+        "MegaMinion_hero's warp, Valkyrie_hero's spin",
     ],
-    "not_yet": "Thirteen evolution rows and five hero forms (Berserker_hero, Knight_hero, "
-               "MiniIronclad_hero, Giant_hero, MegaMinion_hero) so far.",
+    "not_yet": "Thirteen evolution rows and six hero forms (Berserker_hero, Knight_hero, "
+               "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero) so far.",
 }
 
 
