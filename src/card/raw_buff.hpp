@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "result.hpp"
+#include "status.hpp"
 
 namespace skirmosim::card {
 
@@ -50,6 +54,14 @@ struct RawBuff {
   std::optional<bool> unkillable;
   std::optional<std::int32_t> character_crown_tower_damage_percent;
   std::optional<std::int32_t> allowed_over_heal_pct;
+
+  // Checks the buff and turns it into the catalogue's definition, or says why the engine does
+  // not simulate it. `label` says where the buff sits and opens every message; `allow_marker`
+  // admits a buff whose columns carry no mechanic; `allow_hero_columns` admits
+  // DamageMultiplier, UNKILLABLE and CharacterCrownTowerDamagePercent. A death spawn's unit is
+  // left unresolved (0xFFFF) for the loader to fill.
+  Result<status::BuffDef> convert_opts(std::string_view label, bool allow_marker,
+                                       bool allow_hero_columns) const;
 
   bool operator==(const RawBuff&) const = default;
 };
