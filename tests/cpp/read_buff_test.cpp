@@ -1,14 +1,71 @@
+#include "card/read_buff.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "card/raw_buff.hpp"
+#include "read_support.hpp"
 
 namespace {
 
 using namespace skirmosim;
 using card::RawBuff;
 using card::RawBuffDeathSpawn;
+using read_support::both;
+using read_support::text_error;
+using read_support::tree_error;
+
+std::string nulls(int n) {
+  std::string s = "[";
+  for (int i = 0; i < n; ++i) s += i ? ",null" : "null";
+  return s + "]";
+}
+
+TEST(ReadBuff, MembersForms) {
+  EXPECT_EQ(both<RawBuff>("{}"), RawBuff{});
+  EXPECT_EQ(both<RawBuff>("[]"), RawBuff{});
+  EXPECT_EQ(both<RawBuff>(R"(["Rage",135])"),
+            (RawBuff{.name = "Rage", .speed_multiplier_raw = 135}));
+  EXPECT_EQ(both<RawBuff>(R"({"name":"Z","immune_to_anti_magic":null,"attached_inherit_as":"Q"})"),
+            RawBuff{.name = "Z"});
+  EXPECT_FALSE(both<RawBuff>(R"({"death_spawn":null})").death_spawn);
+  EXPECT_EQ(both<RawBuff>(R"({"death_spawn":{}})").death_spawn, RawBuffDeathSpawn{});
+  EXPECT_EQ(both<RawBuff>(R"({"death_spawn":["Bat",1,false,true,true,true]})").death_spawn,
+            (RawBuffDeathSpawn{.character = "Bat",
+                               .count = 1,
+                               .is_enemy = false,
+                               .deploy_delay = true,
+                               .same_location = true,
+                               .other_buff_death_spawn_allowed = true}));
+  EXPECT_EQ(both<card::RawBuffList>("null"), std::nullopt);
+  EXPECT_EQ(both<card::RawBuffList>("[]"), std::vector<RawBuff>{});
+
+  const read_support::ErrCase cases[] = {
+      {nulls(29), "trailing characters at line 1 column 142",
+       "invalid length 29, expected fewer elements in array"},
+      {R"({"death_spawn":[null,null,null,null,null,null,null]})",
+       "trailing characters at line 1 column 47",
+       "invalid length 7, expected fewer elements in array"},
+      {R"({"name":"a","name":"a"})", "duplicate field `name` at line 1 column 18", "ok"},
+      {R"({"damage_reduction":-2147483649})",
+       "invalid value: integer `-2147483649`, expected i32 at line 1 column 31",
+       "invalid value: integer `-2147483649`, expected i32"},
+      {R"({"death_spawn":"Bat"})",
+       "invalid type: string \"Bat\", expected struct RawBuffDeathSpawn at line 1 column 20",
+       "invalid type: string \"Bat\", expected struct RawBuffDeathSpawn"},
+      {"7", "invalid type: integer `7`, expected struct RawBuff at line 1 column 1",
+       "invalid type: integer `7`, expected struct RawBuff"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_error<RawBuff>(c.in), c.text) << c.in;
+    EXPECT_EQ(tree_error<RawBuff>(c.in), c.tree) << c.in;
+  }
+  EXPECT_EQ(text_error<card::RawBuffList>("[null]"),
+            "invalid type: null, expected struct RawBuff at line 1 column 5");
+  EXPECT_EQ(card::read_buff(skirmosim::json::Value(5)).error(),
+            "invalid type: integer `5`, expected struct RawBuff");
+}
 
 std::string refusal(const RawBuff& b, bool marker = false, bool hero = false) {
   auto r = b.convert_opts("here", marker, hero);
@@ -70,16 +127,16 @@ TEST(BuffConvert, RefusalsInCheckOrder) {
        "here: buff Slow: without OtherBuffDeathSpawnAllowed the carrier's own death spawn would "
        "be suppressed; not simulated"},
       {RawBuff{.name = "H",
-               .heal_per_second = 10,
                .hit_frequency_ms = 1000,
+               .heal_per_second = 10,
                .allowed_over_heal_pct = 99},
        false, false,
        "here: buff H carries AllowedOverHealPerc 99 on no heal over 100 %; not simulated"},
       {RawBuff{.name = "H", .speed_multiplier_raw = 120, .allowed_over_heal_pct = 150}, false,
        false, "here: buff H carries AllowedOverHealPerc 150 on no heal over 100 %; not simulated"},
       {RawBuff{.name = "H",
-               .heal_per_second = 10,
                .hit_frequency_ms = 1000,
+               .heal_per_second = 10,
                .allowed_over_heal_pct = 150},
        false, false, "ok"},
       {with(poison, [](RawBuff& b) { b.crown_tower_damage_per_hit = 14; }), false, false, "ok"},
