@@ -7,6 +7,9 @@
 #include "json/codec.hpp"
 #include "json/reader.hpp"
 
+// The tests build expected records with designated initializers naming only what is given.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace read_support {
 
 // The error of reading `text` as a T straight from the text, or "ok".
