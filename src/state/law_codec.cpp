@@ -411,9 +411,11 @@ constexpr LawCodec ALL_LAW_CODECS[] = {
 
 // Each law's member is its own key in the snapshot's "calib" object.
 consteval bool members_distinct() {
-  for (std::size_t i = 0; i < std::size(ALL_LAW_CODECS); ++i)
+  for (std::size_t i = 0; i < std::size(ALL_LAW_CODECS); ++i) {
+    if (ALL_LAW_CODECS[i].names.member == law_names<PreserveTargetScope>.member) return false;
     for (std::size_t j = 0; j < i; ++j)
       if (ALL_LAW_CODECS[i].names.member == ALL_LAW_CODECS[j].names.member) return false;
+  }
   return true;
 }
 static_assert(members_distinct(), "every law travels under its own Calib member");

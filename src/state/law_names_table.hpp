@@ -21,6 +21,8 @@ inline constexpr int REQUIRED = -1;
 //   written    entry i is variant i's written name
 //   absent     the variant a record reader gives the member when a snapshot leaves it out, or
 //              REQUIRED
+//   name       the type's name, for a Calib member written like a law that is none (the laws
+//              take theirs from Law<L>)
 template <class L>
 struct LawNames;
 
@@ -68,7 +70,10 @@ consteval LawNameTable make_law_names() {
       if (N::written[i] == N::written[j]) throw "written names of a law are distinct";
   }
   std::string_view type;
-  if constexpr (requires { Law<L>::name; }) type = Law<L>::name;
+  if constexpr (requires { Law<L>::name; })
+    type = Law<L>::name;
+  else
+    type = N::name;
   return LawNameTable{type, N::member, N::written, N::absent};
 }
 

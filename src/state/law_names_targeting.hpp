@@ -4,6 +4,7 @@
 
 #include "state/law_names_table.hpp"
 #include "state/laws_targeting.hpp"
+#include "state/ledger.hpp"
 
 namespace skirmosim::state {
 
@@ -245,6 +246,16 @@ struct LawNames<DeprioritizedTargetBuff> {
   static constexpr std::string_view member = "deprioritized_target_buff";
   static constexpr std::string_view written[] = {"RescanOnLandingKeepProgress", "RankLastOnly",
                                                  "NotRead"};
+  static constexpr int absent = 0;
+};
+
+// Not a law of the ledger's table (the ledger sets it with the preserve-target flag), but a
+// Calib member written and read exactly like one.
+template <>
+struct LawNames<PreserveTargetScope> {
+  static constexpr std::string_view name = "PreserveTargetScope";
+  static constexpr std::string_view member = "preserve_target_scope";
+  static constexpr std::string_view written[] = {"AllAttackers", "ProjectileAttackersOnly"};
   static constexpr int absent = 0;
 };
 

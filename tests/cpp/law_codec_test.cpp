@@ -370,6 +370,24 @@ TEST(LawCodec, ObjectFormTakesOneNestingLevel) {
   EXPECT_EQ(two.allowance(), 2);
 }
 
+// Not a law, but a Calib member that travels exactly like one.
+TEST(LawCodec, PreserveTargetScopeTravelsLikeALaw) {
+  json::Value calib = json::Value::object();
+  put_law_member(calib, PreserveTargetScope::ProjectileAttackersOnly);
+  EXPECT_EQ(json::write(calib), R"({"preserve_target_scope":"ProjectileAttackersOnly"})");
+  json::TreeReader t;
+  PreserveTargetScope v{};
+  ASSERT_TRUE(read_law_tree(t, std::move(*calib.get("preserve_target_scope")), v));
+  EXPECT_EQ(v, PreserveTargetScope::ProjectileAttackersOnly);
+  const std::string text = R"({"AllAttackers":null})";
+  json::Reader r(text);
+  ASSERT_TRUE(read_law_text(r, v));
+  EXPECT_EQ(v, PreserveTargetScope::AllAttackers);
+  EXPECT_EQ(match_law_name<PreserveTargetScope>("all_attackers").error(),
+            "unknown variant `all_attackers`, expected `AllAttackers` or "
+            "`ProjectileAttackersOnly`");
+}
+
 TEST(LawCodec, PutLawMemberReplacesTheMember) {
   json::Value calib = tree_of(R"({"attack_cycle":"ProgressCredit","tick_ms":50})");
   put_law_member(calib, AttackCycle::WindupLoadTime);
@@ -397,7 +415,9 @@ TEST(LawCodec, ReadLawVariantMatchesTheNameBeforeThePayload) {
     const bool ok = read_law_variant(t, row.name, row.payload, v);
     EXPECT_EQ(ok, row.error.empty()) << row.name;
     EXPECT_EQ(t.error(), row.error) << row.name;
-    if (ok) EXPECT_EQ(v, AttackCycle::WindupLoadTime);
+    if (ok) {
+      EXPECT_EQ(v, AttackCycle::WindupLoadTime);
+    }
   }
   EXPECT_EQ(match_law_name<HitSpeedBuff>("None").value(), HitSpeedBuff::None);
   EXPECT_EQ(match_law_name<LoadFirstHit>("None").value(), LoadFirstHit::None);
