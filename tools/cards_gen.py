@@ -1259,6 +1259,42 @@ hero_form("Valkyrie", dict(card_row("Valkyrie"), name="Valkyrie_hero", hitpoints
                        "damage": 38, "crown_tower_damage_percent": 50, "hits_ground": True,
                        "hits_air": False, "only_enemies": True}}))
 
+# Stated: the tomb's monsters, their hold for 2000 ms, the 1500 ms window and 1000 ms fade;
+# the monsters leave the base's Skeleton when they die.
+TOMB_SKELETONS = {
+    "name": "TombstoneHero_Monster_Skeletons", "life_duration_ms": 1000,
+    "crown_tower_damage_percent": 100,
+    "schedule": {"root": "TombstoneHero_Monster_Skeletons_Group", "entries": [
+        {"delay_ms": 0, "class": "ActionSpawnToLocation", "spawn_type": "CharacterType",
+         "spawn": "Skeleton", "action": "TombstoneHero_Monster_Skeleton%d" % (i + 1),
+         "use_deploy": True, "deploy_time_ms": 500,
+         "x": {"form": "nearer_wall_mirror", "offset_milli": x},
+         "y": {"form": "team_y_direction", "offset_milli": 0}}
+        for i, x in enumerate((-1000, 0, 1000))]}}
+
+
+def tomb_monster(name, hp, dmg):
+    row = troop(name, "Common", 0, hp, dmg, 1200, 60, 1200, 700, mass=12,
+                death_area_effect="TombstoneHero_Monster_Skeletons")
+    row.pop("kind")
+    row.pop("elixir")
+    return row
+
+
+hero_form("Tombstone", dict(card_row("Tombstone"), name="Tombstone_hero", hitpoints=450,
+                            summon_character="TombstoneHero"),
+          ability("TombstoneHeroMonster", 2, {
+              "kind": "tomb_monster", "card_group": ["Tombstone", "Tombstone_hero"],
+              "unit": "TombstoneHero_Monster_Passive", "active": "TombstoneHero_Monster_Active",
+              "hold": buff("Tombstone_hero_Monster_StandStillBuff", speed_multiplier_raw=-100),
+              "hold_ms": 2000, "window_ms": 1500, "fade_ms": 1000, "kill_ms": 100}),
+          tables={"units": {
+              "TombstoneHero_Monster_Passive": tomb_monster("TombstoneHero_Monster_Passive",
+                                                            600, 60),
+              "TombstoneHero_Monster_Active": tomb_monster("TombstoneHero_Monster_Active",
+                                                           900, 120)},
+                  "area_effect_objects": {"TombstoneHero_Monster_Skeletons": TOMB_SKELETONS}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1315,10 +1351,11 @@ PROVENANCE = {
         "Ironclad_EV1's kill heal, BattleRam_EV1's push and raging riders, Witch_EV1's souls",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
-        "MegaMinion_hero's warp, Valkyrie_hero's spin",
+        "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
     ],
-    "not_yet": "Thirteen evolution rows and six hero forms (Berserker_hero, Knight_hero, "
-               "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero) so far.",
+    "not_yet": "Thirteen evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+               "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
+               "Tombstone_hero) so far.",
 }
 
 

@@ -539,6 +539,12 @@ def lint(doc, ledger=None):
         L.record(path, h, "RawHeroForm", also="RawCard")
         if isinstance(h, dict) and "name" in h and "kind" in h:
             heroes.append((path, h))
+        tables = h.get("tables") if isinstance(h, dict) else None
+        if isinstance(tables, dict):
+            for k, u in (tables.get("units") or {}).items():
+                L.record("%s.tables.units.%s" % (path, k), dict(u, kind="troop"), "RawCard")
+            for k, a in (tables.get("area_effect_objects") or {}).items():
+                L.record("%s.tables.area_effect_objects.%s" % (path, k), a, "RawAreaEffect")
 
     names = {}
     for path, c in rows[:len(cards) + len(towers)]:
@@ -683,6 +689,7 @@ def lint(doc, ledger=None):
 
 def lint_ledger(L, ledger, doc, names, unit_known):
     own_units = {c.get("summon_character", c["name"]) for c in names.values()}
+    own_units |= {h.get("summon_character", h.get("name")) for h in doc.get("hero_forms", [])}
     for where, n in ledger_unit_names(ledger):
         if n in LEDGER_NAMES_NOT_YET:
             continue
@@ -734,7 +741,7 @@ LEDGER_UNIT_LISTS = [
 
 
 # Named by the ledger for rows this version of the table does not carry yet.
-LEDGER_NAMES_NOT_YET = {"TombstoneHero"}  # the tomb-monster hero form
+LEDGER_NAMES_NOT_YET = set()
 
 
 def ledger_unit_names(ledger):
