@@ -3,6 +3,7 @@
 // by the ledger entry cards.CLIENT16402_VALUES together with the card-table version they correct.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,13 @@
 #include "json/value.hpp"
 #include "result.hpp"
 
+namespace skirmosim::card {
+struct CardDb;
+}
+
 namespace skirmosim::state {
+
+struct Calib;
 
 // The statistic a correction replaces. The order is a stored contract.
 enum class CardColumn : std::uint8_t {
@@ -40,5 +47,12 @@ struct CardValue {
 
   bool operator==(const CardValue&) const = default;
 };
+
+using CatalogueHandle = std::shared_ptr<const card::CardDb>;
+
+// The catalogue a battle under `calib` runs on: the given one when the overlay is off or was
+// written for another card-table version, else a corrected copy. The given catalogue is never
+// changed; the first correction that cannot apply refuses the whole overlay.
+Result<CatalogueHandle> with_card_values(const Calib& calib, CatalogueHandle catalogue);
 
 }  // namespace skirmosim::state

@@ -543,7 +543,9 @@ TEST(CalibShipped, EveryMemberHoldsItsShippedValueInDeclarationOrder) {
     EXPECT_EQ(m.index, static_cast<int>(i));
     EXPECT_EQ(m.actual, m.expected);
     EXPECT_TRUE(m.law_agrees) << "the law table marks another variant as shipped";
-    if (i > 0) EXPECT_GT(m.offset, members[i - 1].offset) << "declared out of order";
+    if (i > 0) {
+      EXPECT_GT(m.offset, members[i - 1].offset) << "declared out of order";
+    }
   }
 }
 
