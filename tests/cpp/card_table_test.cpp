@@ -1,0 +1,125 @@
+// The compiled-in card table against the readers: every row, and every member kept raw for a
+// later reader, must read the way the loader will read it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "card/read_card.hpp"
+#include "card/read_projectile.hpp"
+#include "embedded.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
+
+namespace {
+
+using namespace skirmosim;
+
+const card::RawCardsFile& table() {
+  static const card::RawCardsFile t = [] {
+    auto r = card::read_cards_file(embedded::cards_json());
+    if (!r.ok()) ADD_FAILURE() << "cards.json: " << r.error();
+    return r.ok() ? std::move(r).value() : card::RawCardsFile{};
+  }();
+  return t;
+}
+
+// A units entry as the loader reads it: its kind from source_table, a count of 1 when absent.
+json::Value as_unit_row(const json::Value& entry) {
+  json::Value row = entry.clone();
+  const json::Value* source = entry.get("source_table");
+  const bool building = source && source->as_string() == std::string_view("buildings");
+  row.insert("kind", json::Value(building ? "building" : "troop"));
+  if (!row.get("count")) row.insert("count", json::Value(1));
+  return row;
+}
+
+TEST(CardTable, ReadsWhole) {
+  auto r = card::read_cards_file(embedded::cards_json());
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().version, "cards-15535.1");
+  EXPECT_FALSE(r.value().cards.empty());
+}
+
+TEST(CardTable, CrownTowersCarryTheirNoDeploySizes) {
+  struct Case {
+    const char* name;
+    std::int32_t x, y;
+  };
+  for (const Case c : {Case{"KingTower", 18, 16}, Case{"PrincessTower", 11, 21}}) {
+    const card::RawCard* row = nullptr;
+    for (const auto& t : table().towers)
+      if (t.name == c.name) row = &t;
+    ASSERT_NE(row, nullptr) << c.name;
+    ASSERT_TRUE(row->no_deploy_size_tiles.has_value()) << c.name;
+    EXPECT_EQ((*row->no_deploy_size_tiles)[0], c.x) << c.name;
+    EXPECT_EQ((*row->no_deploy_size_tiles)[1], c.y) << c.name;
+  }
+}
+
+TEST(CardTable, EveryUnitRowReads) {
+  for (const auto& [name, entry] : table().units) {
+    ASSERT_TRUE(entry.is_object()) << name;
+    auto r = card::read_card(as_unit_row(entry));
+    EXPECT_TRUE(r.ok()) << "units." << name << ": " << r.error();
+    if (r.ok()) EXPECT_EQ(r.value().name, name);
+  }
+}
+
+// Every projectiles row serves both projectile readers.
+TEST(CardTable, EveryProjectileRowReadsBothWays) {
+  for (const auto& [name, p] : table().projectiles) {
+    auto a = card::read_spell_projectile(p.clone());
+    EXPECT_TRUE(a.ok()) << "projectiles." << name << ": " << a.error();
+    auto b = card::read_projectile_obj(p.clone());
+    EXPECT_TRUE(b.ok()) << "projectiles." << name << ": " << b.error();
+  }
+}
+
+// What a row keeps raw reads as the record its converter asks for.
+void check_kept_members(const std::string& where, const card::RawCard& row) {
+  if (row.projectile && !row.projectile->is_null()) {
+    if (row.kind == card::CardKind::Spell) {
+      auto r = card::read_spell_projectile(row.projectile->clone());
+      EXPECT_TRUE(r.ok()) << where << " projectile: " << r.error();
+    } else {
+      auto r = card::read_projectile_obj(row.projectile->clone());
+      EXPECT_TRUE(r.ok()) << where << " projectile: " << r.error();
+    }
+  }
+  if (row.deploy_projectile && !row.deploy_projectile->is_null()) {
+    auto r = card::read_spell_projectile(row.deploy_projectile->clone());
+    EXPECT_TRUE(r.ok()) << where << " deploy_projectile: " << r.error();
+  }
+  if (row.level_scaling && !row.level_scaling->is_null()) {
+    auto r = card::read_level_scaling(row.level_scaling->clone());
+    EXPECT_TRUE(r.ok()) << where << " level_scaling: " << r.error();
+  }
+}
+
+TEST(CardTable, KeptMembersRead) {
+  for (const auto& row : table().cards) check_kept_members("cards " + row.name, row);
+  for (const auto& row : table().towers) check_kept_members("towers " + row.name, row);
+  for (const auto& [name, entry] : table().units) {
+    auto r = card::read_card(as_unit_row(entry));
+    if (r.ok()) check_kept_members("units." + name, r.value());
+  }
+}
+
+TEST(CardTable, EvolutionRowsReadAsCardRows) {
+  for (const auto& e : table().evolutions) {
+    auto r = card::read_card(e.clone());
+    EXPECT_TRUE(r.ok()) << r.error();
+    if (r.ok()) check_kept_members("evolutions " + r.value().name, r.value());
+  }
+}
+
+TEST(CardTable, HeroFormRowsReadAsCardRows) {
+  for (const auto& h : table().hero_forms) {
+    auto r = card::read_card(h.clone());
+    EXPECT_TRUE(r.ok()) << r.error();
+    if (r.ok()) check_kept_members("hero_forms " + r.value().name, r.value());
+  }
+}
+
+}  // namespace
