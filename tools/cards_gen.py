@@ -1180,6 +1180,58 @@ evolution("Witch", dict(card_row("Witch"), name="Witch_EV1"), 1,
                                        hit_frequency_ms=50)},
           cloned_version="Witch")
 
+# The horde comes down shielded from damage until its first hit.
+evolution("MinionHorde", dict(card_row("MinionHorde"), name="MinionHorde_EV1"), 1,
+          evo_first_hit={"buff": buff("MinionHorde_EV1_Shield", no_damage=True),
+                         "time_ms": 2000},
+          cloned_version="MinionHorde")
+# The skeletons copy themselves with every hit, eight at most.
+evolution("Skeletons", dict(card_row("Skeletons"), name="Skeletons_EV1"), 2,
+          evo_duplication={"hits": 1, "group_max": 8, "spawner_alive_required": False},
+          cloned_version="Skeleton")
+# Stated: the charge of 104; it comes once the shield is gone.
+evolution("CourtRecruits", dict(card_row("CourtRecruits"), name="CourtRecruits_EV1",
+                                charge={"damage_special": 104, "charge_range_raw": 250,
+                                        "charge_speed_multiplier_percent": 200}),
+          1, evo_charge_after_shield={"range_raw": 250, "buff": "CourtRecruits_EV1_Charge"},
+          cloned_version="Recruit")
+unit("Wallbreaker_EV1_Runner", troop("Wallbreaker_EV1_Runner", "Common", 0, 150, 200, 1000, 120,
+                                     500, 400, mass=3, target_only_buildings=True,
+                                     kamikaze=True, area_damage_radius_milli=1500))
+# The breaker's blow lands only on a kill, and a runner carries on from the point.
+evolution("Wallbreakers", dict(card_row("Wallbreakers"), name="Wallbreakers_EV1",
+                               death_damage=150, death_damage_radius_milli=1500,
+                               death_damage_crown_pct=50,
+                               death_spawn={"character": "Wallbreaker_EV1_Runner", "count": 1,
+                                            "radius_milli": 0, "deploy_time_ms": 0}),
+          2, evo_death_action={"unit": "Wallbreaker_EV1_Runner"}, cloned_version="Wallbreaker")
+unit("GoblinBrawler_EV1", troop("GoblinBrawler_EV1", "Common", 0, 600, 90, 1100, 90, 800, 500,
+                                mass=6))
+# The cage pulls a unit in, holds it and strikes it.
+evolution("GoblinCage", dict(card_row("GoblinCage"), name="GoblinCage_EV1",
+                             death_spawn={"character": "GoblinBrawler_EV1", "count": 1}),
+          2, evo_cage={"radius_milli": 3000, "grab_delay_ms": 500, "pause_ms": 1000,
+                       "damage": 50, "hit_ms": 1000, "cooldown_ms": 0,
+                       "unit": "GoblinBrawler_EV1"})
+area("Princess_EV1_projectile_aeo", life_duration_ms=1000, radius_milli=3000, hit_speed_ms=250,
+     crown_tower_damage_percent=100, buff=buff("IceWizardSlowDown", **ICE_SLOW),
+     buff_time_ms=250, only_enemies=True, hits_ground=True, hits_air=True)
+# Stated: every second arrow freezes (600, 66, reach 3000, the ice slow for 1000 ms), the
+# ordinary arrow 600, 66, reach 2000.
+evolution("Princess", dict(card_row("Princess"), name="Princess_EV1"), 2,
+          evo_freeze_volley={
+              "every": 2,
+              "shot": {"name": "Princess_EV1_Projectile", "speed": 600, "damage": 66,
+                       "radius_milli": 2000, "aoe_to_air": True, "aoe_to_ground": True,
+                       "crown_tower_damage_percent": 100},
+              "freeze": {"name": "Princess_EV1_FreezeProjectile", "speed": 600, "damage": 66,
+                         "radius_milli": 3000, "aoe_to_air": True, "aoe_to_ground": True,
+                         "crown_tower_damage_percent": 100,
+                         "target_buff": buff("IceWizardSlowDown", **ICE_SLOW),
+                         "buff_time_ms": 1000,
+                         "spawn_area_effect_object": "Princess_EV1_projectile_aeo"}},
+          cloned_version="Princess")
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1349,11 +1401,12 @@ PROVENANCE = {
         "Barbarians_EV1's hit rage, InfernoDragon_EV1's stages, GrandKnight_EV1's uppercut, "
         "Mortar_EV1's shot spawn, Bats_EV1's hit heal, GoblinGiant_EV1's spawns below half",
         "Ironclad_EV1's kill heal, BattleRam_EV1's push and raging riders, Witch_EV1's souls",
+        "CourtRecruits_EV1's charge, Princess_EV1's freezing volley",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
     ],
-    "not_yet": "Thirteen evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Nineteen evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero) so far.",
 }
