@@ -1232,6 +1232,59 @@ evolution("Princess", dict(card_row("Princess"), name="Princess_EV1"), 2,
                          "spawn_area_effect_object": "Princess_EV1_projectile_aeo"}},
           cloned_version="Princess")
 
+# The first strong hit of the axe's throw deals more and pushes back.
+evolution("AxeMan", dict(card_row("AxeMan"), name="AxeMan_EV1"), 2,
+          evo_axe={"strong_damage": 250, "strong_range_milli": 3000, "push_milli": 1000},
+          cloned_version="AxeMan")
+BOMBER = card_row("Bomber")
+# The bomb splashes and bounces on twice.
+evolution("Bomber", dict(BOMBER, name="Bomber_EV1",
+                         projectile=proj("Bomber_EV1Projectile", 400, homing=False,
+                                         radius_milli=1500)),
+          2, evo_bounce={"count": 2, "range_milli": 3000}, cloned_version="Bomber")
+# A power shot reaches past the archers' range.
+evolution("Archer", dict(card_row("Archer"), name="Archer_EV1"), 2,
+          evo_far_shot={"range_milli": 6500, "damage": 60}, cloned_version="Archer")
+# The bolt chains on from target to target.
+evolution("VoltDragon", dict(card_row("VoltDragon"), name="VoltDragon_EV1"), 2,
+          evo_chain={"remember": 3, "range_milli": 4000, "strong": 3, "towers_until": 1,
+                     "weak_damage": 30, "weak_speed": 1000, "invisible": False},
+          cloned_version="VoltDragon")
+# The darts' poison stacks on its target.
+evolution("BlowdartGoblin", dict(card_row("BlowdartGoblin"), name="BlowdartGoblin_EV1"), 2,
+          evo_dart_poison={"checks": [1, 3, 5], "interval_ms": 1000, "tower_ms": 3000,
+                           "radius_milli": 1000, "first_ms": 250, "delay_ms": 1000,
+                           "damages": [15, 30, 45], "crown_pct": 30, "hits_air": True,
+                           "hits_ground": True},
+          cloned_version="BlowdartGoblin")
+for name, dps in (("Firecracker_EV1_Big", 40), ("Firecracker_EV1_Small", 20)):
+    area(name, life_duration_ms=2000, radius_milli=1500 if dps == 40 else 800,
+         hit_speed_ms=500, crown_tower_damage_percent=100,
+         buff=buff(name + "_Burn", damage_per_second=dps, hit_frequency_ms=500,
+                   crown_tower_damage_percent=25),
+         buff_time_ms=500, only_enemies=True, hits_ground=True, hits_air=True)
+# Its sparks leave burning areas behind, one big and one small.
+evolution("Firecracker", dict(card_row("Firecracker"), name="Firecracker_EV1"), 2,
+          evo_fireworks={"big": "Firecracker_EV1_Big", "small": "Firecracker_EV1_Small"},
+          cloned_version="Firecracker")
+# Stated: the mini tornado controls the buff it hangs; it rides with the valkyrie's swings.
+MINI_TORNADO = spell_area(
+    "Valkyrie_MiniTornado_EV1", life_duration_ms=500, radius_milli=2500, hit_speed_ms=50,
+    crown_tower_damage_percent=100,
+    buff=buff("Valkyrie_MiniTornado_EV1_Pull", attract_percentage=200), buff_time_ms=50,
+    only_enemies=True, hits_ground=True, hits_air=False, controls_buff=True)
+evolution("Valkyrie", dict(card_row("Valkyrie"), name="Valkyrie_EV1"), 2,
+          evo_attack_area={"area": MINI_TORNADO, "follow": True}, cloned_version="Valkyrie")
+COURT_STOMP = spell_area(
+    "CourtGiant_EV1_Stomp", life_duration_ms=1, radius_milli=2000, damage=60,
+    crown_tower_damage_percent=100, only_enemies=True, hits_ground=True, hits_air=False)
+evolution("CourtGiant", dict(card_row("CourtGiant"), name="CourtGiant_EV1"), 2,
+          evo_attack_area={"area": COURT_STOMP, "follow": False,
+                           "self_buff": buff("CourtGiant_EV1_Haste",
+                                             hit_speed_multiplier_raw=120),
+                           "self_buff_ms": 2000},
+          cloned_version="CourtGiant")
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1406,7 +1459,7 @@ PROVENANCE = {
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
     ],
-    "not_yet": "Nineteen evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Twenty-seven evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero) so far.",
 }
