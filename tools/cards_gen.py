@@ -1285,6 +1285,46 @@ evolution("CourtGiant", dict(card_row("CourtGiant"), name="CourtGiant_EV1"), 2,
                            "self_buff_ms": 2000},
           cloned_version="CourtGiant")
 
+area("IceSpiritsAOE_EV1", life_duration_ms=1000, hit_speed_ms=1000, radius_milli=2000,
+     damage=40, crown_tower_damage_percent=30, buff=buff("IceSpiritsEV1Freeze", **STUN),
+     buff_time_ms=1000, only_enemies=True, hits_ground=True, hits_air=True)
+ICE_SPIRITS = card_row("IceSpirits")
+# Stated: the shot leaves IceSpiritsAOE_EV1, which hits once as its life ends.
+evolution("IceSpirits", dict(
+    ICE_SPIRITS, name="IceSpirits_EV1",
+    projectile=proj("IceSpirits_EV1Projectile", 400, homing=True,
+                    target_buff=buff("IceSpiritFreeze", **STUN), buff_time_ms=1100,
+                    spawn_area_effect_object="IceSpiritsAOE_EV1")),
+    2, evo_impact_area={"area": "IceSpiritsAOE_EV1"}, cloned_version="IceSpirits")
+area("Wizard_EV1_ShieldLostExplosion", life_duration_ms=1, radius_milli=3000, damage=120,
+     crown_tower_damage_percent=30, pushback_milli=1500, only_enemies=True, hits_ground=True,
+     hits_air=True)
+# Stated: the wizard's lost shield goes off as Wizard_EV1_ShieldLostExplosion.
+evolution("Wizard", dict(card_row("Wizard"), name="Wizard_EV1", shield_hitpoints=150), 2,
+          evo_shield_blast={"area": "Wizard_EV1_ShieldLostExplosion",
+                            "shown_buff": "Wizard_EV1_Shield"},
+          cloned_version="Wizard")
+# Stated: the ring grows from 1 to 6000 over 1500 ms every 50 ms as the coil comes up,
+# 58 damage (21 on crown towers) and a 500 ms stop.
+evolution("Coil", dict(card_row("Coil"), name="Coil_EV1"), 2,
+          evo_ring={"on_start": True, "on_appear": True, "hits_air": True, "hits_ground": True,
+                    "min_radius_milli": 1, "max_radius_milli": 6000, "life_ms": 1500,
+                    "hit_speed_ms": 50, "damage": 58, "crown_hit": 21, "buff_ms": 500,
+                    "stop": buff("Coil_EV1_WithDamage", **STUN)},
+          cloned_version="Coil")
+# Stated: the wind 1500 ahead, 8000 by 9000, for 6000 ms every 50 ms, staying 2000 ms, a
+# slow for enemies and a speed-up for allies, each for 100 ms (their contents invented).
+evolution("BabyDragon", dict(card_row("BabyDragon"), name="BabyDragon_EV1"), 2,
+          evo_wind={"offset_y_milli": 1500, "width_milli": 8000, "height_milli": 9000,
+                    "life_ms": 6000, "hit_speed_ms": 50, "stay_ms": 2000,
+                    "enemy": buff("BabyDragon_EV1_wind_buff_negative",
+                                  speed_multiplier_raw=-30),
+                    "enemy_ms": 100,
+                    "ally": buff("BabyDragon_EV1_wind_buff_positive",
+                                 speed_multiplier_raw=130),
+                    "ally_ms": 100},
+          cloned_version="BabyDragon")
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1455,11 +1495,12 @@ PROVENANCE = {
         "Mortar_EV1's shot spawn, Bats_EV1's hit heal, GoblinGiant_EV1's spawns below half",
         "Ironclad_EV1's kill heal, BattleRam_EV1's push and raging riders, Witch_EV1's souls",
         "CourtRecruits_EV1's charge, Princess_EV1's freezing volley",
+        "Coil_EV1's ring, BabyDragon_EV1's wind, the areas of IceSpirits_EV1 and Wizard_EV1",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
     ],
-    "not_yet": "Twenty-seven evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Thirty-one evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero) so far.",
 }
