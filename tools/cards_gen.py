@@ -1325,6 +1325,58 @@ evolution("BabyDragon", dict(card_row("BabyDragon"), name="BabyDragon_EV1"), 2,
                     "ally_ms": 100},
           cloned_version="BabyDragon")
 
+unit("SkeletonArmy_EV1_General", troop("SkeletonArmy_EV1_General", "Common", 0, 300, 80, 1000,
+                                       90, 700, 500, mass=4))
+unit("SkeletonArmy_EV1_Spectral", troop("SkeletonArmy_EV1_Spectral", "Common", 0, 100, 0, 1000,
+                                        90, 500, 300, mass=1))
+# A general leads the army, and an invisible spectral follows it.
+evolution("SkeletonArmy", dict(card_row("SkeletonArmy"), name="SkeletonArmy_EV1"), 2,
+          evo_army={"general": "SkeletonArmy_EV1_General", "general_offset_x_milli": 0,
+                    "general_offset_y_milli": 500, "spectral": "SkeletonArmy_EV1_Spectral",
+                    "spectral_buff": buff("SkeletonArmy_EV1_Spectral_Invisible",
+                                          invisible=True),
+                    "spectral_buff_ms": 536870911},
+          cloned_version="Skeleton")
+
+
+def barrel_drop(name, damage):
+    return {"name": name, "rarity": "Common", "deploy_time_ms": 1000, "death_damage": damage,
+            "death_damage_radius_milli": 2000, "collision_radius_milli": 500,
+            "death_spawn": {"character": "Skeleton", "count": 3, "radius_milli": 700}}
+
+
+# Below half its hitpoints the balloon drops one barrel, and another when it dies.
+evolution("SkeletonBalloon", dict(card_row("SkeletonBalloon"), name="SkeletonBalloon_EV1",
+                                  death_spawn=None),
+          2, evo_barrel={"at_hp_pct": 50,
+                         "extra": barrel_drop("SkeletonBalloon_EV1_Extra", 80),
+                         "extra_offset_x_milli": 0, "extra_offset_y_milli": 0,
+                         "death": barrel_drop("SkeletonBalloon_EV1_Death", 120),
+                         "death_offset_x_milli": 0, "death_offset_y_milli": 0},
+          cloned_version="SkeletonBalloon")
+# The drill comes up as a building of its own, which hides as its hitpoints fall past two
+# lines and lets Goblins out each time. Its building is not the base's (the loader names
+# both after the morph).
+evolution("GoblinDrill", dict(card_row("GoblinDrill"), name="GoblinDrill_EV1",
+                              spawn_pathfind={"speed": 300, "morph": "GoblinDrill_EV1"}),
+          2, evo_drill={"morph": "GoblinDrill_EV1", "goblin": "Goblin", "thresholds": [66, 33],
+                        "waves": [[-1, 1], [-1]], "hide_ms": 1000, "goblin_deploy_ms": 500,
+                        "spawn_ms": 500})
+area("CourtBoars_EV1_Landing", life_duration_ms=1, radius_milli=2000, damage=80,
+     crown_tower_damage_percent=30, pushback_milli=1000, only_enemies=True, hits_ground=True,
+     hits_air=False)
+# The boars leap in the air and fall back as ground boars below half their hitpoints.
+BOARS = card_row("CourtBoars")
+grounded = troop("CourtBoars_EV1_Grounded", "Common", 0, 500, 90, 1400, 120, 800, 600, mass=8,
+                 target_only_buildings=True)
+grounded.pop("kind")
+grounded.pop("elixir")
+evolution("CourtBoars", dict(BOARS, name="CourtBoars_EV1", flying_height=1500), 1,
+          evo_fall={"at_hp_pct": 50, "on_attack": False, "transition_ms": 500,
+                    "grounded": grounded, "landing_area": "CourtBoars_EV1_Landing",
+                    "reset_path_ms": 200},
+          cloned_version="CourtBoar")
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1500,7 +1552,7 @@ PROVENANCE = {
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
     ],
-    "not_yet": "Thirty-one evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Thirty-five evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero) so far.",
 }

@@ -642,7 +642,8 @@ def lint(doc, ledger=None):
                 need_unit(path + "." + m, c[m].get("character"))
         if c.get("transform_at_hp"):
             need_unit(path + ".transform_at_hp", c["transform_at_hp"].get("into"))
-        if c.get("spawn_pathfind"):
+        if c.get("spawn_pathfind") and not c.get("evo_drill"):
+            # An evolved drill's building is the block's copy of its base's, not a unit row.
             need_unit(path + ".spawn_pathfind", c["spawn_pathfind"].get("morph"))
         for j, m in enumerate(c.get("summon_members") or []):
             if j:
