@@ -1377,6 +1377,34 @@ evolution("CourtBoars", dict(BOARS, name="CourtBoars_EV1", flying_height=1500), 
                     "reset_path_ms": 200},
           cloned_version="CourtBoar")
 
+# Stated: a barrage of nine bombs, each hit one pulse of its buff over the measured radius.
+BARRAGE = [(-2, 4), (0, 4), (2, 4), (-2, 6), (0, 6), (2, 6), (-2, 8), (0, 8), (2, 8)]
+evolution("Cannon", dict(card_row("Cannon"), name="Cannon_EV1"), 2,
+          evo_barrage={"bombs": [{"h": h, "v": v, "life_ms": 400 + 100 * i}
+                                 for i, (h, v) in enumerate(BARRAGE)],
+                       "radius_milli": 2000, "pushback_milli": 500, "hits_air": False,
+                       "hits_ground": True, "only_enemies": True, "buff": "Cannon_EV1_Barrage",
+                       "buff_time_ms": 100, "buff_damage_per_second": 60,
+                       "buff_crown_tower_damage_per_hit": 20, "buff_hit_frequency_ms": -1},
+          cloned_version="Cannon")
+# Stated: the snowball lands, catches what it hits and rolls on (the drag of 300 ms).
+evolution("Snowball", spell("Snowball_EV1", "Common", 2, {"can_deploy_on_enemy_side": True},
+                            projectile=proj("Snowball_EV1Spell", 800, damage=0,
+                                            crown_tower_damage_percent=30, radius_milli=2500,
+                                            aoe_to_air=True, aoe_to_ground=True,
+                                            only_enemies=True)),
+          2, evo_capture={"roll_speed": 300, "roll_len_milli": 4000, "radius_milli": 2500,
+                          "damage": 110, "crown_tower_damage_percent": 30, "hits_air": True,
+                          "hits_ground": True,
+                          "hit_buff": buff("Snowball_EV1_Slow", speed_multiplier_raw=-35,
+                                           hit_speed_multiplier_raw=-35),
+                          "hit_buff_ms": 2500,
+                          "hold_buff": buff("Snowball_EV1_Hold", **STUN),
+                          "release_buff": buff("Snowball_EV1_Release",
+                                               speed_multiplier_raw=-35),
+                          "release_ms": 500, "drag_ms": 300, "hide_distance_milli": 500,
+                          "max_units": 5})
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1548,11 +1576,12 @@ PROVENANCE = {
         "Ironclad_EV1's kill heal, BattleRam_EV1's push and raging riders, Witch_EV1's souls",
         "CourtRecruits_EV1's charge, Princess_EV1's freezing volley",
         "Coil_EV1's ring, BabyDragon_EV1's wind, the areas of IceSpirits_EV1 and Wizard_EV1",
+        "Cannon_EV1's nine bombs, Snowball_EV1's capture roll",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
     ],
-    "not_yet": "Thirty-five evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Thirty-seven evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero) so far.",
 }
