@@ -1405,6 +1405,62 @@ evolution("Snowball", spell("Snowball_EV1", "Common", 2, {"can_deploy_on_enemy_s
                           "release_ms": 500, "drag_ms": 300, "hide_distance_milli": 500,
                           "max_units": 5})
 
+for side in ("Left", "Right"):
+    unit("Ghost_EV1_Summon_" + side,
+         troop("Ghost_EV1_Summon_" + side, "Common", 0, 200, 60, 1800, 90, 1200, 400, mass=4,
+               hovering=True,
+               # Stated: the summons do not start hidden.
+               idle_invisibility={"time_ms": 2000, "area_damage_when_invisible": True,
+                                  "starts_hidden": False}))
+# Stated: two summons come with the ghost 2000 apart, and a strike of 32 over 1000 follows
+# 200 ms later.
+evolution("Ghost", dict(card_row("Ghost"), name="Ghost_EV1"), 2,
+          evo_ghost={"left": "Ghost_EV1_Summon_Left", "right": "Ghost_EV1_Summon_Right",
+                     "distance_milli": 2000, "area_delay_ms": 200, "area_radius_milli": 1000,
+                     "area_damage": 32},
+          cloned_version="Ghost")
+GHOST_RECORD = troop("RageBarbarianEvoGhost", "Common", 0, 100, 0, 1000, 60, 500, 400, mass=1)
+GHOST_RECORD.pop("kind")
+GHOST_RECORD.pop("elixir")
+# Stated: the invisible ghost lives 5500 ms with a rage area of 3000 pulsing every 300 ms for
+# 5500 ms, its buff lasting 1000 ms.
+evolution("RageBarbarian", dict(card_row("RageBarbarian"), name="RageBarbarian_EV1"), 2,
+          evo_rage_ghost={"ghost": "RageBarbarianEvoGhost", "ghost_record": GHOST_RECORD,
+                          "buff": buff("RageBarbarianEvoGhostForeverInvisibleBuff",
+                                       invisible=True),
+                          "buff_ms": 999999999, "life_ms": 5500,
+                          "rage": {"radius_milli": 3000, "hit_speed_ms": 300, "life_ms": 5500,
+                                   "buff_time_ms": 1000}},
+          cloned_version="RageBarbarian")
+unit("GoblinDummy", troop("GoblinDummy", "Common", 0, 60, 0, 1100, 120, 500, 500, mass=3))
+GOBLIN_BARREL = card_row("GoblinBarrel")
+# Stated: beside its goblins the barrel drops a decoy, GoblinDummy.
+evolution("GoblinBarrel", dict(GOBLIN_BARREL, name="GoblinBarrel_EV1"), 2,
+          evo_mirror={"unit": "GoblinDummy"})
+FURNACE = card_row("FirespiritHut")
+# Stated: the furnace keeps its base's interval spawn and sends its spirits out quicker: moving
+# for 1000 ms, 400 ms apart, quick after 400 for 2400 ms, launched 200 ms in, 1500 aside and
+# 1000 back.
+evolution("FirespiritHut", {k: v for k, v in FURNACE.items()
+                            if k not in ("interval_spawner", "action_graph")}
+          | {"name": "FirespiritHut_EV1"}, 2,
+          evo_furnace={"character": "FireSpirits", "start_counter_at_ms": 1950,
+                       "interval_ms": 5000, "deploy_time_ms": 500, "mirrored_x": 0,
+                       "mirrored_y": 3, "move_ms": 1000, "delay_ms": 400,
+                       "quick_after_ms": 400, "quick_ms": 2400, "launch_ms": 200,
+                       "side_x_milli": 1500, "back_y_milli": 1000})
+area("AngryBarbarian_EV1_RageAEO", life_duration_ms=3000, radius_milli=2500, hit_speed_ms=300,
+     crown_tower_damage_percent=100, buff=RAGE_EVO, buff_time_ms=1000, only_own_troops=True,
+     hits_ground=True, hits_air=True)
+# Stated: the spear thrown between 3500 and 5000, from 200 out, speed 600 and damage 111,
+# every 5000 ms, its trail after 200 ms every 160 ms, leaving the rage area where it lands.
+evolution("AngryBarbarians", dict(card_row("AngryBarbarians"), name="AngryBarbarians_EV1"), 2,
+          evo_spear={"min_range_milli": 3500, "max_range_milli": 5000,
+                     "start_radius_milli": 200, "cooldown_ms": 5000, "trail_first_ms": 200,
+                     "trail_every_ms": 160, "spear": {"speed": 600, "damage": 111},
+                     "area": "AngryBarbarian_EV1_RageAEO"},
+          cloned_version="AngryBarbarians")
+
 # ---------------------------------------------------------------- hero forms
 
 hero_forms = []
@@ -1577,11 +1633,13 @@ PROVENANCE = {
         "CourtRecruits_EV1's charge, Princess_EV1's freezing volley",
         "Coil_EV1's ring, BabyDragon_EV1's wind, the areas of IceSpirits_EV1 and Wizard_EV1",
         "Cannon_EV1's nine bombs, Snowball_EV1's capture roll",
+        "Ghost_EV1's summons and strike, RageBarbarian_EV1's rage ghost, GoblinBarrel_EV1's "
+        "decoy, FirespiritHut_EV1's furnace, AngryBarbarians_EV1's spear",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
     ],
-    "not_yet": "Thirty-seven evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero) so far.",
 }
