@@ -1576,6 +1576,46 @@ hero_form("Tombstone", dict(card_row("Tombstone"), name="Tombstone_hero", hitpoi
                                                            900, 120)},
                   "area_effect_objects": {"TombstoneHero_Monster_Skeletons": TOMB_SKELETONS}})
 
+TURRET = building("FusilierTurret", "Common", 0, 300, 50, 1000, 5500, 500, 8000, air=True,
+                  projectile=sp("FusilierTurretProjectile", 800))
+TURRET.pop("kind")
+TURRET.pop("elixir")
+TURRET = {"source_table": "buildings"} | TURRET
+# Stated: the turret goes down 5 ahead of the hero, with its deploy, checked as a building.
+hero_form("Fusilier", dict(card_row("Fusilier"), name="Fusilier_hero", hitpoints=220),
+          ability("FusilierHeroTurret", 2, {
+              "kind": "spawn_ahead", "unit": "FusilierTurret", "use_deploy": True,
+              "relative_x": 0, "relative_y": 5, "validate_as_building": True}),
+          tables={"units": {"FusilierTurret": TURRET}})
+
+def hero_area(name, life, radius, **cols):
+    a = {"name": name, "life_ms": life, "damage_level_scaling": False, "radius_milli": radius,
+         "only_enemies": True, "follow_parent": True}
+    a.update(cols)
+    return a
+
+
+GOLEMITE_SLOW = buff("IceGolemiteHero_Slow", speed_multiplier_raw=-35,
+                     hit_speed_multiplier_raw=-35)
+# Stated: the hero's areas by name, the damage area's 27 every 1500 ms (the first 1450 ms
+# sooner) at 5 % on crown towers, and the 2000 ms slow.
+hero_form("IceGolemite", dict(card_row("IceGolemite"), name="IceGolemite_hero", hitpoints=700),
+          ability("IceGolemiteHeroFrost", 1, {"kind": "parent_areas", "areas": [
+              hero_area("IceGolemiteHero_Damage_AEO", 3050, 4000, hit_speed_ms=1500,
+                        hit_speed_offset_ms=1450, damage=27, crown_tower_damage_percent=5,
+                        hits_ground=True, hits_air=False),
+              hero_area("IceGolemiteHero_KnockBack_AEO", 1500, 1500, hit_speed_ms=0,
+                        pushback_milli=1000, hits_ground=True, hits_air=False,
+                        crown_tower_damage_percent=100),
+              hero_area("IceGolemiteHero_Slow_AEO", 3050, 4000, hit_speed_ms=50,
+                        hits_ground=True, hits_air=True, buff=GOLEMITE_SLOW,
+                        buff_time_ms=2000, crown_tower_damage_percent=100,
+                        end_area=hero_area("IceGolemiteHero_Slow_End_AEO", 1500, 4000,
+                                           hit_speed_ms=50, hits_ground=True, hits_air=True,
+                                           buff=GOLEMITE_SLOW, buff_time_ms=2000,
+                                           follow_parent=False, stay_after_parent_dies=True,
+                                           crown_tower_damage_percent=100))]}))
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1637,11 +1677,12 @@ PROVENANCE = {
         "decoy, FirespiritHut_EV1's furnace, AngryBarbarians_EV1's spear",
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
-        "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters",
+        "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
+        "Fusilier_hero's turret placement, IceGolemite_hero's areas",
     ],
-    "not_yet": "Forty-two evolution rows and seven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and nine hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
-               "Tombstone_hero) so far.",
+               "Tombstone_hero, Fusilier_hero, IceGolemite_hero) so far.",
 }
 
 
