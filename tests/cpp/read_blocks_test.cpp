@@ -215,7 +215,9 @@ TEST(ReadBlocks, DashKeepsAbsentApartFromNull) {
   for (const auto& c : cases) {
     RawDash d = both<RawDash>(c.in);
     EXPECT_EQ(d.speed.state, c.speed) << c.in;
-    if (c.speed == S::Given) EXPECT_EQ(d.speed.value, c.value) << c.in;
+    if (c.speed == S::Given) {
+      EXPECT_EQ(d.speed.value, c.value) << c.in;
+    }
   }
   EXPECT_EQ(both<RawDash>("[1,2,3,4,5,6,7]").constant_time_ms, std::nullopt);
   EXPECT_EQ(text_error<RawDash>(R"({"speed":null,"speed":500})"),
