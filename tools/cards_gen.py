@@ -1616,6 +1616,27 @@ hero_form("IceGolemite", dict(card_row("IceGolemite"), name="IceGolemite_hero", 
                                            follow_parent=False, stay_after_parent_dies=True,
                                            crown_tower_damage_percent=100))]}))
 
+THROWN = troop("SkeletonTrooper", "Common", 0, 100, 60, 1000, 90, 500, 400, mass=2)
+THROWN.pop("kind")
+THROWN.pop("elixir")
+HERO_BOMB = {"source_table": "buildings", "name": "BalloonHeroBomb", "rarity": "Common",
+             "deploy_time_ms": 3000, "death_damage": 110, "death_damage_radius_milli": 3000,
+             "collision_radius_milli": 450}
+# Stated: the throw's measured timings, its 40 speeds from 201 to 542 (the curve between them
+# invented), a reach of 6500, 500 ms to deploy, 250 out, and the landing of 103 over 2000 at
+# 10 % on crown towers.
+hero_form("Balloon", dict(card_row("Balloon"), name="Balloon_hero", hitpoints=650,
+                          death_spawn={"character": "BalloonHeroBomb"}),
+          ability("BalloonHeroThrow", 2, {
+              "kind": "throw", "unit": "SkeletonTrooper", "radius_milli": 6500,
+              "seek_delay_ms": 50, "spawn_delay_ms": 50, "ramp_start_ms": 50,
+              "ramp_every_ms": 150, "failsafe_start_ms": 50, "failsafe_every_ms": 500,
+              "speeds": [201 + (341 * i * i) // (39 * 39) for i in range(40)],
+              "landing": {"radius_milli": 2000, "damage": 103,
+                          "crown_tower_damage_percent": 10},
+              "unit_deploy_ms": 500, "start_offset_milli": 250}),
+          tables={"units": {"SkeletonTrooper": THROWN, "BalloonHeroBomb": HERO_BOMB}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1678,11 +1699,11 @@ PROVENANCE = {
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
-        "Fusilier_hero's turret placement, IceGolemite_hero's areas",
+        "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw",
     ],
-    "not_yet": "Forty-two evolution rows and nine hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and ten hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
-               "Tombstone_hero, Fusilier_hero, IceGolemite_hero) so far.",
+               "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero) so far.",
 }
 
 
