@@ -1637,6 +1637,35 @@ hero_form("Balloon", dict(card_row("Balloon"), name="Balloon_hero", hitpoints=65
               "unit_deploy_ms": 500, "start_offset_milli": 250}),
           tables={"units": {"SkeletonTrooper": THROWN, "BalloonHeroBomb": HERO_BOMB}})
 
+AIR_WIZARD = troop("WizardHero_air", "Common", 0, 330, 140, 1400, 60, 5500, 500, air=True,
+                   mass=5, flying_height=3500, area_damage_radius_milli=1500,
+                   projectile=sp("WizardHero_airProjectile", 600))
+AIR_WIZARD.pop("kind")
+AIR_WIZARD.pop("elixir")
+AIR_WIZARD["rarity"] = "Common"
+# Stated: the lift to 3500 over 200 ms transitions, 5000 ms in all with its buff, the air
+# form's reach of 5500, and its shot's two areas 1000 ahead (their contents invented).
+hero_form("Wizard", dict(card_row("Wizard"), name="Wizard_hero", hitpoints=360),
+          ability("WizardHeroLift", 2, {
+              "kind": "ground_to_air", "transition_ms": 200, "total_ms": 5000,
+              "buff": buff("WizardHeroAbilityBuff", hit_speed_multiplier_raw=130),
+              "buff_ms": 5000, "air_unit": "WizardHero_air", "flying_height_milli": 3500,
+              "instant_range_milli": 5500,
+              "reach": {"offset_y_milli": 1000,
+                        "tornado": {"name": "WizardHero_MiniTornadoAEO",
+                                    "life_duration_ms": 1000, "radius_milli": 2000,
+                                    "hit_speed_ms": 50, "crown_tower_damage_percent": 100,
+                                    "buff": buff("WizardHero_MiniTornadoPull",
+                                                 attract_percentage=150),
+                                    "buff_time_ms": 50, "only_enemies": True,
+                                    "hits_ground": True, "hits_air": True,
+                                    "controls_buff": True},
+                        "damage": {"name": "WizardHero_DamageAEO", "life_duration_ms": 1,
+                                   "radius_milli": 2000, "damage": 120,
+                                   "crown_tower_damage_percent": 30, "only_enemies": True,
+                                   "hits_ground": True, "hits_air": True}}}),
+          tables={"units": {"WizardHero_air": AIR_WIZARD}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1699,11 +1728,13 @@ PROVENANCE = {
         "the steps of Berserker_hero's bear form and Knight_hero's shield and taunt",
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
-        "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw",
+        "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw, "
+        "Wizard_hero's lift",
     ],
-    "not_yet": "Forty-two evolution rows and ten hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and eleven hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
-               "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero) so far.",
+               "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero, Wizard_hero) "
+               "so far.",
 }
 
 
