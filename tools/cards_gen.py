@@ -1666,6 +1666,32 @@ hero_form("Wizard", dict(card_row("Wizard"), name="Wizard_hero", hitpoints=360),
                                    "hits_ground": True, "hits_air": True}}}),
           tables={"units": {"WizardHero_air": AIR_WIZARD}})
 
+def power_arrow(name, damage):
+    return {"name": name, "speed": 1500, "damage": damage, "crown_tower_damage_percent": 40,
+            "projectile_range_milli": 9000, "projectile_radius_milli": 450,
+            "aoe_to_ground": True, "aoe_to_air": True, "only_enemies": True, "homing": False}
+
+
+DECOY = troop("EliteArcherHero_Dummy", "Common", 0, 400, 0, 1000, 0, 500, 500, mass=100)
+DECOY.pop("kind")
+DECOY.pop("elixir")
+# Stated: the hero vanishes for 100 ms (50 ms in), warps 3500 back 100 ms in, leaves a
+# still decoy for 7000 ms and shoots its power shot for 7000 ms: a middle arrow and two side
+# copies 1500 apart (the arrows' numbers invented).
+hero_form("EliteArcher", dict(card_row("EliteArcher"), name="EliteArcher_hero", hitpoints=280),
+          ability("EliteArcherHeroDecoy", 2, {
+              "kind": "decoy_warp",
+              "buff": buff("EliteArcherHero_Ability_Buff", invisible=True), "buff_ms": 100,
+              "buff_delay_ms": 50, "warp_y_milli": -3500, "warp_delay_ms": 100,
+              "decoy_delay_ms": 0, "unit": "EliteArcherHero_Dummy", "use_deploy": True,
+              "no_move": True, "decoy_life_ms": 7000, "power_ms": 7000,
+              "power": {"middle": power_arrow(
+                            "EliteArcherHero_Ability_Power_Shot_Projectile_Middle", 180),
+                        "side": power_arrow(
+                            "EliteArcherHero_Ability_Triple_Shot_Projectile", 90),
+                        "count": 2, "distance_milli": 1500}}),
+          tables={"units": {"EliteArcherHero_Dummy": DECOY}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1729,12 +1755,12 @@ PROVENANCE = {
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
         "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw, "
-        "Wizard_hero's lift",
+        "Wizard_hero's lift, EliteArcher_hero's decoy warp",
     ],
-    "not_yet": "Forty-two evolution rows and eleven hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and twelve hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
-               "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero, Wizard_hero) "
-               "so far.",
+               "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero, Wizard_hero, "
+               "EliteArcher_hero) so far.",
 }
 
 
