@@ -1692,6 +1692,29 @@ hero_form("EliteArcher", dict(card_row("EliteArcher"), name="EliteArcher_hero", 
                         "count": 2, "distance_milli": 1500}}),
           tables={"units": {"EliteArcherHero_Dummy": DECOY}})
 
+SIEGE_FAR = {"name": "BowlerHero_SiegeProjectile", "speed": 400, "damage": 160,
+             "radius_milli": 1500, "homing": False}
+SIEGE_NEAR = {"name": "BowlerHero_SiegeProjectile_CloseRange", "speed": 400, "damage": 120,
+              "radius_milli": 1200, "homing": False}
+SIEGE_FORM = troop("BowlerHero_Siege", "Common", 0, 1100, 160, 2500, 0, 11500, 600, mass=12,
+                   sight=11500, area_damage_radius_milli=1500, projectile_start_radius_milli=150,
+                   projectile=SIEGE_FAR)
+SIEGE_FORM.pop("kind")
+SIEGE_FORM.pop("elixir")
+# Stated: the siege's 7300 ms at 130 % attack rate, holding its attacks and target 2300 ms,
+# the far shot from 150 out to 11500, the near shot from 2000 out within 3000, and the
+# hero's own shots from 800 out.
+hero_form("Bowler", dict(card_row("Bowler"), name="Bowler_hero", hitpoints=1100),
+          ability("BowlerHeroSiege", 3, {
+              "kind": "siege", "buff": buff("BowlerHero_ability_buff", speed_multiplier_raw=-100),
+              "buff_ms": 7300, "hit_speed_multiplier": 130, "unit": "BowlerHero_Siege",
+              "range_milli": 11500, "sight_range_milli": 11500,
+              "far": {"projectile": SIEGE_FAR, "start_radius_milli": 150},
+              "near": {"projectile": SIEGE_NEAR, "start_radius_milli": 2000},
+              "normal_start_radius_milli": 800, "no_attack_ms": 2300, "reset_target_ms": 2300,
+              "near_range_milli": 3000}),
+          tables={"units": {"BowlerHero_Siege": SIEGE_FORM}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1755,12 +1778,12 @@ PROVENANCE = {
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
         "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw, "
-        "Wizard_hero's lift, EliteArcher_hero's decoy warp",
+        "Wizard_hero's lift, EliteArcher_hero's decoy warp, Bowler_hero's siege",
     ],
-    "not_yet": "Forty-two evolution rows and twelve hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and thirteen hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero, Wizard_hero, "
-               "EliteArcher_hero) so far.",
+               "EliteArcher_hero, Bowler_hero) so far.",
 }
 
 
