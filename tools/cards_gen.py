@@ -1715,6 +1715,22 @@ hero_form("Bowler", dict(card_row("Bowler"), name="Bowler_hero", hitpoints=1100)
               "near_range_milli": 3000}),
           tables={"units": {"BowlerHero_Siege": SIEGE_FORM}})
 
+FLAG = {"name": "GoblinHero_Flag_Building", "rarity": "Common", "hitpoints": 100,
+        "collision_radius_milli": 500, "deploy_time_ms": 0}
+FLAG_GOBLIN = troop("GoblinHero_Goblin", "Common", 0, 80, 50, 1100, 120, 500, 500, mass=3)
+FLAG_GOBLIN.pop("kind")
+FLAG_GOBLIN.pop("elixir")
+# Stated: the flag's window of 5000 ms, its 1500 ms fade and 450 ms kill, answering plays of
+# Goblins (the goblins it puts down invented).
+hero_form("Goblins", dict(card_row("Goblins"), name="Goblins_hero", hitpoints=90),
+          ability("GoblinsHeroFlag", 1, {
+              "kind": "flag_spawns", "unit": "GoblinHero_Flag_Building",
+              "card_group": ["Goblins"], "window_ms": 5000, "fade_ms": 1500, "kill_ms": 450,
+              "spawns": [{"unit": "GoblinHero_Goblin", "dx_milli": dx, "dy_milli": 500,
+                          "delay_ms": 100 * i}
+                         for i, dx in enumerate((-1000, 0, 1000))]}),
+          tables={"units": {"GoblinHero_Flag_Building": FLAG, "GoblinHero_Goblin": FLAG_GOBLIN}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1778,12 +1794,13 @@ PROVENANCE = {
         "MiniIronclad_hero's level set and quest clock, Giant_hero's slap, "
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
         "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw, "
-        "Wizard_hero's lift, EliteArcher_hero's decoy warp, Bowler_hero's siege",
+        "Wizard_hero's lift, EliteArcher_hero's decoy warp, Bowler_hero's siege, "
+        "Goblins_hero's flag",
     ],
-    "not_yet": "Forty-two evolution rows and thirteen hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and fourteen hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero, Wizard_hero, "
-               "EliteArcher_hero, Bowler_hero) so far.",
+               "EliteArcher_hero, Bowler_hero, Goblins_hero) so far.",
 }
 
 
