@@ -1731,6 +1731,33 @@ hero_form("Goblins", dict(card_row("Goblins"), name="Goblins_hero", hitpoints=90
                          for i, dx in enumerate((-1000, 0, 1000))]}),
           tables={"units": {"GoblinHero_Flag_Building": FLAG, "GoblinHero_Goblin": FLAG_GOBLIN}})
 
+HERO_BARBARIAN = troop("BarbLogBarbarianHero", "Common", 0, 350, 90, 1300, 60, 700, 500, mass=5)
+HERO_BARBARIAN.pop("kind")
+HERO_BARBARIAN.pop("elixir")
+# Stated: the barbarian the log leaves rolls on again as a log 1000 back, 350 ms later, put
+# down over 1000 ms, healed by half of what it lost; played like a unit on its own side.
+hero_form("BarbLog", spell("BarbLog_hero", "Epic", 2, {
+    "spell_as_deploy": True, "can_place_on_buildings": True, "can_deploy_on_enemy_side": False},
+    projectile=proj("BarbLogHeroProjectile", 1000, min_distance_milli=2000,
+                    spawn_projectile=proj("BarbLogHeroProjectileRolling", 150, damage=160,
+                                          crown_tower_damage_percent=20, aoe_to_ground=True,
+                                          aoe_to_air=False, only_enemies=True,
+                                          pushback_milli=600, projectile_range_milli=6500,
+                                          projectile_radius_milli=1300,
+                                          projectile_radius_y_milli=600,
+                                          spawn_character="BarbLogBarbarianHero",
+                                          spawn_character_count=1,
+                                          spawn_character_deploy_time_ms=500))),
+          ability("BarbLogHeroReRoll", 2, {
+              "kind": "reroll", "unit": "BarbLogBarbarianHero", "heal_missing_pct": 50,
+              "spawn_delay_ms": 350, "offset_y_milli": -1000, "deploy_ms": 1000,
+              "roll": {"name": "BarbLogHeroProjectileReRolling", "speed": 150, "damage": 150,
+                       "crown_tower_damage_percent": 20, "projectile_range_milli": 6500,
+                       "projectile_radius_milli": 1300, "projectile_radius_y_milli": 600,
+                       "pushback_milli": 600, "aoe_to_ground": True, "aoe_to_air": False,
+                       "only_enemies": True}}),
+          tables={"units": {"BarbLogBarbarianHero": HERO_BARBARIAN}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1795,12 +1822,12 @@ PROVENANCE = {
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
         "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw, "
         "Wizard_hero's lift, EliteArcher_hero's decoy warp, Bowler_hero's siege, "
-        "Goblins_hero's flag",
+        "Goblins_hero's flag, BarbLog_hero's re-roll",
     ],
-    "not_yet": "Forty-two evolution rows and fourteen hero forms (Berserker_hero, Knight_hero, "
+    "not_yet": "Forty-two evolution rows and fifteen hero forms (Berserker_hero, Knight_hero, "
                "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
                "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero, Wizard_hero, "
-               "EliteArcher_hero, Bowler_hero, Goblins_hero) so far.",
+               "EliteArcher_hero, Bowler_hero, Goblins_hero, BarbLog_hero) so far.",
 }
 
 
