@@ -1758,6 +1758,24 @@ hero_form("BarbLog", spell("BarbLog_hero", "Epic", 2, {
                        "only_enemies": True}}),
           tables={"units": {"BarbLogBarbarianHero": HERO_BARBARIAN}})
 
+WALKER = troop("DarkPrinceHero_Walking", "Common", 0, 400, 100, 1200, 60, 1200, 500, mass=6,
+               charge={"damage_special": 150})
+MOUNT = troop("DarkPrinceHero_Mount", "Common", 0, 500, 90, 1300, 60, 800, 600, mass=10,
+              deploy_projectile={"name": "DarkPrinceHero_MountBlow", "speed": 1000,
+                                 "damage": 100, "radius_milli": 2000, "aoe_to_ground": True,
+                                 "aoe_to_air": False, "only_enemies": True})
+for r in (WALKER, MOUNT):
+    r.pop("kind")
+    r.pop("elixir")
+# Stated: the rider hops off 200 back, ten hops 50 ms apart without colliding for 1000 ms,
+# while the mount is held 1000 ms and strikes 500 ms in.
+hero_form("DarkPrince", dict(card_row("DarkPrince"), name="DarkPrince_hero", hitpoints=650),
+          ability("DarkPrinceHeroDismount", 2, {
+              "kind": "dismount", "unit": "DarkPrinceHero_Walking",
+              "mount": "DarkPrinceHero_Mount", "no_collide_ms": 1000, "hop_y_milli": -200,
+              "hop_ms": 50, "hops": 10, "mount_hold_ms": 1000, "blow_ms": 500}),
+          tables={"units": {"DarkPrinceHero_Walking": WALKER, "DarkPrinceHero_Mount": MOUNT}})
+
 # ---------------------------------------------------------------- towers
 
 # Stated in full: the crown towers.
@@ -1780,8 +1798,8 @@ TOWERS = [
 
 PROVENANCE = {
     "authored": "Every row of this table was authored for this project. Values that the "
-                "engine's documentation states for a named row are used as stated; every "
-                "other value is invented: plausible, round and measured from nothing.",
+                "project's design gives for a named row are used as given; every other value "
+                "is invented: plausible, round and measured from nothing.",
     "stated_values": [
         "the six rarity rows and their ladders",
         "the clone rules and MIRROR_LEVEL_OFFSET of globals",
@@ -1822,12 +1840,10 @@ PROVENANCE = {
         "MegaMinion_hero's warp, Valkyrie_hero's spin, Tombstone_hero's monsters, "
         "Fusilier_hero's turret placement, IceGolemite_hero's areas, Balloon_hero's throw, "
         "Wizard_hero's lift, EliteArcher_hero's decoy warp, Bowler_hero's siege, "
-        "Goblins_hero's flag, BarbLog_hero's re-roll",
+        "Goblins_hero's flag, BarbLog_hero's re-roll, DarkPrince_hero's dismount",
     ],
-    "not_yet": "Forty-two evolution rows and fifteen hero forms (Berserker_hero, Knight_hero, "
-               "MiniIronclad_hero, Giant_hero, MegaMinion_hero, Valkyrie_hero, "
-               "Tombstone_hero, Fusilier_hero, IceGolemite_hero, Balloon_hero, Wizard_hero, "
-               "EliteArcher_hero, Bowler_hero, Goblins_hero, BarbLog_hero) so far.",
+    "forms": "All 42 evolution rows and all 16 hero forms; where the design names a form's "
+             "values they are used, the rest of each form is invented.",
 }
 
 
