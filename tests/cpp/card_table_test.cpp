@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "card/read_ability.hpp"
 #include "card/read_card.hpp"
+#include "card/read_evolution.hpp"
+#include "card/read_hero.hpp"
 #include "card/read_projectile.hpp"
 #include "embedded.hpp"
 #include "json/reader.hpp"
@@ -106,20 +109,46 @@ TEST(CardTable, KeptMembersRead) {
   }
 }
 
-TEST(CardTable, EvolutionRowsReadAsCardRows) {
+// An evolved row is read twice: as a card row and as its evolution record.
+TEST(CardTable, EvolutionRowsReadBothWays) {
   for (const auto& e : table().evolutions) {
     auto r = card::read_card(e.clone());
-    EXPECT_TRUE(r.ok()) << r.error();
-    if (r.ok()) check_kept_members("evolutions " + r.value().name, r.value());
+    ASSERT_TRUE(r.ok()) << r.error();
+    check_kept_members("evolutions " + r.value().name, r.value());
+    auto evo = card::read_evolution(e.clone());
+    EXPECT_TRUE(evo.ok()) << r.value().name << ": " << evo.error();
   }
 }
 
-TEST(CardTable, HeroFormRowsReadAsCardRows) {
+// A hero-form row is read as a card row and as its hero-form record; the units of its own
+// tables read as unit rows.
+TEST(CardTable, HeroFormRowsReadBothWays) {
   for (const auto& h : table().hero_forms) {
     auto r = card::read_card(h.clone());
-    EXPECT_TRUE(r.ok()) << r.error();
-    if (r.ok()) check_kept_members("hero_forms " + r.value().name, r.value());
+    ASSERT_TRUE(r.ok()) << r.error();
+    const std::string name = r.value().name;
+    check_kept_members("hero_forms " + name, r.value());
+    auto hero = card::read_hero_form(h.clone());
+    EXPECT_TRUE(hero.ok()) << name << ": " << hero.error();
+    const json::Value* units = h.pointer("/tables/units");
+    if (!units) continue;
+    for (const auto& m : units->members()) {
+      auto u = card::read_card(as_unit_row(m.value));
+      EXPECT_TRUE(u.ok()) << name << " tables.units." << m.key << ": " << u.error();
+    }
   }
+}
+
+TEST(CardTable, ChampionAbilitiesRead) {
+  int champions = 0;
+  for (const auto& row : table().cards) {
+    if (row.rarity != std::optional<std::string>("Champion")) continue;
+    ++champions;
+    ASSERT_TRUE(row.ability.has_value()) << row.name;
+    auto a = card::read_ability(row.ability->clone());
+    EXPECT_TRUE(a.ok()) << row.name << ": " << a.error();
+  }
+  EXPECT_EQ(champions, 8);
 }
 
 }  // namespace
