@@ -608,7 +608,11 @@ def lint(doc, ledger=None):
         return c is not None and c.get("summon_character", c["name"]) == n
 
     def need_unit(path, n):
-        if n is not None and not unit_known(n):
+        if n is None:
+            return
+        if n in names and names[n]["kind"] == "spell":
+            L.bad(path, "unit %s is a spell card's name" % n)
+        elif not unit_known(n):
             L.bad(path, "unit %s is neither a units entry nor a card's own unit" % n)
 
     def need_area(path, n):

@@ -93,6 +93,43 @@ def test_king_tower_fires_from_its_offset(table):
     assert row["projectile_y_offset_milli"] == 400
 
 
+# The roster a battle with no card list offers, in this order.
+FIXED_ORDER = (
+    "Knight, Archer, Goblins, Giant, Ironclad, Minions, Balloon, Witch, Barbarians, Golem, "
+    "Skeletons, Valkyrie, SkeletonArmy, Bomber, Fusilier, BabyDragon, Prince, Wizard, "
+    "MiniIronclad, SpearGoblins, GiantSkeleton, BoarRider, MinionHorde, IceWizard, CourtGiant, "
+    "SkeletonWarriors, Princess, DarkPrince, ThreeFusiliers, MagmaHound, IceSpirits, "
+    "FireSpirits, Miner, ZapMachine, Bowler, RageBarbarian, BattleRam, InfernoDragon, "
+    "IceGolemite, MegaMinion, BlowdartGoblin, GoblinGang, VoltWizard, AngryBarbarians, Hunter, "
+    "AxeMan, Assassin, CourtRecruits, DarkWitch, Bats, Ghost, RamRider, MiniArcwagons, "
+    "Rascals, MovingCannon, GrandKnight, SkeletonBalloon, DartBarrell, Wallbreakers, "
+    "CourtBoars, GoblinGiant, Fisherman, EliteArcher, VoltDragon, Firecracker, SturdyMiner, "
+    "EssenceGolem, BattleHealer, BoneMonarch, ArcherMatriarch, GildedKnight, SuperIceGolemite, "
+    "Monk, SuperArcher, CourtRecruits_Chess, SkeletonDragons, SuperBoarRiderVeteran, "
+    "WitchMother, VoltSpirit, VoltGiant, PrinceBuff, Phoenix, TriWizards, GoblinDemolisher, "
+    "GoblinMachine, SuspiciousBush, SuperKnight, SkeletonWarriors_SpookyChess, GiantBuffer, "
+    "Berserker, MergeMaiden_Normal, MergeMaiden_Mounted, Ronin, Cannon, GoblinHut, Mortar, "
+    "InfernoTower, BombTower, BarbarianHut, Coil, Elixir Collector, Ballista, Tombstone, "
+    "FirespiritHut, BarbarianLauncher, GoblinCage, GoblinDrill, GoblinPartyHut, Fireball, "
+    "Arrows, Rage, Rocket, GoblinBarrel, Freeze, Mirror, Lightning, Zap, Poison, Graveyard, "
+    "Log, Tornado, Clone, Earthquake, BarbLog, Heal, Snowball, CourtDelivery, WarmSpell, "
+    "DarkMagic, GoblinCurse, MergeMaiden, Vines, MinionGiant, YoungPrince, GoblinColossus, "
+    "ChiefBandit"
+).split(", ")
+
+
+def test_cards_follow_the_fixed_roster(table):
+    assert len(FIXED_ORDER) == 136
+    assert [c["name"] for c in table["cards"]] == FIXED_ORDER
+
+
+def test_every_evolution_and_hero_form_names_a_card(table):
+    names = {c["name"] for c in table["cards"]}
+    assert {e["form_of"] for e in table["evolutions"]} <= names
+    assert {h["form_of"] for h in table["hero_forms"]} <= names
+    assert len({e["form_of"] for e in table["evolutions"]}) == len(table["evolutions"])
+
+
 def test_no_card_repeats_a_name(table):
     names = [c["name"] for c in table["cards"]] + [t["name"] for t in table["towers"]]
     assert len(names) == len(set(names))
@@ -115,6 +152,8 @@ FAULTS = [
     ("float integer", lambda d: _card(d, "Knight").update(damage=1.5), "not an integer"),
     ("unknown unit", lambda d: _card(d, "Golem")["death_spawn"].update(character="Nobody"),
      "Nobody"),
+    ("spell as a unit", lambda d: _card(d, "Golem")["death_spawn"].update(character="Zap"),
+     "spell card"),
     ("unknown area", lambda d: d["units"]["RageBottle"].update(death_area_effect="Nowhere"),
      "Nowhere"),
     ("unknown rarity", lambda d: d["units"]["Skeleton"].update(rarity="Mythic"), "Mythic"),
