@@ -1842,6 +1842,9 @@ PROVENANCE = {
         "Wizard_hero's lift, EliteArcher_hero's decoy warp, Bowler_hero's siege, "
         "Goblins_hero's flag, BarbLog_hero's re-roll, DarkPrince_hero's dismount",
     ],
+    "invented": "The base statistics of every card, unit, projectile and area (hitpoints, "
+                "damage, speeds, ranges, radii, times and costs) unless listed above, every "
+                "buff's contents unless listed above, and every name no row needed to share.",
     "forms": "All 42 evolution rows and all 16 hero forms; where the design names a form's "
              "values they are used, the rest of each form is invented.",
 }
