@@ -145,7 +145,7 @@ bool tagged_from_tree(TreeReader& t, Value&& v, std::span<const std::string_view
   }
   if (v.is_object()) {
     if (v.size() != 1) return t.fail(invalid_value("map", "map with a single key"));
-    std::vector<Member> m = std::move(v).take_members();
+    auto m = v.members_mut();
     index = match_name(m[0].key, names);
     if (index < 0) return t.fail(unknown_variant(m[0].key, names));
     payload = std::move(m[0].value);

@@ -342,7 +342,7 @@ struct Codec<std::vector<T>> {
   }
   static bool read(TreeReader& t, Value&& v, std::vector<T>& out) {
     if (!v.is_array()) return t.fail(invalid_type(describe(v), "a sequence"));
-    std::vector<Value> items = std::move(v).take_items();
+    auto items = v.items();
     out.reserve(items.size());
     for (Value& e : items) {
       if (!Codec<T>::read(t, std::move(e), out.emplace_back())) return false;
@@ -384,7 +384,7 @@ struct Codec<std::map<std::string, T>> {
   }
   static bool read(TreeReader& t, Value&& v, std::map<std::string, T>& out) {
     if (!v.is_object()) return t.fail(invalid_type(describe(v), "a map"));
-    for (Member& m : std::move(v).take_members()) {
+    for (Member& m : v.members_mut()) {
       T e{};
       if (!Codec<T>::read(t, std::move(m.value), e)) return false;
       out.emplace_hint(out.end(), std::move(m.key), std::move(e));
@@ -433,7 +433,7 @@ bool read_fixed(Reader& r, std::size_t n, std::string_view what, Item&& item) {
 template <class Item>
 bool read_fixed(TreeReader& t, Value&& v, std::size_t n, std::string_view what, Item&& item) {
   if (!v.is_array()) return t.fail(invalid_type(describe(v), what));
-  std::vector<Value> items = std::move(v).take_items();
+  auto items = v.items();
   for (std::size_t i = 0; i < n; ++i) {
     if (i >= items.size()) return t.fail(invalid_length(i, what));
     if (!item(std::move(items[i]), i)) return false;
@@ -786,7 +786,7 @@ struct RecordCodec {
     return unexpected(r, tx.what);
   }
 
-  static bool read_members(TreeReader& t, std::vector<Member>&& members, R& out) {
+  static bool read_members(TreeReader& t, std::span<Member> members, R& out) {
     std::bitset<N == 0 ? 1 : N> seen;
     std::size_t hint = 0;
     for (Member& m : members) {
@@ -804,7 +804,7 @@ struct RecordCodec {
     return true;
   }
 
-  static bool read_items(TreeReader& t, std::vector<Value>&& items, R& out, const RecordTexts& tx) {
+  static bool read_items(TreeReader& t, std::span<Value> items, R& out, const RecordTexts& tx) {
     for (std::size_t i = 0; i < N; ++i) {
       if (i < items.size()) {
         if (!F[i].read_tree(t, std::move(items[i]), out)) return false;
@@ -818,9 +818,8 @@ struct RecordCodec {
   }
 
   static bool read(TreeReader& t, Value&& v, R& out, const RecordTexts& tx) {
-    if (v.is_object() && tx.by_name) return read_members(t, std::move(v).take_members(), out);
-    if (v.is_array() && (tx.tree_array || !tx.by_name))
-      return read_items(t, std::move(v).take_items(), out, tx);
+    if (v.is_object() && tx.by_name) return read_members(t, v.members_mut(), out);
+    if (v.is_array() && (tx.tree_array || !tx.by_name)) return read_items(t, v.items(), out, tx);
     return t.fail(invalid_type(describe(v), tx.tree_not));
   }
 

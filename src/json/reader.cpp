@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -74,6 +75,23 @@ int hex_digit(unsigned char c) {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The bytes of w (read little-endian) that end a plain run inside a string: a quote, a
+// backslash, a control byte or a byte of a multi-byte character, as their high bits. Exact,
+// with no carries between bytes.
+std::uint64_t special8(std::uint64_t w) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull,
+                          LOW7 = 0x7F7F7F7F7F7F7F7Full;
+  auto zero = [](std::uint64_t x) { return ~(((x & LOW7) + LOW7) | x) & HIGH; };
+  const std::uint64_t control = ~(((w & LOW7) + ONES * 0x60) | w) & HIGH;
+  return control | zero(w ^ (ONES * '"')) | zero(w ^ (ONES * '\\')) | (w & HIGH);
+}
+
 // Of a well-formed number token: the power of ten of its first significant digit, roughly,
 // clamped; positive means at least 10. Only used to tell overflow from underflow.
 long long decimal_magnitude(std::string_view t) {
@@ -131,6 +149,31 @@ Value Number::to_value() const {
   return Value(f);
 }
 
+// ---- blanks ----
+
+int Reader::peek_blanks() noexcept {
+  const std::size_t n = text_.size();
+  while (pos_ < n) {
+    unsigned char c = static_cast<unsigned char>(text_[pos_]);
+    if (c == ' ') {
+      // Indentation comes in runs of spaces: measure the run eight bytes at a time.
+      if constexpr (std::endian::native == std::endian::little) {
+        if (pos_ + 8 <= n) {
+          std::uint64_t x = load8(text_.data() + pos_) ^ 0x2020202020202020ull;
+          pos_ += x ? std::size_t(std::countr_zero(x)) / 8 : 8;
+          continue;
+        }
+      }
+      ++pos_;
+    } else if (c == '\n' || c == '\t' || c == '\r') {
+      ++pos_;
+    } else {
+      return c;
+    }
+  }
+  return -1;
+}
+
 // ---- errors ----
 
 bool Reader::fail(ReadError e) {
@@ -175,6 +218,14 @@ bool Reader::string(std::string_view& out) {
   const std::size_t n = text_.size();
   std::size_t i = start;
   for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 8 <= n; i += 8) {
+        if (std::uint64_t m = special8(load8(text_.data() + i))) {
+          i += std::size_t(std::countr_zero(m)) / 8;
+          break;
+        }
+      }
+    }
     while (i < n && PLAIN[p[i]]) ++i;
     if (i >= n) break;
     if (p[i] == '"') {
@@ -555,10 +606,8 @@ bool Reader::array_value(Value& out) {
   }
   close();
   leave();
-  std::vector<Value> v(std::make_move_iterator(items_.begin() + std::ptrdiff_t(base)),
-                       std::make_move_iterator(items_.end()));
+  out = Value::array_from(items_.data() + base, items_.size() - base);
   items_.resize(base);
-  out = Value::array(std::move(v));
   return true;
 }
 
@@ -569,10 +618,13 @@ bool Reader::object_value(Value& out) {
   bool first = true, more = true;
   std::string_view key;
   while (next_key(first, more, key) && more) {
-    std::string k(key);
+    // The member is placed before its value is read, and filled by index: the nested reads
+    // may grow members_.
+    const std::size_t at = members_.size();
+    members_.emplace_back().key.assign(key);
     Value v;
     if (!colon() || !value(v)) break;
-    members_.push_back(Member{std::move(k), std::move(v)});
+    members_[at].value = std::move(v);
   }
   if (failed_) {
     members_.resize(base);
@@ -580,29 +632,34 @@ bool Reader::object_value(Value& out) {
   }
   close();
   leave();
-  auto b = members_.begin() + std::ptrdiff_t(base), e = members_.end();
-  auto less = [](const Member& x, const Member& y) { return x.key < y.key; };
+  Member* m = members_.data() + base;
+  const std::size_t n = members_.size() - base;
   bool strictly_sorted = true;
-  for (auto it = b; it != e && it + 1 != e; ++it) {
-    if (!less(*it, *(it + 1))) {
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!(m[i - 1].key < m[i].key)) {
       strictly_sorted = false;
       break;
     }
   }
-  std::vector<Member> v;
   if (strictly_sorted) {
-    v.assign(std::make_move_iterator(b), std::make_move_iterator(e));
+    out = Value::object_from_sorted(m, n);
   } else {
-    // Stable, so that of equal keys the later one ends each run and is the one kept.
-    std::stable_sort(b, e, less);
-    v.reserve(std::size_t(e - b));
-    for (auto it = b; it != e; ++it) {
-      if (it + 1 != e && it->key == (it + 1)->key) continue;
-      v.push_back(std::move(*it));
+    // Sort positions rather than members, ties broken by position, so that of equal keys the
+    // later one ends its run and is the one kept.
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = std::uint32_t(i);
+    std::sort(order_.begin(), order_.end(), [m](std::uint32_t x, std::uint32_t y) {
+      int c = m[x].key.compare(m[y].key);
+      return c < 0 || (c == 0 && x < y);
+    });
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + 1 < n && m[order_[i]].key == m[order_[i + 1]].key) continue;
+      order_[w++] = order_[i];
     }
+    out = Value::object_from_order(m, order_.data(), w);
   }
   members_.resize(base);
-  out = Value::object_from_sorted(std::move(v));
   return true;
 }
 

@@ -61,12 +61,11 @@ class Reader {
 
   // Skips blanks (space, tab, line feed, carriage return); the next byte, or -1 at the end.
   int peek() noexcept {
-    while (pos_ < text_.size()) {
+    if (pos_ < text_.size()) {
       unsigned char c = static_cast<unsigned char>(text_[pos_]);
-      if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
-      ++pos_;
+      if (c > ' ') return c;
     }
-    return -1;
+    return peek_blanks();
   }
   void bump() noexcept { ++pos_; }  // consumes the byte peek() gave
 
@@ -131,6 +130,7 @@ class Reader {
   bool finish();
 
  private:
+  int peek_blanks() noexcept;
   bool string_slow(std::string_view& out);
   bool skip_uncounted();
   bool array_value(Value& out);
@@ -144,6 +144,7 @@ class Reader {
   std::string scratch_;
   std::vector<Value> items_;     // elements of the arrays being built, innermost last
   std::vector<Member> members_;  // members of the objects being built
+  std::vector<std::uint32_t> order_;  // room to sort the members of one object
 };
 
 // Parses a whole document into a tree. The error text carries " at line L column C".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "fault.hpp"
@@ -34,16 +35,62 @@ void Value::set_string(const char* p, std::size_t n) {
   rep_.h.str = q;
 }
 
+template <class T>
+Value::Seq<T>* Value::seq_make(std::size_t cap) {
+  require(cap <= std::numeric_limits<std::uint32_t>::max(), "json container too large");
+  void* p = ::operator new(sizeof(Seq<T>) + cap * sizeof(T));
+  auto* s = new (p) Seq<T>;
+  s->cap = static_cast<std::uint32_t>(cap);
+  return s;
+}
+
+template <class T>
+void Value::seq_free(Seq<T>* s) noexcept {
+  if (!s) return;
+  T* d = s->data();
+  for (std::uint32_t i = 0; i < s->size; ++i) d[i].~T();
+  s->~Seq();
+  ::operator delete(s);
+}
+
+// A container with room for `need` elements: `s` itself, or a larger copy (s is freed).
+template <class T>
+Value::Seq<T>* Value::seq_reserve(Seq<T>* s, std::size_t need) {
+  std::size_t cap = s ? s->cap : 0;
+  if (need <= cap) return s;
+  Seq<T>* t = seq_make<T>(std::max<std::size_t>({need, cap * 2, 4}));
+  if (s) {
+    T* from = s->data();
+    T* to = t->data();
+    for (std::uint32_t i = 0; i < s->size; ++i) new (to + i) T(std::move(from[i]));
+    t->size = s->size;
+    seq_free(s);
+  }
+  return t;
+}
+
+template <class T>
+Value::Seq<T>* Value::seq_copy(const Seq<T>* s) {
+  if (!s || s->size == 0) return nullptr;
+  Seq<T>* t = seq_make<T>(s->size);
+  const T* from = const_cast<Seq<T>*>(s)->data();
+  for (std::uint32_t i = 0; i < s->size; ++i) {
+    new (t->data() + i) T(from[i]);
+    t->size = i + 1;  // so that a throwing copy leaves only built elements to destroy
+  }
+  return t;
+}
+
 void Value::release() noexcept {
   switch (kind()) {
     case Kind::String:
       if (rep_.s.len == ON_HEAP) delete[] rep_.h.str;
       break;
     case Kind::Array:
-      delete rep_.h.items;
+      seq_free(rep_.h.items);
       break;
     case Kind::Object:
-      delete rep_.h.members;
+      seq_free(rep_.h.members);
       break;
     default:
       break;
@@ -53,29 +100,47 @@ void Value::release() noexcept {
 
 Value Value::array() {
   Value v;
-  v.rep_.h.items = new Items();
+  v.rep_.h.items = nullptr;
   v.rep_.h.kind = Kind::Array;
   return v;
 }
 
-Value Value::array(std::vector<Value> items) {
-  Value v;
-  v.rep_.h.items = new Items(std::move(items));
-  v.rep_.h.kind = Kind::Array;
+Value Value::array(std::vector<Value> items) { return array_from(items.data(), items.size()); }
+
+Value Value::array_from(Value* first, std::size_t n) {
+  Value v = array();
+  if (n == 0) return v;
+  Items* s = seq_make<Value>(n);
+  for (std::size_t i = 0; i < n; ++i) new (s->data() + i) Value(std::move(first[i]));
+  s->size = static_cast<std::uint32_t>(n);
+  v.rep_.h.items = s;
   return v;
 }
 
 Value Value::object() {
   Value v;
-  v.rep_.h.members = new Members();
+  v.rep_.h.members = nullptr;
   v.rep_.h.kind = Kind::Object;
   return v;
 }
 
-Value Value::object_from_sorted(std::vector<Member> members) {
-  Value v;
-  v.rep_.h.members = new Members(std::move(members));
-  v.rep_.h.kind = Kind::Object;
+Value Value::object_from_sorted(Member* first, std::size_t n) {
+  Value v = object();
+  if (n == 0) return v;
+  Members* s = seq_make<Member>(n);
+  for (std::size_t i = 0; i < n; ++i) new (s->data() + i) Member(std::move(first[i]));
+  s->size = static_cast<std::uint32_t>(n);
+  v.rep_.h.members = s;
+  return v;
+}
+
+Value Value::object_from_order(Member* base, const std::uint32_t* order, std::size_t n) {
+  Value v = object();
+  if (n == 0) return v;
+  Members* s = seq_make<Member>(n);
+  for (std::size_t i = 0; i < n; ++i) new (s->data() + i) Member(std::move(base[order[i]]));
+  s->size = static_cast<std::uint32_t>(n);
+  v.rep_.h.members = s;
   return v;
 }
 
@@ -87,11 +152,11 @@ Value::Value(const Value& o) {
       break;
     }
     case Kind::Array:
-      rep_.h.items = new Items(*o.rep_.h.items);
+      rep_.h.items = seq_copy(o.rep_.h.items);
       rep_.h.kind = Kind::Array;
       break;
     case Kind::Object:
-      rep_.h.members = new Members(*o.rep_.h.members);
+      rep_.h.members = seq_copy(o.rep_.h.members);
       rep_.h.kind = Kind::Object;
       break;
     default:
@@ -101,15 +166,6 @@ Value::Value(const Value& o) {
 
 Value& Value::operator=(const Value& o) {
   if (this != &o) *this = Value(o);
-  return *this;
-}
-
-Value& Value::operator=(Value&& o) noexcept {
-  if (this != &o) {
-    release();
-    rep_ = o.rep_;
-    o.rep_.h.kind = Kind::Null;
-  }
   return *this;
 }
 
@@ -150,31 +206,36 @@ std::optional<std::string_view> Value::as_string() const {
 }
 
 std::size_t Value::size() const noexcept {
-  if (auto* a = items_ptr()) return a->size();
-  if (auto* m = members_ptr()) return m->size();
-  return 0;
+  const Items* a = kind() == Kind::Array ? rep_.h.items : nullptr;
+  if (a) return a->size;
+  const Members* m = kind() == Kind::Object ? rep_.h.members : nullptr;
+  return m ? m->size : 0;
 }
 
 std::span<const Value> Value::items() const noexcept {
-  if (auto* a = items_ptr()) return *a;
-  return {};
+  if (kind() != Kind::Array || !rep_.h.items) return {};
+  return {rep_.h.items->data(), rep_.h.items->size};
 }
 
 std::span<Value> Value::items() noexcept {
-  if (auto* a = items_ptr()) return *a;
-  return {};
+  if (kind() != Kind::Array || !rep_.h.items) return {};
+  return {rep_.h.items->data(), rep_.h.items->size};
 }
 
 std::span<const Member> Value::members() const noexcept {
-  if (auto* m = members_ptr()) return *m;
-  return {};
+  if (kind() != Kind::Object || !rep_.h.members) return {};
+  return {rep_.h.members->data(), rep_.h.members->size};
+}
+
+std::span<Member> Value::members_mut() noexcept {
+  if (kind() != Kind::Object || !rep_.h.members) return {};
+  return {rep_.h.members->data(), rep_.h.members->size};
 }
 
 const Value* Value::get(std::string_view key) const noexcept {
-  auto* m = members_ptr();
-  if (!m) return nullptr;
-  auto it = std::lower_bound(m->begin(), m->end(), key, KeyLess{});
-  if (it == m->end() || std::string_view(it->key) != key) return nullptr;
+  auto m = members();
+  auto it = std::lower_bound(m.begin(), m.end(), key, KeyLess{});
+  if (it == m.end() || std::string_view(it->key) != key) return nullptr;
   return &it->value;
 }
 
@@ -183,9 +244,8 @@ Value* Value::get(std::string_view key) noexcept {
 }
 
 const Value* Value::at(std::size_t i) const noexcept {
-  auto* a = items_ptr();
-  if (!a || i >= a->size()) return nullptr;
-  return &(*a)[i];
+  auto a = items();
+  return i < a.size() ? &a[i] : nullptr;
 }
 
 Value* Value::at(std::size_t i) noexcept { return const_cast<Value*>(std::as_const(*this).at(i)); }
@@ -237,57 +297,64 @@ Value* Value::pointer(std::string_view ptr) noexcept {
 const Value* pointer(const Value& root, std::string_view ptr) noexcept { return root.pointer(ptr); }
 
 Value& Value::insert(std::string_view key, Value v) {
-  auto* m = members_ptr();
-  require(m != nullptr, "json insert into a value that is no object");
-  auto it = std::lower_bound(m->begin(), m->end(), key, KeyLess{});
-  if (it != m->end() && std::string_view(it->key) == key) {
+  require(kind() == Kind::Object, "json insert into a value that is no object");
+  auto m = members_mut();
+  auto it = std::lower_bound(m.begin(), m.end(), key, KeyLess{});
+  if (it != m.end() && std::string_view(it->key) == key) {
     it->value = std::move(v);
     return it->value;
   }
-  it = m->insert(it, Member{std::string(key), std::move(v)});
-  return it->value;
+  const std::size_t i = std::size_t(it - m.begin());
+  Members* s = seq_reserve(rep_.h.members, m.size() + 1);
+  rep_.h.members = s;
+  Member* d = s->data();
+  new (d + s->size) Member{std::string(key), std::move(v)};
+  ++s->size;
+  std::rotate(d + i, d + s->size - 1, d + s->size);
+  return d[i].value;
 }
 
 std::optional<Value> Value::remove(std::string_view key) {
-  auto* m = members_ptr();
-  require(m != nullptr, "json remove from a value that is no object");
-  auto it = std::lower_bound(m->begin(), m->end(), key, KeyLess{});
-  if (it == m->end() || std::string_view(it->key) != key) return std::nullopt;
+  require(kind() == Kind::Object, "json remove from a value that is no object");
+  auto m = members_mut();
+  auto it = std::lower_bound(m.begin(), m.end(), key, KeyLess{});
+  if (it == m.end() || std::string_view(it->key) != key) return std::nullopt;
   Value out = std::move(it->value);
-  m->erase(it);
+  std::move(it + 1, m.end(), it);
+  Members* s = rep_.h.members;
+  s->data()[s->size - 1].~Member();
+  --s->size;
   return out;
 }
 
 Value& Value::push_back(Value v) {
-  auto* a = items_ptr();
-  require(a != nullptr, "json push_back onto a value that is no array");
-  return a->emplace_back(std::move(v));
+  require(kind() == Kind::Array, "json push_back onto a value that is no array");
+  return insert_at(size(), std::move(v));
 }
 
 Value& Value::insert_at(std::size_t i, Value v) {
-  auto* a = items_ptr();
-  require(a != nullptr, "json insert_at into a value that is no array");
-  require(i <= a->size(), "json insert_at past the end");
-  return *a->insert(a->begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
+  require(kind() == Kind::Array, "json insert_at into a value that is no array");
+  const std::size_t n = size();
+  require(i <= n, "json insert_at past the end");
+  Items* s = seq_reserve(rep_.h.items, n + 1);
+  rep_.h.items = s;
+  Value* d = s->data();
+  new (d + n) Value(std::move(v));
+  ++s->size;
+  std::rotate(d + i, d + n, d + n + 1);
+  return d[i];
 }
 
 Value Value::remove_at(std::size_t i) {
-  auto* a = items_ptr();
-  require(a != nullptr, "json remove_at from a value that is no array");
-  require(i < a->size(), "json remove_at past the end");
-  Value out = std::move((*a)[i]);
-  a->erase(a->begin() + static_cast<std::ptrdiff_t>(i));
+  require(kind() == Kind::Array, "json remove_at from a value that is no array");
+  auto a = items();
+  require(i < a.size(), "json remove_at past the end");
+  Value out = std::move(a[i]);
+  std::move(a.begin() + std::ptrdiff_t(i) + 1, a.end(), a.begin() + std::ptrdiff_t(i));
+  Items* s = rep_.h.items;
+  s->data()[s->size - 1].~Value();
+  --s->size;
   return out;
-}
-
-std::vector<Value> Value::take_items() && {
-  if (auto* a = items_ptr()) return std::move(*a);
-  return {};
-}
-
-std::vector<Member> Value::take_members() && {
-  if (auto* m = members_ptr()) return std::move(*m);
-  return {};
 }
 
 bool operator==(const Value& a, const Value& b) noexcept {
@@ -306,10 +373,14 @@ bool operator==(const Value& a, const Value& b) noexcept {
       return a.rep_.h.f == b.rep_.h.f;
     case K::String:
       return *a.as_string() == *b.as_string();
-    case K::Array:
-      return *a.rep_.h.items == *b.rep_.h.items;
-    case K::Object:
-      return *a.rep_.h.members == *b.rep_.h.members;
+    case K::Array: {
+      auto x = a.items(), y = b.items();
+      return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    }
+    case K::Object: {
+      auto x = a.members(), y = b.members();
+      return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    }
   }
   return false;
 }

@@ -56,8 +56,17 @@ class Value {
   Value(const Value& o);
   Value(Value&& o) noexcept : rep_(o.rep_) { o.rep_.h.kind = Kind::Null; }
   Value& operator=(const Value& o);
-  Value& operator=(Value&& o) noexcept;
-  ~Value() { release(); }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      if (kind() >= Kind::String) release();
+      rep_ = o.rep_;
+      o.rep_.h.kind = Kind::Null;
+    }
+    return *this;
+  }
+  ~Value() {
+    if (kind() >= Kind::String) release();  // scalars hold nothing
+  }
 
   Value clone() const { return *this; }  // deep copy, spelled out where a copy is meant
 
@@ -106,16 +115,28 @@ class Value {
   // Deep equality; PosInt 1, NegInt -1 and Float 1.0 are three different values.
   friend bool operator==(const Value& a, const Value& b) noexcept;
 
-  // For the readers in this module: take the elements or members out, leaving an empty container.
-  std::vector<Value> take_items() &&;
-  std::vector<Member> take_members() &&;
-  // Builds an object from members already sorted by key without duplicates (not checked).
-  static Value object_from_sorted(std::vector<Member> members);
+  // For readers that consume a tree: the members with their values open to moving out (the
+  // keys must stay as they are).
+  std::span<Member> members_mut() noexcept;
+  // Builders for the text reader: the values or members are moved out of the range; members
+  // must already be sorted by key, without duplicates (not checked).
+  static Value array_from(Value* first, std::size_t n);
+  static Value object_from_sorted(Member* first, std::size_t n);
+  // The same, taking base[order[0]], base[order[1]], ... in that order.
+  static Value object_from_order(Member* base, const std::uint32_t* order, std::size_t n);
 
  private:
   static constexpr std::size_t INLINE = 14;  // strings up to this length need no allocation
-  using Items = std::vector<Value>;
-  using Members = std::vector<Member>;
+
+  // Elements or members live in one allocation behind this header; an empty container may
+  // have none at all.
+  template <class T>
+  struct alignas(8) Seq {
+    std::uint32_t size = 0, cap = 0;
+    T* data() noexcept { return reinterpret_cast<T*>(this + 1); }
+  };
+  using Items = Seq<Value>;
+  using Members = Seq<Member>;
 
   static constexpr std::uint8_t ON_HEAP = 0xFF;
 
@@ -148,10 +169,14 @@ class Value {
 
   void set_string(const char* p, std::size_t n);
   void release() noexcept;
-  Members* members_ptr() const noexcept {
-    return kind() == Kind::Object ? rep_.h.members : nullptr;
-  }
-  Items* items_ptr() const noexcept { return kind() == Kind::Array ? rep_.h.items : nullptr; }
+  template <class T>
+  static Seq<T>* seq_make(std::size_t cap);
+  template <class T>
+  static void seq_free(Seq<T>* s) noexcept;
+  template <class T>
+  static Seq<T>* seq_reserve(Seq<T>* s, std::size_t need);
+  template <class T>
+  static Seq<T>* seq_copy(const Seq<T>* s);
 
   Rep rep_;
 };

@@ -1,0 +1,13 @@
+// libFuzzer target for the JSON reader, tree, writer and typed codecs. Build and run with
+// tests/fuzz/run.sh.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "json_checks.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::check_one(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
