@@ -142,8 +142,8 @@ class Reader {
   bool failed_ = false;
   ReadError err_;
   std::string scratch_;
-  std::vector<Value> items_;     // elements of the arrays being built, innermost last
-  std::vector<Member> members_;  // members of the objects being built
+  std::vector<Value> items_;          // elements of the arrays being built, innermost last
+  std::vector<Member> members_;       // members of the objects being built
   std::vector<std::uint32_t> order_;  // room to sort the members of one object
 };
 

@@ -357,6 +357,26 @@ Value Value::remove_at(std::size_t i) {
   return out;
 }
 
+std::vector<Value> Value::take_items() && {
+  auto a = items();
+  std::vector<Value> out(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()));
+  if (is_array()) {
+    seq_free(rep_.h.items);
+    rep_.h.items = nullptr;
+  }
+  return out;
+}
+
+std::vector<Member> Value::take_members() && {
+  auto m = members_mut();
+  std::vector<Member> out(std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));
+  if (is_object()) {
+    seq_free(rep_.h.members);
+    rep_.h.members = nullptr;
+  }
+  return out;
+}
+
 bool operator==(const Value& a, const Value& b) noexcept {
   if (a.kind() != b.kind()) return false;
   using K = Value::Kind;

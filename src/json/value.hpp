@@ -115,6 +115,9 @@ class Value {
   // Deep equality; PosInt 1, NegInt -1 and Float 1.0 are three different values.
   friend bool operator==(const Value& a, const Value& b) noexcept;
 
+  // Take the elements or members out, leaving an empty container.
+  std::vector<Value> take_items() &&;
+  std::vector<Member> take_members() &&;
   // For readers that consume a tree: the members with their values open to moving out (the
   // keys must stay as they are).
   std::span<Member> members_mut() noexcept;

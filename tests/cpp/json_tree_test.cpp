@@ -170,6 +170,8 @@ TEST(JsonTree, Editing) {
   EXPECT_EQ(write(copy), R"({"a":"x","b":2,"c":[-5,true,null]})");
   EXPECT_NE(copy, o);
   EXPECT_EQ(copy, parse(R"({"c":[-5,true,null],"b":2,"a":"x"})").value());
+  EXPECT_EQ(std::move(copy).take_members().size(), 3u);
+  EXPECT_EQ(write(copy), "{}");
   EXPECT_THROW(Value(1).insert("a", 1), skirmosim::Fault);
   EXPECT_THROW(Value::array().remove_at(0), skirmosim::Fault);
 }
