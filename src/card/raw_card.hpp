@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "card/card_def.hpp"
+#include "card/raw_ability.hpp"
 #include "card/raw_action_graph.hpp"
 #include "card/raw_area.hpp"
 #include "card/raw_blocks.hpp"
@@ -112,8 +113,7 @@ struct RawCard {
   std::optional<std::int32_t> death_pushback_milli;
   std::optional<RawSpecial> special;
   std::optional<RawRamp> ramp;
-  // Held as its tree until the ability records have a reader of their own.
-  std::optional<json::Value> ability;
+  std::optional<RawAbility> ability;
   std::optional<std::string> death_spawn_projectile;
   std::optional<std::string> deploy_area_effect;
   std::optional<std::string> deploy_spawn_area;

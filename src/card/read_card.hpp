@@ -6,6 +6,7 @@
 
 #include "card/card_def.hpp"
 #include "card/raw_card.hpp"
+#include "card/read_ability.hpp"
 #include "card/read_action_graph.hpp"
 #include "card/read_area.hpp"
 #include "card/read_blocks.hpp"

@@ -145,8 +145,7 @@ TEST(CardTable, ChampionAbilitiesRead) {
     if (row.rarity != std::optional<std::string>("Champion")) continue;
     ++champions;
     ASSERT_TRUE(row.ability.has_value()) << row.name;
-    auto a = card::read_ability(row.ability->clone());
-    EXPECT_TRUE(a.ok()) << row.name << ": " << a.error();
+    EXPECT_FALSE(row.ability->effect.kind.empty()) << row.name;
   }
   EXPECT_EQ(champions, 8);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card/read_card.hpp"
 #include "embedded.hpp"
 #include "json/json.hpp"
 
@@ -563,6 +564,25 @@ TEST(ReadAbility, EveryShippedAbilityReadsAlikeFromTextAndTree) {
       EXPECT_FALSE(read.effect.kind.empty());
     }
   }
+}
+
+TEST(ReadAbility, CardRowsHoldTheirAbilityAsARecord) {
+  auto row = [](std::string_view ability) {
+    return R"({"name": "C", "kind": "troop")" +
+           (ability.empty() ? std::string() : ", \"ability\": " + std::string(ability)) + "}";
+  };
+  EXPECT_FALSE(read_both<RawCard>(row("")).ability);
+  EXPECT_FALSE(read_both<RawCard>(row("null")).ability);
+  RawCard champion = read_both<RawCard>(row(ability(R"("effect": {"kind": "lane_switch"})")));
+  ASSERT_TRUE(champion.ability);
+  EXPECT_EQ(champion.ability->effect.kind, "lane_switch");
+  expect_refused<RawCard>(row(R"({"name": "A"})"), "missing field `mana_cost`");
+  expect_refused<RawCard>(row("3"), "invalid type: integer `3`, expected struct RawAbility");
+  auto twice = from_text<RawCard>(
+      row(R"({"name": "A", "mana_cost": 1, "mana_cost": 2, "cast_ms": 0, "trigger_delay_ms": 0,
+              "keep_current_target": false, "effect": {"kind": "k"}})"));
+  ASSERT_FALSE(twice.ok());
+  EXPECT_TRUE(twice.error().starts_with("duplicate field `mana_cost`")) << twice.error();
 }
 
 }  // namespace

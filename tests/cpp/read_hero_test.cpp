@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "embedded.hpp"
 #include "json/json.hpp"
 
 namespace {
@@ -874,6 +875,19 @@ TEST(ReadHeroForm, FullRowReadsEqualFromTextTreeAndArrayForm) {
   EXPECT_EQ(e.max_radius_milli, 3503);
   EXPECT_EQ(f.tables.units.size(), 3u);
   EXPECT_EQ(f.tables.area_effect_objects.at("OwnArea").radius_milli, 3000);
+}
+
+TEST(ReadHeroForm, EveryShippedRowReadsFromItsTree) {
+  json::Value table = json::parse(skirmosim::embedded::cards_json()).value();
+  const json::Value* rows = table.get("hero_forms");
+  if (!rows) return;
+  for (const json::Value& row : rows->items()) {
+    SCOPED_TRACE(json::write(*row.get("name")));
+    auto read = read_hero_form(row);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value().form_of, row.get("form_of")->as_string().value());
+    EXPECT_EQ(read.value().ability, read_ability(*row.get("ability")).value());
+  }
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ constexpr std::string_view SMALL_TABLE = R"json({
                                           [6, null, null]]},
      "combo": {"sequence": [0, 1, 2], "stages": [{"damage": 55}, [55], [165, 1800, true]]},
      "ignore_targets_with_buff": {"name": "Marked"}, "ignore_buffs": ["Freeze"],
-     "card_table_kind": "building", "ability": {"name": "Kept", "effect": {"kind": "x"}},
+     "card_table_kind": "building", "ability": {"name": "Kept", "mana_cost": 1,
+       "cast_ms": 0, "trigger_delay_ms": 0, "keep_current_target": false, "effect": {"kind": "x"}},
      "summon_resolution": {"source": "units", "characters": ["Skeleton"]},
      "deploy_projectile": {"damage": 100}, "damage_source": "skipped"},
     {"name": "Freeze", "kind": "spell", "elixir": 4,
@@ -90,7 +91,8 @@ TEST(ReadCardTable, ASmallTableReadsTheSameFromTextAndTree) {
   EXPECT_EQ(witch.special->projectile->target_buff->speed_multiplier_raw, -100);
   EXPECT_TRUE(witch.dash->speed.null());
   EXPECT_EQ(witch.card_table_kind, CardKind::Building);
-  EXPECT_EQ(json::write(*witch.ability), R"({"effect":{"kind":"x"},"name":"Kept"})");
+  EXPECT_EQ(witch.ability->name, "Kept");
+  EXPECT_EQ(witch.ability->effect.kind, "x");
   EXPECT_EQ(witch.combo->stages[2].pushback_milli, 1800);
   const RawAreaEffect& freeze = *f.cards[1].spell->area_effect_object;
   EXPECT_EQ(freeze.buff->death_spawn->character, "Ice");
