@@ -9,71 +9,15 @@
 #include "card/read_card.hpp"
 #include "embedded.hpp"
 #include "json/json.hpp"
+#include "read_fixture.hpp"
 
 namespace {
 
 namespace json = skirmosim::json;
 using namespace skirmosim::card;
 using skirmosim::Result;
+using namespace read_fixture;
 
-template <class T>
-Result<T> from_text(std::string_view doc) {
-  return json::read<T>(doc);
-}
-
-template <class T>
-Result<T> from_tree(std::string_view doc) {
-  auto v = json::parse(doc);
-  if (!v.ok()) return skirmosim::err("not a tree: " + v.error());
-  return json::from_tree<T>(std::move(v).value());
-}
-
-// Reads `doc` from both sources; they must agree.
-template <class T>
-T read_both(std::string_view doc) {
-  auto text = from_text<T>(doc);
-  auto tree = from_tree<T>(doc);
-  if (!text.ok() || !tree.ok()) {
-    ADD_FAILURE() << doc << "\ntext: " << (text.ok() ? "ok" : text.error())
-                  << "\ntree: " << (tree.ok() ? "ok" : tree.error());
-    return T{};
-  }
-  EXPECT_TRUE(text.value() == tree.value()) << doc;
-  return std::move(tree).value();
-}
-
-// Both sources refuse `doc` with `error`; from the text it also carries a position.
-template <class T>
-void expect_refused(std::string_view doc, std::string_view error) {
-  auto tree = from_tree<T>(doc);
-  auto text = from_text<T>(doc);
-  ASSERT_FALSE(tree.ok()) << doc;
-  ASSERT_FALSE(text.ok()) << doc;
-  EXPECT_EQ(tree.error(), error) << doc;
-  EXPECT_TRUE(text.error().starts_with(std::string(error) + " at line "))
-      << doc << "\ntext: " << text.error();
-}
-
-struct Refusal {
-  std::string doc;
-  std::string error;
-};
-
-template <class T>
-void expect_all_refused(const std::vector<Refusal>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.doc);
-    expect_refused<T>(c.doc, c.error);
-  }
-}
-
-// A record with every member at its default but those that `set` gives.
-template <class T, class F>
-T with(F set) {
-  T r{};
-  set(r);
-  return r;
-}
 
 // An effect array of 110 elements: `kind`, then nulls with `at` members put in their places
 // (1-based positions, as the member table counts them).
