@@ -33,6 +33,17 @@ std::span<ScheduledSpawn> SpellShape::schedule_mut() {
   }
 }
 
+const SpawnDef* SpellShape::release() const {
+  const SpellShape* s = this;
+  for (;;) {
+    if (const auto* p = s->get_if<Projectile>()) return p->spawn ? &*p->spawn : nullptr;
+    if (const auto* r = s->get_if<Rolling>()) return r->spawn ? &*r->spawn : nullptr;
+    const auto* k = s->get_if<Strikes>();
+    if (!k || !k->def->delivery) return nullptr;
+    s = &**k->def->delivery;
+  }
+}
+
 namespace shape {
 
 void debug_text(debug::DebugText& t, const Projectile& v) {

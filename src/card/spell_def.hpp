@@ -217,6 +217,9 @@ struct SpellShape : SpellShapeVariant {
   // for every other shape.
   std::span<const ScheduledSpawn> schedule() const;
   std::span<ScheduledSpawn> schedule_mut();
+  // The units the shape releases where it lands: a projectile's or a rolling shape's spawn,
+  // through a strike's delivery; null for every other shape or when there is none.
+  const SpawnDef* release() const;
 
   bool operator==(const SpellShape& o) const {
     return static_cast<const SpellShapeVariant&>(*this) == static_cast<const SpellShapeVariant&>(o);
