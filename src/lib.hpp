@@ -1,6 +1,7 @@
 #pragma once
 // The identities every record shares: entity handles, sides, and the battle's random streams.
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -97,6 +98,29 @@ struct ClientRng {
 
   friend bool operator==(const ClientRng&, const ClientRng&) = default;
 };
+
+// The eleven phases of a tick, by index.
+enum class Phase : std::uint8_t {
+  Upkeep = 0,
+  Status = 1,
+  Spawn = 2,
+  Target = 3,
+  Path = 4,
+  Move = 5,
+  Attack = 6,
+  Projectile = 7,
+  Resolve = 8,
+  Reap = 9,
+  Judge = 10,
+};
+
+// Phase orders of a tick, as phase indices. The shipped order attacks right after targeting; the
+// legacy order moves first; the sequential-strike order has no Attack phase (Target attacks).
+inline constexpr std::array<std::uint8_t, 11> TICK_PHASES = {0, 1, 2, 3, 6, 4, 5, 7, 8, 9, 10};
+inline constexpr std::array<std::uint8_t, 11> LEGACY_TICK_PHASES = {0, 1, 2, 3, 4, 5,
+                                                                    6, 7, 8, 9, 10};
+inline constexpr std::array<std::uint8_t, 10> SEQUENTIAL_TICK_PHASES = {0, 1, 2, 3, 4,
+                                                                        5, 7, 8, 9, 10};
 
 // The first n outputs of a battle generator seeded with `seed`. A count that cannot be held in
 // memory is an internal fault.

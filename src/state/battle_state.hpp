@@ -1,0 +1,355 @@
+#pragma once
+// The whole state of one battle in one record: its fixed setup, the entity table, the players,
+// every buffer, queue, board and run list, the random stream, the clock and the outcome. Every
+// engine operation is a method of it or a free function that receives it. The declaration order
+// of the saved members is the order snapshots write them.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "arena.hpp"
+#include "card/card_db.hpp"
+#include "entity.hpp"
+#include "fixed.hpp"
+#include "lib.hpp"
+#include "result.hpp"
+#include "state/boards.hpp"
+#include "state/calib.hpp"
+#include "state/card_values.hpp"
+#include "state/effect_buffer.hpp"
+#include "state/projectile.hpp"
+#include "state/records.hpp"
+#include "state/spell.hpp"
+
+namespace skirmosim::state {
+
+inline constexpr std::size_t HAND_SIZE = 4;
+inline constexpr std::size_t ABILITY_BUTTONS = 3;
+
+// Hp-drain tiebreak moments, in ms after the end of overtime.
+inline constexpr std::int64_t TIEBREAK_CLEAR_MS = 100;
+inline constexpr std::int64_t TIEBREAK_DRAIN_START_MS = 3350;
+inline constexpr std::int64_t TIEBREAK_EXACT_DRAW_AFTER_MS = 7350;
+
+// Which side's extra sight the tower-sight rule reads.
+enum class TowerSightReading : std::uint8_t {
+  UnitsSeeTowersFarther = 0,
+  TowersSeeUnitsFarther = 1
+};
+
+// One evolution cycle counter of a side's deck card.
+struct EvoCounter {
+  std::uint16_t card = NO_CARD;  // the base card
+  std::uint16_t form = NO_CARD;  // the evolution row played when full
+  std::uint8_t plays = 0;
+  std::uint8_t cycles = 0;
+  friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
+};
+
+struct PlayerState {
+  std::int64_t mana = 0;            // elixir units (mana_unit per elixir)
+  std::vector<std::uint16_t> hand;  // slots 0..3; NO_CARD marks an emptied slot
+  std::deque<std::uint16_t> queue;  // refills take the front, plays go to the back
+  std::int32_t refill_ms = 0;
+  std::optional<std::uint16_t> last_played;  // the last play that was not a Mirror
+  std::vector<EvoCounter> evo;
+  std::vector<std::uint16_t> heroes;  // base rows played in their hero form
+  std::vector<std::uint16_t> champions;
+  friend bool operator==(const PlayerState&, const PlayerState&) = default;
+};
+
+// The fixed setup of one battle; never changed by a tick.
+struct BattleConfig {
+  Calib calib;
+  Arena arena;
+  CatalogueHandle cards;
+  std::array<std::vector<std::string>, 2> decks;
+  std::array<std::int32_t, 2> card_level{};
+  std::array<std::int32_t, 2> tower_level{};
+  std::array<std::vector<std::int32_t>, 2> deck_levels;
+  std::array<std::vector<std::uint8_t>, 2> forms;
+  bool shuffle_decks = false;
+  std::int32_t bucket_subtiles = fixed::SUBTILE;
+  std::uint8_t path_model = 0;
+  std::uint8_t push_model = 0;
+  FootprintModel footprint_model{};
+  TowerSightReading tower_sight_reading = TowerSightReading::UnitsSeeTowersFarther;
+  std::array<std::uint32_t, 2> command_delay_ticks{};
+};
+
+// Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
+// one tick to the next; none is saved.
+struct Scratch {
+  std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
+  std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
+  std::vector<bool> chase_walked;
+  std::vector<Vec2> chase_start;
+  std::vector<std::uint32_t> near;  // spatial query results
+};
+
+// Where a building ends up: its centre and footprint box.
+struct BuildingPlacement {
+  Vec2 centre;
+  Rect box;
+  friend bool operator==(const BuildingPlacement&, const BuildingPlacement&) = default;
+};
+
+// A scripted unit of reset: side, card name, point and optional starting hitpoints.
+struct ScenarioSpawn {
+  Team team = Team::Blue;
+  std::string card;
+  Vec2 pos;
+  std::optional<std::int32_t> hp;
+};
+
+struct BattleState {
+  // ---- configuration ----
+  BattleConfig config;
+  // ---- board and players ----
+  Entities ents;
+  SpatialHash spatial;
+  Rng rng;
+  std::array<PlayerState, 2> players;
+  // ---- combat buffers ----
+  DamageBuffer dmg;
+  std::vector<Projectile> projectiles;
+  std::vector<Spell> spells;
+  EffectBuffer effects;
+  // ---- queues ----
+  std::vector<PendingSpawn> spawn_queue;
+  std::vector<PendingSpawn> released;  // not saved
+  std::vector<EntityId> death_queue;
+  // ---- clock, towers and result ----
+  std::uint32_t tick = 0;
+  std::array<std::uint8_t, 2> crowns{};
+  std::array<std::array<std::optional<EntityId>, 3>, 2> towers{};  // king, left, right
+  std::array<std::array<bool, 3>, 2> towers_down{};
+  std::array<std::optional<std::int32_t>, 2> king_wake_ms{};
+  std::array<bool, 2> king_active{};
+  bool overtime = false;
+  std::optional<Outcome> outcome;
+  // ---- per-slot lifetime columns ----
+  std::vector<std::optional<std::int32_t>> lifetime_ms;
+  std::vector<std::int32_t> lifetime_acc;  // hundredths of a hitpoint
+  // ---- elixir arithmetic ----
+  std::int64_t mana_unit = 0;
+  std::array<std::int64_t, 2> mana_rate{};  // units a tick at 1x and 2x
+  // ---- timed actions and mechanic boards ----
+  std::vector<Scheduled> scheduled;
+  EvoBoard evo;
+  std::vector<HeroUnit> hero_units;
+  std::vector<ChainRun> chains;
+  std::vector<ThrowRun> throws;
+  std::vector<SpinRun> spins;
+  std::vector<LiftRun> lifts;
+  std::vector<QuestRun> quests;
+  std::vector<FallRun> falls;
+  TauntBoard taunts;
+  std::optional<ClientRng> client_rng;
+  WarpBoard warps;
+  SlapBoard slaps;
+  std::vector<std::pair<EntityId, std::uint32_t>> deflects;
+  std::vector<std::tuple<EntityId, std::optional<EntityId>, bool>> ladder_asks;
+  // ---- commands ----
+  std::vector<PendingCommand> commands;
+  std::vector<CommandRun> commands_run;  // not saved
+  bool running_commands = false;         // not saved
+  // ---- working members (not saved) ----
+  Scratch scratch;
+  std::optional<std::uint16_t> next_source;
+  std::optional<std::vector<std::uint8_t>> phase_log;
+
+  // ---- construction (reset.cpp) ----
+  // The construction proper: players, the board and the six crown towers.
+  static Result<BattleState> try_new(BattleConfig config, std::uint64_t seed);
+
+  // ---- conveniences ----
+  const card::CardDb& cards() const { return *config.cards; }
+  const card::CardDef& row(std::uint16_t r) const { return config.cards->row(r); }
+  const Calib& calib() const { return config.calib; }
+  const Arena& arena() const { return config.arena; }
+  PlayerState& player(Team t) { return players[team_index(t)]; }
+  const PlayerState& player(Team t) const { return players[team_index(t)]; }
+  // The slot holds a live entity of that generation.
+  bool standing(const std::optional<EntityId>& id) const { return id && ents.is_alive(*id); }
+
+  // ---- the tick (tick.cpp) ----
+  void tick_once();
+  void run_phase(Phase p);
+  void note_mount_facings();
+  void note_first_looks();
+  void chase_pass_start();
+  void chase_pass_end();
+
+  // ---- commands (commands.cpp) ----
+  void run_due_commands();
+  std::vector<PendingCommand> pending_commands(Team team) const;
+
+  // ---- upkeep (upkeep.cpp) ----
+  enum class Regime : std::uint8_t { Single = 0, Double = 1, Triple = 2 };
+  Regime clock_regime() const;
+  std::int64_t triple_elixir() const;
+  void phase_upkeep();
+  void regenerate_elixir();
+  void refill_hands();
+
+  // ---- clock and judging (judge.cpp) ----
+  void phase_judge();
+  bool tiebreak_frozen() const;
+  bool weakest_towers_level() const;
+  std::optional<Outcome> overtime_tiebreak() const;
+  void tiebreak_clear();
+  void tiebreak_drain();
+  std::int64_t regular_end_ms() const;
+  std::int64_t overtime_end_ms() const;
+
+  // ---- unit creation (spawn.cpp) ----
+  Result<EntityId> spawn_with(Team team, std::uint16_t card, std::int32_t level, std::int32_t x,
+                              std::int32_t y, EntityKind kind, bool fresh);
+  void on_deployed(std::uint32_t slot);
+  void deploy_countdown();
+  void rider_deploy_lockstep();
+  Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
+                      std::int32_t level, std::int32_t x, std::int32_t y);
+  std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
+  // The spells a card's spell shape or area puts at a point. The spell code fills them in; until
+  // then only the card's level is checked and nothing is put on the board.
+  Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
+                                         Vec2 at) const;
+
+  // ---- Spawn phase and enchant pass (spawn.cpp, enchant_pass.cpp) ----
+  void phase_spawn();
+  void spawn_tunneller(const PendingSpawn& e);
+  void spawn_spell_card(const PendingSpawn& e);
+  void spawn_unit(const PendingSpawn& e, std::array<std::optional<std::uint32_t>, 2>& groups);
+  void evo_created(const PendingSpawn& e, EntityId u,
+                   std::array<std::optional<std::uint32_t>, 2>& groups);
+  void enchant_pass();
+
+  // ---- scenario setup (scenario.cpp) ----
+  void scenario_set_elixir_milli(Team team, std::int64_t milli);
+  static Refusable<std::uint16_t> simulable(bool spawn_pathfind_modelled, const card::CardDb& cards,
+                                            std::string_view name);
+  // The created ids in list order, or (index of the refused spec, the refusal).
+  std::variant<std::vector<EntityId>, std::pair<std::size_t, DeployError>> scenario_spawn_batch(
+      const std::vector<ScenarioSpawn>& specs);
+
+  // ---- deploy check (deploy_check.cpp) ----
+  DeployCheck check_deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x,
+                                std::int32_t y) const;
+  PlacementKind deploy_rule(std::uint16_t card) const;
+  bool needs_free_spot(std::uint16_t card) const;
+  bool ground_line_troop(std::uint16_t card) const;
+
+  // ---- play resolution and playing (play.cpp) ----
+  Refusable<Play> resolve_play(std::uint8_t team, std::size_t slot) const;
+  std::array<std::int32_t, 4> hand_costs(Team team) const;
+  Refusable<Vec2> deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x, std::int32_t y);
+  // The hero-button press of the mechanics code; until it lands every button has no hero.
+  Refusable<EntityId> press_ability_button(Team team, std::uint64_t button);
+  DeployCheck check_ability_button(Team team, std::uint64_t button) const;
+
+  // ---- deploy point (deploy_point.cpp) ----
+  Vec2 resolve_point_judged(std::uint8_t team, std::uint16_t card, std::int32_t x, std::int32_t y,
+                            bool keep_line_taps) const;
+  std::optional<Vec2> clamp_spell_tap(std::uint8_t team, std::uint16_t card, std::int32_t x,
+                                      std::int32_t y) const;
+  bool bridge_into_open_lane(std::uint8_t team, std::uint16_t card, std::int32_t x,
+                             std::int32_t y) const;
+
+  // ---- building placement (placement.cpp) ----
+  std::optional<BuildingPlacement> building_placement(std::uint8_t team, std::uint16_t card,
+                                                      std::int32_t x, std::int32_t y) const;
+  bool box_hits_a_building(const Rect& box) const;
+  std::vector<Rect> enemy_no_deploy_rects(std::uint8_t team) const;
+
+  // ---- formations (formation.cpp) ----
+  std::vector<PendingSpawn> formation_members_with(Team team, std::uint16_t card,
+                                                   std::int32_t level, std::int32_t x,
+                                                   std::int32_t y) const;
+  std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(Team team, std::uint16_t card,
+                                                                      std::int32_t nx) const;
+  std::vector<Vec2> formation_grid(Team team, std::int32_t n, std::int32_t radius, bool flying,
+                                   std::int32_t x, std::int32_t y) const;
+  std::vector<Vec2> formation_points(Team team, std::int32_t n, std::int32_t radius, bool flying,
+                                     std::int32_t x, std::int32_t y) const;
+  std::optional<Vec2> arc_offset(std::uint32_t mount, std::uint16_t rider_card, std::int32_t k,
+                                 std::int32_t vx, std::int32_t vy) const;
+  std::optional<Vec2> rider_arc_offset(std::uint32_t rider, std::uint32_t mount, std::int32_t vx,
+                                       std::int32_t vy) const;
+
+  // ---- phases and passes of later subsystems: empty until those land ----
+  void phase_status() {}
+  void phase_target_with(std::size_t /*projectiles_in_flight*/) {}
+  void phase_target_attack_sequential() {}
+  void phase_path() {}
+  void phase_move() {}
+  void passes_after_move() {}
+  void phase_attack_for() {}
+  void phase_projectile() {}
+  void phase_resolve() {}
+  void phase_reap() {}
+  void furnace_pass() {}
+  void spawner_pass() {}
+  void life_state_pass() {}
+  void witch_wave_pass() {}
+  void mana_pass() {}
+  void late_casts() {}
+  // Underground travel: one step; true on arrival. No underground step runs yet.
+  bool tunnel_step(std::uint32_t /*slot*/) { return false; }
+  void surface(std::uint32_t /*slot*/) {}
+  void delay_acquisition(std::uint32_t /*slot*/, bool /*action_made*/) {}
+  void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
+};
+
+// ---- free helpers ----
+// Lane bits of a creation point; a Red unit's lane is measured in its own frame.
+std::uint8_t creation_lane(const Arena& arena, bool own_frame, std::int32_t x, std::int32_t y);
+// Whether offset a comes strictly before b clockwise from straight down.
+bool clockwise_before(Vec2 a, Vec2 b);
+// Footprint size in tiles of a collision radius.
+std::int32_t footprint_tiles(std::int32_t radius);
+// Greatest common divisor by Euclid (non-negative arguments).
+std::int64_t gcd64(std::int64_t a, std::int64_t b);
+
+// The arguments of a reset, as the binding layer converts them.
+struct ResetArgs {
+  std::uint64_t seed = 0;
+  std::vector<std::vector<std::int64_t>> decks;
+  std::uint8_t shuffle = 0;
+  std::uint32_t start_tick = 0;
+  std::optional<std::vector<std::int64_t>> elixir_milli;
+  std::optional<std::vector<std::vector<std::int32_t>>> tower_hp;
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::int32_t, std::int32_t, std::int32_t>>
+      spawns;  // (team, card id, x, y, hp; hp < 0: the unit's own)
+  std::optional<std::vector<std::vector<std::uint8_t>>> forms;
+  std::optional<std::vector<std::vector<std::int32_t>>> levels;
+  std::optional<std::vector<std::int32_t>> tower_levels;
+};
+
+// What a reset takes from the object that holds the battle.
+struct ResetContext {
+  std::span<const std::uint16_t> catalogue;  // catalogue id -> catalogue row
+  CatalogueHandle cards;
+  const Result<Calib>* calib = nullptr;  // the object's calibration with its options applied
+  std::optional<std::int32_t> card_level;
+  std::optional<std::int32_t> tower_level;
+  std::array<std::uint32_t, 2> command_delay_ticks{};
+};
+
+// The whole reset: argument checks, construction and the scenario arguments. The caller installs
+// the result only on success.
+Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args);
+
+// The default card level of a catalogue: the largest relative level + 1 over its rarity rows that
+// have levels, or 1.
+std::int32_t default_card_level(const card::CardDb& cards);
+
+}  // namespace skirmosim::state

@@ -1,0 +1,124 @@
+// The enchant pass at the end of the Spawn phase: each enchanter's first delay, its look for
+// friends and the wait between a pick and the launch. The launch belongs to the Status phase.
+
+#include <algorithm>
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+using fixed::add;
+using fixed::mul;
+using fixed::sub;
+
+namespace {
+// Friends the targeting code would hide this tick. Invisibility lands with targeting; until then
+// nobody is invisible to a pick.
+bool invisible_now(const BattleState&, std::uint32_t) { return false; }
+
+std::int32_t reach_extra(EnchantPickReach r) {
+  switch (r) {
+    case EnchantPickReach::Centre7550:
+      return 550;
+    case EnchantPickReach::Centre7000:
+      return 0;
+    case EnchantPickReach::Centre7750:
+      return 750;
+  }
+  return 0;
+}
+}  // namespace
+
+void BattleState::enchant_pass() {
+  const Calib& c = config.calib;
+  const std::int32_t period = std::max(c.tick_ms, 1);
+  struct Cand {
+    std::int64_t d2;
+    std::uint32_t seq;
+    std::uint32_t index;
+  };
+  std::vector<Cand> cands;
+  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    if (!ents.alive[i]) continue;
+    const auto& def = row(ents.card[i]).enchant;
+    if (!def) continue;
+    const bool held = ents.held(cards().buffs, i, c.full_stop_buff_is_stun);
+    const bool pause = held && c.enchant_stun_at_pick == EnchantStunAtPick::TimerPauses;
+    if (ents.enchant_state[i] == 0) {
+      if (c.enchant_collect_delay_origin == EnchantDelayOrigin::AtDeployEnd &&
+          ents.deploy_ms[i] > 0)
+        continue;
+      ents.enchant_state[i] = 1;
+      ents.enchant_ms[i] = def->first_ms;
+    }
+    if (ents.enchant_state[i] == 1) {
+      if (ents.enchant_ms[i] > 0) {
+        if (!pause) ents.enchant_ms[i] = sub(ents.enchant_ms[i], c.tick_ms);
+        continue;
+      }
+      ents.enchant_state[i] = 2;
+    }
+    if (ents.enchant_state[i] == 3) {
+      if (!pause && ents.enchant_ms[i] > 0) ents.enchant_ms[i] = sub(ents.enchant_ms[i], c.tick_ms);
+      continue;
+    }
+    if (ents.enchant_state[i] != 2) continue;
+    if (held && c.enchant_stun_at_pick != EnchantStunAtPick::Ignored) continue;
+    const EntityId self = ents.id_of(i);
+    std::int32_t free = def->max_targets;
+    if (c.enchant_slots == EnchantSlots::HeldAtOnce) {
+      for (std::uint32_t j : ents.live_indices())
+        if (ents.enchant[j] && ents.enchant[j]->source == self) --free;
+      for (const Projectile& p : projectiles)
+        if (p.enchant && p.enchant->source == self) --free;
+      free = std::max(free, 0);
+    }
+    if (free == 0) continue;
+    const std::int64_t r = add(def->pick_radius / 18, reach_extra(c.enchant_pick_reach));
+    const std::int64_t r2 = r * r;
+    const std::int32_t xi = ents.pos[i].x / 18;
+    const std::int32_t yi = ents.pos[i].y / 18;
+    cands.clear();
+    for (std::uint32_t j : ents.live_indices()) {
+      if (j == i || ents.hp[j] < 1 || ents.team[j] != ents.team[i]) continue;
+      if (ents.kind[j] != EntityKind::Troop || ents.enchant[j]) continue;
+      if (std::binary_search(def->excluded.begin(), def->excluded.end(), ents.card[j])) continue;
+      if (ents.tunnel_dest[j] || ents.attached(j) || invisible_now(*this, j)) continue;
+      const std::int64_t dx = std::int64_t{ents.pos[j].x / 18} - xi;
+      const std::int64_t dy = std::int64_t{ents.pos[j].y / 18} - yi;
+      const std::int64_t d2 = dx * dx + dy * dy;
+      if (d2 > r2) continue;
+      cands.push_back(
+          Cand{c.enchant_pick_order == EnchantPickOrder::Creation ? 0 : d2, ents.team_seq[j], j});
+    }
+    std::sort(cands.begin(), cands.end(), [](const Cand& a, const Cand& b) {
+      return std::tie(a.d2, a.seq, a.index) < std::tie(b.d2, b.seq, b.index);
+    });
+    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(free), cands.size());
+    if (take > 0) {
+      ents.enchant_picks[i].clear();
+      for (std::size_t k = 0; k < take; ++k)
+        ents.enchant_picks[i].push_back(ents.id_of(cands[k].index));
+      const std::int32_t ceil_ticks = (def->buff_delay_ms + period - 1) / period;
+      std::int32_t k = 0;
+      switch (c.enchant_launch_delay) {
+        case EnchantLaunchDelay::BuffDelayCeilPlusOne:
+          k = ceil_ticks + 1;
+          break;
+        case EnchantLaunchDelay::BuffDelayCeil:
+          k = ceil_ticks;
+          break;
+        case EnchantLaunchDelay::AtPick:
+          k = 0;
+          break;
+      }
+      ents.enchant_ms[i] = mul(k, period);
+      ents.enchant_state[i] = 3;
+    } else if (c.enchant_empty_pick == EnchantEmptyPick::RestartCooldown) {
+      ents.enchant_state[i] = 1;
+      ents.enchant_ms[i] = def->cooldown_ms;
+    }
+  }
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,153 @@
+// The tick driver: the top-of-tick work, then the eleven phases in the order the ledger's tick
+// order selects, then the clock.
+
+#include <limits>
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+void BattleState::tick_once() {
+  if (outcome) return;
+  commands_run.clear();
+  run_due_commands();
+  refill_hands();
+  note_mount_facings();
+  note_first_looks();
+  switch (config.calib.tick_order) {
+    case TickOrder::Client16402:
+      for (std::uint8_t p : TICK_PHASES) run_phase(static_cast<Phase>(p));
+      break;
+    case TickOrder::LegacyMoveBeforeAttack:
+      for (std::uint8_t p : LEGACY_TICK_PHASES) run_phase(static_cast<Phase>(p));
+      break;
+    case TickOrder::ClientSequentialStrike:
+      for (std::uint8_t p : SEQUENTIAL_TICK_PHASES) run_phase(static_cast<Phase>(p));
+      break;
+  }
+  require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
+  ++tick;
+}
+
+void BattleState::run_phase(Phase p) {
+  if (phase_log) phase_log->push_back(static_cast<std::uint8_t>(p));
+  const TickOrder order = config.calib.tick_order;
+  switch (p) {
+    case Phase::Upkeep:
+      phase_upkeep();
+      break;
+    case Phase::Status:
+      phase_status();
+      break;
+    case Phase::Spawn:
+      phase_spawn();
+      break;
+    case Phase::Target:
+      scratch.chase_walked.clear();
+      scratch.chase_start.clear();
+      chase_pass_start();
+      if (order == TickOrder::ClientSequentialStrike) {
+        phase_target_attack_sequential();
+      } else {
+        phase_target_with(projectiles.size());
+      }
+      chase_pass_end();
+      scratch.chase_walked.clear();
+      scratch.chase_start.clear();
+      break;
+    case Phase::Path:
+      phase_path();
+      break;
+    case Phase::Move:
+      phase_move();
+      late_casts();
+      if (order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
+      if (config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {
+        if (!evo.furnaces.empty()) furnace_pass();
+        spawner_pass();
+        life_state_pass();
+        witch_wave_pass();
+      }
+      mana_pass();
+      passes_after_move();
+      break;
+    case Phase::Attack:
+      phase_attack_for();
+      break;
+    case Phase::Projectile:
+      phase_projectile();
+      break;
+    case Phase::Resolve:
+      phase_resolve();
+      break;
+    case Phase::Reap:
+      phase_reap();
+      break;
+    case Phase::Judge:
+      phase_judge();
+      break;
+  }
+}
+
+void BattleState::note_mount_facings() {
+  scratch.mount_facings.clear();
+  for (std::uint32_t i : ents.live_indices()) {
+    const auto& carrier = ents.attached_to[i];
+    if (!carrier || !ents.is_alive(*carrier)) continue;
+    if (!row(ents.card[carrier->index]).attach) continue;
+    bool seen = false;
+    for (const auto& [id, facing] : scratch.mount_facings) seen = seen || id == *carrier;
+    if (!seen) scratch.mount_facings.emplace_back(*carrier, ents.facing[carrier->index]);
+  }
+}
+
+void BattleState::note_first_looks() {
+  scratch.first_looks.clear();
+  if (config.calib.life_state_first_look_aim != LifeStateFirstLookAim::StartOfTickOnFirstWave)
+    return;
+  bool due = false;
+  for (std::uint32_t i : ents.live_indices()) {
+    const auto& ls = row(ents.card[i]).life_state;
+    if (!ls) continue;
+    if ((ents.life_state[i] == 0 && ls->action_delay_ms <= 0) ||
+        (ents.life_state[i] == 1 && ents.life_ms[i] <= 0)) {
+      due = true;
+      break;
+    }
+  }
+  if (!due) return;
+  for (std::uint32_t i : ents.live_indices())
+    scratch.first_looks.emplace_back(ents.id_of(i), ents.pos[i]);
+}
+
+namespace {
+// Whether a unit walks now: not deploying, stunned, dashing or attacking. The targeting code
+// owns the full rule; this reading serves the chase marks until it lands.
+bool walking_now(const Entities& e, std::uint32_t i) {
+  return e.alive[i] && e.deploy_ms[i] <= 0 && e.stun_ms[i] <= 0 &&
+         e.dash_state[i] == DashState::None && e.attack_phase[i] == AttackPhase::Idle;
+}
+}  // namespace
+
+void BattleState::chase_pass_start() {
+  if (config.calib.chase_drop_walking_away != ChaseDropWalkingAway::Client15535GrowingAway) return;
+  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    scratch.chase_walked.push_back(walking_now(ents, i));
+    scratch.chase_start.push_back(ents.pos[i]);
+  }
+}
+
+void BattleState::chase_pass_end() {
+  if (config.calib.chase_drop_walking_away != ChaseDropWalkingAway::Client15535GrowingAway) return;
+  const bool mark = config.calib.chase_rescan_pass_over != ChaseRescanPassOver::DropTick;
+  for (std::uint32_t i = 0; i < scratch.chase_start.size() && i < ents.len(); ++i) {
+    if (!ents.alive[i]) continue;
+    ents.chase_last_pos[i] = scratch.chase_start[i];
+    if (mark) {
+      const bool walked = i < scratch.chase_walked.size() && scratch.chase_walked[i];
+      ents.chase_lane_walk[i] = walked && !ents.target[i].has_value();
+    }
+  }
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,77 @@
+// Elixir regeneration and the hand refill, both paced by the match clock's regime.
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+using fixed::add;
+using fixed::mul;
+using fixed::sub;
+
+BattleState::Regime BattleState::clock_regime() const {
+  const Calib& c = config.calib;
+  const std::int64_t t = mul<std::int64_t>(tick, c.tick_ms);
+  const std::int64_t regular = mul<std::int64_t>(c.regular_time_s, 1000);
+  if (overtime) {
+    if (c.mana_regen_ms_3x > 0 &&
+        sub(t, regular) >= mul<std::int64_t>(c.mana_triple_after_overtime_s, 1000))
+      return Regime::Triple;
+    return Regime::Double;
+  }
+  if (sub(regular, t) <= mul<std::int64_t>(c.mana_speed_up_remaining_s, 1000))
+    return Regime::Double;
+  return Regime::Single;
+}
+
+std::int64_t BattleState::triple_elixir() const {
+  const Calib& c = config.calib;
+  const std::int64_t full = mul(mul<std::int64_t>(c.tick_ms, c.max_mana), mana_unit);
+  return fixed::div<std::int64_t>(full, c.mana_regen_ms_3x);
+}
+
+void BattleState::phase_upkeep() {
+  if (config.calib.overtime_tiebreak == OvertimeTiebreak::ClientHpDrain && overtime && !outcome) {
+    tiebreak_clear();
+    tiebreak_drain();
+  }
+  regenerate_elixir();
+  if (config.calib.tick_order == TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
+}
+
+void BattleState::regenerate_elixir() {
+  const Regime regime = clock_regime();
+  const std::int64_t rate = regime == Regime::Triple   ? triple_elixir()
+                            : regime == Regime::Double ? mana_rate[1]
+                                                       : mana_rate[0];
+  const std::int64_t cap = mul<std::int64_t>(config.calib.max_mana, mana_unit);
+  for (PlayerState& p : players) p.mana = std::min(add(p.mana, rate), cap);
+}
+
+void BattleState::refill_hands() {
+  const std::int32_t period = config.calib.hand_refill_ms[static_cast<std::size_t>(clock_regime())];
+  for (PlayerState& p : players) {
+    const std::int32_t r = sub(p.refill_ms, config.calib.tick_ms);
+    p.refill_ms = std::max(r, 0);
+    if (r > 0) continue;
+    for (std::uint16_t& slot : p.hand) {
+      if (slot != NO_CARD) continue;
+      if (!p.queue.empty()) {
+        slot = p.queue.front();
+        p.queue.pop_front();
+        p.refill_ms = period;
+      }
+      break;
+    }
+  }
+}
+
+std::int64_t gcd64(std::int64_t a, std::int64_t b) {
+  while (b != 0) {
+    const std::int64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace skirmosim::state
