@@ -52,7 +52,7 @@ struct Catalogue {
   std::vector<std::uint16_t> playable;
   std::uint16_t king = 0, princess = 0, knight = 0, archers = 0, cannon = 0, fireball = 0,
                 mirror = 0, variant = 0, form_a = 0, form_b = 0, giant = 0, zap = 0, hog = 0,
-                omit = 0, barbs = 0;
+                omit = 0, barbs = 0, evo_knight = 0, minion = 0, goblins = 0, hut = 0;
 
   std::uint16_t add(CardDef d, bool play = true) {
     const std::uint16_t r = db->push(std::move(d)).value();
@@ -108,6 +108,23 @@ struct Catalogue {
     b.count = 5;
     b.formation.summon_radius = 12600;
     barbs = add(b);
+    CardDef e = base_row("EvoKnight", CardKind::Troop, 3);
+    e.evo = card::EvoDef{};
+    e.evo->cycles = 2;
+    evo_knight = add(e, false);
+    db->evolution_links.emplace_back(knight, 1, evo_knight);
+    CardDef m = base_row("Minion", CardKind::Troop, 3);
+    m.flying_height = 500;
+    minion = add(m);
+    CardDef gb = base_row("Goblins", CardKind::Troop, 2);
+    gb.count = 3;
+    gb.formation.summon_radius = 9000;
+    gb.formation.summon_deploy_delay_ms = 500;
+    goblins = add(gb);
+    CardDef hu = base_row("Hut", CardKind::Building, 4);
+    hu.collision_radius = 18000;
+    hu.speed = 0;
+    hut = add(hu);
   }
 
   // The catalogue id (position in `playable`) of a row.
