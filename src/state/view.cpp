@@ -1,0 +1,211 @@
+#include "state/view.hpp"
+
+#include <algorithm>
+
+namespace skirmosim::state {
+
+using card::AbilityEffect;
+using card::CardDef;
+using fixed::add;
+
+namespace {
+
+bool is_hero_row(const card::CardDb& db, std::uint16_t card) {
+  for (const auto& [base, hero] : db.hero_form_links) {
+    if (hero == card) return true;
+    const auto& ab = db.row(hero).ability;
+    if (!ab) continue;
+    const auto& e = ab->effect;
+    std::uint16_t unit = card::NO_ROW;
+    if (const auto* g = e.get_if<AbilityEffect::GroundToAir>()) unit = g->unit;
+    if (const auto* g = e.get_if<AbilityEffect::Siege>()) unit = g->def.unit;
+    if (const auto* g = e.get_if<AbilityEffect::ReRoll>()) unit = g->def.unit;
+    if (const auto* g = e.get_if<AbilityEffect::Dismount>()) unit = g->def.walker;
+    if (unit != card::NO_ROW && unit == card) return true;
+  }
+  return false;
+}
+
+std::int32_t charge_meter(const BattleState& s, const EntityView& v, std::uint32_t slot) {
+  const CardDef& d = s.row(v.card);
+  const Calib& c = s.config.calib;
+  if (d.charge) {
+    if (v.charged) return 1000;
+    std::int64_t den = 0;
+    if (c.charge_accumulator == ChargeAccumulator::Client16402ProgressPermille) {
+      den = 10000;
+    } else {
+      den = std::int64_t{d.charge->range_raw} *
+            (c.charge_range_unit == ChargeRangeUnit::Centitiles ? 180 : 18);
+    }
+    if (c.charge_multiplier_meaning == ChargeMultiplier::AccumulationRate)
+      den = den * 100 / std::max(d.charge->speed_multiplier_percent, 1);
+    if (c.charge_accumulator == ChargeAccumulator::TimeMoving)
+      den = std::int64_t{c.tick_ms} * den / std::max(v.speed, 1);
+    const std::uint64_t p = static_cast<std::uint64_t>(std::max(v.charge_progress, 0));
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(
+        p * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(den, 1)), 1000));
+  }
+  if (d.load_first_hit && d.load_time_ms > 0) {
+    const std::int64_t l = std::max(s.ents.attack_load_ms.at(slot), 0);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(l * 1000 / d.load_time_ms, 1000));
+  }
+  if (d.variable_damage) {
+    if (!v.target) return 0;
+    const std::int64_t a = std::max(s.ents.attack_ms.at(slot), 0);
+    const std::int32_t span = add(d.variable_damage->time1_ms, d.variable_damage->time2_ms);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(a * 1000 / std::max(span, 1), 1000));
+  }
+  return 0;
+}
+
+template <class List, class Get>
+bool names(const List& list, EntityId id, Get get) {
+  return std::any_of(list.begin(), list.end(), [&](const auto& r) { return get(r) == id; });
+}
+
+}  // namespace
+
+EntityView view(const BattleState& s, std::uint32_t i) {
+  const Entities& e = s.ents;
+  EntityView v;
+  v.index = i;
+  v.generation = e.generation.at(i);
+  v.team = e.team.at(i);
+  v.kind = e.kind.at(i);
+  v.card = e.card.at(i);
+  v.display_card = e.source.at(i) != NO_CARD ? e.source[i] : v.card;
+  v.name = s.row(v.card).name;
+  v.team_seq = e.team_seq.at(i);
+  v.level = e.level.at(i);
+  v.pos = e.pos.at(i);
+  v.facing = e.facing.at(i);
+  v.seg_dir = e.seg_dir.at(i);
+  v.route = e.route.at(i);
+  v.speed = e.speed.at(i);
+  v.hp = e.hp.at(i);
+  v.max_hp = e.max_hp.at(i);
+  v.shield = e.shield.at(i);
+  v.radius = e.radius.at(i);
+  v.flying = e.flying.at(i);
+  v.buffs = e.buffs_of(i);
+  v.target = e.target.at(i);
+  v.attack_phase = e.attack_phase.at(i);
+  v.deploy_ms = e.deploy_ms.at(i);
+  v.stun_ms = e.stun_ms.at(i);
+  v.knock_ms = e.knock_ms.at(i);
+  v.push_speed = e.push_speed.at(i);
+  v.push_active = e.push_active.at(i);
+  v.avoid_offset = e.avoid_offset.at(i);
+  if (i < e.tunnel_dest.size()) v.tunnel_dest = e.tunnel_dest[i];
+  v.hide = e.hide.at(i);
+  v.hide_ms = e.hide_ms.at(i);
+  v.hidden = v.hide == HideState::Hidden;
+  v.spawn_ms = e.spawn_ms.at(i);
+  v.spawn_wave_left = e.spawn_wave_left.at(i);
+  v.charge_progress = e.charge_progress.at(i);
+  v.charged = e.charged.at(i);
+  v.enchant = e.enchant.at(i);
+  v.enchant_state = e.enchant_state.at(i);
+  v.enchant_ms = e.enchant_ms.at(i);
+  v.grounded_ms = e.grounded_ms.at(i);
+  v.cloned = e.cloned.at(i);
+  if (const auto& m = e.attached_to.at(i); m && e.is_alive(*m)) v.mount = m;
+  v.charge = charge_meter(s, v, i);
+
+  const EntityId id{i, v.generation};
+  const card::CardDb& db = s.cards();
+  std::uint32_t bits = 0;
+  if (v.tunnel_dest) bits |= STATUS_UNDERGROUND;
+  if (v.hidden) bits |= STATUS_HIDDEN;
+  for (const auto& [from, to] : db.evolution_pairs)
+    if (v.card >= from && v.card < to) bits |= STATUS_EVOLVED;
+  if (is_hero_row(db, v.card)) bits |= STATUS_HERO;
+  if (v.cloned) bits |= STATUS_CLONE;
+  if (v.charged) bits |= STATUS_CHARGED;
+  if (v.flying && v.grounded_ms > 0) bits |= STATUS_GROUNDED;
+  if (names(s.hero_units, id, [](const HeroUnit& h) {
+        return h.casting ? h.id : EntityId{~0u, ~0u};
+      }))
+    bits |= STATUS_ABILITY_WINDUP;
+
+  std::uint32_t ticks = 0;
+  bool matched = false;
+  const auto left = [&](std::uint32_t until) { return until > s.tick ? until - s.tick : 0u; };
+  for (const auto& [who, until] : s.deflects)
+    if (who == id) {
+      ticks = std::max(ticks, left(until));
+      matched = true;
+      break;
+    }
+  for (const StrikeRun& r : s.warps.strikes)
+    if (r.id == id) {
+      ticks = std::max(ticks, left(r.until));
+      matched = true;
+      break;
+    }
+  bool active = false;
+  const auto& ab = s.row(v.card).ability;
+  const auto* self = ab ? ab->effect.get_if<AbilityEffect::SelfBuff>() : nullptr;
+  if (self) {
+    for (const BuffSlot& b : v.buffs)
+      if (b.id == self->buff.buff + 1 && b.ms > 0) {
+        active = true;
+        ticks =
+            std::max(ticks, static_cast<std::uint32_t>(b.ms) /
+                                static_cast<std::uint32_t>(std::max(s.config.calib.tick_ms, 1)));
+        break;
+      }
+  }
+  if (!active) active = matched;
+  if (!active) {
+    const auto& w = s.warps;
+    active = names(s.chains, id, [](const auto& r) { return r.id; }) ||
+             names(s.spins, id, [](const auto& r) { return r.id; }) ||
+             names(s.lifts, id, [](const auto& r) { return r.id; }) ||
+             names(s.throws, id, [](const auto& r) { return r.hero; }) ||
+             names(s.slaps.runs, id, [](const auto& r) { return r.id; }) ||
+             names(s.taunts.areas, id, [](const auto& r) { return r.by; }) ||
+             names(w.runs, id, [](const auto& r) { return r.id; }) ||
+             names(w.magic, id, [](const auto& r) { return r.id; }) ||
+             names(w.sieges, id, [](const auto& r) { return r.id; }) ||
+             names(w.rerolls, id, [](const auto& r) { return r.id; }) ||
+             names(w.dismounts, id, [](const auto& r) { return r.id; }) ||
+             names(w.lanes, id, [](const auto& r) { return r.id; }) ||
+             names(w.soul_runs, id, [](const auto& r) { return r.id; });
+  }
+  if (active) {
+    bits |= STATUS_ABILITY_ACTIVE;
+    v.ability_ticks = ticks;
+  }
+  v.status_flags = bits;
+  return v;
+}
+
+std::int64_t protocol_uid(const BattleState& s, const std::optional<EntityId>& id) {
+  if (!id || !s.ents.is_alive(*id)) return -1;
+  const std::uint32_t i = id->index;
+  return 2 * std::int64_t{s.ents.team_seq[i]} + (s.ents.team[i] == Team::Red ? 1 : 0);
+}
+
+std::vector<AbilityButton> ability_buttons(const BattleState& s, Team team) {
+  std::vector<AbilityButton> out;
+  const PlayerState& p = s.player(team);
+  const auto add_button = [&](std::uint16_t card) {
+    AbilityButton b;
+    b.card = card;
+    const auto& ab = s.row(card).ability;
+    b.cost = ab ? ab->cost : 0;
+    out.push_back(b);
+  };
+  for (std::uint16_t base : p.heroes)
+    for (const auto& [b, hero] : s.cards().hero_form_links)
+      if (b == base) {
+        add_button(hero);
+        break;
+      }
+  for (std::uint16_t c : p.champions) add_button(c);
+  return out;
+}
+
+}  // namespace skirmosim::state

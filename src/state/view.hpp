@@ -1,0 +1,85 @@
+#pragma once
+// One entity slot as the host sees it: the column values, the status bits, the charge meter, the
+// running ability's ticks and the live mount. A view borrows from the state that made it.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+// Status bits, by position in the host's STATUS_BITS list.
+enum StatusBit : std::uint32_t {
+  STATUS_UNDERGROUND = 1u << 0,
+  STATUS_INVISIBLE = 1u << 1,
+  STATUS_HIDDEN = 1u << 2,
+  STATUS_EVOLVED = 1u << 3,
+  STATUS_HERO = 1u << 4,
+  STATUS_CLONE = 1u << 5,
+  STATUS_ABILITY_WINDUP = 1u << 6,
+  STATUS_ABILITY_ACTIVE = 1u << 7,
+  STATUS_CHARGED = 1u << 8,
+  STATUS_GROUNDED = 1u << 9,
+};
+
+struct EntityView {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+  Team team = Team::Blue;
+  EntityKind kind = EntityKind::Troop;
+  std::uint16_t card = 0;
+  std::uint16_t display_card = 0;
+  std::string_view name;
+  std::uint32_t team_seq = 0;
+  std::int32_t level = 0;
+  Vec2 pos, facing, seg_dir;
+  std::span<const Vec2> route;
+  std::int32_t speed = 0;
+  std::int32_t hp = 0, max_hp = 0, shield = 0, radius = 0;
+  bool flying = false;
+  std::span<const BuffSlot> buffs;
+  std::optional<EntityId> target;
+  AttackPhase attack_phase = AttackPhase::Idle;
+  std::int32_t deploy_ms = 0, stun_ms = 0;
+  std::int32_t knock_ms = 0, push_speed = 0;
+  bool push_active = false;
+  std::int32_t avoid_offset = 0;
+  std::optional<Vec2> tunnel_dest;
+  HideState hide = HideState::Up;
+  std::int32_t hide_ms = 0;
+  bool hidden = false;
+  std::int32_t spawn_ms = 0, spawn_wave_left = 0;
+  std::int32_t charge_progress = 0;
+  bool charged = false;
+  std::int32_t charge = 0;  // thousandths
+  std::optional<EnchantSlot> enchant;
+  std::uint8_t enchant_state = 0;
+  std::int32_t enchant_ms = 0, grounded_ms = 0;
+  bool cloned = false;
+  std::optional<EntityId> mount;
+  std::uint32_t status_flags = 0;
+  std::uint32_t ability_ticks = 0;
+
+  // The protocol uid: 2 * team_seq + team.
+  std::int64_t uid() const { return 2 * std::int64_t{team_seq} + (team == Team::Red ? 1 : 0); }
+};
+
+EntityView view(const BattleState& s, std::uint32_t slot);
+// The uid of a referenced entity, or -1 when it is absent, dead or stale.
+std::int64_t protocol_uid(const BattleState& s, const std::optional<EntityId>& id);
+
+// One ability button of a side: its card, and whether a press would be taken now.
+struct AbilityButton {
+  std::uint16_t card = NO_CARD;  // the hero-form row, or the champion card
+  bool ready = false;
+  bool spent = false;
+  std::int32_t cost = 0;
+  std::uint32_t recharge_ticks = 0;
+};
+// The side's buttons: the hero forms of its heroes, then its champions.
+std::vector<AbilityButton> ability_buttons(const BattleState& s, Team team);
+
+}  // namespace skirmosim::state
