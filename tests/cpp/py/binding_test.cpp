@@ -124,7 +124,9 @@ TEST(Binding, ConversionErrors) {
     py::Ref value = eval(c.expr);
     Raised r = raised([&] { c.convert(value.get()); });
     EXPECT_EQ(r.type, c.type) << c.what;
-    if (c.text) EXPECT_EQ(r.text, c.text) << c.what;
+    if (c.text) {
+      EXPECT_EQ(r.text, c.text) << c.what;
+    }
   }
 }
 
