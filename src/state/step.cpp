@@ -1,0 +1,120 @@
+#include "state/step.hpp"
+
+#include <algorithm>
+
+#include "state/view.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+std::int32_t id_of(std::span<const std::int32_t> ids, std::uint16_t row) {
+  return row < ids.size() ? ids[row] : -1;
+}
+
+std::uint8_t code_of(const DeployCheck& c) { return c ? reason_code(c->kind) : REASON_OK; }
+
+}  // namespace
+
+std::uint8_t check_command(const BattleState& s, std::int64_t team, std::int64_t slot,
+                           std::int32_t x, std::int32_t y) {
+  if (s.outcome) return REASON_GAME_OVER;
+  if (team != 0 && team != 1) return REASON_BAD_TEAM;
+  if (slot < 0) return REASON_BAD_SLOT;
+  const Team side = team_of_index(static_cast<std::size_t>(team));
+  if (slot >= 4 && slot <= 6)
+    return code_of(s.check_ability_button(side, static_cast<std::uint64_t>(slot - 4)));
+  return code_of(
+      s.check_deploy_slot(static_cast<std::uint8_t>(team), static_cast<std::size_t>(slot), x, y));
+}
+
+Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
+                                               std::span<const std::int32_t> card_ids) {
+  const std::uint32_t t = s.tick;
+  std::vector<CommandRow> rows;
+  rows.reserve(cmds.size());
+  for (const HostCommand& c : cmds) {
+    CommandRow r;
+    r.tick = t;
+    r.x = c.x;
+    r.y = c.y;
+    if ((c.team == 0 || c.team == 1) && c.slot >= 0 && c.slot < 7) {
+      const Team side = team_of_index(static_cast<std::size_t>(c.team));
+      if (c.slot < 4) {
+        const auto& hand = s.player(side).hand;
+        const auto k = static_cast<std::size_t>(c.slot);
+        if (k < hand.size() && hand[k] != NO_CARD) r.card_id = id_of(card_ids, hand[k]);
+      } else {
+        const auto buttons = ability_buttons(s, side);
+        const auto k = static_cast<std::size_t>(c.slot - 4);
+        if (k < buttons.size()) r.card_id = id_of(card_ids, buttons[k].card);
+      }
+    }
+    r.reason = check_command(s, c.team, c.slot, c.x, c.y);
+    rows.push_back(r);
+  }
+  std::vector<std::size_t> accepted;
+  std::array<bool, 2> taken{false, false};
+  for (std::size_t i = 0; i < cmds.size(); ++i) {
+    if (rows[i].reason != REASON_OK) continue;
+    const auto side = static_cast<std::size_t>(cmds[i].team);
+    if (taken[side]) {
+      rows[i].reason = REASON_DUPLICATE_TEAM;
+    } else {
+      taken[side] = true;
+      accepted.push_back(i);
+    }
+  }
+  std::stable_sort(accepted.begin(), accepted.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(cmds[a].team, cmds[a].slot) < std::tie(cmds[b].team, cmds[b].slot);
+  });
+  for (std::size_t i : accepted) {
+    const HostCommand& c = cmds[i];
+    const Team side = team_of_index(static_cast<std::size_t>(c.team));
+    if (c.slot < 4) {
+      const auto r = s.deploy_slot(static_cast<std::uint8_t>(c.team),
+                                   static_cast<std::size_t>(c.slot), c.x, c.y);
+      if (!r.ok()) return err("deploy validated OK was then refused: " + debug_string(r.error()));
+      rows[i].x = r.value().x;
+      rows[i].y = r.value().y;
+    } else {
+      const auto r = s.press_ability_button(side, static_cast<std::uint64_t>(c.slot - 4));
+      if (!r.ok()) return err("press validated OK was then refused: " + debug_string(r.error()));
+      if (s.ents.is_alive(r.value())) {
+        rows[i].x = s.ents.pos[r.value().index].x;
+        rows[i].y = s.ents.pos[r.value().index].y;
+      }
+    }
+  }
+  return rows;
+}
+
+std::uint8_t command_run_reason(const CommandRun& run) {
+  if (const auto* e = std::get_if<DeployError>(&run.result)) return reason_code(e->kind);
+  return REASON_OK;
+}
+
+std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
+                                  std::span<const std::int32_t> card_ids) {
+  std::vector<StepLogRow> log;
+  for (std::uint32_t n = 0; n < ticks && !s.outcome; ++n) {
+    const std::uint32_t t = s.tick;
+    s.tick_once();
+    for (const CommandRun& run : s.commands_run) {
+      StepLogRow row;
+      row.tick = t;
+      row.team = static_cast<std::int64_t>(team_index(run.command.team));
+      if (const auto* a = run.command.kind.as_ability()) {
+        row.ability = true;
+        row.what = 4 + static_cast<std::int64_t>(a->button);
+      } else {
+        row.what = id_of(card_ids, run.command.kind.as_deploy()->card);
+      }
+      row.reason = command_run_reason(run);
+      log.push_back(row);
+    }
+  }
+  return log;
+}
+
+}  // namespace skirmosim::state
