@@ -71,10 +71,31 @@ TEST(BattleTick, TickCounterOverflowIsAFault) {
   EXPECT_THROW(s.tick_once(), Fault);
 }
 
-TEST(BattleTick, MountFacingsHoldOneEntryPerCarrier) {
+TEST(BattleTick, MountFacingsStayEmptyWithoutRiders) {
   BattleState s = Start().must();
   s.tick_once();
   EXPECT_TRUE(s.scratch.mount_facings.empty());
+}
+
+TEST(BattleTick, FirstLooksRecordEveryLiveEntityOnlyWhenALookIsDue) {
+  BattleState s = Start().must();
+  s.note_first_looks();
+  EXPECT_TRUE(s.scratch.first_looks.empty());
+  // A spawner building whose first look is due: every live entity is recorded.
+  auto db = std::make_shared<card::CardDb>(*catalogue().db);
+  CardDef hut = base_row("LifeHut", CardKind::Building, 3);
+  hut.life_state = card::LifeStateDef{};
+  const std::uint16_t row = db->push(hut).value();
+  s.config.cards = db;
+  s.spawn_with(Team::Red, row, 1, 100000, 400000, EntityKind::Building, true).value();
+  s.note_first_looks();
+  EXPECT_EQ(s.scratch.first_looks.size(), 7u);
+  EXPECT_EQ(s.scratch.first_looks[0].second, s.ents.pos[0]);
+  Calib post = s.config.calib;
+  post.life_state_first_look_aim = LifeStateFirstLookAim::PostMove;
+  s.config.calib = post;
+  s.note_first_looks();
+  EXPECT_TRUE(s.scratch.first_looks.empty());
 }
 
 }  // namespace
