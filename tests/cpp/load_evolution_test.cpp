@@ -896,4 +896,35 @@ TEST_F(EvoLoadTest, GoldenRamRow) {
   EXPECT_EQ(text_of(db.row(e)), golden);
 }
 
+// The spawn-below form keeps its graph for the conversion; its riders and interval spawns must
+// be loaded troops.
+TEST_F(EvoLoadTest, SpawnBelowTakesRidersAndSpawns) {
+  push(base_row("GoblinGiant", CardKind::Troop, 6, "Epic"));
+  auto form = [](std::string_view rider, int share) {
+    return troop("GoblinGiant_EV1",
+                 R"("form_of":"GoblinGiant","spawner":{"character":")" + std::string(rider) +
+                     R"(","number":2,"radius_milli":900,"attach":true},"action_graph":{)"
+                     R"("class_types":["ActionRunActionAtHealth","ActionInterval",)"
+                     R"("ActionSpawnToLocation"],"spawns":["CharacterType:Goblin"],)"
+                     R"("mechanic":true},"interval_spawner":{"start_counter_at_ms":0,)"
+                     R"("interval_ms":2200,"affected_by_spawn_speed":true,"character":"Goblin",)"
+                     R"("deploy_time_ms":500,)"
+                     R"("mirrored_x":0,"mirrored_y":-5,"health_pct":50},)"
+                     R"("evo_spawn_below":{"health_pct":)" +
+                     std::to_string(share) + "}",
+                 6, "Epic");
+  };
+  EXPECT_EQ(error(form("SpearGoblin", 50)), "its unit SpearGoblin is not a loaded troop");
+  push(base_row("SpearGoblin", CardKind::Troop, 0));
+  EXPECT_EQ(error(form("SpearGoblin", 51)),
+            "a health-share interval the card's spawner does not carry");
+  const auto e = static_cast<std::uint16_t>(db.rows.size());
+  ASSERT_EQ(error(form("SpearGoblin", 50)), "ok");
+  const CardDef& row = db.row(e);
+  EXPECT_EQ(row.attach->unit, *db.index("SpearGoblin"));
+  EXPECT_EQ(row.spawner->unit, *db.index("Goblin"));
+  EXPECT_EQ(row.spawner->below_hp_pct, 50);
+  EXPECT_EQ(db.evolution_pairs.back().second, e + 1);
+}
+
 }  // namespace
