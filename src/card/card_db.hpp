@@ -196,6 +196,8 @@ struct CardDb {
   // Appends a row under its name (and a second name, unless that one is already taken).
   Result<uint16_t> push(CardDef row, std::optional<std::string> second_name = std::nullopt);
   std::optional<uint16_t> index(std::string_view name) const;
+  // The whole catalogue from the compiled-in card table.
+  static Result<CardDb> from_json_str();
 
   // The row; an out-of-range number is an internal fault.
   const CardDef& row(uint16_t r) const;

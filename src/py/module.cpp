@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card/card_db.hpp"
 #include "embedded.hpp"
 #include "py/battle.hpp"
 #include "py/py.hpp"
@@ -53,6 +54,31 @@ constexpr int64_t SNAPSHOT_FORMAT = 20;
 constexpr int64_t HAND_SIZE = 4;
 constexpr int64_t ABILITY_BUTTONS = 3;
 
+// Which card table a Battle loads, found by loading the whole catalogue as the constructor does.
+PyObject* card_table_source(PyObject*, PyObject*) {
+  return guard([]() -> PyObject* {
+    auto db = card::CardDb::from_json_str();
+    if (!db) raise(PyExc_RuntimeError, db.error());
+    switch (db->source) {
+      case 0:
+        return text("file:data/derived/cards.json").release();
+      case 1:
+        return text("embedded").release();
+      case 2:
+        return text("fallback").release();
+      default:
+        fault("card table source out of range");
+    }
+  });
+}
+
+PyMethodDef card_table_source_def = {
+    "card_table_source", card_table_source, METH_NOARGS,
+    "card_table_source()\n--\n\n"
+    "Which card table a Battle loads: \"embedded\" for the compiled-in one. Each call loads the "
+    "whole catalogue, as constructing a Battle does, and raises RuntimeError with the loader's "
+    "text when the table does not load."};
+
 PyModuleDef module_def = {PyModuleDef_HEAD_INIT,
                           "skirmosim",
                           nullptr,
@@ -88,6 +114,8 @@ Ref create_module() {
   add(mod, "EMBEDDED_RARITIES_CSV", text(embedded::rarities_csv()));
   add(mod, "EMBEDDED_GLOBALS_CSV", text(embedded::globals_csv()));
   add(mod, "EMBEDDED_CARDS_JSON", text(embedded::cards_json()));
+  add(mod, "card_table_source",
+      check(PyCFunction_NewEx(&card_table_source_def, nullptr, text("skirmosim").get())));
   add(mod, "SNAPSHOT_FORMAT", integer(SNAPSHOT_FORMAT));
   add(mod, "HAND_SIZE", integer(HAND_SIZE));
   add(mod, "ABILITY_BUTTONS", integer(ABILITY_BUTTONS));
