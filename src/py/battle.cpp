@@ -1,9 +1,16 @@
 #include "py/battle.hpp"
 
+#include <array>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "arena.hpp"
+#include "debug.hpp"
 #include "lib.hpp"
+#include "py/catalogue.hpp"
+#include "py/construct.hpp"
 #include "state/calib.hpp"
 
 namespace skirmosim::py {
@@ -12,10 +19,88 @@ namespace {
 
 struct BattleObject {
   PyObject_HEAD
+  Battle* impl;
   int borrow;
 };
 
+BattleObject* as_battle(PyObject* self) { return reinterpret_cast<BattleObject*>(self); }
+
+// Runs `f` on the object's battle data under a shared (or exclusive) borrow.
+template <class F>
+PyObject* with_object(PyObject* self, bool exclusive, F&& f) {
+  return guard([&]() -> PyObject* {
+    BattleObject* o = as_battle(self);
+    Borrow borrow(o->borrow, exclusive);
+    return f(*o->impl).release();
+  });
+}
+
+const Params CONSTRUCTOR_PARAMS{"Battle",
+                                {"card_names", "slot_of_k", "path_search", "ground_y_clamp",
+                                 "ground_deploy_point", "calibration_overrides",
+                                 "death_spawn_pushback", "level", "tower_level", "tap_snap"},
+                                2};
+
+PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  return guard([&]() -> PyObject* {
+    const Args a = bind(CONSTRUCTOR_PARAMS, args, kwargs);
+    BuildArgs b;
+    b.card_names = from_py<std::optional<std::vector<std::string>>>(a[0], "card_names");
+    b.slot_of_k = from_py<std::array<std::array<int32_t, 3>, 2>>(a[1], "slot_of_k");
+    b.path_search = from_py<std::optional<std::string>>(a[2], "path_search");
+    b.ground_y_clamp = from_py<std::optional<std::string>>(a[3], "ground_y_clamp");
+    b.ground_deploy_point = from_py<std::optional<std::string>>(a[4], "ground_deploy_point");
+    if (a[5] && a[5] != Py_None)
+      b.calibration_overrides = to_str_dict(a[5], "calibration_overrides");
+    b.death_spawn_pushback = from_py<std::optional<std::string>>(a[6], "death_spawn_pushback");
+    b.level = from_py<std::optional<int32_t>>(a[7], "level");
+    b.tower_level = from_py<std::optional<int32_t>>(a[8], "tower_level");
+    b.tap_snap = from_py<std::optional<std::string>>(a[9], "tap_snap");
+    auto impl = std::make_unique<Battle>(Battle::build(std::move(b)));
+    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
+    PyObject* self = alloc(type, 0);
+    if (!self) throw ErrorAlreadySet{};
+    as_battle(self)->impl = impl.release();
+    as_battle(self)->borrow = 0;
+    return self;
+  });
+}
+
+PyObject* battle_card_level(PyObject* self, PyObject*) {
+  return with_object(self, false, [](Battle& b) { return integer(b.card_level()); });
+}
+
+PyObject* battle_tower_level(PyObject* self, PyObject*) {
+  return with_object(self, false, [](Battle& b) { return integer(b.tower_level_or_default()); });
+}
+
+PyObject* battle_unit_types_json(PyObject* self, PyObject*) {
+  return with_object(self, false, [](Battle& b) { return text(unit_types_json(b.unit_types)); });
+}
+
+PyObject* battle_unit_types_digest(PyObject* self, PyObject*) {
+  return with_object(self, false, [](Battle& b) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    uint64_t h = debug::fnv1a64(unit_types_json(b.unit_types));
+    std::string digits(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) digits[static_cast<std::size_t>(i)] = HEX[h & 15];
+    return text(digits);
+  });
+}
+
+PyObject* battle_calibration_overrides(PyObject* self, PyObject*) {
+  return with_object(self, false, [](Battle& b) {
+    Ref d = check(PyDict_New());
+    for (const auto& [key, value] : b.overrides) {
+      Ref v = text(json::write(value));
+      if (PyDict_SetItemString(d.get(), key.c_str(), v.get()) < 0) throw ErrorAlreadySet{};
+    }
+    return d;
+  });
+}
+
 void battle_dealloc(PyObject* self) {
+  delete as_battle(self)->impl;
   PyTypeObject* type = Py_TYPE(self);
   auto free_fn = reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free));
   free_fn(self);
@@ -87,6 +172,14 @@ constexpr const char* CLASS_DESCRIPTION =
     "One battle behind the host's engine protocol: reset it, step it, read its frame.";
 
 PyMethodDef battle_methods[] = {
+    {"card_level", battle_card_level, METH_NOARGS,
+     "card_level($self)\n--\n\n"
+     "The level the cards of this object's battles start at: the constructor's level, else the "
+     "highest level the rarity table allows."},
+    {"tower_level", battle_tower_level, METH_NOARGS,
+     "tower_level($self)\n--\n\n"
+     "The level of the crown towers: the constructor's tower_level, else its level, else the "
+     "default card level."},
     {"provenance", battle_provenance, METH_NOARGS | METH_STATIC,
      "provenance()\n--\n\n"
      "The (commit, tree) this module was built from: the 40-digit commit identifier and "
@@ -107,6 +200,17 @@ PyMethodDef battle_methods[] = {
      METH_VARARGS | METH_KEYWORDS | METH_STATIC,
      "rng_stream(seed, n)\n--\n\n"
      "The first n outputs of the battle generator seeded with seed, as ints."},
+    {"unit_types_json", battle_unit_types_json, METH_NOARGS,
+     "unit_types_json($self)\n--\n\n"
+     "The unit-type vocabulary as a compact JSON array: the sorted unit names of every troop and "
+     "building row; an entity row's unit_type is a position in it."},
+    {"unit_types_digest", battle_unit_types_digest, METH_NOARGS,
+     "unit_types_digest($self)\n--\n\n"
+     "FNV-1a 64 of the UTF-8 bytes of unit_types_json(), as 16 lowercase hexadecimal digits."},
+    {"calibration_overrides", battle_calibration_overrides, METH_NOARGS,
+     "calibration_overrides($self)\n--\n\n"
+     "The ledger overrides this object applied: \"section.KEY\" -> the compact JSON of the "
+     "value set, in key order; {} without overrides."},
     {nullptr, nullptr, 0, nullptr}};
 
 std::string class_doc() {
@@ -118,12 +222,13 @@ std::string class_doc() {
 Ref make_battle_type(PyObject* module) {
   static const std::string doc = class_doc();
   static PyType_Slot slots[] = {
+      {Py_tp_new, reinterpret_cast<void*>(battle_new)},
       {Py_tp_dealloc, reinterpret_cast<void*>(battle_dealloc)},
       {Py_tp_methods, battle_methods},
       {Py_tp_doc, const_cast<char*>(doc.c_str())},
       {0, nullptr}};
   static PyType_Spec spec = {"skirmosim.Battle", sizeof(BattleObject), 0,
-                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+                             Py_TPFLAGS_DEFAULT, slots};
   Ref type = check(PyType_FromModuleAndSpec(module, &spec, nullptr));
   // A heap type's __doc__ loses the signature line; keep the whole composed text.
   Ref doc_text = text(doc);
