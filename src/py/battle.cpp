@@ -12,6 +12,7 @@
 #include "py/catalogue.hpp"
 #include "py/construct.hpp"
 #include "state/calib.hpp"
+#include "state/card_values.hpp"
 
 namespace skirmosim::py {
 
@@ -63,6 +64,50 @@ PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     as_battle(self)->impl = impl.release();
     as_battle(self)->borrow = 0;
     return self;
+  });
+}
+
+// The calibration and the overlaid catalogue the catalogue methods read; their texts raise
+// ValueError unchanged.
+std::pair<state::Calib, state::CatalogueHandle> calib_and_catalogue(const Battle& b) {
+  auto calib = b.battle_calib();
+  if (!calib.ok()) raise(PyExc_ValueError, calib.error());
+  auto cards = state::with_card_values(*calib, b.cards);
+  if (!cards.ok()) raise(PyExc_ValueError, cards.error());
+  return {std::move(calib).value(), std::move(cards).value()};
+}
+
+PyObject* battle_catalogue_json(PyObject* self, PyObject*) {
+  return with_object(self, false, [](Battle& b) {
+    auto [calib, cards] = calib_and_catalogue(b);
+    const int32_t level = b.level ? *b.level : default_level(*cards);
+    auto rows = catalogue_rows_json(calib, *cards, b.catalogue_rows, level);
+    if (!rows.ok()) raise(PyExc_ValueError, rows.error());
+    return text(*rows);
+  });
+}
+
+const Params UNIT_HITPOINTS_PARAMS{"unit_hitpoints", {"card_id", "level"}, 2};
+
+PyObject* battle_unit_hitpoints(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                PyObject* kwnames) {
+  return guard([&]() -> PyObject* {
+    const Args a = bind(UNIT_HITPOINTS_PARAMS, args, nargs, kwnames);
+    BattleObject* o = as_battle(self);
+    Borrow borrow(o->borrow, false);
+    const int64_t card_id = from_py<int64_t>(a[0], "card_id");
+    const int32_t level = from_py<int32_t>(a[1], "level");
+    const Battle& b = *o->impl;
+    if (card_id < 0 || card_id >= static_cast<int64_t>(b.catalogue_rows.size()))
+      raise(PyExc_ValueError, "unknown card id " + std::to_string(card_id));
+    auto [calib, cards] = calib_and_catalogue(b);
+    auto rows = unit_hitpoints(calib, *cards, b.catalogue_rows[static_cast<std::size_t>(card_id)],
+                               level);
+    if (!rows.ok()) raise(PyExc_ValueError, rows.error());
+    std::vector<Ref> items;
+    for (const UnitHitpoints& r : *rows)
+      items.push_back(tuple_of(text(r.role), text(r.unit), integer(r.hitpoints)));
+    return list(std::move(items)).release();
   });
 }
 
@@ -172,6 +217,17 @@ constexpr const char* CLASS_DESCRIPTION =
     "One battle behind the host's engine protocol: reset it, step it, read its frame.";
 
 PyMethodDef battle_methods[] = {
+    {"catalogue_json", battle_catalogue_json, METH_NOARGS,
+     "catalogue_json($self)\n--\n\n"
+     "The catalogue as a JSON array: one 13-column row per catalogue id, in CATALOGUE_FIELDS "
+     "order (placement 0 troop territory, 1 building, 2 anywhere, 3 territory or buildings, "
+     "4 dry land, 5 anywhere for spawn-pathfinding troops, 6 Mirror)."},
+    {"unit_hitpoints",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(battle_unit_hitpoints)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "unit_hitpoints($self, card_id, level)\n--\n\n"
+     "Every unit the card puts on the board at that level, as (role, unit name, hitpoints) "
+     "with role one of UNIT_ROLES."},
     {"card_level", battle_card_level, METH_NOARGS,
      "card_level($self)\n--\n\n"
      "The level the cards of this object's battles start at: the constructor's level, else the "

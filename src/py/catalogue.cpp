@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "fixed.hpp"
 #include "json/json.hpp"
+#include "state/calib.hpp"
 
 namespace skirmosim::py {
 
@@ -90,6 +92,262 @@ std::string unit_types_json(const std::vector<std::string>& unit_types) {
   json::Value list = json::Value::array();
   for (const std::string& name : unit_types) list.push_back(json::Value(name));
   return json::write(list);
+}
+
+}  // namespace skirmosim::py
+
+namespace skirmosim::py {
+
+namespace {
+
+using card::CardDef;
+using card::CardKind;
+
+const card::shape::Variant* variant_of(const CardDef& c) {
+  return c.spell ? c.spell->shape.get_if<card::shape::Variant>() : nullptr;
+}
+
+Result<int32_t> hitpoints_at(const card::CardDb& db, uint16_t row, int32_t level) {
+  auto pct = db.level_multiplier(row, level);
+  if (!pct.ok()) return std::move(pct).take_error();
+  const __int128 hp = static_cast<__int128>(db.row(row).hitpoints) * *pct / 100;
+  return fixed::narrow<int32_t>(static_cast<int64_t>(hp));
+}
+
+int placement_code(const state::Calib& calib, const card::CardDb& db, uint16_t row) {
+  const CardDef* r = &db.row(row);
+  while (const auto* v = variant_of(*r)) {
+    if (v->options.empty()) break;
+    r = &db.row(v->options.front().card);
+  }
+  if (r->spell && r->spell->shape.get_if<card::shape::Mirror>()) return 6;
+  if (r->spawn_pathfind && r->can_deploy_on_enemy_side) return r->kind == CardKind::Spell ? 4 : 5;
+  if (r->kind == CardKind::Troop) return 0;
+  if (r->kind == CardKind::Building) return 1;
+  if (!r->spell) return 2;
+  const card::SpellPlacement& p = r->spell->placement;
+  if (const auto* t = p.get_if<card::placement::TroopTerritory>()) return t->on_buildings ? 3 : 0;
+  if (p.get_if<card::placement::Anywhere>()) return 2;
+  return calib.spawning_spell_water == state::SpawnWaterRule::RefuseTouchingWater ? 4 : 2;
+}
+
+bool is_champion(const CardDef& c) {
+  if (!c.ability) return false;
+  const auto& e = c.ability->effect;
+  namespace a = card::ability;
+  return e.get_if<a::DashChain>() || e.get_if<a::Deflect>() || e.get_if<a::SelfBuff>() ||
+         e.get_if<a::WarpBack>() || e.get_if<a::LaneSwitch>() || e.get_if<a::SoulSummon>() ||
+         e.get_if<a::Guard>() || e.get_if<a::Tether>();
+}
+
+void append_int(std::string& out, int64_t v) { out += std::to_string(v); }
+
+}  // namespace
+
+Result<std::string> catalogue_rows_json(const state::Calib& calib, const card::CardDb& db,
+                                        const std::vector<uint16_t>& catalogue_rows,
+                                        int32_t level) {
+  std::string out = "[";
+  for (std::size_t k = 0; k < catalogue_rows.size(); ++k) {
+    const uint16_t c_row = catalogue_rows[k];
+    const CardDef& c = db.row(c_row);
+    uint16_t d_row = c_row;
+    const auto* variant = variant_of(c);
+    if (variant && !variant->options.empty()) d_row = variant->options.front().card;
+    const CardDef& d = db.row(d_row);
+    const bool spell = d.kind == CardKind::Spell;
+
+    if (k) out += ',';
+    out += '[';
+    out += json::write(json::Value(c.name));
+    out += ',';
+    append_int(out, placement_code(calib, db, c_row));
+    out += ',';
+    append_int(out, c.elixir);
+    out += ',';
+    append_int(out, spell ? 0 : d.count);
+    out += ',';
+    append_int(out, spell ? 0 : d.collision_radius);
+    out += ',';
+    out += !spell && d.flying_height > 0 ? "true" : "false";
+    out += ',';
+    if (spell) {
+      out += '0';
+    } else {
+      auto hp = hitpoints_at(db, d_row, level);
+      if (!hp.ok()) return std::move(hp).take_error();
+      append_int(out, *hp);
+    }
+    out += ',';
+    if (d.kind == CardKind::Building) {
+      const CardDef* f = &d;
+      if (d.spawn_pathfind && d.spawn_pathfind->morph &&
+          calib.spawn_pathfind_destination ==
+              state::SpawnPathfindDestination::ClientTileCentreMorphFootprint)
+        f = &db.row(*d.spawn_pathfind->morph);
+      append_int(out, (2 * static_cast<int64_t>(f->collision_radius) + 17999) / 18000 + 1);
+    } else {
+      out += "null";
+    }
+    out += ",\"";
+    out += spell ? "SPELL" : d.kind == CardKind::Building ? "BUILDING" : "TROOP";
+    out += "\",";
+    if (variant) {
+      out += '[';
+      for (std::size_t i = 0; i < variant->options.size(); ++i) {
+        const auto& o = variant->options[i];
+        int64_t id = -1;
+        for (std::size_t j = 0; j < catalogue_rows.size(); ++j)
+          if (catalogue_rows[j] == o.card) {
+            id = static_cast<int64_t>(j);
+            break;
+          }
+        if (i) out += ',';
+        out += '[';
+        append_int(out, o.trigger_milli);
+        out += ',';
+        append_int(out, id);
+        out += ',';
+        append_int(out, db.row(o.card).elixir);
+        out += ']';
+      }
+      out += ']';
+    } else {
+      out += "null";
+    }
+    out += ',';
+    std::optional<int32_t> hero;
+    for (const auto& [base, hero_row] : db.hero_form_links)
+      if (base == c_row) {
+        if (db.row(hero_row).ability) hero = db.row(hero_row).ability->cost;
+        break;
+      }
+    if (hero)
+      append_int(out, *hero);
+    else
+      out += "null";
+    out += ',';
+    out += is_champion(c) ? "true" : "false";
+    out += ',';
+    int32_t cycles = 0;
+    for (const auto& [base, form, evolved] : db.evolution_links)
+      if (base == c_row && form == 1) {
+        if (db.row(evolved).evo) cycles = db.row(evolved).evo->cycles;
+        break;
+      }
+    append_int(out, cycles);
+    out += ']';
+  }
+  out += ']';
+  return out;
+}
+
+namespace {
+
+struct Walk {
+  const card::CardDb& db;
+  bool victim_level;
+  std::vector<std::pair<uint16_t, int32_t>>& visited;
+  std::vector<UnitHitpoints>& rows;
+};
+
+bool spell_summon_only(const CardDef& d) { return d.summon_only && d.spell.has_value(); }
+
+std::optional<std::string_view> role_of(card::UnitRefTag tag, std::string_view release_role) {
+  using T = card::UnitRefTag;
+  switch (tag) {
+    case T::SpellSpawn:
+    case T::SpellSummon:
+      return "release";
+    case T::Spawner:
+    case T::LifeState:
+    case T::Morph:
+    case T::Ability:
+    case T::EvoForm:
+      return "spawn";
+    case T::DeathSpawn:
+    case T::DeathProjectileSpawn:
+    case T::BuffDeathSpawn:
+      return "death_spawn";
+    case T::SecondSummon:
+    case T::Attach:
+    case T::SummonMember:
+    case T::DeploySpawn:
+      return "second_summon";
+    case T::Scheduled:
+      return release_role;
+    case T::Transform:
+    case T::VariantForm:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+Status walk_below(Walk& w, uint16_t row, int32_t level) {
+  const CardDef& def = w.db.row(row);
+  std::string_view release_role = "release";
+  if (def.death_area_effect && !def.death_area_effect->shape.schedule().empty())
+    release_role = "death_spawn";
+  for (const card::UnitRef& ref : w.db.unit_refs(row)) {
+    using T = card::UnitRefTag;
+    if (ref.kind.tag == T::VariantForm) continue;
+    if (ref.kind.tag == T::BuffDeathSpawn && w.victim_level) continue;
+    if (ref.unit >= w.db.rows.size())
+      return err("unit reference of " + def.name + " is unresolved");
+    const auto role = role_of(ref.kind.tag, release_role);
+    auto unit_level = ref.kind.tag == T::SpellSpawn
+                          ? w.db.spawn_level(row, level)
+                          : w.db.unit_level(row, ref.unit, ref.level_index, level);
+    if (!unit_level.ok()) return std::move(unit_level).take_error();
+    const std::pair<uint16_t, int32_t> key{ref.unit, *unit_level};
+    if (key == std::pair<uint16_t, int32_t>{row, level}) continue;
+    const CardDef& u = w.db.row(ref.unit);
+    if (role && !spell_summon_only(u)) {
+      auto hp = hitpoints_at(w.db, ref.unit, *unit_level);
+      if (!hp.ok()) return std::move(hp).take_error();
+      UnitHitpoints entry{*role, u.unit_name, *hp};
+      if (std::find(w.rows.begin(), w.rows.end(), entry) == w.rows.end()) w.rows.push_back(entry);
+    }
+    if (std::find(w.visited.begin(), w.visited.end(), key) == w.visited.end()) {
+      w.visited.push_back(key);
+      auto below = walk_below(w, ref.unit, *unit_level);
+      if (!below.ok()) return below;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::vector<UnitHitpoints>> unit_hitpoints(const state::Calib& calib,
+                                                  const card::CardDb& db, uint16_t row,
+                                                  int32_t level) {
+  const std::string at_level = "level " + std::to_string(level) + ": ";
+  auto pct = db.level_multiplier(row, level);
+  if (!pct.ok()) return err(at_level + pct.error());
+  std::vector<uint16_t> own;
+  if (const auto* v = variant_of(db.row(row))) {
+    for (const auto& o : v->options) own.push_back(o.card);
+  } else {
+    own.push_back(row);
+  }
+  std::vector<std::pair<uint16_t, int32_t>> visited;
+  for (uint16_t r : own) visited.emplace_back(r, level);
+  std::vector<UnitHitpoints> rows;
+  for (uint16_t r : own) {
+    const CardDef& d = db.row(r);
+    if (d.kind == CardKind::Spell || spell_summon_only(d)) continue;
+    auto hp = hitpoints_at(db, r, level);
+    if (!hp.ok()) return err(at_level + hp.error());
+    rows.push_back({"own", d.unit_name, *hp});
+  }
+  Walk w{db, calib.buff_death_spawn_level == state::BuffDeathSpawnLevel::VictimLevel, visited,
+         rows};
+  for (uint16_t r : own) {
+    auto ok = walk_below(w, r, level);
+    if (!ok.ok()) return err(at_level + ok.error());
+  }
+  return rows;
 }
 
 }  // namespace skirmosim::py

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "result.hpp"
 
 namespace skirmosim::py {
 
@@ -22,5 +23,30 @@ std::pair<std::vector<std::string>, std::vector<int32_t>> unit_types_of(
 
 // The compact JSON array of the vocabulary.
 std::string unit_types_json(const std::vector<std::string>& unit_types);
+
+}  // namespace skirmosim::py
+
+namespace skirmosim::state {
+struct Calib;
+}
+
+namespace skirmosim::py {
+
+// The catalogue rows of `catalogue_json` under `calib`, on a catalogue with the overlay applied.
+Result<std::string> catalogue_rows_json(const state::Calib& calib, const card::CardDb& db,
+                                        const std::vector<uint16_t>& catalogue_rows,
+                                        int32_t level);
+
+struct UnitHitpoints {
+  std::string_view role;
+  std::string unit;
+  int32_t hitpoints = 0;
+  bool operator==(const UnitHitpoints&) const = default;
+};
+
+// Every unit a card row puts on the board with its hitpoints at `level`.
+Result<std::vector<UnitHitpoints>> unit_hitpoints(const state::Calib& calib,
+                                                  const card::CardDb& db, uint16_t row,
+                                                  int32_t level);
 
 }  // namespace skirmosim::py
