@@ -183,7 +183,7 @@ Battle Battle::build(BuildArgs args) {
   b.death_spawn_pushback = strategy_code(DEATH_SPAWN_PUSHBACK, args.death_spawn_pushback);
   b.tap_snap = strategy_code(TAP_SNAP, args.tap_snap);
 
-  auto loaded = card::CardDb::from_json_str(embedded::cards_json());
+  auto loaded = card::CardDb::from_json_str();
   if (!loaded.ok()) raise(PyExc_RuntimeError, "cards.json: " + loaded.error());
   const card::CardDb& db = loaded.value();
 

@@ -129,12 +129,12 @@ def test_unit_types_digest_is_fnv1a64_of_the_json(everything):
 
 def test_overrides_in_key_order_and_written_compactly():
     b = Battle([], SLOTS, calibration_overrides={
-        "knockback.STACKING": ' "vector_sum" ',
+        "knockback.STACKING": ' "first_wins_while_active" ',
         "combat.ATTACK_CYCLE": '"progress_credit"',
     })
     assert list(b.calibration_overrides().items()) == [
         ("combat.ATTACK_CYCLE", '"progress_credit"'),
-        ("knockback.STACKING", '"vector_sum"'),
+        ("knockback.STACKING", '"first_wins_while_active"'),
     ]
     assert Battle([], SLOTS, calibration_overrides={}).calibration_overrides() == {}
 
