@@ -461,7 +461,9 @@ TEST(CalibCodec, AbsentMembersTakeTheirWhenMissingValues) {
     const json::Value shipped = calib_to_tree(Calib::shipped());
     for (const MissingCase& m : MISSING) {
       EXPECT_EQ(json::write(*got.get(m.key)), m.when_missing) << m.key;
-      if (!m.shipped.empty()) EXPECT_EQ(json::write(*shipped.get(m.key)), m.shipped) << m.key;
+      if (!m.shipped.empty()) {
+        EXPECT_EQ(json::write(*shipped.get(m.key)), m.shipped) << m.key;
+      }
     }
     // Every law left out takes the variant its written-name table gives for an absent member.
     for (const LawNameTable& law : every_law()) {
@@ -929,7 +931,9 @@ TEST(CalibCodec, ReaderErrorsAndWhereTheyPoint) {
   for (const ErrorCase& e : ERRORS) {
     const std::string input = input_of(e);
     EXPECT_EQ(from_text(input).error, e.text_error) << e.what;
-    if (!e.tree_error.empty()) EXPECT_EQ(from_tree(input).error, e.tree_error) << e.what;
+    if (!e.tree_error.empty()) {
+      EXPECT_EQ(from_tree(input).error, e.tree_error) << e.what;
+    }
   }
   const std::string text = calib_text(Calib::shipped());
   EXPECT_EQ(from_text(text + " {}").error,

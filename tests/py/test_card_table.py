@@ -123,6 +123,12 @@ def test_cards_follow_the_fixed_roster(table):
     assert [c["name"] for c in table["cards"]] == FIXED_ORDER
 
 
+def test_a_battle_offers_the_whole_roster():
+    # Every card of the table is offered: none was dropped by the loader on the way in.
+    rows = json.loads(skirmosim.Battle(None, [[0, 1, 2], [0, 1, 2]]).catalogue_json())
+    assert [r[0] for r in rows] == FIXED_ORDER
+
+
 def test_every_evolution_and_hero_form_names_a_card(table):
     names = {c["name"] for c in table["cards"]}
     assert {e["form_of"] for e in table["evolutions"]} <= names
