@@ -40,13 +40,13 @@ Result<AbilityStep> taunt_step(const std::string& step, const RawAbilityStep& s,
     }
   }
   constexpr std::string_view NO = "{}: a taunt with no {}";
-  auto radius = hero::positive(s.radius_milli, NO, step, "radius");
+  auto radius = hero::need_positive(s.radius_milli, NO, step, "radius");
   if (!radius) return std::move(radius).take_error();
-  auto life = hero::positive(s.life_ms, NO, step, "life");
+  auto life = hero::need_positive(s.life_ms, NO, step, "life");
   if (!life) return std::move(life).take_error();
-  auto troop = hero::positive(s.troop_ms, NO, step, "duration");
+  auto troop = hero::need_positive(s.troop_ms, NO, step, "duration");
   if (!troop) return std::move(troop).take_error();
-  auto tower = hero::positive(s.tower_ms, NO, step, "tower duration");
+  auto tower = hero::need_positive(s.tower_ms, NO, step, "tower duration");
   if (!tower) return std::move(tower).take_error();
   t.radius = subtiles(*radius);
   t.life_ms = *life;

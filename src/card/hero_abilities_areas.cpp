@@ -85,11 +85,11 @@ Result<HeroKind> read_spin_chain(const HeroKindInput& in) {
   const std::string_view label = in.label;
   constexpr std::string_view NO = "{}: a spin with no {}";
 
-  auto every_ms = hero::positive(e.every_ms, NO, label, "every_ms");
+  auto every_ms = hero::need_positive(e.every_ms, NO, label, "every_ms");
   if (!every_ms) return std::move(every_ms).take_error();
-  auto spin_ms = hero::positive(e.spin_ms, NO, label, "spin_ms");
+  auto spin_ms = hero::need_positive(e.spin_ms, NO, label, "spin_ms");
   if (!spin_ms) return std::move(spin_ms).take_error();
-  auto rest_ms = hero::positive(e.rest_ms, NO, label, "rest_ms");
+  auto rest_ms = hero::need_positive(e.rest_ms, NO, label, "rest_ms");
   if (!rest_ms) return std::move(rest_ms).take_error();
   if (!e.pending_delay_ms || *e.pending_delay_ms < 0)
     return text::refuse("{}: a spin with no pending delay", {label});

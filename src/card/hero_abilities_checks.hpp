@@ -8,27 +8,28 @@
 #include <string_view>
 
 #include "card/convert_text.hpp"
+#include "card/form_common.hpp"
 #include "fixed.hpp"
 #include "result.hpp"
 
 namespace skirmosim::card::hero {
 
 // `tpl` holds two holes: the ability label, then the member's label.
-inline Result<int32_t> positive(const std::optional<int32_t>& v, std::string_view tpl,
-                                std::string_view label, std::string_view what) {
-  if (!v || *v <= 0) return text::refuse(tpl, {label, what});
+inline Result<int32_t> need_positive(const std::optional<int32_t>& v, std::string_view tpl,
+                                     std::string_view label, std::string_view what) {
+  if (!card::positive(v)) return text::refuse(tpl, {label, what});
   return *v;
 }
 
-inline Result<int32_t> non_negative(const std::optional<int32_t>& v, std::string_view tpl,
+inline Result<int32_t> need_not_negative(const std::optional<int32_t>& v, std::string_view tpl,
+                                         std::string_view label, std::string_view what) {
+  if (!card::not_negative(v)) return text::refuse(tpl, {label, what});
+  return *v;
+}
+
+inline Result<int32_t> need_percent(const std::optional<int32_t>& v, std::string_view tpl,
                                     std::string_view label, std::string_view what) {
-  if (!v || *v < 0) return text::refuse(tpl, {label, what});
-  return *v;
-}
-
-inline Result<int32_t> share(const std::optional<int32_t>& v, std::string_view tpl,
-                             std::string_view label, std::string_view what) {
-  if (!v || *v < 0 || *v > 100) return text::refuse(tpl, {label, what});
+  if (!card::percent(v)) return text::refuse(tpl, {label, what});
   return *v;
 }
 

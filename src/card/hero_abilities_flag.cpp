@@ -58,16 +58,16 @@ Result<HeroKind> read_flag_spawns(const HeroKindInput& in) {
     spawn.unit = static_cast<uint16_t>(at);
     spawn.dx = subtiles(s.dx_milli);
     spawn.dy = subtiles(s.dy_milli);
-    auto delay = hero::non_negative(s.delay_ms, NOT_NEG, label, "spawn delay");
+    auto delay = hero::need_not_negative(s.delay_ms, NOT_NEG, label, "spawn delay");
     if (!delay) return std::move(delay).take_error();
     spawn.delay_ms = *delay;
     f.spawns.push_back(spawn);
   }
 
   if (!e.window_ms || *e.window_ms <= 0) return text::refuse("{}: a flag with no window", {label});
-  auto fade = hero::non_negative(e.fade_ms, NOT_NEG, label, "fade");
+  auto fade = hero::need_not_negative(e.fade_ms, NOT_NEG, label, "fade");
   if (!fade) return std::move(fade).take_error();
-  auto kill = hero::non_negative(e.kill_ms, NOT_NEG, label, "kill");
+  auto kill = hero::need_not_negative(e.kill_ms, NOT_NEG, label, "kill");
   if (!kill) return std::move(kill).take_error();
 
   f.flag = 0;

@@ -54,9 +54,9 @@ Result<HeroKind> read_siege(const HeroKindInput& in) {
 
   if (e.normal_start_radius_milli)
     in.hero.projectile_start_radius = subtiles(*e.normal_start_radius_milli);
-  auto no_attack = hero::non_negative(e.no_attack_ms, NOT_NEG, label, "hold");
+  auto no_attack = hero::need_not_negative(e.no_attack_ms, NOT_NEG, label, "hold");
   if (!no_attack) return std::move(no_attack).take_error();
-  auto reset_target = hero::non_negative(e.reset_target_ms, NOT_NEG, label, "target reset");
+  auto reset_target = hero::need_not_negative(e.reset_target_ms, NOT_NEG, label, "target reset");
   if (!reset_target) return std::move(reset_target).take_error();
   if (!e.near_range_milli || *e.near_range_milli <= 0)
     return text::refuse("{}: a siege with no near range", {label});
@@ -110,7 +110,7 @@ Result<HeroKind> read_reroll(const HeroKindInput& in) {
   rolling.half_width = subtiles(*roll.projectile_radius_milli);
   rolling.half_depth = subtiles(roll.projectile_radius_y_milli.value_or(0));
   rolling.hit = hit;
-  log.spell = SpellDef{SpellShape(std::move(rolling)), SpellPlacement::Anywhere{}};
+  log.spell = anywhere(std::move(rolling));
 
   BuffDef hidden;
   hidden.invisible = true;
@@ -160,16 +160,16 @@ Result<HeroKind> read_dismount(const HeroKindInput& in) {
   if (!mount->deploy_projectile || mount->kind != CardKind::Troop)
     return text::refuse("{}: a mount with no spawn blow", {label});
 
-  auto no_collide = hero::positive(e.no_collide_ms, NO, label, "no-collide time");
+  auto no_collide = hero::need_positive(e.no_collide_ms, NO, label, "no-collide time");
   if (!no_collide) return std::move(no_collide).take_error();
   if (!e.hop_y_milli || *e.hop_y_milli == 0) return text::refuse("{}: a hop of nothing", {label});
-  auto hop_ms = hero::positive(e.hop_ms, NO, label, "hop clock");
+  auto hop_ms = hero::need_positive(e.hop_ms, NO, label, "hop clock");
   if (!hop_ms) return std::move(hop_ms).take_error();
-  auto hops = hero::positive(e.hops, NO, label, "hop");
+  auto hops = hero::need_positive(e.hops, NO, label, "hop");
   if (!hops) return std::move(hops).take_error();
-  auto hold = hero::positive(e.mount_hold_ms, NO, label, "mount hold");
+  auto hold = hero::need_positive(e.mount_hold_ms, NO, label, "mount hold");
   if (!hold) return std::move(hold).take_error();
-  auto blow = hero::positive(e.blow_ms, NO, label, "blow delay");
+  auto blow = hero::need_positive(e.blow_ms, NO, label, "blow delay");
   if (!blow) return std::move(blow).take_error();
 
   DismountDef d;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "card/convert_area.hpp"
+#include "card/form_common.hpp"
 #include "card/hero_abilities.hpp"
 #include "card/hero_abilities_checks.hpp"
 #include "card/load_hero_units.hpp"
@@ -69,8 +70,7 @@ Result<HeroKind> read_throw(const HeroKindInput& in) {
   landing.radius = subtiles(e.landing->radius_milli);
   landing.hits_ground = true;
   landing.only_enemies = true;
-  unit->spawn_area_effect =
-      SpellDef{SpellShape(SpellShape::AreaEffect{landing}), SpellPlacement::Anywhere{}};
+  unit->spawn_area_effect = anywhere(SpellShape::AreaEffect{landing});
 
   if (!e.radius_milli || *e.radius_milli <= 0)
     return text::refuse("{}: a throw with no radius", {label});
@@ -89,9 +89,9 @@ Result<HeroKind> read_ground_to_air(const HeroKindInput& in) {
   const std::string_view label = in.label;
   constexpr std::string_view NO = "{}: a lift with no {}";
 
-  auto transition = hero::positive(e.transition_ms, NO, label, "transition");
+  auto transition = hero::need_positive(e.transition_ms, NO, label, "transition");
   if (!transition) return std::move(transition).take_error();
-  auto total = hero::positive(e.total_ms, NO, label, "total time");
+  auto total = hero::need_positive(e.total_ms, NO, label, "total time");
   if (!total) return std::move(total).take_error();
   if (*total <= fixed::mul(*transition, 2))
     return text::refuse("{}: a lift of {} ms is no longer than its two transitions",
@@ -125,12 +125,11 @@ Result<HeroKind> read_ground_to_air(const HeroKindInput& in) {
     return text::refuse("{}: its pulling area is not a plain pulsing area", {label});
 
   air->projectile_area =
-      SpellDef{SpellShape(SpellShape::Echo{hit->hit, Box<SpellShape>(std::move(tornado->shape))}),
-               SpellPlacement::Anywhere{}};
+      anywhere(SpellShape::Echo{hit->hit, Box<SpellShape>(std::move(tornado->shape))});
   air->projectile_area_ahead = subtiles(e.reach->offset_y_milli);
   if (auto refused = unit_rarity_unknown(label, name, *air, in.db)) return std::move(*refused);
 
-  auto instant = hero::positive(e.instant_range_milli, NO, label, "instant range");
+  auto instant = hero::need_positive(e.instant_range_milli, NO, label, "instant range");
   if (!instant) return std::move(instant).take_error();
   AbilityEffect::GroundToAir lift;
   lift.transition_ms = *transition;
@@ -163,10 +162,9 @@ Result<CardDef> tomb_monster(const HeroKindInput& in, const std::string& name, u
                           {label, name, unit, text::dbg(use)});
   }
   for (const auto& [use, area_name] : r.unit->refs) {
-    auto it = in.tables.area_effect_objects.find(area_name);
-    if (it == in.tables.area_effect_objects.end())
-      return text::refuse("{}: death area effect {}: no record", {label, area_name});
-    auto area = convert_area_effect(it->second, in.buffs, in.ctx);
+    const RawAreaEffect* raw = find_area(in.tables.area_effect_objects, area_name);
+    if (!raw) return text::refuse("{}: death area effect {}: no record", {label, area_name});
+    auto area = convert_area_effect(*raw, in.buffs, in.ctx);
     if (!area)
       return text::refuse("{}: death area effect {}: {}", {label, area_name, area.error()});
     auto schedule = area->shape.schedule_mut();
@@ -182,7 +180,7 @@ Result<CardDef> tomb_monster(const HeroKindInput& in, const std::string& name, u
                             {label, area_name, text::num(area_use.payload)});
       schedule[area_use.payload].unit = skeleton;
     }
-    monster.death_area_effect = SpellDef{std::move(area->shape), SpellPlacement::Anywhere{}};
+    monster.death_area_effect = anywhere(std::move(area->shape));
   }
   if (auto refused = unit_rarity_unknown(label, name, monster, in.db)) return std::move(*refused);
   monster.summon_only = true;

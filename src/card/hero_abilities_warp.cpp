@@ -20,23 +20,23 @@ Result<HeroKind> read_warp(const HeroKindInput& in) {
   constexpr std::string_view NO = "{}: a warp with no {}";
   constexpr std::string_view SHARE = "{}: a warp's {}";
 
-  auto strike_ms = hero::positive(e.strike_ms, NO, label, "strike time");
+  auto strike_ms = hero::need_positive(e.strike_ms, NO, label, "strike time");
   if (!strike_ms) return std::move(strike_ms).take_error();
   BuffDef marker;
   marker.invisible = true;
   auto strike = in.buffs.push_own(marker, "MegaMinion_hero_Damage_Buff");
   if (!strike) return std::move(strike).take_error();
-  auto speed = hero::positive(e.speed, NO, label, "speed");
+  auto speed = hero::need_positive(e.speed, NO, label, "speed");
   if (!speed) return std::move(speed).take_error();
-  auto accel = hero::positive(e.accel, NO, label, "acceleration");
+  auto accel = hero::need_positive(e.accel, NO, label, "acceleration");
   if (!accel) return std::move(accel).take_error();
-  auto instant = hero::positive(e.instant_range_milli, NO, label, "instant range");
+  auto instant = hero::need_positive(e.instant_range_milli, NO, label, "instant range");
   if (!instant) return std::move(instant).take_error();
-  auto damage = hero::positive(e.strike_damage, NO, label, "strike damage");
+  auto damage = hero::need_positive(e.strike_damage, NO, label, "strike damage");
   if (!damage) return std::move(damage).take_error();
-  auto strike_crown = hero::share(e.strike_crown_pct, SHARE, label, "strike crown share");
+  auto strike_crown = hero::need_percent(e.strike_crown_pct, SHARE, label, "strike crown share");
   if (!strike_crown) return std::move(strike_crown).take_error();
-  auto after_crown = hero::share(e.after_crown_pct, SHARE, label, "crown share");
+  auto after_crown = hero::need_percent(e.after_crown_pct, SHARE, label, "crown share");
   if (!after_crown) return std::move(after_crown).take_error();
 
   WarpDef w;
@@ -58,22 +58,22 @@ Result<HeroKind> read_slap(const HeroKindInput& in) {
   constexpr std::string_view NO = "{}: a slap with no {}";
 
   if (!e.buff) return text::refuse("{}: a slap with no stun", {label});
-  auto stun_ms = hero::positive(e.time_ms, NO, label, "stun time");
+  auto stun_ms = hero::need_positive(e.time_ms, NO, label, "stun time");
   if (!stun_ms) return std::move(stun_ms).take_error();
   auto stun = in.buffs.apply(*e.buff, *stun_ms, "the slap's stun");
   if (!stun) return std::move(stun).take_error();
-  auto landing_damage = hero::positive(e.landing_damage, NO, label, "landing damage");
+  auto landing_damage = hero::need_positive(e.landing_damage, NO, label, "landing damage");
   if (!landing_damage) return std::move(landing_damage).take_error();
-  auto landing_radius = hero::positive(e.landing_radius_milli, NO, label, "landing radius");
+  auto landing_radius = hero::need_positive(e.landing_radius_milli, NO, label, "landing radius");
   if (!landing_radius) return std::move(landing_radius).take_error();
-  auto radius = hero::positive(e.radius_milli, NO, label, "radius");
+  auto radius = hero::need_positive(e.radius_milli, NO, label, "radius");
   if (!radius) return std::move(radius).take_error();
-  auto hold = hero::positive(e.hold_ms, NO, label, "hold");
+  auto hold = hero::need_positive(e.hold_ms, NO, label, "hold");
   if (!hold) return std::move(hold).take_error();
   const int32_t push_delay = hero::clamped_delay(e.push_delay_ms);
-  auto push = hero::positive(e.push_milli, NO, label, "push");
+  auto push = hero::need_positive(e.push_milli, NO, label, "push");
   if (!push) return std::move(push).take_error();
-  auto flight = hero::positive(e.flight_ms, NO, label, "flight");
+  auto flight = hero::need_positive(e.flight_ms, NO, label, "flight");
   if (!flight) return std::move(flight).take_error();
   const int32_t retry = hero::clamped_delay(e.retry_ms);
 
@@ -93,7 +93,7 @@ Result<HeroKind> read_slap(const HeroKindInput& in) {
   s.push = *push;  // millitiles, as the table gives it
   s.flight_ms = *flight;
   s.stun = *stun;
-  s.landing = SpellDef{SpellShape(SpellShape::AreaEffect{hit}), SpellPlacement::Anywhere{}};
+  s.landing = anywhere(SpellShape::AreaEffect{hit});
   s.landing_level_scaled = true;
   s.retry_ms = retry;
   return HeroKind{AbilityEffect(AbilityEffect::Slap{std::move(s)}), std::nullopt, {}};
@@ -144,7 +144,7 @@ Result<HeroKind> read_decoy_warp(const HeroKindInput& in) {
   if (!buff) return std::move(buff).take_error();
   if (!e.warp_y_milli || *e.warp_y_milli == 0)
     return text::refuse("{}: a warp of nothing", {label});
-  auto decoy_delay = hero::non_negative(e.decoy_delay_ms, NOT_NEG, label, "decoy delay");
+  auto decoy_delay = hero::need_not_negative(e.decoy_delay_ms, NOT_NEG, label, "decoy delay");
   if (!decoy_delay) return std::move(decoy_delay).take_error();
   if (*decoy_delay != 0)
     return text::refuse("{}: a decoy {} ms after the trigger is not simulated",
@@ -171,9 +171,9 @@ Result<HeroKind> read_decoy_warp(const HeroKindInput& in) {
   if (!decoy) return std::move(decoy).take_error();
   decoy->speed = 0;
 
-  auto buff_delay = hero::non_negative(e.buff_delay_ms, NOT_NEG, label, "buff delay");
+  auto buff_delay = hero::need_not_negative(e.buff_delay_ms, NOT_NEG, label, "buff delay");
   if (!buff_delay) return std::move(buff_delay).take_error();
-  auto warp_delay = hero::non_negative(e.warp_delay_ms, NOT_NEG, label, "warp delay");
+  auto warp_delay = hero::need_not_negative(e.warp_delay_ms, NOT_NEG, label, "warp delay");
   if (!warp_delay) return std::move(warp_delay).take_error();
   if (!e.decoy_life_ms || *e.decoy_life_ms <= 0)
     return text::refuse("{}: a decoy with no life", {label});

@@ -10,6 +10,7 @@
 #include "card/convert_area.hpp"
 #include "card/convert_card.hpp"
 #include "card/convert_text.hpp"
+#include "card/form_common.hpp"
 #include "card/hero_abilities.hpp"
 #include "card/load_hero_units.hpp"
 #include "card/read_card.hpp"
@@ -61,7 +62,7 @@ Result<CardDef> load_roll_unit(const std::string& name, const CardDb& db, BuffTa
   if (!r.unit->refs.empty())
     return text::refuse("its roll's unit {} needs {} ({}); not simulated",
                         {name, r.unit->refs.front().second, text::dbg(r.unit->refs.front().first)});
-  if (!db.rarity_of(r.unit->def))
+  if (!rarity_known(db, r.unit->def.rarity))
     return text::refuse("its roll's unit {}: rarity {} not in rarities.csv",
                         {name, r.unit->def.rarity});
   r.unit->def.summon_only = true;
@@ -89,7 +90,7 @@ Result<CardDef> load_death_unit(const std::string& name, const CardDb& db, BuffT
   if (!unit.spell || !r.unit->refs.empty() || unit.death_spawn)
     return text::refuse("death spawn {} is not a plain death bomb; not simulated on a hero form",
                         {name});
-  if (!db.rarity_of(unit))
+  if (!rarity_known(db, unit.rarity))
     return text::refuse("death spawn {}: rarity {} not in rarities.csv", {name, unit.rarity});
   r.unit->def.summon_only = true;
   return std::move(r.unit->def);
@@ -134,19 +135,15 @@ Result<HeroUnits> resolve_unit_uses(const UnitRefList& refs, const RawHeroForm& 
       continue;
     }
     if (use == UnitUse::DeathAreaEffect) {
-      const RawAreaEffect* raw = nullptr;
-      if (auto it = form.tables.area_effect_objects.find(name);
-          it != form.tables.area_effect_objects.end())
-        raw = &it->second;
-      else if (auto it2 = ctx.area_effect_objects.find(name); it2 != ctx.area_effect_objects.end())
-        raw = &it2->second;
+      const RawAreaEffect* raw = find_area(form.tables.area_effect_objects, name);
+      if (!raw) raw = find_area(ctx.area_effect_objects, name);
       if (!raw) return text::refuse("death area effect {}: no record", {name});
       auto area = convert_area_effect(*raw, buffs, ctx);
       if (!area) return text::refuse("death area effect {}: {}", {name, area.error()});
       if (!area->refs.empty())
         return text::refuse("death area effect {} releases units; not simulated on a hero form",
                             {name});
-      hero.death_area_effect = SpellDef{std::move(area->shape), SpellPlacement::Anywhere{}};
+      hero.death_area_effect = anywhere(std::move(area->shape));
       continue;
     }
     return text::refuse("its unit needs {} ({}), which is not loaded for a hero form",
@@ -215,7 +212,7 @@ Result<uint16_t> push_row(CardDb& db, CardDef row) { return db.push(std::move(ro
 }  // namespace
 
 Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const ConvertContext& ctx) {
-  // 1. The element, read twice: its hero members and its card row.
+  // The element, read twice: its hero members and its card row.
   auto form_read = read_hero_form(row.clone());
   if (!form_read) return text::refuse("hero form: {}", {form_read.error()});
   const RawHeroForm form = std::move(form_read).value();
@@ -228,7 +225,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
 
   clear_action_graph(raw, kind);
 
-  // 3. The base card: a loaded, playable, plain card with no hero form yet.
+  // The base card: a loaded, playable, plain card with no hero form yet.
   const auto base_row = db.index(form.form_of);
   if (!base_row || db.row(*base_row).name != form.form_of || db.row(*base_row).summon_only ||
       db.row(*base_row).evo)
@@ -241,7 +238,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   if (raw.ignore_buffs && !raw.ignore_buffs->empty())
     return err("a hero form whose row lists IgnoreBuff is not simulated");
 
-  // 5. The hero row; every later conversion of the element names units of its own table.
+  // The hero row; every later conversion of the element names units of its own table.
   const ConvertContext hero_ctx{form.tables.units, ctx.projectiles, ctx.area_effect_objects,
                                 ctx.globals};
   auto converted = convert(std::move(raw), buffs, hero_ctx);
@@ -256,7 +253,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   auto units = resolve_unit_uses(converted->refs, form, base, hero, db, buffs, hero_ctx);
   if (!units) return std::move(units).take_error();
 
-  // 7. What the engine runs of a press: one charge, and no cooldown but a warp's.
+  // What the engine runs of a press: one charge, and no cooldown but a warp's.
   const std::string label = text::fill("ability {}", {ability.name});
   if (auto checked = check_charges(label, ability); !checked) return checked;
 
@@ -265,7 +262,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   if (!made) return std::move(made).take_error();
   HeroKind& k = *made;
 
-  // 9. The ability and the hero row's own fields.
+  // The ability and the hero row's own fields.
   hero.ability = AbilityDef{ability.mana_cost, ability.cast_ms, ability.trigger_delay_ms,
                             ability.keep_current_target, std::move(k.effect)};
   if (form.spawn_shield_pct) {
@@ -276,14 +273,15 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   }
   hero.form_of = base;
   hero.summon_only = true;
-  if (!db.rarity_of(hero)) return text::refuse("rarity {} not in rarities.csv", {hero.rarity});
+  if (!rarity_known(db, hero.rarity))
+    return text::refuse("rarity {} not in rarities.csv", {hero.rarity});
 
-  // 10. Names the store would refuse only after pushing the hero row.
+  // Names the store would refuse only after pushing the hero row.
   const bool taken = db.index(hero.name) || (k.own_unit && db.index(k.own_unit->name)) ||
                      (units->death && db.index(units->death->name));
   if (taken) return err("a name already loaded");
 
-  // 11. Storing. The hero row goes first; the rows after it are resolved into it.
+  // Storing. The hero row goes first; the rows after it are resolved into it.
   auto h = push_row(db, std::move(hero));
   if (!h) return std::move(h).take_error();
   auto hero_row = [&db, h = *h]() -> CardDef& { return db.row_mut(h); };

@@ -4,7 +4,7 @@
 
 #include "card/convert_card.hpp"
 #include "card/convert_text.hpp"
-#include "card/read_card.hpp"
+#include "card/form_common.hpp"
 
 namespace skirmosim::card {
 
@@ -34,20 +34,20 @@ TableUnitResult failed(TableUnitFailure::Step step, std::string text = {}) {
 TableUnitResult convert_table_record(const RawMap<json::Value>& units, std::string_view name,
                                      const TableUnitPrep& prep, BuffTable& buffs,
                                      const ConvertContext& ctx) {
-  auto it = units.find(std::string(name));
-  if (it == units.end()) return failed(TableUnitFailure::Step::NoRecord);
-  if (!it->second.is_object()) return failed(TableUnitFailure::Step::NotObject);
+  const json::Value* found = find_record(units, name);
+  if (!found) return failed(TableUnitFailure::Step::NoRecord);
+  if (!found->is_object()) return failed(TableUnitFailure::Step::NotObject);
 
-  json::Value record = it->second.clone();
-  const std::string_view kind = kind_of(record, prep.kind);
-  record.insert("kind", json::Value(kind));
-  if (!record.get("count")) record.insert("count", json::Value(1));
+  const std::string_view kind = kind_of(*found, prep.kind);
+  std::optional<json::Value> edited;
   if (prep.drop_projectile_graph) {
-    json::Value* shot = record.get("projectile");
-    if (shot && shot->is_object()) (void)shot->remove("action_graph");
+    if (const json::Value* shot = found->get("projectile");
+        shot && shot->is_object() && shot->get("action_graph")) {
+      edited = found->clone();
+      (void)edited->get("projectile")->remove("action_graph");
+    }
   }
-
-  auto read = read_card(std::move(record));
+  auto read = read_unit_record(edited ? *edited : *found, kind);
   if (!read) return failed(TableUnitFailure::Step::Read, read.error());
   RawCard raw = std::move(read).value();
   if (!prep.keep_ability) raw.ability.reset();
@@ -74,7 +74,7 @@ std::optional<Error> unit_puts_down(std::string_view label, std::string_view nam
 
 std::optional<Error> unit_rarity_unknown(std::string_view label, std::string_view name,
                                          const CardDef& unit, const CardDb& db) {
-  if (db.rarity_of(unit)) return std::nullopt;
+  if (rarity_known(db, unit.rarity)) return std::nullopt;
   return text::refuse("{}: units.{}: rarity {} not in rarities.csv", {label, name, unit.rarity});
 }
 
