@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "card/load_catalogue.hpp"
 #include "card/read_card.hpp"
 #include "json/json.hpp"
 
@@ -264,3 +265,23 @@ void BM_TreeThenRecords(benchmark::State& state) {
 BENCHMARK(BM_TreeThenRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The whole catalogue load on the same table: what constructing a Battle costs at this size.
+void BM_WholeLoad(benchmark::State& state) {
+  std::string label;
+  for (auto _ : state) {
+    auto db = card::load_catalogue(table());
+    if (!db) {
+      state.SkipWithError(db.error().c_str());
+      return;
+    }
+    if (label.empty())
+      label = std::to_string(db->rows.size()) + " rows, " +
+              std::to_string(db->skipped_cards.size()) + " skipped";
+    benchmark::DoNotOptimize(db);
+  }
+  state.SetLabel(label);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(table().size()));
+}
+BENCHMARK(BM_WholeLoad)->Unit(benchmark::kMillisecond);
