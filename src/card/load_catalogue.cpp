@@ -9,6 +9,7 @@
 #include "card/convert_card.hpp"
 #include "card/load_catalogue_state.hpp"
 #include "card/load_evolution.hpp"
+#include "card/load_hero.hpp"
 #include "card/read_card.hpp"
 #include "embedded.hpp"
 
@@ -56,6 +57,16 @@ void load_evolutions(LoadState& s, std::vector<json::Value> elements) {
     std::string name = element_name(e, "?");
     if (auto st = load_evolution(s.db, std::move(e), s.buffs, s.ctx); !st)
       s.db.skipped_evolutions.emplace_back(std::move(name), st.error());
+  }
+}
+
+// Hero forms; one that does not load is listed under its name (empty when it has none) and the
+// load goes on.
+void load_hero_forms(LoadState& s, std::vector<json::Value> elements) {
+  for (json::Value& e : elements) {
+    std::string name = element_name(e, "");
+    if (auto st = load_hero_form(s.db, std::move(e), s.buffs, s.ctx); !st)
+      s.db.skipped_hero_forms.emplace_back(std::move(name), st.error());
   }
 }
 
@@ -122,6 +133,7 @@ Result<CardDb> load_catalogue(std::string_view text) {
   // Every row from here on is a hero form.
   s.db.hero_forms_from =
       s.db.rows.size() >= CardDb::MAX_ROWS ? 0xFFFF : static_cast<uint16_t>(s.db.rows.size());
+  load_hero_forms(s, std::move(table.hero_forms));
 
   s.db.buffs = s.buffs.rows();
   s.db.buff_names.clear();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card/rarity.hpp"
+#include "card/read_card.hpp"
 #include "embedded.hpp"
 
 namespace {
@@ -536,6 +539,40 @@ TEST(LoadCatalogue, EvolutionsAfterTheUnitsBeforeTheFallbackTowers) {
   EXPECT_EQ(db.hero_forms_from, 5);
 }
 
+// A hero form of `base` (a troop as `troop` writes it) whose ability slaps.
+std::string hero_of(std::string_view base, std::string_view name) {
+  return R"({"name": ")" + std::string(name) + R"(", "form_of": ")" + std::string(base) +
+         R"(", "kind": "troop", "elixir": 3, "rarity": "Common", "hitpoints": 300,
+      "hit_speed_ms": 1000, "range_milli": 1000, "collision_radius_milli": 500,
+      "ability": {"name": "Slam", "mana_cost": 1, "max_charges": 1, "cast_ms": 0,
+        "trigger_delay_ms": 0, "keep_current_target": false,
+        "effect": {"kind": "slap", "radius_milli": 2500, "time_ms": 2000, "hold_ms": 800,
+          "push_delay_ms": 400, "push_milli": 23000, "flight_ms": 1500, "landing_damage": 53,
+          "landing_radius_milli": 1000, "retry_ms": 400,
+          "buff": {"name": "Stun", "speed_multiplier_raw": -100}}}})";
+}
+
+TEST(LoadCatalogue, HeroFormsLastAFailedOneListedAndTheLoadGoesOn) {
+  const CardDb db =
+      load(Doc({troop("A"), troop("B")}, {}, {PRINCESS},
+               ", \"hero_forms\": [" + hero_of("A", "A_hero") + ", " + hero_of("A", "A_hero2") +
+                   R"(, {"form_of": "B"}, 7, )" + hero_of("Nobody", "C_hero") + ", " +
+                   hero_of("B", "B_hero") + "]"));
+  // The hero rows come after the fallback tower, in the list's order.
+  EXPECT_EQ(row_names(db),
+            (std::vector<std::string>{"A", "B", "PrincessTower", "KingTower", "A_hero", "B_hero"}));
+  EXPECT_EQ(db.hero_forms_from, 4);
+  EXPECT_EQ(db.hero_form_links, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 4}, {1, 5}}));
+  EXPECT_EQ(db.skipped_hero_forms,
+            (std::vector<NamedReason>{
+                {"A_hero2", "A already has a hero form"},
+                {"", "hero form: missing field `ability`"},
+                {"", "hero form: invalid type: integer `7`, expected struct RawHeroForm"},
+                {"C_hero", "base card Nobody is not a loaded card"}}));
+  // The slap's stun is interned in the catalogue's buffs, named as the table names it.
+  EXPECT_NE(std::find(db.buff_names.begin(), db.buff_names.end(), "Stun"), db.buff_names.end());
+}
+
 // ---- the compiled-in table ----
 
 TEST(LoadCatalogue, CompiledInTableLoads) {
@@ -568,6 +605,18 @@ TEST(LoadCatalogue, CompiledInTableLoads) {
   for (const VariantOption& o : variant->options) {
     ASSERT_NE(o.card, NO_ROW);
     EXPECT_FALSE(c.row(o.card).summon_only);
+  }
+  // Every hero form of the table loads, each after every other row, tied to its base card.
+  auto table = read_cards_file(embedded::cards_json());
+  ASSERT_TRUE(table.ok()) << table.error();
+  for (const auto& [name, reason] : c.skipped_hero_forms) ADD_FAILURE() << name << ": " << reason;
+  EXPECT_EQ(c.hero_form_links.size(), table->hero_forms.size());
+  EXPECT_FALSE(c.hero_form_links.empty());
+  for (const auto& [base, hero] : c.hero_form_links) {
+    EXPECT_LT(base, c.hero_forms_from);
+    EXPECT_GE(hero, c.hero_forms_from);
+    EXPECT_EQ(c.row(hero).form_of, base);
+    EXPECT_TRUE(c.row(hero).ability) << c.row(hero).name;
   }
   // Loading twice gives the same catalogue: nothing is kept between loads.
   auto again = CardDb::from_json_str();

@@ -7,11 +7,7 @@
 
 #include <string>
 
-#include "card/convert_card.hpp"
-#include "card/rarity.hpp"
-#include "card/read_card.hpp"
 #include "debug.hpp"
-#include "embedded.hpp"
 #include "load_hero_support.hpp"
 
 namespace {
@@ -870,37 +866,6 @@ TEST(LoadHeroForm, GoldenHeroRow) {
       "landing_level_scaled: true, retry_ms: 400 }) }), idle_buff: None, idle_area: None, "
       "deploy_spawn_area: None, combo: None, override_attack_finish: false, chain_hit: None, "
       "ramp: None, avoidance_as_obstacle: false }");
-}
-
-// Every hero form of the shipped table loads against its base card. The bases come straight
-// from the table's card rows; the tomb's skeleton is the one unit a hero form needs resolved.
-TEST(LoadHeroForm, EveryShippedHeroFormLoads) {
-  auto file = read_cards_file(skirmosim::embedded::cards_json());
-  ASSERT_TRUE(file.ok()) << file.error();
-  CardDb db;
-  db.rarities = parse_rarities(skirmosim::embedded::rarities_csv()).value();
-  BuffTable buffs;
-  const ConvertContext ctx{file->units, file->projectiles, file->area_effect_objects, {}};
-  for (const RawCard& card : file->cards) {
-    auto row = convert(card, buffs, ctx);
-    if (row) (void)db.push(std::move(row->def));
-  }
-  auto skeleton =
-      convert(read_card(patched(file->units.at("Skeleton").clone(), R"({"kind":"troop"})")).value(),
-              buffs, ctx);
-  ASSERT_TRUE(skeleton.ok()) << skeleton.error();
-  const uint16_t bones = db.push(std::move(skeleton->def)).value();
-  CardDef& tomb = db.row_mut(*db.index("Tombstone"));
-  tomb.spawner->unit = bones;
-  tomb.death_spawn->unit = bones;
-
-  ASSERT_FALSE(file->hero_forms.empty());
-  for (const json::Value& element : file->hero_forms) {
-    const std::string name(element.get("name")->as_string().value_or(""));
-    auto loaded = load_hero_form(db, element.clone(), buffs, ctx);
-    EXPECT_TRUE(loaded.ok()) << name << ": " << loaded.error();
-  }
-  EXPECT_EQ(db.hero_form_links.size(), file->hero_forms.size());
 }
 
 }  // namespace
