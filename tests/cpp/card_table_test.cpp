@@ -2,9 +2,11 @@
 // later reader, must read the way the loader will read it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "card/card_db.hpp"
 #include "card/read_ability.hpp"
 #include "card/read_card.hpp"
 #include "card/read_evolution.hpp"
@@ -13,6 +15,7 @@
 #include "embedded.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
+#include "state/calib.hpp"
 
 namespace {
 
@@ -148,6 +151,75 @@ TEST(CardTable, ChampionAbilitiesRead) {
     EXPECT_FALSE(row.ability->effect.kind.empty()) << row.name;
   }
   EXPECT_EQ(champions, 8);
+}
+
+// The table as the loader sees it: nothing it offers may be dropped on the way in.
+const card::CardDb& catalogue() {
+  static const card::CardDb db = [] {
+    auto r = card::CardDb::from_json_str();
+    if (!r.ok()) ADD_FAILURE() << r.error();
+    return r.ok() ? std::move(r).value() : card::CardDb{};
+  }();
+  return db;
+}
+
+std::string listed(const std::vector<card::NamedReason>& refused) {
+  std::string out;
+  for (const auto& [name, why] : refused) out += name + ": " + why + "\n";
+  return out;
+}
+
+TEST(CardTableLoad, NothingRefused) {
+  const card::CardDb& db = catalogue();
+  EXPECT_TRUE(db.skipped_cards.empty()) << listed(db.skipped_cards);
+  EXPECT_TRUE(db.skipped_evolutions.empty()) << listed(db.skipped_evolutions);
+  EXPECT_TRUE(db.skipped_hero_forms.empty()) << listed(db.skipped_hero_forms);
+  EXPECT_FALSE(db.fallback_towers);
+  for (const card::RawCard& c : table().cards) EXPECT_TRUE(db.index(c.name)) << c.name;
+  EXPECT_EQ(db.evolution_links.size(), table().evolutions.size());
+}
+
+// Every card and tower at the default level and at both ends of its rarity's range, the way
+// the constructor checks them (units and spawned rows included through the card).
+TEST(CardTableLoad, LevelChecksAtDefaultAndRarityBounds) {
+  const card::CardDb& db = catalogue();
+  int32_t default_level = 1;
+  for (const card::RarityRow& r : db.rarities)
+    if (r.level_count > 0) default_level = std::max(default_level, r.relative_level + 1);
+  auto check = [&db](std::string_view name, int32_t level) {
+    const auto r = db.index(name);
+    ASSERT_TRUE(r) << name;
+    std::vector<std::pair<uint16_t, int32_t>> visited;
+    const Status ok = db.check_levels_at(*r, level, visited);
+    EXPECT_TRUE(ok.ok()) << name << " at " << level << ": " << (ok.ok() ? "" : ok.error());
+  };
+  std::vector<std::string> names;
+  for (const card::RawCard& c : table().cards) names.push_back(c.name);
+  for (const card::RawCard& c : table().towers) names.push_back(c.name);
+  for (const std::string& name : names) {
+    const card::RarityRow* rarity = db.rarity_of(db.row(*db.index(name)));
+    ASSERT_TRUE(rarity) << name;
+    check(name, default_level);
+    check(name, rarity->relative_level + 1);
+    check(name, rarity->relative_level + rarity->level_count);
+  }
+}
+
+TEST(CardTableLoad, LedgerUnitListsNameLoadedRows) {
+  const card::CardDb& db = catalogue();
+  const state::Calib calib = state::Calib::shipped();
+  const std::vector<std::pair<const char*, const std::vector<std::string>*>> lists = {
+      {"post-kill wait", &calib.post_kill_wait_units},
+      {"post-kill override", &calib.post_kill_wait_override_units},
+      {"death spawn at emission point", &calib.death_spawn_at_emission_units},
+      {"death ring", &calib.death_ring_units},
+  };
+  // The lists name units by the character a row puts down, not by the row's name.
+  std::set<std::string> characters;
+  for (const card::CardDef& row : db.rows) characters.insert(row.unit_name);
+  for (const auto& [what, names] : lists)
+    for (const std::string& name : *names)
+      EXPECT_TRUE(characters.count(name)) << what << ": " << name;
 }
 
 }  // namespace
