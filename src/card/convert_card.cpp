@@ -158,12 +158,12 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
         "a hitpoint-less building whose death leaves an area is a spell summon's bottle; only a "
         "spell summon releases one");
 
-  // 3. A second periodic unit.
+  // A second periodic unit.
   if (row.spawner && row.spawner->character2)
     return refuse("spawner SpawnCharacter2 {}: a second periodic unit is not simulated",
                   {*row.spawner->character2});
 
-  // 4. Exactly one action block may use the row's action graph.
+  // Exactly one action block may use the row's action graph.
   {
     std::vector<std::string> present;
     if (row.life_state_spawner) present.emplace_back("a life-state controller");
@@ -189,7 +189,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
   std::optional<std::string> life_state_unit, transform_unit, spawner_unit, attach_unit,
       death_spawn_unit, morph_unit, idle_area, ability_unit;
 
-  // 5. The two action blocks converted here.
+  // The two action blocks converted here.
   if (row.life_state_spawner) {
     auto r = life_state_of(row.action_graph, *row.life_state_spawner);
     if (!r) return std::move(r).take_error();
@@ -203,7 +203,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     interval = std::move(r).value();
   }
 
-  // 6. The other four action blocks.
+  // The other four action blocks.
   if (row.attack_select) {
     auto r = attack_select_of(row.action_graph, *row.attack_select);
     if (!r) return std::move(r).take_error();
@@ -226,7 +226,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     d.parry = *r;
   }
 
-  // 7. Underground travel.
+  // Underground travel.
   std::optional<SpawnPathfind> pathfind;
   {
     auto r = spawn_pathfind_of(row.spawn_pathfind, on(row.can_deploy_on_enemy_side));
@@ -266,7 +266,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     idle_area = r->area;
   }
 
-  // 11. The unit's projectile.
+  // The unit's projectile.
   std::optional<Projectile> projectile;
   {
     auto r = unit_projectile(row, d, buffs);
@@ -290,7 +290,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
       row.kind == CardKind::Building && row.damage.value_or(0) == 0 && !projectile;
   if (!row.range_milli && !non_attacking) return err("missing range_milli");
 
-  // 15. The buff of a hit.
+  // The buff of a hit.
   if (row.buff_on_damage) {
     if (!row.buff_on_damage->buff) return err("buff_on_damage without a buff");
     auto applied = buffs.apply(*row.buff_on_damage->buff, row.buff_on_damage->time_ms,
@@ -301,7 +301,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     d.attack_buff = *applied;
   }
 
-  // 16. Spawner or riders, beside an interval spawner.
+  // Spawner or riders, beside an interval spawner.
   if (row.spawner && on(row.spawner->attach)) {
     auto r = convert_attach(row.spawner);
     if (!r) return std::move(r).take_error();
@@ -353,7 +353,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     return err("DeprioritizeTargetsWithBuff with no IgnoreTargetsWithBuff");
   }
 
-  // 19. The mechanic blocks.
+  // The mechanic blocks.
   {
     auto death = convert_death_spawn(row.death_spawn);
     if (!death) return std::move(death).take_error();
@@ -384,7 +384,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     d.special = *special;
   }
 
-  // 20. The champion's button.
+  // The champion's button.
   std::optional<UnitUse> ability_use;
   if (row.ability) {
     const RawAbilityEffect& e = row.ability->effect;
@@ -399,7 +399,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     d.ability = std::move(r).value();
   }
 
-  // 21. The ramp and the attack's pushback.
+  // The ramp and the attack's pushback.
   if (auto s = ramp_of(row, d, buffs); !s) return std::move(s).take_error();
   {
     auto r = non_negative_milli("attack_pushback_milli", row.attack_pushback_milli);
@@ -432,7 +432,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
   }
   if (auto s = hide_of(row, d); !s) return std::move(s).take_error();
 
-  // 27. The unit's raw game columns.
+  // The unit's raw game columns.
   {
     auto shots = count_column(raw, "MultipleProjectiles");
     if (!shots) return std::move(shots).take_error();
@@ -453,7 +453,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     }
   }
 
-  // 28. The deploy projectile.
+  // The deploy projectile.
   if (row.deploy_projectile && !row.deploy_projectile->is_null()) {
     if (row.death_area_effect)
       return err(
@@ -464,7 +464,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     d.deploy_projectile = std::move(r).value();
   }
 
-  // 29. Base stats.
+  // Base stats.
   d.elixir = row.elixir.value_or(0);
   d.name = row.name;
   d.kind = row.kind;

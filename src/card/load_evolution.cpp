@@ -273,7 +273,7 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
 
 Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
                       const ConvertContext& ctx) {
-  // 1. The element is read twice: its evolution members, then the whole card row.
+  // The element is read twice: its evolution members, then the whole card row.
   auto read_evo = read_evolution(element.clone());
   if (!read_evo) return refuse("evolutions: {}", {read_evo.error()});
   auto read_row = read_card(std::move(element));
@@ -281,7 +281,7 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
   const RawEvolution& e = *read_evo;
   RawCard& card = *read_row;
 
-  // 2. The base card, by its own name.
+  // The base card, by its own name.
   const auto base_row = db.index(e.form_of);
   if (!base_row || db.row(*base_row).name != e.form_of)
     return refuse("its base card {} does not load", {e.form_of});
@@ -305,7 +305,7 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
     cycles = static_cast<std::uint8_t>(*e.evo_cycles);
   }
 
-  // 7. The row's own graph: kept only where a block reads it.
+  // The row's own graph: kept only where a block reads it.
   if (e.evo_spear) card.projectile.reset();
   if (runs_mechanic(card.action_graph)) {
     const RawActionGraph& g = *card.action_graph;
@@ -316,11 +316,10 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
   }
   if (!e.evo_spawn_below) card.action_graph.reset();
 
-  // 8. The capture gives the roll; the table's rolling projectile is not a second shot.
+  // The capture gives the roll; the table's rolling projectile is not a second shot.
   if (e.evo_capture && card.projectile && card.projectile->is_object())
     (void)card.projectile->remove("spawn_projectile");
 
-  // 9.
   const std::optional<std::int32_t> row_damage = card.damage;
   auto converted = convert(std::move(card), buffs, ctx);
   if (!converted) return std::move(converted).take_error();
@@ -329,13 +328,13 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
     if (auto s = capture_roll(*e.evo_capture, evolved, buffs); !s) return s;
   }
 
-  // 10. Every unit the row puts down must be taken by a block.
+  // Every unit the row puts down must be taken by a block.
   const EvoScope scope{db, buffs, ctx, e, base, *base_row, cycles};
   Walk walk;
   for (const auto& [use, name] : converted->refs)
     if (auto s = take_use(use, name, evolved, scope, walk); !s) return s;
 
-  // 12. The extra unit lists.
+  // The extra unit lists.
   ExtraUnits extra;
   if (e.evo_ghost) {
     if (auto s = ghost_pair_units(*e.evo_ghost, scope, extra); !s) return s;
@@ -350,7 +349,7 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
     if (auto s = fall_grounded_row(*e.evo_fall, scope, extra); !s) return s;
   }
 
-  // 13. The form is its base card, played another way.
+  // The form is its base card, played another way.
   if (evolved.kind != base.kind || evolved.elixir != base.elixir || evolved.rarity != base.rarity)
     return refuse("a {} of {} elixir ({}) against its base's {} of {} ({})",
                   {text::dbg(evolved.kind), std::to_string(evolved.elixir), evolved.rarity,
@@ -364,7 +363,6 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
         "a ghost pair on a row that carries another spell object; one spell object names "
         "one shape");
 
-  // 14.
   EvoDef evo;
   evo.base = *base_row;
   evo.cycles = cycles;
@@ -396,7 +394,7 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
   for (const auto& [index, m] : walk.members)
     if (auto s = check_name_free(FormRole::Member, m.name, m.row, db); !s) return s;
 
-  // 17. The pushes; row numbers are written where they are named once the row is in.
+  // The pushes; row numbers are written where they are named once the row is in.
   evolved.evo = evo;
   auto pushed = db.push(std::move(evolved));
   if (!pushed) return std::move(pushed).take_error();
@@ -476,7 +474,6 @@ Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
     own_evo().fall->grounded.unit = *g;
   }
 
-  // 18.
   db.evolution_links.emplace_back(*base_row, 1, row);
   db.evolution_pairs.emplace_back(row, static_cast<std::uint16_t>(db.rows.size()));
   return {};
