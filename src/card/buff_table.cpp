@@ -114,4 +114,14 @@ const std::optional<std::string>& BuffTable::second_key(std::uint16_t r) const {
   return second_keys_[r];
 }
 
+std::string BuffTable::joined_names(std::uint16_t r) const {
+  const std::vector<std::string>& all = names(r);
+  std::string out;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i) out += '|';
+    out += all[i];
+  }
+  return out;
+}
+
 }  // namespace skirmosim::card

@@ -53,6 +53,8 @@ class BuffTable {
   BuffDef& row_mut(std::uint16_t r);
   // The card-table names each row was entered under, in order of first meeting.
   const std::vector<std::string>& names(std::uint16_t r) const;
+  // Those names as one text, joined with "|": how messages and the catalogue name a buff row.
+  std::string joined_names(std::uint16_t r) const;
   // The unit name a row's death spawn releases, when it has one.
   const std::optional<std::string>& second_key(std::uint16_t r) const;
 

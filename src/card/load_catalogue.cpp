@@ -17,15 +17,6 @@ namespace skirmosim::card {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += '|';
-    out += names[i];
-  }
-  return out;
-}
-
 // The crown towers a battle needs, from the fallback table when the card table lacks either.
 // The fallback rows are converted against the fallback table's own (empty) sections.
 Status add_fallback_towers(LoadState& s) {
@@ -138,7 +129,7 @@ Result<CardDb> load_catalogue(std::string_view text) {
   s.db.buffs = s.buffs.rows();
   s.db.buff_names.clear();
   for (std::size_t b = 0; b < s.buffs.size(); ++b)
-    s.db.buff_names.push_back(joined(s.buffs.names(static_cast<uint16_t>(b))));
+    s.db.buff_names.push_back(s.buffs.joined_names(static_cast<uint16_t>(b)));
   return std::move(s.db);
 }
 

@@ -9,15 +9,6 @@ namespace skirmosim::card {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += '|';
-    out += names[i];
-  }
-  return out;
-}
-
 bool unloaded_death_spawn(const BuffDef& b) {
   return b.death_spawn && b.death_spawn->unit == NO_ROW;
 }
@@ -30,7 +21,7 @@ void refuse_unloaded_buff_death_spawns(LoadState& s) {
     if (s.refused_rows.contains(r)) continue;
     for (uint16_t b : s.db.rows[i].hung_buffs()) {
       if (b >= s.buffs.size() || !unloaded_death_spawn(s.buffs.row(b))) continue;
-      s.refuse(r, "buff " + joined(s.buffs.names(b)) +
+      s.refuse(r, "buff " + s.buffs.joined_names(b) +
                       " releases a unit when its carrier dies, and that unit was not loaded for "
                       "this card; not simulated");
       break;

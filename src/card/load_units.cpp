@@ -127,15 +127,6 @@ const char* transform_refusal(const CardDef& d, const NamedRefs& children) {
   return nullptr;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += '|';
-    out += names[i];
-  }
-  return out;
-}
-
 class Worklist {
  public:
   explicit Worklist(LoadState& s) : s_(s) {}
@@ -293,7 +284,7 @@ class Worklist {
 
     for (uint16_t b : def.hung_buffs()) {
       if (b >= s_.buffs.size() || !s_.buffs.second_key(b)) continue;
-      return units_name + " hangs buff " + joined(s_.buffs.names(b)) +
+      return units_name + " hangs buff " + s_.buffs.joined_names(b) +
              ", whose carrier releases a unit when it dies; a spawned unit's buff death spawn "
              "is not simulated";
     }
