@@ -145,16 +145,7 @@ namespace {
 Result<CardDef> tomb_monster(const HeroKindInput& in, const std::string& name, uint16_t skeleton) {
   const std::string_view label = in.label;
   TableUnitResult r = convert_table_record(in.ctx.units, name, TableUnitPrep{}, in.buffs, in.ctx);
-  if (!r.unit) {
-    switch (r.failure.step) {
-      case TableUnitFailure::Step::NoRecord:
-        return text::refuse("{}: no units record {}", {label, name});
-      case TableUnitFailure::Step::NotObject:
-        return text::refuse("{}: units.{} is not an object", {label, name});
-      default:
-        return text::refuse("{}: units.{}: {}", {label, name, r.failure.text});
-    }
-  }
+  if (!r.unit) return table_unit_refusal(label, name, r.failure);
   CardDef& monster = r.unit->def;
   for (const auto& [use, unit] : r.unit->refs) {
     if (use != UnitUse::DeathAreaEffect)

@@ -78,22 +78,26 @@ std::optional<Error> unit_rarity_unknown(std::string_view label, std::string_vie
   return text::refuse("{}: units.{}: rarity {} not in rarities.csv", {label, name, unit.rarity});
 }
 
+Error table_unit_refusal(std::string_view label, std::string_view name,
+                         const TableUnitFailure& failure) {
+  switch (failure.step) {
+    case TableUnitFailure::Step::NoRecord:
+      return text::refuse("{}: no units record {}", {label, name});
+    case TableUnitFailure::Step::NotObject:
+      return text::refuse("{}: units.{} is not an object", {label, name});
+    case TableUnitFailure::Step::Read:
+    case TableUnitFailure::Step::Convert:
+      break;
+  }
+  return text::refuse("{}: units.{}: {}", {label, name, failure.text});
+}
+
 Result<CardDef> load_table_unit(std::string_view label, std::string_view name,
                                 const TableUnitPrep& prep, std::string_view suffix,
                                 bool check_rarity, const CardDb& db, BuffTable& buffs,
                                 const ConvertContext& ctx) {
   TableUnitResult r = convert_table_record(ctx.units, name, prep, buffs, ctx);
-  if (!r.unit) {
-    switch (r.failure.step) {
-      case TableUnitFailure::Step::NoRecord:
-        return text::refuse("{}: no units record {}", {label, name});
-      case TableUnitFailure::Step::NotObject:
-        return text::refuse("{}: units.{} is not an object", {label, name});
-      case TableUnitFailure::Step::Read:
-      case TableUnitFailure::Step::Convert:
-        return text::refuse("{}: units.{}: {}", {label, name, r.failure.text});
-    }
-  }
+  if (!r.unit) return table_unit_refusal(label, name, r.failure);
   if (auto e = unit_puts_down(label, name, r.unit->refs, suffix)) return std::move(*e);
   if (check_rarity) {
     if (auto e = unit_rarity_unknown(label, name, r.unit->def, db)) return std::move(*e);

@@ -50,6 +50,10 @@ TableUnitResult convert_table_record(const RawMap<json::Value>& units, std::stri
                                      const TableUnitPrep& prep, BuffTable& buffs,
                                      const ConvertContext& ctx);
 
+// Why a units record could not be made into a row, under the form's label.
+Error table_unit_refusal(std::string_view label, std::string_view name,
+                         const TableUnitFailure& failure);
+
 // The refusal of a unit that puts something down itself, or none; `suffix` ends the text
 // ("on an ability's unit", "on a flag", ...).
 std::optional<Error> unit_puts_down(std::string_view label, std::string_view name,
