@@ -316,6 +316,10 @@ std::uint8_t creation_lane(const Arena& arena, bool own_frame, std::int32_t x, s
 bool clockwise_before(Vec2 a, Vec2 b);
 // Footprint size in tiles of a collision radius.
 std::int32_t footprint_tiles(std::int32_t radius);
+// The hitpoint multiplier in percent of a crown-tower row at a level, as the tower is created with
+// it: the compound tower ladder, or the row's card ladder under CommonCardLadder.
+Result<std::int32_t> tower_hp_multiplier(const Calib& c, const card::CardDb& cards,
+                                         std::uint16_t row, bool king, std::int32_t level);
 // Greatest common divisor by Euclid (non-negative arguments).
 std::int64_t gcd64(std::int64_t a, std::int64_t b);
 

@@ -197,11 +197,13 @@ Result<std::string> frame_json(const BattleState& s, const FrameInputs& in) {
         h = std::max(s.ents.hp[id->index], 0);
         m = s.ents.max_hp[id->index];
       } else {
-        const auto row = db.index(k == 0 ? "KingTower" : "PrincessTower");
+        // What the tower had standing: the battle's own rows and the ladder it was built on.
+        const card::CardDb& rows = s.cards();
+        const auto row = rows.index(k == 0 ? "KingTower" : "PrincessTower");
         require(row.has_value(), "towers exist");
-        const auto mult = db.level_multiplier(*row, s.config.tower_level[p]);
+        const auto mult = tower_hp_multiplier(c, rows, *row, k == 0, s.config.tower_level[p]);
         if (!mult.ok()) return err(mult.error());
-        m = mul<std::int64_t>(db.row(*row).hitpoints, mult.value()) / 100;
+        m = mul<std::int64_t>(rows.row(*row).hitpoints, mult.value()) / 100;
       }
       const std::uint8_t slot = in.slot_of_k[p][k];
       require(slot < 3, "a host tower slot 0 to 2");

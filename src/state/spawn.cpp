@@ -52,6 +52,12 @@ std::uint16_t owner_row(const CardDef& d, std::uint16_t self) {
 
 }  // namespace
 
+Result<std::int32_t> tower_hp_multiplier(const Calib& c, const card::CardDb& cards,
+                                         std::uint16_t row, bool king, std::int32_t level) {
+  if (c.tower_ladder == TowerLadder::CommonCardLadder) return cards.level_multiplier(row, level);
+  return tower_multiplier(c, c.tower_hp_pct, king, level);
+}
+
 Result<std::vector<Spell>> BattleState::cast_spells(Team, std::uint16_t card, std::int32_t level,
                                                     Vec2) const {
   auto m = cards().level_multiplier(card, level);

@@ -85,6 +85,36 @@ TEST(BattleFrame, TowerSlotsFollowTheHostMapAndFallenTowersReadZero) {
   EXPECT_EQ(ents[4].at(4)->as_i64(), 1);  // Red's right tower (k 2) in host slot 1
 }
 
+// A fallen tower reads the hitpoints it had standing, whichever ladder the towers rise on.
+TEST(BattleFrame, FallenTowersKeepTheirStandingMaximum) {
+  const struct {
+    TowerLadder ladder;
+    std::int32_t level;
+  } cases[] = {{TowerLadder::GlobalsPercentPerLevelCompoundFloor, 1},
+               {TowerLadder::GlobalsPercentPerLevelCompoundFloor, 6},
+               {TowerLadder::GlobalsPercentPerLevelCompoundFloor, 11},
+               {TowerLadder::CommonCardLadder, 6},
+               {TowerLadder::CommonCardLadder, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.ladder) << " level " << c.level);
+    Framed f;
+    Start st;
+    st.calib.tower_ladder = c.ladder;
+    st.args.tower_levels = std::vector<std::int32_t>{c.level, c.level};
+    BattleState s = st.must();
+    const json::Value before = f.parse(s);
+    for (std::size_t k : {0u, 1u}) {
+      s.ents.despawn(*s.towers[1][k]);
+      s.towers_down[1][k] = true;
+    }
+    const json::Value after = f.parse(s);
+    const json::Value* was = before.get("players")->at(1)->get("tower_max_hp");
+    const json::Value* now = after.get("players")->at(1)->get("tower_max_hp");
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(now->at(k)->as_i64(), was->at(k)->as_i64());
+    EXPECT_EQ(after.get("players")->at(1)->get("tower_hp")->at(0)->as_i64(), 0);
+  }
+}
+
 TEST(BattleFrame, UnitsHandsAndPendingRows) {
   Framed f;
   Start st;
