@@ -11,20 +11,13 @@
 #include "lib.hpp"
 #include "py/catalogue.hpp"
 #include "py/construct.hpp"
+#include "py/host.hpp"
 #include "state/calib.hpp"
 #include "state/card_values.hpp"
 
 namespace skirmosim::py {
 
 namespace {
-
-struct BattleObject {
-  PyObject_HEAD
-  Battle* impl;
-  int borrow;
-};
-
-BattleObject* as_battle(PyObject* self) { return reinterpret_cast<BattleObject*>(self); }
 
 // Runs `f` on the object's battle data under a shared (or exclusive) borrow.
 template <class F>
@@ -216,6 +209,12 @@ constexpr const char* CONSTRUCTOR_SIGNATURE =
 constexpr const char* CLASS_DESCRIPTION =
     "One battle behind the host's engine protocol: reset it, step it, read its frame.";
 
+// The method-table type of a METH_FASTCALL | METH_KEYWORDS entry point.
+template <class F>
+PyCFunction fastcall(F f) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
 PyMethodDef battle_methods[] = {
     {"catalogue_json", battle_catalogue_json, METH_NOARGS,
      "catalogue_json($self)\n--\n\n"
@@ -244,6 +243,11 @@ PyMethodDef battle_methods[] = {
     {"territory_model", battle_territory_model, METH_NOARGS | METH_STATIC,
      "territory_model()\n--\n\n"
      "How deploy territory is decided under the compiled-in calibration, as its ledger text."},
+    {"tower_no_deploy_rects", battle_tower_no_deploy_rects, METH_NOARGS,
+     "tower_no_deploy_rects($self)\n--\n\n"
+     "Per team (Blue, Red) and crown tower in engine order (king, left, right), the closed "
+     "rectangle [x0, y0, x1, y1] in subtiles around the tower where the other side may not put "
+     "troops while it stands. Every tower is listed, standing or not; no battle is needed."},
     {"tower_positions", battle_tower_positions, METH_NOARGS | METH_STATIC,
      "tower_positions()\n--\n\n"
      "The crown-tower centres of the shipped arena in subtiles: per team (Blue, Red) a list of "
@@ -256,6 +260,69 @@ PyMethodDef battle_methods[] = {
      METH_VARARGS | METH_KEYWORDS | METH_STATIC,
      "rng_stream(seed, n)\n--\n\n"
      "The first n outputs of the battle generator seeded with seed, as ints."},
+    {"reset", fastcall(battle_reset), METH_FASTCALL | METH_KEYWORDS,
+     "reset($self, seed, decks, shuffle, start_tick, elixir_milli, tower_hp, spawns, forms=None, "
+     "levels=None, tower_levels=None)\n--\n\n"
+     "Starts a new battle, replacing the current one only when the whole reset succeeds. decks: "
+     "[blue, red] lists of catalogue ids. shuffle: 0 none, 1 independent, 2 mirrored. "
+     "start_tick: the tick the clock starts on. elixir_milli: None or [blue, red] thousandths "
+     "of an elixir. tower_hp: None or tower_hp[team][k] in engine order k = 0 king, 1 left, "
+     "2 right, 0 for a destroyed princess tower. spawns: (team, card_id, x, y, hp or -1) units "
+     "put down in the canonical order (team, own-frame y, own-frame x, name, hp), never in list "
+     "order; a refused entry is reported by its list entry. forms and levels: None or [blue, "
+     "red] lists, each empty or parallel to its deck (form 0 the card, 1 its evolution, 2 its "
+     "hero form). tower_levels: None or each side's crown-tower level. None for the last three "
+     "plays every card as itself at this object's card and tower levels."},
+    {"set_command_delay_ticks", fastcall(battle_set_command_delay_ticks),
+     METH_FASTCALL | METH_KEYWORDS,
+     "set_command_delay_ticks($self, blue, red)\n--\n\n"
+     "The per-side command delay in ticks for battles started by later resets (the current "
+     "battle keeps its own). A command accepted on tick T runs on T + delay, checked again in "
+     "full then; until it runs its card or button answers CARD_PENDING and its cost counts "
+     "against the side's elixir. 0 runs commands at once."},
+    {"command_delay_ticks", battle_command_delay_ticks, METH_NOARGS,
+     "command_delay_ticks($self)\n--\n\n"
+     "The (blue, red) command delay the next reset will use."},
+    {"pending_commands", fastcall(battle_pending_commands), METH_FASTCALL | METH_KEYWORDS,
+     "pending_commands($self, team)\n--\n\n"
+     "The side's delayed commands in the order they will run, as (kind, what, x, y, ticks "
+     "left, cost): kind \"deploy\" with the card's catalogue id and the tap, or \"ability\" "
+     "with the command slot (4 + button) and 0, 0."},
+    {"commands_run", battle_commands_run, METH_NOARGS,
+     "commands_run($self)\n--\n\n"
+     "The delayed commands the last tick ran or dropped, as (team, kind, reason): reason 0 for "
+     "one that ran, else its DEPLOY_REASONS code."},
+    {"check_deploy", fastcall(battle_check_deploy), METH_FASTCALL | METH_KEYWORDS,
+     "check_deploy($self, team, slot, x, y)\n--\n\n"
+     "The DEPLOY_REASONS code step would give this command alone now; changes nothing."},
+    {"building_placement", fastcall(battle_building_placement), METH_FASTCALL | METH_KEYWORDS,
+     "building_placement($self, team, card_name, x, y)\n--\n\n"
+     "Where the named building card tapped at (x, y) would stand, as (cx, cy, [x0, y0, x1, "
+     "y1]) in subtiles, the tap snapped and moved as a play would move it; None for a card that "
+     "is no building, a refused tap or no legal spot."},
+    {"formation_preview", fastcall(battle_formation_preview), METH_FASTCALL | METH_KEYWORDS,
+     "formation_preview($self, team, card_name, x, y)\n--\n\n"
+     "The units a deploy of the named card would lay at (x, y) taken as given, in creation "
+     "order, as (name, x, y, deploy_ms); a summoning spell lays its units."},
+    {"step", fastcall(battle_step), METH_FASTCALL | METH_KEYWORDS,
+     "step($self, commands, ticks)\n--\n\n"
+     "Judges every (team, slot, x, y) command against the state before any is applied (slots "
+     "0-3 hand cards, 4-6 ability buttons), lets the first passing command of each side "
+     "through (later ones answer DUPLICATE_TEAM), applies them in (team, slot) order, then "
+     "runs up to ticks ticks, fewer once the battle is decided. Returns one (card_id, reason, "
+     "tick, x, y) per command in input order; x and y are where the card went down, which is "
+     "not always the tap (a building is moved to a legal tile, a press gives the hero's "
+     "position)."},
+    {"step_commands_run", battle_step_commands_run, METH_NOARGS,
+     "step_commands_run($self)\n--\n\n"
+     "The delayed commands the last step's ticks ran or dropped, as (tick, team, kind, what, "
+     "reason): what is the card's catalogue id for \"deploy\" and 4 + button for "
+     "\"ability\"."},
+    {"state_json", battle_state_json, METH_NOARGS,
+     "state_json($self)\n--\n\n"
+     "The board as compact JSON bytes: the clock, both players, one row per live entity "
+     "(ENTITY_FIELDS), spell (SPELL_FIELDS) and projectile (PROJECTILE_FIELDS), and this "
+     "object's ledger overrides when it has any."},
     {"unit_types_json", battle_unit_types_json, METH_NOARGS,
      "unit_types_json($self)\n--\n\n"
      "The unit-type vocabulary as a compact JSON array: the sorted unit names of every troop and "
@@ -267,6 +334,13 @@ PyMethodDef battle_methods[] = {
      "calibration_overrides($self)\n--\n\n"
      "The ledger overrides this object applied: \"section.KEY\" -> the compact JSON of the "
      "value set, in key order; {} without overrides."},
+    {"hand_costs", fastcall(battle_hand_costs), METH_FASTCALL | METH_KEYWORDS,
+     "hand_costs($self, team)\n--\n\n"
+     "Per hand slot, the whole elixir playing it now would cost (a Mirror with its copy, a "
+     "variant card in the form the elixir held chooses), -1 where nothing resolves."},
+    {"mirror_target", fastcall(battle_mirror_target), METH_FASTCALL | METH_KEYWORDS,
+     "mirror_target($self, team)\n--\n\n"
+     "The catalogue id of the card a Mirror of the side would copy, -1 before any play."},
     {nullptr, nullptr, 0, nullptr}};
 
 std::string class_doc() {
@@ -277,14 +351,13 @@ std::string class_doc() {
 
 Ref make_battle_type(PyObject* module) {
   static const std::string doc = class_doc();
-  static PyType_Slot slots[] = {
-      {Py_tp_new, reinterpret_cast<void*>(battle_new)},
-      {Py_tp_dealloc, reinterpret_cast<void*>(battle_dealloc)},
-      {Py_tp_methods, battle_methods},
-      {Py_tp_doc, const_cast<char*>(doc.c_str())},
-      {0, nullptr}};
-  static PyType_Spec spec = {"skirmosim.Battle", sizeof(BattleObject), 0,
-                             Py_TPFLAGS_DEFAULT, slots};
+  static PyType_Slot slots[] = {{Py_tp_new, reinterpret_cast<void*>(battle_new)},
+                                {Py_tp_dealloc, reinterpret_cast<void*>(battle_dealloc)},
+                                {Py_tp_methods, battle_methods},
+                                {Py_tp_doc, const_cast<char*>(doc.c_str())},
+                                {0, nullptr}};
+  static PyType_Spec spec = {"skirmosim.Battle", sizeof(BattleObject), 0, Py_TPFLAGS_DEFAULT,
+                             slots};
   Ref type = check(PyType_FromModuleAndSpec(module, &spec, nullptr));
   // A heap type's __doc__ loses the signature line; keep the whole composed text.
   Ref doc_text = text(doc);

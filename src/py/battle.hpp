@@ -5,6 +5,19 @@
 
 namespace skirmosim::py {
 
+struct Battle;
+
+// The instance layout of `skirmosim.Battle`. `borrow` is the flag of `Borrow`.
+// clang-format off
+struct BattleObject {
+  PyObject_HEAD
+  Battle* impl;
+  int borrow;
+};
+// clang-format on
+
+inline BattleObject* as_battle(PyObject* self) { return reinterpret_cast<BattleObject*>(self); }
+
 // Creates the type object of `skirmosim.Battle` for `module`.
 Ref make_battle_type(PyObject* module);
 

@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "result.hpp"
 #include "state/calib.hpp"
+#include "state/step.hpp"
 
 namespace skirmosim::py {
 
@@ -31,15 +32,6 @@ struct BuildArgs {
   std::optional<std::string> tap_snap;
 };
 
-// A delayed command that ran or was dropped during a step.
-struct StepLogRow {
-  uint32_t tick = 0;
-  uint8_t team = 0;
-  uint8_t kind = 0;
-  int32_t what = 0;
-  uint8_t reason = 0;
-};
-
 // Strategy codes: a law's variant index, or the "absent" code that keeps the ledger's choice.
 inline constexpr uint8_t KEEP_LEDGER = 2;
 inline constexpr uint8_t KEEP_LEDGER_Y_CLAMP = 255;
@@ -49,7 +41,8 @@ struct Battle {
   std::vector<int32_t> card_ids;         // catalogue row -> catalogue id, -1 for none
   std::vector<std::string> unit_types;
   std::vector<int32_t> unit_type_of_row;
-  std::vector<StepLogRow> step_log;
+  std::optional<state::BattleState> state;  // none until the first successful reset
+  std::vector<state::StepLogRow> step_log;  // the delayed commands the last step's ticks ran
   std::optional<state::Calib> calib_override;
   std::optional<int32_t> level;
   std::optional<int32_t> tower_level;

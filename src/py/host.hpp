@@ -1,0 +1,35 @@
+#pragma once
+// The host-facing methods of `skirmosim.Battle`: starting a battle, stepping it with commands,
+// reading its frame, and the board and play queries. Each is a CPython entry point of the
+// method table; the borrow, the argument conversion and the error texts are all here.
+
+#include "py/py.hpp"
+
+namespace skirmosim::py {
+
+// reset, step and the delayed-command methods (host.cpp)
+PyObject* battle_reset(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* battle_set_command_delay_ticks(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                         PyObject* kwnames);
+PyObject* battle_command_delay_ticks(PyObject* self, PyObject*);
+PyObject* battle_pending_commands(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                  PyObject* kwnames);
+PyObject* battle_commands_run(PyObject* self, PyObject*);
+PyObject* battle_check_deploy(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames);
+PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+PyObject* battle_step_commands_run(PyObject* self, PyObject*);
+PyObject* battle_state_json(PyObject* self, PyObject*);
+
+// board and play queries (host_queries.cpp)
+PyObject* battle_tower_no_deploy_rects(PyObject* self, PyObject*);
+PyObject* battle_building_placement(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                    PyObject* kwnames);
+PyObject* battle_formation_preview(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                   PyObject* kwnames);
+PyObject* battle_hand_costs(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                            PyObject* kwnames);
+PyObject* battle_mirror_target(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                               PyObject* kwnames);
+
+}  // namespace skirmosim::py
