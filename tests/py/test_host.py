@@ -176,6 +176,18 @@ def test_scripted_spawns(ids):
     assert [u["hp"] for u in units] == [units[0]["max_hp"]] * 2 + [5]
 
 
+def test_a_hero_form_gets_a_button(ids):
+    b = started(ids, decks=[deck(ids, RED_DECK), deck(ids, RED_DECK)], forms=[[2, 0], []])
+    blue, red = frame(b)["players"]
+    assert blue["forms"] == [2, 0] and red["forms"] == [0, 0]
+    assert [row[3] for row in blue["abilities"]] == [ids["Knight"]] and red["abilities"] == []
+    rows = b.step([(0, 4, 0, 0), (0, 5, 0, 0), (0, 0, *BLUE_TAP)], 1)
+    assert [r[0] for r in rows] == [ids["Knight"], -1, ids["Knight"]]
+    [hero] = [e for e in rows_by_field(frame(b)) if e["kind"] == 0]
+    assert hero["card_id"] == ids["Knight"]
+    assert hero["status_flags"] & 1 << skirmosim.STATUS_BITS.index("hero")
+
+
 # ---- step ------------------------------------------------------------------------------------
 
 
@@ -356,8 +368,8 @@ BAD = [
     (bad_reset(forms=[[0] * 7, []]), ValueError, "forms[0] has 7 entries for a deck of 8"),
     (bad_reset(forms=[[3] + [0] * 7, []]), ValueError,
      "deck entry 0 (Knight): form 3 is not simulated"),
-    (bad_reset(forms=[[], [2, 0]]), ValueError,
-     "Knight has no loadable hero form: the table carries none"),
+    (bad_reset(forms=[[], [0, 2]]), ValueError,
+     "Mirror has no loadable hero form: the table carries none"),
     (bad_reset(forms=[[256] + [0] * 7, []]), OverflowError,
      "out of range integral type conversion attempted"),
     (bad_reset(levels=[[11]]), ValueError, "levels must be [blue, red]"),
