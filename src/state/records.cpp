@@ -1,7 +1,8 @@
 #include "state/records.hpp"
 
 #include <array>
-#include <cstdio>
+
+#include "json/texts.hpp"
 
 namespace skirmosim::state {
 
@@ -16,42 +17,6 @@ constexpr std::array<const char*, 19> NAMES = {
 
 constexpr std::array<std::uint8_t, 19> CODES = {10, 13, 12, 12, 12, 2,  3,  4,  5, 6,
                                                 7,  8,  9,  12, 14, 15, 16, 17, 18};
-
-// A text as a quoted literal with backslash escapes; the single quote stays as it is.
-void quote(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
 
 }  // namespace
 
@@ -71,14 +36,14 @@ std::string debug_string(const DeployError& e) {
     case DeployErrorKind::UnknownCard:
     case DeployErrorKind::InvalidLevel:
       out += '(';
-      quote(out, e.text);
+      out += json::quote(e.text);
       out += ')';
       break;
     case DeployErrorKind::UnsupportedCard:
       out += '(';
-      quote(out, e.text);
+      out += json::quote(e.text);
       out += ", ";
-      quote(out, e.reason);
+      out += json::quote(e.reason);
       out += ')';
       break;
     default:
