@@ -24,27 +24,42 @@ class Box {
            std::constructible_from<T, U&&>) Box(U&& value)
       : p_(std::make_unique<T>(std::forward<U>(value))) {}
   Box(const Box& o) : p_(std::make_unique<T>(*o)) {}
-  // A moved-from box keeps a value, so no box is ever empty.
-  Box(Box&& o) : p_(std::make_unique<T>()) { p_.swap(o.p_); }
+  // A moved-from box reads as a default record (no box is ever empty to its users); it takes
+  // storage of its own only when written, so that a move cannot throw and containers of
+  // records move them as they grow.
+  Box(Box&& o) noexcept : p_(std::move(o.p_)) {}
   Box& operator=(const Box& o) {
-    if (this != &o) *p_ = *o;
+    if (this == &o) return *this;
+    if (p_)
+      *p_ = *o;
+    else
+      p_ = std::make_unique<T>(*o);
     return *this;
   }
-  Box& operator=(Box&& o) {
+  Box& operator=(Box&& o) noexcept {
     p_.swap(o.p_);
     return *this;
   }
   ~Box() = default;
 
-  T& operator*() { return *p_; }
-  const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
+  T& operator*() { return *own(); }
+  const T& operator*() const { return p_ ? *p_ : fresh(); }
+  T* operator->() { return own(); }
+  const T* operator->() const { return &**this; }
 
   friend bool operator==(const Box& a, const Box& b) { return *a == *b; }
 
  private:
-  std::unique_ptr<T> p_;
+  T* own() {
+    if (!p_) p_ = std::make_unique<T>();
+    return p_.get();
+  }
+  static const T& fresh() {
+    static const T v{};
+    return v;
+  }
+
+  std::unique_ptr<T> p_;  // null only after a move
 };
 
 // A boxed record prints exactly as the record itself.

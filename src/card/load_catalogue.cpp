@@ -4,6 +4,7 @@
 #include "card/load_catalogue.hpp"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "card/convert_card.hpp"
@@ -14,6 +15,11 @@
 #include "embedded.hpp"
 
 namespace skirmosim::card {
+
+// Row lists grow by moving their rows; a member that could throw on move would make every
+// growth copy them instead.
+static_assert(std::is_nothrow_move_constructible_v<RawCard>);
+static_assert(std::is_nothrow_move_constructible_v<CardDef>);
 
 namespace {
 
@@ -104,7 +110,7 @@ Result<CardDb> load_catalogue(std::string_view text) {
   if (!globals) return std::move(globals).take_error();
 
   CardDb db;
-  // Rows are not cheap to move; room for the usual count saves copying them as the list grows.
+  // Room for the usual count, so that the list seldom grows.
   db.rows.reserve(table.cards.size() + table.towers.size() + table.units.size() + 2 +
                   2 * (table.evolutions.size() + table.hero_forms.size()));
   db.version = table.version;

@@ -47,6 +47,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -621,6 +622,23 @@ constexpr auto field(std::string_view key) {
 
 namespace detail {
 
+// A quick hash of a member name for the field tables: its length and its first and last
+// eight bytes (names that share them only probe further).
+inline std::size_t key_hash(std::string_view k) noexcept {
+  std::uint64_t a = 0, b = 0;
+  if (k.size() >= 8) {
+    std::memcpy(&a, k.data(), 8);
+    std::memcpy(&b, k.data() + k.size() - 8, 8);
+  } else if (!k.empty()) {
+    std::memcpy(&a, k.data(), k.size());
+  }
+  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ k.size()) * 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 31;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 29;
+  return std::size_t(h);
+}
+
 // Names and rules of a record or of a variant payload read like one.
 struct RecordTexts {
   std::string_view what;      // "struct X", "struct variant E::V", "tuple variant E::V"
@@ -655,6 +673,9 @@ struct RecordCodec {
 
   struct Index {
     std::vector<std::pair<std::string_view, std::uint32_t>> by_key;  // keys and aliases, sorted
+    // Open addressing over by_key: slot holds a by_key position plus one, 0 when free.
+    std::vector<std::uint32_t> slots;
+    std::size_t mask = 0;
   };
   static const Index& index() {
     static const Index ix = [] {
@@ -664,6 +685,16 @@ struct RecordCodec {
         if (!F[i].alias.empty()) x.by_key.emplace_back(F[i].alias, std::uint32_t(i));
       }
       std::sort(x.by_key.begin(), x.by_key.end());
+      std::size_t cap = 8;
+      while (cap < 2 * x.by_key.size()) cap *= 2;
+      x.slots.assign(cap, 0);
+      x.mask = cap - 1;
+      // Inserted in sorted order, so of two equal names the first sorted one is found.
+      for (std::size_t e = 0; e < x.by_key.size(); ++e) {
+        std::size_t s = key_hash(x.by_key[e].first) & x.mask;
+        while (x.slots[s] != 0) s = (s + 1) & x.mask;
+        x.slots[s] = std::uint32_t(e + 1);
+      }
       return x;
     }();
     return ix;
@@ -672,11 +703,12 @@ struct RecordCodec {
   // first.
   static int find(std::string_view key, std::size_t hint) {
     if (hint < N && F[hint].key == key) return int(hint);
-    const auto& v = index().by_key;
-    auto it = std::lower_bound(v.begin(), v.end(), key,
-                               [](const auto& e, std::string_view k) { return e.first < k; });
-    if (it == v.end() || it->first != key) return -1;
-    return int(it->second);
+    const Index& ix = index();
+    for (std::size_t s = key_hash(key) & ix.mask;; s = (s + 1) & ix.mask) {
+      const std::uint32_t e = ix.slots[s];
+      if (e == 0) return -1;
+      if (ix.by_key[e - 1].first == key) return int(ix.by_key[e - 1].second);
+    }
   }
 
   static const RecordTexts& texts() {
