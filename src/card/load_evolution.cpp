@@ -10,6 +10,7 @@
 #include "card/form_common.hpp"
 #include "card/read_card.hpp"
 #include "card/read_evolution.hpp"
+#include "card/read_picked.hpp"
 
 namespace skirmosim::card {
 
@@ -274,7 +275,7 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
 Status load_evolution(CardDb& db, json::Value element, BuffTable& buffs,
                       const ConvertContext& ctx) {
   // The element is read twice: its evolution members, then the whole card row.
-  auto read_evo = read_evolution(element.clone());
+  auto read_evo = read_evolution(members_read_by<RawEvolution>(element));
   if (!read_evo) return refuse("evolutions: {}", {read_evo.error()});
   auto read_row = read_card(std::move(element));
   if (!read_row) return refuse("evolutions: {}", {read_row.error()});

@@ -15,6 +15,7 @@
 #include "card/load_hero_units.hpp"
 #include "card/read_card.hpp"
 #include "card/read_hero.hpp"
+#include "card/read_picked.hpp"
 #include "fixed.hpp"
 
 namespace skirmosim::card {
@@ -213,7 +214,7 @@ Result<uint16_t> push_row(CardDb& db, CardDef row) { return db.push(std::move(ro
 
 Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const ConvertContext& ctx) {
   // The element, read twice: its hero members and its card row.
-  auto form_read = read_hero_form(row.clone());
+  auto form_read = read_hero_form(members_read_by<RawHeroForm>(row));
   if (!form_read) return text::refuse("hero form: {}", {form_read.error()});
   const RawHeroForm form = std::move(form_read).value();
   auto card_read = read_card(std::move(row));
