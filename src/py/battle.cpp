@@ -186,11 +186,11 @@ PyObject* battle_rng_stream(PyObject*, PyObject* args, PyObject* kwargs) {
     const Args a = bind(params, args, kwargs);
     const std::uint64_t seed = from_py<std::uint64_t>(a[0], "seed");
     const std::uint64_t n = from_py<std::uint64_t>(a[1], "n");
-    const std::vector<std::uint32_t> draws = rng_stream(seed, n);
-    std::vector<Ref> items;
-    items.reserve(draws.size());
-    for (std::uint32_t v : draws) items.push_back(unsigned_integer(v));
-    return list(std::move(items)).release();
+    // Refused before anything is taken: under overcommit the allocator would not refuse a list
+    // too large for memory, the kernel would end the process. An int below 2**32 takes 32 bytes.
+    if (!list_fits_in_memory(n, 32)) return PyErr_NoMemory();
+    Rng rng = Rng::seeded(seed);
+    return new_list(n, [&] { return PyLong_FromUnsignedLong(rng.next_u32()); });
   });
 }
 

@@ -173,15 +173,21 @@ PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     const std::vector<state::HostCommand> commands = commands_from(a[0]);
     const auto ticks = from_py<std::uint32_t>(a[1], "ticks");
     state::BattleState& s = battle_of(b);
+    if (const auto refused = state::check_step(s, commands, ticks); !refused.ok())
+      raise(PyExc_ValueError, refused.error());
     auto rows = state::apply_commands(s, commands, b.card_ids);
     if (!rows.ok()) raise(PyExc_RuntimeError, rows.error());
     std::vector<state::StepLogRow> log;
+    bool interrupted = false;
     {
       // The exclusive borrow stays held: other threads may run, but not in this object.
       GilRelease unlocked;
-      log = state::run_ticks(s, ticks, b.card_ids);
+      log = state::run_ticks(s, ticks, b.card_ids,
+                             [&] { return interrupted = unlocked.signal_raised(); });
     }
+    // An interrupted step keeps the whole ticks it ran.
     b.step_log = std::move(log);
+    if (interrupted) throw ErrorAlreadySet{};
     std::vector<Ref> out;
     out.reserve(rows.value().size());
     for (const state::CommandRow& r : rows.value())

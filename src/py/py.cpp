@@ -1,5 +1,8 @@
 #include "py/py.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -10,6 +13,9 @@ namespace skirmosim::py {
 
 namespace {
 PyObject* g_internal_fault = nullptr;  // strong reference, kept for the process
+
+// The most items reserved on a sequence's word; more are taken as they come.
+constexpr std::size_t MAX_LENGTH_HINT = std::size_t{1} << 16;
 
 void set_internal_fault(const std::string& text) {
   PyErr_SetString(g_internal_fault ? g_internal_fault : PyExc_SystemError, text.c_str());
@@ -26,6 +32,12 @@ void init_internal_fault_type() {
       "Derived from BaseException so that `except Exception` does not swallow it.",
       PyExc_BaseException, nullptr);
   if (!g_internal_fault) throw ErrorAlreadySet{};
+  // A thread's first C++ exception allocates the runtime's state for it, and a failed allocation
+  // there ends the process; one thrown now keeps that off a later out-of-memory path.
+  try {
+    throw ErrorAlreadySet{};
+  } catch (const ErrorAlreadySet&) {
+  }
 }
 
 PyObject* translate_exception() noexcept {
@@ -129,6 +141,20 @@ Ref list(std::vector<Ref> items) {
   return l;
 }
 
+bool list_fits_in_memory(uint64_t n, uint64_t item_bytes) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  unsigned __int128 room = pages > 0 && page > 0 ? static_cast<unsigned __int128>(pages) * page
+                                                 : ~static_cast<unsigned __int128>(0);
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      room = std::min<unsigned __int128>(room, limit.rlim_cur);
+  }
+  const auto need = static_cast<unsigned __int128>(n) * (sizeof(PyObject*) + item_bytes);
+  return need <= room;
+}
+
 // ---- values from Python ------------------------------------------------------------------
 
 int64_t to_i64(PyObject* o, const char* arg) {
@@ -173,11 +199,16 @@ std::vector<Ref> to_items(PyObject* o, const char* arg) {
   if (PyUnicode_Check(o)) type_error(arg, "Can't extract `str` to `Vec`");
   if (!PySequence_Check(o)) cannot_convert(arg, o, "PySequence");
   std::vector<Ref> out;
-  Py_ssize_t hint = PySequence_Size(o);
-  if (hint < 0)
+  // As list() reads it: a length that cannot be taken is no hint, an error it raises is passed
+  // on, and what a __len__ answers is believed only up to a capacity any real sequence reaches.
+  const Py_ssize_t hint = PySequence_Size(o);
+  if (hint >= 0) {
+    out.reserve(std::min(static_cast<std::size_t>(hint), MAX_LENGTH_HINT));
+  } else if (PyErr_ExceptionMatches(PyExc_TypeError)) {
     PyErr_Clear();
-  else
-    out.reserve(static_cast<std::size_t>(hint));
+  } else {
+    reraise_for(arg);
+  }
   Ref it = Ref::steal(PyObject_GetIter(o));
   if (!it) reraise_for(arg);
   while (PyObject* item = PyIter_Next(it.get())) out.push_back(Ref::steal(item));
@@ -288,6 +319,13 @@ Borrow::~Borrow() {
     flag_ = 0;
   else
     --flag_;
+}
+
+bool GilRelease::signal_raised() {
+  PyEval_RestoreThread(save_);
+  const bool raised = PyErr_CheckSignals() < 0;
+  save_ = PyEval_SaveThread();
+  return raised;
 }
 
 // ---- the module --------------------------------------------------------------------------

@@ -109,6 +109,29 @@ Ref tuple_of(Rs... items) {
   return tuple(std::move(v));
 }
 
+// Whether a new list of `n` items, each taking `item_bytes` besides its slot, could be held in
+// the memory the process may have: the machine's, under its address-space and data limits.
+bool list_fits_in_memory(uint64_t n, uint64_t item_bytes);
+
+// A new list of `n` items, each a new reference from `next()` (null with the error set). It
+// throws nothing and builds no text, so that running out of memory needs none: a null answer
+// has the Python error set.
+template <class F>
+PyObject* new_list(uint64_t n, F&& next) noexcept {
+  if (n > static_cast<uint64_t>(PY_SSIZE_T_MAX)) return PyErr_NoMemory();
+  PyObject* l = PyList_New(static_cast<Py_ssize_t>(n));
+  if (!l) return nullptr;
+  for (Py_ssize_t i = 0; i < static_cast<Py_ssize_t>(n); ++i) {
+    PyObject* item = next();
+    // PyList_SetItem steals the item, also when it fails.
+    if (!item || PyList_SetItem(l, i, item) < 0) {
+      Py_DECREF(l);
+      return nullptr;
+    }
+  }
+  return l;
+}
+
 // ---- values from Python ------------------------------------------------------------------
 int64_t to_i64(PyObject* o, const char* arg);
 uint64_t to_u64(PyObject* o, const char* arg);
@@ -227,6 +250,10 @@ class GilRelease {
   ~GilRelease() { PyEval_RestoreThread(save_); }
   GilRelease(const GilRelease&) = delete;
   GilRelease& operator=(const GilRelease&) = delete;
+
+  // Retakes the lock to run the Python signal handlers; true when one raised (KeyboardInterrupt
+  // for Ctrl-C), its error left set for the caller to report once the lock is back for good.
+  bool signal_raised();
 
  private:
   PyThreadState* save_;

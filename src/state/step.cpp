@@ -1,6 +1,8 @@
 #include "state/step.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "state/view.hpp"
 
@@ -28,14 +30,22 @@ std::uint8_t check_command(const BattleState& s, std::int64_t team, std::int64_t
       s.check_deploy_slot(static_cast<std::uint8_t>(team), static_cast<std::size_t>(slot), x, y));
 }
 
-Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
-                                               std::span<const std::int32_t> card_ids) {
-  const std::uint32_t t = s.tick;
+namespace {
+
+// The answers to the commands and the ones let through, in (team, slot) order.
+struct Judged {
   std::vector<CommandRow> rows;
+  std::vector<std::size_t> accepted;
+};
+
+Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
+             std::span<const std::int32_t> card_ids) {
+  Judged j;
+  std::vector<CommandRow>& rows = j.rows;
   rows.reserve(cmds.size());
   for (const HostCommand& c : cmds) {
     CommandRow r;
-    r.tick = t;
+    r.tick = s.tick;
     r.x = c.x;
     r.y = c.y;
     if ((c.team == 0 || c.team == 1) && c.slot >= 0 && c.slot < 7) {
@@ -53,7 +63,6 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
     r.reason = check_command(s, c.team, c.slot, c.x, c.y);
     rows.push_back(r);
   }
-  std::vector<std::size_t> accepted;
   std::array<bool, 2> taken{false, false};
   for (std::size_t i = 0; i < cmds.size(); ++i) {
     if (rows[i].reason != REASON_OK) continue;
@@ -62,13 +71,50 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
       rows[i].reason = REASON_DUPLICATE_TEAM;
     } else {
       taken[side] = true;
-      accepted.push_back(i);
+      j.accepted.push_back(i);
     }
   }
-  std::stable_sort(accepted.begin(), accepted.end(), [&](std::size_t a, std::size_t b) {
+  std::stable_sort(j.accepted.begin(), j.accepted.end(), [&](std::size_t a, std::size_t b) {
     return std::tie(cmds[a].team, cmds[a].slot) < std::tie(cmds[b].team, cmds[b].slot);
   });
-  for (std::size_t i : accepted) {
+  return j;
+}
+
+constexpr std::uint32_t LAST_TICK = std::numeric_limits<std::uint32_t>::max();
+
+// A play under a delay is queued for tick + delay, which the tick counter must hold.
+Status check_schedule(const BattleState& s, std::span<const HostCommand> cmds, const Judged& j) {
+  for (std::size_t i : j.accepted) {
+    if (cmds[i].slot >= 4) continue;
+    const auto team = static_cast<std::size_t>(cmds[i].team);
+    const std::uint32_t delay = s.config.command_delay_ticks[team];
+    if (delay > LAST_TICK - s.tick)
+      return err(std::string(team_name(team_of_index(team))) + "'s command delay of " +
+                 std::to_string(delay) + " ticks from tick " + std::to_string(s.tick) +
+                 " carries the play past the last tick, " + std::to_string(LAST_TICK));
+  }
+  return {};
+}
+
+}  // namespace
+
+Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::uint32_t ticks) {
+  if (auto scheduled = check_schedule(s, cmds, judge(s, cmds, {})); !scheduled.ok())
+    return scheduled;
+  // The tick at LAST_TICK cannot run: the counter could not move past it.
+  if (!s.outcome && ticks > LAST_TICK - s.tick)
+    return err("ticks=" + std::to_string(ticks) + " from tick " + std::to_string(s.tick) +
+               " would carry the tick counter past " + std::to_string(LAST_TICK));
+  return {};
+}
+
+Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
+                                               std::span<const std::int32_t> card_ids) {
+  Judged j = judge(s, cmds, card_ids);
+  if (auto scheduled = check_schedule(s, cmds, j); !scheduled.ok())
+    return std::move(scheduled).take_error();
+  std::vector<CommandRow>& rows = j.rows;
+  for (std::size_t i : j.accepted) {
     const HostCommand& c = cmds[i];
     const Team side = team_of_index(static_cast<std::size_t>(c.team));
     if (c.slot < 4) {
@@ -86,7 +132,7 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
       }
     }
   }
-  return rows;
+  return std::move(j.rows);
 }
 
 std::uint8_t command_run_reason(const CommandRun& run) {
@@ -95,9 +141,11 @@ std::uint8_t command_run_reason(const CommandRun& run) {
 }
 
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
-                                  std::span<const std::int32_t> card_ids) {
+                                  std::span<const std::int32_t> card_ids,
+                                  const std::function<bool()>& stop) {
   std::vector<StepLogRow> log;
   for (std::uint32_t n = 0; n < ticks && !s.outcome; ++n) {
+    if (n != 0 && n % STOP_POLL_TICKS == 0 && stop && stop()) break;
     const std::uint32_t t = s.tick;
     s.tick_once();
     for (const CommandRun& run : s.commands_run) {

@@ -4,6 +4,7 @@
 // then run ticks and log the delayed commands they ran.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,15 +52,26 @@ struct StepLogRow {
 std::uint8_t check_command(const BattleState& s, std::int64_t team, std::int64_t slot,
                            std::int32_t x, std::int32_t y);
 
-// Judges and applies the commands; the error is the text of a command that passed its check and
-// was then refused (the commands applied before it stay applied).
+// Why a step of these commands and `ticks` cannot run, found before anything is applied: a
+// command delay that carries an accepted play's due tick past the tick range, or ticks that
+// would carry the tick counter past it while the battle is undecided. Changes nothing.
+Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::uint32_t ticks);
+
+// Judges and applies the commands; nothing is applied when a delayed play cannot be scheduled
+// (the error is check_step's text). Otherwise the error is the text of a command that passed its
+// check and was then refused (the commands applied before it stay applied).
 Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
                                                std::span<const std::int32_t> card_ids);
 
-// Runs up to `ticks` ticks, stopping once the battle is decided; returns the delayed commands
-// they ran or dropped.
+// Ticks between two calls of a step's `stop`; the call costs nothing a tick would notice.
+inline constexpr std::uint32_t STOP_POLL_TICKS = 1u << 18;
+
+// Runs up to `ticks` ticks, stopping once the battle is decided or, at a tick boundary every
+// STOP_POLL_TICKS ticks, once `stop` answers true; returns the delayed commands they ran or
+// dropped. The caller refuses with check_step what the tick range cannot hold.
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
-                                  std::span<const std::int32_t> card_ids);
+                                  std::span<const std::int32_t> card_ids,
+                                  const std::function<bool()>& stop = {});
 
 // The rows of the latest tick's command log: (team, ability, reason).
 std::uint8_t command_run_reason(const CommandRun& run);

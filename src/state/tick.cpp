@@ -9,6 +9,8 @@ namespace skirmosim::state {
 
 void BattleState::tick_once() {
   if (outcome) return;
+  // Checked before the tick changes anything, so a refused tick leaves the battle whole.
+  require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
   commands_run.clear();
   run_due_commands();
   refill_hands();
@@ -25,7 +27,6 @@ void BattleState::tick_once() {
       for (std::uint8_t p : SEQUENTIAL_TICK_PHASES) run_phase(static_cast<Phase>(p));
       break;
   }
-  require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
   ++tick;
 }
 

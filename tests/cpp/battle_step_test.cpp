@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 #include "battle_support.hpp"
 #include "state/queries.hpp"
 #include "state/step.hpp"
@@ -147,6 +150,60 @@ TEST(BattleQueries, TowerRectanglesPreviewsAndMirrorTarget) {
   EXPECT_EQ(mirror_target(s, Team::Blue, ids), -1);
   s.players[0].last_played = c.giant;
   EXPECT_EQ(mirror_target(s, Team::Blue, ids), c.id(c.giant));
+}
+
+TEST(BattleStep, WhatTheTickRangeCannotHoldIsRefusedBeforeAnythingIsApplied) {
+  constexpr std::uint32_t LAST = std::numeric_limits<std::uint32_t>::max();
+  const Vec2 b = own_half(Team::Blue);
+  const Vec2 r = own_half(Team::Red);
+  const std::vector<HostCommand> both = {{0, 0, b.x, b.y}, {1, 0, r.x, r.y}};
+  struct Case {
+    std::array<std::uint32_t, 2> delay;
+    std::uint32_t tick;
+    std::uint32_t ticks;
+    const char* text;  // nullptr: the step can run
+  } cases[] = {
+      {{0, LAST}, 100, 0,
+       "Red's command delay of 4294967295 ticks from tick 100 carries the play past the last "
+       "tick, 4294967295"},
+      {{LAST - 99, 0}, 100, 0,
+       "Blue's command delay of 4294967196 ticks from tick 100 carries the play past the last "
+       "tick, 4294967295"},
+      {{LAST - 100, 0}, 100, 0, nullptr},
+      {{0, 0}, LAST, 1, "ticks=1 from tick 4294967295 would carry the tick counter past 4294967295"},
+      {{0, 0}, LAST, 0, nullptr},
+      {{0, 0}, LAST - 1, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    Start st;
+    st.delay = c.delay;
+    BattleState s = st.must();
+    s.tick = c.tick;
+    const std::int64_t blue_mana = s.players[0].mana;
+    const Status checked = check_step(s, both, c.ticks);
+    EXPECT_EQ(checked.ok() ? "" : checked.error(), c.text ? c.text : "") << c.tick;
+    const bool delay_refused = c.text && c.ticks == 0;
+    // apply_commands refuses the delay too, before Blue's play is paid for.
+    const auto applied = apply_commands(s, both, card_ids());
+    EXPECT_EQ(applied.ok() ? "" : applied.error(), delay_refused ? c.text : "") << c.tick;
+    if (delay_refused) {
+      EXPECT_EQ(s.players[0].mana, blue_mana);
+      EXPECT_TRUE(s.spawn_queue.empty() && s.commands.empty());
+    }
+  }
+}
+
+TEST(BattleStep, AStopAnsweredTrueEndsTheStepAtATickBoundary) {
+  Start st;
+  st.calib.regular_time_s = 1'000'000;
+  BattleState s = st.must();
+  int polls = 0;
+  run_ticks(s, 3 * STOP_POLL_TICKS, card_ids(), [&] { return ++polls == 2; });
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(s.tick, 2 * STOP_POLL_TICKS);
+  BattleState t = st.must();
+  run_ticks(t, STOP_POLL_TICKS, card_ids(), [] { return true; });  // never polled
+  EXPECT_EQ(t.tick, STOP_POLL_TICKS);
 }
 
 }  // namespace

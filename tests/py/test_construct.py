@@ -5,7 +5,7 @@ import pytest
 import skirmosim
 from skirmosim import Battle
 
-SLOTS = [[0, 1, 2], [0, 1, 2]]
+from conftest import SLOTS
 
 
 def fnv1a64(data: bytes) -> int:

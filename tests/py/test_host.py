@@ -1,30 +1,23 @@
 """A battle as a host drives it: reset, step with commands, the frame, the delayed commands."""
 
 import json
+import os
+import signal
+import subprocess
+import sys
 import threading
 
 import pytest
 
 import skirmosim
+from conftest import SLOTS, START, deck, entity_rows, frame
 from skirmosim import Battle
 
-SLOTS = [[0, 1, 2], [0, 1, 2]]
-START = 100  # past the opening deploy lockout
 BLUE_TAP = (81000, 180000)  # Blue's own half, dry land
 BLUE_AT = (81000, 189000)  # where a single troop tapped there goes down
 RED_TAP = (81000, 400000)
 BLUE_DECK = ["Knight", "Giant", "Mirror", "Cannon", "Archer", "Goblins", "Fireball", "Arrows"]
 RED_DECK = ["Knight", "Mirror"]
-
-
-@pytest.fixture(scope="module")
-def ids():
-    rows = json.loads(Battle(None, SLOTS).catalogue_json())
-    return {row[0]: i for i, row in enumerate(rows)}
-
-
-def deck(ids, names):
-    return [ids[n] for n in names]
 
 
 def reset_args(ids, **kw):
@@ -38,14 +31,6 @@ def started(ids, slots=SLOTS, **kw):
     b = Battle(None, slots)
     b.reset(**reset_args(ids, **kw))
     return b
-
-
-def frame(b):
-    return json.loads(b.state_json())
-
-
-def rows_by_field(f):
-    return [dict(zip(skirmosim.ENTITY_FIELDS, row)) for row in f["entities"]]
 
 
 def snapshot(b):
@@ -99,7 +84,7 @@ def test_tower_rows_and_host_slots(ids):
                 tower_levels=[9, 11])
     f = frame(b)
     types = json.loads(b.unit_types_json())
-    towers = rows_by_field(f)
+    towers = entity_rows(f)
     assert [t["uid"] for t in towers] == [0, 2, 4, 1, 5]  # Red's left tower starts destroyed
     for t in towers:
         assert t["card_id"] == -1 and t["kind"] in (2, 3) and not t["flying"]
@@ -133,7 +118,7 @@ def test_frame_fields_follow_the_vocabularies(ids):
     f = frame(b)
     assert (f["tick_ms"], f["regular_ticks"], f["overtime_ticks"]) == (50, 3600, 2400)
     assert all(len(row) == len(skirmosim.ENTITY_FIELDS) for row in f["entities"])
-    units = [e for e in rows_by_field(f) if e["kind"] == 0]
+    units = [e for e in entity_rows(f) if e["kind"] == 0]
     types = json.loads(b.unit_types_json())
     assert [u["uid"] for u in units] == [6, 7]
     for u in units:
@@ -170,7 +155,7 @@ def test_scripted_spawns(ids):
     k = ids["Knight"]
     b = started(ids, spawns=[(1, k, 81000, 400000, 5), (0, k, 81000, 180000, -7),
                              (0, k, 63000, 180000, -1)])
-    units = [e for e in rows_by_field(frame(b)) if e["kind"] == 0]
+    units = [e for e in entity_rows(frame(b)) if e["kind"] == 0]
     # Materialised in the canonical order, not in list order; hp below 0 is the unit's own.
     assert [(u["team"], u["x"] < 70000) for u in units] == [(0, True), (0, False), (1, False)]
     assert [u["hp"] for u in units] == [units[0]["max_hp"]] * 2 + [5]
@@ -183,7 +168,7 @@ def test_a_hero_form_gets_a_button(ids):
     assert [row[3] for row in blue["abilities"]] == [ids["Knight"]] and red["abilities"] == []
     rows = b.step([(0, 4, 0, 0), (0, 5, 0, 0), (0, 0, *BLUE_TAP)], 1)
     assert [r[0] for r in rows] == [ids["Knight"], -1, ids["Knight"]]
-    [hero] = [e for e in rows_by_field(frame(b)) if e["kind"] == 0]
+    [hero] = [e for e in entity_rows(frame(b)) if e["kind"] == 0]
     assert hero["card_id"] == ids["Knight"]
     assert hero["status_flags"] & 1 << skirmosim.STATUS_BITS.index("hero")
 
@@ -221,7 +206,7 @@ def test_step_answers_each_command(ids, start, command, card, reason):
         x, y = x // 18000 * 18000 + 9000, y // 18000 * 18000 + 9000
     assert row == ((ids[card] if card else -1), code, start, x, y)
     b.step([], 1)
-    units = [(e["x"], e["y"]) for e in rows_by_field(frame(b)) if e["kind"] < 2]
+    units = [(e["x"], e["y"]) for e in entity_rows(frame(b)) if e["kind"] < 2]
     if reason == "OK":
         assert units == [m[1:3] for m in b.formation_preview(team, card, x, y)]
     else:
@@ -276,6 +261,56 @@ def test_delayed_commands(ids):
     assert b.command_delay_ticks() == (0, 5)
 
 
+LAST_TICK = 2**32 - 1
+LONG_MATCH = {"match.REGULAR_TIME_S": "2147483647"}  # outlasts the tick counter
+BOTH = [(0, 0, *BLUE_TAP), (1, 0, *RED_TAP)]
+
+
+@pytest.mark.parametrize("delay, start, commands, ticks, text", [
+    ((0, LAST_TICK), START, BOTH, 0,
+     "Red's command delay of 4294967295 ticks from tick 100 carries the play past the last tick, "
+     "4294967295"),
+    ((LAST_TICK - START + 1, 0), START, BOTH, 1,
+     "Blue's command delay of 4294967196 ticks from tick 100 carries the play past the last "
+     "tick, 4294967295"),
+    ((0, 0), LAST_TICK, [], 1, "ticks=1 from tick 4294967295 would carry the tick counter past "
+     "4294967295"),
+    ((0, 0), LAST_TICK - 2, BOTH, 3, "ticks=3 from tick 4294967293 would carry the tick counter "
+     "past 4294967295"),
+    ((0, 0), 1, [], LAST_TICK, "ticks=4294967295 from tick 1 would carry the tick counter past "
+     "4294967295"),
+])
+def test_a_step_the_tick_range_cannot_hold_changes_nothing(ids, delay, start, commands, ticks,
+                                                           text):
+    b = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+    b.set_command_delay_ticks(*delay)
+    b.reset(**reset_args(ids, start_tick=start))
+    before = snapshot(b)
+    with pytest.raises(ValueError) as info:
+        b.step(commands, ticks)
+    assert type(info.value) is ValueError and str(info.value) == text
+    assert snapshot(b) == before
+    b.step([], 0)  # still steps
+
+
+@pytest.mark.parametrize("delay, start, commands, ticks, pending_left, tick", [
+    ((LAST_TICK - START, 0), START, BOTH, 1, LAST_TICK - START - 1, START + 1),  # due on the last
+    ((0, LAST_TICK), START, [(1, 2, *RED_TAP)], 1, None, START + 1),  # a refused play is not queued
+    ((0, 0), LAST_TICK, BOTH, 0, None, LAST_TICK),  # plays need no tick
+    ((0, 0), LAST_TICK - 1, [], 1, None, LAST_TICK),
+])
+def test_a_step_at_the_edge_of_the_tick_range_runs(ids, delay, start, commands, ticks,
+                                                   pending_left, tick):
+    b = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+    b.set_command_delay_ticks(*delay)
+    b.reset(**reset_args(ids, start_tick=start))
+    rows = b.step(commands, ticks)
+    assert [r[1] for r in rows] == [0 if c[1] != 2 else 3 for c in commands]
+    pending = b.pending_commands(0)
+    assert [p[4] for p in pending] == ([pending_left] if pending_left is not None else [])
+    assert frame(b)["tick"] == tick
+
+
 def test_a_battle_played_to_its_end_by_time(ids):
     b = started(ids, start_tick=0)
     assert b.step([], 1_000_000) == []
@@ -303,6 +338,51 @@ def test_battles_step_on_parallel_threads(ids):
     for t in threads:
         t.join()
     assert out[0] is not None and out.count(out[0]) == 4
+
+
+INTERRUPTED_STEP = """
+import json, sys
+from skirmosim import Battle
+slots, decks, long_match = json.loads(sys.argv[1])
+
+
+def battle():
+    b = Battle(None, slots, calibration_overrides=long_match)
+    b.reset(7, decks, 0, 100, None, None, [])
+    return b
+
+
+b = battle()
+print("stepping", flush=True)
+try:
+    b.step([(0, 0, 81000, 180000)], 2**32 - 101)
+    print("not interrupted")
+except KeyboardInterrupt:
+    ran = json.loads(b.state_json())["tick"] - 100
+    whole = battle()
+    whole.step([(0, 0, 81000, 180000)], ran)
+    b.step([], 3)
+    whole.step([], 3)
+    print(ran > 0, b.state_json() == whole.state_json(),
+          b.step_commands_run() == whole.step_commands_run())
+"""
+
+
+def test_ctrl_c_ends_a_long_step_at_a_whole_tick(ids):
+    args = json.dumps([SLOTS, [deck(ids, BLUE_DECK), deck(ids, RED_DECK)], LONG_MATCH])
+    env = {**os.environ, "PYTHONPATH": os.path.dirname(skirmosim.__file__) + os.pathsep +
+           os.environ.get("PYTHONPATH", "")}
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_STEP, args], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "stepping\n"
+        threading.Event().wait(0.5)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=60)
+    finally:
+        child.kill()
+    assert child.returncode == 0, err
+    assert out == "True True True\n"
 
 
 # ---- bad input -------------------------------------------------------------------------------
@@ -434,6 +514,49 @@ def test_bad_arguments_raise_and_leave_the_battle(ids, busy, call, exc, text):
     assert type(info.value) is exc
     assert str(info.value) == text
     assert snapshot(busy) == before
+
+
+def lying(length):
+    """A list type whose __len__ answers `length`: a number, or an exception to raise."""
+
+    def __len__(self):
+        if isinstance(length, type):
+            raise length("no length")
+        return length
+
+    return type("Lying", (list,), {"__len__": __len__})
+
+
+# Each answer of __len__ gives what list() gives: the items as they are, or list()'s error.
+@pytest.mark.parametrize("length, exc", [
+    (2**62, None), (2**63 - 1, None), (0, None), (1, None), (TypeError, None),
+    (2**63, OverflowError), (-1, ValueError), (KeyError, KeyError),
+])
+@pytest.mark.parametrize("where", ["card_names", "decks", "spawns", "commands"])
+def test_a_sequence_length_is_only_a_hint(ids, length, exc, where):
+    def wrap(items):
+        return lying(length)(items)
+
+    knight = ids["Knight"]
+    decks = [deck(ids, BLUE_DECK), deck(ids, RED_DECK)]
+    spawns = [(0, knight, *BLUE_TAP, -1), (1, knight, *RED_TAP, -1)]
+
+    def run(liar):
+        names = sorted(ids, key=ids.get)  # the whole table, in its own order
+        b = Battle(wrap(names) if liar and where == "card_names" else names, SLOTS)
+        b.reset(**reset_args(ids, decks=wrap(decks) if liar and where == "decks" else decks,
+                             spawns=wrap(spawns) if liar and where == "spawns" else spawns))
+        rows = b.step(wrap(BOTH) if liar and where == "commands" else BOTH, 2)
+        return rows, b.state_json()
+
+    if exc is None:
+        assert run(True) == run(False)
+    else:
+        with pytest.raises(exc) as info:
+            list(wrap([1]))
+        with pytest.raises(exc) as ours:
+            run(True)
+        assert type(ours.value) is type(info.value) and str(ours.value) == str(info.value)
 
 
 class Reenter:

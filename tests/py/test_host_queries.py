@@ -5,33 +5,22 @@ import json
 import pytest
 
 import skirmosim
+from conftest import SLOTS, START, deck, entity_rows, frame
 from skirmosim import Battle
 
-SLOTS = [[0, 1, 2], [0, 1, 2]]
-START = 100
 DECK = ["Knight", "Goblins", "Mirror", "Cannon", "Archer", "Giant", "Fireball", "Arrows"]
 NOT_RESET = "Battle.reset() has not been called"
 
 
-@pytest.fixture(scope="module")
-def catalogue():
-    b = Battle(None, SLOTS)
-    rows = json.loads(b.catalogue_json())
-    field = skirmosim.CATALOGUE_FIELDS.index
-    return {row[0]: (i, row[field("footprint_tiles")]) for i, row in enumerate(rows)}
-
-
 @pytest.fixture
-def battle(catalogue):
+def battle(ids):
     b = Battle(None, SLOTS)
-    ids = [catalogue[n][0] for n in DECK]
-    b.reset(7, [ids, ids], 0, START, [9000, 9000], None, [])
+    b.reset(7, [deck(ids, DECK), deck(ids, DECK)], 0, START, [9000, 9000], None, [])
     return b
 
 
 def units(b):
-    rows = [dict(zip(skirmosim.ENTITY_FIELDS, r)) for r in json.loads(b.state_json())["entities"]]
-    return [r for r in rows if r["kind"] < 2]
+    return [r for r in entity_rows(frame(b)) if r["kind"] < 2]
 
 
 def test_tower_no_deploy_rects_need_no_battle():
@@ -92,18 +81,18 @@ def test_query_errors(battle, call, exc, text):
 
 
 @pytest.mark.parametrize("tap", [(81000, 180000), (70000, 150000), (162000, 108000)])
-def test_building_placement_is_where_the_play_puts_it(catalogue, battle, tap):
+def test_building_placement_is_where_the_play_puts_it(ids, catalogue, battle, tap):
     placed = battle.building_placement(0, "Cannon", *tap)
     assert placed is not None
     cx, cy, box = placed
-    half = catalogue["Cannon"][1] * 9000
+    half = catalogue["Cannon"][1]["footprint_tiles"] * 9000
     assert box == [cx - half, cy - half, cx + half, cy + half]
     assert cx % 9000 == 0 and cy % 9000 == 0  # on the tile grid
     before = battle.state_json()
     battle.building_placement(0, "Cannon", *tap)
     assert battle.state_json() == before
     [row] = battle.step([(0, 3, *tap)], 1)
-    assert row[:2] == (catalogue["Cannon"][0], 0) and row[3:] == (cx, cy)
+    assert row[:2] == (ids["Cannon"], 0) and row[3:] == (cx, cy)
     [cannon] = units(battle)
     assert (cannon["x"], cannon["y"], cannon["footprint"]) == (cx, cy, box)
 
@@ -125,9 +114,9 @@ def test_building_placement_refusals(battle, team, name, tap):
     (1, 1, "Goblins", (100000, 400000)),
     (0, 3, "Cannon", (81000, 180000)),
 ])
-def test_formation_preview_is_what_the_play_lays(catalogue, battle, team, slot, name, tap):
+def test_formation_preview_is_what_the_play_lays(ids, battle, team, slot, name, tap):
     [row] = battle.step([(team, slot, *tap)], 0)
-    assert row[:2] == (catalogue[name][0], 0)
+    assert row[:2] == (ids[name], 0)
     preview = battle.formation_preview(team, name, *row[3:])
     assert {m[0] for m in preview} == {name}
     battle.step([], 1)
@@ -136,8 +125,7 @@ def test_formation_preview_is_what_the_play_lays(catalogue, battle, team, slot, 
     assert all(m[3] > 0 for m in preview)
 
 
-def test_hand_costs_and_mirror_target(catalogue, battle):
-    ids = {n: catalogue[n][0] for n in DECK}
+def test_hand_costs_and_mirror_target(ids, battle):
     frame = json.loads(battle.state_json())
     # Mirror stays out of the opening hand; Archer takes its slot.
     assert frame["players"][0]["hand"] == [ids["Knight"], ids["Goblins"], ids["Archer"],
@@ -154,8 +142,8 @@ def test_hand_costs_and_mirror_target(catalogue, battle):
     assert battle.mirror_target(1) == -1
 
 
-def test_hand_costs_of_empty_slots(catalogue):
+def test_hand_costs_of_empty_slots(ids):
     b = Battle(None, SLOTS)
-    b.reset(7, [[catalogue["Giant"][0]], []], 0, START, None, None, [])
+    b.reset(7, [[ids["Giant"]], []], 0, START, None, None, [])
     assert b.hand_costs(0) == [5, -1, -1, -1]
     assert b.hand_costs(1) == [-1, -1, -1, -1]

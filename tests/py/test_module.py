@@ -171,3 +171,62 @@ def test_the_same_module_imports_under_other_interpreters():
                              env={**os.environ, "PYTHONNOUSERSITE": "1"})
         assert out.returncode == 0, (exe, out.stderr)
         assert out.stdout.strip() == "18000"
+
+
+# ---- memory ------------------------------------------------------------------------------------
+
+# A list of n draws takes about 40 bytes a draw: its slot and an int.
+MACHINE_DRAWS = os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE") // 40
+
+
+@pytest.mark.parametrize("n", [2**64 - 1, 2**40, MACHINE_DRAWS + 1])
+def test_rng_stream_refuses_a_list_memory_cannot_hold(n):
+    with pytest.raises(MemoryError):
+        skirmosim.Battle.rng_stream(0, n)
+    assert skirmosim.Battle.rng_stream(0, 3) == [3837872008, 932996374, 1548399547]
+
+
+def module_env():
+    """The environment of a child interpreter that imports this same module."""
+    folder = os.path.dirname(skirmosim.__file__)
+    return {**os.environ, "PYTHONPATH": folder + os.pathsep + os.environ.get("PYTHONPATH", "")}
+
+
+RUN_SHORT_OF_MEMORY = """
+import resource, sys
+import skirmosim
+limit = int(sys.argv[1])
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+held = []
+if sys.argv[2] == "exhausted":  # leave no memory at all for the call
+    for size in (2**20, 2**12, 2**6):
+        try:
+            while True:
+                held.append(bytearray(size))
+        except MemoryError:
+            pass
+try:
+    skirmosim.Battle.rng_stream(0, int(sys.argv[3]))
+except MemoryError:
+    held.clear()
+    print("MemoryError", skirmosim.Battle.rng_stream(0, 3))
+"""
+
+
+@pytest.mark.parametrize("state, n", [
+    ("limited", 2**30 // 40 + 1),  # more than the address space allows
+    ("exhausted", 10**6),  # allowed, but nothing is left to hold it
+])
+def test_rng_stream_short_of_memory_raises_memory_error(state, n):
+    # The address space is limited to what the interpreter holds after the import, plus 1 GiB.
+    probe = subprocess.run(
+        [sys.executable, "-c", "import skirmosim, resource; "
+         "print(int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize())"],
+        capture_output=True, text=True, timeout=60, env=module_env())
+    assert probe.returncode == 0, probe.stderr
+    limit = int(probe.stdout) + 2**30
+    out = subprocess.run([sys.executable, "-c", RUN_SHORT_OF_MEMORY, str(limit), state, str(n)],
+                         capture_output=True, text=True, timeout=120, env=module_env())
+    assert out.returncode == 0, (out.returncode, out.stderr)
+    assert out.stdout.strip() == "MemoryError [3837872008, 932996374, 1548399547]"
+    assert "internal fault" not in out.stderr

@@ -148,6 +148,50 @@ TEST(Binding, ConvertsValues) {
   EXPECT_EQ(py::to_tuple(nt.get(), "commands", 2).size(), 2u);
 }
 
+TEST(Binding, ASequenceLengthIsOnlyAHint) {
+  // A list of three holding what __len__ answers; the items are what list() would give.
+  struct Case {
+    const char* len;
+    const char* type;  // "none": the three items
+  } cases[] = {
+      {"2**62", "none"},          {"2**63 - 1", "none"},   {"0", "none"},
+      {"(_ for _ in ()).throw(TypeError)", "none"},        {"2**63", "OverflowError"},
+      {"-1", "ValueError"},       {"(_ for _ in ()).throw(KeyError)", "KeyError"},
+  };
+  for (const auto& c : cases) {
+    const std::string expr = std::string("type('Lying', (list,), {'__len__': lambda self: ") +
+                             c.len + "})([1, 2, 3])";
+    py::Ref value = eval(expr.c_str());
+    std::vector<int64_t> got;
+    Raised r = raised([&] { got = py::from_py<std::vector<int64_t>>(value.get(), "decks"); });
+    EXPECT_EQ(r.type, c.type) << c.len << ": " << r.text;
+    if (r.type == "none") {
+      EXPECT_EQ(got, (std::vector<int64_t>{1, 2, 3})) << c.len;
+    }
+  }
+}
+
+TEST(Binding, NewListsAndTheirMemory) {
+  EXPECT_TRUE(py::list_fits_in_memory(0, 32));
+  EXPECT_TRUE(py::list_fits_in_memory(1000, 32));
+  EXPECT_FALSE(py::list_fits_in_memory(UINT64_MAX, 32));
+  EXPECT_FALSE(py::list_fits_in_memory(uint64_t{1} << 40, 32));
+
+  int64_t next = 0;
+  py::Ref l = py::check(py::new_list(3, [&] { return PyLong_FromLongLong(next++); }));
+  py::Ref text = py::check(PyObject_Repr(l.get()));
+  EXPECT_STREQ(PyUnicode_AsUTF8AndSize(text.get(), nullptr), "[0, 1, 2]");
+  // An item that fails ends the list with its error set, and no C++ exception.
+  next = 0;
+  PyObject* failed = py::new_list(3, [&]() -> PyObject* {
+    if (next++ == 1) return PyErr_NoMemory();
+    return PyLong_FromLongLong(next);
+  });
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_TRUE(PyErr_ExceptionMatches(PyExc_MemoryError));
+  PyErr_Clear();
+}
+
 TEST(Binding, ArityErrors) {
   const py::Params p{"reset", {"seed", "decks", "forms"}, 2};
   struct Case {
