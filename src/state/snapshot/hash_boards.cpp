@@ -7,22 +7,6 @@ namespace skirmosim::state::snapshot {
 
 namespace {
 
-// A list fed only when it has elements: its tag, its count, then each element.
-template <class List, class Each>
-void tagged(Feed& f, std::string_view tag, const List& list, Each each) {
-  if (list.empty()) return;
-  f.tag(tag_of(tag));
-  f.count(list.size());
-  for (const auto& e : list) each(e);
-}
-
-// The elements of a list after its count.
-template <class List, class Each>
-void counted(Feed& f, const List& list, Each each) {
-  f.count(list.size());
-  for (const auto& e : list) each(e);
-}
-
 void unit_tick(Feed& f, const UnitTick& u) {
   f.id(u.first);
   f.u32(u.second);

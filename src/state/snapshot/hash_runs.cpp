@@ -7,99 +7,79 @@ namespace skirmosim::state::snapshot {
 
 namespace {
 
-void hero_units(Feed& f, const std::vector<HeroUnit>& list) {
-  f.tag(tag_of("CHRG"));
-  f.count(list.size());
-  for (const HeroUnit& h : list) {
-    const auto& [id, spent, casting, recharge_at, uses, superseded] = h;
-    f.id(id);
-    f.flag(spent);
-    f.flag(casting);
-    if (recharge_at != 0) {
-      f.tag(tag_of("RCHG"));
-      f.u32(recharge_at);
-    }
-    if (uses != 0) {
-      f.tag(tag_of("USES"));
-      f.wide(uses);
-    }
-    if (superseded) f.tag(tag_of("SUPR"));
+void hero_unit(Feed& f, const HeroUnit& h) {
+  const auto& [id, spent, casting, recharge_at, uses, superseded] = h;
+  f.id(id);
+  f.flag(spent);
+  f.flag(casting);
+  if (recharge_at != 0) {
+    f.tag(tag_of("RCHG"));
+    f.u32(recharge_at);
   }
+  if (uses != 0) {
+    f.tag(tag_of("USES"));
+    f.wide(uses);
+  }
+  if (superseded) f.tag(tag_of("SUPR"));
 }
 
-void commands(Feed& f, const std::vector<PendingCommand>& list) {
-  f.tag(tag_of("CMDQ"));
-  f.count(list.size());
-  for (const PendingCommand& c : list) {
-    const auto& [team, accepted, due, cost, kind] = c;
-    f.wide(team);
-    f.u32(accepted);
-    f.u32(due);
-    f.i32(cost);
-    if (const CommandKind::Deploy* d = kind.as_deploy()) {
-      const auto& [card, pos] = *d;
-      f.u32(1);
-      f.wide(card);
-      f.point(pos);
-    } else {
-      const auto& [button] = *kind.as_ability();
-      f.u32(2);
-      f.u32(static_cast<std::uint32_t>(button));
-    }
-  }
-}
-
-void chains(Feed& f, const std::vector<ChainRun>& list) {
-  f.tag(tag_of("CHNS"));
-  f.count(list.size());
-  for (const ChainRun& c : list) {
-    const auto& [id, phase, mark, target, hit, left, aim] = c;
-    f.id(id);
-    f.wide(phase);
-    f.u32(mark);
-    f.flagged_id(target);
-    ids(f, hit);
-    f.i32(left);
-    if (aim) {
-      f.tag(tag_of("AIM1"));
-      f.point(*aim);
-    }
-  }
-}
-
-void throws(Feed& f, const std::vector<ThrowRun>& list) {
-  f.tag(tag_of("THRW"));
-  f.count(list.size());
-  for (const ThrowRun& t : list) {
-    const auto& [hero, team, card, level, seek_at, target, appear_at, flying, pos, aim, frac,
-                 moves] = t;
-    f.id(hero);
-    f.wide(team);
+void command(Feed& f, const PendingCommand& c) {
+  const auto& [team, accepted, due, cost, kind] = c;
+  f.wide(team);
+  f.u32(accepted);
+  f.u32(due);
+  f.i32(cost);
+  if (const CommandKind::Deploy* d = kind.as_deploy()) {
+    const auto& [card, pos] = *d;
+    f.u32(1);
     f.wide(card);
-    f.i32(level);
-    f.u32(seek_at);
-    f.flagged_id(target);
-    f.u32(appear_at);
-    f.flag(flying);
     f.point(pos);
-    f.point(aim);
-    f.point(frac);
-    f.u32(moves);
+  } else {
+    const auto& [button] = *kind.as_ability();
+    f.u32(2);
+    f.u32(static_cast<std::uint32_t>(button));
   }
 }
 
-void slaps(Feed& f, const std::vector<SlapRun>& list) {
-  f.tag(tag_of("SLAP"));
-  f.count(list.size());
-  for (const SlapRun& r : list) {
-    const auto& [id, phase, target, mark, dir, tried] = r;
-    f.id(id);
-    f.wide(phase);
-    f.flagged_id(target);
-    f.u32(mark);
-    f.i32(dir);
-    ids(f, tried);
+void chain(Feed& f, const ChainRun& c) {
+  const auto& [id, phase, mark, target, hit, left, aim] = c;
+  f.id(id);
+  f.wide(phase);
+  f.u32(mark);
+  f.flagged_id(target);
+  ids(f, hit);
+  f.i32(left);
+  if (aim) {
+    f.tag(tag_of("AIM1"));
+    f.point(*aim);
   }
+}
+
+void throw_run(Feed& f, const ThrowRun& t) {
+  const auto& [hero, team, card, level, seek_at, target, appear_at, flying, pos, aim, frac,
+               moves] = t;
+  f.id(hero);
+  f.wide(team);
+  f.wide(card);
+  f.i32(level);
+  f.u32(seek_at);
+  f.flagged_id(target);
+  f.u32(appear_at);
+  f.flag(flying);
+  f.point(pos);
+  f.point(aim);
+  f.point(frac);
+  f.u32(moves);
+}
+
+void slap(Feed& f, const SlapRun& r) {
+  const auto& [id, phase, target, mark, dir, tried] = r;
+  f.id(id);
+  f.wide(phase);
+  f.flagged_id(target);
+  f.u32(mark);
+  f.i32(dir);
+  ids(f, tried);
 }
 
 void taunts(Feed& f, const TauntBoard& b) {
@@ -121,65 +101,49 @@ void taunts(Feed& f, const TauntBoard& b) {
   }
 }
 
-void falls(Feed& f, const std::vector<FallRun>& list) {
-  f.tag(tag_of("FALL"));
-  f.count(list.size());
-  for (const FallRun& r : list) {
-    const auto& [id, card, land_at] = r;
-    f.id(id);
-    f.wide(card);
-    f.plus_one(land_at);
-  }
+void fall(Feed& f, const FallRun& r) {
+  const auto& [id, card, land_at] = r;
+  f.id(id);
+  f.wide(card);
+  f.plus_one(land_at);
 }
 
-void quests(Feed& f, const std::vector<QuestRun>& list) {
-  f.tag(tag_of("QUES"));
-  f.count(list.size());
-  for (const QuestRun& r : list) {
-    const auto& [id, born, filled_ms, stack, resets, stopped] = r;
-    f.id(id);
-    f.u32(born);
-    f.i32(filled_ms);
-    f.i32(stack);
-    f.i32(resets);
-    f.flag(stopped);
-  }
+void quest(Feed& f, const QuestRun& r) {
+  const auto& [id, born, filled_ms, stack, resets, stopped] = r;
+  f.id(id);
+  f.u32(born);
+  f.i32(filled_ms);
+  f.i32(stack);
+  f.i32(resets);
+  f.flag(stopped);
 }
 
-void lifts(Feed& f, const std::vector<LiftRun>& list) {
-  f.tag(tag_of("LIFT"));
-  f.count(list.size());
-  for (const LiftRun& r : list) {
-    const auto& [id, fired, ground] = r;
-    f.id(id);
-    f.u32(fired);
-    f.wide(ground);
-  }
+void lift(Feed& f, const LiftRun& r) {
+  const auto& [id, fired, ground] = r;
+  f.id(id);
+  f.u32(fired);
+  f.wide(ground);
 }
 
-void spins(Feed& f, const std::vector<SpinRun>& list) {
-  f.tag(tag_of("SPIN"));
-  f.count(list.size());
-  for (const SpinRun& r : list) {
-    const auto& [id, fired, pending, began, chaining, target, reached, left, blows] = r;
-    f.id(id);
-    f.u32(fired);
-    f.flag(pending);
-    f.flag(began.has_value());
-    if (began) f.u32(*began);
-    f.flag(chaining);
-    f.flagged_id(target);
-    ids(f, reached);
-    f.i32(left);
-    f.u32(blows);
-  }
+void spin(Feed& f, const SpinRun& r) {
+  const auto& [id, fired, pending, began, chaining, target, reached, left, blows] = r;
+  f.id(id);
+  f.u32(fired);
+  f.flag(pending);
+  f.flag(began.has_value());
+  if (began) f.u32(*began);
+  f.flag(chaining);
+  f.flagged_id(target);
+  ids(f, reached);
+  f.i32(left);
+  f.u32(blows);
 }
 
 }  // namespace
 
 void feed_hero_runs(Feed& f, const BattleState& s) {
-  if (!s.hero_units.empty()) hero_units(f, s.hero_units);
-  if (!s.commands.empty()) commands(f, s.commands);
+  tagged(f, "CHRG", s.hero_units, [&](const HeroUnit& r) { hero_unit(f, r); });
+  tagged(f, "CMDQ", s.commands, [&](const PendingCommand& r) { command(f, r); });
   if (!s.deflects.empty()) {
     f.tag(tag_of("DFLC"));
     f.count(s.deflects.size());
@@ -198,10 +162,10 @@ void feed_hero_runs(Feed& f, const BattleState& s) {
       f.wide(flag);
     }
   }
-  if (!s.chains.empty()) chains(f, s.chains);
-  if (!s.throws.empty()) throws(f, s.throws);
+  tagged(f, "CHNS", s.chains, [&](const ChainRun& r) { chain(f, r); });
+  tagged(f, "THRW", s.throws, [&](const ThrowRun& r) { throw_run(f, r); });
   const auto& [slap_runs] = s.slaps;
-  if (!slap_runs.empty()) slaps(f, slap_runs);
+  tagged(f, "SLAP", slap_runs, [&](const SlapRun& r) { slap(f, r); });
 }
 
 void feed_client_rng(Feed& f, const BattleState& s) {
@@ -213,10 +177,10 @@ void feed_client_rng(Feed& f, const BattleState& s) {
 
 void feed_unit_runs(Feed& f, const BattleState& s) {
   if (!s.taunts.areas.empty() || !s.taunts.taunted.empty()) taunts(f, s.taunts);
-  if (!s.falls.empty()) falls(f, s.falls);
-  if (!s.quests.empty()) quests(f, s.quests);
-  if (!s.lifts.empty()) lifts(f, s.lifts);
-  if (!s.spins.empty()) spins(f, s.spins);
+  tagged(f, "FALL", s.falls, [&](const FallRun& r) { fall(f, r); });
+  tagged(f, "QUES", s.quests, [&](const QuestRun& r) { quest(f, r); });
+  tagged(f, "LIFT", s.lifts, [&](const LiftRun& r) { lift(f, r); });
+  tagged(f, "SPIN", s.spins, [&](const SpinRun& r) { spin(f, r); });
 }
 
 }  // namespace skirmosim::state::snapshot

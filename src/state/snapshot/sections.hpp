@@ -28,6 +28,22 @@ inline void ids(Feed& f, const std::vector<EntityId>& v) {
   for (const EntityId& e : v) f.id(e);
 }
 
+// A list fed only when it has elements: its tag, its count, then each element.
+template <class List, class Each>
+void tagged(Feed& f, std::string_view tag, const List& list, Each each) {
+  if (list.empty()) return;
+  f.tag(tag_of(tag));
+  f.count(list.size());
+  for (const auto& e : list) each(e);
+}
+
+// The elements of a list after its count.
+template <class List, class Each>
+void counted(Feed& f, const List& list, Each each) {
+  f.count(list.size());
+  for (const auto& e : list) each(e);
+}
+
 // A buff row of the catalogue's buff table that releases a unit on death.
 inline bool buff_with_death_spawn(const card::CardDb& cards, std::uint32_t row) {
   return row < cards.buffs.size() && cards.buffs[row].death_spawn.has_value();
