@@ -334,6 +334,7 @@ PyMethodDef battle_methods[] = {
      "calibration_overrides($self)\n--\n\n"
      "The ledger overrides this object applied: \"section.KEY\" -> the compact JSON of the "
      "value set, in key order; {} without overrides."},
+    {"state_hash", battle_state_hash, METH_NOARGS, "state_hash($self)\n--\n\n"},
     {"hand_costs", fastcall(battle_hand_costs), METH_FASTCALL | METH_KEYWORDS,
      "hand_costs($self, team)\n--\n\n"
      "Per hand slot, the whole elixir playing it now would cost (a Mirror with its copy, a "
@@ -341,6 +342,11 @@ PyMethodDef battle_methods[] = {
     {"mirror_target", fastcall(battle_mirror_target), METH_FASTCALL | METH_KEYWORDS,
      "mirror_target($self, team)\n--\n\n"
      "The catalogue id of the card a Mirror of the side would copy, -1 before any play."},
+    {"debug_nudge", fastcall(battle_debug_nudge), METH_FASTCALL | METH_KEYWORDS,
+     "debug_nudge($self, uid, dx, dy)\n--\n\n"
+     "Moves the live entity with this uid by (dx, dy) subtiles, so that determinism tests can "
+     "see a one-subtile change; True when an entity was moved, False when none carries the "
+     "uid."},
     {nullptr, nullptr, 0, nullptr}};
 
 std::string class_doc() {
