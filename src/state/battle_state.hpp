@@ -32,6 +32,8 @@ namespace skirmosim::state {
 
 inline constexpr std::size_t HAND_SIZE = 4;
 inline constexpr std::size_t ABILITY_BUTTONS = 3;
+// The version of the saved form of a battle, which the member order below fixes.
+inline constexpr std::int32_t SNAPSHOT_FORMAT = 20;
 
 // Hp-drain tiebreak moments, in ms after the end of overtime.
 inline constexpr std::int64_t TIEBREAK_CLEAR_MS = 100;
@@ -46,8 +48,8 @@ enum class TowerSightReading : std::uint8_t {
 
 // One evolution cycle counter of a side's deck card.
 struct EvoCounter {
-  std::uint16_t card = NO_CARD;  // the base card
-  std::uint16_t form = NO_CARD;  // the evolution row played when full
+  std::uint16_t card = NO_ROW;  // the base card
+  std::uint16_t form = NO_ROW;  // the evolution row played when full
   std::uint8_t plays = 0;
   std::uint8_t cycles = 0;
   friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
@@ -55,7 +57,7 @@ struct EvoCounter {
 
 struct PlayerState {
   std::int64_t mana = 0;            // elixir units (mana_unit per elixir)
-  std::vector<std::uint16_t> hand;  // slots 0..3; NO_CARD marks an emptied slot
+  std::vector<std::uint16_t> hand;  // slots 0..3; NO_ROW marks an emptied slot
   std::deque<std::uint16_t> queue;  // refills take the front, plays go to the back
   std::int32_t refill_ms = 0;
   std::optional<std::uint16_t> last_played;  // the last play that was not a Mirror
@@ -250,7 +252,7 @@ struct BattleState {
 
   // ---- play resolution and playing (play.cpp) ----
   Refusable<Play> resolve_play(std::uint8_t team, std::size_t slot) const;
-  std::array<std::int32_t, 4> hand_costs(Team team) const;
+  std::array<std::int32_t, HAND_SIZE> hand_costs(Team team) const;
   Refusable<Vec2> deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x, std::int32_t y);
   // The hero-button press of the mechanics code; until it lands every button has no hero.
   Refusable<EntityId> press_ability_button(Team team, std::uint64_t button);

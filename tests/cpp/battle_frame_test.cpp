@@ -123,7 +123,7 @@ TEST(BattleFrame, UnitsHandsAndPendingRows) {
   s.tick = 100;
   const Vec2 p = own_half(Team::Blue);
   ASSERT_TRUE(s.deploy_slot(0, 0, p.x, p.y).ok());
-  s.players[0].hand[3] = NO_CARD;
+  s.players[0].hand[3] = NO_ROW;
   const Catalogue& c = catalogue();
   s.spawn_with(Team::Red, c.knight, 1, p.x, p.y + 200000, EntityKind::Troop, true).value();
   const json::Value v = f.parse(s);
