@@ -106,10 +106,8 @@ void write_pending(Writer& w, const PlayerFrame& p) {
   for (const auto& cmd : pending) pending_cost = add<std::int64_t>(pending_cost, cmd.cost);
   w.o.raw(",\"pending_cost\":");
   w.num(pending_cost);
-  w.o.raw(",\"pending\":[");
-  bool first = true;
-  for (const auto& cmd : pending) {
-    w.sep(first);
+  w.o.raw(",\"pending\":");
+  w.array(pending, [&](const PendingCommand& cmd) {
     const std::int64_t left = cmd.due > p.s.tick ? cmd.due - p.s.tick : 0;
     if (const auto* d = cmd.kind.as_deploy()) {
       w.nums(std::array<std::int64_t, 6>{0, p.id_of(d->card), d->pos.x, d->pos.y, left, cmd.cost});
@@ -117,26 +115,20 @@ void write_pending(Writer& w, const PlayerFrame& p) {
       const auto button = static_cast<std::int64_t>(cmd.kind.as_ability()->button);
       w.nums(std::array<std::int64_t, 6>{1, button + 4, 0, 0, left, cmd.cost});
     }
-  }
-  w.o.ch(']');
+  });
 }
 
 void write_evo_and_abilities(Writer& w, const PlayerFrame& p) {
-  w.o.raw(",\"evo\":[");
-  bool first = true;
-  for (const EvoCounter& e : p.pl.evo) {
-    w.sep(first);
+  w.o.raw(",\"evo\":");
+  w.array(p.pl.evo, [&](const EvoCounter& e) {
     w.nums(std::array<std::int64_t, 4>{p.id_of(e.card), e.plays, e.plays >= e.cycles ? 1 : 0,
                                        e.cycles});
-  }
-  w.o.raw("],\"abilities\":[");
-  first = true;
-  for (const AbilityButton& b : ability_buttons(p.s, p.team)) {
-    w.sep(first);
+  });
+  w.o.raw(",\"abilities\":");
+  w.array(ability_buttons(p.s, p.team), [&](const AbilityButton& b) {
     w.nums(
         std::array<std::int64_t, 5>{b.ready, b.spent, b.cost, p.id_of(b.card), b.recharge_ticks});
-  }
-  w.o.ch(']');
+  });
 }
 
 // What a fallen tower had standing: the battle's own rows and the ladder it was built on.

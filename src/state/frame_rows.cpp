@@ -234,36 +234,21 @@ ProjectileRow projectile_row(const BattleState& s, const Projectile& q, const Fr
 }  // namespace
 
 void write_entities(Writer& w, const BattleState& s, const FrameInputs& in) {
-  const std::int32_t tms = s.config.calib.tick_ms;
-  w.o.ch('[');
-  bool first = true;
-  for (std::uint32_t i : s.ents.live_indices()) {
-    w.sep(first);
+  w.array(s.ents.live_indices(), [&](std::uint32_t i) {
     const EntityView v = view(s, i);
-    const auto slot = tower_slot(s, in, v);
-    write_row(w, ENTITY_COLUMNS, EntityRow{s, in, v, slot, tms});
-  }
-  w.o.ch(']');
+    write_row(w, ENTITY_COLUMNS, EntityRow{s, in, v, tower_slot(s, in, v), s.config.calib.tick_ms});
+  });
 }
 
 void write_spells(Writer& w, const BattleState& s, const FrameInputs& in) {
-  w.o.ch('[');
-  bool first = true;
-  for (const Spell& sp : s.spells) {
-    w.sep(first);
+  w.array(s.spells, [&](const Spell& sp) {
     write_row(w, SPELL_COLUMNS, spell_row(sp, in, s.config.calib.tick_ms));
-  }
-  w.o.ch(']');
+  });
 }
 
 void write_projectiles(Writer& w, const BattleState& s, const FrameInputs& in) {
-  w.o.ch('[');
-  bool first = true;
-  for (const Projectile& q : s.projectiles) {
-    w.sep(first);
-    write_row(w, PROJECTILE_COLUMNS, projectile_row(s, q, in));
-  }
-  w.o.ch(']');
+  w.array(s.projectiles,
+          [&](const Projectile& q) { write_row(w, PROJECTILE_COLUMNS, projectile_row(s, q, in)); });
 }
 
 }  // namespace frame

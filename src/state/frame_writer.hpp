@@ -26,15 +26,20 @@ struct Writer {
   }
   void num(std::int64_t v) { o.i64(v); }
   void flag(bool b) { o.boolean(b); }
-  template <class List>
-  void nums(const List& values) {
+  // An array of what `item` writes for each element.
+  template <class List, class Item>
+  void array(const List& list, Item item) {
     o.ch('[');
     bool first = true;
-    for (const auto v : values) {
+    for (const auto& v : list) {
       sep(first);
-      num(v);
+      item(v);
     }
     o.ch(']');
+  }
+  template <class List>
+  void nums(const List& values) {
+    array(values, [this](std::int64_t v) { num(v); });
   }
 };
 

@@ -197,7 +197,7 @@ DeployCheck BattleState::check_ability_button(Team team, std::uint64_t button) c
   const PlayerState& p = player(team);
   if (button >= p.heroes.size() + p.champions.size())
     return DeployError::of(DeployErrorKind::NoHero);
-  // Presses land with the hero mechanics; until then no unit answers a button.
+  // No unit answers a button.
   return DeployError::of(DeployErrorKind::NoHero);
 }
 

@@ -162,6 +162,61 @@ TEST(BattleFrame, SpellRowsAndOverrides) {
             std::string::npos);
 }
 
+// Rows are read by their exported column names; a name must sit where its value is written.
+TEST(BattleFrame, ColumnsAreWhereTheirNamesSay) {
+  const Framed f;
+  BattleState s = Start().must();
+  Spell roll;
+  roll.team = Team::Red;
+  roll.card = catalogue().fireball;
+  roll.motion = motion::Rolling{Vec2{1000, 100000}, 3000, 9000, {}};
+  s.spells.push_back(roll);
+  Projectile q;
+  q.team = Team::Red;
+  q.pos = Vec2{11, 22};
+  q.aim = Vec2{33, 44};
+  q.splash = 55;
+  q.target = *s.towers[1][0];
+  q.firer_card = catalogue().knight;
+  s.projectiles.push_back(q);
+  const json::Value v = f.parse(s);
+  const json::Value* king = v.get("entities")->at(0);
+  const json::Value* spell = v.get("spells")->at(0);
+  const json::Value* shot = v.get("projectiles")->at(0);
+  struct Case {
+    const json::Value* row;
+    std::span<const std::string_view> fields;
+    std::string_view name;
+    std::int64_t value;
+  };
+  const std::int32_t king_hp = s.ents.hp[s.towers[0][0]->index];
+  const Case cases[] = {
+      {king, entity_fields(), "card_id", -1},
+      {king, entity_fields(), "tower_slot", 0},
+      {king, entity_fields(), "hp", king_hp},
+      {king, entity_fields(), "max_hp", king_hp},
+      {king, entity_fields(), "mount_uid", -1},
+      {king, entity_fields(), "unit_type", 7},
+      {spell, spell_fields(), "team", 1},
+      {spell, spell_fields(), "motion", 2},
+      {spell, spell_fields(), "aim_y", 94000},
+      {spell, spell_fields(), "travelled", 3000},
+      {spell, spell_fields(), "length", 9000},
+      {shot, projectile_fields(), "x", 11},
+      {shot, projectile_fields(), "aim_y", 44},
+      {shot, projectile_fields(), "target_uid", view(s, q.target.index).uid()},
+      {shot, projectile_fields(), "splash", 55},
+      {shot, projectile_fields(), "firer_card_id", catalogue().id(catalogue().knight)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.row->size(), c.fields.size()) << c.name;
+    const auto at = std::find(c.fields.begin(), c.fields.end(), c.name);
+    ASSERT_NE(at, c.fields.end()) << c.name;
+    EXPECT_EQ(c.row->at(static_cast<std::size_t>(at - c.fields.begin()))->as_i64(), c.value)
+        << c.name;
+  }
+}
+
 TEST(BattleView, UidsMountsAndStatusBits) {
   BattleState s = Start().must();
   const Catalogue& c = catalogue();
