@@ -111,6 +111,10 @@ std::optional<std::uint8_t> tower_slot(const BattleState& s, const FrameInputs& 
   return std::nullopt;
 }
 
+// A column named after the member it writes.
+#define SKIRMOSIM_MEMBER(R, m) \
+  Column<R> { #m, member<R, &R::m> }
+
 // ---- spells ----
 
 struct SpellRow {
@@ -119,18 +123,18 @@ struct SpellRow {
 };
 
 constexpr std::array<Column<SpellRow>, 12> SPELL_COLUMNS = {{
-    {"team", member<SpellRow, &SpellRow::team>},
-    {"card_id", member<SpellRow, &SpellRow::card_id>},
-    {"motion", member<SpellRow, &SpellRow::motion>},
-    {"x", member<SpellRow, &SpellRow::x>},
-    {"y", member<SpellRow, &SpellRow::y>},
-    {"aim_x", member<SpellRow, &SpellRow::aim_x>},
-    {"aim_y", member<SpellRow, &SpellRow::aim_y>},
-    {"delay_ticks", member<SpellRow, &SpellRow::delay_ticks>},
-    {"travelled", member<SpellRow, &SpellRow::travelled>},
-    {"length", member<SpellRow, &SpellRow::length>},
-    {"hits", member<SpellRow, &SpellRow::hits>},
-    {"ticks_flown", member<SpellRow, &SpellRow::ticks_flown>},
+    SKIRMOSIM_MEMBER(SpellRow, team),
+    SKIRMOSIM_MEMBER(SpellRow, card_id),
+    SKIRMOSIM_MEMBER(SpellRow, motion),
+    SKIRMOSIM_MEMBER(SpellRow, x),
+    SKIRMOSIM_MEMBER(SpellRow, y),
+    SKIRMOSIM_MEMBER(SpellRow, aim_x),
+    SKIRMOSIM_MEMBER(SpellRow, aim_y),
+    SKIRMOSIM_MEMBER(SpellRow, delay_ticks),
+    SKIRMOSIM_MEMBER(SpellRow, travelled),
+    SKIRMOSIM_MEMBER(SpellRow, length),
+    SKIRMOSIM_MEMBER(SpellRow, hits),
+    SKIRMOSIM_MEMBER(SpellRow, ticks_flown),
 }};
 constexpr auto SPELL_FIELDS = names_of(SPELL_COLUMNS);
 
@@ -198,16 +202,18 @@ struct ProjectileRow {
 };
 
 constexpr std::array<Column<ProjectileRow>, 8> PROJECTILE_COLUMNS = {{
-    {"team", member<ProjectileRow, &ProjectileRow::team>},
-    {"x", member<ProjectileRow, &ProjectileRow::x>},
-    {"y", member<ProjectileRow, &ProjectileRow::y>},
-    {"aim_x", member<ProjectileRow, &ProjectileRow::aim_x>},
-    {"aim_y", member<ProjectileRow, &ProjectileRow::aim_y>},
-    {"target_uid", member<ProjectileRow, &ProjectileRow::target_uid>},
-    {"splash", member<ProjectileRow, &ProjectileRow::splash>},
-    {"firer_card_id", member<ProjectileRow, &ProjectileRow::firer_card_id>},
+    SKIRMOSIM_MEMBER(ProjectileRow, team),
+    SKIRMOSIM_MEMBER(ProjectileRow, x),
+    SKIRMOSIM_MEMBER(ProjectileRow, y),
+    SKIRMOSIM_MEMBER(ProjectileRow, aim_x),
+    SKIRMOSIM_MEMBER(ProjectileRow, aim_y),
+    SKIRMOSIM_MEMBER(ProjectileRow, target_uid),
+    SKIRMOSIM_MEMBER(ProjectileRow, splash),
+    SKIRMOSIM_MEMBER(ProjectileRow, firer_card_id),
 }};
 constexpr auto PROJECTILE_FIELDS = names_of(PROJECTILE_COLUMNS);
+
+#undef SKIRMOSIM_MEMBER
 
 // -1 for a crown tower, -2 for no firer or one without a catalogue id.
 std::int64_t firer_id(const Projectile& q, const FrameInputs& in) {

@@ -32,6 +32,15 @@ struct Framed {
   }
 };
 
+// A Red rolling spell 3000 of 9000 along its way.
+Spell red_roll() {
+  Spell roll;
+  roll.team = Team::Red;
+  roll.card = catalogue().fireball;
+  roll.motion = motion::Rolling{Vec2{1000, 100000}, 3000, 9000, {}};
+  return roll;
+}
+
 TEST(BattleFrame, FreshBattleHeaderAndKeyOrder) {
   const Framed f;
   const BattleState s = Start().must();
@@ -148,11 +157,7 @@ TEST(BattleFrame, SpellRowsAndOverrides) {
       {"match.OVERTIME_S", "{\"value\":60}"}, {"time.TICK_MS", "50"}};
   f.in.overrides = overrides;
   BattleState s = Start().must();
-  Spell roll;
-  roll.team = Team::Red;
-  roll.card = catalogue().fireball;
-  roll.motion = motion::Rolling{Vec2{1000, 100000}, 3000, 9000, {}};
-  s.spells.push_back(roll);
+  s.spells.push_back(red_roll());
   const std::string text = frame_json(s, f.in).value();
   EXPECT_NE(text.find("\"spells\":[[1,3,2,1000,100000,1000,94000,0,3000,9000,0,0]]"),
             std::string::npos)
@@ -166,11 +171,7 @@ TEST(BattleFrame, SpellRowsAndOverrides) {
 TEST(BattleFrame, ColumnsAreWhereTheirNamesSay) {
   const Framed f;
   BattleState s = Start().must();
-  Spell roll;
-  roll.team = Team::Red;
-  roll.card = catalogue().fireball;
-  roll.motion = motion::Rolling{Vec2{1000, 100000}, 3000, 9000, {}};
-  s.spells.push_back(roll);
+  s.spells.push_back(red_roll());
   Projectile q;
   q.team = Team::Red;
   q.pos = Vec2{11, 22};
