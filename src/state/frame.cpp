@@ -99,7 +99,7 @@ void write_deck(Writer& w, const PlayerFrame& p) {
 }
 
 // Commands waiting under the delay: [0, card id, x, y, ticks left, cost] for a deploy,
-// [1, 4 + button, 0, 0, ticks left, cost] for a press.
+// [1, HAND_SIZE + button, 0, 0, ticks left, cost] for a press.
 void write_pending(Writer& w, const PlayerFrame& p) {
   const auto pending = p.s.pending_commands(p.team);
   std::int64_t pending_cost = 0;
@@ -112,8 +112,8 @@ void write_pending(Writer& w, const PlayerFrame& p) {
     if (const auto* d = cmd.kind.as_deploy()) {
       w.nums(std::array<std::int64_t, 6>{0, p.id_of(d->card), d->pos.x, d->pos.y, left, cmd.cost});
     } else {
-      const auto button = static_cast<std::int64_t>(cmd.kind.as_ability()->button);
-      w.nums(std::array<std::int64_t, 6>{1, button + 4, 0, 0, left, cmd.cost});
+      const auto slot = static_cast<std::int64_t>(HAND_SIZE + cmd.kind.as_ability()->button);
+      w.nums(std::array<std::int64_t, 6>{1, slot, 0, 0, left, cmd.cost});
     }
   });
 }
