@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "fault.hpp"
-#include "state/laws_status.hpp"
 
 namespace skirmosim::entity {
 
@@ -123,11 +122,6 @@ bool Entities::held(std::span<const BuffDef> buff_table, std::uint32_t i,
   if (status::speed_product(buff_table, slots, &BuffDef::speed_pct) >= 100) return false;
   if (!hit_speed_too) return true;
   return status::speed_product(buff_table, slots, &BuffDef::hit_speed_pct) < 100;
-}
-
-bool Entities::held(std::span<const BuffDef> buff_table, std::uint32_t i,
-                    state::FullStopBuff law) const {
-  return held(buff_table, i, law == state::FullStopBuff::SpeedAndHitSpeedZero);
 }
 
 bool PoisonReach::operator()(std::uint32_t i) const {

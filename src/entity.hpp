@@ -17,10 +17,6 @@
 #include "lib.hpp"
 #include "status.hpp"
 
-namespace skirmosim::state {
-enum class FullStopBuff : std::uint8_t;
-}
-
 namespace skirmosim::entity {
 
 enum class EntityKind : std::uint8_t { Troop = 0, Building = 1, KingTower = 2, PrincessTower = 3 };
@@ -276,10 +272,8 @@ class Entities {
   bool attached(std::uint32_t i) const;
   // A flier that is not held to the ground.
   bool in_air(std::uint32_t i) const;
-  // Held still: stunned, or slowed to a standstill by its buffs (under SpeedAndHitSpeedZero its
-  // attack speed must stand still too).
-  bool held(std::span<const BuffDef> buff_table, std::uint32_t i, state::FullStopBuff law) const;
-  // The same with the law reduced to its flag: true for SpeedAndHitSpeedZero.
+  // Held still: stunned, or slowed to a standstill by its buffs (with `hit_speed_too`, its attack
+  // speed must stand still too).
   bool held(std::span<const BuffDef> buff_table, std::uint32_t i, bool hit_speed_too) const;
 
   std::span<BuffSlot, status::BUFF_SLOTS> buffs_of(std::uint32_t i) {

@@ -114,13 +114,17 @@ enum class Phase : std::uint8_t {
   Judge = 10,
 };
 
-// Phase orders of a tick, as phase indices. The shipped order attacks right after targeting; the
-// legacy order moves first; the sequential-strike order has no Attack phase (Target attacks).
-inline constexpr std::array<std::uint8_t, 11> TICK_PHASES = {0, 1, 2, 3, 6, 4, 5, 7, 8, 9, 10};
-inline constexpr std::array<std::uint8_t, 11> LEGACY_TICK_PHASES = {0, 1, 2, 3, 4, 5,
-                                                                    6, 7, 8, 9, 10};
-inline constexpr std::array<std::uint8_t, 10> SEQUENTIAL_TICK_PHASES = {0, 1, 2, 3, 4,
-                                                                        5, 7, 8, 9, 10};
+// Phase orders of a tick. The shipped order attacks right after targeting; the legacy order moves
+// first; the sequential-strike order has no Attack phase (Target attacks).
+inline constexpr std::array<Phase, 11> TICK_PHASES = {
+    Phase::Upkeep, Phase::Status,     Phase::Spawn,   Phase::Target, Phase::Attack, Phase::Path,
+    Phase::Move,   Phase::Projectile, Phase::Resolve, Phase::Reap,   Phase::Judge};
+inline constexpr std::array<Phase, 11> LEGACY_TICK_PHASES = {
+    Phase::Upkeep, Phase::Status,     Phase::Spawn,   Phase::Target, Phase::Path, Phase::Move,
+    Phase::Attack, Phase::Projectile, Phase::Resolve, Phase::Reap,   Phase::Judge};
+inline constexpr std::array<Phase, 10> SEQUENTIAL_TICK_PHASES = {
+    Phase::Upkeep, Phase::Status,     Phase::Spawn,   Phase::Target, Phase::Path,
+    Phase::Move,   Phase::Projectile, Phase::Resolve, Phase::Reap,   Phase::Judge};
 
 // The first n outputs of a battle generator seeded with `seed`. A count that cannot be held in
 // memory is an internal fault.

@@ -172,6 +172,9 @@ struct UnitRef {
 
 using NamedReason = std::pair<std::string, std::string>;
 
+// Which card table a catalogue was loaded from.
+enum class TableSource : uint8_t { File, Embedded, Fallback };
+
 struct CardDb {
   // The catalogue holds at most this many rows: 0xFFFF is reserved for "unresolved".
   static constexpr std::size_t MAX_ROWS = 0xFFFF;
@@ -191,7 +194,7 @@ struct CardDb {
   std::map<std::string, uint16_t> names;  // byte order, shorter first on a common prefix
   uint16_t hero_forms_from = 0xFFFF;      // every row at or above it is a hero form
   bool fallback_towers = false;
-  uint8_t source = 1;  // 0 a card-table file, 1 the compiled-in table, 2 the fallback table
+  TableSource source = TableSource::Embedded;
 
   // Appends a row under its name (and a second name, unless that one is already taken).
   Result<uint16_t> push(CardDef row, std::optional<std::string> second_name = std::nullopt);

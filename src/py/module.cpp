@@ -1,74 +1,60 @@
 // The module `skirmosim`: its attributes are registered in a fixed order, each through `add`,
 // so that `__all__` lists them in that order.
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "card/card_db.hpp"
 #include "embedded.hpp"
+#include "fixed.hpp"
 #include "py/battle.hpp"
 #include "py/py.hpp"
+#include "state/deploy_reason.hpp"
+#include "state/frame.hpp"
+#include "state/view.hpp"
 
 namespace skirmosim::py {
 namespace {
 
 using Names = std::vector<std::string_view>;
 
-const Names DEPLOY_REASONS = {
-    "OK",          "BAD_TEAM",       "BAD_SLOT",          "EMPTY_SLOT",    "NOT_ENOUGH_ELIXIR",
-    "OUT_OF_ARENA", "WATER",         "NO_DEPLOY",         "OUT_OF_TERRITORY", "OCCUPIED",
-    "GAME_OVER",   "DUPLICATE_TEAM", "ENGINE_ERROR",      "TOO_EARLY",     "NOTHING_TO_MIRROR",
-    "NO_HERO",     "ABILITY_NOT_READY", "ABILITY_SPENT",  "CARD_PENDING"};
+Names names(std::span<const std::string_view> list) { return Names(list.begin(), list.end()); }
 
-const Names ENTITY_FIELDS = {
-    "uid",         "team",         "kind",        "card_id",      "tower_slot", "x",
-    "y",           "hp",           "max_hp",      "radius",       "flying",     "deploy_ticks",
-    "stun_ticks",  "knockback_ticks", "footprint", "target_uid",  "attack_phase", "facing",
-    "shield",      "buffs",        "status_flags", "level",       "mount_uid",  "charge",
-    "dest_x",      "dest_y",       "ability_ticks", "unit_type"};
-
-const Names STATUS_BITS = {"underground", "invisible",      "hidden",        "evolved", "hero",
-                           "clone",       "ability_windup", "ability_active", "charged", "grounded"};
+// The names of a table of (value, name) rows, in row order.
+template <class T, std::size_t N>
+Names names(const std::array<std::pair<T, std::string_view>, N>& table) {
+  Names out;
+  for (const auto& row : table) out.push_back(row.second);
+  return out;
+}
 
 const Names UNIT_ROLES = {"own", "second_summon", "spawn", "death_spawn", "release"};
 
-const Names PROJECTILE_FIELDS = {"team",  "x",          "y",      "aim_x",
-                                 "aim_y", "target_uid", "splash", "firer_card_id"};
-
-const Names SPELL_FIELDS = {"team",  "card_id",     "motion",    "x",      "y",    "aim_x",
-                            "aim_y", "delay_ticks", "travelled", "length", "hits", "ticks_flown"};
-
-const Names SPELL_MOTIONS = {"FLIGHT", "AIRBORNE", "ROLLING",  "AREA",
-                             "PULSING", "FUSE",    "STRIKES", "SCHEDULED"};
-
-const Names CATALOGUE_FIELDS = {"name",      "placement",      "elixir",    "count",   "radius",
-                                "flying",    "hitpoints",      "footprint_tiles", "card_kind",
-                                "variants",  "hero",           "champion",  "evo_cycle"};
+const Names CATALOGUE_FIELDS = {"name",   "placement", "elixir",          "count",     "radius",
+                                "flying", "hitpoints", "footprint_tiles", "card_kind", "variants",
+                                "hero",   "champion",  "evo_cycle"};
 
 const Names CARD_KINDS = {"TROOP", "BUILDING", "SPELL"};
 
-constexpr int64_t SUBTILE = 18000;
-constexpr int64_t SUBTILE_PER_MILLITILE = 18;
-constexpr int64_t SNAPSHOT_FORMAT = 20;
-constexpr int64_t HAND_SIZE = 4;
-constexpr int64_t ABILITY_BUTTONS = 3;
+// What card_table_source answers for each source of the card table.
+constexpr std::array<std::pair<card::TableSource, std::string_view>, 3> TABLE_SOURCES = {{
+    {card::TableSource::File, "file:data/derived/cards.json"},
+    {card::TableSource::Embedded, "embedded"},
+    {card::TableSource::Fallback, "fallback"},
+}};
 
 // Which card table a Battle loads, found by loading the whole catalogue as the constructor does.
 PyObject* card_table_source(PyObject*, PyObject*) {
   return guard([]() -> PyObject* {
     auto db = card::CardDb::from_json_str();
     if (!db) raise(PyExc_RuntimeError, db.error());
-    switch (db->source) {
-      case 0:
-        return text("file:data/derived/cards.json").release();
-      case 1:
-        return text("embedded").release();
-      case 2:
-        return text("fallback").release();
-      default:
-        fault("card table source out of range");
-    }
+    for (const auto& [source, name] : TABLE_SOURCES)
+      if (source == db->source) return text(name).release();
+    fault("card table source out of range");
   });
 }
 
@@ -79,15 +65,8 @@ PyMethodDef card_table_source_def = {
     "whole catalogue, as constructing a Battle does, and raises RuntimeError with the loader's "
     "text when the table does not load."};
 
-PyModuleDef module_def = {PyModuleDef_HEAD_INIT,
-                          "skirmosim",
-                          nullptr,
-                          0,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          nullptr};
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT, "skirmosim", nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 PyObject* the_module = nullptr;  // strong reference, kept for the process
 int64_t owner_interpreter = -1;
@@ -97,16 +76,16 @@ Ref create_module() {
   PyObject* mod = m.get();
   add(mod, "__doc__",
       text("The deterministic, integer-only battle core of a two-player real-time card game."));
-  add(mod, "SUBTILE", integer(SUBTILE));
-  add(mod, "SUBTILE_PER_MILLITILE", integer(SUBTILE_PER_MILLITILE));
+  add(mod, "SUBTILE", integer(fixed::SUBTILE));
+  add(mod, "SUBTILE_PER_MILLITILE", integer(fixed::SUBTILE_PER_MILLITILE));
   add(mod, "Battle", make_battle_type(mod));
-  add(mod, "DEPLOY_REASONS", list_of_texts(DEPLOY_REASONS));
-  add(mod, "ENTITY_FIELDS", list_of_texts(ENTITY_FIELDS));
-  add(mod, "STATUS_BITS", list_of_texts(STATUS_BITS));
+  add(mod, "DEPLOY_REASONS", list_of_texts(names(state::DEPLOY_REASONS)));
+  add(mod, "ENTITY_FIELDS", list_of_texts(names(state::entity_fields())));
+  add(mod, "STATUS_BITS", list_of_texts(names(state::STATUS_BITS)));
   add(mod, "UNIT_ROLES", list_of_texts(UNIT_ROLES));
-  add(mod, "PROJECTILE_FIELDS", list_of_texts(PROJECTILE_FIELDS));
-  add(mod, "SPELL_FIELDS", list_of_texts(SPELL_FIELDS));
-  add(mod, "SPELL_MOTIONS", list_of_texts(SPELL_MOTIONS));
+  add(mod, "PROJECTILE_FIELDS", list_of_texts(names(state::projectile_fields())));
+  add(mod, "SPELL_FIELDS", list_of_texts(names(state::spell_fields())));
+  add(mod, "SPELL_MOTIONS", list_of_texts(names(state::SPELL_MOTIONS)));
   add(mod, "CATALOGUE_FIELDS", list_of_texts(CATALOGUE_FIELDS));
   add(mod, "CARD_KINDS", list_of_texts(CARD_KINDS));
   add(mod, "EMBEDDED_CALIBRATION_JSON", text(embedded::calibration_json()));
@@ -116,9 +95,9 @@ Ref create_module() {
   add(mod, "EMBEDDED_CARDS_JSON", text(embedded::cards_json()));
   add(mod, "card_table_source",
       check(PyCFunction_NewEx(&card_table_source_def, nullptr, text("skirmosim").get())));
-  add(mod, "SNAPSHOT_FORMAT", integer(SNAPSHOT_FORMAT));
-  add(mod, "HAND_SIZE", integer(HAND_SIZE));
-  add(mod, "ABILITY_BUTTONS", integer(ABILITY_BUTTONS));
+  add(mod, "SNAPSHOT_FORMAT", integer(state::SNAPSHOT_FORMAT));
+  add(mod, "HAND_SIZE", integer(state::HAND_SIZE));
+  add(mod, "ABILITY_BUTTONS", integer(state::ABILITY_BUTTONS));
   // Read through the class, so a compiled-in ledger that does not load fails the import.
   Ref battle = check(PyObject_GetAttrString(mod, "Battle"));
   add(mod, "TERRITORY_MODEL", check(PyObject_CallMethod(battle.get(), "territory_model", nullptr)));

@@ -32,6 +32,8 @@ namespace skirmosim::state {
 
 inline constexpr std::size_t HAND_SIZE = 4;
 inline constexpr std::size_t ABILITY_BUTTONS = 3;
+// The version of the saved form of a battle, which the member order below fixes.
+inline constexpr std::int32_t SNAPSHOT_FORMAT = 20;
 
 // Hp-drain tiebreak moments, in ms after the end of overtime.
 inline constexpr std::int64_t TIEBREAK_CLEAR_MS = 100;
@@ -46,8 +48,8 @@ enum class TowerSightReading : std::uint8_t {
 
 // One evolution cycle counter of a side's deck card.
 struct EvoCounter {
-  std::uint16_t card = NO_CARD;  // the base card
-  std::uint16_t form = NO_CARD;  // the evolution row played when full
+  std::uint16_t card = NO_ROW;  // the base card
+  std::uint16_t form = NO_ROW;  // the evolution row played when full
   std::uint8_t plays = 0;
   std::uint8_t cycles = 0;
   friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
@@ -55,7 +57,7 @@ struct EvoCounter {
 
 struct PlayerState {
   std::int64_t mana = 0;            // elixir units (mana_unit per elixir)
-  std::vector<std::uint16_t> hand;  // slots 0..3; NO_CARD marks an emptied slot
+  std::vector<std::uint16_t> hand;  // slots 0..3; NO_ROW marks an emptied slot
   std::deque<std::uint16_t> queue;  // refills take the front, plays go to the back
   std::int32_t refill_ms = 0;
   std::optional<std::uint16_t> last_played;  // the last play that was not a Mirror
@@ -166,7 +168,7 @@ struct BattleState {
   std::optional<std::uint16_t> next_source;
   std::optional<std::vector<std::uint8_t>> phase_log;
 
-  // ---- construction (reset.cpp) ----
+  // ---- construction ----
   // The construction proper: players, the board and the six crown towers.
   static Result<BattleState> try_new(BattleConfig config, std::uint64_t seed);
 
@@ -180,7 +182,7 @@ struct BattleState {
   // The slot holds a live entity of that generation.
   bool standing(const std::optional<EntityId>& id) const { return id && ents.is_alive(*id); }
 
-  // ---- the tick (tick.cpp) ----
+  // ---- the tick ----
   void tick_once();
   void run_phase(Phase p);
   void note_mount_facings();
@@ -188,11 +190,11 @@ struct BattleState {
   void chase_pass_start();
   void chase_pass_end();
 
-  // ---- commands (commands.cpp) ----
+  // ---- commands ----
   void run_due_commands();
   std::vector<PendingCommand> pending_commands(Team team) const;
 
-  // ---- upkeep (upkeep.cpp) ----
+  // ---- upkeep ----
   enum class Regime : std::uint8_t { Single = 0, Double = 1, Triple = 2 };
   Regime clock_regime() const;
   std::int64_t triple_elixir() const;
@@ -200,7 +202,7 @@ struct BattleState {
   void regenerate_elixir();
   void refill_hands();
 
-  // ---- clock and judging (judge.cpp) ----
+  // ---- clock and judging ----
   void phase_judge();
   bool tiebreak_frozen() const;
   bool weakest_towers_level() const;
@@ -210,7 +212,7 @@ struct BattleState {
   std::int64_t regular_end_ms() const;
   std::int64_t overtime_end_ms() const;
 
-  // ---- unit creation (spawn.cpp) ----
+  // ---- unit creation ----
   Result<EntityId> spawn_with(Team team, std::uint16_t card, std::int32_t level, std::int32_t x,
                               std::int32_t y, EntityKind kind, bool fresh);
   void on_deployed(std::uint32_t slot);
@@ -219,12 +221,12 @@ struct BattleState {
   Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
                       std::int32_t level, std::int32_t x, std::int32_t y);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
-  // The spells a card's spell shape or area puts at a point. The spell code fills them in; until
-  // then only the card's level is checked and nothing is put on the board.
+  // The spells a card's spell shape or area puts at a point. Only the card's level is checked;
+  // nothing is put on the board.
   Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
                                          Vec2 at) const;
 
-  // ---- Spawn phase and enchant pass (spawn.cpp, enchant_pass.cpp) ----
+  // ---- Spawn phase and enchant pass ----
   void phase_spawn();
   void spawn_tunneller(const PendingSpawn& e);
   void spawn_spell_card(const PendingSpawn& e);
@@ -233,7 +235,7 @@ struct BattleState {
                    std::array<std::optional<std::uint32_t>, 2>& groups);
   void enchant_pass();
 
-  // ---- scenario setup (scenario.cpp) ----
+  // ---- scenario setup ----
   void scenario_set_elixir_milli(Team team, std::int64_t milli);
   static Refusable<std::uint16_t> simulable(bool spawn_pathfind_modelled, const card::CardDb& cards,
                                             std::string_view name);
@@ -241,22 +243,22 @@ struct BattleState {
   std::variant<std::vector<EntityId>, std::pair<std::size_t, DeployError>> scenario_spawn_batch(
       const std::vector<ScenarioSpawn>& specs);
 
-  // ---- deploy check (deploy_check.cpp) ----
+  // ---- deploy check ----
   DeployCheck check_deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x,
                                 std::int32_t y) const;
   PlacementKind deploy_rule(std::uint16_t card) const;
   bool needs_free_spot(std::uint16_t card) const;
   bool ground_line_troop(std::uint16_t card) const;
 
-  // ---- play resolution and playing (play.cpp) ----
+  // ---- play resolution and playing ----
   Refusable<Play> resolve_play(std::uint8_t team, std::size_t slot) const;
-  std::array<std::int32_t, 4> hand_costs(Team team) const;
+  std::array<std::int32_t, HAND_SIZE> hand_costs(Team team) const;
   Refusable<Vec2> deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x, std::int32_t y);
-  // The hero-button press of the mechanics code; until it lands every button has no hero.
+  // A hero-button press: no button has a hero, so every press is refused.
   Refusable<EntityId> press_ability_button(Team team, std::uint64_t button);
   DeployCheck check_ability_button(Team team, std::uint64_t button) const;
 
-  // ---- deploy point (deploy_point.cpp) ----
+  // ---- deploy point ----
   Vec2 resolve_point_judged(std::uint8_t team, std::uint16_t card, std::int32_t x, std::int32_t y,
                             bool keep_line_taps) const;
   std::optional<Vec2> clamp_spell_tap(std::uint8_t team, std::uint16_t card, std::int32_t x,
@@ -264,13 +266,13 @@ struct BattleState {
   bool bridge_into_open_lane(std::uint8_t team, std::uint16_t card, std::int32_t x,
                              std::int32_t y) const;
 
-  // ---- building placement (placement.cpp) ----
+  // ---- building placement ----
   std::optional<BuildingPlacement> building_placement(std::uint8_t team, std::uint16_t card,
                                                       std::int32_t x, std::int32_t y) const;
   bool box_hits_a_building(const Rect& box) const;
   std::vector<Rect> enemy_no_deploy_rects(std::uint8_t team) const;
 
-  // ---- formations (formation.cpp) ----
+  // ---- formations ----
   std::vector<PendingSpawn> formation_members_with(Team team, std::uint16_t card,
                                                    std::int32_t level, std::int32_t x,
                                                    std::int32_t y) const;
@@ -285,7 +287,7 @@ struct BattleState {
   std::optional<Vec2> rider_arc_offset(std::uint32_t rider, std::uint32_t mount, std::int32_t vx,
                                        std::int32_t vy) const;
 
-  // ---- phases and passes of later subsystems: empty until those land ----
+  // ---- phases and passes that change nothing ----
   void phase_status() {}
   void phase_target_with(std::size_t /*projectiles_in_flight*/) {}
   void phase_target_attack_sequential() {}
@@ -302,7 +304,7 @@ struct BattleState {
   void witch_wave_pass() {}
   void mana_pass() {}
   void late_casts() {}
-  // Underground travel: one step; true on arrival. No underground step runs yet.
+  // Underground travel: one step; true on arrival. No unit travels underground.
   bool tunnel_step(std::uint32_t /*slot*/) { return false; }
   void surface(std::uint32_t /*slot*/) {}
   void delay_acquisition(std::uint32_t /*slot*/, bool /*action_made*/) {}

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
+#include "state/held.hpp"
 
 namespace skirmosim::state {
 
@@ -42,7 +43,7 @@ void BattleState::enchant_pass() {
     if (!ents.alive[i]) continue;
     const auto& def = row(ents.card[i]).enchant;
     if (!def) continue;
-    const bool held = ents.held(cards().buffs, i, c.full_stop_buff_is_stun);
+    const bool held = held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun);
     const bool pause = held && c.enchant_stun_at_pick == EnchantStunAtPick::TimerPauses;
     if (ents.enchant_state[i] == 0) {
       if (c.enchant_collect_delay_origin == EnchantDelayOrigin::AtDeployEnd &&

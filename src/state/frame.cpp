@@ -1,15 +1,12 @@
 #include "state/frame.hpp"
 
-#include <bit>
-
-#include "json/writer.hpp"
+#include "state/frame_rows.hpp"
 #include "state/view.hpp"
 
 namespace skirmosim::state {
 
 using fixed::add;
 using fixed::mul;
-using fixed::sub;
 
 std::int32_t elixir_rate(const BattleState& s) {
   switch (s.clock_regime()) {
@@ -23,419 +20,216 @@ std::int32_t elixir_rate(const BattleState& s) {
   return 1;
 }
 
+namespace frame {
 namespace {
 
-struct Writer {
-  json::Out o;
-  void sep(bool& first) {
-    if (!first) o.ch(',');
-    first = false;
+// What the parts of one player's object read.
+struct PlayerFrame {
+  const BattleState& s;
+  const FrameInputs& in;
+  std::size_t side = 0;
+  Team team = Team::Blue;
+  const PlayerState& pl;
+
+  std::int64_t id_of(std::uint16_t row) const { return frame::id_of(in, row); }
+  std::int64_t id_by_name(const std::string& name) const {
+    const auto r = in.cards->index(name);
+    return r ? id_of(*r) : -1;
   }
-  void key(std::string_view k) {
-    o.ch('"');
-    o.raw(k);
-    o.raw("\":");
-  }
-  void num(std::int64_t v) { o.i64(v); }
-  void flag(bool b) { o.boolean(b); }
 };
 
-std::int64_t ceil_ticks(std::int64_t ms, std::int32_t tick_ms) {
-  return (ms + tick_ms - 1) / tick_ms;
+void write_clock(Writer& w, const BattleState& s) {
+  const Calib& c = s.config.calib;
+  const std::int32_t tms = c.tick_ms;
+  w.key("tick");
+  w.num(s.tick);
+  w.o.ch(',');
+  w.key("tick_ms");
+  w.num(tms);
+  w.o.ch(',');
+  w.key("regular_ticks");
+  w.num(ceil_ticks(mul<std::int64_t>(c.regular_time_s, 1000), tms));
+  w.o.ch(',');
+  w.key("overtime_ticks");
+  w.num(ceil_ticks(mul<std::int64_t>(c.overtime_s, 1000), tms));
+  w.o.ch(',');
+  w.key("elixir_rate");
+  w.num(elixir_rate(s));
+  w.o.ch(',');
+  w.key("overtime");
+  w.flag(s.overtime);
+  w.o.ch(',');
+  w.key("game_over");
+  w.flag(s.outcome.has_value());
+  w.o.ch(',');
+  w.key("winner");
+  w.num(winner_code(s.outcome));
+}
+
+// The hand by catalogue id (-1 for an emptied slot), its costs, and the Mirror's target.
+void write_hand(Writer& w, const PlayerFrame& p) {
+  std::array<std::int64_t, HAND_SIZE> hand{};
+  for (std::size_t i = 0; i < HAND_SIZE; ++i) {
+    hand[i] = -1;
+    if (i < p.pl.hand.size() && p.pl.hand[i] != NO_ROW) {
+      require(p.pl.hand[i] < p.in.card_ids.size(), "a hand row within the catalogue");
+      hand[i] = p.in.card_ids[p.pl.hand[i]];
+    }
+  }
+  w.o.raw(",\"hand\":");
+  w.nums(hand);
+  w.o.raw(",\"hand_costs\":");
+  w.nums(p.s.hand_costs(p.team));
+  w.o.raw(",\"mirror_target\":");
+  w.num(p.pl.last_played ? p.id_of(*p.pl.last_played) : -1);
+}
+
+void write_deck(Writer& w, const PlayerFrame& p) {
+  const auto& deck = p.s.config.decks[p.side];
+  const auto& forms = p.s.config.forms[p.side];
+  std::vector<std::int64_t> ids, deck_forms;
+  for (std::size_t i = 0; i < deck.size(); ++i) {
+    ids.push_back(p.id_by_name(deck[i]));
+    deck_forms.push_back(i < forms.size() ? forms[i] : 0);
+  }
+  w.o.raw(",\"deck\":");
+  w.nums(ids);
+  w.o.raw(",\"forms\":");
+  w.nums(deck_forms);
+}
+
+// Commands waiting under the delay: [0, card id, x, y, ticks left, cost] for a deploy,
+// [1, HAND_SIZE + button, 0, 0, ticks left, cost] for a press.
+void write_pending(Writer& w, const PlayerFrame& p) {
+  const auto pending = p.s.pending_commands(p.team);
+  std::int64_t pending_cost = 0;
+  for (const auto& cmd : pending) pending_cost = add<std::int64_t>(pending_cost, cmd.cost);
+  w.o.raw(",\"pending_cost\":");
+  w.num(pending_cost);
+  w.o.raw(",\"pending\":");
+  w.array(pending, [&](const PendingCommand& cmd) {
+    const std::int64_t left = cmd.due > p.s.tick ? cmd.due - p.s.tick : 0;
+    if (const auto* d = cmd.kind.as_deploy()) {
+      w.nums(std::array<std::int64_t, 6>{0, p.id_of(d->card), d->pos.x, d->pos.y, left, cmd.cost});
+    } else {
+      const auto slot = static_cast<std::int64_t>(HAND_SIZE + cmd.kind.as_ability()->button);
+      w.nums(std::array<std::int64_t, 6>{1, slot, 0, 0, left, cmd.cost});
+    }
+  });
+}
+
+void write_evo_and_abilities(Writer& w, const PlayerFrame& p) {
+  w.o.raw(",\"evo\":");
+  w.array(p.pl.evo, [&](const EvoCounter& e) {
+    w.nums(std::array<std::int64_t, 4>{p.id_of(e.card), e.plays, e.plays >= e.cycles ? 1 : 0,
+                                       e.cycles});
+  });
+  w.o.raw(",\"abilities\":");
+  w.array(ability_buttons(p.s, p.team), [&](const AbilityButton& b) {
+    w.nums(
+        std::array<std::int64_t, 5>{b.ready, b.spent, b.cost, p.id_of(b.card), b.recharge_ticks});
+  });
+}
+
+// What a fallen tower had standing: the battle's own rows and the ladder it was built on.
+Result<std::int64_t> fallen_max_hp(const BattleState& s, std::size_t side, std::size_t k) {
+  const card::CardDb& rows = s.cards();
+  const auto row = rows.index(k == 0 ? "KingTower" : "PrincessTower");
+  require(row.has_value(), "towers exist");
+  const auto mult =
+      tower_hp_multiplier(s.config.calib, rows, *row, k == 0, s.config.tower_level[side]);
+  if (!mult.ok()) return err(mult.error());
+  return mul<std::int64_t>(rows.row(*row).hitpoints, mult.value()) / 100;
+}
+
+// Tower hitpoints by host slot: a fallen tower reads 0 of its standing maximum.
+Status write_towers(Writer& w, const PlayerFrame& p) {
+  const BattleState& s = p.s;
+  std::array<std::int64_t, 3> hp{}, max_hp{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto& id = s.towers[p.side][k];
+    std::int64_t h = 0, m = 0;
+    if (s.standing(id)) {
+      h = std::max(s.ents.hp[id->index], 0);
+      m = s.ents.max_hp[id->index];
+    } else {
+      auto fallen = fallen_max_hp(s, p.side, k);
+      if (!fallen.ok()) return std::move(fallen).take_error();
+      m = fallen.value();
+    }
+    const std::uint8_t slot = p.in.slot_of_k[p.side][k];
+    require(slot < 3, "a host tower slot 0 to 2");
+    hp[slot] = h;
+    max_hp[slot] = m;
+  }
+  w.o.raw(",\"tower_hp\":");
+  w.nums(hp);
+  w.o.raw(",\"tower_max_hp\":");
+  w.nums(max_hp);
+  return {};
+}
+
+Status write_player(Writer& w, const PlayerFrame& p) {
+  w.o.ch('{');
+  w.key("team");
+  w.num(static_cast<std::int64_t>(p.side));
+  w.o.ch(',');
+  w.key("elixir_milli");
+  w.num(mul<std::int64_t>(p.pl.mana, 1000) / p.s.mana_unit);
+  write_hand(w, p);
+  write_deck(w, p);
+  write_pending(w, p);
+  write_evo_and_abilities(w, p);
+  w.o.raw(",\"next_card\":");
+  w.num(p.pl.queue.empty() ? -1 : p.id_by_name(p.in.cards->row(p.pl.queue.front()).name));
+  w.o.raw(",\"crowns\":");
+  w.num(p.s.crowns[p.side]);
+  if (auto t = write_towers(w, p); !t.ok()) return t;
+  w.o.raw(",\"king_active\":");
+  w.flag(p.s.king_active[p.side]);
+  w.o.ch('}');
+  return {};
+}
+
+void write_overrides(Writer& w, const FrameInputs& in) {
+  if (in.overrides.empty()) return;
+  w.o.raw(",\"calibration_overrides\":{");
+  bool first = true;
+  for (const auto& [name, value] : in.overrides) {
+    w.sep(first);
+    w.o.str(name);
+    w.o.ch(':');
+    w.o.raw(value);
+  }
+  w.o.ch('}');
 }
 
 }  // namespace
+}  // namespace frame
 
 Result<std::string> frame_json(const BattleState& s, const FrameInputs& in) {
   require(in.cards != nullptr, "the frame needs the object's catalogue");
-  const card::CardDb& db = *in.cards;
-  const Calib& c = s.config.calib;
-  const std::int32_t tms = c.tick_ms;
-  require(tms != 0 && s.mana_unit != 0, "a tick length and an elixir unit");
-  const auto id_of = [&](std::uint16_t row) -> std::int64_t {
-    return row < in.card_ids.size() ? in.card_ids[row] : -1;
-  };
-  const auto id_by_name = [&](const std::string& name) -> std::int64_t {
-    const auto r = db.index(name);
-    return r ? id_of(*r) : -1;
-  };
-  Writer w;
+  require(s.config.calib.tick_ms != 0 && s.mana_unit != 0, "a tick length and an elixir unit");
+  frame::Writer w;
   w.o.buf.reserve(4096);
-  auto& o = w.o;
-  o.ch('{');
-  w.key("tick");
-  w.num(s.tick);
-  o.ch(',');
-  w.key("tick_ms");
-  w.num(tms);
-  o.ch(',');
-  w.key("regular_ticks");
-  w.num(ceil_ticks(mul<std::int64_t>(c.regular_time_s, 1000), tms));
-  o.ch(',');
-  w.key("overtime_ticks");
-  w.num(ceil_ticks(mul<std::int64_t>(c.overtime_s, 1000), tms));
-  o.ch(',');
-  w.key("elixir_rate");
-  w.num(elixir_rate(s));
-  o.ch(',');
-  w.key("overtime");
-  w.flag(s.overtime);
-  o.ch(',');
-  w.key("game_over");
-  w.flag(s.outcome.has_value());
-  o.ch(',');
-  w.key("winner");
-  w.num(winner_code(s.outcome));
-  o.raw(",\"players\":[");
-  for (std::size_t p = 0; p < 2; ++p) {
-    if (p) o.ch(',');
-    const Team team = team_of_index(p);
-    const PlayerState& pl = s.players[p];
-    o.ch('{');
-    w.key("team");
-    w.num(static_cast<std::int64_t>(p));
-    o.ch(',');
-    w.key("elixir_milli");
-    w.num(mul<std::int64_t>(pl.mana, 1000) / s.mana_unit);
-    o.raw(",\"hand\":[");
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (i) o.ch(',');
-      if (i < pl.hand.size() && pl.hand[i] != NO_CARD) {
-        require(pl.hand[i] < in.card_ids.size(), "a hand row within the catalogue");
-        w.num(in.card_ids[pl.hand[i]]);
-      } else {
-        w.num(-1);
-      }
-    }
-    o.raw("],\"hand_costs\":[");
-    const auto costs = s.hand_costs(team);
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (i) o.ch(',');
-      w.num(costs[i]);
-    }
-    o.raw("],\"mirror_target\":");
-    w.num(pl.last_played ? id_of(*pl.last_played) : -1);
-    o.raw(",\"deck\":[");
-    const auto& deck = s.config.decks[p];
-    for (std::size_t i = 0; i < deck.size(); ++i) {
-      if (i) o.ch(',');
-      w.num(id_by_name(deck[i]));
-    }
-    o.raw("],\"forms\":[");
-    for (std::size_t i = 0; i < deck.size(); ++i) {
-      if (i) o.ch(',');
-      w.num(i < s.config.forms[p].size() ? s.config.forms[p][i] : 0);
-    }
-    o.ch(']');
-    const auto pending = s.pending_commands(team);
-    std::int64_t pending_cost = 0;
-    for (const auto& cmd : pending) pending_cost = add<std::int64_t>(pending_cost, cmd.cost);
-    o.raw(",\"pending_cost\":");
-    w.num(pending_cost);
-    o.raw(",\"pending\":[");
-    bool first = true;
-    for (const auto& cmd : pending) {
-      w.sep(first);
-      o.ch('[');
-      if (const auto* d = cmd.kind.as_deploy()) {
-        o.raw("0,");
-        w.num(id_of(d->card));
-        o.ch(',');
-        w.num(d->pos.x);
-        o.ch(',');
-        w.num(d->pos.y);
-      } else {
-        o.raw("1,");
-        w.num(static_cast<std::int64_t>(cmd.kind.as_ability()->button) + 4);
-        o.raw(",0,0");
-      }
-      o.ch(',');
-      w.num(cmd.due > s.tick ? cmd.due - s.tick : 0);
-      o.ch(',');
-      w.num(cmd.cost);
-      o.ch(']');
-    }
-    o.raw("],\"evo\":[");
-    first = true;
-    for (const EvoCounter& e : pl.evo) {
-      w.sep(first);
-      o.ch('[');
-      w.num(id_of(e.card));
-      o.ch(',');
-      w.num(e.plays);
-      o.ch(',');
-      w.num(e.plays >= e.cycles ? 1 : 0);
-      o.ch(',');
-      w.num(e.cycles);
-      o.ch(']');
-    }
-    o.raw("],\"abilities\":[");
-    first = true;
-    for (const AbilityButton& b : ability_buttons(s, team)) {
-      w.sep(first);
-      o.ch('[');
-      w.num(b.ready);
-      o.ch(',');
-      w.num(b.spent);
-      o.ch(',');
-      w.num(b.cost);
-      o.ch(',');
-      w.num(id_of(b.card));
-      o.ch(',');
-      w.num(b.recharge_ticks);
-      o.ch(']');
-    }
-    o.raw("],\"next_card\":");
-    w.num(pl.queue.empty() ? -1 : id_by_name(db.row(pl.queue.front()).name));
-    o.raw(",\"crowns\":");
-    w.num(s.crowns[p]);
-    std::array<std::int64_t, 3> hp{}, max_hp{};
-    for (std::size_t k = 0; k < 3; ++k) {
-      const auto& id = s.towers[p][k];
-      std::int64_t h = 0, m = 0;
-      if (s.standing(id)) {
-        h = std::max(s.ents.hp[id->index], 0);
-        m = s.ents.max_hp[id->index];
-      } else {
-        // What the tower had standing: the battle's own rows and the ladder it was built on.
-        const card::CardDb& rows = s.cards();
-        const auto row = rows.index(k == 0 ? "KingTower" : "PrincessTower");
-        require(row.has_value(), "towers exist");
-        const auto mult = tower_hp_multiplier(c, rows, *row, k == 0, s.config.tower_level[p]);
-        if (!mult.ok()) return err(mult.error());
-        m = mul<std::int64_t>(rows.row(*row).hitpoints, mult.value()) / 100;
-      }
-      const std::uint8_t slot = in.slot_of_k[p][k];
-      require(slot < 3, "a host tower slot 0 to 2");
-      hp[slot] = h;
-      max_hp[slot] = m;
-    }
-    o.raw(",\"tower_hp\":[");
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (k) o.ch(',');
-      w.num(hp[k]);
-    }
-    o.raw("],\"tower_max_hp\":[");
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (k) o.ch(',');
-      w.num(max_hp[k]);
-    }
-    o.raw("],\"king_active\":");
-    w.flag(s.king_active[p]);
-    o.ch('}');
+  w.o.ch('{');
+  frame::write_clock(w, s);
+  w.o.raw(",\"players\":[");
+  for (std::size_t side = 0; side < 2; ++side) {
+    if (side) w.o.ch(',');
+    const Team team = team_of_index(side);
+    const frame::PlayerFrame p{s, in, side, team, s.players[side]};
+    if (auto ok = frame::write_player(w, p); !ok.ok()) return std::move(ok).take_error();
   }
-  o.raw("],\"entities\":[");
-  bool first = true;
-  for (std::uint32_t i : s.ents.live_indices()) {
-    w.sep(first);
-    const EntityView v = view(s, i);
-    std::optional<std::size_t> tower_k;
-    for (std::size_t k = 0; k < 3; ++k)
-      if (s.towers[team_index(v.team)][k] == EntityId{i, v.generation}) tower_k = k;
-    o.ch('[');
-    w.num(v.uid());
-    o.ch(',');
-    w.num(static_cast<std::int64_t>(team_index(v.team)));
-    o.ch(',');
-    w.num(static_cast<std::int64_t>(v.kind));
-    o.ch(',');
-    if (tower_k) {
-      w.num(-1);
-    } else {
-      std::int64_t id = id_of(v.display_card);
-      if (id < 0) {
-        require(v.card < in.card_ids.size(), "an entity row within the catalogue");
-        id = in.card_ids[v.card];
-      }
-      w.num(id);
-    }
-    o.ch(',');
-    w.num(tower_k ? in.slot_of_k[team_index(v.team)][*tower_k] : -1);
-    o.ch(',');
-    w.num(v.pos.x);
-    o.ch(',');
-    w.num(v.pos.y);
-    o.ch(',');
-    w.num(v.hp);
-    o.ch(',');
-    w.num(v.max_hp);
-    o.ch(',');
-    w.num(v.radius);
-    o.ch(',');
-    w.flag(v.flying);
-    o.ch(',');
-    w.num(ceil_ticks(v.deploy_ms, tms));
-    o.ch(',');
-    w.num(ceil_ticks(v.stun_ms, tms));
-    o.ch(',');
-    w.num(v.push_active ? v.push_speed / 25 + 1 : ceil_ticks(v.knock_ms, tms));
-    o.ch(',');
-    if (v.kind == EntityKind::Troop) {
-      o.null();
-    } else {
-      const std::int32_t half = mul(footprint_tiles(v.radius), 9000);
-      o.ch('[');
-      w.num(sub(v.pos.x, half));
-      o.ch(',');
-      w.num(sub(v.pos.y, half));
-      o.ch(',');
-      w.num(add(v.pos.x, half));
-      o.ch(',');
-      w.num(add(v.pos.y, half));
-      o.ch(']');
-    }
-    o.ch(',');
-    w.num(protocol_uid(s, v.target));
-    o.ch(',');
-    w.num(static_cast<std::int64_t>(v.attack_phase));
-    o.ch(',');
-    o.ch('[');
-    w.num(v.facing.x);
-    o.ch(',');
-    w.num(v.facing.y);
-    o.raw("],");
-    w.num(v.shield);
-    o.raw(",[");
-    bool bfirst = true;
-    for (const BuffSlot& b : v.buffs) {
-      if (b.id == 0) continue;
-      w.sep(bfirst);
-      o.ch('[');
-      const std::size_t r = b.id - 1u;
-      o.str(r < db.buff_names.size() ? std::string_view(db.buff_names[r]) : std::string_view());
-      o.ch(',');
-      w.num(b.ms);
-      o.ch(']');
-    }
-    o.raw("],");
-    w.num(v.status_flags);
-    o.ch(',');
-    w.num(v.level);
-    o.ch(',');
-    w.num(protocol_uid(s, v.mount));
-    o.ch(',');
-    w.num(v.charge);
-    o.ch(',');
-    w.num(v.tunnel_dest ? v.tunnel_dest->x : -1);
-    o.ch(',');
-    w.num(v.tunnel_dest ? v.tunnel_dest->y : -1);
-    o.ch(',');
-    w.num(v.ability_ticks);
-    o.ch(',');
-    w.num(v.card < in.unit_type_of_row.size() ? in.unit_type_of_row[v.card] : -1);
-    o.ch(']');
-  }
-  o.raw("],\"spells\":[");
-  first = true;
-  for (const Spell& sp : s.spells) {
-    w.sep(first);
-    std::int64_t motion = 0, x = 0, y = 0, ax = 0, ay = 0, d = 0, trav = 0, len = 0, hits = 0,
-                 flown = 0;
-    const auto at = [&](Vec2 p) {
-      x = p.x;
-      y = p.y;
-      ax = p.x;
-      ay = p.y;
-    };
-    std::visit(
-        [&](const auto& m) {
-          using M = std::decay_t<decltype(m)>;
-          at(m.pos);
-          if constexpr (std::is_same_v<M, motion::Flight>) {
-            motion = 0;
-            ax = m.aim.x;
-            ay = m.aim.y;
-            d = m.delay_ms;
-            flown = sp.flown;
-          } else if constexpr (std::is_same_v<M, motion::Airborne>) {
-            motion = 1;
-            ax = m.aim.x;
-            ay = m.aim.y;
-          } else if constexpr (std::is_same_v<M, motion::Rolling>) {
-            motion = 2;
-            const std::int32_t dir = sp.team == Team::Blue ? 1 : -1;
-            ay = add(m.pos.y, mul(dir, sub(m.len, m.travelled)));
-            trav = m.travelled;
-            len = m.len;
-            hits = static_cast<std::int64_t>(m.hit.size());
-          } else if constexpr (std::is_same_v<M, motion::CaptureRoll>) {
-            motion = 2;
-            trav = m.travelled;
-            hits = static_cast<std::int64_t>(m.captives.size());
-          } else if constexpr (std::is_same_v<M, motion::Area>) {
-            motion = 3;
-          } else if constexpr (std::is_same_v<M, motion::Pulsing> ||
-                               std::is_same_v<M, motion::Attached>) {
-            motion = 4;
-            d = m.life_ms;
-          } else if constexpr (std::is_same_v<M, motion::Fuse>) {
-            motion = 5;
-            d = m.ms;
-          } else if constexpr (std::is_same_v<M, motion::Strikes>) {
-            motion = 6;
-            d = m.next_ms;
-            trav = m.k;
-            hits = static_cast<std::int64_t>(m.struck.size());
-          } else {
-            motion = 7;
-            trav = std::popcount(m.fired);
-          }
-        },
-        sp.motion);
-    const std::int64_t vals[12] = {
-        static_cast<std::int64_t>(team_index(sp.team)), id_of(sp.card), motion, x,    y,    ax, ay,
-        ceil_ticks(std::max<std::int64_t>(d, 0), tms),  trav,           len,    hits, flown};
-    o.ch('[');
-    for (std::size_t k = 0; k < 12; ++k) {
-      if (k) o.ch(',');
-      w.num(vals[k]);
-    }
-    o.ch(']');
-  }
-  o.raw("],\"projectiles\":[");
-  first = true;
-  for (const Projectile& q : s.projectiles) {
-    w.sep(first);
-    std::int64_t firer = -2;
-    if (q.firer_card) {
-      require(*q.firer_card < db.rows.size(), "a firer row within the catalogue");
-      const std::string& n = db.row(*q.firer_card).name;
-      if (n == "KingTower" || n == "PrincessTower") {
-        firer = -1;
-      } else {
-        firer = id_of(*q.firer_card);
-        if (firer < 0) firer = -2;
-      }
-    }
-    const std::int64_t vals[8] = {static_cast<std::int64_t>(team_index(q.team)),
-                                  q.pos.x,
-                                  q.pos.y,
-                                  q.aim.x,
-                                  q.aim.y,
-                                  protocol_uid(s, q.target),
-                                  q.splash,
-                                  firer};
-    o.ch('[');
-    for (std::size_t k = 0; k < 8; ++k) {
-      if (k) o.ch(',');
-      w.num(vals[k]);
-    }
-    o.ch(']');
-  }
-  o.ch(']');
-  if (!in.overrides.empty()) {
-    o.raw(",\"calibration_overrides\":{");
-    bool ofirst = true;
-    for (const auto& [name, value] : in.overrides) {
-      w.sep(ofirst);
-      o.str(name);
-      o.ch(':');
-      o.raw(value);
-    }
-    o.ch('}');
-  }
-  o.ch('}');
-  return std::move(o.buf);
+  w.o.raw("],\"entities\":");
+  frame::write_entities(w, s, in);
+  w.o.raw(",\"spells\":");
+  frame::write_spells(w, s, in);
+  w.o.raw(",\"projectiles\":");
+  frame::write_projectiles(w, s, in);
+  frame::write_overrides(w, in);
+  w.o.ch('}');
+  return std::move(w.o.buf);
 }
 
 }  // namespace skirmosim::state

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "result.hpp"
@@ -22,6 +23,41 @@ struct FrameInputs {
   // Applied ledger overrides: "section.KEY" and the value's compact JSON, by ascending name.
   std::span<const std::pair<std::string, std::string>> overrides;
 };
+
+// How a spell row moves: its `motion` code, and the name the host exports in SPELL_MOTIONS.
+enum class MotionCode : std::uint8_t {
+  Flight,
+  Airborne,
+  Rolling,
+  Area,
+  Pulsing,
+  Fuse,
+  Strikes,
+  Scheduled
+};
+inline constexpr std::array<std::pair<MotionCode, std::string_view>, 8> SPELL_MOTIONS = {{
+    {MotionCode::Flight, "FLIGHT"},
+    {MotionCode::Airborne, "AIRBORNE"},
+    {MotionCode::Rolling, "ROLLING"},
+    {MotionCode::Area, "AREA"},
+    {MotionCode::Pulsing, "PULSING"},
+    {MotionCode::Fuse, "FUSE"},
+    {MotionCode::Strikes, "STRIKES"},
+    {MotionCode::Scheduled, "SCHEDULED"},
+}};
+static_assert(
+    [] {
+      for (std::size_t k = 0; k < SPELL_MOTIONS.size(); ++k)
+        if (static_cast<std::size_t>(SPELL_MOTIONS[k].first) != k) return false;
+      return true;
+    }(),
+    "a motion's code is its position in SPELL_MOTIONS");
+
+// The column names of the frame's entity, spell and projectile rows, in row order: the lists the
+// host exports as ENTITY_FIELDS, SPELL_FIELDS and PROJECTILE_FIELDS.
+std::span<const std::string_view> entity_fields();
+std::span<const std::string_view> spell_fields();
+std::span<const std::string_view> projectile_fields();
 
 // The frame text, or the error of a fallen tower's level.
 Result<std::string> frame_json(const BattleState& s, const FrameInputs& in);

@@ -17,7 +17,7 @@ Refusable<Play> BattleState::resolve_play(std::uint8_t team, std::size_t slot) c
   if (slot >= HAND_SIZE) return DeployError::of(DeployErrorKind::BadSlot);
   const std::size_t t = team & 1;
   const PlayerState& p = players[t];
-  if (slot >= p.hand.size() || p.hand[slot] == NO_CARD)
+  if (slot >= p.hand.size() || p.hand[slot] == NO_ROW)
     return DeployError::of(DeployErrorKind::EmptySlot);
   const std::uint16_t hand_card = p.hand[slot];
   std::int32_t level = config.card_level[t];
@@ -66,9 +66,10 @@ Refusable<Play> BattleState::resolve_play(std::uint8_t team, std::size_t slot) c
   return Play{copy_level, add(row(copy).elixir, d.elixir), hand_card, copy};
 }
 
-std::array<std::int32_t, 4> BattleState::hand_costs(Team team) const {
-  std::array<std::int32_t, 4> out{-1, -1, -1, -1};
-  for (std::size_t s = 0; s < 4; ++s) {
+std::array<std::int32_t, HAND_SIZE> BattleState::hand_costs(Team team) const {
+  std::array<std::int32_t, HAND_SIZE> out;
+  out.fill(-1);
+  for (std::size_t s = 0; s < HAND_SIZE; ++s) {
     const auto r = resolve_play(static_cast<std::uint8_t>(team_index(team)), s);
     if (r.ok()) out[s] = r.value().cost;
   }
@@ -104,10 +105,10 @@ Refusable<Vec2> BattleState::deploy_slot(std::uint8_t team, std::size_t slot, st
       break;
     }
   p.queue.push_back(play.hand_card);
-  p.hand[slot] = NO_CARD;
+  p.hand[slot] = NO_ROW;
   if (p.refill_ms == 0 && !p.queue.empty()) {
     for (std::uint16_t& h : p.hand)
-      if (h == NO_CARD) {
+      if (h == NO_ROW) {
         h = p.queue.front();
         p.queue.pop_front();
         break;
@@ -196,7 +197,7 @@ DeployCheck BattleState::check_ability_button(Team team, std::uint64_t button) c
   const PlayerState& p = player(team);
   if (button >= p.heroes.size() + p.champions.size())
     return DeployError::of(DeployErrorKind::NoHero);
-  // Presses land with the hero mechanics; until then no unit answers a button.
+  // No unit answers a button.
   return DeployError::of(DeployErrorKind::NoHero);
 }
 

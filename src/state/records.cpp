@@ -8,21 +8,25 @@ namespace skirmosim::state {
 
 namespace {
 
-constexpr std::array<const char*, 19> NAMES = {
-    "GameOver", "TooEarly",        "UnknownCard",     "UnsupportedCard", "NotInHand",
-    "BadSlot",  "EmptySlot",       "NotEnoughElixir", "OutOfArena",      "Water",
-    "NoDeploy", "OutOfTerritory",  "Occupied",        "InvalidLevel",    "NothingToMirror",
-    "NoHero",   "AbilityNotReady", "AbilitySpent",    "CardPending",
-};
+constexpr auto NAMES = std::to_array<const char*>({
+#define SKIRMOSIM_NAME(kind, reason) #kind,
+    SKIRMOSIM_DEPLOY_ERRORS(SKIRMOSIM_NAME)
+#undef SKIRMOSIM_NAME
+});
 
-constexpr std::array<std::uint8_t, 19> CODES = {10, 13, 12, 12, 12, 2,  3,  4,  5, 6,
-                                                7,  8,  9,  12, 14, 15, 16, 17, 18};
+constexpr auto REASONS = std::to_array<DeployReason>({
+#define SKIRMOSIM_REASON(kind, reason) DeployReason::reason,
+    SKIRMOSIM_DEPLOY_ERRORS(SKIRMOSIM_REASON)
+#undef SKIRMOSIM_REASON
+});
 
 }  // namespace
 
 const char* deploy_error_name(DeployErrorKind k) { return NAMES.at(static_cast<std::size_t>(k)); }
 
-std::uint8_t reason_code(DeployErrorKind k) { return CODES.at(static_cast<std::size_t>(k)); }
+DeployReason deploy_reason(DeployErrorKind k) { return REASONS.at(static_cast<std::size_t>(k)); }
+
+std::uint8_t reason_code(DeployErrorKind k) { return code(deploy_reason(k)); }
 
 std::string debug_string(const DeployError& e) {
   std::string out = deploy_error_name(e.kind);

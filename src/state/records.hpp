@@ -9,18 +9,21 @@
 #include <utility>
 #include <variant>
 
+#include "card/spell_def.hpp"
 #include "fault.hpp"
 #include "fixed.hpp"
 #include "lib.hpp"
+#include "state/deploy_reason.hpp"
 
 namespace skirmosim::state {
 
-inline constexpr std::uint16_t NO_CARD = 0xFFFF;
+using card::NO_ROW;
+inline constexpr std::uint16_t NO_CARD = NO_ROW;
 
 namespace command {
 struct Deploy {
-  std::uint16_t card = NO_CARD;  // the hand card's row
-  Vec2 pos;                      // the tapped point, unchanged
+  std::uint16_t card = NO_ROW;  // the hand card's row
+  Vec2 pos;                     // the tapped point, unchanged
   friend bool operator==(const Deploy&, const Deploy&) = default;
 };
 struct Ability {
@@ -52,27 +55,33 @@ struct PendingCommand {
   friend bool operator==(const PendingCommand&, const PendingCommand&) = default;
 };
 
-// Why a play, press or scripted spawn is refused. The kind's position is its variant index.
+// Why a play, press or scripted spawn is refused, and the reason code a host reads for it. The
+// kind's position is its variant index; its enumerator is its debug name.
+#define SKIRMOSIM_DEPLOY_ERRORS(X)    \
+  X(GameOver, GameOver)               \
+  X(TooEarly, TooEarly)               \
+  X(UnknownCard, EngineError)         \
+  X(UnsupportedCard, EngineError)     \
+  X(NotInHand, EngineError)           \
+  X(BadSlot, BadSlot)                 \
+  X(EmptySlot, EmptySlot)             \
+  X(NotEnoughElixir, NotEnoughElixir) \
+  X(OutOfArena, OutOfArena)           \
+  X(Water, Water)                     \
+  X(NoDeploy, NoDeploy)               \
+  X(OutOfTerritory, OutOfTerritory)   \
+  X(Occupied, Occupied)               \
+  X(InvalidLevel, EngineError)        \
+  X(NothingToMirror, NothingToMirror) \
+  X(NoHero, NoHero)                   \
+  X(AbilityNotReady, AbilityNotReady) \
+  X(AbilitySpent, AbilitySpent)       \
+  X(CardPending, CardPending)
+
 enum class DeployErrorKind : std::uint8_t {
-  GameOver,
-  TooEarly,
-  UnknownCard,
-  UnsupportedCard,
-  NotInHand,
-  BadSlot,
-  EmptySlot,
-  NotEnoughElixir,
-  OutOfArena,
-  Water,
-  NoDeploy,
-  OutOfTerritory,
-  Occupied,
-  InvalidLevel,
-  NothingToMirror,
-  NoHero,
-  AbilityNotReady,
-  AbilitySpent,
-  CardPending,
+#define SKIRMOSIM_ENUMERATOR(kind, reason) kind,
+  SKIRMOSIM_DEPLOY_ERRORS(SKIRMOSIM_ENUMERATOR)
+#undef SKIRMOSIM_ENUMERATOR
 };
 
 struct DeployError {
@@ -121,6 +130,8 @@ struct DeployError {
 };
 
 const char* deploy_error_name(DeployErrorKind k);
+// The reason a host reads for the refusal.
+DeployReason deploy_reason(DeployErrorKind k);
 // The derived debug form: GameOver, TooEarly { tick: 12, until: 90 }, InvalidLevel("..."),
 // UnsupportedCard("a", "b").
 std::string debug_string(const DeployError& e);
@@ -169,12 +180,12 @@ struct CommandRun {
 // Reap on the released list).
 struct PendingSpawn {
   Team team = Team::Blue;
-  std::uint16_t card = NO_CARD;
+  std::uint16_t card = NO_ROW;
   std::int32_t level = 0;
   Vec2 pos;
   std::optional<std::int32_t> deploy_ms;  // replaces the card's own
   std::optional<EntityId> owner;
-  std::uint16_t source = NO_CARD;
+  std::uint16_t source = NO_ROW;
   std::int32_t stagger_ms = 0;
   Vec2 slide_centre;
   std::int32_t slide_radius = 0;
@@ -194,8 +205,8 @@ struct PendingSpawn {
 struct Play {
   std::int32_t level = 0;
   std::int32_t cost = 0;  // whole elixir
-  std::uint16_t hand_card = NO_CARD;
-  std::uint16_t card = NO_CARD;
+  std::uint16_t hand_card = NO_ROW;
+  std::uint16_t card = NO_ROW;
   friend bool operator==(const Play&, const Play&) = default;
 };
 

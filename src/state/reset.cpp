@@ -1,5 +1,5 @@
-// Building a battle: the argument checks of a reset, the construction proper (players, decks,
-// hands, elixir, the six crown towers) and the scenario arguments, in that order.
+// A reset: its argument checks, the construction proper, and the scenario arguments, in that
+// order.
 
 #include <algorithm>
 #include <numeric>
@@ -8,8 +8,6 @@
 
 namespace skirmosim::state {
 
-using card::AbilityEffect;
-using card::CardDef;
 using fixed::mul;
 
 namespace {
@@ -32,15 +30,6 @@ void permute(std::vector<T>& v, const std::vector<std::size_t>& perm) {
   v = std::move(out);
 }
 
-bool champion_ability(const CardDef& d) {
-  if (!d.ability) return false;
-  const auto& e = d.ability->effect;
-  return e.is<AbilityEffect::DashChain>() || e.is<AbilityEffect::Deflect>() ||
-         e.is<AbilityEffect::SelfBuff>() || e.is<AbilityEffect::WarpBack>() ||
-         e.is<AbilityEffect::LaneSwitch>() || e.is<AbilityEffect::SoulSummon>() ||
-         e.is<AbilityEffect::Guard>() || e.is<AbilityEffect::Tether>();
-}
-
 }  // namespace
 
 std::int32_t default_card_level(const card::CardDb& cards) {
@@ -48,178 +37,6 @@ std::int32_t default_card_level(const card::CardDb& cards) {
   for (const auto& r : cards.rarities)
     if (r.level_count > 0) best = std::max(best.value_or(r.relative_level), r.relative_level);
   return best ? *best + 1 : 1;
-}
-
-Result<BattleState> BattleState::try_new(BattleConfig config, std::uint64_t seed) {
-  if (auto v = config.calib.validate(); !v.ok()) return std::move(v).take_error();
-  auto overlay = with_card_values(config.calib, config.cards);
-  if (!overlay.ok()) return std::move(overlay).take_error();
-  config.cards = overlay.value();
-  BattleState s;
-  s.config = std::move(config);
-  const Calib& c = s.config.calib;
-  const card::CardDb& db = *s.config.cards;
-  const std::int64_t r1 = c.mana_regen_ms_1x;
-  const std::int64_t r2 = c.mana_regen_ms_2x;
-  s.mana_unit = mul(fixed::div(r1, gcd64(r1, r2)), r2);
-  const std::int64_t full = mul<std::int64_t>(c.tick_ms, c.max_mana);
-  s.mana_rate = {mul(full, fixed::div(s.mana_unit, r1)), mul(full, fixed::div(s.mana_unit, r2))};
-  s.rng = Rng::seeded(seed);
-
-  for (std::size_t side = 0; side < 2; ++side) {
-    const auto& deck = s.config.decks[side];
-    const auto& forms = s.config.forms[side];
-    const auto& levels = s.config.deck_levels[side];
-    PlayerState& p = s.players[side];
-    if (!forms.empty() && forms.size() != deck.size())
-      return err("forms[" + str(side) + "] has " + str(forms.size()) + " entries for a deck of " +
-                 str(deck.size()));
-    std::vector<std::uint16_t> order;
-    for (std::size_t k = 0; k < deck.size(); ++k) {
-      const auto found = db.index(deck[k]);
-      if (!found) return err("deck card " + deck[k] + " unknown");
-      const std::uint16_t r = *found;
-      const CardDef& d = db.row(r);
-      const std::int32_t level = k < levels.size() ? levels[k] : s.config.card_level[side];
-      if (d.evo)
-        return err(d.name +
-                   " is an evolved form: put its base card in the deck and mark it in forms");
-      std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
-      if (auto ok = db.check_levels_at(r, level, visited); !ok.ok())
-        return std::move(ok).take_error();
-      if (d.form_of) return err(d.name + " is a hero form: name its base card, with form 2");
-      if (d.summon_only) return err(d.name + " is a spawned unit, not a playable card");
-      const std::uint8_t form = k < forms.size() ? forms[k] : 0;
-      if (form == 2) {
-        std::optional<std::uint16_t> hero;
-        for (const auto& [base, h] : db.hero_form_links)
-          if (base == r) {
-            hero = h;
-            break;
-          }
-        if (!hero) {
-          std::string reason = "the table carries none";
-          for (const auto& [n, why] : db.skipped_hero_forms)
-            if (n == d.name + "_hero") {
-              reason = why;
-              break;
-            }
-          return err(d.name + " has no loadable hero form: " + reason);
-        }
-        visited.clear();
-        if (auto ok = db.check_levels_at(*hero, level, visited); !ok.ok())
-          return std::move(ok).take_error();
-        if (std::find(p.heroes.begin(), p.heroes.end(), r) != p.heroes.end())
-          return err(d.name + " is marked a hero twice in one deck");
-        p.heroes.push_back(r);
-      } else if (form == 1) {
-        std::optional<std::uint16_t> evo_row;
-        for (const auto& [base, kind, e] : db.evolution_links)
-          if (base == r && kind == 1) {
-            evo_row = e;
-            break;
-          }
-        if (!evo_row) {
-          std::string refused;
-          for (std::size_t i = 0; i < db.skipped_evolutions.size(); ++i) {
-            refused += (i ? "; " : "") + db.skipped_evolutions[i].first + ": " +
-                       db.skipped_evolutions[i].second;
-          }
-          return err(d.name + " has no evolution that loads" +
-                     (refused.empty() ? std::string() : " (refused: " + refused + ")"));
-        }
-        visited.clear();
-        if (auto ok = db.check_levels_at(*evo_row, level, visited); !ok.ok())
-          return std::move(ok).take_error();
-        const bool have = std::any_of(p.evo.begin(), p.evo.end(),
-                                      [&](const EvoCounter& e) { return e.card == r; });
-        if (!have) {
-          const auto& ed = db.row(*evo_row).evo;
-          p.evo.push_back(EvoCounter{r, *evo_row, 0, ed ? ed->cycles : std::uint8_t{2}});
-        }
-      } else if (form != 0) {
-        return err("deck entry " + str(k) + " (" + d.name + "): form " + str(form) +
-                   " is not simulated");
-      }
-      if (d.spawn_pathfind && c.spawn_pathfind == SpawnPathfind::NotModelled)
-        return err(d.name +
-                   " travels underground, which movement.SPAWN_PATHFIND_STATES = not_modelled "
-                   "does not run");
-      order.push_back(r);
-    }
-    for (std::uint16_t r : order)
-      if (champion_ability(db.row(r)) &&
-          std::find(p.champions.begin(), p.champions.end(), r) == p.champions.end())
-        p.champions.push_back(r);
-    if (p.heroes.size() + p.champions.size() > ABILITY_BUTTONS)
-      return err("forms[" + str(side) + "] marks " + str(p.heroes.size()) + " heroes beside " +
-                 str(p.champions.size()) + " champions; a side has at most " +
-                 str(ABILITY_BUTTONS) + " ability buttons");
-    for (std::uint16_t h : p.heroes)
-      if (std::count(order.begin(), order.end(), h) > 1)
-        return err(db.row(h).name + " is marked a hero and is in the deck more than once");
-    if (s.config.shuffle_decks && order.size() >= 2) {
-      std::vector<std::size_t> perm(order.size());
-      std::iota(perm.begin(), perm.end(), 0);
-      // Swaps applied to the cards directly, from the back.
-      for (std::size_t i = order.size(); i >= 2; --i) {
-        const std::uint32_t j = s.rng.below(static_cast<std::uint32_t>(i));
-        std::swap(order[i - 1], order[j]);
-      }
-    }
-    if (c.omit_from_starting_hand == OmitRule::SwapWithFirstEligibleInQueue) {
-      for (std::size_t i = 0; i < 4 && i < order.size(); ++i) {
-        if (!db.row(order[i]).omit_from_starting_hand) continue;
-        for (std::size_t j = 4; j < order.size(); ++j)
-          if (!db.row(order[j]).omit_from_starting_hand) {
-            std::swap(order[i], order[j]);
-            break;
-          }
-      }
-    }
-    const std::size_t n_hand = std::min<std::size_t>(HAND_SIZE, order.size());
-    p.hand.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n_hand));
-    p.queue.assign(order.begin() + static_cast<std::ptrdiff_t>(n_hand), order.end());
-    p.mana = mul<std::int64_t>(c.start_mana, s.mana_unit);
-    p.refill_ms = 0;
-  }
-
-  s.spatial = SpatialHash(s.config.arena.width, s.config.arena.height, s.config.bucket_subtiles);
-  const auto king = db.index("KingTower");
-  if (!king) return err("no KingTower card");
-  const auto princess = db.index("PrincessTower");
-  if (!princess) return err("no PrincessTower card");
-  for (std::uint16_t r : {*king, *princess})
-    if (!db.row(r).no_deploy_size)
-      return err(db.row(r).name +
-                 " has no no_deploy_size_tiles: troop territory cannot be decided (regenerate "
-                 "cards.json)");
-  const Arena& a = s.config.arena;
-  require(a.bridges.size() == 2, "the arena has two bridges");
-  struct TowerSpec {
-    Team team;
-    std::size_t k;
-    std::uint16_t row;
-    EntityKind kind;
-    Vec2 pos;
-  };
-  const std::int32_t back = arena::PRINCESS_TOWER_BACK_OFFSET;
-  const TowerSpec specs[6] = {
-      {Team::Blue, 0, *king, EntityKind::KingTower, a.king_tower_pos(Team::Blue)},
-      {Team::Blue, 1, *princess, EntityKind::PrincessTower, Vec2{a.bridges[0].center_x, back}},
-      {Team::Blue, 2, *princess, EntityKind::PrincessTower, Vec2{a.bridges[1].center_x, back}},
-      {Team::Red, 0, *king, EntityKind::KingTower, a.king_tower_pos(Team::Red)},
-      {Team::Red, 1, *princess, EntityKind::PrincessTower, a.princess_tower_pos(1)},
-      {Team::Red, 2, *princess, EntityKind::PrincessTower, a.princess_tower_pos(0)},
-  };
-  for (const TowerSpec& t : specs) {
-    auto id = s.spawn_with(t.team, t.row, s.config.tower_level[team_index(t.team)], t.pos.x,
-                           t.pos.y, t.kind, true);
-    if (!id.ok()) return std::move(id).take_error();
-    s.towers[team_index(t.team)][t.k] = id.value();
-  }
-  s.spatial.rebuild(s.ents);
-  return s;
 }
 
 Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args) {

@@ -283,7 +283,7 @@ Status BattleState::spawn_riders(EntityId mount, std::int32_t count, std::uint16
     const Vec2 facing = ents.facing[mount.index];
     const Vec2 off = arc_offset(mount.index, rider, i, facing.x, facing.y).value_or(Vec2{});
     const std::uint16_t src = ents.source[mount.index];
-    next_source = src != NO_CARD ? src : ents.card[mount.index];
+    next_source = src != NO_ROW ? src : ents.card[mount.index];
     auto r =
         spawn_with(team, rider, rl.value(), add(x, off.x), add(y, off.y), EntityKind::Troop, true);
     if (!r.ok()) return std::move(r).take_error();

@@ -18,13 +18,13 @@ void BattleState::tick_once() {
   note_first_looks();
   switch (config.calib.tick_order) {
     case TickOrder::Client16402:
-      for (std::uint8_t p : TICK_PHASES) run_phase(static_cast<Phase>(p));
+      for (Phase p : TICK_PHASES) run_phase(p);
       break;
     case TickOrder::LegacyMoveBeforeAttack:
-      for (std::uint8_t p : LEGACY_TICK_PHASES) run_phase(static_cast<Phase>(p));
+      for (Phase p : LEGACY_TICK_PHASES) run_phase(p);
       break;
     case TickOrder::ClientSequentialStrike:
-      for (std::uint8_t p : SEQUENTIAL_TICK_PHASES) run_phase(static_cast<Phase>(p));
+      for (Phase p : SEQUENTIAL_TICK_PHASES) run_phase(p);
       break;
   }
   ++tick;

@@ -54,7 +54,7 @@ void BattleState::refill_hands() {
     p.refill_ms = std::max(r, 0);
     if (r > 0) continue;
     for (std::uint16_t& slot : p.hand) {
-      if (slot != NO_CARD) continue;
+      if (slot != NO_ROW) continue;
       if (!p.queue.empty()) {
         slot = p.queue.front();
         p.queue.pop_front();

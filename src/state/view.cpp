@@ -74,7 +74,7 @@ EntityView view(const BattleState& s, std::uint32_t i) {
   v.team = e.team.at(i);
   v.kind = e.kind.at(i);
   v.card = e.card.at(i);
-  v.display_card = e.source.at(i) != NO_CARD ? e.source[i] : v.card;
+  v.display_card = e.source.at(i) != NO_ROW ? e.source[i] : v.card;
   v.name = s.row(v.card).name;
   v.team_seq = e.team_seq.at(i);
   v.level = e.level.at(i);

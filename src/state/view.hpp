@@ -2,16 +2,18 @@
 // One entity slot as the host sees it: the column values, the status bits, the charge meter, the
 // running ability's ticks and the live mount. A view borrows from the state that made it.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {
 
-// Status bits, by position in the host's STATUS_BITS list.
+// Status bits of an entity row, and their names in the host's STATUS_BITS: bit k is entry k.
 enum StatusBit : std::uint32_t {
   STATUS_UNDERGROUND = 1u << 0,
   STATUS_INVISIBLE = 1u << 1,
@@ -24,6 +26,25 @@ enum StatusBit : std::uint32_t {
   STATUS_CHARGED = 1u << 8,
   STATUS_GROUNDED = 1u << 9,
 };
+inline constexpr std::array<std::pair<StatusBit, std::string_view>, 10> STATUS_BITS = {{
+    {STATUS_UNDERGROUND, "underground"},
+    {STATUS_INVISIBLE, "invisible"},
+    {STATUS_HIDDEN, "hidden"},
+    {STATUS_EVOLVED, "evolved"},
+    {STATUS_HERO, "hero"},
+    {STATUS_CLONE, "clone"},
+    {STATUS_ABILITY_WINDUP, "ability_windup"},
+    {STATUS_ABILITY_ACTIVE, "ability_active"},
+    {STATUS_CHARGED, "charged"},
+    {STATUS_GROUNDED, "grounded"},
+}};
+static_assert(
+    [] {
+      for (std::size_t k = 0; k < STATUS_BITS.size(); ++k)
+        if (STATUS_BITS[k].first != 1u << k) return false;
+      return true;
+    }(),
+    "bit k of the status flags is entry k of STATUS_BITS");
 
 struct EntityView {
   std::uint32_t index = 0;
@@ -73,7 +94,7 @@ std::int64_t protocol_uid(const BattleState& s, const std::optional<EntityId>& i
 
 // One ability button of a side: its card, and whether a press would be taken now.
 struct AbilityButton {
-  std::uint16_t card = NO_CARD;  // the hero-form row, or the champion card
+  std::uint16_t card = NO_ROW;  // the hero-form row, or the champion card
   bool ready = false;
   bool spent = false;
   std::int32_t cost = 0;

@@ -51,25 +51,25 @@ TEST(BattleHand, RefillsOneEmptySlotEachTimeTheTimerRunsOut) {
   BattleState s = Start().must();
   PlayerState& p = s.players[0];
   const std::uint16_t front = p.queue.front();
-  p.hand[1] = NO_CARD;
-  p.hand[3] = NO_CARD;
+  p.hand[1] = NO_ROW;
+  p.hand[3] = NO_ROW;
   s.refill_hands();
   EXPECT_EQ(p.hand[1], front);
-  EXPECT_EQ(p.hand[3], NO_CARD);
+  EXPECT_EQ(p.hand[3], NO_ROW);
   EXPECT_EQ(p.refill_ms, 1000);
   for (int i = 0; i < 19; ++i) s.refill_hands();
-  EXPECT_EQ(p.hand[3], NO_CARD);
+  EXPECT_EQ(p.hand[3], NO_ROW);
   s.refill_hands();
-  EXPECT_NE(p.hand[3], NO_CARD);
+  EXPECT_NE(p.hand[3], NO_ROW);
 }
 
 TEST(BattleHand, AnEmptyQueueLeavesTheSlotEmptyAndTheTimerAtZero) {
   BattleState s = Start().must();
   PlayerState& p = s.players[0];
   p.queue.clear();
-  p.hand[0] = NO_CARD;
+  p.hand[0] = NO_ROW;
   s.refill_hands();
-  EXPECT_EQ(p.hand[0], NO_CARD);
+  EXPECT_EQ(p.hand[0], NO_ROW);
   EXPECT_EQ(p.refill_ms, 0);
 }
 

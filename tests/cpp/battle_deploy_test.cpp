@@ -62,7 +62,7 @@ const Refusal REFUSALS[] = {
     {"empty_slot", none,
      [](BattleState& s) {
        ready(s);
-       s.players[0].hand[1] = NO_CARD;
+       s.players[0].hand[1] = NO_ROW;
      },
      1, open_ground, 3},
     {"not_enough_elixir", none,
@@ -248,7 +248,7 @@ TEST(BattlePlay, EvolutionCounterEvolvesEveryThirdPlay) {
 TEST(BattlePlay, HandCostsMarkRefusedSlots) {
   const Catalogue& c = catalogue();
   BattleState s = Start().must();
-  s.players[0].hand = {c.knight, NO_CARD, c.mirror, c.giant};
+  s.players[0].hand = {c.knight, NO_ROW, c.mirror, c.giant};
   EXPECT_EQ(s.hand_costs(Team::Blue), (std::array<std::int32_t, 4>{3, -1, -1, 5}));
 }
 

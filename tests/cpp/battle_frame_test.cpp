@@ -32,6 +32,15 @@ struct Framed {
   }
 };
 
+// A Red rolling spell 3000 of 9000 along its way.
+Spell red_roll() {
+  Spell roll;
+  roll.team = Team::Red;
+  roll.card = catalogue().fireball;
+  roll.motion = motion::Rolling{Vec2{1000, 100000}, 3000, 9000, {}};
+  return roll;
+}
+
 TEST(BattleFrame, FreshBattleHeaderAndKeyOrder) {
   const Framed f;
   const BattleState s = Start().must();
@@ -123,7 +132,7 @@ TEST(BattleFrame, UnitsHandsAndPendingRows) {
   s.tick = 100;
   const Vec2 p = own_half(Team::Blue);
   ASSERT_TRUE(s.deploy_slot(0, 0, p.x, p.y).ok());
-  s.players[0].hand[3] = NO_CARD;
+  s.players[0].hand[3] = NO_ROW;
   const Catalogue& c = catalogue();
   s.spawn_with(Team::Red, c.knight, 1, p.x, p.y + 200000, EntityKind::Troop, true).value();
   const json::Value v = f.parse(s);
@@ -148,11 +157,7 @@ TEST(BattleFrame, SpellRowsAndOverrides) {
       {"match.OVERTIME_S", "{\"value\":60}"}, {"time.TICK_MS", "50"}};
   f.in.overrides = overrides;
   BattleState s = Start().must();
-  Spell roll;
-  roll.team = Team::Red;
-  roll.card = catalogue().fireball;
-  roll.motion = motion::Rolling{Vec2{1000, 100000}, 3000, 9000, {}};
-  s.spells.push_back(roll);
+  s.spells.push_back(red_roll());
   const std::string text = frame_json(s, f.in).value();
   EXPECT_NE(text.find("\"spells\":[[1,3,2,1000,100000,1000,94000,0,3000,9000,0,0]]"),
             std::string::npos)
@@ -160,6 +165,57 @@ TEST(BattleFrame, SpellRowsAndOverrides) {
   EXPECT_NE(text.find(",\"calibration_overrides\":{\"match.OVERTIME_S\":{\"value\":60},"
                       "\"time.TICK_MS\":50}}"),
             std::string::npos);
+}
+
+// Rows are read by their exported column names; a name must sit where its value is written.
+TEST(BattleFrame, ColumnsAreWhereTheirNamesSay) {
+  const Framed f;
+  BattleState s = Start().must();
+  s.spells.push_back(red_roll());
+  Projectile q;
+  q.team = Team::Red;
+  q.pos = Vec2{11, 22};
+  q.aim = Vec2{33, 44};
+  q.splash = 55;
+  q.target = *s.towers[1][0];
+  q.firer_card = catalogue().knight;
+  s.projectiles.push_back(q);
+  const json::Value v = f.parse(s);
+  const json::Value* king = v.get("entities")->at(0);
+  const json::Value* spell = v.get("spells")->at(0);
+  const json::Value* shot = v.get("projectiles")->at(0);
+  struct Case {
+    const json::Value* row;
+    std::span<const std::string_view> fields;
+    std::string_view name;
+    std::int64_t value;
+  };
+  const std::int32_t king_hp = s.ents.hp[s.towers[0][0]->index];
+  const Case cases[] = {
+      {king, entity_fields(), "card_id", -1},
+      {king, entity_fields(), "tower_slot", 0},
+      {king, entity_fields(), "hp", king_hp},
+      {king, entity_fields(), "max_hp", king_hp},
+      {king, entity_fields(), "mount_uid", -1},
+      {king, entity_fields(), "unit_type", 7},
+      {spell, spell_fields(), "team", 1},
+      {spell, spell_fields(), "motion", 2},
+      {spell, spell_fields(), "aim_y", 94000},
+      {spell, spell_fields(), "travelled", 3000},
+      {spell, spell_fields(), "length", 9000},
+      {shot, projectile_fields(), "x", 11},
+      {shot, projectile_fields(), "aim_y", 44},
+      {shot, projectile_fields(), "target_uid", view(s, q.target.index).uid()},
+      {shot, projectile_fields(), "splash", 55},
+      {shot, projectile_fields(), "firer_card_id", catalogue().id(catalogue().knight)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.row->size(), c.fields.size()) << c.name;
+    const auto at = std::find(c.fields.begin(), c.fields.end(), c.name);
+    ASSERT_NE(at, c.fields.end()) << c.name;
+    EXPECT_EQ(c.row->at(static_cast<std::size_t>(at - c.fields.begin()))->as_i64(), c.value)
+        << c.name;
+  }
 }
 
 TEST(BattleView, UidsMountsAndStatusBits) {

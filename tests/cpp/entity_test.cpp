@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "state/laws_status.hpp"
+#include "state/held.hpp"
 
 using namespace skirmosim;
 using state::FullStopBuff;
@@ -280,9 +280,10 @@ TEST(Entities, Held) {
     e.spawn(unit(Team::Blue));
     e.stun_ms[0] = c.stun_ms;
     for (int k = 0; k < 4; ++k) e.buffs[k].id = c.ids[k];
-    EXPECT_EQ(e.held(table, 0, FullStopBuff::StunTimer), c.stun_timer) << c.what;
-    EXPECT_EQ(e.held(table, 0, FullStopBuff::BuffOnly), c.stun_timer) << c.what;
-    EXPECT_EQ(e.held(table, 0, FullStopBuff::SpeedAndHitSpeedZero), c.speed_and_hit) << c.what;
+    EXPECT_EQ(state::held_under(e, table, 0, FullStopBuff::StunTimer), c.stun_timer) << c.what;
+    EXPECT_EQ(state::held_under(e, table, 0, FullStopBuff::BuffOnly), c.stun_timer) << c.what;
+    EXPECT_EQ(state::held_under(e, table, 0, FullStopBuff::SpeedAndHitSpeedZero), c.speed_and_hit)
+        << c.what;
   }
 }
 

@@ -141,7 +141,7 @@ TEST(LoadCatalogue, RowsInTableOrderSkippedRowsRecorded) {
   EXPECT_EQ(db.skipped_cards[2], (NamedReason{"ThirdTower", "rarity Odd not in rarities.csv"}));
   EXPECT_EQ(db.version, "small.1");
   EXPECT_EQ(db.rarities, shipped_rarities());  // the table has none of its own
-  EXPECT_EQ(db.source, 1);
+  EXPECT_EQ(db.source, TableSource::Embedded);
   EXPECT_FALSE(db.fallback_towers);
   EXPECT_EQ(db.hero_forms_from, 4);
   EXPECT_EQ(db.buffs.size(), db.buff_names.size());
@@ -578,7 +578,7 @@ TEST(LoadCatalogue, HeroFormsLastAFailedOneListedAndTheLoadGoesOn) {
 TEST(LoadCatalogue, CompiledInTableLoads) {
   auto db = CardDb::from_json_str();
   ASSERT_TRUE(db.ok()) << db.error();
-  EXPECT_EQ(db->source, 1);
+  EXPECT_EQ(db->source, TableSource::Embedded);
   EXPECT_FALSE(db->fallback_towers);
   EXPECT_TRUE(db->index("KingTower") && db->index("PrincessTower"));
   EXPECT_EQ(db->buffs.size(), db->buff_names.size());

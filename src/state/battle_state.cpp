@@ -1,0 +1,258 @@
+// The construction proper of a battle: the checked setup, the elixir arithmetic, each side's deck,
+// hand and ability buttons, and the six crown towers.
+
+#include "state/battle_state.hpp"
+
+#include <algorithm>
+
+namespace skirmosim::state {
+
+using card::AbilityEffect;
+using card::CardDef;
+using fixed::mul;
+
+namespace {
+
+std::string str(std::int64_t v) { return std::to_string(v); }
+
+bool champion_ability(const CardDef& d) {
+  if (!d.ability) return false;
+  const auto& e = d.ability->effect;
+  return e.is<AbilityEffect::DashChain>() || e.is<AbilityEffect::Deflect>() ||
+         e.is<AbilityEffect::SelfBuff>() || e.is<AbilityEffect::WarpBack>() ||
+         e.is<AbilityEffect::LaneSwitch>() || e.is<AbilityEffect::SoulSummon>() ||
+         e.is<AbilityEffect::Guard>() || e.is<AbilityEffect::Tether>();
+}
+
+// A checked ledger and the catalogue with its card values laid over.
+Status apply_card_values(BattleConfig& config) {
+  if (auto v = config.calib.validate(); !v.ok()) return v;
+  auto overlay = with_card_values(config.calib, config.cards);
+  if (!overlay.ok()) return std::move(overlay).take_error();
+  config.cards = overlay.value();
+  return {};
+}
+
+// Elixir is counted in units that both regeneration periods divide.
+void set_elixir_arithmetic(BattleState& s) {
+  const Calib& c = s.config.calib;
+  const std::int64_t r1 = c.mana_regen_ms_1x;
+  const std::int64_t r2 = c.mana_regen_ms_2x;
+  s.mana_unit = mul(fixed::div(r1, gcd64(r1, r2)), r2);
+  const std::int64_t full = mul<std::int64_t>(c.tick_ms, c.max_mana);
+  s.mana_rate = {mul(full, fixed::div(s.mana_unit, r1)), mul(full, fixed::div(s.mana_unit, r2))};
+}
+
+Status check_levels(const card::CardDb& db, std::uint16_t row, std::int32_t level) {
+  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
+  return db.check_levels_at(row, level, visited);
+}
+
+// One side's deck as the construction reads it.
+struct DeckBuild {
+  const card::CardDb& db;
+  const Calib& c;
+  PlayerState& p;
+};
+
+// Form 2: the card is played in its hero form.
+Status mark_hero(const DeckBuild& b, std::uint16_t r, std::int32_t level) {
+  const CardDef& d = b.db.row(r);
+  std::optional<std::uint16_t> hero;
+  for (const auto& [base, h] : b.db.hero_form_links)
+    if (base == r) {
+      hero = h;
+      break;
+    }
+  if (!hero) {
+    std::string reason = "the table carries none";
+    for (const auto& [n, why] : b.db.skipped_hero_forms)
+      if (n == d.name + "_hero") {
+        reason = why;
+        break;
+      }
+    return err(d.name + " has no loadable hero form: " + reason);
+  }
+  if (auto ok = check_levels(b.db, *hero, level); !ok.ok()) return ok;
+  if (std::find(b.p.heroes.begin(), b.p.heroes.end(), r) != b.p.heroes.end())
+    return err(d.name + " is marked a hero twice in one deck");
+  b.p.heroes.push_back(r);
+  return {};
+}
+
+// Form 1: the card counts its plays toward its evolution.
+Status mark_evolution(const DeckBuild& b, std::uint16_t r, std::int32_t level) {
+  const CardDef& d = b.db.row(r);
+  std::optional<std::uint16_t> evo_row;
+  for (const auto& [base, kind, e] : b.db.evolution_links)
+    if (base == r && kind == 1) {
+      evo_row = e;
+      break;
+    }
+  if (!evo_row) {
+    std::string refused;
+    for (std::size_t i = 0; i < b.db.skipped_evolutions.size(); ++i) {
+      refused += (i ? "; " : "") + b.db.skipped_evolutions[i].first + ": " +
+                 b.db.skipped_evolutions[i].second;
+    }
+    return err(d.name + " has no evolution that loads" +
+               (refused.empty() ? std::string() : " (refused: " + refused + ")"));
+  }
+  if (auto ok = check_levels(b.db, *evo_row, level); !ok.ok()) return ok;
+  const bool have =
+      std::any_of(b.p.evo.begin(), b.p.evo.end(), [&](const EvoCounter& e) { return e.card == r; });
+  if (!have) {
+    const auto& ed = b.db.row(*evo_row).evo;
+    b.p.evo.push_back(EvoCounter{r, *evo_row, 0, ed ? ed->cycles : std::uint8_t{2}});
+  }
+  return {};
+}
+
+// Deck entry k: a playable base card at a level it has, in a form it has.
+Result<std::uint16_t> deck_card(const DeckBuild& b, std::size_t k, const std::string& name,
+                                std::int32_t level, std::uint8_t form) {
+  const auto found = b.db.index(name);
+  if (!found) return err("deck card " + name + " unknown");
+  const std::uint16_t r = *found;
+  const CardDef& d = b.db.row(r);
+  if (d.evo)
+    return err(d.name + " is an evolved form: put its base card in the deck and mark it in forms");
+  if (auto ok = check_levels(b.db, r, level); !ok.ok()) return std::move(ok).take_error();
+  if (d.form_of) return err(d.name + " is a hero form: name its base card, with form 2");
+  if (d.summon_only) return err(d.name + " is a spawned unit, not a playable card");
+  Status marked;
+  if (form == 2) {
+    marked = mark_hero(b, r, level);
+  } else if (form == 1) {
+    marked = mark_evolution(b, r, level);
+  } else if (form != 0) {
+    return err("deck entry " + str(k) + " (" + d.name + "): form " + str(form) +
+               " is not simulated");
+  }
+  if (!marked.ok()) return std::move(marked).take_error();
+  if (d.spawn_pathfind && b.c.spawn_pathfind == SpawnPathfind::NotModelled)
+    return err(d.name +
+               " travels underground, which movement.SPAWN_PATHFIND_STATES = not_modelled "
+               "does not run");
+  return r;
+}
+
+// The side's champions beside its heroes fill at most the ability buttons.
+Status take_champions(const DeckBuild& b, std::size_t side,
+                      const std::vector<std::uint16_t>& order) {
+  PlayerState& p = b.p;
+  for (std::uint16_t r : order)
+    if (champion_ability(b.db.row(r)) &&
+        std::find(p.champions.begin(), p.champions.end(), r) == p.champions.end())
+      p.champions.push_back(r);
+  if (p.heroes.size() + p.champions.size() > ABILITY_BUTTONS)
+    return err("forms[" + str(side) + "] marks " + str(p.heroes.size()) + " heroes beside " +
+               str(p.champions.size()) + " champions; a side has at most " + str(ABILITY_BUTTONS) +
+               " ability buttons");
+  for (std::uint16_t h : p.heroes)
+    if (std::count(order.begin(), order.end(), h) > 1)
+      return err(b.db.row(h).name + " is marked a hero and is in the deck more than once");
+  return {};
+}
+
+// The play order: shuffled (swaps applied to the cards directly, from the back) when asked, and
+// with the cards barred from the starting hand swapped for the first eligible ones after it.
+void order_deck(BattleState& s, const DeckBuild& b, std::vector<std::uint16_t>& order) {
+  if (s.config.shuffle_decks && order.size() >= 2) {
+    for (std::size_t i = order.size(); i >= 2; --i) {
+      const std::uint32_t j = s.rng.below(static_cast<std::uint32_t>(i));
+      std::swap(order[i - 1], order[j]);
+    }
+  }
+  if (b.c.omit_from_starting_hand != OmitRule::SwapWithFirstEligibleInQueue) return;
+  for (std::size_t i = 0; i < HAND_SIZE && i < order.size(); ++i) {
+    if (!b.db.row(order[i]).omit_from_starting_hand) continue;
+    for (std::size_t j = HAND_SIZE; j < order.size(); ++j)
+      if (!b.db.row(order[j]).omit_from_starting_hand) {
+        std::swap(order[i], order[j]);
+        break;
+      }
+  }
+}
+
+Status build_player(BattleState& s, std::size_t side) {
+  const auto& deck = s.config.decks[side];
+  const auto& forms = s.config.forms[side];
+  const auto& levels = s.config.deck_levels[side];
+  const DeckBuild b{*s.config.cards, s.config.calib, s.players[side]};
+  if (!forms.empty() && forms.size() != deck.size())
+    return err("forms[" + str(side) + "] has " + str(forms.size()) + " entries for a deck of " +
+               str(deck.size()));
+  std::vector<std::uint16_t> order;
+  for (std::size_t k = 0; k < deck.size(); ++k) {
+    const std::int32_t level = k < levels.size() ? levels[k] : s.config.card_level[side];
+    auto r = deck_card(b, k, deck[k], level, k < forms.size() ? forms[k] : 0);
+    if (!r.ok()) return std::move(r).take_error();
+    order.push_back(r.value());
+  }
+  if (auto ok = take_champions(b, side, order); !ok.ok()) return ok;
+  order_deck(s, b, order);
+  const auto n_hand = static_cast<std::ptrdiff_t>(std::min<std::size_t>(HAND_SIZE, order.size()));
+  b.p.hand.assign(order.begin(), order.begin() + n_hand);
+  b.p.queue.assign(order.begin() + n_hand, order.end());
+  b.p.mana = mul<std::int64_t>(b.c.start_mana, s.mana_unit);
+  b.p.refill_ms = 0;
+  return {};
+}
+
+// The king and two princess towers of each side, created in this order.
+Status place_towers(BattleState& s) {
+  const card::CardDb& db = *s.config.cards;
+  const auto king = db.index("KingTower");
+  if (!king) return err("no KingTower card");
+  const auto princess = db.index("PrincessTower");
+  if (!princess) return err("no PrincessTower card");
+  for (std::uint16_t r : {*king, *princess})
+    if (!db.row(r).no_deploy_size)
+      return err(db.row(r).name +
+                 " has no no_deploy_size_tiles: troop territory cannot be decided (regenerate "
+                 "cards.json)");
+  const Arena& a = s.config.arena;
+  require(a.bridges.size() == 2, "the arena has two bridges");
+  struct TowerSpec {
+    Team team;
+    std::size_t k;
+    std::uint16_t row;
+    EntityKind kind;
+    Vec2 pos;
+  };
+  const std::int32_t back = arena::PRINCESS_TOWER_BACK_OFFSET;
+  const TowerSpec specs[6] = {
+      {Team::Blue, 0, *king, EntityKind::KingTower, a.king_tower_pos(Team::Blue)},
+      {Team::Blue, 1, *princess, EntityKind::PrincessTower, Vec2{a.bridges[0].center_x, back}},
+      {Team::Blue, 2, *princess, EntityKind::PrincessTower, Vec2{a.bridges[1].center_x, back}},
+      {Team::Red, 0, *king, EntityKind::KingTower, a.king_tower_pos(Team::Red)},
+      {Team::Red, 1, *princess, EntityKind::PrincessTower, a.princess_tower_pos(1)},
+      {Team::Red, 2, *princess, EntityKind::PrincessTower, a.princess_tower_pos(0)},
+  };
+  for (const TowerSpec& t : specs) {
+    auto id = s.spawn_with(t.team, t.row, s.config.tower_level[team_index(t.team)], t.pos.x,
+                           t.pos.y, t.kind, true);
+    if (!id.ok()) return std::move(id).take_error();
+    s.towers[team_index(t.team)][t.k] = id.value();
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<BattleState> BattleState::try_new(BattleConfig config, std::uint64_t seed) {
+  if (auto ok = apply_card_values(config); !ok.ok()) return std::move(ok).take_error();
+  BattleState s;
+  s.config = std::move(config);
+  set_elixir_arithmetic(s);
+  s.rng = Rng::seeded(seed);
+  for (std::size_t side = 0; side < 2; ++side)
+    if (auto ok = build_player(s, side); !ok.ok()) return std::move(ok).take_error();
+  s.spatial = SpatialHash(s.config.arena.width, s.config.arena.height, s.config.bucket_subtiles);
+  if (auto ok = place_towers(s); !ok.ok()) return std::move(ok).take_error();
+  s.spatial.rebuild(s.ents);
+  return s;
+}
+
+}  // namespace skirmosim::state
