@@ -18,7 +18,6 @@
 namespace skirmosim::state {
 
 using card::NO_ROW;
-inline constexpr std::uint16_t NO_CARD = NO_ROW;
 
 namespace command {
 struct Deploy {

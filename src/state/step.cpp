@@ -14,18 +14,18 @@ std::int32_t id_of(std::span<const std::int32_t> ids, std::uint16_t row) {
   return row < ids.size() ? ids[row] : -1;
 }
 
-std::uint8_t code_of(const DeployCheck& c) { return c ? reason_code(c->kind) : REASON_OK; }
+std::uint8_t code_of(const DeployCheck& c) { return c ? reason_code(c->kind) : code(DeployReason::Ok); }
 
 }  // namespace
 
 std::uint8_t check_command(const BattleState& s, std::int64_t team, std::int64_t slot,
                            std::int32_t x, std::int32_t y) {
-  if (s.outcome) return REASON_GAME_OVER;
-  if (team != 0 && team != 1) return REASON_BAD_TEAM;
-  if (slot < 0) return REASON_BAD_SLOT;
+  if (s.outcome) return code(DeployReason::GameOver);
+  if (team != 0 && team != 1) return code(DeployReason::BadTeam);
+  if (slot < 0) return code(DeployReason::BadSlot);
   const Team side = team_of_index(static_cast<std::size_t>(team));
   if (slot >= 4 && slot <= 6)
-    return code_of(s.check_ability_button(side, static_cast<std::uint64_t>(slot - 4)));
+    return code_of(s.check_ability_button(side, static_cast<std::uint64_t>(slot - HAND_SIZE)));
   return code_of(
       s.check_deploy_slot(static_cast<std::uint8_t>(team), static_cast<std::size_t>(slot), x, y));
 }
@@ -53,10 +53,10 @@ Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
       if (c.slot < 4) {
         const auto& hand = s.player(side).hand;
         const auto k = static_cast<std::size_t>(c.slot);
-        if (k < hand.size() && hand[k] != NO_CARD) r.card_id = id_of(card_ids, hand[k]);
+        if (k < hand.size() && hand[k] != NO_ROW) r.card_id = id_of(card_ids, hand[k]);
       } else {
         const auto buttons = ability_buttons(s, side);
-        const auto k = static_cast<std::size_t>(c.slot - 4);
+        const auto k = static_cast<std::size_t>(c.slot - HAND_SIZE);
         if (k < buttons.size()) r.card_id = id_of(card_ids, buttons[k].card);
       }
     }
@@ -65,10 +65,10 @@ Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
   }
   std::array<bool, 2> taken{false, false};
   for (std::size_t i = 0; i < cmds.size(); ++i) {
-    if (rows[i].reason != REASON_OK) continue;
+    if (rows[i].reason != code(DeployReason::Ok)) continue;
     const auto side = static_cast<std::size_t>(cmds[i].team);
     if (taken[side]) {
-      rows[i].reason = REASON_DUPLICATE_TEAM;
+      rows[i].reason = code(DeployReason::DuplicateTeam);
     } else {
       taken[side] = true;
       j.accepted.push_back(i);
@@ -124,7 +124,7 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
       rows[i].x = r.value().x;
       rows[i].y = r.value().y;
     } else {
-      const auto r = s.press_ability_button(side, static_cast<std::uint64_t>(c.slot - 4));
+      const auto r = s.press_ability_button(side, static_cast<std::uint64_t>(c.slot - HAND_SIZE));
       if (!r.ok()) return err("press validated OK was then refused: " + debug_string(r.error()));
       if (s.ents.is_alive(r.value())) {
         rows[i].x = s.ents.pos[r.value().index].x;
@@ -137,7 +137,7 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
 
 std::uint8_t command_run_reason(const CommandRun& run) {
   if (const auto* e = std::get_if<DeployError>(&run.result)) return reason_code(e->kind);
-  return REASON_OK;
+  return code(DeployReason::Ok);
 }
 
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,

@@ -11,14 +11,9 @@
 
 #include "result.hpp"
 #include "state/battle_state.hpp"
+#include "state/deploy_reason.hpp"
 
 namespace skirmosim::state {
-
-inline constexpr std::uint8_t REASON_OK = 0;
-inline constexpr std::uint8_t REASON_BAD_TEAM = 1;
-inline constexpr std::uint8_t REASON_BAD_SLOT = 2;
-inline constexpr std::uint8_t REASON_GAME_OVER = 10;
-inline constexpr std::uint8_t REASON_DUPLICATE_TEAM = 11;
 
 // A host command: a hand slot 0..3 or an ability button 4..6 (HAND_SIZE + button).
 struct HostCommand {

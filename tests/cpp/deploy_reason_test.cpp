@@ -16,11 +16,11 @@ TEST(DeployReasons, CodesNameTheirReasons) {
     std::string_view name;
   };
   const Case cases[] = {
-      {REASON_OK, "OK"},
-      {REASON_BAD_TEAM, "BAD_TEAM"},
-      {REASON_BAD_SLOT, "BAD_SLOT"},
-      {REASON_GAME_OVER, "GAME_OVER"},
-      {REASON_DUPLICATE_TEAM, "DUPLICATE_TEAM"},
+      {code(DeployReason::Ok), "OK"},
+      {code(DeployReason::BadTeam), "BAD_TEAM"},
+      {code(DeployReason::BadSlot), "BAD_SLOT"},
+      {code(DeployReason::GameOver), "GAME_OVER"},
+      {code(DeployReason::DuplicateTeam), "DUPLICATE_TEAM"},
       {reason_code(DeployErrorKind::GameOver), "GAME_OVER"},
       {reason_code(DeployErrorKind::TooEarly), "TOO_EARLY"},
       {reason_code(DeployErrorKind::UnknownCard), "ENGINE_ERROR"},

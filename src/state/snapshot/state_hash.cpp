@@ -74,9 +74,9 @@ bool is_mirror(const card::CardDb& cards, std::uint16_t row) {
 
 bool holds_mirror(const card::CardDb& cards, const PlayerState& p) {
   for (std::uint16_t c : p.hand)
-    if (c != NO_CARD && is_mirror(cards, c)) return true;
+    if (c != NO_ROW && is_mirror(cards, c)) return true;
   for (std::uint16_t c : p.queue)
-    if (c != NO_CARD && is_mirror(cards, c)) return true;
+    if (c != NO_ROW && is_mirror(cards, c)) return true;
   return false;
 }
 

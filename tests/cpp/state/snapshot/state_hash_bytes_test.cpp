@@ -66,7 +66,7 @@ BattleState tiny() {
 
   PlayerState& blue = s.players[0];
   blue.mana = -5;
-  blue.hand = {PLAIN, NO_CARD};
+  blue.hand = {PLAIN, NO_ROW};
   blue.queue = {MIRROR};
   blue.refill_ms = -50;
   blue.last_played = PLAIN;
