@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "fault.hpp"
-#include "state/laws_status.hpp"
+#include "state/ledger/laws_status.hpp"
 
 namespace skirmosim::entity {
 

@@ -1,0 +1,52 @@
+#pragma once
+// Every law of the ledger: one small enumeration per rule question, with its ledger table.
+
+#include <cstddef>
+#include <span>
+
+#include "json/value.hpp"
+#include "state/ledger/law_row.hpp"
+#include "state/ledger/laws_combat.hpp"
+#include "state/ledger/laws_economy.hpp"
+#include "state/ledger/laws_formation.hpp"
+#include "state/ledger/laws_match.hpp"
+#include "state/ledger/laws_movement.hpp"
+#include "state/ledger/laws_placement.hpp"
+#include "state/ledger/laws_spawner.hpp"
+#include "state/ledger/laws_status.hpp"
+#include "state/ledger/laws_targeting.hpp"
+#include "state/ledger/ledger.hpp"
+
+namespace skirmosim::state {
+
+// Not a law of the ledger's table (the ledger sets it with the preserve-target flag), but a
+// Calib member written and read exactly like one.
+template <>
+struct LawNames<PreserveTargetScope> {
+  static constexpr std::string_view name = "PreserveTargetScope";
+  static constexpr std::string_view member = "preserve_target_scope";
+  static constexpr std::string_view written[] = {"AllAttackers", "ProjectileAttackersOnly"};
+  static constexpr int absent = 0;
+};
+
+inline constexpr std::size_t LAW_COUNT =
+#define LAW(...) 1 +
+#include "state/ledger/laws.def"
+#undef LAW
+    0;
+
+// Every law, in the order of laws.def.
+std::span<const LawInfo> all_laws();
+
+// Reads a law from the parsed ledger: the text at its key through `string` (whose refusals pass
+// unchanged), then the variant it selects. An absent entry is an error, never a default.
+Result<std::uint8_t> pick_variant(const json::Value& root, const LawInfo& law);
+
+template <class L>
+Result<L> pick(const json::Value& root) {
+  auto i = pick_variant(root, law_info<L>);
+  if (!i.ok()) return std::move(i).take_error();
+  return static_cast<L>(*i);
+}
+
+}  // namespace skirmosim::state
