@@ -242,6 +242,13 @@ Status tower_rate_agreement(const Calib& c) {
   return {};
 }
 
+// The ladder multiplies by 100 + the rate at each level, a sum that must stay a 32-bit number.
+Status king_damage_percent(std::int32_t pct) {
+  if (pct <= INT32_MAX - 100) return {};
+  return err("calibration.json: combat.KING_DAMAGE_PERCENT_PER_LEVEL " + std::to_string(pct) +
+             " is not a usable percent per level (100 + it passes the 32-bit range)");
+}
+
 Status hidden_occludes_path(const json::Value& root) {
   auto b = boolean(root, {"hide", "HIDDEN_OCCLUDES_PATH"});
   if (!b.ok()) return std::move(b).take_error();
@@ -343,6 +350,7 @@ void read_values(Reads& r, Calib& c) {
            "HITPOINT_INCREASE_PERCENT_PER_TOWER_LEVEL_AFTER_TOURNAMENTCAP");
   // The king tower's damage rate is the ledger's; the table's own rate is not used.
   r.i32(c.tower_dmg_pct.king, {"combat", "KING_DAMAGE_PERCENT_PER_LEVEL"});
+  r.check([&] { return king_damage_percent(c.tower_dmg_pct.king); });
   r.global(c.tower_dmg_pct.princess, "DAMAGE_INCREASE_PERCENT_PER_TOWER_LEVEL");
   r.global(c.tower_dmg_pct.after_cap,
            "DAMAGE_INCREASE_PERCENT_PER_TOWER_LEVEL_AFTER_TOURNAMENTCAP");
