@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "fault.hpp"
-#include "state/ledger/laws_status.hpp"
+#include "state/ledger/laws.hpp"
 
 namespace skirmosim::entity {
 

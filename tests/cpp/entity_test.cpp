@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "state/ledger/laws_status.hpp"
+#include "state/ledger/laws.hpp"
 
 using namespace skirmosim;
 using state::FullStopBuff;

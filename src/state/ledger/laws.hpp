@@ -1,23 +1,19 @@
 #pragma once
-// Every law of the ledger: one small enumeration per rule question, with its ledger table.
+// Every law of the ledger: one small enumeration per rule question, declared with its ledger and
+// written-name tables from its row in laws.def.
 
 #include <cstddef>
 #include <span>
 
 #include "json/value.hpp"
 #include "state/ledger/law_row.hpp"
-#include "state/ledger/laws_combat.hpp"
-#include "state/ledger/laws_economy.hpp"
-#include "state/ledger/laws_formation.hpp"
-#include "state/ledger/laws_match.hpp"
-#include "state/ledger/laws_movement.hpp"
-#include "state/ledger/laws_placement.hpp"
-#include "state/ledger/laws_spawner.hpp"
-#include "state/ledger/laws_status.hpp"
-#include "state/ledger/laws_targeting.hpp"
 #include "state/ledger/ledger.hpp"
 
 namespace skirmosim::state {
+
+#define LAW SKIRMOSIM_DECLARE_LAW
+#include "state/ledger/laws.def"
+#undef LAW
 
 // Not a law of the ledger's table (the ledger sets it with the preserve-target flag), but a
 // Calib member written and read exactly like one.
@@ -29,6 +25,7 @@ struct LawNames<PreserveTargetScope> {
   static constexpr int absent = 0;
 };
 
+// How many rows laws.def has.
 inline constexpr std::size_t LAW_COUNT =
 #define LAW(...) 1 +
 #include "state/ledger/laws.def"
