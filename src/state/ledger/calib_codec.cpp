@@ -84,7 +84,7 @@ consteval std::array<json::FieldDesc<Calib>, N> in_declaration_order(const Place
   return fields;
 }
 
-// Each member with its place in the record: the laws are those of laws.def, every other member
+// Each member with its place in the record: the laws are those of the law table, every other member
 // is listed here, and the codec walks them all in declaration order.
 #define CALIB_FIELD(m) Placed{offsetof(Calib, m), json::field<&Calib::m>(#m)}
 #define CALIB_FIELD_WITH(m, C) Placed{offsetof(Calib, m), json::field<&Calib::m, C>(#m)}

@@ -256,7 +256,7 @@ Status hidden_occludes_path(const json::Value& root) {
   return {};
 }
 
-// Every law, in the order of laws.def.
+// Every law, in the order of the law table.
 void read_laws(Reads& r, Calib& c) {
 #define LAW(L, member, ...) r.law(c.member);
 #include "state/ledger/laws.def"

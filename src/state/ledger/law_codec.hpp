@@ -126,7 +126,8 @@ bool next_law_tree(json::TreeReader& t, std::span<json::Value>& rest, std::optio
   return read_law_tree(t, std::move(v), out.emplace());
 }
 
-// Instantiated once, in law_codec.cpp, for every law: the calib codec and the tests link to them.
+// Instantiated once, beside the law codecs' registry, for every law: record codecs and tests
+// link to these.
 #define SKIRMOSIM_LAW_CODEC_INSTANCES(prefix, L)                    \
   prefix template bool read_law_text<L>(json::Reader & r, L & out); \
   prefix template bool read_law_tree<L>(json::TreeReader & t, json::Value && v, L & out);

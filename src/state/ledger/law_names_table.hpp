@@ -16,7 +16,7 @@ namespace skirmosim::state {
 // `LawNames<L>::absent` for a member the record reader refuses to leave out.
 inline constexpr int REQUIRED = -1;
 
-// Specialised once per law type by its row in laws.def:
+// Specialised once per law type by its row in the law table:
 //   member     the Calib member the law travels under, also its key in the snapshot's "calib"
 //   written    entry i is variant i's written name
 //   absent     the variant a record reader gives the member when a snapshot leaves it out, or

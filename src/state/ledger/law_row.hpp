@@ -1,7 +1,7 @@
 #pragma once
-// What one row of laws.def declares: the law's enumeration, its `Law<L>` (ledger key, ledger texts,
-// shipped variant) and its `LawNames<L>` (Calib member, written names, what an absent member
-// reads). The row format is described in laws.def.
+// What one row of the law table declares: the law's enumeration, its `Law<L>` (ledger key,
+// ledger texts, shipped variant) and its `LawNames<L>` (Calib member, written names, what an
+// absent member reads). The row format is described with the table.
 
 #include <cstdint>
 #include <string_view>

@@ -2,7 +2,7 @@
 // The shape every law type shares. A law is a small enumeration; `Law<L>` describes it: its
 // ledger key, one `LawVariant` per enumerator in declaration order, and the variant the shipped
 // ledger selects. Selection is one generic routine over these tables, so adding a law means
-// adding a row to laws.def, never a parser.
+// adding a row to the law table, never a parser.
 
 #include <array>
 #include <cstddef>
@@ -29,7 +29,7 @@ struct LawInfo {
   std::uint8_t shipped;                  // index of the variant the shipped ledger selects
 };
 
-// Specialised once per law type by its row in laws.def.
+// Specialised once per law type by its row in the law table.
 template <class L>
 struct Law;
 

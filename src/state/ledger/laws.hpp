@@ -1,6 +1,6 @@
 #pragma once
 // Every law of the ledger: one small enumeration per rule question, declared with its ledger and
-// written-name tables from its row in laws.def.
+// written-name tables from its row in the law table.
 
 #include <cstddef>
 #include <span>
@@ -25,14 +25,14 @@ struct LawNames<PreserveTargetScope> {
   static constexpr int absent = 0;
 };
 
-// How many rows laws.def has.
+// How many rows the law table has.
 inline constexpr std::size_t LAW_COUNT =
 #define LAW(...) 1 +
 #include "state/ledger/laws.def"
 #undef LAW
     0;
 
-// Every law, in the order of laws.def.
+// Every law, in the order of the law table.
 std::span<const LawInfo> all_laws();
 
 // Reads a law from the parsed ledger: the text at its key through `string` (whose refusals pass
