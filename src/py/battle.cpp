@@ -12,8 +12,8 @@
 #include "py/catalogue.hpp"
 #include "py/construct.hpp"
 #include "py/host.hpp"
-#include "state/calib.hpp"
-#include "state/card_values.hpp"
+#include "state/ledger/calib.hpp"
+#include "state/ledger/card_values.hpp"
 
 namespace skirmosim::py {
 

@@ -4,7 +4,7 @@
 
 #include "fixed.hpp"
 #include "json/json.hpp"
-#include "state/calib.hpp"
+#include "state/ledger/calib.hpp"
 
 namespace skirmosim::py {
 

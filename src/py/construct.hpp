@@ -13,7 +13,7 @@
 #include "card/card_db.hpp"
 #include "json/json.hpp"
 #include "result.hpp"
-#include "state/calib.hpp"
+#include "state/ledger/calib.hpp"
 #include "state/step.hpp"
 
 namespace skirmosim::py {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "py/host_support.hpp"
-#include "state/card_values.hpp"
+#include "state/ledger/card_values.hpp"
 #include "state/frame.hpp"
 #include "state/step.hpp"
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "entity.hpp"
-#include "state/laws_status.hpp"
+#include "state/ledger/laws.hpp"
 
 namespace skirmosim::state {
 

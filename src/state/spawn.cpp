@@ -30,7 +30,7 @@ Result<std::int32_t> tower_multiplier(const Calib& c, const TowerPercents& p, bo
     const std::int32_t step = i > c.tower_ladder_cap_level ? p.after_cap
                               : king                       ? p.king
                                                            : p.princess;
-    m = m * (100 + step) / 100;
+    m = mul<std::int64_t>(m, add<std::int64_t>(100, step)) / 100;
     if (m > std::numeric_limits<std::int32_t>::max() ||
         m < std::numeric_limits<std::int32_t>::min())
       return err("tower level " + std::to_string(level) + ": multiplier overflow");

@@ -15,7 +15,7 @@
 #include "embedded.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
-#include "state/calib.hpp"
+#include "state/ledger/calib.hpp"
 
 namespace {
 
