@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "card/card_def.hpp"
+#include "card/card_kind.hpp"
 #include "card/table/raw_ability.hpp"
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_area.hpp"

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "card/card_def.hpp"
 #include "card/table/raw_card.hpp"
 #include "card/table/read_ability.hpp"
 #include "card/table/read_action_graph.hpp"
