@@ -46,21 +46,21 @@ Result<BuffApply> BuffTable::apply_def(const BuffDef& def, const RawBuff& raw,
   if (!time_ms || *time_ms <= 0)
     return text::refuse("{}: buff {} without BuffTime", {subject, text::name_or_empty(raw.name)});
   auto row = intern(def, text::name_or_empty(raw.name), death_key(raw));
-  if (!row) return std::move(row).take_error();
+  SK_TRY(row);
   return BuffApply{*row, *time_ms};
 }
 
 Result<BuffApply> BuffTable::apply(const RawBuff& raw, std::optional<std::int32_t> time_ms,
                                    std::string_view subject) {
   auto def = raw.convert_opts(subject, false, false);
-  if (!def) return std::move(def).take_error();
+  SK_TRY(def);
   return apply_def(*def, raw, time_ms, subject);
 }
 
 Result<BuffApply> BuffTable::apply_own(const RawBuff& raw, std::optional<std::int32_t> time_ms,
                                        std::string_view subject) {
   auto def = raw.convert_opts(subject, false, true);
-  if (!def) return std::move(def).take_error();
+  SK_TRY(def);
   return apply_def(*def, raw, time_ms, subject);
 }
 
@@ -68,7 +68,7 @@ Result<BuffApply> BuffTable::apply_invisible(const RawBuff& raw,
                                              std::optional<std::int32_t> time_ms,
                                              std::string_view subject) {
   auto conv = raw.convert_opts(subject, true, false);
-  if (!conv) return std::move(conv).take_error();
+  SK_TRY(conv);
   const BuffDef& d = *conv;
   const bool marker = d.invisible && d.speed_pct == 0 && d.hit_speed_pct == 0 &&
                       d.spawn_speed_pct == 0 && d.damage_per_second == 0 &&

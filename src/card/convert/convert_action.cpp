@@ -213,7 +213,7 @@ Result<WithUnit<TransformDef>> transform_of(const Graph& graph, const RawTransfo
       spawns == noops && has_class(*graph, "ActionRunActionAtHealth") &&
       has_class(*graph, "ActionChangeGameObjectData");
   if (!shape) {
-    if (auto r = refuse_action_mechanic(graph, "the unit"); !r) return std::move(r).take_error();
+    SK_TRY(refuse_action_mechanic(graph, "the unit"));
     return wrap(text::fill("the graph is not a transformation ({})", {classes(*graph)}));
   }
   if (!b.pct || *b.pct < 1 || *b.pct > 99)
@@ -257,7 +257,7 @@ Result<ParryDef> parry_of(const Graph& graph, BuffTable& buffs, const RawParry& 
                      has_class(*graph, "ActionCounter") && graph->spawns.size() == 1 &&
                      graph->spawns[0] == "BuffType:" + stun_name;
   if (!shape) {
-    if (auto r = refuse_action_mechanic(graph, "the unit"); !r) return std::move(r).take_error();
+    SK_TRY(refuse_action_mechanic(graph, "the unit"));
     return wrap(text::fill("the graph is not a counter ({})", {classes(*graph)}));
   }
   if (!b.counter_cooldown_ms || *b.counter_cooldown_ms <= 0)
@@ -289,18 +289,18 @@ Result<ParryDef> parry_of(const Graph& graph, BuffTable& buffs, const RawParry& 
     return static_cast<std::uint8_t>(*at);
   };
   auto stun_at = place(b.stun_at, "stun");
-  if (!stun_at) return std::move(stun_at).take_error();
+  SK_TRY(stun_at);
   auto reflect_at = place(b.reflect_at, "reflect");
-  if (!reflect_at) return std::move(reflect_at).take_error();
+  SK_TRY(reflect_at);
   if (*stun_at == *reflect_at) return wrap("its stun and its reflect are one action");
   if (!b.stun) return err("the unit's counter spawns no buff; not simulated");
   constexpr std::string_view subject = "the unit's counter stun";
   auto def = b.stun->convert_opts(subject, false, false);
-  if (!def) return std::move(def).take_error();
+  SK_TRY(def);
   if (def->damage_per_second != 0 || def->heal_per_second != 0)
     return wrap("its stun pulses damage or healing");
   auto stun = buffs.apply(*b.stun, b.stun_time_ms, subject);
-  if (!stun) return std::move(stun).take_error();
+  SK_TRY(stun);
   if (b.reflect_level_scaling != std::optional<bool>(false))
     return wrap(text::fill("a reflect whose level scaling is {} has no reading here",
                            {dbg(b.reflect_level_scaling)}));
@@ -344,7 +344,7 @@ Result<IdleBuff> idle_buff_of(BuffTable& buffs, const RawIdleBuff& b) {
   out.def.idle_ms = *b.time_ms;
   if (!b.area) {
     auto def = b.buff->convert_opts(subject, false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     BuffDef rest = *def;
     rest.damage_reduction = 0;
     if (def->damage_reduction == 0 || !rest.is_inert())
@@ -352,13 +352,13 @@ Result<IdleBuff> idle_buff_of(BuffTable& buffs, const RawIdleBuff& b) {
           "an idle buff of the unit's own is read for its DamageReduction alone, and this row "
           "carries another effect");
     auto row = buffs.intern(*def, buff_name, std::nullopt);
-    if (!row) return std::move(row).take_error();
+    SK_TRY(row);
     out.def.own = *row;
     out.def.area_every_ms = 0;
     return out;
   }
   auto def = b.buff->convert_opts(subject, true, false);
-  if (!def) return std::move(def).take_error();
+  SK_TRY(def);
   if (!def->is_inert())
     return wrap("a buff with effect columns of its own beside the area its action puts down");
   if (!b.area->interval_ms || *b.area->interval_ms <= 0)

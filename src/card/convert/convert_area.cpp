@@ -127,9 +127,7 @@ Result<ShapeRefs> echo_area(const RawAreaEffect& area, const RawAreaEffect& chil
   const auto* one_shot = own->shape.get_if<SpellShape::AreaEffect>();
   if (!one_shot)
     return refuse("area effect {} is not a one-shot area of its own; not simulated", {name});
-  if (auto g = refuse_action_mechanic(child.action_graph, "area effect " + std::string(child_name));
-      !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic(child.action_graph, "area effect " + std::string(child_name)));
   auto again = detail::area_effect_shape_hits_at(child, buffs, ctx, false, depth + 1);
   if (!again) return refuse("area effect {} spawns {}: {}", {name, child_name, again.error()});
   if (!again->shape.is<SpellShape::AreaEffect>() || puts_units_down(*again) ||
@@ -262,8 +260,7 @@ Result<ShapeRefs> detail::convert_area_effect_at(const RawAreaEffect& area, Buff
       return echo_area(area, *kept, kept_name, kept_due, buffs, ctx, depth);
   }
 
-  if (auto g = refuse_action_mechanic_but_on_hit(area, "area effect " + name); !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic_but_on_hit(area, "area effect " + name));
   return area_effect_shape_hits_at(area, buffs, ctx, false, depth);
 }
 

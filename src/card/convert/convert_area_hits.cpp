@@ -56,9 +56,9 @@ Result<std::vector<HungBuff>> on_hit_buffs(const RawAreaEffect& area, BuffTable&
       return refuse("area effect {}: its hit action {} spawns buff {} with no buff row",
                     {name, action, e.spawn.value_or("")});
     auto def = e.buff->convert_opts(subject, false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     auto applied = buffs.apply_def(*def, *e.buff, e.spawn_time_ms, subject);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     hung.push_back(HungBuff{*applied, pulses(*def)});
   }
   if (hung.size() >= 3)
@@ -81,7 +81,7 @@ Result<ShapeRefs> detail::area_effect_shape_hits_at(const RawAreaEffect& area, B
 
   const std::string name = area_name(area);
   auto hung = on_hit_buffs(area, buffs);
-  if (!hung) return std::move(hung).take_error();
+  SK_TRY(hung);
 
   const bool pulsing = positive(area.hit_speed_ms);
   if (pulsing) {
@@ -113,7 +113,7 @@ Result<ShapeRefs> detail::area_effect_shape_hits_at(const RawAreaEffect& area, B
   SpellHit hit;
   if (area.buff) {
     auto applied = buffs.apply(*area.buff, area.buff_time_ms, "area effect " + name);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     hit.buff = *applied;
   } else if (!hung->empty()) {
     hit.buff = (*hung)[0].apply;

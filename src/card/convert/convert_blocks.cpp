@@ -38,8 +38,7 @@ Result<std::optional<DashDef>> convert_dash(const std::optional<RawDash>& block,
       {&d.cooldown_ms, "DashCooldown"},
       {&speed, "JumpSpeed"},
   };
-  for (const auto& [v, column] : required)
-    if (auto s = need_positive("dash", column, *v); !s) return std::move(s).take_error();
+  for (const auto& [v, column] : required) SK_TRY(need_positive("dash", column, *v));
   if (*d.max_range_milli < *d.min_range_milli)
     return refuse("dash: DashMinRange {} is beyond DashMaxRange {}",
                   {num(*d.min_range_milli), num(*d.max_range_milli)});
@@ -89,8 +88,7 @@ Result<std::optional<ChargeDef>> convert_charge(const std::optional<RawCharge>& 
       {&c.charge_range_raw, "ChargeRange"},
       {&c.charge_speed_multiplier_percent, "ChargeSpeedMultiplier"},
   };
-  for (const auto& [v, column] : required)
-    if (auto s = need_positive("charge", column, *v); !s) return std::move(s).take_error();
+  for (const auto& [v, column] : required) SK_TRY(need_positive("charge", column, *v));
   if (kind != CardKind::Troop)
     return refuse("charge block on a {}; only a troop charges", {kind_text(kind)});
   return std::optional<ChargeDef>(
@@ -101,18 +99,15 @@ Result<std::optional<SpecialDef>> convert_special(const std::optional<RawSpecial
                                                   CardKind kind) {
   if (!block) return std::optional<SpecialDef>();
   const RawSpecial& s = *block;
-  if (auto r = need_positive("special", "SpecialRange", s.range_milli); !r)
-    return std::move(r).take_error();
+  SK_TRY(need_positive("special", "SpecialRange", s.range_milli));
   SpecialDef out;
   out.range = fixed::millitiles(*s.range_milli);
   out.min_range =
       s.min_range_milli && *s.min_range_milli > 0 ? fixed::millitiles(*s.min_range_milli) : 0;
-  if (auto r = need_positive("special", "SpecialLoadTime", s.load_time_ms); !r)
-    return std::move(r).take_error();
+  SK_TRY(need_positive("special", "SpecialLoadTime", s.load_time_ms));
   out.load_time_ms = *s.load_time_ms;
   if (!s.projectile) return err("special: no ProjectileSpecial row");
-  if (auto r = need_positive("special", "the special projectile's Speed", s.projectile->speed); !r)
-    return std::move(r).take_error();
+  SK_TRY(need_positive("special", "the special projectile's Speed", s.projectile->speed));
   out.projectile_speed = *s.projectile->speed;
   if (s.projectile->target_buff || (s.projectile->damage && *s.projectile->damage != 0))
     return err("special: the special projectile carries damage or a buff; not simulated");
@@ -290,11 +285,11 @@ Result<std::optional<ReflectDef>> convert_reflect(const std::optional<RawReflect
   if (r.buff) {
     constexpr std::string_view subject = "the unit's ReflectedAttackBuff";
     auto def = r.buff->convert_opts(subject, false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     if (def->damage_per_second != 0 || def->heal_per_second != 0)
       return err("reflected_attack: ReflectedAttackBuff pulses damage or healing; not simulated");
     auto applied = buffs.apply(*r.buff, r.buff_duration_ms, subject);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     out.buff = *applied;
   }
   out.crown_tower_damage = r.crown_tower_damage;

@@ -79,7 +79,7 @@ Result<std::optional<Projectile>> unit_projectile(const RawCard& row, CardDef& d
   const RawProjectileObj& p = *read;
   if (p.target_buff) {
     auto applied = buffs.apply(*p.target_buff, p.buff_time_ms, "the unit's projectile");
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     d.attack_buff = *applied;
   }
   d.attack_buff_first = on(p.apply_buff_before_damage);
@@ -107,7 +107,7 @@ Status ramp_of(const RawCard& row, CardDef& d, BuffTable& buffs) {
     if (!level.buff) return err("a ramp level with no buff");
     // A ramp step lasts as long as the ramp holds: the longest time a buff slot keeps.
     auto applied = buffs.apply(*level.buff, 536870911, "a ramp level");
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     if (level.at < 0 || level.at >= 256) return err("a ramp level's count");
     if (level.until && (*level.until < 0 || *level.until >= 256))
       return err("a ramp level's last count");
@@ -138,107 +138,106 @@ Status hide_of(const RawCard& row, CardDef& d) {
   return {};
 }
 
-}  // namespace
+// A unit row on its way to a catalogue row: what the steps have built so far and the units they
+// found it puts down.
+struct UnitConversion {
+  UnitConversion(RawCard& r, BuffTable& b, const ConvertContext& x) : row(r), buffs(b), ctx(x) {}
 
-Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContext& ctx) {
-  std::optional<std::string> display_name = row.display_name;
-  auto with_name = [&](Result<CardRefs> r) -> Result<ConvertedCard> {
-    if (!r) return std::move(r).take_error();
-    return ConvertedCard{std::move(r->def), display_name, std::move(r->refs)};
-  };
+  RawCard& row;
+  BuffTable& buffs;
+  const ConvertContext& ctx;
+  CardDef d;
+  const json::Value* raw = nullptr;  // the unit's raw game columns
+  std::optional<std::string> life_state_unit, transform_unit, spawner_unit, attach_unit,
+      death_spawn_unit, morph_unit, idle_area, ability_unit, projectile_area;
+  std::optional<WithUnit<SpawnerDef>> interval;
+  std::optional<SpawnPathfind> pathfind;
+  std::optional<Projectile> projectile;
+  bool non_attacking = false;
+  std::optional<UnitUse> ability_use;
+  SummonLayout layout;
 
-  // 1-2. Spells, and buildings that exist only to go off.
-  if (row.kind == CardKind::Spell) return with_name(convert_spell(std::move(row), buffs, ctx));
-  const Hitpointless hp = hitpointless_building(row);
-  if (const auto* bomb = std::get_if<Hitpointless::DeathBomb>(&hp.shape))
-    return with_name(convert_death_bomb(row, bomb->fuse_ms, bomb->death_damage,
-                                        bomb->death_radius_milli, bomb->death_spawn));
-  if (std::holds_alternative<Hitpointless::Bottle>(hp.shape))
-    return err(
-        "a hitpoint-less building whose death leaves an area is a spell summon's bottle; only a "
-        "spell summon releases one");
+  // The steps, in the order they run.
+  Status action_blocks();
+  Status travel_and_idle();
+  Status attack_of();
+  Status spawners_of();
+  Status targeting_of();
+  Status mechanic_blocks();
+  Status champion_and_ramp();
+  Status layout_of();
+  Status columns_of();
+  Status base_stats();
+};
 
-  // A second periodic unit.
+// A second periodic unit, and more than one action block on the row's action graph.
+Status refuse_unsimulated_blocks(const RawCard& row) {
   if (row.spawner && row.spawner->character2)
     return refuse("spawner SpawnCharacter2 {}: a second periodic unit is not simulated",
                   {*row.spawner->character2});
-
-  // Exactly one action block may use the row's action graph.
-  {
-    std::vector<std::string> present;
-    if (row.life_state_spawner) present.emplace_back("a life-state controller");
-    if (row.interval_spawner) present.emplace_back("an interval spawner");
-    if (row.attack_select) present.emplace_back("an attack selector");
-    if (row.enchant_friends) present.emplace_back("an enchant");
-    if (row.transform_at_hp) present.emplace_back("a transformation");
-    if (row.parry) present.emplace_back("a counter");
-    if (present.size() >= 2) {
-      const std::string last = present.back();
-      present.pop_back();
-      return refuse("the unit carries more than one action block ({} and {}); not simulated",
-                    {text::join(present), last});
-    }
-    if (present.empty())
-      if (auto g = refuse_action_mechanic(row.action_graph, "the unit"); !g)
-        return std::move(g).take_error();
+  std::vector<std::string> present;
+  if (row.life_state_spawner) present.emplace_back("a life-state controller");
+  if (row.interval_spawner) present.emplace_back("an interval spawner");
+  if (row.attack_select) present.emplace_back("an attack selector");
+  if (row.enchant_friends) present.emplace_back("an enchant");
+  if (row.transform_at_hp) present.emplace_back("a transformation");
+  if (row.parry) present.emplace_back("a counter");
+  if (present.size() >= 2) {
+    const std::string last = present.back();
+    present.pop_back();
+    return refuse("the unit carries more than one action block ({} and {}); not simulated",
+                  {text::join(present), last});
   }
+  if (present.empty()) SK_TRY(refuse_action_mechanic(row.action_graph, "the unit"));
+  return {};
+}
 
-  CardDef d;
-  d.unit_name = row.summon_character ? *row.summon_character : row.name;
-  const json::Value* raw = raw_columns(ctx, d.unit_name);
-  std::optional<std::string> life_state_unit, transform_unit, spawner_unit, attach_unit,
-      death_spawn_unit, morph_unit, idle_area, ability_unit;
-
-  // The two action blocks converted here.
+Status UnitConversion::action_blocks() {
   if (row.life_state_spawner) {
     auto r = life_state_of(row.action_graph, *row.life_state_spawner);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.life_state = r->def;
     life_state_unit = r->unit;
   }
-  std::optional<WithUnit<SpawnerDef>> interval;
   if (row.interval_spawner) {
     auto r = interval_spawner_of(row.action_graph, *row.interval_spawner);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     interval = std::move(r).value();
   }
-
-  // The other four action blocks.
   if (row.attack_select) {
     auto r = attack_select_of(row.action_graph, *row.attack_select);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.attack_select = *r;
   }
   if (row.enchant_friends) {
     auto r = enchant_of(row.action_graph, *row.enchant_friends);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.enchant = std::move(r).value();
   }
   if (row.transform_at_hp) {
     auto r = transform_of(row.action_graph, *row.transform_at_hp);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.transform_at_hp = r->def;
     transform_unit = r->unit;
   }
   if (row.parry) {
     auto r = parry_of(row.action_graph, buffs, *row.parry);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.parry = *r;
   }
+  return {};
+}
 
-  // Underground travel.
-  std::optional<SpawnPathfind> pathfind;
-  {
-    auto r = spawn_pathfind_of(row.spawn_pathfind, on(row.can_deploy_on_enemy_side));
-    if (!r) return std::move(r).take_error();
-    pathfind = std::move(r).value();
-    if (pathfind) {
-      d.spawn_pathfind = pathfind->def;
-      morph_unit = pathfind->morph;
-    }
+// Underground travel, idle invisibility and the idle buff.
+Status UnitConversion::travel_and_idle() {
+  auto walk = spawn_pathfind_of(row.spawn_pathfind, on(row.can_deploy_on_enemy_side));
+  SK_TRY(walk);
+  pathfind = std::move(walk).value();
+  if (pathfind) {
+    d.spawn_pathfind = pathfind->def;
+    morph_unit = pathfind->morph;
   }
 
-  // 8-10. Idle invisibility and the idle buff.
   const bool true_kamikaze = on(row.kamikaze) && !positive(row.kamikaze_time_ms);
   if (row.idle_invisibility) {
     const RawIdleInvisibility& inv = *row.idle_invisibility;
@@ -261,50 +260,48 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
   }
   if (row.idle_buff) {
     auto r = idle_buff_of(buffs, *row.idle_buff);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.idle_buff = r->def;
     idle_area = r->area;
   }
+  return {};
+}
 
-  // The unit's projectile.
-  std::optional<Projectile> projectile;
-  {
-    auto r = unit_projectile(row, d, buffs);
-    if (!r) return std::move(r).take_error();
-    projectile = std::move(r).value();
-    if (projectile) d.projectile = projectile->def;
-  }
+// The unit's projectile, its levels, the table's own kind, the range and the buff of a hit.
+Status UnitConversion::attack_of() {
+  auto shot = unit_projectile(row, d, buffs);
+  SK_TRY(shot);
+  projectile = std::move(shot).value();
+  if (projectile) d.projectile = projectile->def;
 
-  // 12-14. Levels, the table's own kind, and the range.
-  {
-    auto levels = level_table_of(row.level_scaling);
-    if (!levels) return std::move(levels).take_error();
-    d.level_table = levels->table;
-    d.level_base = levels->base_level;
-  }
+  auto levels = level_table_of(row.level_scaling);
+  SK_TRY(levels);
+  d.level_table = levels->table;
+  d.level_base = levels->base_level;
   if (row.card_table_kind &&
       !(row.kind == CardKind::Troop && *row.card_table_kind == CardKind::Building))
     return refuse("a {} card whose unit is a {} is not simulated",
                   {dbg(*row.card_table_kind), dbg(row.kind)});
-  const bool non_attacking =
-      row.kind == CardKind::Building && row.damage.value_or(0) == 0 && !projectile;
+  non_attacking = row.kind == CardKind::Building && row.damage.value_or(0) == 0 && !projectile;
   if (!row.range_milli && !non_attacking) return err("missing range_milli");
 
-  // The buff of a hit.
   if (row.buff_on_damage) {
     if (!row.buff_on_damage->buff) return err("buff_on_damage without a buff");
     auto applied = buffs.apply(*row.buff_on_damage->buff, row.buff_on_damage->time_ms,
                                "the unit's BuffOnDamage");
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     if (d.attack_buff && *d.attack_buff != *applied)
       return err("the unit carries both a projectile TargetBuff and a BuffOnDamage; not simulated");
     d.attack_buff = *applied;
   }
+  return {};
+}
 
-  // Spawner or riders, beside an interval spawner.
+// Spawner or riders, beside an interval spawner.
+Status UnitConversion::spawners_of() {
   if (row.spawner && on(row.spawner->attach)) {
     auto r = convert_attach(row.spawner);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     if (*r) {
       if (row.kind == CardKind::Building)
         return err("an attached rider on a building is not simulated");
@@ -313,7 +310,7 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     }
   } else {
     auto r = convert_spawner(row.spawner);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     if (*r) {
       d.spawner = (*r)->def;
       spawner_unit = (*r)->unit;
@@ -327,13 +324,14 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     d.spawner = interval->def;
     spawner_unit = interval->unit;
   }
+  return {};
+}
 
-  // 17-18. Elixir, target classes and the target-skip buff.
-  {
-    auto r = convert_mana(row.mana, row.kind);
-    if (!r) return std::move(r).take_error();
-    d.mana = *r;
-  }
+// Elixir, target classes and the target-skip buff.
+Status UnitConversion::targeting_of() {
+  auto mana = convert_mana(row.mana, row.kind);
+  SK_TRY(mana);
+  d.mana = *mana;
   if (on(row.target_only_troops) && on(row.target_only_buildings))
     return err("a unit that targets only troops and only buildings");
   if (row.ignore_targets_with_buff) {
@@ -343,49 +341,51 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
           "DeprioritizeTargetsWithBuff) is not simulated");
     const RawBuff& b = *row.ignore_targets_with_buff;
     auto def = b.convert_opts("the unit's IgnoreTargetsWithBuff", false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     std::optional<std::string> key;
     if (b.death_spawn) key = b.death_spawn->character;
     auto r = buffs.intern(*def, b.name.value_or(""), key);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.deprioritize_buff = *r;
   } else if (on(row.deprioritize_targets_with_buff)) {
     return err("DeprioritizeTargetsWithBuff with no IgnoreTargetsWithBuff");
   }
+  return {};
+}
 
-  // The mechanic blocks.
-  {
-    auto death = convert_death_spawn(row.death_spawn);
-    if (!death) return std::move(death).take_error();
-    if (*death) {
-      d.death_spawn = (*death)->def;
-      death_spawn_unit = (*death)->unit;
-    }
-    auto charge = convert_charge(row.charge, row.kind);
-    if (!charge) return std::move(charge).take_error();
-    d.charge = *charge;
-    auto jump = convert_jump(row.jump, row.kind);
-    if (!jump) return std::move(jump).take_error();
-    d.jump = *jump;
-    auto dash = convert_dash(row.dash, row.kind);
-    if (!dash) return std::move(dash).take_error();
-    d.dash = *dash;
-    auto reflect = convert_reflect(row.reflected_attack, buffs);
-    if (!reflect) return std::move(reflect).take_error();
-    d.reflect = *reflect;
-    auto variable = convert_variable_damage(row.variable_damage);
-    if (!variable) return std::move(variable).take_error();
-    d.variable_damage = *variable;
-    auto combo = convert_combo(row.combo);
-    if (!combo) return std::move(combo).take_error();
-    d.combo = *combo;
-    auto special = convert_special(row.special, row.kind);
-    if (!special) return std::move(special).take_error();
-    d.special = *special;
+Status UnitConversion::mechanic_blocks() {
+  auto death = convert_death_spawn(row.death_spawn);
+  SK_TRY(death);
+  if (*death) {
+    d.death_spawn = (*death)->def;
+    death_spawn_unit = (*death)->unit;
   }
+  auto charge = convert_charge(row.charge, row.kind);
+  SK_TRY(charge);
+  d.charge = *charge;
+  auto jump = convert_jump(row.jump, row.kind);
+  SK_TRY(jump);
+  d.jump = *jump;
+  auto dash = convert_dash(row.dash, row.kind);
+  SK_TRY(dash);
+  d.dash = *dash;
+  auto reflect = convert_reflect(row.reflected_attack, buffs);
+  SK_TRY(reflect);
+  d.reflect = *reflect;
+  auto variable = convert_variable_damage(row.variable_damage);
+  SK_TRY(variable);
+  d.variable_damage = *variable;
+  auto combo = convert_combo(row.combo);
+  SK_TRY(combo);
+  d.combo = *combo;
+  auto special = convert_special(row.special, row.kind);
+  SK_TRY(special);
+  d.special = *special;
+  return {};
+}
 
-  // The champion's button.
-  std::optional<UnitUse> ability_use;
+// The champion's button, the ramp and the attack's pushback.
+Status UnitConversion::champion_and_ramp() {
   if (row.ability) {
     const RawAbilityEffect& e = row.ability->effect;
     if (e.kind == "guard") ability_use = UnitUse::GuardUnit;
@@ -393,78 +393,77 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     if (e.kind == "lane_switch") ability_use = UnitUse::LaneSwitchBomb;
     if (ability_use) ability_unit = e.unit;
   }
-  {
-    auto r = convert_champion_ability(row.ability, row.kind, buffs);
-    if (!r) return std::move(r).take_error();
-    d.ability = std::move(r).value();
-  }
+  auto ability = convert_champion_ability(row.ability, row.kind, buffs);
+  SK_TRY(ability);
+  d.ability = std::move(ability).value();
 
-  // The ramp and the attack's pushback.
-  if (auto s = ramp_of(row, d, buffs); !s) return std::move(s).take_error();
-  {
-    auto r = non_negative_milli("attack_pushback_milli", row.attack_pushback_milli);
-    if (!r) return std::move(r).take_error();
-    d.attack_pushback = *r;
-  }
+  SK_TRY(ramp_of(row, d, buffs));
+  auto pushback = non_negative_milli("attack_pushback_milli", row.attack_pushback_milli);
+  SK_TRY(pushback);
+  d.attack_pushback = *pushback;
+  return {};
+}
 
-  // 22-24. Areas left behind, the attack selector's ranged entry, and the summon layout.
-  const std::optional<std::string> projectile_area = projectile ? projectile->area : std::nullopt;
+// Areas left behind, the attack selector's ranged entry, the summon layout, death
+// pushback, the no-deploy footprint and hiding.
+Status UnitConversion::layout_of() {
+  projectile_area = projectile ? projectile->area : std::nullopt;
   if (row.death_area_effect && projectile_area)
     return err("a card whose death and projectile both leave areas is not simulated");
   if (d.attack_select && !projectile)
     return err("the unit's attack selector: no projectile for its ranged entry; not simulated");
-  auto layout = summon_layout(row, d.attach.has_value(), pathfind ? &*pathfind : nullptr);
-  if (!layout) return std::move(layout).take_error();
-  d.formation = layout->formation;
-  d.summon_members = layout->members;
+  auto placed = summon_layout(row, d.attach.has_value(), pathfind ? &*pathfind : nullptr);
+  SK_TRY(placed);
+  layout = std::move(placed).value();
+  d.formation = layout.formation;
+  d.summon_members = layout.members;
 
-  // 25-26. Death pushback, the no-deploy footprint and hiding.
-  {
-    auto r = non_negative_milli("death_pushback_milli", row.death_pushback_milli);
-    if (!r) return std::move(r).take_error();
-    d.death_pushback = *r;
-  }
+  auto pushback = non_negative_milli("death_pushback_milli", row.death_pushback_milli);
+  SK_TRY(pushback);
+  d.death_pushback = *pushback;
   if (row.no_deploy_size_tiles) {
     const auto& size = *row.no_deploy_size_tiles;
     if (size[0] <= 0 || size[1] <= 0)
       return refuse("no_deploy_size_tiles {} is not two positive tile counts", {dbg(size)});
     d.no_deploy_size = Vec2{fixed::tiles(size[0]), fixed::tiles(size[1])};
   }
-  if (auto s = hide_of(row, d); !s) return std::move(s).take_error();
+  SK_TRY(hide_of(row, d));
+  return {};
+}
 
-  // The unit's raw game columns.
-  {
-    auto shots = count_column(raw, "MultipleProjectiles");
-    if (!shots) return std::move(shots).take_error();
-    d.multiple_projectiles = *shots;
-    auto targets = count_column(raw, "MultipleTargets");
-    if (!targets) return std::move(targets).take_error();
-    d.multiple_targets = *targets;
-    const json::Value* all = column(raw, "AllTargetsHit");
-    d.all_targets_hit = all && all->as_bool().value_or(false);
-    const json::Value* first = column(raw, "CustomFirstProjectile");
-    if (first && first->is_string()) {
-      const std::string name(*first->as_string());
-      if (!projectile || projectile->name != name) {
-        auto shot = custom_shot_of(name, ctx.projectiles);
-        if (!shot) return std::move(shot).take_error();
-        d.custom_first_projectile = *shot;
-      }
+// The unit's raw game columns and the deploy projectile.
+Status UnitConversion::columns_of() {
+  auto shots = count_column(raw, "MultipleProjectiles");
+  SK_TRY(shots);
+  d.multiple_projectiles = *shots;
+  auto targets = count_column(raw, "MultipleTargets");
+  SK_TRY(targets);
+  d.multiple_targets = *targets;
+  const json::Value* all = column(raw, "AllTargetsHit");
+  d.all_targets_hit = all && all->as_bool().value_or(false);
+  const json::Value* first = column(raw, "CustomFirstProjectile");
+  if (first && first->is_string()) {
+    const std::string name(*first->as_string());
+    if (!projectile || projectile->name != name) {
+      auto shot = custom_shot_of(name, ctx.projectiles);
+      SK_TRY(shot);
+      d.custom_first_projectile = *shot;
     }
   }
 
-  // The deploy projectile.
   if (row.deploy_projectile && !row.deploy_projectile->is_null()) {
     if (row.death_area_effect)
       return err(
           "the unit carries both a deploy projectile and a death area effect; not simulated "
           "(spell `shape_of` names one)");
     auto r = convert_deploy_projectile(*row.deploy_projectile);
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     d.deploy_projectile = std::move(r).value();
   }
+  return {};
+}
 
-  // Base stats.
+Status UnitConversion::base_stats() {
   d.elixir = row.elixir.value_or(0);
   d.name = row.name;
   d.kind = row.kind;
@@ -518,40 +517,75 @@ Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContex
     d.kamikaze = !positive(row.kamikaze_time_ms);
     d.kamikaze_time_ms = positive(row.kamikaze_time_ms) ? *row.kamikaze_time_ms : 0;
   }
-  {
-    auto start =
-        non_negative_milli("projectile_start_radius_milli", row.projectile_start_radius_milli);
-    if (!start) return std::move(start).take_error();
-    d.projectile_start_radius = *start;
-    auto minimum = non_negative_milli("minimum_range_milli", row.minimum_range_milli);
-    if (!minimum) return std::move(minimum).take_error();
-    d.minimum_range = *minimum;
-    d.projectile_y_offset = fixed::millitiles(row.projectile_y_offset_milli.value_or(0));
-  }
+  auto start =
+      non_negative_milli("projectile_start_radius_milli", row.projectile_start_radius_milli);
+  SK_TRY(start);
+  d.projectile_start_radius = *start;
+  auto minimum = non_negative_milli("minimum_range_milli", row.minimum_range_milli);
+  SK_TRY(minimum);
+  d.minimum_range = *minimum;
+  d.projectile_y_offset = fixed::millitiles(row.projectile_y_offset_milli.value_or(0));
+  return {};
+}
 
-  // The units the row puts down, in the loader's order.
+// The units the row puts down, in the loader's order.
+UnitRefList unit_refs_of(const UnitConversion& c) {
   UnitRefList refs;
   auto add = [&](UnitUse use, const std::optional<std::string>& name) {
     if (name) refs.emplace_back(use, *name);
   };
-  if (ability_use) add(*ability_use, ability_unit);
-  add(UnitUse::LifeState, life_state_unit);
-  add(UnitUse::Transform, transform_unit);
-  add(UnitUse::Spawner, spawner_unit);
-  add(UnitUse::Attach, attach_unit);
-  add(UnitUse::DeathSpawn, death_spawn_unit);
-  add(UnitUse::DeathAreaEffect, row.death_area_effect);
-  add(UnitUse::ProjectileArea, projectile_area);
-  add(UnitUse::SecondSummon, layout->second_summon);
-  for (const auto& [place, member] : layout->member_units)
+  if (c.ability_use) add(*c.ability_use, c.ability_unit);
+  add(UnitUse::LifeState, c.life_state_unit);
+  add(UnitUse::Transform, c.transform_unit);
+  add(UnitUse::Spawner, c.spawner_unit);
+  add(UnitUse::Attach, c.attach_unit);
+  add(UnitUse::DeathSpawn, c.death_spawn_unit);
+  add(UnitUse::DeathAreaEffect, c.row.death_area_effect);
+  add(UnitUse::ProjectileArea, c.projectile_area);
+  add(UnitUse::SecondSummon, c.layout.second_summon);
+  for (const auto& [place, member] : c.layout.member_units)
     refs.emplace_back(UnitUse::SummonMember(place), member);
-  add(UnitUse::DeathProjectile, row.death_spawn_projectile);
-  add(UnitUse::DeployAreaEffect, row.deploy_area_effect);
-  add(UnitUse::DeploySpawnArea, layout->deploy_spawn_area);
-  add(UnitUse::SpawnAreaEffect, row.spawn_area_object);
-  add(UnitUse::IdleArea, idle_area);
-  add(UnitUse::Morph, morph_unit);
-  return ConvertedCard{std::move(d), std::move(display_name), std::move(refs)};
+  add(UnitUse::DeathProjectile, c.row.death_spawn_projectile);
+  add(UnitUse::DeployAreaEffect, c.row.deploy_area_effect);
+  add(UnitUse::DeploySpawnArea, c.layout.deploy_spawn_area);
+  add(UnitUse::SpawnAreaEffect, c.row.spawn_area_object);
+  add(UnitUse::IdleArea, c.idle_area);
+  add(UnitUse::Morph, c.morph_unit);
+  return refs;
+}
+
+}  // namespace
+
+Result<ConvertedCard> convert(RawCard row, BuffTable& buffs, const ConvertContext& ctx) {
+  std::optional<std::string> display_name = row.display_name;
+  auto with_name = [&](Result<CardRefs> r) -> Result<ConvertedCard> {
+    SK_TRY(r);
+    return ConvertedCard{std::move(r->def), display_name, std::move(r->refs)};
+  };
+
+  // Spells, and buildings that exist only to go off.
+  if (row.kind == CardKind::Spell) return with_name(convert_spell(std::move(row), buffs, ctx));
+  const Hitpointless hp = hitpointless_building(row);
+  if (const auto* bomb = std::get_if<Hitpointless::DeathBomb>(&hp.shape))
+    return with_name(convert_death_bomb(row, bomb->fuse_ms, bomb->death_damage,
+                                        bomb->death_radius_milli, bomb->death_spawn));
+  if (std::holds_alternative<Hitpointless::Bottle>(hp.shape))
+    return err(
+        "a hitpoint-less building whose death leaves an area is a spell summon's bottle; only a "
+        "spell summon releases one");
+  SK_TRY(refuse_unsimulated_blocks(row));
+
+  UnitConversion c(row, buffs, ctx);
+  c.d.unit_name = row.summon_character ? *row.summon_character : row.name;
+  c.raw = raw_columns(ctx, c.d.unit_name);
+  for (auto step :
+       {&UnitConversion::action_blocks, &UnitConversion::travel_and_idle,
+        &UnitConversion::attack_of, &UnitConversion::spawners_of, &UnitConversion::targeting_of,
+        &UnitConversion::mechanic_blocks, &UnitConversion::champion_and_ramp,
+        &UnitConversion::layout_of, &UnitConversion::columns_of, &UnitConversion::base_stats})
+    SK_TRY((c.*step)());
+  UnitRefList refs = unit_refs_of(c);
+  return ConvertedCard{std::move(c.d), std::move(display_name), std::move(refs)};
 }
 
 }  // namespace skirmosim::card

@@ -34,7 +34,7 @@ Result<AbilityEffect> guard(const RawAbility& a, const std::string& c, BuffTable
   BuffDef hold;
   hold.speed_pct = -100;  // the carrier stands still
   auto row = buffs.push_own(hold, a.name + " hold");
-  if (!row) return std::move(row).take_error();
+  SK_TRY(row);
   if (!not_negative(e.spawn_delay_ms)) return refuse("{}: a guard with no delay", {c});
   const std::pair<const std::optional<std::int32_t>*, const char*> required[] = {
       {&e.push_radius_milli, "push radius"},
@@ -76,13 +76,13 @@ Result<AbilityEffect> deflect(const RawAbility& a, const std::string& c, BuffTab
     return refuse("{}: a deflect other than one charge with no cooldown is not simulated", {c});
   if (!e.buff) return refuse("{}: a deflect with no buff", {c});
   auto buff = buffs.apply(*e.buff, e.time_ms, c);
-  if (!buff) return std::move(buff).take_error();
+  SK_TRY(buff);
   if (!positive(e.active_ms)) return refuse("{}: a deflect with no active time", {c});
   if (!positive(e.radius_milli)) return refuse("{}: a deflect with no area radius", {c});
   BuffDef stay;
   stay.no_pushed_by_ally = stay.no_pushed_by_enemy = true;
   auto row = buffs.push_own(stay, a.name + " deflect stay");
-  if (!row) return std::move(row).take_error();
+  SK_TRY(row);
   return AbilityEffect{
       AbilityEffect::Deflect{*buff, *e.active_ms, fixed::millitiles(*e.radius_milli), *row}};
 }
@@ -93,7 +93,7 @@ Result<AbilityEffect> self_buff(const RawAbility& a, const std::string& c, BuffT
     return refuse("{}: a self buff other than one charge with no cooldown is not simulated", {c});
   if (!e.buff) return refuse("{}: a self buff with no buff", {c});
   auto buff = buffs.apply(*e.buff, e.time_ms, c);
-  if (!buff) return std::move(buff).take_error();
+  SK_TRY(buff);
   return AbilityEffect{AbilityEffect::SelfBuff{*buff}};
 }
 
@@ -106,7 +106,7 @@ Result<AbilityEffect> warp_back(const RawAbility& a, const std::string& c, BuffT
     return refuse("{}: a negative cost or time", {c});
   if (!e.buff) return refuse("{}: a warp back with no buff", {c});
   auto buff = buffs.apply_invisible(*e.buff, e.buff_ms, c);
-  if (!buff) return std::move(buff).take_error();
+  SK_TRY(buff);
   if (!e.warp_y_milli || *e.warp_y_milli == 0) return refuse("{}: a warp of nothing", {c});
   if (!not_negative(e.warp_delay_ms)) return refuse("{}: a warp with no delay", {c});
   WarpBackDef w;
@@ -218,7 +218,7 @@ Result<std::optional<AbilityDef>> convert_champion_ability(const std::optional<R
                                  : k == "lane_switch" ? lane_switch(a, c)
                                  : k == "soul_summon" ? soul_summon(a, c)
                                                       : chain(a, c);
-  if (!effect) return std::move(effect).take_error();
+  SK_TRY(effect);
   return Out(AbilityDef{a.mana_cost, a.cast_ms, a.trigger_delay_ms, a.keep_current_target,
                         std::move(effect).value()});
 }

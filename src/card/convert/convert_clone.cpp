@@ -74,7 +74,7 @@ Result<ShapeRefs> detail::clone_shape_of(const RawAreaEffect& area, BuffTable& b
                            {text::flag(buildings), text::flag(units)}));
 
   auto hold = buffs.apply(*oc->buff, oc->spawn_time_ms, "clone area effect " + name + "'s hold");
-  if (!hold) return std::move(hold).take_error();
+  SK_TRY(hold);
   if (!area.radius_milli) return refuse("clone area effect {} without radius", {name});
   if (!on(area.hits_ground) && !on(area.hits_air)) return reason("it hits neither ground nor air");
 

@@ -13,7 +13,7 @@ Result<CardRefs> convert_death_bomb(const RawCard& row, std::int32_t fuse_ms,
   const std::int32_t crown = row.crown_tower_damage_percent.value_or(100);
   const std::int32_t radius = fixed::millitiles(death_radius_milli);
   auto levels = level_table_of(row.level_scaling);
-  if (!levels) return std::move(levels).take_error();
+  SK_TRY(levels);
   if (!row.rarity) return err("missing rarity");
   if (row.death_pushback_milli && *row.death_pushback_milli < 0)
     return text::refuse("death_pushback_milli {} < 0", {text::num(*row.death_pushback_milli)});
@@ -36,7 +36,7 @@ Result<CardRefs> convert_death_bomb(const RawCard& row, std::int32_t fuse_ms,
   d.death_spawn_pushback = row.death_spawn_pushback.value_or(false);
   if (death_spawn) {
     auto spawn = convert_death_spawn(row.death_spawn);
-    if (!spawn) return std::move(spawn).take_error();
+    SK_TRY(spawn);
     if (!*spawn) return err("a container's death_spawner block names no DeathSpawnCharacter");
     d.death_spawn = (*spawn)->def;
     out.refs.emplace_back(UnitUse::DeathSpawn, (*spawn)->unit);

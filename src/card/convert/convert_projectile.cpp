@@ -42,8 +42,7 @@ SpellDef one_wave(std::int32_t speed, std::optional<SpellHit> hit, std::optional
 Result<SpellRefs> convert_death_projectile(const RawSpellProjectile& p, BuffTable& buffs) {
   const std::string name = p.name.value_or("");
   const std::string subject = "death projectile " + name;
-  if (auto g = refuse_action_mechanic(p.action_graph, subject); !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic(p.action_graph, subject));
   if (p.spawn_projectile || p.maximum_targets || p.spawn_area_effect_object)
     return refuse(
         "death projectile {} with a chained projectile, a target cap or an area effect is not "
@@ -54,9 +53,9 @@ Result<SpellRefs> convert_death_projectile(const RawSpellProjectile& p, BuffTabl
     auto raw = read_buff(p.target_buff->clone());
     if (!raw) return refuse("death projectile {} TargetBuff: {}", {name, raw.error()});
     auto def = raw->convert_opts(subject, false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     auto applied = buffs.apply_def(*def, *raw, p.buff_time_ms, subject);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     buff = *applied;
     if (!p.damage)
       return refuse("death projectile {} carries a TargetBuff and no damage; not simulated",
@@ -92,8 +91,7 @@ Result<SpellDef> convert_deploy_projectile(const json::Value& value) {
   if (!read) return refuse("deploy_projectile: {}", {read.error()});
   const RawSpellProjectile& p = *read;
   const std::string name = p.name.value_or("");
-  if (auto g = refuse_action_mechanic(p.action_graph, "deploy projectile " + name); !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic(p.action_graph, "deploy projectile " + name));
   if (p.spawn_character || p.spawn_projectile || p.spawn_area_effect_object || p.maximum_targets ||
       given(p.target_buff))
     return refuse(
@@ -116,9 +114,7 @@ Result<CustomShotDef> custom_shot_of(std::string_view name,
   auto read = read_spell_projectile(it->second.clone());
   if (!read) return refuse("CustomFirstProjectile {}: {}", {name, read.error()});
   const RawSpellProjectile& p = *read;
-  if (auto g = refuse_action_mechanic(p.action_graph, "CustomFirstProjectile " + std::string(name));
-      !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic(p.action_graph, "CustomFirstProjectile " + std::string(name)));
   if (p.spawn_character || p.spawn_projectile || p.spawn_area_effect_object || p.maximum_targets ||
       positive(p.pushback_milli) || given(p.target_buff))
     return refuse(

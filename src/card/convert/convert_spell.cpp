@@ -149,7 +149,7 @@ Result<CardRefs> convert_spell(RawCard row, BuffTable& buffs, const ConvertConte
   card.elixir = row.elixir.value_or(0);
   card.rarity = *row.rarity;
   auto levels = level_table_of(row.level_scaling);
-  if (!levels) return std::move(levels).take_error();
+  SK_TRY(levels);
   card.level_table = levels->table;
   card.level_base = levels->base_level;
   card.omit_from_starting_hand = on(row.omit_from_starting_hand);
@@ -202,7 +202,7 @@ Result<CardRefs> convert_spell(RawCard row, BuffTable& buffs, const ConvertConte
       return refuse("spell with both an area effect ({}) and a projectile is not simulated",
                     {text::name_or_empty(s.area_effect_object->name)});
     auto area = convert_area_effect(*s.area_effect_object, buffs, ctx);
-    if (!area) return std::move(area).take_error();
+    SK_TRY(area);
     card.spell = SpellDef{std::move(area->shape), troop_rule(s)};
     return CardRefs{std::move(card), std::move(area->refs)};
   }
@@ -211,14 +211,10 @@ Result<CardRefs> convert_spell(RawCard row, BuffTable& buffs, const ConvertConte
   const RawSpellProjectile& p = s.first_projectile ? *s.first_projectile : *row_projectile;
   const std::string name = p.name.value_or("");
   const std::string subject = "projectile " + name;
-  if (auto g = refuse_action_mechanic(p.action_graph, subject); !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic(p.action_graph, subject));
   if (p.spawn_projectile) {
     const RawSpellProjectile& in = **p.spawn_projectile;
-    if (auto g =
-            refuse_action_mechanic(in.action_graph, "rolling projectile " + in.name.value_or(""));
-        !g)
-      return std::move(g).take_error();
+    SK_TRY(refuse_action_mechanic(in.action_graph, "rolling projectile " + in.name.value_or("")));
   }
   if (p.maximum_targets || p.spawn_area_effect_object)
     return refuse("projectile {} with a target cap or an area effect is not simulated", {name});
@@ -227,7 +223,7 @@ Result<CardRefs> convert_spell(RawCard row, BuffTable& buffs, const ConvertConte
     auto raw = read_buff(p.target_buff->clone());
     if (!raw) return refuse("projectile {} TargetBuff: {}", {name, raw.error()});
     auto applied = buffs.apply(*raw, p.buff_time_ms, subject);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     buff = *applied;
   }
   if (!positive(p.speed)) return refuse("projectile {} without speed", {name});

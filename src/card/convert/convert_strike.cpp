@@ -81,7 +81,7 @@ Result<ShapeRefs> laser_ball(const RawAreaEffect& area, const RawStrikeArea& s,
   for (const RawStrikeTier& tier : *s.tiers) {
     if (!tier.buff) return reason("a tier with no buff");
     auto def = tier.buff->convert_opts(subject, false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     const BuffDef& d = *def;
     const bool one_pulse = d.damage_per_second >= 1 && d.heal_per_second == 0 &&
                            d.attract_pct == 0 && d.speed_pct == 0 && d.hit_speed_pct == 0 &&
@@ -92,7 +92,7 @@ Result<ShapeRefs> laser_ball(const RawAreaEffect& area, const RawStrikeArea& s,
           text::fill("the tier buff {} is not one pulse of damage with its own crown-tower figure",
                      {text::name_or_empty(tier.buff->name)}));
     auto applied = buffs.apply(*tier.buff, d.hit_frequency_ms, subject);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     sel.buffs.push_back(*applied);
   }
 
@@ -155,7 +155,7 @@ Result<ShapeRefs> ranked_catches(const RawAreaEffect& area, const RawStrikeArea&
   std::optional<BuffApply> hold;
   for (std::size_t i = 0; i < s.options->size(); ++i) {
     auto applied = buffs.apply((*s.options)[i], (*s.option_time_ms)[i], subject);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     if (!hold) {
       hold = *applied;
     } else if (*applied != *hold) {
@@ -207,7 +207,7 @@ Result<ShapeRefs> detail::strike_shape(const RawAreaEffect& area, BuffTable& buf
       return refuse("striking area effect {}'s projectile TargetBuff: {}", {name, raw.error()});
     auto applied =
         buffs.apply(*raw, p.buff_time_ms, "striking area effect " + name + "'s projectile");
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     buff = *applied;
   }
   std::vector<std::int32_t> gaps = strike_gaps(*area.hit_speed_ms, *area.life_duration_ms);

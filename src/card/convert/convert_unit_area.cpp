@@ -17,8 +17,7 @@ using text::refuse;
 Result<ShapeRefs> convert_idle_area_effect(const RawAreaEffect& area, BuffTable& buffs,
                                            const ConvertContext& ctx) {
   const std::string subject = "idle buff area " + area_name(area);
-  if (auto g = refuse_action_mechanic(area.action_graph, subject); !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic(area.action_graph, subject));
   auto shape = area_effect_shape_hits(area, buffs, ctx, false);
   if (!shape) return shape;
   const auto* pulsing = shape->shape.get_if<SpellShape::PulsingAreaEffect>();
@@ -29,9 +28,7 @@ Result<ShapeRefs> convert_idle_area_effect(const RawAreaEffect& area, BuffTable&
 
 Result<ShapeRefs> convert_spawn_area_effect(const RawAreaEffect& area, BuffTable& buffs,
                                             const ConvertContext& ctx) {
-  if (auto g = refuse_action_mechanic(area.action_graph, "spawn area effect " + area_name(area));
-      !g)
-    return std::move(g).take_error();
+  SK_TRY(refuse_action_mechanic(area.action_graph, "spawn area effect " + area_name(area)));
   return area_effect_shape_hits(area, buffs, ctx, false);
 }
 
@@ -43,8 +40,7 @@ Result<ShapeRefs> convert_deploy_area_effect(const RawAreaEffect& area, std::str
                               g->class_types[0] == "ActionSpawn" && g->spawns.size() == 1 &&
                               g->spawns[0] == "CharacterType:" + std::string(unit_name);
   if (!deploys_itself) {
-    if (auto r = refuse_action_mechanic(g, "deploy area effect " + area_name(area)); !r)
-      return std::move(r).take_error();
+    SK_TRY(refuse_action_mechanic(g, "deploy area effect " + area_name(area)));
   }
   return area_effect_shape_hits(area, buffs, ctx, false);
 }

@@ -39,7 +39,7 @@ Result<BarrageDef> barrage_of(const RawBarrage& raw, BuffTable& buffs) {
   if (!positive(raw.buff_time_ms)) return err("a barrage buff with no BuffTime");
   // The damage rides on the hit itself; the buff only marks what the bombs struck.
   auto row = buffs.push_own(BuffDef{}, raw.buff.value_or(""));
-  if (!row) return std::move(row).take_error();
+  SK_TRY(row);
 
   SpellHit hit;
   hit.damage = *raw.buff_damage_per_second;
@@ -77,26 +77,26 @@ Result<CaptureRollDef> capture_of(const RawCapture& raw, std::int32_t flight_spe
   };
 
   auto hit_raw = need(raw.hit_buff, "hit buff");
-  if (!hit_raw) return std::move(hit_raw).take_error();
+  SK_TRY(hit_raw);
   auto hit_def = hit_raw->convert_opts("the roll's hit buff", false, false);
-  if (!hit_def) return std::move(hit_def).take_error();
+  SK_TRY(hit_def);
   auto hit_buff = buffs.apply_def(*hit_def, *hit_raw, raw.hit_buff_ms, "the roll's hit buff");
-  if (!hit_buff) return std::move(hit_buff).take_error();
+  SK_TRY(hit_buff);
 
   auto hold_raw = need(raw.hold_buff, "hold buff");
-  if (!hold_raw) return std::move(hold_raw).take_error();
+  SK_TRY(hold_raw);
   auto hold_def = hold_raw->convert_opts("the capture's hold", false, false);
-  if (!hold_def) return std::move(hold_def).take_error();
+  SK_TRY(hold_def);
   auto hold = buffs.apply_def(*hold_def, *hold_raw, CAPTURE_DRAG_MS, "the capture's hold");
-  if (!hold) return std::move(hold).take_error();
+  SK_TRY(hold);
   const BuffDef& held = buffs.row(hold->buff);
   if (held.speed_pct != -100 || held.hit_speed_pct != -100)
     return refuse("{}: a hold that is not a full stop", {LABEL});
 
   auto release_raw = need(raw.release_buff, "release buff");
-  if (!release_raw) return std::move(release_raw).take_error();
+  SK_TRY(release_raw);
   auto release = buffs.apply(*release_raw, raw.release_ms, "the release's buff");
-  if (!release) return std::move(release).take_error();
+  SK_TRY(release);
 
   const std::pair<const std::optional<std::int32_t>*, std::string_view> needed[] = {
       {&raw.damage, "damage"},
@@ -134,7 +134,7 @@ Status capture_roll(const RawCapture& raw, CardDef& evolved, BuffTable& buffs) {
   if (flight->hit && (flight->hit->damage != 0 || flight->hit->buff || flight->hit->knockback))
     return err("a capture roll whose flight strikes");
   auto roll = capture_of(raw, flight->speed, buffs);
-  if (!roll) return std::move(roll).take_error();
+  SK_TRY(roll);
   evolved.spell->shape = SpellShape::CaptureRoll{Box<CaptureRollDef>(std::move(*roll))};
   return {};
 }
@@ -192,7 +192,7 @@ Result<RingDef> ring_of(const RawRing& raw, const CardDef& evolved, BuffTable& b
   if (!positive(raw.life_ms)) return refuse("{}: no {}", {LABEL, "LifeDuration"});
   if (!positive(raw.damage)) return refuse("{}: no {}", {LABEL, "damage"});
   auto stop = buffs.apply(*raw.stop, raw.buff_ms, "the ring's stop");
-  if (!stop) return std::move(stop).take_error();
+  SK_TRY(stop);
   return RingDef{raw.on_start.value_or(false),
                  fixed::millitiles(*raw.min_radius_milli),
                  fixed::millitiles(*raw.max_radius_milli),
@@ -218,9 +218,9 @@ Result<WindDef> wind_of(const RawWind& raw, BuffTable& buffs) {
   for (const auto& [v, what] : needed)
     if (!positive(*v)) return refuse("a wind with no {}", {what});
   auto enemy = buffs.apply(*raw.enemy, raw.enemy_ms, "the wind's enemy buff");
-  if (!enemy) return std::move(enemy).take_error();
+  SK_TRY(enemy);
   auto ally = buffs.apply(*raw.ally, raw.ally_ms, "the wind's ally buff");
-  if (!ally) return std::move(ally).take_error();
+  SK_TRY(ally);
   // Halved after the conversion to subtiles; the remainder is dropped.
   return WindDef{ahead,
                  fixed::millitiles(*raw.width_milli) / 2,

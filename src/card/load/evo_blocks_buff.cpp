@@ -53,7 +53,7 @@ Status data_only_check(const RawDataOnly& raw, const CardDef& evolved) {
 Result<HitRageDef> hit_rage_of(const RawSpawnRage& raw, BuffTable& buffs) {
   if (!raw.buff) return err("a hit rage with no buff");
   auto apply = buffs.apply(*raw.buff, raw.time_ms, "the form's hit rage");
-  if (!apply) return std::move(apply).take_error();
+  SK_TRY(apply);
   if (!positive(raw.hits)) return err("a hit rage with no BuffAfterHitsCount of at least 1");
   return HitRageDef{static_cast<std::uint32_t>(*raw.hits), *apply};
 }
@@ -82,7 +82,7 @@ Status ram_rage_unit(const RawRam& raw, std::string_view name, CardDef& unit,
   const RawSpawnRage& rage = *raw.spawn_rage;
   if (!rage.buff) return err("a spawn rage with no buff");
   auto apply = scope.buffs.apply(*rage.buff, rage.time_ms, text::fill("death spawn {}", {name}));
-  if (!apply) return std::move(apply).take_error();
+  SK_TRY(apply);
   if (!positive(rage.hits)) return err("a spawn rage with no BuffAfterHitsCount of at least 1");
   unit.summon_only = true;
   EvoDef evo;
@@ -140,11 +140,11 @@ Result<KillHealDef> kill_heal_of(const RawKillHeal& raw, BuffTable& buffs) {
   for (std::size_t i = 0; i < 3; ++i) {
     const RawBuff& b = (*raw.buffs)[i];
     auto def = b.convert_opts(LABEL, false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     // A kill's heal never takes the unit past full health, whatever the record allows.
     def->over_heal_pct = 0;
     auto apply = buffs.apply_def(*def, b, raw.time_ms, LABEL);
-    if (!apply) return std::move(apply).take_error();
+    SK_TRY(apply);
     if (!heals_over_time(buffs.row(apply->buff)))
       return err("a kill heal whose buff is not a heal over time");
     d.buffs[i] = *apply;
@@ -158,7 +158,7 @@ Result<SoulDrainDef> soul_drain_of(const RawSoulDrain& raw, const CardDef& evolv
   if (!positive(raw.flight_ms)) return err("a soul drain with no flight");
   if (!raw.heal) return err("a soul drain with no heal");
   auto heal = buffs.apply(*raw.heal, raw.heal_ms, "the soul's heal");
-  if (!heal) return std::move(heal).take_error();
+  SK_TRY(heal);
   if (!heals_over_time(buffs.row(heal->buff)))
     return err("a soul drain whose buff is not a heal over time");
   if (!positive(raw.waves_first_ms)) return err("a soul drain's interval with no start");

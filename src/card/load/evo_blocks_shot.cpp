@@ -104,12 +104,12 @@ Result<EvoChainDef> chain_of(const RawEvoChain& raw, const CardDef& evolved) {
     return static_cast<std::uint8_t>(*v);
   };
   auto remember = byte(raw.remember, "memory", false);
-  if (!remember) return std::move(remember).take_error();
+  SK_TRY(remember);
   if (!positive(raw.range_milli)) return err("a chain with no ChainRange");
   auto strong = byte(raw.strong, "strong hits", false);
-  if (!strong) return std::move(strong).take_error();
+  SK_TRY(strong);
   auto towers = byte(raw.towers_until, "tower filter", true);
-  if (!towers) return std::move(towers).take_error();
+  SK_TRY(towers);
   if (!positive(raw.weak_damage)) return err("a chain with no weak Damage");
   if (!positive(raw.weak_speed)) return err("a chain with no weak Speed");
   return EvoChainDef{
@@ -128,8 +128,7 @@ Result<DartPoisonDef> dart_poison_of(const RawDartPoison& raw, const CardDef& ev
     return {};
   };
   DartPoisonDef d;
-  if (auto s = three(raw.checks, "StackAmountChecks", d.checks); !s)
-    return std::move(s).take_error();
+  SK_TRY(three(raw.checks, "StackAmountChecks", d.checks));
   const std::pair<const std::optional<std::int32_t>*, std::string_view> timed[] = {
       {&raw.interval_ms, "SpawnInterval"},
       {&raw.tower_ms, "CrownTowerDuration"},
@@ -138,7 +137,7 @@ Result<DartPoisonDef> dart_poison_of(const RawDartPoison& raw, const CardDef& ev
       {&raw.delay_ms, "damage HitSpeed"}};
   for (const auto& [v, label] : timed)
     if (!positive(*v)) return refuse("a dart poison with no {}", {label});
-  if (auto s = three(raw.damages, "DamageList", d.damages); !s) return std::move(s).take_error();
+  SK_TRY(three(raw.damages, "DamageList", d.damages));
   if (!not_negative(raw.crown_pct)) return err("a dart poison with no crown share");
   d.interval_ms = *raw.interval_ms;
   d.tower_ms = *raw.tower_ms;
@@ -155,9 +154,9 @@ Result<FireworksDef> fireworks_of(const RawFireworks& raw, const CardDef& evolve
                                   const ConvertContext& ctx) {
   if (!evolved.spark) return err("fireworks on a card whose shot releases no sparks");
   auto big = firework(raw.big, buffs, ctx);
-  if (!big) return std::move(big).take_error();
+  SK_TRY(big);
   auto small = firework(raw.small, buffs, ctx);
-  if (!small) return std::move(small).take_error();
+  SK_TRY(small);
   return FireworksDef{std::move(*big), std::move(*small)};
 }
 
@@ -185,7 +184,7 @@ Result<AttackAreaDef> attack_area_of(const RawAttackArea& raw, BuffTable& buffs,
   std::optional<BuffApply> self;
   if (raw.self_buff) {
     auto b = buffs.apply(*raw.self_buff, raw.self_buff_ms, "the attack area's own buff");
-    if (!b) return std::move(b).take_error();
+    SK_TRY(b);
     self = *b;
   }
   return AttackAreaDef{
@@ -265,7 +264,7 @@ Result<NetDef> net_of(const RawNet& raw, BuffTable& buffs) {
   if (!raw.snare) return err("a net with no snare");
   if (!positive(raw.snare_ms)) return err("a net with no snare time");
   auto snare = buffs.apply(*raw.snare, raw.snare_ms, "the net's snare");
-  if (!snare) return std::move(snare).take_error();
+  SK_TRY(snare);
   if (!buffs.stops(snare->buff)) return err("a net whose snare is no full stop");
   if (!positive(raw.range_milli)) return err("a net with no Range");
   if (!positive(raw.cooldown_ms)) return err("a net with no Cooldown");
@@ -281,11 +280,11 @@ Result<NetDef> net_of(const RawNet& raw, BuffTable& buffs) {
 Result<FreezeVolleyDef> freeze_volley_of(const RawFreezeVolley& raw, CardDef& evolved,
                                          BuffTable& buffs, const ConvertContext& ctx) {
   auto shot = volley_shot(raw.shot, "arrow");
-  if (!shot) return std::move(shot).take_error();
+  SK_TRY(shot);
   auto freeze = volley_shot(raw.freeze, "freezing arrow");
-  if (!freeze) return std::move(freeze).take_error();
+  SK_TRY(freeze);
   auto arrow = custom_shot(*shot, "arrow");
-  if (!arrow) return std::move(arrow).take_error();
+  SK_TRY(arrow);
   if (!within(raw.every, 1, 255)) return err("a freeze volley with no frequency");
 
   std::optional<BuffApply> buff;
@@ -293,7 +292,7 @@ Result<FreezeVolleyDef> freeze_volley_of(const RawFreezeVolley& raw, CardDef& ev
     auto raw_buff = read_buff(freeze->target_buff->clone());
     if (!raw_buff) return refuse("the freezing arrow's TargetBuff: {}", {raw_buff.error()});
     auto b = buffs.apply(*raw_buff, freeze->buff_time_ms, "the freezing arrow");
-    if (!b) return std::move(b).take_error();
+    SK_TRY(b);
     buff = *b;
   }
 
@@ -310,7 +309,7 @@ Result<FreezeVolleyDef> freeze_volley_of(const RawFreezeVolley& raw, CardDef& ev
     return refuse("the freezing arrow's area {} releases units; not simulated", {name});
 
   auto freezing = custom_shot(*freeze, "freezing arrow");
-  if (!freezing) return std::move(freezing).take_error();
+  SK_TRY(freezing);
   evolved.custom_first_projectile = *arrow;
   return FreezeVolleyDef{static_cast<std::uint8_t>(*raw.every), *freezing, buff,
                          AttachedArea{pulse->hit, false, pulse->life_ms, pulse->hit_speed_ms, 50,

@@ -46,10 +46,10 @@ Result<ArmyDef> army_of(const RawArmy& raw, BuffTable& buffs) {
   constexpr std::string_view LABEL = "the Spectral's buff";
   // A marker alone is what this buff must be, so the conversion admits one.
   auto def = raw.spectral_buff->convert_opts(LABEL, true, false);
-  if (!def) return std::move(def).take_error();
+  SK_TRY(def);
   if (!invisible_marker(*def)) return err("the Spectral's buff is not an Invisible marker alone");
   auto apply = buffs.apply_def(*def, *raw.spectral_buff, raw.spectral_buff_ms, LABEL);
-  if (!apply) return std::move(apply).take_error();
+  SK_TRY(apply);
   ArmyDef d;
   d.general_offset_x = *raw.general_offset_x_milli;  // kept in millitiles
   d.general_offset_y = *raw.general_offset_y_milli;
@@ -79,7 +79,7 @@ Result<CageDef> cage_of(const RawCage& raw, const CardDef& evolved, BuffTable& b
   captive.invisible = true;
   captive.no_damage = true;
   auto hide = buffs.push_own(captive, "GoblinCage_EV1 captive");
-  if (!hide) return std::move(hide).take_error();
+  SK_TRY(hide);
   if (!positive(raw.radius_milli)) return err("a cage with no CaptureRadius");
   if (!not_negative(raw.grab_delay_ms)) return err("a cage with no DragDelay");
   if (!positive(raw.pause_ms)) return err("a cage with no pause");

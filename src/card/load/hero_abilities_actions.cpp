@@ -41,13 +41,13 @@ Result<AbilityStep> taunt_step(const std::string& step, const RawAbilityStep& s,
   }
   constexpr std::string_view NO = "{}: a taunt with no {}";
   auto radius = hero::need_positive(s.radius_milli, NO, step, "radius");
-  if (!radius) return std::move(radius).take_error();
+  SK_TRY(radius);
   auto life = hero::need_positive(s.life_ms, NO, step, "life");
-  if (!life) return std::move(life).take_error();
+  SK_TRY(life);
   auto troop = hero::need_positive(s.troop_ms, NO, step, "duration");
-  if (!troop) return std::move(troop).take_error();
+  SK_TRY(troop);
   auto tower = hero::need_positive(s.tower_ms, NO, step, "tower duration");
-  if (!tower) return std::move(tower).take_error();
+  SK_TRY(tower);
   t.radius = subtiles(*radius);
   t.life_ms = *life;
   t.hits_air = s.hits_air.value_or(false);
@@ -64,9 +64,9 @@ Result<AbilityStep> buff_step(const std::string& step, const RawAbilityStep& s, 
                         {step, text::num(s.delay_ms)});
   if (!s.buff) return text::refuse("{}: a buff step with no buff", {step});
   auto def = s.buff->convert_opts(step, false, true);
-  if (!def) return std::move(def).take_error();
+  SK_TRY(def);
   auto applied = buffs.apply_def(*def, *s.buff, s.time_ms, step);
-  if (!applied) return std::move(applied).take_error();
+  SK_TRY(applied);
   // A damage multiplier scales the hero's own strike; a shot or a second attack would escape it.
   if (buffs.row(applied->buff).damage_pct != 0 && (hero.projectile || hero.attack_select))
     return text::refuse(
@@ -90,15 +90,15 @@ Result<AbilityEffect> action_group(std::string_view label,
     const std::string step = fmt("{}: step {}", {label, text::num(static_cast<int64_t>(i++))});
     if (s.do_ == "shield") {
       auto made = shield_step(step, s, hero);
-      if (!made) return std::move(made).take_error();
+      SK_TRY(made);
       group.steps.push_back(std::move(*made));
     } else if (s.do_ == "taunt") {
       auto made = taunt_step(step, s, rows);
-      if (!made) return std::move(made).take_error();
+      SK_TRY(made);
       group.steps.push_back(std::move(*made));
     } else if (s.do_ == "buff") {
       auto made = buff_step(step, s, hero, buffs);
-      if (!made) return std::move(made).take_error();
+      SK_TRY(made);
       group.steps.push_back(std::move(*made));
     } else if (s.do_ == "form") {
       if (!s.form || s.form->empty()) return text::refuse("{}: a form step with no form", {step});
@@ -144,7 +144,7 @@ Result<AbilityEffect> action_group(std::string_view label,
 
 Result<HeroKind> read_action_group(const HeroKindInput& in) {
   auto effect = action_group(in.label, in.ability.effect.steps, in.hero, in.buffs, in.db.rows);
-  if (!effect) return std::move(effect).take_error();
+  SK_TRY(effect);
   return HeroKind{std::move(*effect), std::nullopt, {}};
 }
 

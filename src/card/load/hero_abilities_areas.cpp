@@ -24,16 +24,16 @@ Result<std::optional<uint8_t>> push_hero_area(const RawHeroArea& raw,
   std::optional<uint8_t> end;
   if (raw.end_area) {
     auto pushed = push_hero_area(**raw.end_area, areas, buffs);
-    if (!pushed) return std::move(pushed).take_error();
+    SK_TRY(pushed);
     end = *pushed;
   }
 
   std::optional<BuffApply> buff;
   if (raw.buff) {
     auto def = raw.buff->convert_opts(label, false, false);
-    if (!def) return std::move(def).take_error();
+    SK_TRY(def);
     auto applied = buffs.apply_def(*def, *raw.buff, raw.buff_time_ms, label);
-    if (!applied) return std::move(applied).take_error();
+    SK_TRY(applied);
     buff = *applied;
   }
 
@@ -72,7 +72,7 @@ Result<HeroKind> read_parent_areas(const HeroKindInput& in) {
   if (in.ability.effect.areas) {
     for (const RawHeroArea& raw : *in.ability.effect.areas) {
       auto at = push_hero_area(raw, made.areas, in.buffs);
-      if (!at) return std::move(at).take_error();
+      SK_TRY(at);
       if (*at) made.start.push_back(**at);
     }
   }
@@ -86,11 +86,11 @@ Result<HeroKind> read_spin_chain(const HeroKindInput& in) {
   constexpr std::string_view NO = "{}: a spin with no {}";
 
   auto every_ms = hero::need_positive(e.every_ms, NO, label, "every_ms");
-  if (!every_ms) return std::move(every_ms).take_error();
+  SK_TRY(every_ms);
   auto spin_ms = hero::need_positive(e.spin_ms, NO, label, "spin_ms");
-  if (!spin_ms) return std::move(spin_ms).take_error();
+  SK_TRY(spin_ms);
   auto rest_ms = hero::need_positive(e.rest_ms, NO, label, "rest_ms");
-  if (!rest_ms) return std::move(rest_ms).take_error();
+  SK_TRY(rest_ms);
   if (!e.pending_delay_ms || *e.pending_delay_ms < 0)
     return text::refuse("{}: a spin with no pending delay", {label});
   if (*spin_ms % *every_ms != 0)
@@ -104,15 +104,15 @@ Result<HeroKind> read_spin_chain(const HeroKindInput& in) {
     return in.buffs.apply_own(*raw, time_ms, fmt("{} {}", {label, what}));
   };
   auto pending = own(e.pending_buff, "pending buff", e.pending_ms);
-  if (!pending) return std::move(pending).take_error();
+  SK_TRY(pending);
   auto chain = own(e.chain_buff, "chain buff", *spin_ms);
-  if (!chain) return std::move(chain).take_error();
+  SK_TRY(chain);
   auto guard = own(e.guard_buff, "guard buff", e.guard_ms);
-  if (!guard) return std::move(guard).take_error();
+  SK_TRY(guard);
   if (!e.rest_buff) return text::refuse(NO, {label, "rest buff"});
   // The rest only stops the attack; the effect keeps its length, not the buff.
   auto rest = e.rest_buff->convert_opts(fmt("{} rest buff", {label}), false, true);
-  if (!rest) return std::move(rest).take_error();
+  SK_TRY(rest);
   if (rest->hit_speed_pct != -100 || rest->speed_pct != 0 || rest->damage_reduction != 0 ||
       rest->damage_per_second != 0 || rest->heal_per_second != 0)
     return text::refuse("{}: a rest buff that does more than stop the attack is not simulated",

@@ -23,13 +23,13 @@ Result<HeroKind> read_flag_spawns(const HeroKindInput& in) {
   flag_prep.building_defaults = true;
   auto flag =
       load_table_unit(label, *e.unit, flag_prep, "on a flag", true, in.db, in.buffs, in.ctx);
-  if (!flag) return std::move(flag).take_error();
+  SK_TRY(flag);
 
   BuffDef hidden;
   hidden.invisible = true;
   hidden.no_damage = true;
   auto hide = in.buffs.push_own(hidden, fmt("{} flag", {in.ability.name}));
-  if (!hide) return std::move(hide).take_error();
+  SK_TRY(hide);
 
   FlagSpawnsDef f;
   if (e.card_group) {
@@ -51,7 +51,7 @@ Result<HeroKind> read_flag_spawns(const HeroKindInput& in) {
     if (at == extra.size()) {
       auto unit = load_table_unit(label, s.unit, TableUnitPrep{}, "on a flag", true, in.db,
                                   in.buffs, in.ctx);
-      if (!unit) return std::move(unit).take_error();
+      SK_TRY(unit);
       extra.push_back(std::move(*unit));
     }
     FlagSpawn spawn;
@@ -59,16 +59,16 @@ Result<HeroKind> read_flag_spawns(const HeroKindInput& in) {
     spawn.dx = subtiles(s.dx_milli);
     spawn.dy = subtiles(s.dy_milli);
     auto delay = hero::need_not_negative(s.delay_ms, NOT_NEG, label, "spawn delay");
-    if (!delay) return std::move(delay).take_error();
+    SK_TRY(delay);
     spawn.delay_ms = *delay;
     f.spawns.push_back(spawn);
   }
 
   if (!e.window_ms || *e.window_ms <= 0) return text::refuse("{}: a flag with no window", {label});
   auto fade = hero::need_not_negative(e.fade_ms, NOT_NEG, label, "fade");
-  if (!fade) return std::move(fade).take_error();
+  SK_TRY(fade);
   auto kill = hero::need_not_negative(e.kill_ms, NOT_NEG, label, "kill");
-  if (!kill) return std::move(kill).take_error();
+  SK_TRY(kill);
 
   f.flag = 0;
   f.hide = BuffApply{*hide, WHOLE_BATTLE_MS};

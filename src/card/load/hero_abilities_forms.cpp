@@ -27,20 +27,20 @@ Result<HeroKind> read_siege(const HeroKindInput& in) {
 
   if (!e.buff) return text::refuse("{}: a siege with no buff", {label});
   auto buff = in.buffs.apply_own(*e.buff, e.buff_ms, fmt("{} buff", {label}));
-  if (!buff) return std::move(buff).take_error();
+  SK_TRY(buff);
   if (!e.hit_speed_multiplier || *e.hit_speed_multiplier <= 0)
     return text::refuse("{}: a siege with no rate", {label});
   BuffDef rate_def;
   rate_def.hit_speed_pct = *e.hit_speed_multiplier;
   auto rate = in.buffs.push_own(rate_def, fmt("{} siege rate", {in.ability.name}));
-  if (!rate) return std::move(rate).take_error();
+  SK_TRY(rate);
   if (!e.near || !e.far) return text::refuse("{}: a siege without its two entries", {label});
   if (!e.unit) return text::refuse("{}: a siege with no siege form", {label});
 
   const std::string& name = *e.unit;
   auto form = load_table_unit(label, name, TableUnitPrep{}, "on a siege form", false, in.db,
                               in.buffs, in.ctx);
-  if (!form) return std::move(form).take_error();
+  SK_TRY(form);
   const bool shooter = form->projectile && !form->range_shot && !form->projectile_area &&
                        e.range_milli && subtiles(*e.range_milli) == form->range &&
                        e.sight_range_milli && subtiles(*e.sight_range_milli) == form->sight_range &&
@@ -55,9 +55,9 @@ Result<HeroKind> read_siege(const HeroKindInput& in) {
   if (e.normal_start_radius_milli)
     in.hero.projectile_start_radius = subtiles(*e.normal_start_radius_milli);
   auto no_attack = hero::need_not_negative(e.no_attack_ms, NOT_NEG, label, "hold");
-  if (!no_attack) return std::move(no_attack).take_error();
+  SK_TRY(no_attack);
   auto reset_target = hero::need_not_negative(e.reset_target_ms, NOT_NEG, label, "target reset");
-  if (!reset_target) return std::move(reset_target).take_error();
+  SK_TRY(reset_target);
   if (!e.near_range_milli || *e.near_range_milli <= 0)
     return text::refuse("{}: a siege with no near range", {label});
 
@@ -116,7 +116,7 @@ Result<HeroKind> read_reroll(const HeroKindInput& in) {
   hidden.invisible = true;
   hidden.no_damage = true;
   auto hide = in.buffs.push_own(hidden, fmt("{} re-roll", {in.ability.name}));
-  if (!hide) return std::move(hide).take_error();
+  SK_TRY(hide);
   if (!e.heal_missing_pct || *e.heal_missing_pct < 0 || *e.heal_missing_pct > 100)
     return text::refuse("{}: a re-roll's heal", {label});
   if (!e.offset_y_milli) return text::refuse("{}: a re-roll with no offset", {label});
@@ -153,24 +153,24 @@ Result<HeroKind> read_dismount(const HeroKindInput& in) {
 
   if (!e.unit) return text::refuse("{}: a dismount with no walking row", {label});
   auto walker = dismount_unit(in, *e.unit);
-  if (!walker) return std::move(walker).take_error();
+  SK_TRY(walker);
   if (!e.mount) return text::refuse("{}: a dismount with no mount", {label});
   auto mount = dismount_unit(in, *e.mount);
-  if (!mount) return std::move(mount).take_error();
+  SK_TRY(mount);
   if (!mount->deploy_projectile || mount->kind != CardKind::Troop)
     return text::refuse("{}: a mount with no spawn blow", {label});
 
   auto no_collide = hero::need_positive(e.no_collide_ms, NO, label, "no-collide time");
-  if (!no_collide) return std::move(no_collide).take_error();
+  SK_TRY(no_collide);
   if (!e.hop_y_milli || *e.hop_y_milli == 0) return text::refuse("{}: a hop of nothing", {label});
   auto hop_ms = hero::need_positive(e.hop_ms, NO, label, "hop clock");
-  if (!hop_ms) return std::move(hop_ms).take_error();
+  SK_TRY(hop_ms);
   auto hops = hero::need_positive(e.hops, NO, label, "hop");
-  if (!hops) return std::move(hops).take_error();
+  SK_TRY(hops);
   auto hold = hero::need_positive(e.mount_hold_ms, NO, label, "mount hold");
-  if (!hold) return std::move(hold).take_error();
+  SK_TRY(hold);
   auto blow = hero::need_positive(e.blow_ms, NO, label, "blow delay");
-  if (!blow) return std::move(blow).take_error();
+  SK_TRY(blow);
 
   DismountDef d;
   d.walker = 0;

@@ -24,7 +24,7 @@ Result<HeroKind> read_spawn_ahead(const HeroKindInput& in) {
   prep.keep_ability = true;
   auto unit = load_table_unit(in.label, *e.unit, prep, "on an ability's unit", true, in.db,
                               in.buffs, in.ctx);
-  if (!unit) return std::move(unit).take_error();
+  SK_TRY(unit);
   AbilityEffect::SpawnAhead ahead;
   ahead.relative_x = e.relative_x.value_or(0);
   ahead.relative_y = e.relative_y.value_or(0);
@@ -63,7 +63,7 @@ Result<HeroKind> read_throw(const HeroKindInput& in) {
 
   auto unit = load_table_unit(label, *e.unit, TableUnitPrep{.keep_ability = true},
                               "on an ability's unit", true, in.db, in.buffs, in.ctx);
-  if (!unit) return std::move(unit).take_error();
+  SK_TRY(unit);
   SpellHit landing;
   landing.damage = e.landing->damage;
   landing.crown_pct = e.landing->crown_tower_damage_percent;
@@ -90,22 +90,22 @@ Result<HeroKind> read_ground_to_air(const HeroKindInput& in) {
   constexpr std::string_view NO = "{}: a lift with no {}";
 
   auto transition = hero::need_positive(e.transition_ms, NO, label, "transition");
-  if (!transition) return std::move(transition).take_error();
+  SK_TRY(transition);
   auto total = hero::need_positive(e.total_ms, NO, label, "total time");
-  if (!total) return std::move(total).take_error();
+  SK_TRY(total);
   if (*total <= fixed::mul(*transition, 2))
     return text::refuse("{}: a lift of {} ms is no longer than its two transitions",
                         {label, text::num(*total)});
   if (!e.buff) return text::refuse("{}: a lift with no buff", {label});
   auto buff = in.buffs.apply_own(*e.buff, e.buff_ms, fmt("{} buff", {label}));
-  if (!buff) return std::move(buff).take_error();
+  SK_TRY(buff);
   if (!e.air_unit) return text::refuse("{}: a lift with no air form", {label});
   if (!e.reach) return text::refuse("{}: a lift whose air form's shot reaches nothing", {label});
 
   const std::string& name = *e.air_unit;
   auto air = load_table_unit(label, name, TableUnitPrep{.drop_projectile_graph = true},
                              "on an air form", false, in.db, in.buffs, in.ctx);
-  if (!air) return std::move(air).take_error();
+  SK_TRY(air);
   if (air->flying_height <= 0 || !air->projectile || air->projectile_area)
     return text::refuse("{}: {} is not a flying shooter whose shot leaves nothing of its own",
                         {label, name});
@@ -130,7 +130,7 @@ Result<HeroKind> read_ground_to_air(const HeroKindInput& in) {
   if (auto refused = unit_rarity_unknown(label, name, *air, in.db)) return std::move(*refused);
 
   auto instant = hero::need_positive(e.instant_range_milli, NO, label, "instant range");
-  if (!instant) return std::move(instant).take_error();
+  SK_TRY(instant);
   AbilityEffect::GroundToAir lift;
   lift.transition_ms = *transition;
   lift.total_ms = *total;
@@ -197,18 +197,18 @@ Result<HeroKind> read_tomb_monster(const HeroKindInput& in) {
   for (const std::optional<std::string>* name : {&e.unit, &e.active}) {
     if (!*name) return text::refuse("{}: a monster row missing", {label});
     auto monster = tomb_monster(in, **name, skeleton);
-    if (!monster) return std::move(monster).take_error();
+    SK_TRY(monster);
     out.further.push_back(std::move(*monster));
   }
 
   if (!e.hold) return text::refuse("{}: a monster with no hold", {label});
   auto hold = in.buffs.apply_own(*e.hold, e.hold_ms, fmt("{} hold", {label}));
-  if (!hold) return std::move(hold).take_error();
+  SK_TRY(hold);
   BuffDef wait;
   wait.invisible = true;
   wait.no_damage = true;
   auto hide = in.buffs.push_own(wait, fmt("{} wait", {in.ability.name}));
-  if (!hide) return std::move(hide).take_error();
+  SK_TRY(hide);
 
   if (!e.window_ms || *e.window_ms <= 0)
     return text::refuse("{}: a monster with no window", {label});

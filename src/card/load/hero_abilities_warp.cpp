@@ -21,23 +21,23 @@ Result<HeroKind> read_warp(const HeroKindInput& in) {
   constexpr std::string_view SHARE = "{}: a warp's {}";
 
   auto strike_ms = hero::need_positive(e.strike_ms, NO, label, "strike time");
-  if (!strike_ms) return std::move(strike_ms).take_error();
+  SK_TRY(strike_ms);
   BuffDef marker;
   marker.invisible = true;
   auto strike = in.buffs.push_own(marker, "MegaMinion_hero_Damage_Buff");
-  if (!strike) return std::move(strike).take_error();
+  SK_TRY(strike);
   auto speed = hero::need_positive(e.speed, NO, label, "speed");
-  if (!speed) return std::move(speed).take_error();
+  SK_TRY(speed);
   auto accel = hero::need_positive(e.accel, NO, label, "acceleration");
-  if (!accel) return std::move(accel).take_error();
+  SK_TRY(accel);
   auto instant = hero::need_positive(e.instant_range_milli, NO, label, "instant range");
-  if (!instant) return std::move(instant).take_error();
+  SK_TRY(instant);
   auto damage = hero::need_positive(e.strike_damage, NO, label, "strike damage");
-  if (!damage) return std::move(damage).take_error();
+  SK_TRY(damage);
   auto strike_crown = hero::need_percent(e.strike_crown_pct, SHARE, label, "strike crown share");
-  if (!strike_crown) return std::move(strike_crown).take_error();
+  SK_TRY(strike_crown);
   auto after_crown = hero::need_percent(e.after_crown_pct, SHARE, label, "crown share");
-  if (!after_crown) return std::move(after_crown).take_error();
+  SK_TRY(after_crown);
 
   WarpDef w;
   w.speed = *speed;
@@ -59,22 +59,22 @@ Result<HeroKind> read_slap(const HeroKindInput& in) {
 
   if (!e.buff) return text::refuse("{}: a slap with no stun", {label});
   auto stun_ms = hero::need_positive(e.time_ms, NO, label, "stun time");
-  if (!stun_ms) return std::move(stun_ms).take_error();
+  SK_TRY(stun_ms);
   auto stun = in.buffs.apply(*e.buff, *stun_ms, "the slap's stun");
-  if (!stun) return std::move(stun).take_error();
+  SK_TRY(stun);
   auto landing_damage = hero::need_positive(e.landing_damage, NO, label, "landing damage");
-  if (!landing_damage) return std::move(landing_damage).take_error();
+  SK_TRY(landing_damage);
   auto landing_radius = hero::need_positive(e.landing_radius_milli, NO, label, "landing radius");
-  if (!landing_radius) return std::move(landing_radius).take_error();
+  SK_TRY(landing_radius);
   auto radius = hero::need_positive(e.radius_milli, NO, label, "radius");
-  if (!radius) return std::move(radius).take_error();
+  SK_TRY(radius);
   auto hold = hero::need_positive(e.hold_ms, NO, label, "hold");
-  if (!hold) return std::move(hold).take_error();
+  SK_TRY(hold);
   const int32_t push_delay = hero::clamped_delay(e.push_delay_ms);
   auto push = hero::need_positive(e.push_milli, NO, label, "push");
-  if (!push) return std::move(push).take_error();
+  SK_TRY(push);
   auto flight = hero::need_positive(e.flight_ms, NO, label, "flight");
-  if (!flight) return std::move(flight).take_error();
+  SK_TRY(flight);
   const int32_t retry = hero::clamped_delay(e.retry_ms);
 
   SpellHit hit;
@@ -141,11 +141,11 @@ Result<HeroKind> read_decoy_warp(const HeroKindInput& in) {
 
   if (!e.buff) return text::refuse("{}: a decoy warp with no buff", {label});
   auto buff = in.buffs.apply_invisible(*e.buff, e.buff_ms, fmt("{} buff", {label}));
-  if (!buff) return std::move(buff).take_error();
+  SK_TRY(buff);
   if (!e.warp_y_milli || *e.warp_y_milli == 0)
     return text::refuse("{}: a warp of nothing", {label});
   auto decoy_delay = hero::need_not_negative(e.decoy_delay_ms, NOT_NEG, label, "decoy delay");
-  if (!decoy_delay) return std::move(decoy_delay).take_error();
+  SK_TRY(decoy_delay);
   if (*decoy_delay != 0)
     return text::refuse("{}: a decoy {} ms after the trigger is not simulated",
                         {label, text::num(*decoy_delay)});
@@ -156,9 +156,9 @@ Result<HeroKind> read_decoy_warp(const HeroKindInput& in) {
     return text::refuse("{}: a power shot of {} copies {} apart",
                         {label, text::num(power.count), text::num(power.distance_milli)});
   auto middle = power_arrow(power.middle, label);
-  if (!middle) return std::move(middle).take_error();
+  SK_TRY(middle);
   auto side = power_arrow(power.side, label);
-  if (!side) return std::move(side).take_error();
+  SK_TRY(side);
   PowerShotDef shot{*middle, *side, power.count, subtiles(power.distance_milli)};
 
   if (!e.unit) return text::refuse("{}: a decoy warp with no decoy", {label});
@@ -168,13 +168,13 @@ Result<HeroKind> read_decoy_warp(const HeroKindInput& in) {
   TableUnitPrep prep;
   prep.keep_ability = true;
   auto decoy = load_table_unit(label, *e.unit, prep, "on a decoy", true, in.db, in.buffs, in.ctx);
-  if (!decoy) return std::move(decoy).take_error();
+  SK_TRY(decoy);
   decoy->speed = 0;
 
   auto buff_delay = hero::need_not_negative(e.buff_delay_ms, NOT_NEG, label, "buff delay");
-  if (!buff_delay) return std::move(buff_delay).take_error();
+  SK_TRY(buff_delay);
   auto warp_delay = hero::need_not_negative(e.warp_delay_ms, NOT_NEG, label, "warp delay");
-  if (!warp_delay) return std::move(warp_delay).take_error();
+  SK_TRY(warp_delay);
   if (!e.decoy_life_ms || *e.decoy_life_ms <= 0)
     return text::refuse("{}: a decoy with no life", {label});
   if (!e.power_ms || *e.power_ms <= 0)
@@ -184,7 +184,7 @@ Result<HeroKind> read_decoy_warp(const HeroKindInput& in) {
   stay_def.no_pushed_by_ally = true;
   stay_def.no_pushed_by_enemy = true;
   auto stay = in.buffs.push_own(stay_def, fmt("{} decoy stay", {in.ability.name}));
-  if (!stay) return std::move(stay).take_error();
+  SK_TRY(stay);
 
   DecoyWarpDef d;
   d.buff = *buff;

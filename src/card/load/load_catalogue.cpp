@@ -33,9 +33,9 @@ Status add_fallback_towers(LoadState& s) {
   for (RawCard& raw : table->cards) {
     if (s.db.index(raw.name)) continue;
     auto converted = convert(std::move(raw), s.buffs, ctx);
-    if (!converted) return std::move(converted).take_error();
+    SK_TRY(converted);
     auto pushed = s.db.push(std::move(converted->def), std::move(converted->display_name));
-    if (!pushed) return std::move(pushed).take_error();
+    SK_TRY(pushed);
   }
   s.db.fallback_towers = true;
   return {};
@@ -84,7 +84,7 @@ Status load_rows(LoadState& s, std::vector<RawCard> rows) {
       continue;
     }
     auto pushed = s.db.push(std::move(converted->def), std::move(converted->display_name));
-    if (!pushed) return std::move(pushed).take_error();
+    SK_TRY(pushed);
     const uint16_t r = *pushed;
     CardDef& d = s.db.row_mut(r);
     // The first summon member is the card's own unit.
@@ -105,9 +105,9 @@ Result<CardDb> load_catalogue(std::string_view text) {
   RawCardsFile& table = *read;
 
   auto rarities = load_rarities(table.rarities);
-  if (!rarities) return std::move(rarities).take_error();
+  SK_TRY(rarities);
   auto globals = load_globals(table.globals);
-  if (!globals) return std::move(globals).take_error();
+  SK_TRY(globals);
 
   CardDb db;
   // Room for the usual count, so that the list seldom grows.
@@ -119,13 +119,13 @@ Result<CardDb> load_catalogue(std::string_view text) {
   LoadState s(std::move(db), table);
   s.deploy_areas = deploy_area_map(table.cards);
 
-  if (auto st = load_rows(s, std::move(table.cards)); !st) return std::move(st).take_error();
-  if (auto st = load_rows(s, std::move(table.towers)); !st) return std::move(st).take_error();
+  SK_TRY(load_rows(s, std::move(table.cards)));
+  SK_TRY(load_rows(s, std::move(table.towers)));
   load_referenced_units(s);
   clean_up(s);
   load_variants(s.db, s.variant_refs);
   load_evos(s, std::move(table.evolutions));
-  if (auto st = add_fallback_towers(s); !st) return std::move(st).take_error();
+  SK_TRY(add_fallback_towers(s));
   fill_enchant_tables(s.db, table.units, table.projectiles);
   // Every row from here on is a hero form.
   s.db.hero_forms_from =

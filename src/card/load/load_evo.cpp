@@ -94,7 +94,7 @@ Status take_use(const UnitUse& use, const std::string& name, CardDef& evolved,
   if (e.evo_mirror && use == UnitUse::Spell) return mirror_spell_unit(name, evolved, db);
   if (e.evo_drill && use == UnitUse::Morph) {
     auto b = drill_building(*e.evo_drill, name, walk.building.has_value(), scope);
-    if (!b) return std::move(b).take_error();
+    SK_TRY(b);
     walk.building = std::move(*b);
     return {};
   }
@@ -106,7 +106,7 @@ Status take_use(const UnitUse& use, const std::string& name, CardDef& evolved,
   }
   if (use == UnitUse::DeathAreaEffect && e.evo_freeze_volley) {
     auto area = freeze_volley_death_area(name, scope.buffs, scope.ctx);
-    if (!area) return std::move(area).take_error();
+    SK_TRY(area);
     evolved.death_area_effect = std::move(*area);
     return {};
   }
@@ -132,7 +132,7 @@ Status take_use(const UnitUse& use, const std::string& name, CardDef& evolved,
   if (e.evo_impact_area && use == UnitUse::ProjectileArea) {
     auto a = impact_area(*e.evo_impact_area, name, walk.impact.has_value(), evolved, scope.buffs,
                          scope.ctx);
-    if (!a) return std::move(a).take_error();
+    SK_TRY(a);
     walk.impact = std::move(*a);
     return {};
   }
@@ -143,8 +143,8 @@ Status take_use(const UnitUse& use, const std::string& name, CardDef& evolved,
       return refuse("death spawn {} is not the ram's one rage unit {}",
                     {name, text::dbg(rage->unit)});
     auto row = load_form_unit(FormRole::DeathSpawn, name, scope);
-    if (!row) return std::move(row).take_error();
-    if (auto s = ram_rage_unit(*e.evo_ram, name, *row, scope); !s) return s;
+    SK_TRY(row);
+    SK_TRY(ram_rage_unit(*e.evo_ram, name, *row, scope));
     walk.death_unit = NamedRow{name, std::move(*row)};
     return {};
   }
@@ -152,7 +152,7 @@ Status take_use(const UnitUse& use, const std::string& name, CardDef& evolved,
     if (*death != name || walk.death_unit)
       return refuse("death spawn {} is not the form's one death unit {}", {name, *death});
     auto row = load_form_unit(FormRole::DeathSpawn, name, scope);
-    if (!row) return std::move(row).take_error();
+    SK_TRY(row);
     walk.death_unit = NamedRow{name, std::move(*row)};
     return {};
   }
@@ -160,7 +160,7 @@ Status take_use(const UnitUse& use, const std::string& name, CardDef& evolved,
     if (!e.evo_spear)
       return refuse("needs member {}; only a spear form's members load here", {name});
     auto row = load_form_unit(FormRole::Member, name, scope);
-    if (!row) return std::move(row).take_error();
+    SK_TRY(row);
     walk.members.emplace_back(static_cast<std::uint8_t>(use.payload),
                               NamedRow{name, std::move(*row)});
     return {};
@@ -177,7 +177,7 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
   const ConvertContext& ctx = scope.ctx;
   // Stores a block's result in its field, or hands its refusal on.
   auto fill_in = [](auto& field, auto result) -> Status {
-    if (!result) return std::move(result).take_error();
+    SK_TRY(result);
     field = std::move(*result);
     return {};
   };
@@ -189,7 +189,7 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
     return fill_in(d.snipe, snipe_of(*e.evo_snipe));
   }
   if (e.evo_spear) {
-    if (auto s = spear_area(*e.evo_spear, evolved, buffs, ctx); !s) return s;
+    SK_TRY(spear_area(*e.evo_spear, evolved, buffs, ctx));
     return fill_in(d.spear, spear_of(*e.evo_spear));
   }
   if (e.evo_ram) {
@@ -201,13 +201,13 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
   if (e.evo_hit_rage) return fill_in(d.hit_rage, hit_rage_of(*e.evo_hit_rage, buffs));
   if (e.evo_stages) {
     auto stages = stages_of(*e.evo_stages);
-    if (!stages) return std::move(stages).take_error();
-    if (auto s = stages_match_row(*stages, row_damage); !s) return s;
+    SK_TRY(stages);
+    SK_TRY(stages_match_row(*stages, row_damage));
     d.stages = *stages;
     return {};
   }
   if (e.evo_wind) {
-    if (auto s = fill_in(d.wind, wind_of(*e.evo_wind, buffs)); !s) return s;
+    SK_TRY(fill_in(d.wind, wind_of(*e.evo_wind, buffs)));
     // The form's own wind speeds it up too; it ignores exactly that buff.
     evolved.ignore_buffs = {d.wind->ally.buff};
     return {};
@@ -221,7 +221,7 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
   if (e.evo_first_hit) return fill_in(d.first_hit, first_hit_of(*e.evo_first_hit, buffs));
   if (e.evo_ring) return fill_in(d.ring, ring_of(*e.evo_ring, evolved, buffs));
   if (e.evo_charge_after_shield) {
-    if (auto s = charge_after_shield_check(*e.evo_charge_after_shield, evolved); !s) return s;
+    SK_TRY(charge_after_shield_check(*e.evo_charge_after_shield, evolved));
     d.charge_after_shield = true;
     return {};
   }
@@ -235,7 +235,7 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
   if (e.evo_uppercut) return fill_in(d.uppercut, uppercut_of(*e.evo_uppercut));
   if (e.evo_kill_heal) return fill_in(d.kill_heal, kill_heal_of(*e.evo_kill_heal, buffs));
   if (e.evo_death_action) {
-    if (auto s = death_action_check(evolved); !s) return s;
+    SK_TRY(death_action_check(evolved));
     d.death_on_kill_only = true;
     return {};
   }
@@ -263,94 +263,88 @@ Status assemble(EvoDef& d, CardDef& evolved, const EvoScope& scope, const Walk& 
     return fill_in(decoy, load_form_unit(FormRole::DecoyUnit, *e.evo_mirror->unit, scope));
   }
   if (e.evo_rage_ghost) {
-    if (auto s = fill_in(rage_ghost, rage_ghost_of(*e.evo_rage_ghost, scope)); !s) return s;
+    SK_TRY(fill_in(rage_ghost, rage_ghost_of(*e.evo_rage_ghost, scope)));
     d.rage_ghost = rage_ghost->def;
     return {};
   }
   return {};
 }
 
-}  // namespace
+// A form on its way into the catalogue: the evolved row and what its blocks made beside it.
+struct EvoForm {
+  CardDef evolved;
+  std::optional<std::int32_t> row_damage;  // the table row's own, before conversion
+  Walk walk;
+  ExtraUnits extra;
+  EvoDef evo;
+  std::optional<RageGhost> rage_ghost;
+  std::optional<CardDef> decoy;
+};
 
-Status load_evo(CardDb& db, json::Value element, BuffTable& buffs,
-                      const ConvertContext& ctx) {
-  // The element is read twice: its evolution members, then the whole card row.
-  auto raw_evo = read_evo(members_read_by<RawEvo>(element));
-  if (!raw_evo) return refuse("evolutions: {}", {raw_evo.error()});
-  auto read_row = read_card(std::move(element));
-  if (!read_row) return refuse("evolutions: {}", {read_row.error()});
-  const RawEvo& e = *raw_evo;
-  RawCard& card = *read_row;
-
-  // The base card, by its own name.
+// The base card, by its own name.
+Result<std::uint16_t> base_row_of(const CardDb& db, const RawEvo& e) {
   const auto base_row = db.index(e.form_of);
   if (!base_row || db.row(*base_row).name != e.form_of)
     return refuse("its base card {} does not load", {e.form_of});
-  const CardDef base = db.row(*base_row);
+  const CardDef& base = db.row(*base_row);
   if (base.summon_only || base.evo || (base.kind == CardKind::Spell) != base.spell.has_value())
     return refuse("its base card {} is not a troop, building or spell card", {e.form_of});
+  return *base_row;
+}
 
-  // 3-4. A troop or building form runs one block; a spell form none, or its decoy.
+// A troop or building form runs one block, a spell form none or its decoy; then its cycle.
+Result<std::uint8_t> cycles_of(const RawEvo& e, const CardDef& base) {
   const std::size_t required = base.kind == CardKind::Spell && !e.evo_mirror ? 0 : 1;
   if (block_count(e) != required)
     return err(
         "a troop or building form carries exactly one mechanic block here, a spell form "
         "none but a decoy");
+  if (!e.evo_cycles) return std::uint8_t{2};
+  if (!within(e.evo_cycles, 1, 255))
+    return refuse("an evolved cycle of {}", {std::to_string(*e.evo_cycles)});
+  return static_cast<std::uint8_t>(*e.evo_cycles);
+}
 
-  // 5-6.
-  const auto allowed = allowed_action_classes(e);
-  std::uint8_t cycles = 2;
-  if (e.evo_cycles) {
-    if (!within(e.evo_cycles, 1, 255))
-      return refuse("an evolved cycle of {}", {std::to_string(*e.evo_cycles)});
-    cycles = static_cast<std::uint8_t>(*e.evo_cycles);
-  }
-
-  // The row's own graph: kept only where a block reads it.
+// The row's own graph is kept only where a block reads it; the capture gives the roll, so the
+// table's rolling projectile is not a second shot.
+Status trim_row(const RawEvo& e, RawCard& card) {
   if (e.evo_spear) card.projectile.reset();
   if (runs_mechanic(card.action_graph)) {
     const RawActionGraph& g = *card.action_graph;
     if ((!g.spawns.empty() && !spawns_accounted(e, g.spawns)) ||
-        !classes_allowed(g.class_types, allowed))
+        !classes_allowed(g.class_types, allowed_action_classes(e)))
       return refuse("runs an action graph its block does not read ({})",
                     {text::join(g.class_types, ",")});
   }
   if (!e.evo_spawn_below) card.action_graph.reset();
-
-  // The capture gives the roll; the table's rolling projectile is not a second shot.
   if (e.evo_capture && card.projectile && card.projectile->is_object())
     (void)card.projectile->remove("spawn_projectile");
+  return {};
+}
 
-  const std::optional<std::int32_t> row_damage = card.damage;
-  auto converted = convert(std::move(card), buffs, ctx);
-  if (!converted) return std::move(converted).take_error();
-  CardDef evolved = std::move(converted->def);
-  if (e.evo_capture) {
-    if (auto s = capture_roll(*e.evo_capture, evolved, buffs); !s) return s;
-  }
-
-  // Every unit the row puts down must be taken by a block.
-  const EvoScope scope{db, buffs, ctx, e, base, *base_row, cycles};
-  Walk walk;
+// The evolved row converted, every unit it puts down taken by a block, and the extra unit lists.
+Status convert_form(RawCard card, const EvoScope& scope, EvoForm& f) {
+  const RawEvo& e = scope.evo;
+  f.row_damage = card.damage;
+  auto converted = convert(std::move(card), scope.buffs, scope.ctx);
+  SK_TRY(converted);
+  f.evolved = std::move(converted->def);
+  if (e.evo_capture) SK_TRY(capture_roll(*e.evo_capture, f.evolved, scope.buffs));
   for (const auto& [use, name] : converted->refs)
-    if (auto s = take_use(use, name, evolved, scope, walk); !s) return s;
+    SK_TRY(take_use(use, name, f.evolved, scope, f.walk));
+  if (e.evo_ghost) SK_TRY(ghost_pair_units(*e.evo_ghost, scope, f.extra));
+  if (e.evo_army) SK_TRY(army_units(*e.evo_army, scope, f.extra));
+  if (e.evo_barrel) SK_TRY(barrel_drops(*e.evo_barrel, f.evolved, scope, f.extra));
+  if (e.evo_fall) SK_TRY(fall_grounded_row(*e.evo_fall, scope, f.extra));
+  return {};
+}
 
-  // The extra unit lists.
-  ExtraUnits extra;
-  if (e.evo_ghost) {
-    if (auto s = ghost_pair_units(*e.evo_ghost, scope, extra); !s) return s;
-  }
-  if (e.evo_army) {
-    if (auto s = army_units(*e.evo_army, scope, extra); !s) return s;
-  }
-  if (e.evo_barrel) {
-    if (auto s = barrel_drops(*e.evo_barrel, evolved, scope, extra); !s) return s;
-  }
-  if (e.evo_fall) {
-    if (auto s = fall_grounded_row(*e.evo_fall, scope, extra); !s) return s;
-  }
-
-  // The form is its base card, played another way.
+// The form is its base card played another way, with one spell object at most; then its
+// mechanic is assembled.
+Status assemble_form(const EvoScope& scope, EvoForm& f) {
+  const RawEvo& e = scope.evo;
+  const CardDef& base = scope.base;
+  const CardDef& evolved = f.evolved;
   if (evolved.kind != base.kind || evolved.elixir != base.elixir || evolved.rarity != base.rarity)
     return refuse("a {} of {} elixir ({}) against its base's {} of {} ({})",
                   {text::dbg(evolved.kind), std::to_string(evolved.elixir), evolved.rarity,
@@ -364,120 +358,165 @@ Status load_evo(CardDb& db, json::Value element, BuffTable& buffs,
         "a ghost pair on a row that carries another spell object; one spell object names "
         "one shape");
 
-  EvoDef evo;
-  evo.base = *base_row;
-  evo.cycles = cycles;
-  std::optional<RageGhost> rage_ghost;
-  std::optional<CardDef> decoy;
-  if (auto s = assemble(evo, evolved, scope, walk, row_damage, rage_ghost, decoy); !s) return s;
+  f.evo.base = scope.base_row;
+  f.evo.cycles = scope.cycles;
+  SK_TRY(assemble(f.evo, f.evolved, scope, f.walk, f.row_damage, f.rage_ghost, f.decoy));
   if (e.cloned_version) {
     const bool own = *e.cloned_version == base.unit_name ||
                      (e.evo_ghost && e.evo_ghost->clone == e.cloned_version);
     if (!own)
       return refuse("ClonedVersion {} is not its base card's unit {}",
                     {*e.cloned_version, base.unit_name});
-    evo.cloned_as = *base_row;
+    f.evo.cloned_as = scope.base_row;
   }
+  return {};
+}
 
-  // 15-16.
-  if (!rarity_known(db, evolved.rarity))
-    return refuse("rarity {} not in rarities.csv", {evolved.rarity});
-  if (walk.death_unit) {
-    const NamedRow& u = *walk.death_unit;
-    if (auto s = check_rarity(FormRole::DeathSpawn, u.name, u.row, db); !s) return s;
-    if (auto s = check_name_free(FormRole::DeathSpawn, u.name, u.row, db); !s) return s;
+// The rarities of the form and of the units it puts down, and their names still free.
+Status check_rows(const CardDb& db, EvoForm& f) {
+  if (!rarity_known(db, f.evolved.rarity))
+    return refuse("rarity {} not in rarities.csv", {f.evolved.rarity});
+  if (f.walk.death_unit) {
+    const NamedRow& u = *f.walk.death_unit;
+    SK_TRY(check_rarity(FormRole::DeathSpawn, u.name, u.row, db));
+    SK_TRY(check_name_free(FormRole::DeathSpawn, u.name, u.row, db));
   }
-  for (auto& [index, m] : walk.members) {
-    if (auto s = check_rarity(FormRole::Member, m.name, m.row, db); !s) return s;
-    m.row.evo = evo;
-    m.row.projectile_area = evolved.projectile_area;
+  for (auto& [index, m] : f.walk.members) {
+    SK_TRY(check_rarity(FormRole::Member, m.name, m.row, db));
+    m.row.evo = f.evo;
+    m.row.projectile_area = f.evolved.projectile_area;
   }
-  for (const auto& [index, m] : walk.members)
-    if (auto s = check_name_free(FormRole::Member, m.name, m.row, db); !s) return s;
+  for (const auto& [index, m] : f.walk.members)
+    SK_TRY(check_name_free(FormRole::Member, m.name, m.row, db));
+  return {};
+}
 
-  // The pushes; row numbers are written where they are named once the row is in.
-  evolved.evo = evo;
-  auto pushed = db.push(std::move(evolved));
-  if (!pushed) return std::move(pushed).take_error();
-  const std::uint16_t row = *pushed;
-  auto own = [&]() -> CardDef& { return db.row_mut(row); };
-  auto own_evo = [&]() -> EvoDef& { return *own().evo; };
-  // A troop form puts itself down as its first member.
-  if (own().summon_members && !own().summon_members->empty())
-    own().summon_members->front().unit = row;
+// The pushes after the form's own row (`row`), in a fixed order; each row number is written
+// where it is named once the row is in. Rows are looked up again after every push, since a push
+// may move them.
+EvoDef& evo_at(CardDb& db, std::uint16_t row) { return *db.row_mut(row).evo; }
 
+Status push_walk(CardDb& db, std::uint16_t row, Walk& walk) {
   for (auto& [index, m] : walk.members) {
     auto r = db.push(std::move(m.row));
-    if (!r) return std::move(r).take_error();
-    auto& members = own().summon_members;
+    SK_TRY(r);
+    auto& members = db.row_mut(row).summon_members;
     require(members && index < members->size(), "a member use beyond the row's members");
     (*members)[index].unit = *r;
   }
   if (walk.death_unit) {
     auto r = db.push(std::move(walk.death_unit->row));
-    if (!r) return std::move(r).take_error();
-    if (own().death_spawn) own().death_spawn->unit = *r;
+    SK_TRY(r);
+    if (db.row_mut(row).death_spawn) db.row_mut(row).death_spawn->unit = *r;
   }
+  return {};
+}
+
+Status push_mechanic_units(CardDb& db, std::uint16_t row, EvoForm& f) {
+  ExtraUnits& extra = f.extra;
   for (std::size_t i = 0; i < extra.pair.size(); ++i) {
     auto r = db.push(std::move(extra.pair[i]));
-    if (!r) return std::move(r).take_error();
-    own_evo().ghost->pair[i].unit = *r;
+    SK_TRY(r);
+    evo_at(db, row).ghost->pair[i].unit = *r;
   }
   if (extra.general) {
     auto g = db.push(std::move(*extra.general));
-    if (!g) return std::move(g).take_error();
+    SK_TRY(g);
     auto s = db.push(std::move(*extra.spectral));
-    if (!s) return std::move(s).take_error();
-    own_evo().army->general.unit = *g;
-    own_evo().army->spectral.unit = *s;
+    SK_TRY(s);
+    evo_at(db, row).army->general.unit = *g;
+    evo_at(db, row).army->spectral.unit = *s;
     // The units a form puts down carry its mechanic.
-    db.row_mut(*g).evo = own_evo();
-    db.row_mut(*s).evo = own_evo();
+    db.row_mut(*g).evo = evo_at(db, row);
+    db.row_mut(*s).evo = evo_at(db, row);
   }
-  if (rage_ghost) {
-    auto r = db.push(std::move(rage_ghost->row));
-    if (!r) return std::move(r).take_error();
-    own_evo().rage_ghost->ghost.unit = *r;
-    db.row_mut(*r).evo = own_evo();
+  if (f.rage_ghost) {
+    auto r = db.push(std::move(f.rage_ghost->row));
+    SK_TRY(r);
+    evo_at(db, row).rage_ghost->ghost.unit = *r;
+    db.row_mut(*r).evo = evo_at(db, row);
   }
   if (extra.extra_drop) {
     auto x = db.push(std::move(*extra.extra_drop));
-    if (!x) return std::move(x).take_error();
-    own_evo().barrel->extra.unit = *x;
+    SK_TRY(x);
+    evo_at(db, row).barrel->extra.unit = *x;
     auto d = db.push(std::move(*extra.death_drop));
-    if (!d) return std::move(d).take_error();
-    if (own().death_spawn) own().death_spawn->unit = *d;
+    SK_TRY(d);
+    if (db.row_mut(row).death_spawn) db.row_mut(row).death_spawn->unit = *d;
   }
-  if (decoy) {
-    auto u = db.push(std::move(*decoy));
-    if (!u) return std::move(u).take_error();
-    CardDef spell = own();
-    spell.name = own().name + "_Decoy";
-    spell.summon_only = true;
-    spell.evo.reset();
-    auto* flight = spell.spell ? spell.spell->shape.get_if<SpellShape::Projectile>() : nullptr;
-    if (!flight || !flight->spawn) return err("a decoy barrel whose spell releases no unit");
-    flight->spawn->unit = *u;
-    auto s = db.push(std::move(spell));
-    if (!s) return std::move(s).take_error();
-    own_evo().mirror = *s;
-  }
-  if (walk.building) {
-    CardDef building = std::move(*walk.building);
-    building.evo = own_evo();
+  return {};
+}
+
+// The decoy's unit, then the spell that releases it.
+Status push_decoy(CardDb& db, std::uint16_t row, CardDef decoy) {
+  auto u = db.push(std::move(decoy));
+  SK_TRY(u);
+  CardDef spell = db.row(row);
+  spell.name = db.row(row).name + "_Decoy";
+  spell.summon_only = true;
+  spell.evo.reset();
+  auto* flight = spell.spell ? spell.spell->shape.get_if<SpellShape::Projectile>() : nullptr;
+  if (!flight || !flight->spawn) return err("a decoy barrel whose spell releases no unit");
+  flight->spawn->unit = *u;
+  auto s = db.push(std::move(spell));
+  SK_TRY(s);
+  evo_at(db, row).mirror = *s;
+  return {};
+}
+
+Status push_form(CardDb& db, EvoForm f) {
+  f.evolved.evo = f.evo;
+  auto pushed = db.push(std::move(f.evolved));
+  SK_TRY(pushed);
+  const std::uint16_t row = *pushed;
+  // A troop form puts itself down as its first member.
+  if (auto& members = db.row_mut(row).summon_members; members && !members->empty())
+    members->front().unit = row;
+
+  SK_TRY(push_walk(db, row, f.walk));
+  SK_TRY(push_mechanic_units(db, row, f));
+  if (f.decoy) SK_TRY(push_decoy(db, row, std::move(*f.decoy)));
+  if (f.walk.building) {
+    CardDef building = std::move(*f.walk.building);
+    building.evo = evo_at(db, row);
     auto b = db.push(std::move(building));
-    if (!b) return std::move(b).take_error();
-    if (own().spawn_pathfind) own().spawn_pathfind->morph = *b;
+    SK_TRY(b);
+    if (db.row_mut(row).spawn_pathfind) db.row_mut(row).spawn_pathfind->morph = *b;
   }
-  if (extra.grounded) {
-    auto g = db.push(std::move(*extra.grounded));
-    if (!g) return std::move(g).take_error();
-    own_evo().fall->grounded.unit = *g;
+  if (f.extra.grounded) {
+    auto g = db.push(std::move(*f.extra.grounded));
+    SK_TRY(g);
+    evo_at(db, row).fall->grounded.unit = *g;
   }
 
-  db.evolution_links.emplace_back(*base_row, 1, row);
+  db.evolution_links.emplace_back(f.evo.base, 1, row);
   db.evolution_pairs.emplace_back(row, static_cast<std::uint16_t>(db.rows.size()));
   return {};
+}
+
+}  // namespace
+
+Status load_evo(CardDb& db, json::Value element, BuffTable& buffs, const ConvertContext& ctx) {
+  // The element is read twice: its evo members, then the whole card row.
+  auto raw_evo = read_evo(members_read_by<RawEvo>(element));
+  if (!raw_evo) return refuse("evolutions: {}", {raw_evo.error()});
+  auto read_row = read_card(std::move(element));
+  if (!read_row) return refuse("evolutions: {}", {read_row.error()});
+  const RawEvo& e = *raw_evo;
+
+  auto base_row = base_row_of(db, e);
+  SK_TRY(base_row);
+  const CardDef base = db.row(*base_row);
+  auto cycles = cycles_of(e, base);
+  SK_TRY(cycles);
+  SK_TRY(trim_row(e, *read_row));
+
+  const EvoScope scope{db, buffs, ctx, e, base, *base_row, *cycles};
+  EvoForm f;
+  SK_TRY(convert_form(std::move(*read_row), scope, f));
+  SK_TRY(assemble_form(scope, f));
+  SK_TRY(check_rows(db, f));
+  return push_form(db, std::move(f));
 }
 
 }  // namespace skirmosim::card

@@ -5,8 +5,8 @@
 // before anything is pushed, and a form the engine does not run as measured is refused with one
 // text naming the reason.
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_db.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "json/value.hpp"
 #include "result.hpp"

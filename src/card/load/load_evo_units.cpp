@@ -69,7 +69,7 @@ Status graph_rule(FormRole role, std::string_view name, RawCard& unit, const Evo
 Result<ConvertedCard> inline_row(const json::Value& record, std::string_view kind,
                                  const EvoScope& scope) {
   auto raw = read_unit_record(record, kind);
-  if (!raw) return std::move(raw).take_error();
+  SK_TRY(raw);
   return convert(std::move(*raw), scope.buffs, scope.ctx);
 }
 
@@ -103,7 +103,7 @@ Result<CardDef> load_form_unit(FormRole role, std::string_view name, const EvoSc
   if (!record->is_object()) return refuse("{} {}: not an object", {who, name});
   auto raw = read_unit_record(*record, "troop");
   if (!raw) return refuse("{} {}: {}", {who, name, raw.error()});
-  if (auto s = graph_rule(role, name, *raw, scope); !s) return std::move(s).take_error();
+  SK_TRY(graph_rule(role, name, *raw, scope));
   // A member attacks with the spear alone.
   if (role == FormRole::Member) raw->projectile.reset();
   auto conv = convert(std::move(*raw), scope.buffs, scope.ctx);
@@ -112,7 +112,7 @@ Result<CardDef> load_form_unit(FormRole role, std::string_view name, const EvoSc
     return refuse("{} {} needs {}; not simulated", {who, name, conv->refs.front().second});
   CardDef row = std::move(conv->def);
   if (role == FormRole::ArmyUnit || role == FormRole::PairUnit) {
-    if (auto s = check_rarity(role, name, row, scope.db); !s) return std::move(s).take_error();
+    SK_TRY(check_rarity(role, name, row, scope.db));
     if (scope.db.index(row.name)) return refuse("{} {} is already loaded", {who, name});
   }
   row.summon_only = true;
@@ -134,7 +134,7 @@ Status ghost_pair_units(const RawGhost& raw, const EvoScope& scope, ExtraUnits& 
   for (const std::optional<std::string>* name : {&raw.left, &raw.right}) {
     if (!*name) return err("a ghost pair with an unnamed unit");
     auto row = load_form_unit(FormRole::PairUnit, **name, scope);
-    if (!row) return std::move(row).take_error();
+    SK_TRY(row);
     out.pair.push_back(std::move(*row));
   }
   return {};
@@ -144,9 +144,9 @@ Status army_units(const RawArmy& raw, const EvoScope& scope, ExtraUnits& out) {
   if (!raw.spectral) return err("an army with no spectral");
   if (!raw.general) return err("an army with no general");
   auto general = load_form_unit(FormRole::ArmyUnit, *raw.general, scope);
-  if (!general) return std::move(general).take_error();
+  SK_TRY(general);
   auto spectral = load_form_unit(FormRole::ArmyUnit, *raw.spectral, scope);
-  if (!spectral) return std::move(spectral).take_error();
+  SK_TRY(spectral);
   spectral->no_damage = true;
   out.general = std::move(*general);
   out.spectral = std::move(*spectral);
@@ -157,9 +157,9 @@ Status barrel_drops(const RawBarrel& raw, CardDef& evolved, const EvoScope& scop
                     ExtraUnits& out) {
   if (evolved.death_spawn) return err("a barrel form whose row has a death spawn beside its drops");
   auto extra = barrel_drop(raw.extra, scope);
-  if (!extra) return std::move(extra).take_error();
+  SK_TRY(extra);
   auto death = barrel_drop(raw.death, scope);
-  if (!death) return std::move(death).take_error();
+  SK_TRY(death);
   out.extra_drop = std::move(*extra);
   out.death_drop = std::move(*death);
   evolved.death_spawn = scope.base.death_spawn;
@@ -205,7 +205,7 @@ Result<RageGhost> rage_ghost_of(const RawRageGhost& raw, const EvoScope& scope) 
   row.no_damage = true;
   if (!raw.buff) return err("a ghost with no Invisible");
   auto buff = scope.buffs.apply_invisible(*raw.buff, raw.buff_ms, text::fill("ghost {}", {ghost}));
-  if (!buff) return std::move(buff).take_error();
+  SK_TRY(buff);
   RageGhostDef d;
   d.buff = *buff;
   d.life_ms = raw.life_ms;

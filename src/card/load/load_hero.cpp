@@ -113,7 +113,7 @@ Result<HeroUnits> resolve_unit_uses(const UnitRefList& refs, const RawHeroForm& 
     if (use == UnitUse::Spell && effect.kind == "reroll" && effect.unit && name == *effect.unit &&
         !made.roll) {
       auto roll = load_roll_unit(name, db, buffs, ctx);
-      if (!roll) return std::move(roll).take_error();
+      SK_TRY(roll);
       made.roll = std::move(*roll);
       continue;
     }
@@ -131,7 +131,7 @@ Result<HeroUnits> resolve_unit_uses(const UnitRefList& refs, const RawHeroForm& 
     }
     if (use == UnitUse::DeathSpawn && !made.death) {
       auto death = load_death_unit(name, db, buffs, ctx);
-      if (!death) return std::move(death).take_error();
+      SK_TRY(death);
       made.death = std::move(*death);
       continue;
     }
@@ -243,7 +243,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   const ConvertContext hero_ctx{form.tables.units, ctx.projectiles, ctx.area_effect_objects,
                                 ctx.globals};
   auto converted = convert(std::move(raw), buffs, hero_ctx);
-  if (!converted) return std::move(converted).take_error();
+  SK_TRY(converted);
   CardDef hero = std::move(converted->def);
   const CardDef& base_def = db.row(base);
   if (hero.kind != base_def.kind || hero.elixir != base_def.elixir ||
@@ -252,15 +252,15 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
                         {text::dbg(hero.kind), text::num(hero.elixir), hero.rarity});
 
   auto units = resolve_unit_uses(converted->refs, form, base, hero, db, buffs, hero_ctx);
-  if (!units) return std::move(units).take_error();
+  SK_TRY(units);
 
   // What the engine runs of a press: one charge, and no cooldown but a warp's.
   const std::string label = text::fill("ability {}", {ability.name});
-  if (auto checked = check_charges(label, ability); !checked) return checked;
+  SK_TRY(check_charges(label, ability));
 
   auto made = read_hero_kind(
       HeroKindInput{label, ability, form.tables, form.form_of, base, hero, db, buffs, hero_ctx});
-  if (!made) return std::move(made).take_error();
+  SK_TRY(made);
   HeroKind& k = *made;
 
   // The ability and the hero row's own fields.
@@ -284,25 +284,25 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
 
   // Storing. The hero row goes first; the rows after it are resolved into it.
   auto h = push_row(db, std::move(hero));
-  if (!h) return std::move(h).take_error();
+  SK_TRY(h);
   auto hero_row = [&db, h = *h]() -> CardDef& { return db.row_mut(h); };
   auto hero_effect = [&]() -> AbilityEffect& { return hero_row().ability->effect; };
 
   if (k.own_unit) {
     auto u = push_row(db, std::move(*k.own_unit));
-    if (!u) return std::move(u).take_error();
+    SK_TRY(u);
     set_own_unit(hero_effect(), *u);
   }
 
   if (hero_effect().is<AbilityEffect::ReRoll>()) {
     if (!units->roll) return err("a re-roll form whose roll releases no unit");
     auto r = push_row(db, std::move(*units->roll));
-    if (!r) return std::move(r).take_error();
+    SK_TRY(r);
     if (k.further.empty()) return err("a re-roll form with no log");
     CardDef log = std::move(k.further.back());
     k.further.pop_back();
     auto l = push_row(db, std::move(log));
-    if (!l) return std::move(l).take_error();
+    SK_TRY(l);
     auto& reroll = hero_effect().get_if<AbilityEffect::ReRoll>()->def;
     reroll.unit = *r;
     reroll.log = *l;
@@ -319,7 +319,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
     const auto first = static_cast<uint16_t>(db.rows.size());
     for (CardDef& extra : k.further) {
       auto pushed = push_row(db, std::move(extra));
-      if (!pushed) return std::move(pushed).take_error();
+      SK_TRY(pushed);
     }
     offset_further(hero_effect(), first);
     // The flag, the walking rider and the monsters answer the hero's button.
@@ -330,7 +330,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
 
   if (units->death) {
     auto d = push_row(db, std::move(*units->death));
-    if (!d) return std::move(d).take_error();
+    SK_TRY(d);
     if (hero_row().death_spawn) hero_row().death_spawn->unit = *d;
   }
 

@@ -63,7 +63,7 @@ Result<std::vector<RarityRow>> load_rarities(const RawMap<RawRarity>& rarities) 
   for (const auto& [name, raw] : rarities) {
     auto row =
         rarity_row_of(name, raw.level_count, raw.relative_level, raw.multiplier_percent_by_level);
-    if (!row) return std::move(row).take_error();
+    SK_TRY(row);
     out.push_back(std::move(row).value());
   }
   return out;
@@ -73,16 +73,16 @@ Result<CardGlobals> load_globals(const RawMap<json::Value>& globals) {
   CardGlobals g;
   for (std::size_t i = 0; i < CardGlobals::NUMBER_NAMES.size(); ++i) {
     auto v = global_integer(globals, CardGlobals::NUMBER_NAMES[i]);
-    if (!v) return std::move(v).take_error();
+    SK_TRY(v);
     g.clone_numbers[i] = *v;
   }
   for (std::size_t i = 0; i < CardGlobals::FLAG_NAMES.size(); ++i) {
     auto v = global_flag(globals, CardGlobals::FLAG_NAMES[i]);
-    if (!v) return std::move(v).take_error();
+    SK_TRY(v);
     g.clone_flags[i] = *v;
   }
   auto mirror = global_integer(globals, "MIRROR_LEVEL_OFFSET");
-  if (!mirror) return std::move(mirror).take_error();
+  SK_TRY(mirror);
   g.mirror_level_offset = *mirror;
   return g;
 }

@@ -23,7 +23,7 @@ struct RawHeroTables {
 };
 
 struct RawHeroForm {
-  std::string form_of;                          // the base card
+  std::string form_of;                           // the base card
   std::optional<std::int32_t> spawn_shield_pct;  // share of the shield the hero starts with
   RawAbility ability;
   RawHeroTables tables;

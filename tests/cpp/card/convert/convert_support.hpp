@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "../../read_support.hpp"
 #include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/read_card.hpp"
 #include "debug.hpp"
-#include "../../read_support.hpp"
 
 namespace convert_support {
 
@@ -23,11 +23,7 @@ T raw(std::string_view json) {
   return read_support::from_tree<T>(json);
 }
 
-inline json::Value tree(std::string_view json) {
-  auto v = json::parse(json);
-  if (!v.ok()) throw std::runtime_error("parse: " + v.error());
-  return std::move(v).value();
-}
+inline json::Value tree(std::string_view json) { return read_support::tree_of(json); }
 
 // The card table's other sections and the load's buff table.
 struct Tables {

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "card/convert/buff_table.hpp"
+#include "../../read_support.hpp"
 #include "card/card_db.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/convert/convert_text.hpp"
 #include "card/load/hero_abilities.hpp"
@@ -22,11 +23,7 @@ namespace json = skirmosim::json;
 using namespace skirmosim::card;
 using skirmosim::BuffDef;
 
-inline json::Value tree(std::string_view text) {
-  auto v = json::parse(text);
-  if (!v.ok()) throw std::runtime_error("test JSON: " + v.error() + "\n" + std::string(text));
-  return std::move(v).value();
-}
+inline json::Value tree(std::string_view text) { return read_support::tree_of(text); }
 
 // `base` with each member of the object `patch` set; a null member removes it.
 inline json::Value patched(json::Value base, std::string_view patch) {

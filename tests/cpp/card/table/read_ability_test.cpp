@@ -6,18 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "../../read_support.hpp"
 #include "card/table/read_card.hpp"
 #include "embedded.hpp"
 #include "json/json.hpp"
-#include "../../read_fixture.hpp"
 
 namespace {
 
 namespace json = skirmosim::json;
 using namespace skirmosim::card;
 using skirmosim::Result;
-using namespace read_fixture;
-
+using namespace read_support;
 
 // An effect array of 110 elements: `kind`, then nulls with `at` members put in their places
 // (1-based positions, as the member table counts them).
@@ -35,20 +34,20 @@ constexpr std::string_view STEP = R"({"delay_ms": 0, "do": "shield"})";
 // ---- ability steps, power shots and spin areas ----
 
 TEST(ReadAbilityBlocks, StepRequiresDelayAndDoAndKeepsTheRestNone) {
-  EXPECT_EQ(read_both<RawAbilityStep>(STEP), with<RawAbilityStep>([](auto& r) {
+  EXPECT_EQ(both<RawAbilityStep>(STEP), with<RawAbilityStep>([](auto& r) {
               r.delay_ms = 0;
               r.do_ = "shield";
             }));
-  RawAbilityStep formed = read_both<RawAbilityStep>(R"({"delay_ms": 4000, "do": "form",
+  RawAbilityStep formed = both<RawAbilityStep>(R"({"delay_ms": 4000, "do": "form",
       "form": null, "time_ms": 7})");
   EXPECT_FALSE(formed.form.has_value());
   EXPECT_EQ(formed.time_ms, 7);
   // the array form gives every member in order, null for none
-  EXPECT_EQ(read_both<RawAbilityStep>(
+  EXPECT_EQ(both<RawAbilityStep>(
                 R"([0, "buff", null, null, null, null, null, null, null, null, null, null, null,
                     null, null])"),
-            read_both<RawAbilityStep>(R"({"delay_ms": 0, "do": "buff"})"));
-  RawAbilityStep full = read_both<RawAbilityStep>(
+            both<RawAbilityStep>(R"({"delay_ms": 0, "do": "buff"})"));
+  RawAbilityStep full = both<RawAbilityStep>(
       R"([1, "taunt", {"name": "B"}, 2, "F", true, 3, 4, 5, 6, false, true, 7, 8, "Row"])");
   EXPECT_EQ(full.buff->name, "B");
   EXPECT_EQ(full.override_attack_finish, true);
@@ -71,8 +70,8 @@ TEST(ReadAbilityBlocks, StepRequiresDelayAndDoAndKeepsTheRestNone) {
 }
 
 TEST(ReadAbilityBlocks, PowerShotHoldsItsShotsUnreadNullIncluded) {
-  RawPowerShot p = read_both<RawPowerShot>(
-      R"({"middle": null, "side": {}, "count": 2, "distance_milli": 1500})");
+  RawPowerShot p =
+      both<RawPowerShot>(R"({"middle": null, "side": {}, "count": 2, "distance_milli": 1500})");
   EXPECT_TRUE(p.middle.is_null());
   EXPECT_EQ(p.side, json::Value::object());
   EXPECT_EQ(p.count, 2);
@@ -90,9 +89,9 @@ TEST(ReadAbilityBlocks, SpinAreaHasEveryMemberRequired) {
       R"({"name": "ValkyrieHero_AEO", "life_ms": 350, "radius_milli": 2500, "damage": 38,
           "crown_tower_damage_percent": 50, "hits_ground": true, "hits_air": false,
           "only_enemies": true})";
-  RawSpinArea shipped = read_both<RawSpinArea>(SHIPPED);
+  RawSpinArea shipped = both<RawSpinArea>(SHIPPED);
   EXPECT_EQ(shipped, (RawSpinArea{"ValkyrieHero_AEO", 350, 2500, 38, 50, true, false, true}));
-  EXPECT_EQ(read_both<RawSpinArea>(R"(["ValkyrieHero_AEO", 350, 2500, 38, 50, true, false, true])"),
+  EXPECT_EQ(both<RawSpinArea>(R"(["ValkyrieHero_AEO", 350, 2500, 38, 50, true, false, true])"),
             shipped);
   expect_all_refused<RawSpinArea>({
       {R"(["ValkyrieHero_AEO", 350, 2500, 38, 50, true, false])",
@@ -109,17 +108,17 @@ TEST(ReadAbilityBlocks, SpinAreaHasEveryMemberRequired) {
 // ---- siege shots, landings, quests and reaches ----
 
 TEST(ReadAbilityBlocks, SmallBlocksReadBothFormsAndRefuseShortAndLongArrays) {
-  EXPECT_EQ(read_both<RawQuest>("[1000, 22000, 8000, 3]"),
-            read_both<RawQuest>(R"({"start_delay_ms": 1000, "interval_ms": 22000,
+  EXPECT_EQ(both<RawQuest>("[1000, 22000, 8000, 3]"),
+            both<RawQuest>(R"({"start_delay_ms": 1000, "interval_ms": 22000,
                                     "per_hit_ms": 8000, "max_resets": 3})"));
-  EXPECT_EQ(read_both<RawQuest>("[1000, 22000, 8000, 3]"), (RawQuest{1000, 22000, 8000, 3}));
-  RawSiegeShot bare = read_both<RawSiegeShot>(R"({"projectile": null, "start_radius_milli": 0})");
+  EXPECT_EQ(both<RawQuest>("[1000, 22000, 8000, 3]"), (RawQuest{1000, 22000, 8000, 3}));
+  RawSiegeShot bare = both<RawSiegeShot>(R"({"projectile": null, "start_radius_milli": 0})");
   EXPECT_TRUE(bare.projectile.is_null());
-  EXPECT_EQ(read_both<RawThrowLanding>(
+  EXPECT_EQ(both<RawThrowLanding>(
                 R"({"radius_milli": 2000, "damage": 103, "crown_tower_damage_percent": 10,
                     "extra": [1, {"x": null}]})"),
             (RawThrowLanding{2000, 103, 10}));
-  EXPECT_EQ(read_both<RawThrowLanding>("[2000, -2147483648, 2147483647]"),
+  EXPECT_EQ(both<RawThrowLanding>("[2000, -2147483648, 2147483647]"),
             (RawThrowLanding{2000, -2147483648, 2147483647}));
 
   expect_all_refused<RawSiegeShot>({
@@ -150,30 +149,30 @@ TEST(ReadAbilityBlocks, SmallBlocksReadBothFormsAndRefuseShortAndLongArrays) {
 
 TEST(ReadAbilityBlocks, TextAndTreeDifferOnlyWhereTheSourcesDo) {
   // a surplus element
-  auto tree = from_tree<RawQuest>("[1, 2, 3, 4, 5]");
+  auto tree = read_tree<RawQuest>("[1, 2, 3, 4, 5]");
   ASSERT_FALSE(tree.ok());
   EXPECT_EQ(tree.error(), "invalid length 5, expected fewer elements in array");
-  auto text = from_text<RawQuest>("[1, 2, 3, 4, 5]");
+  auto text = read_text<RawQuest>("[1, 2, 3, 4, 5]");
   ASSERT_FALSE(text.ok());
   EXPECT_TRUE(text.error().starts_with("trailing characters at line 1")) << text.error();
 
   // a repeated key: refused from the text, the later value from a tree
   constexpr std::string_view TWICE =
       R"({"radius_milli": 1, "damage": 2, "radius_milli": 3, "crown_tower_damage_percent": 4})";
-  auto dup = from_text<RawThrowLanding>(TWICE);
+  auto dup = read_text<RawThrowLanding>(TWICE);
   ASSERT_FALSE(dup.ok());
   EXPECT_TRUE(dup.error().starts_with("duplicate field `radius_milli` at line 1")) << dup.error();
-  auto later = from_tree<RawThrowLanding>(TWICE);
+  auto later = read_tree<RawThrowLanding>(TWICE);
   ASSERT_TRUE(later.ok()) << later.error();
   EXPECT_EQ(later.value().radius_milli, 3);
 
   // two faulty members: the text reports the first written, a tree the first key in byte order
   constexpr std::string_view TWO_BAD =
       R"({"radius_milli": true, "damage": false, "crown_tower_damage_percent": 1})";
-  auto by_text = from_text<RawThrowLanding>(TWO_BAD);
+  auto by_text = read_text<RawThrowLanding>(TWO_BAD);
   ASSERT_FALSE(by_text.ok());
   EXPECT_TRUE(by_text.error().starts_with("invalid type: boolean `true`, expected i32"));
-  auto by_tree = from_tree<RawThrowLanding>(TWO_BAD);
+  auto by_tree = read_tree<RawThrowLanding>(TWO_BAD);
   ASSERT_FALSE(by_tree.ok());
   EXPECT_EQ(by_tree.error(), "invalid type: boolean `false`, expected i32");
 }
@@ -213,12 +212,12 @@ TEST(ReadAbilityBlocks, NamedOptionalReadersGiveNoneForNull) {
 // ---- the effect ----
 
 TEST(ReadAbilityEffect, KindAloneGivesEveryOtherMemberNone) {
-  EXPECT_EQ(read_both<RawAbilityEffect>(R"({"kind": "lane_switch"})"),
+  EXPECT_EQ(both<RawAbilityEffect>(R"({"kind": "lane_switch"})"),
             with<RawAbilityEffect>([](auto& r) { r.kind = "lane_switch"; }));
-  EXPECT_EQ(read_both<RawAbilityEffect>(R"({"kind": ""})").kind, "");
-  EXPECT_EQ(read_both<RawAbilityEffect>(R"({"kind": "no_such_kind"})").kind, "no_such_kind");
+  EXPECT_EQ(both<RawAbilityEffect>(R"({"kind": ""})").kind, "");
+  EXPECT_EQ(both<RawAbilityEffect>(R"({"kind": "no_such_kind"})").kind, "no_such_kind");
   // the array form: the kind, then a null for every other member
-  RawAbilityEffect from_array = read_both<RawAbilityEffect>(effect_array({}));
+  RawAbilityEffect from_array = both<RawAbilityEffect>(effect_array({}));
   EXPECT_EQ(from_array, with<RawAbilityEffect>([](auto& r) { r.kind = "k"; }));
 }
 
@@ -231,14 +230,14 @@ TEST(ReadAbilityEffect, SkippedKeysChangeNothing) {
   constexpr std::string_view WITHOUT =
       R"({"kind": "spawn_ahead", "relative_x": 0, "relative_y": 5, "unit": "FusilierTurret",
           "use_deploy": true, "validate_as_building": true})";
-  RawAbilityEffect e = read_both<RawAbilityEffect>(WITH_VIA);
-  EXPECT_EQ(e, read_both<RawAbilityEffect>(WITHOUT));
+  RawAbilityEffect e = both<RawAbilityEffect>(WITH_VIA);
+  EXPECT_EQ(e, both<RawAbilityEffect>(WITHOUT));
   EXPECT_EQ(e.relative_y, 5);
   EXPECT_EQ(e.unit, "FusilierTurret");
 }
 
 TEST(ReadAbilityEffect, ListsMapsAndRawValuesKeepNoneApartFromEmpty) {
-  RawAbilityEffect empty = read_both<RawAbilityEffect>(
+  RawAbilityEffect empty = both<RawAbilityEffect>(
       R"({"kind": "k", "filter": {}, "speeds": [], "steps": [], "areas": [], "spawns": [],
           "card_group": [], "levels": []})");
   EXPECT_EQ(empty.filter, RawMap<json::Value>{});
@@ -249,12 +248,12 @@ TEST(ReadAbilityEffect, ListsMapsAndRawValuesKeepNoneApartFromEmpty) {
   EXPECT_EQ(empty.card_group, std::vector<std::string>{});
   EXPECT_EQ(empty.levels, std::vector<std::int32_t>{});
 
-  RawAbilityEffect none = read_both<RawAbilityEffect>(
+  RawAbilityEffect none = both<RawAbilityEffect>(
       R"({"kind": "k", "filter": null, "speeds": null, "steps": null, "areas": null,
           "spawns": null, "roll": null, "buff": null, "far": null, "landing": null})");
   EXPECT_EQ(none, with<RawAbilityEffect>([](auto& r) { r.kind = "k"; }));
 
-  RawAbilityEffect held = read_both<RawAbilityEffect>(
+  RawAbilityEffect held = both<RawAbilityEffect>(
       R"({"kind": "k", "roll": 7, "filter": {"MatchTeamEnemy": true, "FilterTags": "A,B",
           "Deep": [1, {"x": null}]}, "card_group": ["Tombstone", "Tombstone_hero"]})");
   EXPECT_EQ(held.roll, json::Value(7));
@@ -267,7 +266,7 @@ TEST(ReadAbilityEffect, ListsMapsAndRawValuesKeepNoneApartFromEmpty) {
 
   // a key written twice inside the filter keeps the later value, from either source
   RawAbilityEffect twice =
-      read_both<RawAbilityEffect>(R"({"kind": "k", "filter": {"a": 1, "b": 2, "a": 3}})");
+      both<RawAbilityEffect>(R"({"kind": "k", "filter": {"a": 1, "b": 2, "a": 3}})");
   EXPECT_EQ(twice.filter->at("a"), json::Value(3));
   EXPECT_EQ(twice.filter->size(), 2u);
 }
@@ -310,19 +309,19 @@ TEST(ReadAbilityEffect, RefusalsOfMembersAndElements) {
       {"null", "invalid type: null, expected struct RawAbilityEffect"},
       {"\"lane_switch\"", "invalid type: string \"lane_switch\", expected struct RawAbilityEffect"},
   });
-  EXPECT_EQ(read_both<RawAbilityEffect>(R"({"kind": "k", "count": 2147483647})").count, 2147483647);
+  EXPECT_EQ(both<RawAbilityEffect>(R"({"kind": "k", "count": 2147483647})").count, 2147483647);
 
-  auto long_tree = from_tree<RawAbilityEffect>(effect_array({}, 111));
+  auto long_tree = read_tree<RawAbilityEffect>(effect_array({}, 111));
   ASSERT_FALSE(long_tree.ok());
   EXPECT_EQ(long_tree.error(), "invalid length 111, expected fewer elements in array");
-  auto long_text = from_text<RawAbilityEffect>(effect_array({}, 111));
+  auto long_text = read_text<RawAbilityEffect>(effect_array({}, 111));
   ASSERT_FALSE(long_text.ok());
   EXPECT_TRUE(long_text.error().starts_with("trailing characters")) << long_text.error();
 }
 
 TEST(ReadAbilityEffect, ArrayFormPutsEachMemberInItsPlace) {
   // the members that hold records and lists, at their places in the array form
-  RawAbilityEffect e = read_both<RawAbilityEffect>(effect_array({
+  RawAbilityEffect e = both<RawAbilityEffect>(effect_array({
       {7, R"([{"name": "A", "damage_level_scaling": false, "radius_milli": 1,
                "only_enemies": true, "follow_parent": false}])"},
       {12, R"({"x": 1})"},
@@ -364,32 +363,32 @@ TEST(ReadAbilityEffect, ArrayFormPutsEachMemberInItsPlace) {
 TEST(ReadAbilityEffect, SkippedValuesDoNotCountTowardTheNestingLimit) {
   std::string deep(200, '[');
   deep += std::string(200, ']');
-  auto skipped = from_text<RawAbilityEffect>(R"({"kind": "k", "unknown": )" + deep + "}");
+  auto skipped = read_text<RawAbilityEffect>(R"({"kind": "k", "unknown": )" + deep + "}");
   ASSERT_TRUE(skipped.ok()) << skipped.error();
   // a member that is read counts every level
-  auto counted = from_text<RawAbilityEffect>(R"({"kind": "k", "roll": )" + deep + "}");
+  auto counted = read_text<RawAbilityEffect>(R"({"kind": "k", "roll": )" + deep + "}");
   ASSERT_FALSE(counted.ok());
   EXPECT_TRUE(counted.error().starts_with("recursion limit exceeded")) << counted.error();
 }
 
 TEST(ReadAbilityEffect, NullListsFromTheTextTakeOnlyTheLiteral) {
-  auto broken = from_text<RawAbilityEffect>(R"({"kind": "k", "steps": nul})");
+  auto broken = read_text<RawAbilityEffect>(R"({"kind": "k", "steps": nul})");
   ASSERT_FALSE(broken.ok());
   EXPECT_TRUE(broken.error().starts_with("expected ident")) << broken.error();
-  auto ended = from_text<RawAbilityEffect>(R"({"kind": "k", "steps": )");
+  auto ended = read_text<RawAbilityEffect>(R"({"kind": "k", "steps": )");
   ASSERT_FALSE(ended.ok());
   EXPECT_TRUE(ended.error().starts_with("EOF while parsing a value")) << ended.error();
-  EXPECT_FALSE(read_both<RawAbilityEffect>("{\"kind\": \"k\", \"steps\":\n\t null }").steps);
+  EXPECT_FALSE(both<RawAbilityEffect>("{\"kind\": \"k\", \"steps\":\n\t null }").steps);
 }
 
 // ---- flag spawns ----
 
 TEST(ReadFlagSpawn, BothFormsAndTheirRefusals) {
-  EXPECT_EQ(read_both<RawFlagSpawn>(
+  EXPECT_EQ(both<RawFlagSpawn>(
                 R"({"unit": "Goblin_dummy", "dx_milli": 1000, "dy_milli": -500, "delay_ms": 0,
                     "extra": {"any": [1]}})"),
-            read_both<RawFlagSpawn>(R"(["Goblin_dummy", 1000, -500, 0])"));
-  EXPECT_EQ(read_both<RawFlagSpawn>(R"(["G", -2147483648, 0, 0])").dx_milli, -2147483648);
+            both<RawFlagSpawn>(R"(["Goblin_dummy", 1000, -500, 0])"));
+  EXPECT_EQ(both<RawFlagSpawn>(R"(["G", -2147483648, 0, 0])").dx_milli, -2147483648);
   expect_all_refused<RawFlagSpawn>({
       {R"({"unit": "G", "dx_milli": 1})", "missing field `dy_milli`"},
       {R"(["G", 1, 2])", "invalid length 3, expected struct RawFlagSpawn with 4 elements"},
@@ -398,10 +397,10 @@ TEST(ReadFlagSpawn, BothFormsAndTheirRefusals) {
       {R"(["G", "1", 0, 0])", "invalid type: string \"1\", expected i32"},
       {"null", "invalid type: null, expected struct RawFlagSpawn"},
   });
-  auto tree = from_tree<RawFlagSpawn>(R"(["G", 1, 2, 3, 4])");
+  auto tree = read_tree<RawFlagSpawn>(R"(["G", 1, 2, 3, 4])");
   ASSERT_FALSE(tree.ok());
   EXPECT_EQ(tree.error(), "invalid length 5, expected fewer elements in array");
-  auto text = from_text<RawFlagSpawn>(R"(["G", 1, 2, 3, 4])");
+  auto text = read_text<RawFlagSpawn>(R"(["G", 1, 2, 3, 4])");
   ASSERT_FALSE(text.ok());
   EXPECT_TRUE(text.error().starts_with("trailing characters")) << text.error();
 }
@@ -421,7 +420,7 @@ std::string ability(std::string_view members) {
 }
 
 TEST(ReadAbility, RequiredMembersAndTheirNulls) {
-  RawAbility a = read_both<RawAbility>(
+  RawAbility a = both<RawAbility>(
       ability(std::string(R"("is_champion": true, "effect": )") + std::string(EFFECT)));
   EXPECT_EQ(a.name, "A");
   EXPECT_EQ(a.mana_cost, 2);
@@ -429,16 +428,16 @@ TEST(ReadAbility, RequiredMembersAndTheirNulls) {
   EXPECT_FALSE(a.cooldown_ms.has_value());
   EXPECT_EQ(a.effect.kind, "self_buff");
   EXPECT_EQ(a.effect.time_ms, 3500);
-  EXPECT_EQ(read_both<RawAbility>(
+  EXPECT_EQ(both<RawAbility>(
                 ability(std::string(R"("trigger_delay_ms": -1, "effect": )") + std::string(EFFECT)))
                 .trigger_delay_ms,
             -1);
   // the same ability without `is_champion`, in the array form
-  EXPECT_EQ(read_both<RawAbility>(std::string(R"(["A", 2, null, null, 0, 0, false, )") +
-                                  std::string(EFFECT) + "]"),
+  EXPECT_EQ(both<RawAbility>(std::string(R"(["A", 2, null, null, 0, 0, false, )") +
+                             std::string(EFFECT) + "]"),
             a);
-  RawAbility charged = read_both<RawAbility>(std::string(R"(["A", 5, 2, 3000, 2500, 933, true, )") +
-                                             std::string(EFFECT) + "]");
+  RawAbility charged = both<RawAbility>(std::string(R"(["A", 5, 2, 3000, 2500, 933, true, )") +
+                                        std::string(EFFECT) + "]");
   EXPECT_EQ(charged.max_charges, 2);
   EXPECT_EQ(charged.cooldown_ms, 3000);
   EXPECT_TRUE(charged.keep_current_target);
@@ -460,36 +459,36 @@ TEST(ReadAbility, RequiredMembersAndTheirNulls) {
        "invalid length 7, expected struct RawAbility with 8 elements"},
       {"true", "invalid type: boolean `true`, expected struct RawAbility"},
   });
-  EXPECT_FALSE(read_both<RawAbility>(ability(R"("cooldown_ms": null, "effect": {"kind": "k"})"))
-                   .cooldown_ms);
+  EXPECT_FALSE(
+      both<RawAbility>(ability(R"("cooldown_ms": null, "effect": {"kind": "k"})")).cooldown_ms);
 }
 
 TEST(ReadAbility, RepeatedMemberIsRefusedOnlyFromTheText) {
   std::string twice = R"({"name": "A", "mana_cost": 2, "cast_ms": 0, "trigger_delay_ms": 0,
                           "keep_current_target": false, "mana_cost": 3, "effect": {"kind": "k"}})";
-  auto text = from_text<RawAbility>(twice);
+  auto text = read_text<RawAbility>(twice);
   ASSERT_FALSE(text.ok());
   EXPECT_TRUE(text.error().starts_with("duplicate field `mana_cost` at line")) << text.error();
-  auto tree = from_tree<RawAbility>(twice);
+  auto tree = read_tree<RawAbility>(twice);
   ASSERT_TRUE(tree.ok()) << tree.error();
   EXPECT_EQ(tree.value().mana_cost, 3);
   EXPECT_EQ(read_ability(json::parse(twice).value()).value().mana_cost, 3);
 }
 
 TEST(ReadAbility, OptionalAbilityIsNoneForNull) {
-  auto none = from_text<std::optional<RawAbility>>(" null ");
+  auto none = read_text<std::optional<RawAbility>>(" null ");
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_FALSE(none.value().has_value());
-  auto some = from_text<std::optional<RawAbility>>(ability(R"("effect": {"kind": "k"})"));
+  auto some = read_text<std::optional<RawAbility>>(ability(R"("effect": {"kind": "k"})"));
   ASSERT_TRUE(some.ok()) << some.error();
   EXPECT_EQ(some.value()->effect.kind, "k");
-  auto other = from_text<std::optional<RawAbility>>("[]");
+  auto other = read_text<std::optional<RawAbility>>("[]");
   ASSERT_FALSE(other.ok());
   EXPECT_TRUE(
       other.error().starts_with("invalid length 0, expected struct RawAbility with 8 "
                                 "elements"))
       << other.error();
-  EXPECT_FALSE(from_text<std::optional<RawAbility>>("nil").ok());
+  EXPECT_FALSE(read_text<std::optional<RawAbility>>("nil").ok());
 }
 
 // ---- the compiled-in card table ----
@@ -503,7 +502,7 @@ TEST(ReadAbility, EveryShippedAbilityReadsAlikeFromTextAndTree) {
       const json::Value* a = row.get("ability");
       if (!a || a->is_null()) continue;
       SCOPED_TRACE(json::write(*row.get("name")));
-      RawAbility read = read_both<RawAbility>(json::write(*a));
+      RawAbility read = both<RawAbility>(json::write(*a));
       EXPECT_FALSE(read.name.empty());
       EXPECT_FALSE(read.effect.kind.empty());
     }
@@ -515,14 +514,14 @@ TEST(ReadAbility, CardRowsHoldTheirAbilityAsARecord) {
     return R"({"name": "C", "kind": "troop")" +
            (ability.empty() ? std::string() : ", \"ability\": " + std::string(ability)) + "}";
   };
-  EXPECT_FALSE(read_both<RawCard>(row("")).ability);
-  EXPECT_FALSE(read_both<RawCard>(row("null")).ability);
-  RawCard champion = read_both<RawCard>(row(ability(R"("effect": {"kind": "lane_switch"})")));
+  EXPECT_FALSE(both<RawCard>(row("")).ability);
+  EXPECT_FALSE(both<RawCard>(row("null")).ability);
+  RawCard champion = both<RawCard>(row(ability(R"("effect": {"kind": "lane_switch"})")));
   ASSERT_TRUE(champion.ability);
   EXPECT_EQ(champion.ability->effect.kind, "lane_switch");
   expect_refused<RawCard>(row(R"({"name": "A"})"), "missing field `mana_cost`");
   expect_refused<RawCard>(row("3"), "invalid type: integer `3`, expected struct RawAbility");
-  auto twice = from_text<RawCard>(
+  auto twice = read_text<RawCard>(
       row(R"({"name": "A", "mana_cost": 1, "mana_cost": 2, "cast_ms": 0, "trigger_delay_ms": 0,
               "keep_current_target": false, "effect": {"kind": "k"}})"));
   ASSERT_FALSE(twice.ok());

@@ -6,17 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "../../read_support.hpp"
 #include "embedded.hpp"
 #include "json/json.hpp"
-#include "../../read_fixture.hpp"
 
 namespace {
 
 namespace json = skirmosim::json;
 using namespace skirmosim::card;
 using skirmosim::Result;
-using namespace read_fixture;
-
+using namespace read_support;
 
 const Shape SNIPE_SHOT_SHAPE = {{{"speed"}, {"damage"}, {"crown_tower_damage_percent"}}};
 const Shape BARRAGE_BOMB_SHAPE = {{{"h"}, {"v"}, {"life_ms"}}};
@@ -251,16 +250,13 @@ std::string row(std::string_view members) {
 }
 
 // The row's reader, from a tree as the loader reads it.
-Result<RawEvo> read_row(std::string_view doc) {
-  return read_evo(json::parse(doc).value());
-}
+Result<RawEvo> read_row(std::string_view doc) { return read_evo(json::parse(doc).value()); }
 
 // ---- the evolution row ----
 
 TEST(ReadEvo, FormOfIsTheOneRequiredMember) {
-  EXPECT_EQ(read_both<RawEvo>(row("")),
-            with<RawEvo>([](auto& r) { r.form_of = "Knight"; }));
-  RawEvo carried = read_both<RawEvo>(
+  EXPECT_EQ(both<RawEvo>(row("")), with<RawEvo>([](auto& r) { r.form_of = "Knight"; }));
+  RawEvo carried = both<RawEvo>(
       row(R"("evo_cycles": 2, "cloned_version": "Knight", "evo_far_shot": {"damage": 1},
              "evo_bounce": [2, 3000])"));
   EXPECT_EQ(carried.evo_cycles, 2);
@@ -268,23 +264,22 @@ TEST(ReadEvo, FormOfIsTheOneRequiredMember) {
   // this reader does not ask for at most one block
   EXPECT_EQ(carried.evo_far_shot, with<RawFarShot>([](auto& r) { r.damage = 1; }));
   EXPECT_EQ(carried.evo_bounce, (RawBounce{2, 3000}));
-  EXPECT_EQ(read_both<RawEvo>(row(R"("evo_barrage": null, "evo_cycles": null,
+  EXPECT_EQ(both<RawEvo>(row(R"("evo_barrage": null, "evo_cycles": null,
                                            "cloned_version": null)")),
             with<RawEvo>([](auto& r) { r.form_of = "Knight"; }));
 
   // the card-row keys and the keys nothing reads are skipped
-  EXPECT_EQ(read_both<RawEvo>(
+  EXPECT_EQ(both<RawEvo>(
                 R"({"name": "Knight_EV1", "kind": "Troop", "elixir": 3, "form_of": "Knight",
                     "spells_evolved_row": {"name": "x", "raw": [[[]]]}, "evo_cycles": 2,
                     "evo_data_only": {"reads": ["idle_buff"]}, "is_a_group": true,
                     "cloned_version": null, "hitpoints": 1400, "projectile": null})"),
-            read_both<RawEvo>(
-                row(R"("evo_cycles": 2, "evo_data_only": {"reads": ["idle_buff"]})")));
+            both<RawEvo>(row(R"("evo_cycles": 2, "evo_data_only": {"reads": ["idle_buff"]})")));
 
   // the array form: 42 elements, null for none
   std::string nulls;
   for (int i = 0; i < 41; ++i) nulls += ", null";
-  EXPECT_EQ(read_both<RawEvo>(R"(["Knight")" + nulls + "]"),
+  EXPECT_EQ(both<RawEvo>(R"(["Knight")" + nulls + "]"),
             with<RawEvo>([](auto& r) { r.form_of = "Knight"; }));
 
   expect_all_refused<RawEvo>({
@@ -312,33 +307,33 @@ TEST(ReadEvo, FormOfIsTheOneRequiredMember) {
 // ---- attack and hit modifiers ----
 
 TEST(ReadEvoBlocks, AttackBlocksReadShapesOnly) {
-  EXPECT_EQ(read_both<RawFarShot>(R"({"range_milli": 4500, "damage": 55})"),
-            read_both<RawFarShot>("[4500, 55]"));
-  EXPECT_EQ(read_both<RawFarShot>(R"({"damage": 55})"),
+  EXPECT_EQ(both<RawFarShot>(R"({"range_milli": 4500, "damage": 55})"),
+            both<RawFarShot>("[4500, 55]"));
+  EXPECT_EQ(both<RawFarShot>(R"({"damage": 55})"),
             with<RawFarShot>([](auto& r) { r.damage = 55; }));
-  EXPECT_EQ(read_both<RawFarShot>("{}"), RawFarShot{});
-  EXPECT_EQ(read_both<RawFarShot>("[4500, null]"),
+  EXPECT_EQ(both<RawFarShot>("{}"), RawFarShot{});
+  EXPECT_EQ(both<RawFarShot>("[4500, null]"),
             with<RawFarShot>([](auto& r) { r.range_milli = 4500; }));
-  EXPECT_EQ(read_both<RawUppercut>(
+  EXPECT_EQ(both<RawUppercut>(
                 R"({"every": 3, "push_milli": 2500, "root_delay_ms": 200, "root_ms": 1000,
                     "flight_ms": 600})"),
             (RawUppercut{3, 2500, 200, 1000}));
   // a shot object holds a whole projectile row; three of its members are read
-  RawSnipe snipe = read_both<RawSnipe>(
+  RawSnipe snipe = both<RawSnipe>(
       R"({"shot": {"name": "S", "speed": 1100, "damage": 96, "homing": true,
                    "target_buff": {"name": "B"}}, "delay_ms": 5, "filter": "x"})");
   EXPECT_EQ(snipe, with<RawSnipe>([](auto& r) { r.shot = RawSnipeShot{1100, 96, std::nullopt}; }));
-  EXPECT_EQ(read_both<RawStages>(R"({"damages": [1, 2, 3, 4, 5]})").damages->size(), 5u);
-  RawFreezeVolley raw = read_both<RawFreezeVolley>(R"({"shot": 7, "freeze": null})");
+  EXPECT_EQ(both<RawStages>(R"({"damages": [1, 2, 3, 4, 5]})").damages->size(), 5u);
+  RawFreezeVolley raw = both<RawFreezeVolley>(R"({"shot": 7, "freeze": null})");
   EXPECT_EQ(raw.shot, json::Value(7));
   EXPECT_FALSE(raw.freeze.has_value());
-  RawKillHeal heal = read_both<RawKillHeal>(
+  RawKillHeal heal = both<RawKillHeal>(
       R"({"below": [40, 70], "buffs": [{"name": "S"}, {"name": "M"}, ["L", null, null]]})");
   EXPECT_EQ(heal.below, (std::vector<std::int32_t>{40, 70}));
   ASSERT_EQ(heal.buffs->size(), 3u);
   EXPECT_EQ(heal.buffs->at(2).name, "L");
   RawAttackArea attack =
-      read_both<RawAttackArea>(R"({"area": {"name": "A"}, "follow": false, "self_buff": null})");
+      both<RawAttackArea>(R"({"area": {"name": "A"}, "follow": false, "self_buff": null})");
   EXPECT_EQ(attack.area.name, "A");
   EXPECT_FALSE(attack.follow);
   EXPECT_FALSE(attack.self_buff.has_value());
@@ -386,32 +381,32 @@ TEST(ReadEvoBlocks, AttackBlocksReadShapesOnly) {
 // ---- spawns, deaths and transformations ----
 
 TEST(ReadEvoBlocks, SpawnBlocksAndTheirRequiredMembers) {
-  EXPECT_EQ(read_both<RawShotSpawn>("{}"), RawShotSpawn{});
-  EXPECT_EQ(read_both<RawShotSpawn>(R"(["Goblin", 500])"), (RawShotSpawn{"Goblin", 500}));
-  EXPECT_EQ(read_both<RawShotSpawn>(R"(["Goblin", null])"),
+  EXPECT_EQ(both<RawShotSpawn>("{}"), RawShotSpawn{});
+  EXPECT_EQ(both<RawShotSpawn>(R"(["Goblin", 500])"), (RawShotSpawn{"Goblin", 500}));
+  EXPECT_EQ(both<RawShotSpawn>(R"(["Goblin", null])"),
             with<RawShotSpawn>([](auto& r) { r.unit = "Goblin"; }));
-  EXPECT_FALSE(read_both<RawEvo>(row(R"("evo_shot_spawn": null)")).evo_shot_spawn);
+  EXPECT_FALSE(both<RawEvo>(row(R"("evo_shot_spawn": null)")).evo_shot_spawn);
   // keys the blocks do not name are left unread
-  EXPECT_EQ(read_both<RawDuplication>(
+  EXPECT_EQ(both<RawDuplication>(
                 R"({"hits": 3, "buff_ms": 1, "buff": {}, "spawn_number": 2,
                     "spawn_interval_ms": 3, "spawn_limit": 4})"),
             with<RawDuplication>([](auto& r) { r.hits = 3; }));
-  EXPECT_EQ(read_both<RawDeathAction>(R"({"unit": "B", "blow": {"x": 1}})"), (RawDeathAction{"B"}));
-  EXPECT_EQ(read_both<RawMirror>(R"({"projectile": "P"})"), RawMirror{});
-  RawRageGhost ghost = read_both<RawRageGhost>(
+  EXPECT_EQ(both<RawDeathAction>(R"({"unit": "B", "blow": {"x": 1}})"), (RawDeathAction{"B"}));
+  EXPECT_EQ(both<RawMirror>(R"({"projectile": "P"})"), RawMirror{});
+  RawRageGhost ghost = both<RawRageGhost>(
       R"({"ghost": "G", "ghost_record": null, "life_ms": 3000,
           "rage": [3000, 300, 2000, 2000]})");
   EXPECT_TRUE(ghost.ghost_record.is_null());
   EXPECT_EQ(ghost.rage, (RawRageArea{3000, 300, 2000, 2000}));
-  EXPECT_EQ(read_both<RawDataOnly>(R"({"reads": []})").reads, std::vector<std::string>{});
-  EXPECT_EQ(read_both<RawDrill>(R"({"thresholds": [66, 33, 1], "waves": [[-1, 1], [], [1]]})")
+  EXPECT_EQ(both<RawDataOnly>(R"({"reads": []})").reads, std::vector<std::string>{});
+  EXPECT_EQ(both<RawDrill>(R"({"thresholds": [66, 33, 1], "waves": [[-1, 1], [], [1]]})")
                 .thresholds->size(),
             3u);
-  EXPECT_EQ(read_both<RawRam>(R"({"keep_charging": false})").keep_charging, false);
-  RawRam ram = read_both<RawRam>(R"([true, [100, 1500, 500, 2200, 40], ["Rider", 2, 3000, null]])");
+  EXPECT_EQ(both<RawRam>(R"({"keep_charging": false})").keep_charging, false);
+  RawRam ram = both<RawRam>(R"([true, [100, 1500, 500, 2200, 40], ["Rider", 2, 3000, null]])");
   EXPECT_EQ(ram.push, (RawRamPush{100, 1500, 500, 2200, 40}));
   EXPECT_EQ(ram.spawn_rage, (RawSpawnRage{"Rider", 2, 3000, std::nullopt}));
-  RawBarrel barrel = read_both<RawBarrel>(R"({"extra": [1, "x"], "death": null})");
+  RawBarrel barrel = both<RawBarrel>(R"({"extra": [1, "x"], "death": null})");
   EXPECT_EQ(barrel.extra, json::parse(R"([1, "x"])").value());
   EXPECT_FALSE(barrel.death.has_value());
 
@@ -460,22 +455,22 @@ TEST(ReadEvoBlocks, SpawnBlocksAndTheirRequiredMembers) {
 // ---- areas, captures and control ----
 
 TEST(ReadEvoBlocks, AreaBlocksBombsAndKeyOrder) {
-  RawBarrage empty = read_both<RawBarrage>(R"({"bombs": []})");
+  RawBarrage empty = both<RawBarrage>(R"({"bombs": []})");
   EXPECT_EQ(empty, RawBarrage{});
-  EXPECT_EQ(read_both<RawBarrageBomb>("[3, 3, 1300]"), (RawBarrageBomb{3, 3, 1300}));
-  EXPECT_EQ(read_both<RawBarrageBomb>(R"({"h": -3, "v": 3, "life_ms": 1, "area": "A"})"),
+  EXPECT_EQ(both<RawBarrageBomb>("[3, 3, 1300]"), (RawBarrageBomb{3, 3, 1300}));
+  EXPECT_EQ(both<RawBarrageBomb>(R"({"h": -3, "v": 3, "life_ms": 1, "area": "A"})"),
             (RawBarrageBomb{-3, 3, 1}));
-  EXPECT_EQ(read_both<RawImpactArea>(R"(["Impact"])"), (RawImpactArea{"Impact"}));
-  EXPECT_EQ(read_both<RawImpactArea>("[null]"), RawImpactArea{});
+  EXPECT_EQ(both<RawImpactArea>(R"(["Impact"])"), (RawImpactArea{"Impact"}));
+  EXPECT_EQ(both<RawImpactArea>("[null]"), RawImpactArea{});
   std::string thirteen = "[null";
   for (int i = 1; i < 13; ++i) thirteen += ", null";
-  EXPECT_EQ(read_both<RawRing>(thirteen + "]"), RawRing{});
-  EXPECT_EQ(read_both<RawRing>(R"({"Damage": 5})"), RawRing{});
-  EXPECT_EQ(read_both<RawCapture>(R"({"hit_buff": null, "damage": -2147483648})"),
+  EXPECT_EQ(both<RawRing>(thirteen + "]"), RawRing{});
+  EXPECT_EQ(both<RawRing>(R"({"Damage": 5})"), RawRing{});
+  EXPECT_EQ(both<RawCapture>(R"({"hit_buff": null, "damage": -2147483648})"),
             with<RawCapture>([](auto& r) { r.damage = -2147483648; }));
-  EXPECT_EQ(read_both<RawCage>(R"({"damage": 2147483647, "grab_ahead_milli": 1, "drag_ms": 2})"),
+  EXPECT_EQ(both<RawCage>(R"({"damage": 2147483647, "grab_ahead_milli": 1, "drag_ms": 2})"),
             with<RawCage>([](auto& r) { r.damage = 2147483647; }));
-  EXPECT_FALSE(read_both<RawEvo>(row(R"("evo_barrage": null)")).evo_barrage);
+  EXPECT_FALSE(both<RawEvo>(row(R"("evo_barrage": null)")).evo_barrage);
 
   expect_all_refused<RawBarrage>({
       {"{}", "missing field `bombs`"},
@@ -836,7 +831,7 @@ constexpr std::string_view FULL_ROW = R"__({
 TEST(ReadEvo, FullRowReadsEqualFromTextTreeAndArrayForm) {
   auto tree = read_row(FULL_ROW);
   ASSERT_TRUE(tree.ok()) << tree.error();
-  auto text = from_text<RawEvo>(FULL_ROW);
+  auto text = read_text<RawEvo>(FULL_ROW);
   ASSERT_TRUE(text.ok()) << text.error();
   EXPECT_EQ(text.value(), tree.value());
 
@@ -844,7 +839,7 @@ TEST(ReadEvo, FullRowReadsEqualFromTextTreeAndArrayForm) {
   ASSERT_EQ(arrays.front(), '[');
   auto array_tree = read_row(arrays);
   ASSERT_TRUE(array_tree.ok()) << array_tree.error();
-  auto array_text = from_text<RawEvo>(arrays);
+  auto array_text = read_text<RawEvo>(arrays);
   ASSERT_TRUE(array_text.ok()) << array_text.error();
   EXPECT_EQ(array_tree.value(), tree.value());
   EXPECT_EQ(array_text.value(), tree.value());

@@ -6,17 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "../../read_support.hpp"
 #include "embedded.hpp"
 #include "json/json.hpp"
-#include "../../read_fixture.hpp"
 
 namespace {
 
 namespace json = skirmosim::json;
 using namespace skirmosim::card;
 using skirmosim::Result;
-using namespace read_fixture;
-
+using namespace read_support;
 
 const Shape HERO_AREA_SHAPE = {{{"name"},
                                 {"life_ms"},
@@ -204,22 +203,22 @@ std::string area(std::string_view name, std::string_view more = "") {
 // ---- hero areas ----
 
 TEST(ReadHeroArea, RequiredMembersAndTheRestNone) {
-  RawHeroArea a = read_both<RawHeroArea>(area("Freeze"));
+  RawHeroArea a = both<RawHeroArea>(area("Freeze"));
   EXPECT_EQ(a, with<RawHeroArea>([](auto& r) {
               r.name = "Freeze";
               r.radius_milli = 1500;
               r.only_enemies = true;
             }));
   EXPECT_FALSE(a.end_area.has_value());
-  EXPECT_EQ(read_both<RawHeroArea>(
+  EXPECT_EQ(both<RawHeroArea>(
                 R"(["Freeze", null, null, null, null, false, null, 1500, null, null, true, null,
                     false, null, null, null, null])"),
             a);
   // keys that are no members, whatever they hold, change nothing
-  EXPECT_EQ(read_both<RawHeroArea>(
+  EXPECT_EQ(both<RawHeroArea>(
                 area("Freeze", R"("affects_hidden": true, "filter": {"Tags": ["a", {"b": 1}]})")),
             a);
-  EXPECT_EQ(read_both<RawHeroArea>(area("A", R"("damage": -5, "hits_air": null,
+  EXPECT_EQ(both<RawHeroArea>(area("A", R"("damage": -5, "hits_air": null,
                                                  "end_area": null)")),
             with<RawHeroArea>([](auto& r) {
               r.name = "A";
@@ -257,7 +256,7 @@ TEST(ReadHeroArea, RequiredMembersAndTheRestNone) {
 TEST(ReadHeroArea, EndAreasChainAndEachOwnsTheNext) {
   std::string third = R"(["C", 50, null, null, null, true, null, 900, null, null, false, null,
                           true, null, null, null, null])";
-  RawHeroArea a = read_both<RawHeroArea>(
+  RawHeroArea a = both<RawHeroArea>(
       area("A", std::string(R"("end_area": )") + area("B", R"("end_area": )" + third)));
   ASSERT_TRUE(a.end_area.has_value());
   const RawHeroArea& b = **a.end_area;
@@ -287,9 +286,9 @@ TEST(ReadHeroArea, ChainDepthIsBoundedOnlyByTheDocument) {
     s += std::string(std::size_t(n), '}');
     return s;
   };
-  auto deep_ok = from_text<RawHeroArea>(chain_text(126));
+  auto deep_ok = read_text<RawHeroArea>(chain_text(126));
   ASSERT_TRUE(deep_ok.ok()) << deep_ok.error();
-  auto too_deep = from_text<RawHeroArea>(chain_text(127));
+  auto too_deep = read_text<RawHeroArea>(chain_text(127));
   ASSERT_FALSE(too_deep.ok());
   EXPECT_TRUE(too_deep.error().starts_with("recursion limit exceeded")) << too_deep.error();
 
@@ -319,28 +318,27 @@ std::string row(std::string_view members) {
 }
 
 TEST(ReadHeroForm, RequiredMembersDefaultedTablesAndRefusals) {
-  RawHeroForm bare = read_both<RawHeroForm>(row(R"("hitpoints": 900, "kind": "Troop")"));
+  RawHeroForm bare = both<RawHeroForm>(row(R"("hitpoints": 900, "kind": "Troop")"));
   EXPECT_EQ(bare.form_of, "Knight");
   EXPECT_FALSE(bare.spawn_shield_pct.has_value());
   EXPECT_EQ(bare.ability.effect.kind, "k");
   EXPECT_EQ(bare.tables, RawHeroTables{});
-  EXPECT_EQ(read_both<RawHeroForm>(row(R"("tables": [])")).tables, RawHeroTables{});
-  EXPECT_EQ(read_both<RawHeroForm>(row(R"("tables": {})")).tables, RawHeroTables{});
-  RawHeroTables one = read_both<RawHeroForm>(row(R"("tables": [{"U": {"name": "U"}}])")).tables;
+  EXPECT_EQ(both<RawHeroForm>(row(R"("tables": [])")).tables, RawHeroTables{});
+  EXPECT_EQ(both<RawHeroForm>(row(R"("tables": {})")).tables, RawHeroTables{});
+  RawHeroTables one = both<RawHeroForm>(row(R"("tables": [{"U": {"name": "U"}}])")).tables;
   EXPECT_EQ(one.units.size(), 1u);
   EXPECT_EQ(one.units.at("U"), json::parse(R"({"name": "U"})").value());
   EXPECT_TRUE(one.area_effect_objects.empty());
-  EXPECT_FALSE(read_both<RawHeroForm>(row(R"("spawn_shield_pct": null)")).spawn_shield_pct);
-  EXPECT_EQ(read_both<RawHeroForm>(row(R"("spawn_shield_pct": 0)")).spawn_shield_pct, 0);
+  EXPECT_FALSE(both<RawHeroForm>(row(R"("spawn_shield_pct": null)")).spawn_shield_pct);
+  EXPECT_EQ(both<RawHeroForm>(row(R"("spawn_shield_pct": 0)")).spawn_shield_pct, 0);
   // a unit entry of any kind is kept for the loader to judge
   RawHeroTables odd =
-      read_both<RawHeroForm>(row(R"("tables": {"units": {"Odd": 7, "Nil": null}})")).tables;
+      both<RawHeroForm>(row(R"("tables": {"units": {"Odd": 7, "Nil": null}})")).tables;
   EXPECT_EQ(odd.units.at("Odd"), json::Value(7));
   EXPECT_TRUE(odd.units.at("Nil").is_null());
   // the array form; a missing last element leaves the tables empty
-  EXPECT_EQ(
-      read_both<RawHeroForm>(std::string(R"(["Knight", null, )") + std::string(ABILITY) + "]"),
-      bare);
+  EXPECT_EQ(both<RawHeroForm>(std::string(R"(["Knight", null, )") + std::string(ABILITY) + "]"),
+            bare);
 
   expect_all_refused<RawHeroForm>({
       {R"({"tables": {}})", "missing field `form_of`"},
@@ -359,7 +357,7 @@ TEST(ReadHeroForm, RequiredMembersDefaultedTablesAndRefusals) {
       {R"(["Knight", null])", "invalid length 2, expected struct RawHeroForm with 4 elements"},
       {"\"Knight\"", "invalid type: string \"Knight\", expected struct RawHeroForm"},
   });
-  auto long_tables = from_tree<RawHeroForm>(row(R"("tables": [{}, {}, {}])"));
+  auto long_tables = read_tree<RawHeroForm>(row(R"("tables": [{}, {}, {}])"));
   ASSERT_FALSE(long_tables.ok());
   EXPECT_EQ(long_tables.error(), "invalid length 3, expected fewer elements in array");
 }
@@ -734,7 +732,7 @@ constexpr std::string_view FULL_ROW = R"__({
 })__";
 
 TEST(ReadHeroForm, FullRowReadsEqualFromTextTreeAndArrayForm) {
-  auto text = from_text<RawHeroForm>(FULL_ROW);
+  auto text = read_text<RawHeroForm>(FULL_ROW);
   ASSERT_TRUE(text.ok()) << text.error();
   auto tree = read_hero_form(json::parse(FULL_ROW).value());
   ASSERT_TRUE(tree.ok()) << tree.error();
@@ -742,7 +740,7 @@ TEST(ReadHeroForm, FullRowReadsEqualFromTextTreeAndArrayForm) {
 
   std::string arrays = json::write(to_array(json::parse(FULL_ROW).value(), HERO_FORM_SHAPE));
   ASSERT_EQ(arrays.front(), '[');
-  auto array_text = from_text<RawHeroForm>(arrays);
+  auto array_text = read_text<RawHeroForm>(arrays);
   ASSERT_TRUE(array_text.ok()) << array_text.error();
   auto array_tree = read_hero_form(json::parse(arrays).value());
   ASSERT_TRUE(array_tree.ok()) << array_tree.error();
