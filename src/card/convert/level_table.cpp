@@ -10,17 +10,16 @@ Result<LevelTable> level_table_of(const json::Value* value) {
   if (!value || value->is_null()) return LevelTable{};
   auto raw = json::from_tree<RawLevelScaling>(value->clone());
   if (!raw) return err("level_scaling: " + raw.error());
-  LevelTable out{std::move(raw->multiplier_percent_by_level), std::nullopt};
-  if (!raw->reading) return out;
+  std::optional<std::vector<std::int32_t>>& ladder = raw->multiplier_percent_by_level;
+  if (!raw->reading) return LevelTable{std::move(ladder), std::nullopt};
   const std::string& reading = *raw->reading;
   if (reading == "object_rarity_local_1") {
     if (!raw->base_level || *raw->base_level < 1)
       return err("level_scaling: object_rarity_local_1 without a base_level >= 1");
-    if (out.table && out.table->empty()) return err("level_scaling: an empty ladder");
-    out.base_level = raw->base_level;
-    return out;
+    if (ladder && ladder->empty()) return err("level_scaling: an empty ladder");
+    return LevelTable{std::move(ladder), raw->base_level};
   }
-  if (reading == "card_rarity_local_1") return out;
+  if (reading == "card_rarity_local_1") return LevelTable{std::move(ladder), std::nullopt};
   const std::vector<std::string> candidates = {"object_rarity_local_1", "card_rarity_local_1"};
   return err("level_scaling reading " + debug::debug_string(reading) +
              " is not implemented (candidates: " + debug::debug_string(candidates) + ")");

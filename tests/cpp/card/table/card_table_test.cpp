@@ -68,7 +68,9 @@ TEST(CardTable, EveryUnitRowReads) {
     ASSERT_TRUE(entry.is_object()) << name;
     auto r = card::read_card(as_unit_row(entry));
     EXPECT_TRUE(r.ok()) << "units." << name << ": " << r.error();
-    if (r.ok()) EXPECT_EQ(r.value().name, name);
+    if (r.ok()) {
+      EXPECT_EQ(r.value().name, name);
+    }
   }
 }
 
