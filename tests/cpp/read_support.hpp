@@ -37,20 +37,20 @@ Result<T> read_text(std::string_view doc) {
 template <class T>
 Result<T> read_tree(std::string_view doc) {
   auto v = json::parse(doc);
-  if (!v.ok()) return skirmosim::err("parse: " + v.error());
+  if (!v.ok()) return skirmosim::err("<parse> " + v.error());
   return json::from_tree<T>(std::move(v).value());
 }
 
-// The error of reading `doc` as a T, or "ok".
+// The error of reading `doc` as a T, or "<ok>".
 template <class T>
 std::string text_error(std::string_view doc) {
   auto r = read_text<T>(doc);
-  return r.ok() ? "ok" : r.error();
+  return r.ok() ? "<ok>" : r.error();
 }
 template <class T>
 std::string tree_error(std::string_view doc) {
   auto r = read_tree<T>(doc);
-  return r.ok() ? "ok" : r.error();
+  return r.ok() ? "<ok>" : r.error();
 }
 
 // The record read, or the end of the test.
@@ -80,7 +80,7 @@ T both(std::string_view doc) {
   return std::move(tree).value();
 }
 
-// A case of a table: the input, and the error expected from the text and from the tree ("ok"
+// A case of a table: the input, and the error expected from the text and from the tree ("<ok>"
 // when the record reads).
 struct ErrCase {
   std::string in;

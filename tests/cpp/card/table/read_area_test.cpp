@@ -48,7 +48,7 @@ TEST(ReadActionGraph, MembersAndRefusals) {
       {R"({"class_types":[1]})", "invalid type: integer `1`, expected a string"},
       {R"({"mechanic":"true"})", "invalid type: string \"true\", expected a boolean"},
       {R"({"mechanic":1})", "invalid type: integer `1`, expected a boolean"},
-      {R"({"mechanic":true,"mechanic":false})", "text: duplicate field `mechanic` / tree: ok"},
+      {R"({"mechanic":true,"mechanic":false})", "text: duplicate field `mechanic` / tree: <ok>"},
       {"[{},[],[],null,null]",
        "text: trailing characters / tree: invalid length 5, expected fewer elements in array"},
   };
@@ -68,7 +68,7 @@ TEST(ReadTargetFilter, MembersAndRefusals) {
        "text: trailing characters / tree: invalid length 15, expected fewer elements in array"},
       {R"({"tags":[1]})", "invalid type: integer `1`, expected a string"},
       {R"({"filter_hidden":1})", "invalid type: integer `1`, expected a boolean"},
-      {R"({"name":"a","name":"b"})", "text: duplicate field `name` / tree: ok"},
+      {R"({"name":"a","name":"b"})", "text: duplicate field `name` / tree: <ok>"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(error_of<RawTargetFilter>(in), want) << in;
   EXPECT_EQ(error_of<RawStrikeArea>(R"({"filter":"enemy"})"),
@@ -109,7 +109,7 @@ TEST(ReadStrikeArea, ShippedShapesAndRefusals) {
       {R"({"start_delay_ms":2147483648})", "invalid value: integer `2147483648`, expected i32"},
       {nulls(16),
        "text: trailing characters / tree: invalid length 16, expected fewer elements in array"},
-      {R"({"tiers":[{"time_ms":1,"time_ms":2}]})", "text: duplicate field `time_ms` / tree: ok"},
+      {R"({"tiers":[{"time_ms":1,"time_ms":2}]})", "text: duplicate field `time_ms` / tree: <ok>"},
       {R"({"air_to_ground":"x"})", "invalid type: string \"x\", expected struct RawAirToGround"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(error_of<RawStrikeArea>(in), want) << in;
@@ -136,7 +136,7 @@ TEST(ReadSchedule, EntriesAndPlaces) {
   const std::pair<std::string, std::string> cases[] = {
       {R"({"entries":null})", "invalid type: null, expected a sequence"},
       {R"({"entries":[null]})", "invalid type: null, expected struct RawScheduleEntry"},
-      {R"({"entries":[],"entries":[]})", "text: duplicate field `entries` / tree: ok"},
+      {R"({"entries":[],"entries":[]})", "text: duplicate field `entries` / tree: <ok>"},
       {R"({"entries":[{"x":5}]})", "invalid type: integer `5`, expected struct RawPosExpr"},
       {R"({"entries":[{"unread":null}]})", "invalid type: null, expected a sequence"},
       {R"({"entries":[{"unread":[1]}]})", "invalid type: integer `1`, expected a string"},
@@ -160,7 +160,7 @@ TEST(ReadCloneAction, MembersAndRefusals) {
        "invalid value: integer `2147483648`, expected i32"},
       {R"({"on_cloned":{"spawn_time_ms":0.5}})",
        "invalid type: floating point `0.5`, expected i32"},
-      {R"({"on_cloned":{},"on_cloned":{}})", "text: duplicate field `on_cloned` / tree: ok"},
+      {R"({"on_cloned":{},"on_cloned":{}})", "text: duplicate field `on_cloned` / tree: <ok>"},
       {R"({"on_cloned":{"buff":[1]}})", "invalid type: integer `1`, expected a string"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(error_of<RawCloneAction>(in), want) << in;
@@ -185,7 +185,7 @@ TEST(ReadAreaEffect, RecordAndTable) {
   const std::pair<std::string, std::string> cases[] = {
       {R"({"maximum_targets":"3"})", "invalid type: string \"3\", expected i32"},
       {R"({"spawn_max_count":2.5})", "invalid type: floating point `2.5`, expected i32"},
-      {R"({"damage":null,"damage":5})", "text: duplicate field `damage` / tree: ok"},
+      {R"({"damage":null,"damage":5})", "text: duplicate field `damage` / tree: <ok>"},
       {R"({"strike_area":{"kind":1}})", "invalid type: integer `1`, expected a string"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(error_of<RawAreaEffect>(in), want) << in;

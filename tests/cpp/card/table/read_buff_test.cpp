@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "card/table/raw_buff.hpp"
 #include "../../read_support.hpp"
+#include "card/table/raw_buff.hpp"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(ReadBuff, MembersForms) {
       {R"({"death_spawn":[null,null,null,null,null,null,null]})",
        "trailing characters at line 1 column 47",
        "invalid length 7, expected fewer elements in array"},
-      {R"({"name":"a","name":"a"})", "duplicate field `name` at line 1 column 18", "ok"},
+      {R"({"name":"a","name":"a"})", "duplicate field `name` at line 1 column 18", "<ok>"},
       {R"({"damage_reduction":-2147483649})",
        "invalid value: integer `-2147483649`, expected i32 at line 1 column 31",
        "invalid value: integer `-2147483649`, expected i32"},

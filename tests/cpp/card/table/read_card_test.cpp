@@ -35,9 +35,9 @@ TEST(ReadCardsFile, TopLevelRefusals) {
   const ErrCase cases[] = {
       {"", "EOF while parsing a value at line 1 column 0", "parse"},
       {"{}", "missing field `cards` at line 1 column 2", "missing field `cards`"},
-      {R"({"cards":[],"cards":[]})", "duplicate field `cards` at line 1 column 19", "ok"},
+      {R"({"cards":[],"cards":[]})", "duplicate field `cards` at line 1 column 19", "<ok>"},
       {R"({"version":"a","cards":[],"version":"b"})",
-       "duplicate field `version` at line 1 column 35", "ok"},
+       "duplicate field `version` at line 1 column 35", "<ok>"},
       {R"({"version":null,"cards":[]})",
        "invalid type: null, expected a string at line 1 column 15",
        "invalid type: null, expected a string"},
@@ -52,8 +52,8 @@ TEST(ReadCardsFile, TopLevelRefusals) {
        "invalid length 1, expected struct RawCardsFile with 10 elements at line 1 column 5",
        "invalid length 1, expected struct RawCardsFile with 10 elements"},
       {R"({"cards":[]} x)", "trailing characters at line 1 column 14", "parse"},
-      {"{\"cards\":[]}\n\t \r\n", "ok", "ok"},
-      {R"({"cards":[],"buffs":{"Rage":{"x":[1,{}]}},"other":null,"n":1.5})", "ok", "ok"},
+      {"{\"cards\":[]}\n\t \r\n", "<ok>", "<ok>"},
+      {R"({"cards":[],"buffs":{"Rage":{"x":[1,{}]}},"other":null,"n":1.5})", "<ok>", "<ok>"},
       {R"({"cards":[], "rarities":[]})",
        "invalid type: sequence, expected a map at line 1 column 24",
        "invalid type: sequence, expected a map"},
@@ -64,7 +64,7 @@ TEST(ReadCardsFile, TopLevelRefusals) {
     EXPECT_EQ(text_error<RawCardsFile>(c.in), c.text) << c.in;
     std::string tree = tree_error<RawCardsFile>(c.in);
     if (c.tree == "parse")
-      EXPECT_EQ(tree.rfind("parse: ", 0), 0u) << c.in << " -> " << tree;
+      EXPECT_EQ(tree.rfind("<parse> ", 0), 0u) << c.in << " -> " << tree;
     else
       EXPECT_EQ(tree, c.tree) << c.in;
   }
@@ -93,14 +93,14 @@ TEST(ReadCardsFile, DefaultsAndLaterDuplicatesInMaps) {
 
 TEST(ReadCardsFile, SkippedValuesCountTowardTheNestingLimit) {
   // The top-level object is the first level: 126 more inside a skipped member read, 127 do not.
-  EXPECT_EQ(text_error<RawCardsFile>(R"({"cards":[],"x":)" + nested(126) + "}"), "ok");
+  EXPECT_EQ(text_error<RawCardsFile>(R"({"cards":[],"x":)" + nested(126) + "}"), "<ok>");
   std::string deep = R"({"cards":[],"x":)" + nested(127) + "}";
   EXPECT_EQ(text_error<RawCardsFile>(deep), "recursion limit exceeded at line 1 column 143");
 }
 
 TEST(ReadCard, RowRefusalsAndTheirSources) {
   const ErrCase cases[] = {
-      {R"({"name":"A","kind":"troop"})", "ok", "ok"},
+      {R"({"name":"A","kind":"troop"})", "<ok>", "<ok>"},
       {R"({"name":"A"})", "missing field `kind` at line 1 column 12", "missing field `kind`"},
       {R"({"hitpoints":5})", "missing field `name` at line 1 column 15", "missing field `name`"},
       {R"({"name":null,"kind":"troop"})",
@@ -111,8 +111,8 @@ TEST(ReadCard, RowRefusalsAndTheirSources) {
        "unknown variant `tower`, expected one of `troop`, `building`, `spell`"},
       {R"({"name":"A","kind":null})", "expected value at line 1 column 20",
        "invalid type: null, expected string or map"},
-      {R"({"name":"A","kind":{"spell":null}})", "ok", "ok"},
-      {R"({"name":"A","kind":"troop","card_table_kind":null})", "ok", "ok"},
+      {R"({"name":"A","kind":{"spell":null}})", "<ok>", "<ok>"},
+      {R"({"name":"A","kind":"troop","card_table_kind":null})", "<ok>", "<ok>"},
       {R"({"name":"A","kind":"troop","hitpoints":690.0})",
        "invalid type: floating point `690.0`, expected i32 at line 1 column 44",
        "invalid type: floating point `690.0`, expected i32"},
@@ -129,12 +129,12 @@ TEST(ReadCard, RowRefusalsAndTheirSources) {
        "trailing characters at line 1 column 58",
        "invalid length 3, expected fewer elements in array"},
       {R"({"name":"A","kind":"troop","damage":1,"damage":2})",
-       "duplicate field `damage` at line 1 column 46", "ok"},
+       "duplicate field `damage` at line 1 column 46", "<ok>"},
       {R"({"name":"A","kind":"troop","damage":null,"damage":2})",
-       "duplicate field `damage` at line 1 column 49", "ok"},
+       "duplicate field `damage` at line 1 column 49", "<ok>"},
       {R"("Knight")", "invalid type: string \"Knight\", expected struct RawCard at line 1 column 8",
        "invalid type: string \"Knight\", expected struct RawCard"},
-      {card_array(101), "ok", "ok"},
+      {card_array(101), "<ok>", "<ok>"},
       {card_array(100),
        "invalid length 100, expected struct RawCard with 101 elements at line 1 column " +
            std::to_string(card_array(100).size()),
@@ -184,7 +184,7 @@ TEST(ReadRarity, RowsAndLevelScaling) {
             (RawRarity{.level_count = 8, .multiplier_percent_by_level = std::vector{100, 110}}));
   const ErrCase cases[] = {
       {R"({"level_count":1,"level_count":2})", "duplicate field `level_count` at line 1 column 30",
-       "ok"},
+       "<ok>"},
       {R"({"multiplier_percent_by_level":[100.0]})",
        "invalid type: floating point `100.0`, expected i32 at line 1 column 37",
        "invalid type: floating point `100.0`, expected i32"},

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "../../read_support.hpp"
 #include "card/table/read_card.hpp"
 #include "card/table/read_projectile.hpp"
-#include "../../read_support.hpp"
 
 namespace {
 
@@ -37,11 +37,11 @@ TEST(ReadSpell, RecordFrame) {
   const read_support::ErrCase cases[] = {
       {nulls(14), "trailing characters at line 1 column 67",
        "invalid length 14, expected fewer elements in array"},
-      {R"({"mirror":null,"mirror":true})", "duplicate field `mirror` at line 1 column 23", "ok"},
+      {R"({"mirror":null,"mirror":true})", "duplicate field `mirror` at line 1 column 23", "<ok>"},
       {R"("x")", "invalid type: string \"x\", expected struct RawSpell at line 1 column 3",
        "invalid type: string \"x\", expected struct RawSpell"},
-      {R"({"radius_milli":2147483647})", "ok", "ok"},
-      {R"({"radius_milli":-2147483648})", "ok", "ok"},
+      {R"({"radius_milli":2147483647})", "<ok>", "<ok>"},
+      {R"({"radius_milli":-2147483648})", "<ok>", "<ok>"},
       {R"({"radius_milli":2147483648})",
        "invalid value: integer `2147483648`, expected i32 at line 1 column 26",
        "invalid value: integer `2147483648`, expected i32"},
@@ -78,7 +78,7 @@ TEST(ReadSpell, RecordFrame) {
 
 TEST(ReadSpell, SkippedValuesDoNotCountTowardTheNestingLimit) {
   // Text only: a skipped value may nest to any depth; a member read as a value may not.
-  EXPECT_EQ(text_error<RawSpell>(R"({"x":)" + nested(200) + "}"), "ok");
+  EXPECT_EQ(text_error<RawSpell>(R"({"x":)" + nested(200) + "}"), "<ok>");
   EXPECT_EQ(text_error<RawSpellProjectile>(R"({"target_buff":)" + nested(200) + "}"),
             "recursion limit exceeded at line 1 column 142");
   // Inside a row kept as a raw value every level counts.
@@ -134,7 +134,7 @@ TEST(ReadSpellProjectile, MembersAndRecursion) {
        "invalid type: integer `3`, expected struct RawSpellProjectile at line 1 column 21",
        "invalid type: integer `3`, expected struct RawSpellProjectile"},
       {R"({"spawn_projectile":null,"spawn_projectile":{}})",
-       "duplicate field `spawn_projectile` at line 1 column 43", "ok"},
+       "duplicate field `spawn_projectile` at line 1 column 43", "<ok>"},
       {R"({"spawn_projectile":{"spawn_projectile":{"speed":1.5}}})",
        "invalid type: floating point `1.5`, expected i32 at line 1 column 52",
        "invalid type: floating point `1.5`, expected i32"},
@@ -178,7 +178,7 @@ TEST(ReadProjectileObj, StrictArrayAndTheRadiusAlias) {
       {R"({"target_buff":5})",
        "invalid type: integer `5`, expected struct RawBuff at line 1 column 16",
        "invalid type: integer `5`, expected struct RawBuff"},
-      {R"({"homing":true,"homing":false})", "duplicate field `homing` at line 1 column 23", "ok"},
+      {R"({"homing":true,"homing":false})", "duplicate field `homing` at line 1 column 23", "<ok>"},
       {R"({"chained_hit_count":2147483648})",
        "invalid value: integer `2147483648`, expected i32 at line 1 column 31",
        "invalid value: integer `2147483648`, expected i32"},
