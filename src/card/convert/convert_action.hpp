@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_blocks.hpp"
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_blocks.hpp"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/table/raw_blocks.hpp"
 #include "result.hpp"
 

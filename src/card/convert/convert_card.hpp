@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_card.hpp"
 #include "result.hpp"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "card/ability_def.hpp"
-#include "card/convert/buff_table.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/table/raw_ability.hpp"
 #include "result.hpp"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "card/spell_def.hpp"
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_area.hpp"
-#include "card/spell_def.hpp"
 #include "json/value.hpp"
 
 namespace skirmosim::card {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_projectile.hpp"
 #include "json/value.hpp"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_db.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_evo.hpp"
 #include "result.hpp"

@@ -9,10 +9,10 @@
 
 #include "card/card_db.hpp"
 #include "card/card_def.hpp"
+#include "card/spell_def.hpp"
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_area.hpp"
 #include "card/table/raw_card.hpp"
-#include "card/spell_def.hpp"
 #include "json/value.hpp"
 #include "result.hpp"
 #include "status.hpp"

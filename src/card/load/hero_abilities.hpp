@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "card/ability_def.hpp"
-#include "card/convert/buff_table.hpp"
 #include "card/card_db.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_ability.hpp"
 #include "card/table/raw_hero.hpp"

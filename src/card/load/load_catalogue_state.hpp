@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_db.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/load/load_catalogue_steps.hpp"
 #include "card/table/raw_card.hpp"

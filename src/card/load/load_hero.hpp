@@ -2,8 +2,8 @@
 // Hero forms: a second catalogue row for an ordinary card, the same card played as a hero with
 // its own stats and one ability fired from an ability button.
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_db.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "json/value.hpp"
 #include "result.hpp"

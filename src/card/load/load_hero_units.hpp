@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "card/convert/buff_table.hpp"
 #include "card/card_db.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "json/value.hpp"
 #include "result.hpp"

@@ -4,8 +4,6 @@
 
 namespace skirmosim::card {
 
-Result<RawEvo> read_evo(json::Value row) {
-  return json::from_tree<RawEvo>(std::move(row));
-}
+Result<RawEvo> read_evo(json::Value row) { return json::from_tree<RawEvo>(std::move(row)); }
 
 }  // namespace skirmosim::card

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "../convert/convert_support.hpp"
 #include "card/load/form_common.hpp"
 #include "card/table/read_evo.hpp"
-#include "../convert/convert_support.hpp"
 
 namespace {
 

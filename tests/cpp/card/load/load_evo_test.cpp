@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "card/load/form_common.hpp"
 #include "../convert/convert_support.hpp"
+#include "card/load/form_common.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "card/table/csv.hpp"
 #include "card/rarity.hpp"
+#include "card/table/csv.hpp"
 
 namespace {
 

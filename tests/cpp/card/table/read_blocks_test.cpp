@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "card/table/read_card.hpp"
 #include "../../read_support.hpp"
+#include "card/table/read_card.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "../../read_support.hpp"
 #include "card/table/read_card.hpp"
 #include "embedded.hpp"
-#include "../../read_support.hpp"
 
 namespace {
 
