@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "card/load_catalogue.hpp"
-#include "card/read_card.hpp"
+#include "card/load/load_catalogue.hpp"
+#include "card/table/read_card.hpp"
 #include "json/json.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "card/card_db.hpp"
-#include "card/read_card.hpp"
+#include "card/table/read_card.hpp"
 #include "embedded.hpp"
 
 namespace {

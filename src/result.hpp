@@ -80,3 +80,11 @@ class [[nodiscard]] Result<void> {
 using Status = Result<void>;
 
 }  // namespace skirmosim
+
+// Leaves the enclosing function with the error of `expr` (a Result, or a name holding one) when
+// it holds one; the enclosing function may return a Result of any type.
+#define SK_TRY(expr)                                          \
+  do {                                                        \
+    if (auto&& sk_try_result_ = (expr); !sk_try_result_.ok()) \
+      return std::move(sk_try_result_).take_error();          \
+  } while (false)

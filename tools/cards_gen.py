@@ -5,8 +5,9 @@ The committed JSON is what the module compiles in; this script is how it was
 authored. Change the rows here and run it again (then tools/cards_lint.py), or
 edit the JSON by hand and stop using this script: never both.
 
-Every number below was invented for this project unless a comment marks it as
-a stated value. Units follow the table's conventions: _ms milliseconds, _milli
+Every number below was invented for this project, but for those a comment
+marks "Fixed:": they are the fixed values of this card set, the ones the table
+lists under stated_values. Units follow the table's conventions: _ms milliseconds, _milli
 millitiles (1000 a tile), speeds in the table's raw unit.
 
 Usage: tools/cards_gen.py [--check]   (--check: fail when the file differs)
@@ -208,13 +209,13 @@ unit("PhoenixReborn", troop("PhoenixReborn", "Common", 0, 300, 80, 1000, 60, 160
 unit("PhoenixEgg", {"name": "PhoenixEgg", "rarity": "Common", "hitpoints": 200,
                     "hit_speed_ms": 1000, "speed": 0, "collision_radius_milli": 700,
                     "deploy_time_ms": 0, "lifetime_ms": 4500, "avoidance_as_obstacle": True,
-                    # Stated: the egg's spawner is limited to one unit alive.
+                    # Fixed: the egg's spawner is limited to one unit alive.
                     "spawner": {"character": "PhoenixReborn", "number": 1,
                                 "start_time_ms": 4000, "pause_time_ms": 10000, "limit": 1}},
      source="buildings")
 unit("EssenceGolem2", troop("EssenceGolem2", "Common", 0, 150, 40, 1300, 60, 700, 500, mass=4,
                             target_only_buildings=True,
-                            # Stated: each later generation pays the opponent 500.
+                            # Fixed: each later generation pays the opponent 500.
                             mana={"on_death_for_opponent": 500}))
 unit("EssenceGolem1", troop("EssenceGolem1", "Common", 0, 300, 60, 1300, 60, 700, 700, mass=8,
                             target_only_buildings=True, mana={"on_death_for_opponent": 500},
@@ -228,7 +229,7 @@ unit("GoblinDrill", {"name": "GoblinDrill", "rarity": "Common", "hitpoints": 700
                      "death_spawn": {"character": "Goblin", "count": 2, "radius_milli": 800}},
      source="buildings")
 unit("RamRider", troop("RamRider", "Common", 0, 250, 0, 1100, 0, 5500, 400, air=False, mass=1,
-                       # Stated: the rider ranks carriers of its bola's buff last.
+                       # Fixed: the rider ranks carriers of its bola's buff last.
                        projectile=sp("RamRiderBola", 600,
                                      target_buff=buff("RamRiderBola",
                                                       speed_multiplier_raw=-70),
@@ -240,31 +241,31 @@ units["RamRider"]["damage"] = 60
 # ---------------------------------------------------------------- troops
 
 add(troop("Knight", "Common", 3, 700, 80, 1200, 60, 1200, 500, mass=6))
-# Stated: Archer puts down 2 and shows as "Archers".
+# Fixed: Archer puts down 2 and shows as "Archers".
 add(troop("Archer", "Common", 3, 120, 45, 900, 60, 5000, 500, air=True, mass=3, count=2,
           display_name="Archers", summon_radius_milli=1000,
           projectile=sp("ArcherProjectile", 600)))
-# Stated: Goblins put down 4; "Goblin_Stab" is their unit in the ledger's lists.
+# Fixed: Goblins put down 4; "Goblin_Stab" is their unit in the ledger's lists.
 add(troop("Goblins", "Common", 2, 80, 50, 1100, 120, 500, 500, mass=3, count=4,
           summon_character="Goblin_Stab", summon_radius_milli=700))
-# Stated: the giant walks 640 ms and waits 100 ms.
+# Fixed: the giant walks 640 ms and waits 100 ms.
 add(troop("Giant", "Rare", 5, 1600, 100, 1500, 45, 1200, 750, mass=18,
           target_only_buildings=True, stop_movement_after_ms=640, wait_ms=100))
 add(troop("Ironclad", "Epic", 7, 1300, 400, 1800, 45, 1600, 750, mass=18))
-# Stated: Minions fly at 1500.
+# Fixed: Minions fly at 1500.
 add(troop("Minions", "Common", 3, 90, 40, 1000, 90, 1600, 500, air=True, mass=2, count=3,
           flying_height=1500, summon_radius_milli=800, projectile=sp("MinionsProjectile", 1000)))
-# Stated: the balloon flies at 3000 and leaves BalloonBomb (count not given).
+# Fixed: the balloon flies at 3000 and leaves BalloonBomb (count not given).
 add(troop("Balloon", "Epic", 5, 600, 300, 2000, 60, 100, 1000, mass=12, flying_height=3000,
           target_only_buildings=True, death_spawn={"character": "BalloonBomb"}))
-# Stated: 4 Skeleton a wave, the first after 1000 ms, then every 7000 ms, at 2000.
+# Fixed: 4 Skeleton a wave, the first after 1000 ms, then every 7000 ms, at 2000.
 add(troop("Witch", "Epic", 5, 400, 60, 1100, 60, 5000, 500, air=True, mass=5,
           area_damage_radius_milli=1000, projectile=sp("WitchProjectile", 600),
           spawner={"character": "Skeleton", "number": 4, "start_time_ms": 1000,
                    "pause_time_ms": 7000, "radius_milli": 2000}))
 add(troop("Barbarians", "Common", 5, 300, 75, 1300, 60, 700, 500, mass=5, count=5,
           summon_character="Barbarian", summon_radius_milli=1300))
-# Stated: 2 Golemite at 1500.
+# Fixed: 2 Golemite at 1500.
 add(troop("Golem", "Epic", 8, 2500, 150, 2500, 45, 1200, 750, mass=20,
           target_only_buildings=True, death_damage=150, death_damage_radius_milli=2000,
           death_spawn={"character": "Golemite", "count": 2, "radius_milli": 1500}))
@@ -272,7 +273,7 @@ add(troop("Skeletons", "Common", 1, 80, 80, 1000, 90, 500, 300, mass=1, count=3,
           summon_character="Skeleton", summon_radius_milli=600))
 add(troop("Valkyrie", "Rare", 4, 600, 90, 1500, 60, 1200, 500, mass=7, self_as_aoe_center=True,
           area_damage_radius_milli=2000, override_attack_finish=True))
-# Stated: SkeletonArmy puts down 15.
+# Fixed: SkeletonArmy puts down 15.
 add(troop("SkeletonArmy", "Epic", 3, 35, 35, 1000, 90, 500, 300, mass=1, count=15,
           summon_character="Skeleton", summon_radius_milli=2000))
 add(troop("Bomber", "Common", 2, 150, 100, 1800, 60, 4500, 500, mass=4,
@@ -282,7 +283,7 @@ add(troop("Fusilier", "Common", 3, 180, 60, 1100, 60, 6000, 500, air=True, mass=
 add(troop("BabyDragon", "Epic", 4, 500, 60, 1500, 90, 3500, 1000, air=True, mass=8,
           flying_height=1500, area_damage_radius_milli=1500,
           projectile=sp("BabyDragonProjectile", 500)))
-# Stated: the river jump (4000 / 160) and a charge of 306 after 300.
+# Fixed: the river jump (4000 / 160) and a charge of 306 after 300.
 add(troop("Prince", "Epic", 5, 600, 120, 1400, 60, 1600, 600, mass=12,
           jump={"height_raw": 4000, "speed": 160},
           charge={"damage_special": 306, "charge_range_raw": 300,
@@ -318,13 +319,13 @@ add(troop("SkeletonWarriors", "Common", 3, 150, 60, 1100, 60, 700, 400, mass=3, 
 add(troop("Princess", "Legendary", 3, 180, 110, 3000, 60, 9000, 500, air=True, mass=4,
           sight=9500, area_damage_radius_milli=2000, override_attack_finish=True,
           projectile=sp("PrincessProjectile", 600, homing=False)))
-# Stated: the jump, and a charge of 208 after 250.
+# Fixed: the jump, and a charge of 208 after 250.
 add(troop("DarkPrince", "Epic", 4, 600, 130, 1300, 60, 1200, 600, mass=12,
           shield_hitpoints=200, area_damage_radius_milli=1100, self_as_aoe_center=True,
           jump={"height_raw": 4000, "speed": 160},
           charge={"damage_special": 208, "charge_range_raw": 250,
                   "charge_speed_multiplier_percent": 200}))
-# Stated: members at (0, -1000), (-1000, 1000), (1000, 1000), mirrored, and the selector
+# Fixed: members at (0, -1000), (-1000, 1000), (1000, 1000), mirrored, and the selector
 # 1600 / ground only / 123 / melee 1 / ranged 0.
 FUSILIER_SELECT = {"melee_range_milli": 1600, "melee_ground_only": True, "melee_damage": 123,
                    "melee_index": 1, "ranged_index": 0}
@@ -357,7 +358,7 @@ unit("ThreeFusilier_Rework_Character_2", fusilier("ThreeFusilier_Rework_Characte
 unit("ThreeFusilier_Rework_Character_3", fusilier("ThreeFusilier_Rework_Character_3"))
 for n in ("ThreeFusilier_Rework_Character_2", "ThreeFusilier_Rework_Character_3"):
     units[n]["rarity"] = "Common"
-# Stated: 6 MagmaPups at 2500.
+# Fixed: 6 MagmaPups at 2500.
 add(troop("MagmaHound", "Legendary", 7, 2200, 40, 1300, 45, 3000, 1000, air=True, mass=18,
           flying_height=1500, target_only_buildings=True,
           projectile=sp("MagmaHoundProjectile", 600),
@@ -369,11 +370,11 @@ add(troop("IceSpirits", "Common", 1, 90, 50, 300, 120, 2500, 400, air=True, mass
 add(troop("FireSpirits", "Common", 1, 90, 80, 300, 120, 2500, 400, air=True, mass=2,
           kamikaze=True, area_damage_radius_milli=1500, count=3, summon_radius_milli=700,
           projectile=sp("FireSpiritsProjectile", 400)))
-# Stated: the miner travels underground at 650 and may go down on the enemy's side.
+# Fixed: the miner travels underground at 650 and may go down on the enemy's side.
 add(troop("Miner", "Legendary", 3, 1000, 160, 1200, 60, 1200, 500, mass=6,
           crown_tower_damage_percent=25, spawn_pathfind={"speed": 650},
           can_deploy_on_enemy_side=True))
-# Stated: its first attack also loads.
+# Fixed: its first attack also loads.
 add(troop("ZapMachine", "Legendary", 6, 700, 160, 2100, 45, 4000, 600, air=True, mass=12,
           load_first_hit=True, load=1200, projectile=sp("ZapMachineProjectile", 1000)))
 add(troop("Bowler", "Epic", 5, 1000, 120, 2500, 45, 4000, 600, mass=12,
@@ -382,14 +383,14 @@ add(troop("Bowler", "Epic", 5, 1000, 120, 2500, 45, 4000, 600, mass=12,
                         projectile_radius_milli=1200, aoe_to_ground=True,
                         pushback_milli=1000)))
 add(troop("RageBarbarian", "Rare", 4, 550, 90, 1200, 60, 700, 500, mass=6))
-# Stated: 2 Barbarian at 600 with a deploy time of 1000, the charge 224 after 300.
+# Fixed: 2 Barbarian at 600 with a deploy time of 1000, the charge 224 after 300.
 add(troop("BattleRam", "Rare", 4, 500, 100, 400, 60, 500, 750, mass=10,
           target_only_buildings=True, kamikaze=True,
           charge={"damage_special": 224, "charge_range_raw": 300,
                   "charge_speed_multiplier_percent": 200},
           death_spawn={"character": "Barbarian", "count": 2, "radius_milli": 600,
                        "deploy_time_ms": 1000}))
-# Stated: 47 and then 165 after 2000 ms each.
+# Fixed: 47 and then 165 after 2000 ms each.
 add(troop("InfernoDragon", "Legendary", 4, 850, 20, 400, 60, 3500, 1000, air=True, mass=10,
           flying_height=1500, load=100,
           variable_damage={"damage2": 47, "damage3": 165, "time1_ms": 2000, "time2_ms": 2000}))
@@ -399,7 +400,7 @@ add(troop("MegaMinion", "Rare", 3, 300, 120, 1500, 60, 1600, 600, air=True, mass
           flying_height=1500, projectile=sp("MegaMinionProjectile", 1000)))
 add(troop("BlowdartGoblin", "Rare", 3, 170, 90, 1000, 120, 5500, 500, air=True, mass=3,
           projectile=sp("BlowdartGoblinProjectile", 800)))
-# Stated: 3 SpearGoblin beside the goblins.
+# Fixed: 3 SpearGoblin beside the goblins.
 add(troop("GoblinGang", "Common", 3, 80, 50, 1100, 120, 500, 500, mass=3, count=3,
           summon_character="Goblin_Stab", summon_radius_milli=900,
           second_summon={"character": "SpearGoblin", "count": 3}))
@@ -408,7 +409,7 @@ area("VoltWizard_Deploy", life_duration_ms=100, radius_milli=3000, damage=100,
      hits_ground=True, hits_air=True,
      action_graph=graph({"OnStartingAction": "VoltWizard_Deploy_Spawn"}, ["ActionSpawn"],
                         ["CharacterType:VoltWizard"]))
-# Stated: the hit puts ZapFreeze on for 500 ms.
+# Fixed: the hit puts ZapFreeze on for 500 ms.
 add(troop("VoltWizard", "Legendary", 4, 300, 90, 1800, 60, 5000, 500, air=True, mass=5,
           override_attack_finish=True, deploy_area_effect="VoltWizard_Deploy",
           projectile=sp("VoltWizardProjectile", 1200),
@@ -417,12 +418,12 @@ add(troop("AngryBarbarians", "Epic", 6, 700, 160, 1400, 60, 800, 600, mass=10, c
           summon_radius_milli=800))
 add(troop("Hunter", "Epic", 4, 350, 40, 2200, 60, 4000, 500, air=True, mass=5,
           projectile=sp("HunterProjectile", 550, homing=False)))
-# Stated: the axe flies out and back over 1500 ms.
+# Fixed: the axe flies out and back over 1500 ms.
 add(troop("AxeMan", "Epic", 5, 600, 100, 2400, 60, 5500, 600, air=True, mass=8,
           projectile=proj("AxeManProjectile", 500, homing=False, projectile_range_milli=6000,
                           projectile_radius_milli=500, aoe_to_ground=True, aoe_to_air=True,
                           pingpong_visual_time_ms=1500)))
-# Stated: the dash 152 / 3500 / 6000 / cooldown 800 / immune 100 / speed 500.
+# Fixed: the dash 152 / 3500 / 6000 / cooldown 800 / immune 100 / speed 500.
 add(troop("Assassin", "Legendary", 4, 500, 100, 1100, 90, 800, 500, mass=6,
           dash={"damage": 152, "min_range_milli": 3500, "max_range_milli": 6000,
                 "cooldown_ms": 800, "immune_to_damage_time_ms": 100, "speed": 500}))
@@ -434,27 +435,27 @@ add(troop("DarkWitch", "Legendary", 4, 350, 80, 1200, 60, 5000, 500, air=True, m
                    "pause_time_ms": 6000, "radius_milli": 1500}))
 add(troop("Bats", "Common", 2, 35, 35, 1100, 120, 1200, 300, air=True, mass=1, count=5,
           flying_height=1500, summon_character="Bat", summon_radius_milli=900))
-# Stated: invisible after 2000 ms without attacking; it hovers.
+# Fixed: invisible after 2000 ms without attacking; it hovers.
 add(troop("Ghost", "Legendary", 3, 450, 110, 1800, 90, 1200, 500, mass=6, hovering=True,
           area_damage_radius_milli=1200,
           idle_invisibility={"time_ms": 2000, "area_damage_when_invisible": True}))
-# Stated: the jump and the charge 196 after 300; the rider sits on the mount.
+# Fixed: the jump and the charge 196 after 300; the rider sits on the mount.
 add(troop("RamRider", "Legendary", 5, 900, 110, 1800, 60, 800, 750, mass=12,
           target_only_buildings=True, summon_character="Ram",
           jump={"height_raw": 4000, "speed": 160},
           charge={"damage_special": 196, "charge_range_raw": 300,
                   "charge_speed_multiplier_percent": 200},
           spawner={"character": "RamRider", "number": 1, "attach": True}))
-# Stated: the hit puts ZapFreeze on for 500 ms; its unit is MiniZapMachine.
+# Fixed: the hit puts ZapFreeze on for 500 ms; its unit is MiniZapMachine.
 add(troop("MiniArcwagons", "Epic", 4, 500, 90, 1600, 60, 4500, 600, air=True, mass=10,
           summon_character="MiniZapMachine", override_attack_finish=True,
           projectile=sp("MiniArcwagonsProjectile", 1200),
           buff_on_damage={"buff": zap_freeze(), "time_ms": 500}))
-# Stated: 2 RascalGirl beside the boy.
+# Fixed: 2 RascalGirl beside the boy.
 add(troop("Rascals", "Common", 5, 900, 70, 1500, 60, 800, 600, mass=10,
           summon_character="RascalBoy",
           second_summon={"character": "RascalGirl", "count": 2}))
-# Stated: the unit becomes BrokenCannon at 50 %.
+# Fixed: the unit becomes BrokenCannon at 50 %.
 add(troop("MovingCannon", "Epic", 5, 600, 120, 1000, 60, 5000, 700, mass=10,
           projectile=sp("MovingCannonProjectile", 800),
           transform_at_hp={"pct": 50, "into": "BrokenCannon", "reset_target": False,
@@ -462,7 +463,7 @@ add(troop("MovingCannon", "Epic", 5, 600, 120, 1000, 60, 5000, 700, mass=10,
           action_graph=graph({"OnStartingAction": "MovingCannon_trigger_at_health"},
                              ["ActionGroup", "ActionRunActionAtHealth",
                               "ActionChangeGameObjectData"])))
-# Stated: the dash 210 / 3500 / 5000 / radius 2200 / cooldown 900 / pushback 1000 / speed 250
+# Fixed: the dash 210 / 3500 / 5000 / radius 2200 / cooldown 900 / pushback 1000 / speed 250
 # / constant 800 / landing 300, and a landing hit when put down.
 add(troop("GrandKnight", "Legendary", 4, 700, 100, 1200, 60, 1200, 600, mass=10,
           dash={"damage": 210, "min_range_milli": 3500, "max_range_milli": 5000,
@@ -471,7 +472,7 @@ add(troop("GrandKnight", "Legendary", 4, 700, 100, 1200, 60, 1200, 600, mass=10,
           deploy_projectile={"name": "GrandKnightLanding", "speed": 1000, "damage": 120,
                              "radius_milli": 2000, "aoe_to_ground": True, "aoe_to_air": False,
                              "only_enemies": True}))
-# Stated: it flies straight and its attack spends it in 500 ms.
+# Fixed: it flies straight and its attack spends it in 500 ms.
 add(troop("SkeletonBalloon", "Epic", 3, 250, 200, 1000, 90, 500, 600, mass=6,
           flying_height=1500, target_only_buildings=True, fly_direct_paths=True,
           kamikaze=True, kamikaze_time_ms=500, death_damage=120,
@@ -485,12 +486,12 @@ add(troop("Wallbreakers", "Epic", 2, 200, 250, 1000, 120, 500, 400, mass=3, coun
 add(troop("CourtBoars", "Rare", 4, 500, 90, 1400, 120, 800, 600, mass=8, count=2,
           summon_character="CourtBoar", summon_radius_milli=800, target_only_buildings=True,
           jump={"height_raw": 4000, "speed": 160}))
-# Stated: 2 SpearGoblinGiant ride at 900.
+# Fixed: 2 SpearGoblinGiant ride at 900.
 add(troop("GoblinGiant", "Epic", 6, 1500, 120, 1700, 60, 1200, 750, mass=18,
           target_only_buildings=True,
           spawner={"character": "SpearGoblinGiant", "number": 2, "radius_milli": 900,
                    "attach": True}))
-# Stated: the hook 7000 / 3500 / 1300 / FishermanProjectile / 200.
+# Fixed: the hook 7000 / 3500 / 1300 / FishermanProjectile / 200.
 add(troop("Fisherman", "Legendary", 3, 500, 100, 1300, 60, 1200, 500, mass=8,
           special={"range_milli": 7000, "min_range_milli": 3500, "load_time_ms": 1300,
                    "projectile": proj("FishermanProjectile", 1000, homing=True),
@@ -501,7 +502,7 @@ add(troop("VoltDragon", "Epic", 5, 600, 90, 1600, 90, 3500, 1000, air=True, mass
           flying_height=1500, override_attack_finish=True,
           projectile=proj("VoltDragonProjectile", 1000, homing=True, chained_hit_count=3,
                           chained_hit_radius_milli=4000)))
-# Stated: the firework releases a line of sparks.
+# Fixed: the firework releases a line of sparks.
 add(troop("Firecracker", "Common", 3, 200, 25, 3000, 60, 6000, 500, air=True, mass=4,
           projectile=proj("FirecrackerProjectile", 500, homing=False,
                           spawn_projectile=proj("FirecrackerExplosion", 550, damage=25,
@@ -522,13 +523,13 @@ unit("SturdyMinerBomb", {"name": "SturdyMinerBomb", "rarity": "Common", "deploy_
                          "death_damage": 150, "death_damage_radius_milli": 2000,
                          "collision_radius_milli": 450},
      source="buildings")
-# Stated: 80 and then 160 after 2000 ms each; the lane switch's bomb and pace 650.
+# Fixed: 80 and then 160 after 2000 ms each; the lane switch's bomb and pace 650.
 add(troop("SturdyMiner", "Champion", 4, 1500, 40, 400, 60, 800, 600, mass=12, load=100,
           ability=ability("SturdyMinerLaneSwitch", 1,
                           {"kind": "lane_switch", "unit": "SturdyMinerBomb", "speed": 650,
                            "unit_deploy_ms": 0}),
           variable_damage={"damage2": 80, "damage3": 160, "time1_ms": 2000, "time2_ms": 2000}))
-# Stated: the first generation pays the opponent 1000 when it dies.
+# Fixed: the first generation pays the opponent 1000 when it dies.
 add(troop("EssenceGolem", "Epic", 3, 600, 120, 1300, 60, 800, 750, mass=12,
           target_only_buildings=True, mana={"on_death_for_opponent": 1000},
           death_spawn={"character": "EssenceGolem1", "count": 2, "radius_milli": 800}))
@@ -536,12 +537,12 @@ area("BattleHealer_SpawnHeal", life_duration_ms=100, radius_milli=2500, damage=N
      crown_tower_damage_percent=100,
      buff=buff("BattleHealerHeal", heal_per_second=200, hit_frequency_ms=250),
      buff_time_ms=1000, only_own_troops=True, hits_ground=True, hits_air=True)
-# Stated: it hovers and puts an area down when it is spawned.
+# Fixed: it hovers and puts an area down when it is spawned.
 add(troop("BattleHealer", "Rare", 4, 900, 80, 1500, 60, 1200, 600, mass=10, hovering=True,
           spawn_area_object="BattleHealer_SpawnHeal"))
 unit("BoneMonarchSkeleton", troop("BoneMonarchSkeleton", "Common", 0, 100, 80, 1000, 90, 500,
                                   300, mass=1))
-# Stated: the soul summon's whole effect.
+# Fixed: the soul summon's whole effect.
 add(troop("BoneMonarch", "Champion", 7, 2000, 180, 1500, 45, 1200, 1000, mass=18,
           area_damage_radius_milli=1500,
           ability=ability("BoneMonarchSoulSummon", 2,
@@ -550,14 +551,14 @@ add(troop("BoneMonarch", "Champion", 7, 2000, 180, 1500, 45, 1200, 1000, mass=18
                            "unit_deploy_ms": 400, "every_ms": 250, "duration_ms": 10000,
                            "max_count": 16, "min_radius_milli": 2500,
                            "max_radius_milli": 3500})))
-# Stated: the self buff's name and its 3500 ms.
+# Fixed: the self buff's name and its 3500 ms.
 add(troop("ArcherMatriarch", "Champion", 5, 800, 120, 1000, 60, 6000, 600, air=True, mass=8,
           projectile=sp("ArcherMatriarchProjectile", 1000),
           ability=ability("ArcherMatriarchRapidFire", 1,
                           {"kind": "self_buff",
                            "buff": buff("ArcherMatriarchRapid", hit_speed_multiplier_raw=250),
                            "time_ms": 3500})))
-# Stated: the dash chain's whole effect (nine of its filter's twelve flags invented).
+# Fixed: the dash chain's whole effect (nine of its filter's twelve flags invented).
 add(troop("GildedKnight", "Champion", 5, 1400, 150, 1200, 60, 1200, 600, mass=12,
           ability=ability("GildedKnightDashChain", 1, {
               "kind": "dash_chain", "radius_milli": 5500, "selection": "Closest",
@@ -572,9 +573,9 @@ add(troop("GildedKnight", "Champion", 5, 1400, 150, 1200, 60, 1200, 600, mass=12
               "immune_ms": 100, "pending_speed_multiplier": 200})))
 add(troop("SuperIceGolemite", "Epic", 3, 800, 60, 2000, 45, 800, 700, mass=12,
           target_only_buildings=True, death_damage=80, death_damage_radius_milli=2500))
-# Stated: stages 55 / 55 / 165, the last one pushing 1800 and moving every target.
+# Fixed: stages 55 / 55 / 165, the last one pushing 1800 and moving every target.
 add(troop("Monk", "Champion", 5, 1700, 55, 800, 60, 1200, 600, mass=12,
-          # Stated: the deflect's radius and times.
+          # Fixed: the deflect's radius and times.
           ability=ability("MonkDeflect", 1,
                           {"kind": "deflect", "radius_milli": 1500,
                            "buff": buff("ShieldBoostMonk", damage_reduction=65),
@@ -592,7 +593,7 @@ add(troop("SkeletonDragons", "Common", 4, 250, 60, 1900, 90, 3500, 700, air=True
           area_damage_radius_milli=800, projectile=sp("SkeletonDragonProjectile", 600)))
 add(troop("SuperBoarRiderVeteran", "Legendary", 5, 1000, 160, 1500, 120, 800, 600, mass=10,
           target_only_buildings=True, jump={"height_raw": 4000, "speed": 160}))
-# Stated: the hit puts VoodooCurse on for 5000 ms.
+# Fixed: the hit puts VoodooCurse on for 5000 ms.
 add(troop("WitchMother", "Legendary", 4, 450, 90, 1100, 60, 5000, 500, air=True, mass=5,
           projectile=sp("WitchMotherProjectile", 700),
           buff_on_damage={"buff": buff("VoodooCurse", speed_multiplier_raw=-25,
@@ -602,12 +603,12 @@ add(troop("VoltSpirit", "Common", 1, 90, 100, 300, 120, 2500, 400, air=True, mas
           kamikaze=True, area_damage_radius_milli=1500,
           projectile=sp("VoltSpiritProjectile", 400, target_buff=zap_freeze(),
                         buff_time_ms=500)))
-# Stated: 75 back (38 on a crown tower) at 2000 with ZapFreeze for 500 ms.
+# Fixed: 75 back (38 on a crown tower) at 2000 with ZapFreeze for 500 ms.
 add(troop("VoltGiant", "Epic", 7, 2000, 160, 1500, 45, 1200, 750, mass=18,
           target_only_buildings=True,
           reflected_attack={"damage": 75, "crown_tower_damage": 38, "radius_milli": 2000,
                             "buff": zap_freeze(), "buff_duration_ms": 500}))
-# Stated: the jump and a charge of 490 after 300.
+# Fixed: the jump and a charge of 490 after 300.
 add(troop("PrinceBuff", "Legendary", 6, 900, 180, 1400, 60, 1600, 600, mass=12,
           jump={"height_raw": 4000, "speed": 160},
           charge={"damage_special": 490, "charge_range_raw": 300,
@@ -615,7 +616,7 @@ add(troop("PrinceBuff", "Legendary", 6, 900, 180, 1400, 60, 1600, 600, mass=12,
 add(troop("Phoenix", "Legendary", 4, 600, 120, 1000, 90, 1600, 900, air=True, mass=8,
           flying_height=1500, death_damage=100, death_damage_radius_milli=2500,
           death_spawn={"character": "PhoenixEgg", "count": 1}))
-# Stated: the card enters through an area whose two actions, 300 ms in, put the other two
+# Fixed: the card enters through an area whose two actions, 300 ms in, put the other two
 # wizards down at relative x 5 and -5, each through its own deploy area.
 area("TriWizards_Deploy", life_duration_ms=500, spawn_character="TriWizards",
      spawn_interval_ms=300, crown_tower_damage_percent=100,
@@ -628,7 +629,7 @@ area("TriWizards_Deploy", life_duration_ms=500, spawn_character="TriWizards",
 add(troop("TriWizards", "Legendary", 7, 350, 100, 1400, 60, 5500, 500, air=True, mass=5,
           area_damage_radius_milli=1000, projectile=sp("TriWizardsProjectile", 600),
           deploy_spawn_area="TriWizards_Deploy"))
-# Stated: at 50 % it becomes its kamikaze form after a 100 ms sub-action, dropping its
+# Fixed: at 50 % it becomes its kamikaze form after a 100 ms sub-action, dropping its
 # target; the spawn of CancelTauntAEO is carried out as nothing.
 add(troop("GoblinDemolisher", "Rare", 4, 600, 100, 1500, 60, 5000, 600, mass=8,
           area_damage_radius_milli=1200, projectile=sp("GoblinDemolisherProjectile", 500),
@@ -648,7 +649,7 @@ area("SuperKnight_ShieldAEO", life_duration_ms=100, radius_milli=1000,
      crown_tower_damage_percent=100,
      buff=buff("SuperKnight_Shield", damage_reduction=60), buff_time_ms=100,
      only_own_troops=True, hits_ground=True, hits_air=False)
-# Stated: the idle buff puts SuperKnight_ShieldAEO down every 50 ms.
+# Fixed: the idle buff puts SuperKnight_ShieldAEO down every 50 ms.
 add(troop("SuperKnight", "Legendary", 5, 1200, 120, 1200, 60, 1200, 600, mass=12,
           idle_buff={"buff_name": "SuperKnight_ShieldBuff",
                      "buff": buff("SuperKnight_ShieldBuff"), "time_ms": 50,
@@ -656,7 +657,7 @@ add(troop("SuperKnight", "Legendary", 5, 1200, 120, 1200, 60, 1200, 600, mass=12
 add(troop("SkeletonWarriors_SpookyChess", "Common", 3, 150, 60, 1100, 60, 700, 400, mass=3,
           count=4, summon_character="SkeletonWarrior", summon_radius_milli=900,
           shield_hitpoints=80))
-# Stated: the whole enchant block; nine of the thirteen multipliers are invented.
+# Fixed: the whole enchant block; nine of the thirteen multipliers are invented.
 add(troop("GiantBuffer", "Epic", 4, 1200, 80, 1500, 45, 1200, 750, mass=18,
           target_only_buildings=True,
           action_graph=graph({"OnStartingAction": "GiantBuffer_Collect"},
@@ -684,7 +685,7 @@ add(troop("GiantBuffer", "Epic", 4, 1200, 80, 1500, 45, 1200, 750, mass=18,
 add(troop("Berserker", "Common", 2, 450, 40, 600, 90, 800, 500, mass=6))
 add(troop("MergeMaiden_Normal", "Legendary", 3, 700, 110, 1300, 60, 1200, 500, mass=6))
 add(troop("MergeMaiden_Mounted", "Legendary", 6, 1500, 160, 1400, 90, 1200, 750, mass=14))
-# Stated: the whole counter block.
+# Fixed: the whole counter block.
 add(troop("Ronin", "Legendary", 4, 900, 130, 1200, 60, 1200, 500, mass=8,
           action_graph=graph({"OnStartingAction": "Ronin_Counter"},
                              ["ActionGroup", "ActionSpawn", "ActionCounter",
@@ -702,7 +703,7 @@ add(troop("Ronin", "Legendary", 4, 900, 130, 1200, 60, 1200, 500, mass=8,
 
 add(building("Cannon", "Common", 3, 500, 120, 900, 5500, 600, 30000,
              projectile=sp("CannonProjectile", 1000)))
-# Stated: the controller waits 1000 ms, then one SpearGoblin_Dummy every 2200 ms at 1200,
+# Fixed: the controller waits 1000 ms, then one SpearGoblin_Dummy every 2200 ms at 1200,
 # turned by 20 degrees.
 add(building("GoblinHut", "Rare", 5, 800, None, 1000, None, 1000, 30000,
              action_graph=graph({"OnStartingAction": "GoblinHut_LifeState"},
@@ -711,11 +712,11 @@ add(building("GoblinHut", "Rare", 5, 800, None, 1000, None, 1000, 30000,
                                  "character": "SpearGoblin_Dummy", "number": 1,
                                  "offset_milli": 1200, "offset_angle_deg": 20,
                                  "object_filter": "DefaultCharacterTargets"}))
-# Stated: nothing nearer than 3500 is attacked.
+# Fixed: nothing nearer than 3500 is attacked.
 add(building("Mortar", "Common", 4, 600, 100, 5000, 11500, 600, 30000,
              minimum_range_milli=3500, area_damage_radius_milli=2000,
              projectile=sp("MortarProjectile", 300, homing=False)))
-# Stated: 62 and then 331 after 2000 ms each.
+# Fixed: 62 and then 331 after 2000 ms each.
 add(building("InfernoTower", "Rare", 5, 900, 20, 400, 6000, 600, 30000, air=True,
              variable_damage={"damage2": 62, "damage3": 331, "time1_ms": 2000,
                               "time2_ms": 2000}))
@@ -726,22 +727,22 @@ add(building("BarbarianHut", "Rare", 7, 1000, None, 1000, None, 1000, 30000,
              spawner={"character": "Barbarian", "number": 2, "start_time_ms": 1000,
                       "pause_time_ms": 14000, "radius_milli": 1000},
              death_spawn={"character": "Barbarian", "count": 1}))
-# Stated: it hides while it has nothing to attack (its times are invented).
+# Fixed: it hides while it has nothing to attack (its times are invented).
 add(building("Coil", "Epic", 4, 700, 120, 1100, 6000, 600, 30000, air=True,
              hides_when_not_attacking=True, hide_time_ms=500, up_time_ms=400,
              projectile=sp("CoilProjectile", 1200)))
-# Stated: 1 elixir every 13000 ms and 1 when it dies; never in a starting hand.
+# Fixed: 1 elixir every 13000 ms and 1 when it dies; never in a starting hand.
 add(building("Elixir Collector", "Rare", 6, 600, None, None, None, 1000, 70000,
              mana={"collect_amount": 1, "generate_time_ms": 13000, "on_death": 1},
              omit_from_starting_hand=True))
 add(building("Ballista", "Epic", 6, 1000, 400, 4000, 11000, 600, 30000,
              projectile=sp("BallistaProjectile", 1400)))
-# Stated: 2 Skeleton a wave, 500 ms apart, every 3500 ms.
+# Fixed: 2 Skeleton a wave, 500 ms apart, every 3500 ms.
 add(building("Tombstone", "Rare", 3, 400, None, 1000, None, 1000, 30000,
              spawner={"character": "Skeleton", "number": 2, "interval_ms": 500,
                       "start_time_ms": 1000, "pause_time_ms": 3500, "radius_milli": 1000},
              death_spawn={"character": "Skeleton", "count": 4, "radius_milli": 1000}))
-# Stated: one FireSpirits every 5000 ms, the first 1950 ms after it is created, each with
+# Fixed: one FireSpirits every 5000 ms, the first 1950 ms after it is created, each with
 # 500 ms to deploy, 3 half tiles ahead. Listed as a building, simulated as a troop.
 add(base("FirespiritHut", "troop", "Rare", 4, hitpoints=700, hit_speed_ms=1000, speed=0,
          range_milli=0, sight_range_milli=0, collision_radius_milli=1000, mass=100,
@@ -760,7 +761,7 @@ add(building("BarbarianLauncher", "Epic", 5, 900, 150, 3000, 7000, 700, 30000,
              projectile=sp("BarbarianLauncherProjectile", 400, homing=False)))
 add(building("GoblinCage", "Rare", 4, 800, None, 1000, None, 800, 20000,
              death_spawn={"character": "GoblinBrawler", "count": 1}))
-# Stated: the drill digs at 300 and comes up as the GoblinDrill building.
+# Fixed: the drill digs at 300 and comes up as the GoblinDrill building.
 add(building("GoblinDrill", "Epic", 4, 500, None, 1000, None, 600, 0,
              summon_character="GoblinDrillDig", spawn_pathfind={"speed": 300,
                                                                "morph": "GoblinDrill"},
@@ -772,12 +773,12 @@ add(building("GoblinPartyHut", "Rare", 5, 900, None, 1000, None, 1000, 30000,
 
 # ---------------------------------------------------------------- spells
 
-# Stated: Fireball fires FireballSpell (its crown share is corrected by the ledger).
+# Fixed: Fireball fires FireballSpell (its crown share is corrected by the ledger).
 add(spell("Fireball", "Rare", 4, {"can_deploy_on_enemy_side": True},
           projectile=proj("FireballSpell", 600, damage=330, crown_tower_damage_percent=30,
                           radius_milli=2500, aoe_to_air=True, aoe_to_ground=True,
                           only_enemies=True, pushback_milli=1000)))
-# Stated: 3 waves 200 ms apart, 10 projectiles a wave.
+# Fixed: 3 waves 200 ms apart, 10 projectiles a wave.
 add(spell("Arrows", "Common", 3, {"can_deploy_on_enemy_side": True, "radius_milli": 4000,
                                   "projectile_waves": 3, "projectile_wave_interval_ms": 200,
                                   "multiple_projectiles": 10},
@@ -788,14 +789,14 @@ area("Rage", life_duration_ms=6000, radius_milli=5000, hit_speed_ms=300,
      buff=buff("Rage", speed_multiplier_raw=135, hit_speed_multiplier_raw=135,
                spawn_speed_multiplier_raw=135),
      buff_time_ms=2000, only_own_troops=True, hits_ground=True, hits_air=True)
-# Stated: Rage puts down one RageBottle.
+# Fixed: Rage puts down one RageBottle.
 add(spell("Rage", "Epic", 2, {"can_deploy_on_enemy_side": True, "radius_milli": 5000,
                               "summon": {"character": "RageBottle", "count": 1}}))
 add(spell("Rocket", "Rare", 6, {"can_deploy_on_enemy_side": True},
           projectile=proj("RocketSpell", 350, damage=700, crown_tower_damage_percent=25,
                           radius_milli=2000, aoe_to_air=True, aoe_to_ground=True,
                           only_enemies=True, pushback_milli=1800)))
-# Stated: the barrel releases 3 Goblin after 1100 ms.
+# Fixed: the barrel releases 3 Goblin after 1100 ms.
 add(spell("GoblinBarrel", "Epic", 3, {"can_deploy_on_enemy_side": True},
           projectile=proj("GoblinBarrelSpell", 400, spawn_character="Goblin",
                           spawn_character_count=3, spawn_character_deploy_time_ms=1100)))
@@ -812,7 +813,7 @@ add(spell("Freeze", "Epic", 4, {"can_deploy_on_enemy_side": True, "radius_milli"
                                     damage=70, crown_tower_damage_percent=30,
                                     buff=buff("Freeze", **STUN), buff_time_ms=4000,
                                     only_enemies=True, hits_ground=True, hits_air=True)}))
-# Stated: Mirror's block marks it; it never starts in a hand.
+# Fixed: Mirror's block marks it; it never starts in a hand.
 add(spell("Mirror", "Epic", 1, {"mirror": True}, omit_from_starting_hand=True))
 # Strikes the biggest targets three times, 460 ms apart.
 add(spell("Lightning", "Epic", 6, {"can_deploy_on_enemy_side": True, "radius_milli": 3500,
@@ -855,7 +856,7 @@ add(spell("Graveyard", "Legendary", 5, {
              "x": {"form": "nearer_wall_mirror", "offset_milli": x},
              "y": {"form": "team_y_direction", "offset_milli": y}}
             for i, (x, y) in enumerate(GRAVEYARD_SPOTS)]})}))
-# Stated: the log falls, then rolls.
+# Fixed: the log falls, then rolls.
 add(spell("Log", "Legendary", 2, {"spell_as_deploy": True, "can_place_on_buildings": True,
                                   "can_deploy_on_enemy_side": False},
           projectile=proj("LogProjectile", 1000, min_distance_milli=2000,
@@ -878,7 +879,7 @@ add(spell("Tornado", "Epic", 3, {"spell_as_deploy": True, "can_deploy_on_enemy_s
                                                attract_percentage=360),
                                      buff_time_ms=50, only_enemies=True, hits_ground=True,
                                      hits_air=True, controls_buff=True)}))
-# Stated: the clone hold (-100 three times, 500 ms); the globals carry the clone rules.
+# Fixed: the clone hold (-100 three times, 500 ms); the globals carry the clone rules.
 add(spell("Clone", "Epic", 3, {"can_deploy_on_enemy_side": True, "radius_milli": 3000,
                                "area_effect_object": spell_area(
                                    "Clone", life_duration_ms=1000, radius_milli=3000,
@@ -899,7 +900,7 @@ add(spell("Earthquake", "Rare", 3, {"can_deploy_on_enemy_side": True, "radius_mi
                                                   speed_multiplier_raw=-50),
                                         buff_time_ms=1000, only_enemies=True,
                                         hits_ground=True, hits_air=False)}))
-# Stated: the barbarian log rolls like the log and leaves a Barbarian.
+# Fixed: the barbarian log rolls like the log and leaves a Barbarian.
 add(spell("BarbLog", "Epic", 2, {"spell_as_deploy": True, "can_place_on_buildings": True,
                                  "can_deploy_on_enemy_side": False},
           projectile=proj("BarbLogProjectile", 1000, min_distance_milli=2000,
@@ -917,7 +918,7 @@ area("HealArea", life_duration_ms=2000, radius_milli=3000, hit_speed_ms=250,
      crown_tower_damage_percent=100,
      buff=buff("HealSpiritHeal", heal_per_second=120, hit_frequency_ms=250),
      buff_time_ms=250, only_own_troops=True, hits_ground=True, hits_air=True)
-# Stated: Heal puts down one HealSpirit; played like a unit on its own side, not on buildings.
+# Fixed: Heal puts down one HealSpirit; played like a unit on its own side, not on buildings.
 add(spell("Heal", "Rare", 1, {"spell_as_deploy": True, "can_place_on_buildings": False,
                               "can_deploy_on_enemy_side": False,
                               "summon": {"character": "HealSpirit", "count": 1}}))
@@ -928,7 +929,7 @@ add(spell("Snowball", "Common", 2, {"can_deploy_on_enemy_side": True},
                           target_buff=buff("SnowballSlowDown", speed_multiplier_raw=-35,
                                            hit_speed_multiplier_raw=-35),
                           buff_time_ms=2500)))
-# Stated: played like a unit on its own side.
+# Fixed: played like a unit on its own side.
 add(spell("CourtDelivery", "Rare", 3, {"spell_as_deploy": True, "can_place_on_buildings": True,
                                        "can_deploy_on_enemy_side": False},
           projectile=proj("CourtDeliverySpell", 600, damage=80, crown_tower_damage_percent=30,
@@ -943,7 +944,7 @@ add(spell("WarmSpell", "Rare", 2, {"can_deploy_on_enemy_side": True, "radius_mil
                                                  hit_speed_multiplier_raw=115),
                                        buff_time_ms=1000, only_own_troops=True,
                                        hits_ground=True, hits_air=True)}))
-# Stated: the laser ball 500 / 1000 / 1200 / 2500 / [1, 4] with three damage tiers.
+# Fixed: the laser ball 500 / 1000 / 1200 / 2500 / [1, 4] with three damage tiers.
 TARGET_TAGS = ["NO_CHECKAVOIDANCE", "NO_CHECKCOLLISIONS", "UNTARGETABLE"]
 
 
@@ -978,7 +979,7 @@ add(spell("GoblinCurse", "Epic", 2, {"can_deploy_on_enemy_side": True, "radius_m
                                                    speed_multiplier_raw=-20),
                                          buff_time_ms=1000, only_enemies=True,
                                          hits_ground=True, hits_air=True)}))
-# Stated: the variant's forms, 6000 then 3000, precast 1200; the card costs its first form.
+# Fixed: the variant's forms, 6000 then 3000, precast 1200; the card costs its first form.
 add(spell("MergeMaiden", "Legendary", 6, {
     "can_place_on_buildings": False, "can_deploy_on_enemy_side": False,
     "variant": {"options": [{"trigger_milli": 6000, "precast_pending_ms": 1200,
@@ -986,7 +987,7 @@ add(spell("MergeMaiden", "Legendary", 6, {
                             {"trigger_milli": 3000, "precast_pending_ms": 1200,
                              "card": "MergeMaiden_Normal"}],
                 "use_projected_time_summon": True, "mirror_uses_root_spell": False}}))
-# Stated: the ranked catches 900 / [0, 50, 150] / 2500 with a 2000 ms hold; the snare
+# Fixed: the ranked catches 900 / [0, 50, 150] / 2500 with a 2000 ms hold; the snare
 # buffs' contents are invented, equal in every column so that size does not matter.
 SNARE = dict(speed_multiplier_raw=-100, damage_per_second=40, hit_frequency_ms=500)
 add(spell("Vines", "Epic", 3, {
@@ -1014,10 +1015,10 @@ add(spell("Vines", "Epic", 3, {
 
 add(troop("MinionGiant", "Experimental", 6, 1100, 90, 1300, 45, 3000, 900, air=True, mass=16,
           flying_height=1500, projectile=sp("MinionGiantProjectile", 1000)))
-# Stated: the ramp's grace 300 and its two levels (hit speed 200 at 3 to 5, 300 from 6).
+# Fixed: the ramp's grace 300 and its two levels (hit speed 200 at 3 to 5, 300 from 6).
 unit("ChampionGuard", troop("ChampionGuard", "Common", 0, 400, 80, 1200, 60, 1200, 500,
                             mass=6))
-# Stated too: the guard's unit, delay, hold and push.
+# Fixed too: the guard's unit, delay, hold and push.
 add(troop("YoungPrince", "Champion", 5, 1200, 130, 1500, 60, 1200, 600, mass=10,
           override_attack_finish=True,
           ability=ability("YoungPrinceGuard", 2,
@@ -1031,7 +1032,7 @@ add(troop("YoungPrince", "Champion", 5, 1200, 130, 1500, 60, 1200, 600, mass=10,
                "buff": buff("YoungPrinceLvlMax", hit_speed_multiplier_raw=300)}]}))
 unit("goblinstein_doctor", troop("goblinstein_doctor", "Common", 0, 600, 0, 1000, 60, 5000,
                                  500, mass=6))
-# Stated: the tether's whole effect; its doctor walks beside the monster.
+# Fixed: the tether's whole effect; its doctor walks beside the monster.
 add(troop("GoblinColossus", "Champion", 8, 3000, 250, 2000, 45, 1200, 1100, mass=20,
           target_only_buildings=True,
           second_summon={"character": "goblinstein_doctor", "count": 1},
@@ -1039,8 +1040,8 @@ add(troop("GoblinColossus", "Champion", 8, 3000, 250, 2000, 45, 1200, 1100, mass
                           {"kind": "tether", "unit": "goblinstein_doctor", "every_ms": 500,
                            "duration_ms": 4000, "width_milli": 2000, "crown_damage": 9,
                            "damage": 37})))
-# Stated: the dash 192 / 3500 / 6000 / cooldown 800 / immune 100 / speed 500.
-# Stated too: the warp back's buff time, distance and delay.
+# Fixed: the dash 192 / 3500 / 6000 / cooldown 800 / immune 100 / speed 500.
+# Fixed too: the warp back's buff time, distance and delay.
 add(troop("ChiefBandit", "Champion", 4, 1100, 120, 1000, 90, 800, 500, mass=8,
           dash={"damage": 192, "min_range_milli": 3500, "max_range_milli": 6000,
                 "cooldown_ms": 800, "immune_to_damage_time_ms": 100, "speed": 500},
@@ -1065,7 +1066,7 @@ def evolution(base_name, row, cycles, **own):
 
 
 KNIGHT = next(c for c in cards if c["name"] == "Knight")
-# Stated: the fortify buff's damage reduction of 60; the form carries it as data only.
+# Fixed: the fortify buff's damage reduction of 60; the form carries it as data only.
 evolution("Knight", dict(KNIGHT, name="Knight_EV1", hitpoints=750,
                          idle_buff={"buff_name": "Knight_Fortify_EV1",
                                     "buff": buff("Knight_Fortify_EV1", damage_reduction=60),
@@ -1087,7 +1088,7 @@ evolution("Zap", spell("Zap_EV1", "Common", 2, {
              "spawn": "Zap_EV1_Echo", "action": "Zap_EV1_Echo"}]})}), 1)
 
 FUSILIER = next(c for c in cards if c["name"] == "Fusilier")
-# Stated: the snipe's band 6000 to 30000, clips 1250 and 1500, reach 30000, three shots of
+# Fixed: the snipe's band 6000 to 30000, clips 1250 and 1500, reach 30000, three shots of
 # speed 2650 and damage 153.
 evolution("Fusilier", dict(FUSILIER, name="Fusilier_EV1", hitpoints=200), 2,
           evo_snipe={"ammo": 3, "min_range_milli": 6000, "max_range_milli": 30000,
@@ -1098,7 +1099,7 @@ evolution("Fusilier", dict(FUSILIER, name="Fusilier_EV1", hitpoints=200), 2,
                               "crown_tower_damage_percent": 100}},
           cloned_version="Fusilier")
 HUNTER = next(c for c in cards if c["name"] == "Hunter")
-# Stated: the net's reach 4000, cooldown 5000, first after 1000, cast 200, start 200, speed
+# Fixed: the net's reach 4000, cooldown 5000, first after 1000, cast 200, start 200, speed
 # 600, and its snare for 3000 ms.
 evolution("Hunter", dict(HUNTER, name="Hunter_EV1", hitpoints=380), 2,
           evo_net={"range_milli": 4000, "cooldown_ms": 5000, "initial_ms": 1000,
@@ -1111,32 +1112,32 @@ def card_row(name):
     return next(c for c in cards if c["name"] == name)
 
 
-# Stated: one hit brings the rage buff on for 5000 ms (its contents invented).
+# Fixed: one hit brings the rage buff on for 5000 ms (its contents invented).
 evolution("Barbarians", dict(card_row("Barbarians"), name="Barbarians_EV1", hitpoints=330), 2,
           evo_hit_rage={"hits": 1, "time_ms": 5000,
                         "buff": buff("Barbarian_EVO_Rage", speed_multiplier_raw=130,
                                      hit_speed_multiplier_raw=130)},
           cloned_version="Barbarian")
-# Stated: four stages of damage from 14, thresholds 4, 9 and 49, cap 50, decay 7000 ms.
+# Fixed: four stages of damage from 14, thresholds 4, 9 and 49, cap 50, decay 7000 ms.
 evolution("InfernoDragon", dict(card_row("InfernoDragon"), name="InfernoDragon_EV1", damage=14),
           2, evo_stages={"damages": [14, 47, 165, 330], "below": [4, 9, 49], "cap": 50,
                          "decay_ms": 7000},
           cloned_version="InfernoDragon")
-# Stated: every second hit an uppercut of 4000, rooted 1000 ms later for 400 ms.
+# Fixed: every second hit an uppercut of 4000, rooted 1000 ms later for 400 ms.
 evolution("GrandKnight", dict(card_row("GrandKnight"), name="GrandKnight_EV1"), 1,
           evo_uppercut={"every": 2, "push_milli": 4000, "root_delay_ms": 1000, "root_ms": 400},
           cloned_version="GrandKnight")
-# Stated: each shell puts a Goblin down after 500 ms.
+# Fixed: each shell puts a Goblin down after 500 ms.
 evolution("Mortar", dict(card_row("Mortar"), name="Mortar_EV1"), 2,
           evo_shot_spawn={"unit": "Goblin", "deploy_ms": 500})
 
-# Stated: one hit brings the heal on for 1000 ms (its contents invented).
+# Fixed: one hit brings the heal on for 1000 ms (its contents invented).
 evolution("Bats", dict(card_row("Bats"), name="Bats_EV1", hitpoints=40), 2,
           evo_hit_rage={"hits": 1, "time_ms": 1000,
                         "buff": buff("BatsEV1_Heal", heal_per_second=40,
                                      hit_frequency_ms=250)},
           cloned_version="Bat")
-# Stated: below half its hitpoints the giant puts a Goblin down every 2200 ms, 5 half tiles
+# Fixed: below half its hitpoints the giant puts a Goblin down every 2200 ms, 5 half tiles
 # behind it.
 evolution("GoblinGiant", dict(
     card_row("GoblinGiant"), name="GoblinGiant_EV1",
@@ -1150,7 +1151,7 @@ evolution("GoblinGiant", dict(
                       "health_pct": 50}),
     2, evo_spawn_below={"health_pct": 50}, cloned_version="GoblinGiant")
 
-# Stated: a kill heals by one of three buffs for 550 ms, chosen by 990 and 1990 at level 10
+# Fixed: a kill heals by one of three buffs for 550 ms, chosen by 990 and 1990 at level 10
 # (the heals' contents invented).
 evolution("Ironclad", dict(card_row("Ironclad"), name="Ironclad_EV1"), 2,
           evo_kill_heal={"level": 10, "below": [990, 1990], "time_ms": 550, "buffs": [
@@ -1160,7 +1161,7 @@ evolution("Ironclad", dict(card_row("Ironclad"), name="Ironclad_EV1"), 2,
           cloned_version="Ironclad")
 RAGE_EVO = buff("Barbarian_EVO_Rage", speed_multiplier_raw=130, hit_speed_multiplier_raw=130)
 unit("Barbarian_EV1", troop("Barbarian_EV1", "Common", 0, 330, 80, 1300, 60, 700, 500, mass=5))
-# Stated: the push 825 ms in, radius 1000, offset 800, strength 2500, damage 83, and the
+# Fixed: the push 825 ms in, radius 1000, offset 800, strength 2500, damage 83, and the
 # raging riders it leaves. The evolved ram keeps charging, so it does not die on its hit.
 evolution("BattleRam", dict(card_row("BattleRam"), name="BattleRam_EV1", kamikaze=False,
                             death_spawn={"character": "Barbarian_EV1", "count": 2,
@@ -1171,7 +1172,7 @@ evolution("BattleRam", dict(card_row("BattleRam"), name="BattleRam_EV1", kamikaz
                       "spawn_rage": {"unit": "Barbarian_EV1", "hits": 1, "time_ms": 5000,
                                      "buff": RAGE_EVO}},
           cloned_version="BattleRam")
-# Stated: the souls fly 1000 ms, heal for 50 ms, and the waves start at 9000, every 7000,
+# Fixed: the souls fly 1000 ms, heal for 50 ms, and the waves start at 9000, every 7000,
 # four times (the heal's contents invented).
 evolution("Witch", dict(card_row("Witch"), name="Witch_EV1"), 1,
           evo_soul_drain={"flight_ms": 1000, "heal_ms": 50, "waves_first_ms": 9000,
@@ -1189,7 +1190,7 @@ evolution("MinionHorde", dict(card_row("MinionHorde"), name="MinionHorde_EV1"), 
 evolution("Skeletons", dict(card_row("Skeletons"), name="Skeletons_EV1"), 2,
           evo_duplication={"hits": 1, "group_max": 8, "spawner_alive_required": False},
           cloned_version="Skeleton")
-# Stated: the charge of 104; it comes once the shield is gone.
+# Fixed: the charge of 104; it comes once the shield is gone.
 evolution("CourtRecruits", dict(card_row("CourtRecruits"), name="CourtRecruits_EV1",
                                 charge={"damage_special": 104, "charge_range_raw": 250,
                                         "charge_speed_multiplier_percent": 200}),
@@ -1216,7 +1217,7 @@ evolution("GoblinCage", dict(card_row("GoblinCage"), name="GoblinCage_EV1",
 area("Princess_EV1_projectile_aeo", life_duration_ms=1000, radius_milli=3000, hit_speed_ms=250,
      crown_tower_damage_percent=100, buff=buff("IceWizardSlowDown", **ICE_SLOW),
      buff_time_ms=250, only_enemies=True, hits_ground=True, hits_air=True)
-# Stated: every second arrow freezes (600, 66, reach 3000, the ice slow for 1000 ms), the
+# Fixed: every second arrow freezes (600, 66, reach 3000, the ice slow for 1000 ms), the
 # ordinary arrow 600, 66, reach 2000.
 evolution("Princess", dict(card_row("Princess"), name="Princess_EV1"), 2,
           evo_freeze_volley={
@@ -1267,7 +1268,7 @@ for name, dps in (("Firecracker_EV1_Big", 40), ("Firecracker_EV1_Small", 20)):
 evolution("Firecracker", dict(card_row("Firecracker"), name="Firecracker_EV1"), 2,
           evo_fireworks={"big": "Firecracker_EV1_Big", "small": "Firecracker_EV1_Small"},
           cloned_version="Firecracker")
-# Stated: the mini tornado controls the buff it hangs; it rides with the valkyrie's swings.
+# Fixed: the mini tornado controls the buff it hangs; it rides with the valkyrie's swings.
 MINI_TORNADO = spell_area(
     "Valkyrie_MiniTornado_EV1", life_duration_ms=500, radius_milli=2500, hit_speed_ms=50,
     crown_tower_damage_percent=100,
@@ -1289,7 +1290,7 @@ area("IceSpiritsAOE_EV1", life_duration_ms=1000, hit_speed_ms=1000, radius_milli
      damage=40, crown_tower_damage_percent=30, buff=buff("IceSpiritsEV1Freeze", **STUN),
      buff_time_ms=1000, only_enemies=True, hits_ground=True, hits_air=True)
 ICE_SPIRITS = card_row("IceSpirits")
-# Stated: the shot leaves IceSpiritsAOE_EV1, which hits once as its life ends.
+# Fixed: the shot leaves IceSpiritsAOE_EV1, which hits once as its life ends.
 evolution("IceSpirits", dict(
     ICE_SPIRITS, name="IceSpirits_EV1",
     projectile=proj("IceSpirits_EV1Projectile", 400, homing=True,
@@ -1299,12 +1300,12 @@ evolution("IceSpirits", dict(
 area("Wizard_EV1_ShieldLostExplosion", life_duration_ms=1, radius_milli=3000, damage=120,
      crown_tower_damage_percent=30, pushback_milli=1500, only_enemies=True, hits_ground=True,
      hits_air=True)
-# Stated: the wizard's lost shield goes off as Wizard_EV1_ShieldLostExplosion.
+# Fixed: the wizard's lost shield goes off as Wizard_EV1_ShieldLostExplosion.
 evolution("Wizard", dict(card_row("Wizard"), name="Wizard_EV1", shield_hitpoints=150), 2,
           evo_shield_blast={"area": "Wizard_EV1_ShieldLostExplosion",
                             "shown_buff": "Wizard_EV1_Shield"},
           cloned_version="Wizard")
-# Stated: the ring grows from 1 to 6000 over 1500 ms every 50 ms as the coil comes up,
+# Fixed: the ring grows from 1 to 6000 over 1500 ms every 50 ms as the coil comes up,
 # 58 damage (21 on crown towers) and a 500 ms stop.
 evolution("Coil", dict(card_row("Coil"), name="Coil_EV1"), 2,
           evo_ring={"on_start": True, "on_appear": True, "hits_air": True, "hits_ground": True,
@@ -1312,7 +1313,7 @@ evolution("Coil", dict(card_row("Coil"), name="Coil_EV1"), 2,
                     "hit_speed_ms": 50, "damage": 58, "crown_hit": 21, "buff_ms": 500,
                     "stop": buff("Coil_EV1_WithDamage", **STUN)},
           cloned_version="Coil")
-# Stated: the wind 1500 ahead, 8000 by 9000, for 6000 ms every 50 ms, staying 2000 ms, a
+# Fixed: the wind 1500 ahead, 8000 by 9000, for 6000 ms every 50 ms, staying 2000 ms, a
 # slow for enemies and a speed-up for allies, each for 100 ms (their contents invented).
 evolution("BabyDragon", dict(card_row("BabyDragon"), name="BabyDragon_EV1"), 2,
           evo_wind={"offset_y_milli": 1500, "width_milli": 8000, "height_milli": 9000,
@@ -1377,7 +1378,7 @@ evolution("CourtBoars", dict(BOARS, name="CourtBoars_EV1", flying_height=1500), 
                     "reset_path_ms": 200},
           cloned_version="CourtBoar")
 
-# Stated: a barrage of nine bombs, each hit one pulse of its buff over the measured radius.
+# Fixed: a barrage of nine bombs, each hit one pulse of its buff over the measured radius.
 BARRAGE = [(-2, 4), (0, 4), (2, 4), (-2, 6), (0, 6), (2, 6), (-2, 8), (0, 8), (2, 8)]
 evolution("Cannon", dict(card_row("Cannon"), name="Cannon_EV1"), 2,
           evo_barrage={"bombs": [{"h": h, "v": v, "life_ms": 400 + 100 * i}
@@ -1387,7 +1388,7 @@ evolution("Cannon", dict(card_row("Cannon"), name="Cannon_EV1"), 2,
                        "buff_time_ms": 100, "buff_damage_per_second": 60,
                        "buff_crown_tower_damage_per_hit": 20, "buff_hit_frequency_ms": -1},
           cloned_version="Cannon")
-# Stated: the snowball lands, catches what it hits and rolls on (the drag of 300 ms).
+# Fixed: the snowball lands, catches what it hits and rolls on (the drag of 300 ms).
 evolution("Snowball", spell("Snowball_EV1", "Common", 2, {"can_deploy_on_enemy_side": True},
                             projectile=proj("Snowball_EV1Spell", 800, damage=0,
                                             crown_tower_damage_percent=30, radius_milli=2500,
@@ -1409,10 +1410,10 @@ for side in ("Left", "Right"):
     unit("Ghost_EV1_Summon_" + side,
          troop("Ghost_EV1_Summon_" + side, "Common", 0, 200, 60, 1800, 90, 1200, 400, mass=4,
                hovering=True,
-               # Stated: the summons do not start hidden.
+               # Fixed: the summons do not start hidden.
                idle_invisibility={"time_ms": 2000, "area_damage_when_invisible": True,
                                   "starts_hidden": False}))
-# Stated: two summons come with the ghost 2000 apart, and a strike of 32 over 1000 follows
+# Fixed: two summons come with the ghost 2000 apart, and a strike of 32 over 1000 follows
 # 200 ms later.
 evolution("Ghost", dict(card_row("Ghost"), name="Ghost_EV1"), 2,
           evo_ghost={"left": "Ghost_EV1_Summon_Left", "right": "Ghost_EV1_Summon_Right",
@@ -1422,7 +1423,7 @@ evolution("Ghost", dict(card_row("Ghost"), name="Ghost_EV1"), 2,
 GHOST_RECORD = troop("RageBarbarianEvoGhost", "Common", 0, 100, 0, 1000, 60, 500, 400, mass=1)
 GHOST_RECORD.pop("kind")
 GHOST_RECORD.pop("elixir")
-# Stated: the invisible ghost lives 5500 ms with a rage area of 3000 pulsing every 300 ms for
+# Fixed: the invisible ghost lives 5500 ms with a rage area of 3000 pulsing every 300 ms for
 # 5500 ms, its buff lasting 1000 ms.
 evolution("RageBarbarian", dict(card_row("RageBarbarian"), name="RageBarbarian_EV1"), 2,
           evo_rage_ghost={"ghost": "RageBarbarianEvoGhost", "ghost_record": GHOST_RECORD,
@@ -1434,11 +1435,11 @@ evolution("RageBarbarian", dict(card_row("RageBarbarian"), name="RageBarbarian_E
           cloned_version="RageBarbarian")
 unit("GoblinDummy", troop("GoblinDummy", "Common", 0, 60, 0, 1100, 120, 500, 500, mass=3))
 GOBLIN_BARREL = card_row("GoblinBarrel")
-# Stated: beside its goblins the barrel drops a decoy, GoblinDummy.
+# Fixed: beside its goblins the barrel drops a decoy, GoblinDummy.
 evolution("GoblinBarrel", dict(GOBLIN_BARREL, name="GoblinBarrel_EV1"), 2,
           evo_mirror={"unit": "GoblinDummy"})
 FURNACE = card_row("FirespiritHut")
-# Stated: the furnace keeps its base's interval spawn and sends its spirits out quicker: moving
+# Fixed: the furnace keeps its base's interval spawn and sends its spirits out quicker: moving
 # for 1000 ms, 400 ms apart, quick after 400 for 2400 ms, launched 200 ms in, 1500 aside and
 # 1000 back.
 evolution("FirespiritHut", {k: v for k, v in FURNACE.items()
@@ -1452,7 +1453,7 @@ evolution("FirespiritHut", {k: v for k, v in FURNACE.items()
 area("AngryBarbarian_EV1_RageAEO", life_duration_ms=3000, radius_milli=2500, hit_speed_ms=300,
      crown_tower_damage_percent=100, buff=RAGE_EVO, buff_time_ms=1000, only_own_troops=True,
      hits_ground=True, hits_air=True)
-# Stated: the spear thrown between 3500 and 5000, from 200 out, speed 600 and damage 111,
+# Fixed: the spear thrown between 3500 and 5000, from 200 out, speed 600 and damage 111,
 # every 5000 ms, its trail after 200 ms every 160 ms, leaving the rage area where it lands.
 evolution("AngryBarbarians", dict(card_row("AngryBarbarians"), name="AngryBarbarians_EV1"), 2,
           evo_spear={"min_range_milli": 3500, "max_range_milli": 5000,
@@ -1476,7 +1477,7 @@ def hero_form(base_name, row, ability_row, **own):
 
 
 BERSERKER = next(c for c in cards if c["name"] == "Berserker")
-# Stated: the hero wears its bear form for its buff's 4000 ms (the buff's contents invented).
+# Fixed: the hero wears its bear form for its buff's 4000 ms (the buff's contents invented).
 hero_form("Berserker", dict(BERSERKER, name="Berserker_hero", hitpoints=520,
                             summon_character="BerserkerHero"),
           ability("BerserkerHeroBearForm", 2, {"kind": "action_group", "steps": [
@@ -1487,7 +1488,7 @@ hero_form("Berserker", dict(BERSERKER, name="Berserker_hero", hitpoints=520,
               {"delay_ms": 0, "do": "form", "form": "BerserkerHero_BearForm",
                "override_attack_finish": True, "attack_finish_time_ms": 0},
               {"delay_ms": 4000, "do": "form", "form": "BerserkerHero"}]}))
-# Stated: the shield's full share and the taunt (6500, 1100 ms, 4000 ms on troops and
+# Fixed: the shield's full share and the taunt (6500, 1100 ms, 4000 ms on troops and
 # towers, stopped by the demolisher's kamikaze form); the buff step is this table's own.
 hero_form("Knight", dict(KNIGHT, name="Knight_hero", hitpoints=800, shield_hitpoints=300),
           ability("KnightHeroTaunt", 2, {"kind": "action_group", "steps": [
@@ -1498,7 +1499,7 @@ hero_form("Knight", dict(KNIGHT, name="Knight_hero", hitpoints=800, shield_hitpo
                "hits_air": True, "hits_ground": True, "troop_ms": 4000, "tower_ms": 4000,
                "stop_if_row": "GoblinDemolisher_kamikaze_form"}]}))
 
-# Stated: the level gains 1, 2, 3 and 5, a 30 % heal of the missing hitpoints, and the quest
+# Fixed: the level gains 1, 2, 3 and 5, a 30 % heal of the missing hitpoints, and the quest
 # clock (1000, 22000, 8000, 3 resets).
 hero_form("MiniIronclad", dict(card_row("MiniIronclad"), name="MiniIronclad_hero", hitpoints=600),
           ability("MiniIroncladHeroLevelUp", 2, {
@@ -1506,7 +1507,7 @@ hero_form("MiniIronclad", dict(card_row("MiniIronclad"), name="MiniIronclad_hero
               "quest": {"start_delay_ms": 1000, "interval_ms": 22000, "per_hit_ms": 8000,
                         "max_resets": 3}}))
 
-# Stated: the slap's whole effect (its stun's contents invented).
+# Fixed: the slap's whole effect (its stun's contents invented).
 hero_form("Giant", dict(card_row("Giant"), name="Giant_hero", hitpoints=1700),
           ability("GiantHeroSlap", 3, {
               "kind": "slap", "radius_milli": 2500,
@@ -1514,7 +1515,7 @@ hero_form("Giant", dict(card_row("Giant"), name="Giant_hero", hitpoints=1700),
               "push_delay_ms": 400, "push_milli": 23000, "flight_ms": 1500,
               "landing_damage": 53, "landing_radius_milli": 1000,
               "landing_level_scaled": False, "retry_ms": 400}))
-# Stated: the warp's whole effect; the one hero ability with a cooldown of its own.
+# Fixed: the warp's whole effect; the one hero ability with a cooldown of its own.
 hero_form("MegaMinion", dict(card_row("MegaMinion"), name="MegaMinion_hero", hitpoints=330),
           ability("MegaMinionHeroWarp", 1, {
               "kind": "warp", "speed": 1500, "instant_range_milli": 1600, "accel": 400,
@@ -1522,7 +1523,7 @@ hero_form("MegaMinion", dict(card_row("MegaMinion"), name="MegaMinion_hero", hit
               "after_crown_pct": 50, "after_delay_ms": 50, "available_after_ms": 1500},
                   cooldown=1000))
 
-# Stated: the spin's rhythm, reach, count, buff times and its blow area (the buffs' contents
+# Fixed: the spin's rhythm, reach, count, buff times and its blow area (the buffs' contents
 # invented).
 hero_form("Valkyrie", dict(card_row("Valkyrie"), name="Valkyrie_hero", hitpoints=650),
           ability("ValkyrieHeroWhirlwind", 2, {
@@ -1540,7 +1541,7 @@ hero_form("Valkyrie", dict(card_row("Valkyrie"), name="Valkyrie_hero", hitpoints
                        "damage": 38, "crown_tower_damage_percent": 50, "hits_ground": True,
                        "hits_air": False, "only_enemies": True}}))
 
-# Stated: the tomb's monsters, their hold for 2000 ms, the 1500 ms window and 1000 ms fade;
+# Fixed: the tomb's monsters, their hold for 2000 ms, the 1500 ms window and 1000 ms fade;
 # the monsters leave the base's Skeleton when they die.
 TOMB_SKELETONS = {
     "name": "TombstoneHero_Monster_Skeletons", "life_duration_ms": 1000,
@@ -1581,7 +1582,7 @@ TURRET = building("FusilierTurret", "Common", 0, 300, 50, 1000, 5500, 500, 8000,
 TURRET.pop("kind")
 TURRET.pop("elixir")
 TURRET = {"source_table": "buildings"} | TURRET
-# Stated: the turret goes down 5 ahead of the hero, with its deploy, checked as a building.
+# Fixed: the turret goes down 5 ahead of the hero, with its deploy, checked as a building.
 hero_form("Fusilier", dict(card_row("Fusilier"), name="Fusilier_hero", hitpoints=220),
           ability("FusilierHeroTurret", 2, {
               "kind": "spawn_ahead", "unit": "FusilierTurret", "use_deploy": True,
@@ -1597,7 +1598,7 @@ def hero_area(name, life, radius, **cols):
 
 GOLEMITE_SLOW = buff("IceGolemiteHero_Slow", speed_multiplier_raw=-35,
                      hit_speed_multiplier_raw=-35)
-# Stated: the hero's areas by name, the damage area's 27 every 1500 ms (the first 1450 ms
+# Fixed: the hero's areas by name, the damage area's 27 every 1500 ms (the first 1450 ms
 # sooner) at 5 % on crown towers, and the 2000 ms slow.
 hero_form("IceGolemite", dict(card_row("IceGolemite"), name="IceGolemite_hero", hitpoints=700),
           ability("IceGolemiteHeroFrost", 1, {"kind": "parent_areas", "areas": [
@@ -1622,7 +1623,7 @@ THROWN.pop("elixir")
 HERO_BOMB = {"source_table": "buildings", "name": "BalloonHeroBomb", "rarity": "Common",
              "deploy_time_ms": 3000, "death_damage": 110, "death_damage_radius_milli": 3000,
              "collision_radius_milli": 450}
-# Stated: the throw's measured timings, its 40 speeds from 201 to 542 (the curve between them
+# Fixed: the throw's measured timings, its 40 speeds from 201 to 542 (the curve between them
 # invented), a reach of 6500, 500 ms to deploy, 250 out, and the landing of 103 over 2000 at
 # 10 % on crown towers.
 hero_form("Balloon", dict(card_row("Balloon"), name="Balloon_hero", hitpoints=650,
@@ -1643,7 +1644,7 @@ AIR_WIZARD = troop("WizardHero_air", "Common", 0, 330, 140, 1400, 60, 5500, 500,
 AIR_WIZARD.pop("kind")
 AIR_WIZARD.pop("elixir")
 AIR_WIZARD["rarity"] = "Common"
-# Stated: the lift to 3500 over 200 ms transitions, 5000 ms in all with its buff, the air
+# Fixed: the lift to 3500 over 200 ms transitions, 5000 ms in all with its buff, the air
 # form's reach of 5500, and its shot's two areas 1000 ahead (their contents invented).
 hero_form("Wizard", dict(card_row("Wizard"), name="Wizard_hero", hitpoints=360),
           ability("WizardHeroLift", 2, {
@@ -1675,7 +1676,7 @@ def power_arrow(name, damage):
 DECOY = troop("EliteArcherHero_Dummy", "Common", 0, 400, 0, 1000, 0, 500, 500, mass=100)
 DECOY.pop("kind")
 DECOY.pop("elixir")
-# Stated: the hero vanishes for 100 ms (50 ms in), warps 3500 back 100 ms in, leaves a
+# Fixed: the hero vanishes for 100 ms (50 ms in), warps 3500 back 100 ms in, leaves a
 # still decoy for 7000 ms and shoots its power shot for 7000 ms: a middle arrow and two side
 # copies 1500 apart (the arrows' numbers invented).
 hero_form("EliteArcher", dict(card_row("EliteArcher"), name="EliteArcher_hero", hitpoints=280),
@@ -1701,7 +1702,7 @@ SIEGE_FORM = troop("BowlerHero_Siege", "Common", 0, 1100, 160, 2500, 0, 11500, 6
                    projectile=SIEGE_FAR)
 SIEGE_FORM.pop("kind")
 SIEGE_FORM.pop("elixir")
-# Stated: the siege's 7300 ms at 130 % attack rate, holding its attacks and target 2300 ms,
+# Fixed: the siege's 7300 ms at 130 % attack rate, holding its attacks and target 2300 ms,
 # the far shot from 150 out to 11500, the near shot from 2000 out within 3000, and the
 # hero's own shots from 800 out.
 hero_form("Bowler", dict(card_row("Bowler"), name="Bowler_hero", hitpoints=1100),
@@ -1720,7 +1721,7 @@ FLAG = {"name": "GoblinHero_Flag_Building", "rarity": "Common", "hitpoints": 100
 FLAG_GOBLIN = troop("GoblinHero_Goblin", "Common", 0, 80, 50, 1100, 120, 500, 500, mass=3)
 FLAG_GOBLIN.pop("kind")
 FLAG_GOBLIN.pop("elixir")
-# Stated: the flag's window of 5000 ms, its 1500 ms fade and 450 ms kill, answering plays of
+# Fixed: the flag's window of 5000 ms, its 1500 ms fade and 450 ms kill, answering plays of
 # Goblins (the goblins it puts down invented).
 hero_form("Goblins", dict(card_row("Goblins"), name="Goblins_hero", hitpoints=90),
           ability("GoblinsHeroFlag", 1, {
@@ -1734,7 +1735,7 @@ hero_form("Goblins", dict(card_row("Goblins"), name="Goblins_hero", hitpoints=90
 HERO_BARBARIAN = troop("BarbLogBarbarianHero", "Common", 0, 350, 90, 1300, 60, 700, 500, mass=5)
 HERO_BARBARIAN.pop("kind")
 HERO_BARBARIAN.pop("elixir")
-# Stated: the barbarian the log leaves rolls on again as a log 1000 back, 350 ms later, put
+# Fixed: the barbarian the log leaves rolls on again as a log 1000 back, 350 ms later, put
 # down over 1000 ms, healed by half of what it lost; played like a unit on its own side.
 hero_form("BarbLog", spell("BarbLog_hero", "Epic", 2, {
     "spell_as_deploy": True, "can_place_on_buildings": True, "can_deploy_on_enemy_side": False},
@@ -1767,7 +1768,7 @@ MOUNT = troop("DarkPrinceHero_Mount", "Common", 0, 500, 90, 1300, 60, 800, 600, 
 for r in (WALKER, MOUNT):
     r.pop("kind")
     r.pop("elixir")
-# Stated: the rider hops off 200 back, ten hops 50 ms apart without colliding for 1000 ms,
+# Fixed: the rider hops off 200 back, ten hops 50 ms apart without colliding for 1000 ms,
 # while the mount is held 1000 ms and strikes 500 ms in.
 hero_form("DarkPrince", dict(card_row("DarkPrince"), name="DarkPrince_hero", hitpoints=650),
           ability("DarkPrinceHeroDismount", 2, {
@@ -1778,7 +1779,7 @@ hero_form("DarkPrince", dict(card_row("DarkPrince"), name="DarkPrince_hero", hit
 
 # ---------------------------------------------------------------- towers
 
-# Stated in full: the crown towers.
+# Fixed in full: the crown towers.
 TOWERS = [
     {"name": "KingTower", "kind": "building", "elixir": 0, "rarity": "Common",
      "hitpoints": 2400, "damage": 50, "hit_speed_ms": 1000, "load_time_ms": 500, "speed": 0,
@@ -1797,9 +1798,9 @@ TOWERS = [
 # ---------------------------------------------------------------- document
 
 PROVENANCE = {
-    "authored": "Every row of this table was authored for this project. Values that the "
-                "project's design gives for a named row are used as given; every other value "
-                "is invented: plausible, round and measured from nothing.",
+    "authored": "Every row of this table was authored for this project. The values listed "
+                "under stated_values are this card set's fixed values; every other value is "
+                "invented: plausible, round and measured from nothing.",
     "stated_values": [
         "the six rarity rows and their ladders",
         "the clone rules and MIRROR_LEVEL_OFFSET of globals",
@@ -1845,8 +1846,8 @@ PROVENANCE = {
     "invented": "The base statistics of every card, unit, projectile and area (hitpoints, "
                 "damage, speeds, ranges, radii, times and costs) unless listed above, every "
                 "buff's contents unless listed above, and every name no row needed to share.",
-    "forms": "All 42 evolution rows and all 16 hero forms; where the design names a form's "
-             "values they are used, the rest of each form is invented.",
+    "forms": "All 42 evolution rows and all 16 hero forms; a form's values listed above are "
+             "fixed, the rest of each form is invented.",
 }
 
 

@@ -4,21 +4,6 @@
 
 namespace skirmosim::card {
 
-void debug_text(debug::DebugText& t, CardKind v) {
-  switch (v) {
-    case CardKind::Troop:
-      t.unit("Troop");
-      return;
-    case CardKind::Building:
-      t.unit("Building");
-      return;
-    case CardKind::Spell:
-      t.unit("Spell");
-      return;
-  }
-  fault("CardKind out of range");
-}
-
 void debug_text(debug::DebugText& t, const CardDef& v) {
   t.record("CardDef")
       .field("name", v.name)

@@ -11,6 +11,7 @@
 
 #include "card/ability_def.hpp"
 #include "card/attack.hpp"
+#include "card/card_kind.hpp"
 #include "card/evo_def.hpp"
 #include "card/movement.hpp"
 #include "card/spawning.hpp"
@@ -20,8 +21,6 @@
 #include "status.hpp"
 
 namespace skirmosim::card {
-
-enum class CardKind : uint8_t { Troop = 0, Building = 1, Spell = 2 };
 
 // Distances are subtiles, durations ms, speeds card-table units; hit points and damage are the
 // values at the row's base level.
@@ -139,7 +138,6 @@ struct CardDef {
   bool operator==(const CardDef&) const = default;
 };
 
-void debug_text(debug::DebugText& t, CardKind v);
 void debug_text(debug::DebugText& t, const CardDef& v);
 
 }  // namespace skirmosim::card

@@ -54,7 +54,7 @@ Result<int32_t> CardDb::unit_level(uint16_t source, uint16_t unit,
                           to->relative_level);
   }
   auto m = level_multiplier(unit, unit_lvl);
-  if (!m) return std::move(m).take_error();
+  SK_TRY(m);
   return unit_lvl;
 }
 
@@ -95,7 +95,7 @@ Status CardDb::check_levels_at(uint16_t r, int32_t level,
   const std::pair<uint16_t, int32_t> key{r, level};
   if (std::find(visited.begin(), visited.end(), key) != visited.end()) return {};
   visited.push_back(key);
-  if (auto m = level_multiplier(r, level); !m) return std::move(m).take_error();
+  SK_TRY(level_multiplier(r, level));
   for (const UnitRef& ref : unit_refs(r)) {
     std::optional<Result<int32_t>> unit_lvl;
     if (ref.kind.tag == UnitRefTag::SpellSpawn) {
@@ -109,7 +109,7 @@ Status CardDb::check_levels_at(uint16_t r, int32_t level,
       unit_lvl.emplace(unit_level(r, ref.unit, ref.level_index, level));
     }
     if (!unit_lvl->ok()) return std::move(*unit_lvl).take_error();
-    if (auto s = check_levels_at(ref.unit, unit_lvl->value(), visited); !s) return s;
+    SK_TRY(check_levels_at(ref.unit, unit_lvl->value(), visited));
   }
   return {};
 }

@@ -1,6 +1,6 @@
 #include "card/rarity.hpp"
 
-#include "card/csv.hpp"
+#include "card/table/csv.hpp"
 #include "embedded.hpp"
 
 namespace skirmosim::card {

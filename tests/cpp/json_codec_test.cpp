@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "read_support.hpp"
 
 namespace test {
 
@@ -294,21 +295,8 @@ namespace {
 namespace json = skirmosim::json;
 using namespace test;
 
-// The error text of reading `text` as a T, or "<ok>".
-template <class T>
-std::string text_error(std::string_view text) {
-  auto r = json::read<T>(text);
-  return r.ok() ? "<ok>" : r.error();
-}
-
-// The error of reading the tree parsed from `text` as a T, or "<ok>".
-template <class T>
-std::string tree_error(std::string_view text) {
-  auto v = json::parse(text);
-  if (!v.ok()) return "<parse> " + v.error();
-  auto r = json::from_tree<T>(std::move(v).value());
-  return r.ok() ? "<ok>" : r.error();
-}
+using read_support::text_error;
+using read_support::tree_error;
 
 struct Case {
   std::string in;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "card/csv.hpp"
+#include "card/table/csv.hpp"
 #include "debug.hpp"
 #include "embedded.hpp"
 

@@ -1,0 +1,15 @@
+#include "card/table/read_projectile.hpp"
+
+#include <utility>
+
+namespace skirmosim::card {
+
+Result<RawSpellProjectile> read_spell_projectile(json::Value tree) {
+  return json::from_tree<RawSpellProjectile>(std::move(tree));
+}
+
+Result<RawProjectileObj> read_projectile_obj(json::Value tree) {
+  return json::from_tree<RawProjectileObj>(std::move(tree));
+}
+
+}  // namespace skirmosim::card
