@@ -55,6 +55,11 @@ Result<BattleState> BattleState::try_new(BattleConfig config, std::uint64_t seed
   auto overlay = with_card_values(config.calib, config.cards);
   if (!overlay.ok()) return std::move(overlay).take_error();
   config.cards = overlay.value();
+  return try_new_overlaid(std::move(config), seed);
+}
+
+Result<BattleState> BattleState::try_new_overlaid(BattleConfig config, std::uint64_t seed) {
+  if (auto v = config.calib.validate(); !v.ok()) return std::move(v).take_error();
   BattleState s;
   s.config = std::move(config);
   const Calib& c = s.config.calib;
@@ -288,7 +293,7 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
   cfg.push_model = static_cast<std::uint8_t>(cfg.calib.push_model);
   cfg.footprint_model = cfg.calib.footprint_model;
 
-  auto built = BattleState::try_new(std::move(cfg), args.seed);
+  auto built = BattleState::try_new_overlaid(std::move(cfg), args.seed);
   if (!built.ok()) return built;
   BattleState& s = built.value();
   const Calib& c = s.config.calib;
