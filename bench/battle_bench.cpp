@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_support.hpp"
 #include "state/engine.hpp"
 
 namespace {
@@ -14,14 +15,11 @@ using namespace skirmosim;
 using namespace skirmosim::state;
 
 Battle started() {
-  BuildArgs a;
-  a.card_names = std::vector<std::string>{"Knight", "Archer", "Goblins", "Barbarians"};
-  a.slot_of_k = {{{0, 1, 2}, {0, 1, 2}}};
-  Battle b = build_battle(std::move(a)).battle.value();
-  ResetArgs r;
-  r.seed = 3;
-  r.decks = {{0, 1, 2, 3}, {0, 1, 2, 3}};
-  if (!reset(b, r).ok()) fault("the bench battle does not reset");
+  Battle b = build_battle(engine_test::build_args(std::vector<std::string>{
+                              "Knight", "Archer", "Goblins", "Barbarians"}))
+                 .battle.value();
+  if (!reset(b, engine_test::same_decks(3, {0, 1, 2, 3})).ok())
+    fault("the bench battle does not reset");
   return b;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_support.hpp"
 #include "state/engine.hpp"
 
 namespace {
@@ -13,16 +14,11 @@ namespace {
 using namespace skirmosim;
 using namespace skirmosim::state;
 
-BuildArgs args_of(std::optional<std::vector<std::string>> names) {
-  BuildArgs a;
-  a.card_names = std::move(names);
-  a.slot_of_k = {{{0, 1, 2}, {0, 1, 2}}};
-  return a;
-}
+using engine_test::build_args;
 
 void BM_BuildEveryCard(benchmark::State& state) {
   for (auto _ : state) {
-    Built b = build_battle(args_of(std::nullopt));
+    Built b = build_battle(build_args(std::nullopt));
     benchmark::DoNotOptimize(b);
   }
 }
@@ -30,17 +26,15 @@ BENCHMARK(BM_BuildEveryCard)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildTowersOnly(benchmark::State& state) {
   for (auto _ : state) {
-    Built b = build_battle(args_of(std::vector<std::string>{}));
+    Built b = build_battle(build_args(std::vector<std::string>{}));
     benchmark::DoNotOptimize(b);
   }
 }
 BENCHMARK(BM_BuildTowersOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_ResetEightCardDecks(benchmark::State& state) {
-  Battle b = build_battle(args_of(std::nullopt)).battle.value();
-  ResetArgs r;
-  r.seed = 1;
-  r.decks = {{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}};
+  Battle b = build_battle(build_args(std::nullopt)).battle.value();
+  const ResetArgs r = engine_test::same_decks(1, {0, 1, 2, 3, 4, 5, 6, 7});
   for (auto _ : state) {
     if (!reset(b, r).ok()) {
       state.SkipWithError("the reset is refused");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_support.hpp"
+#include "engine_support.hpp"
 #include "json/json.hpp"
 
 namespace {
@@ -12,19 +13,13 @@ namespace {
 using namespace skirmosim;
 using namespace skirmosim::state;
 
+using engine_test::build_args;
+
 BuildArgs four_cards() {
-  BuildArgs a;
-  a.card_names = std::vector<std::string>{"Knight", "Archer", "Giant", "Fireball"};
-  a.slot_of_k = {{{0, 1, 2}, {0, 1, 2}}};
-  return a;
+  return build_args(std::vector<std::string>{"Knight", "Archer", "Giant", "Fireball"});
 }
 
-ResetArgs both_decks() {
-  ResetArgs r;
-  r.seed = 7;
-  r.decks = {{0, 1, 2, 3}, {0, 1, 2, 3}};
-  return r;
-}
+ResetArgs both_decks() { return engine_test::same_decks(7, {0, 1, 2, 3}); }
 
 Battle built(BuildArgs a) {
   Built b = build_battle(std::move(a));
@@ -109,9 +104,7 @@ TEST(Engine, RefusalsCarryTheirKindAndText) {
 
 TEST(Engine, EveryObjectSharesTheCompiledInCatalogue) {
   const Battle a = built(four_cards());
-  BuildArgs every = four_cards();
-  every.card_names.reset();
-  const Battle b = built(std::move(every));
+  const Battle b = built(build_args(std::nullopt));
   EXPECT_EQ(a.cards.get(), b.cards.get());
   EXPECT_EQ(a.cards.get(), compiled_in_cards().value().get());
 }
