@@ -5,10 +5,10 @@
 #include <numeric>
 
 #include "state/battle_state.hpp"
+#include "state/catalogue.hpp"
 
 namespace skirmosim::state {
 
-using card::AbilityEffect;
 using card::CardDef;
 using fixed::mul;
 
@@ -30,15 +30,6 @@ void permute(std::vector<T>& v, const std::vector<std::size_t>& perm) {
   std::vector<T> out(v.size());
   for (std::size_t k = 0; k < perm.size(); ++k) out[k] = v[perm[k]];
   v = std::move(out);
-}
-
-bool champion_ability(const CardDef& d) {
-  if (!d.ability) return false;
-  const auto& e = d.ability->effect;
-  return e.is<AbilityEffect::DashChain>() || e.is<AbilityEffect::Deflect>() ||
-         e.is<AbilityEffect::SelfBuff>() || e.is<AbilityEffect::WarpBack>() ||
-         e.is<AbilityEffect::LaneSwitch>() || e.is<AbilityEffect::SoulSummon>() ||
-         e.is<AbilityEffect::Guard>() || e.is<AbilityEffect::Tether>();
 }
 
 }  // namespace
