@@ -9,9 +9,9 @@
 #include "arena.hpp"
 #include "debug.hpp"
 #include "lib.hpp"
-#include "py/construct.hpp"
 #include "py/host.hpp"
 #include "state/catalogue.hpp"
+#include "state/engine.hpp"
 
 namespace skirmosim::py {
 
@@ -74,8 +74,7 @@ std::pair<const state::Calib&, const card::CardDb&> calib_and_catalogue(const Ba
 PyObject* battle_catalogue_json(PyObject* self, PyObject*) {
   return with_object(self, false, [](Battle& b) {
     auto [calib, cards] = calib_and_catalogue(b);
-    const int32_t level = b.level ? *b.level : state::default_card_level(cards);
-    auto rows = state::catalogue_rows_json(calib, cards, b.catalogue_rows, level);
+    auto rows = state::catalogue_rows_json(calib, cards, b.catalogue_rows, b.card_level());
     if (!rows.ok()) raise(PyExc_ValueError, rows.error());
     return text(*rows);
   });
