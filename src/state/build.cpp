@@ -64,6 +64,24 @@ Result<uint8_t> strategy_code(const Strategy& s, const std::optional<std::string
   return err(std::string(s.argument) + " " + quoted(*given) + " has no engine implementation");
 }
 
+// The strategy options' codes, in the order the constructor lists them.
+Status set_strategies(Battle& b, const BuildArgs& args) {
+  const std::pair<const Strategy&, const std::optional<std::string>&> options[] = {
+      {PATH_SEARCH, args.path_search},
+      {GROUND_Y_CLAMP, args.ground_y_clamp},
+      {GROUND_DEPLOY_POINT, args.ground_deploy_point},
+      {DEATH_SPAWN_PUSHBACK, args.death_spawn_pushback},
+      {TAP_SNAP, args.tap_snap}};
+  uint8_t* const codes[] = {&b.path_search, &b.ground_y_clamp, &b.ground_deploy_point,
+                            &b.death_spawn_pushback, &b.tap_snap};
+  for (std::size_t i = 0; i < std::size(options); ++i) {
+    auto code = strategy_code(options[i].first, options[i].second);
+    if (!code.ok()) return std::move(code).take_error();
+    *codes[i] = *code;
+  }
+  return {};
+}
+
 // Each side's host slots of its towers k = 0, 1, 2: the list must name every slot once.
 Result<std::array<std::array<uint8_t, 3>, 2>> checked_slots(
     const std::array<std::array<int32_t, 3>, 2>& given) {
@@ -143,6 +161,12 @@ Result<std::vector<uint16_t>> resolve_cards(const card::CardDb& db,
                    " is an evolved form: list its base card and mark it in reset's forms");
       rows.push_back(*r);
     }
+    // Every name resolves before a repeat is named.
+    std::vector<bool> seen(db.rows.size(), false);
+    for (uint16_t r : rows) {
+      if (seen[r]) return err("card " + quoted(db.row(r).name) + " listed twice");
+      seen[r] = true;
+    }
     return rows;
   }
   std::vector<uint16_t> candidates;
@@ -216,7 +240,8 @@ const CompiledIn& compiled_in() {
 
 // The compiled-in catalogue with the card values of `c`. Every object whose card values are the
 // shipped ledger's shares one corrected copy.
-Result<CatalogueHandle> overlaid_cards(const Calib& c, const card::SharedCardDb& cards) {
+Result<CatalogueHandle> overlaid_cards(const Calib& c) {
+  const card::SharedCardDb& cards = *compiled_in().cards;
   const Calib shipped = Calib::shipped();
   if (c.card_values == shipped.card_values && c.card_values_table == shipped.card_values_table &&
       c.card_value_overrides == shipped.card_value_overrides) {
@@ -247,20 +272,7 @@ Built build_battle(BuildArgs args) {
   b.tower_level = args.tower_level;
   auto overridden = overridden_calib(b, args.calibration_overrides);
   if (!overridden.ok()) return refused(std::move(overridden).take_error());
-
-  const std::pair<const Strategy&, const std::optional<std::string>&> options[] = {
-      {PATH_SEARCH, args.path_search},
-      {GROUND_Y_CLAMP, args.ground_y_clamp},
-      {GROUND_DEPLOY_POINT, args.ground_deploy_point},
-      {DEATH_SPAWN_PUSHBACK, args.death_spawn_pushback},
-      {TAP_SNAP, args.tap_snap}};
-  uint8_t* const codes[] = {&b.path_search, &b.ground_y_clamp, &b.ground_deploy_point,
-                            &b.death_spawn_pushback, &b.tap_snap};
-  for (std::size_t i = 0; i < std::size(options); ++i) {
-    auto code = strategy_code(options[i].first, options[i].second);
-    if (!code.ok()) return refused(std::move(code).take_error());
-    *codes[i] = *code;
-  }
+  if (auto ok = set_strategies(b, args); !ok.ok()) return refused(std::move(ok).take_error());
 
   const CompiledIn& shared = compiled_in();
   if (!shared.cards.ok()) return broken(err(shared.cards.error()));
@@ -268,11 +280,6 @@ Built build_battle(BuildArgs args) {
   auto rows = resolve_cards(db, args.card_names);
   if (!rows.ok()) return refused(std::move(rows).take_error());
   b.catalogue_rows = std::move(rows).value();
-  std::vector<bool> seen(db.rows.size(), false);
-  for (uint16_t r : b.catalogue_rows) {
-    if (seen[r]) return refused(err("card " + quoted(db.row(r).name) + " listed twice"));
-    seen[r] = true;
-  }
 
   const int32_t level = args.level ? *args.level : default_card_level(db);
   std::vector<std::pair<uint16_t, int32_t>> visited;
@@ -296,7 +303,7 @@ Built build_battle(BuildArgs args) {
   b.unit_type_of_row = shared.unit_type_of_row;
   b.cards = *shared.cards;
   b.calib = calib_of(b, std::move(overridden).value());
-  if (b.calib.ok()) b.overlaid = overlaid_cards(*b.calib, b.cards);
+  if (b.calib.ok()) b.overlaid = overlaid_cards(*b.calib);
   return Built{std::move(b)};
 }
 
