@@ -169,8 +169,6 @@ struct BattleState {
   // ---- construction (reset.cpp) ----
   // The construction proper: players, the board and the six crown towers.
   static Result<BattleState> try_new(BattleConfig config, std::uint64_t seed);
-  // The same on a config whose catalogue already carries the calib's card values.
-  static Result<BattleState> try_new_overlaid(BattleConfig config, std::uint64_t seed);
 
   // ---- conveniences ----
   const card::CardDb& cards() const { return *config.cards; }
@@ -343,7 +341,7 @@ struct ResetArgs {
 // What a reset takes from the object that holds the battle.
 struct ResetContext {
   std::span<const std::uint16_t> catalogue;  // catalogue id -> catalogue row
-  CatalogueHandle cards;                     // with the calib's card values already applied
+  CatalogueHandle cards;
   const Result<Calib>* calib = nullptr;  // the object's calibration with its options applied
   std::optional<std::int32_t> card_level;
   std::optional<std::int32_t> tower_level;

@@ -25,9 +25,6 @@ std::pair<std::vector<std::string>, std::vector<int32_t>> unit_types_of(
 // The compact JSON array of the vocabulary.
 std::string unit_types_json(const std::vector<std::string>& unit_types);
 
-// Whether the card's ability makes it a champion, whose ability takes a button of its own.
-bool champion_ability(const card::CardDef& c);
-
 // The catalogue rows of `catalogue_json` under `calib`, on a catalogue with the overlay applied.
 Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& db,
                                         const std::vector<uint16_t>& catalogue_rows,

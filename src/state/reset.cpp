@@ -5,10 +5,10 @@
 #include <numeric>
 
 #include "state/battle_state.hpp"
-#include "state/catalogue.hpp"
 
 namespace skirmosim::state {
 
+using card::AbilityEffect;
 using card::CardDef;
 using fixed::mul;
 
@@ -32,6 +32,15 @@ void permute(std::vector<T>& v, const std::vector<std::size_t>& perm) {
   v = std::move(out);
 }
 
+bool champion_ability(const CardDef& d) {
+  if (!d.ability) return false;
+  const auto& e = d.ability->effect;
+  return e.is<AbilityEffect::DashChain>() || e.is<AbilityEffect::Deflect>() ||
+         e.is<AbilityEffect::SelfBuff>() || e.is<AbilityEffect::WarpBack>() ||
+         e.is<AbilityEffect::LaneSwitch>() || e.is<AbilityEffect::SoulSummon>() ||
+         e.is<AbilityEffect::Guard>() || e.is<AbilityEffect::Tether>();
+}
+
 }  // namespace
 
 std::int32_t default_card_level(const card::CardDb& cards) {
@@ -46,11 +55,6 @@ Result<BattleState> BattleState::try_new(BattleConfig config, std::uint64_t seed
   auto overlay = with_card_values(config.calib, config.cards);
   if (!overlay.ok()) return std::move(overlay).take_error();
   config.cards = overlay.value();
-  return try_new_overlaid(std::move(config), seed);
-}
-
-Result<BattleState> BattleState::try_new_overlaid(BattleConfig config, std::uint64_t seed) {
-  if (auto v = config.calib.validate(); !v.ok()) return std::move(v).take_error();
   BattleState s;
   s.config = std::move(config);
   const Calib& c = s.config.calib;
@@ -284,7 +288,7 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
   cfg.push_model = static_cast<std::uint8_t>(cfg.calib.push_model);
   cfg.footprint_model = cfg.calib.footprint_model;
 
-  auto built = BattleState::try_new_overlaid(std::move(cfg), args.seed);
+  auto built = BattleState::try_new(std::move(cfg), args.seed);
   if (!built.ok()) return built;
   BattleState& s = built.value();
   const Calib& c = s.config.calib;

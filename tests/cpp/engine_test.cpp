@@ -107,6 +107,13 @@ TEST(Engine, EveryObjectSharesTheCompiledInCatalogue) {
   const Battle b = built(build_args(std::nullopt));
   EXPECT_EQ(a.cards.get(), b.cards.get());
   EXPECT_EQ(a.cards.get(), compiled_in_cards().value().get());
+  // The shipped card values are laid over once, and every reset's battle runs on that copy.
+  ASSERT_TRUE(a.overlaid.ok());
+  EXPECT_EQ(a.overlaid->get(), b.overlaid->get());
+  EXPECT_NE(a.overlaid->get(), a.cards.get());
+  Battle c = a;
+  ASSERT_TRUE(reset(c, both_decks()).ok());
+  EXPECT_EQ(c.state->config.cards.get(), a.overlaid->get());
 }
 
 }  // namespace
