@@ -44,7 +44,7 @@ TEST(Engine, ABattleOnTheCompiledInTableResetsStepsAndShowsItsDeploy) {
   const auto rows = step(b, knight, 30);
   ASSERT_TRUE(rows.ok()) << rows.error();
   ASSERT_EQ(rows->size(), 1u);
-  EXPECT_EQ((*rows)[0].reason, REASON_OK);
+  EXPECT_EQ((*rows)[0].reason, 0);  // OK
   EXPECT_EQ((*rows)[0].card_id, 0);
   EXPECT_EQ((*rows)[0].tick, 100u);
 
