@@ -14,6 +14,7 @@ namespace skirmosim::state {
 namespace {
 
 // The order of the catalogue when the caller names no cards; names without a row are passed over.
+// clang-format off
 constexpr std::array<std::string_view, 136> FIXED_ORDER = {
     "Knight", "Archer", "Goblins", "Giant", "Ironclad", "Minions", "Balloon", "Witch",
     "Barbarians", "Golem", "Skeletons", "Valkyrie", "SkeletonArmy", "Bomber", "Fusilier",
@@ -38,6 +39,7 @@ constexpr std::array<std::string_view, 136> FIXED_ORDER = {
     "Tornado", "Clone", "Earthquake", "BarbLog", "Heal", "Snowball", "CourtDelivery",
     "WarmSpell", "DarkMagic", "GoblinCurse", "MergeMaiden", "Vines", "MinionGiant",
     "YoungPrince", "GoblinColossus", "ChiefBandit"};
+// clang-format on
 
 struct Strategy {
   const char* argument;
@@ -45,16 +47,16 @@ struct Strategy {
   uint8_t absent;
 };
 
-constexpr Strategy PATH_SEARCH{"path_search", {"client16402", "trace_fitted_astar", ""},
-                               KEEP_LEDGER};
+constexpr Strategy PATH_SEARCH{
+    "path_search", {"client16402", "trace_fitted_astar", ""}, KEEP_LEDGER};
 constexpr Strategy GROUND_Y_CLAMP{
     "ground_y_clamp",
     {"client16402_deploy_column_range", "deploy_column_range_own_frame", "none"},
     KEEP_LEDGER_Y_CLAMP};
-constexpr Strategy GROUND_DEPLOY_POINT{"ground_deploy_point", {"client16402_one_unit", "none", ""},
-                                       KEEP_LEDGER};
-constexpr Strategy DEATH_SPAWN_PUSHBACK{"death_spawn_pushback",
-                                        {"not_read", "client_ring_slide", ""}, KEEP_LEDGER};
+constexpr Strategy GROUND_DEPLOY_POINT{
+    "ground_deploy_point", {"client16402_one_unit", "none", ""}, KEEP_LEDGER};
+constexpr Strategy DEATH_SPAWN_PUSHBACK{
+    "death_spawn_pushback", {"not_read", "client_ring_slide", ""}, KEEP_LEDGER};
 constexpr Strategy TAP_SNAP{"tap_snap", {"none", "client16402_tile_centre", ""}, KEEP_LEDGER};
 
 Result<uint8_t> strategy_code(const Strategy& s, const std::optional<std::string>& given) {
@@ -309,8 +311,6 @@ Built build_battle(BuildArgs args) {
 
 int32_t Battle::card_level() const { return level ? *level : default_card_level(*cards); }
 
-int32_t Battle::tower_level_or_default() const {
-  return tower_level ? *tower_level : card_level();
-}
+int32_t Battle::tower_level_or_default() const { return tower_level ? *tower_level : card_level(); }
 
 }  // namespace skirmosim::state

@@ -54,7 +54,7 @@ struct Battle {
   Result<Calib> calib = err("");
   Result<CatalogueHandle> overlaid = err("");
   std::array<std::array<uint8_t, 3>, 2> slot_of_k{};  // per side, a permutation of 0, 1, 2
-  std::map<std::string, json::Value> overrides;        // "section.KEY" -> the value it set
+  std::map<std::string, json::Value> overrides;       // "section.KEY" -> the value it set
   std::array<uint32_t, 2> command_delay_ticks{};
   uint8_t path_search = KEEP_LEDGER;
   uint8_t ground_deploy_point = KEEP_LEDGER;

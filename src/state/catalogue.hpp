@@ -27,8 +27,7 @@ std::string unit_types_json(const std::vector<std::string>& unit_types);
 
 // The catalogue rows of `catalogue_json` under `calib`, on a catalogue with the overlay applied.
 Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& db,
-                                        const std::vector<uint16_t>& catalogue_rows,
-                                        int32_t level);
+                                        const std::vector<uint16_t>& catalogue_rows, int32_t level);
 
 struct UnitHitpoints {
   std::string_view role;
@@ -38,8 +37,7 @@ struct UnitHitpoints {
 };
 
 // Every unit a card row puts on the board with its hitpoints at `level`.
-Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib,
-                                                  const card::CardDb& db, uint16_t row,
-                                                  int32_t level);
+Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card::CardDb& db,
+                                                  uint16_t row, int32_t level);
 
 }  // namespace skirmosim::state
