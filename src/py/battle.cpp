@@ -50,8 +50,7 @@ PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     b.tap_snap = from_py<std::optional<std::string>>(a[9], "tap_snap");
     state::Built built = state::build_battle(std::move(b));
     if (!built.battle.ok())
-      raise(built.failure == state::BuildFailure::CardTable ? PyExc_RuntimeError
-                                                            : PyExc_ValueError,
+      raise(built.failure == state::BuildFailure::CardTable ? PyExc_RuntimeError : PyExc_ValueError,
             built.battle.error());
     auto impl = std::make_unique<Battle>(std::move(built.battle).value());
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
@@ -113,7 +112,8 @@ PyObject* battle_tower_level(PyObject* self, PyObject*) {
 }
 
 PyObject* battle_unit_types_json(PyObject* self, PyObject*) {
-  return with_object(self, false, [](Battle& b) { return text(state::unit_types_json(b.unit_types)); });
+  return with_object(self, false,
+                     [](Battle& b) { return text(state::unit_types_json(b.unit_types)); });
 }
 
 PyObject* battle_unit_types_digest(PyObject* self, PyObject*) {

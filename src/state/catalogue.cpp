@@ -314,9 +314,8 @@ Status walk_below(Walk& w, uint16_t row, int32_t level) {
 
 }  // namespace
 
-Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib,
-                                                  const card::CardDb& db, uint16_t row,
-                                                  int32_t level) {
+Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card::CardDb& db,
+                                                  uint16_t row, int32_t level) {
   const std::string at_level = "level " + std::to_string(level) + ": ";
   auto pct = db.level_multiplier(row, level);
   if (!pct.ok()) return err(at_level + pct.error());
@@ -336,8 +335,7 @@ Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib,
     if (!hp.ok()) return err(at_level + hp.error());
     rows.push_back({"own", d.unit_name, *hp});
   }
-  Walk w{db, calib.buff_death_spawn_level == BuffDeathSpawnLevel::VictimLevel, visited,
-         rows};
+  Walk w{db, calib.buff_death_spawn_level == BuffDeathSpawnLevel::VictimLevel, visited, rows};
   for (uint16_t r : own) {
     auto ok = walk_below(w, r, level);
     if (!ok.ok()) return err(at_level + ok.error());
