@@ -1,6 +1,5 @@
-// Every Battle object builds its own catalogue from the compiled-in card table, so the whole
-// load is part of constructing one. The read alone is timed beside it, to show what the steps
-// after it cost.
+// The whole load of the compiled-in card table, which a process pays once, on its first battle
+// object. The read alone is timed beside it, to show what the steps after it cost.
 #include <benchmark/benchmark.h>
 
 #include <string>

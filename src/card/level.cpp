@@ -14,10 +14,11 @@ Result<int32_t> CardDb::level_multiplier(uint16_t r, int32_t level) const {
   const CardDef& d = row(r);
   const RarityRow* rarity = rarity_of(d);
   if (!rarity) return err(d.name + ": unknown rarity");
-  const int32_t local = fixed::sub(level, rarity->relative_level);
+  // Widened: a level near the bottom of the 32-bit range is refused, not an overflow.
+  const int64_t local = fixed::sub<int64_t>(level, rarity->relative_level);
   if (local <= 0 || local > rarity->level_count)
     return err(d.name + " (" + rarity->name + ") has no level " + num(level) + " (local " +
-               num(local) + ", valid 1..=" + num(rarity->level_count) + ")");
+               std::to_string(local) + ", valid 1..=" + num(rarity->level_count) + ")");
   const int32_t base = d.level_base ? *d.level_base : fixed::add(rarity->relative_level, 1);
   const int32_t k = fixed::sub(level, base);
   if (k < 0) return err(d.name + ": level " + num(level) + " is below its base level " + num(base));

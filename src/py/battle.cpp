@@ -9,11 +9,9 @@
 #include "arena.hpp"
 #include "debug.hpp"
 #include "lib.hpp"
-#include "py/catalogue.hpp"
-#include "py/construct.hpp"
 #include "py/host.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/ledger/card_values.hpp"
+#include "state/catalogue.hpp"
+#include "state/engine.hpp"
 
 namespace skirmosim::py {
 
@@ -38,7 +36,7 @@ const Params CONSTRUCTOR_PARAMS{"Battle",
 PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return guard([&]() -> PyObject* {
     const Args a = bind(CONSTRUCTOR_PARAMS, args, kwargs);
-    BuildArgs b;
+    state::BuildArgs b;
     b.card_names = from_py<std::optional<std::vector<std::string>>>(a[0], "card_names");
     b.slot_of_k = from_py<std::array<std::array<int32_t, 3>, 2>>(a[1], "slot_of_k");
     b.path_search = from_py<std::optional<std::string>>(a[2], "path_search");
@@ -50,7 +48,11 @@ PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     b.level = from_py<std::optional<int32_t>>(a[7], "level");
     b.tower_level = from_py<std::optional<int32_t>>(a[8], "tower_level");
     b.tap_snap = from_py<std::optional<std::string>>(a[9], "tap_snap");
-    auto impl = std::make_unique<Battle>(Battle::build(std::move(b)));
+    state::Built built = state::build_battle(std::move(b));
+    if (!built.battle.ok())
+      raise(built.failure == state::BuildFailure::CardTable ? PyExc_RuntimeError : PyExc_ValueError,
+            built.battle.error());
+    auto impl = std::make_unique<Battle>(std::move(built.battle).value());
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
     PyObject* self = alloc(type, 0);
     if (!self) throw ErrorAlreadySet{};
@@ -62,19 +64,16 @@ PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 
 // The calibration and the overlaid catalogue the catalogue methods read; their texts raise
 // ValueError unchanged.
-std::pair<state::Calib, state::CatalogueHandle> calib_and_catalogue(const Battle& b) {
-  auto calib = b.battle_calib();
-  if (!calib.ok()) raise(PyExc_ValueError, calib.error());
-  auto cards = state::with_card_values(*calib, b.cards);
-  if (!cards.ok()) raise(PyExc_ValueError, cards.error());
-  return {std::move(calib).value(), std::move(cards).value()};
+std::pair<const state::Calib&, const card::CardDb&> calib_and_catalogue(const Battle& b) {
+  if (!b.calib.ok()) raise(PyExc_ValueError, b.calib.error());
+  if (!b.overlaid.ok()) raise(PyExc_ValueError, b.overlaid.error());
+  return {*b.calib, **b.overlaid};
 }
 
 PyObject* battle_catalogue_json(PyObject* self, PyObject*) {
   return with_object(self, false, [](Battle& b) {
     auto [calib, cards] = calib_and_catalogue(b);
-    const int32_t level = b.level ? *b.level : default_level(*cards);
-    auto rows = catalogue_rows_json(calib, *cards, b.catalogue_rows, level);
+    auto rows = state::catalogue_rows_json(calib, cards, b.catalogue_rows, b.card_level());
     if (!rows.ok()) raise(PyExc_ValueError, rows.error());
     return text(*rows);
   });
@@ -94,11 +93,11 @@ PyObject* battle_unit_hitpoints(PyObject* self, PyObject* const* args, Py_ssize_
     if (card_id < 0 || card_id >= static_cast<int64_t>(b.catalogue_rows.size()))
       raise(PyExc_ValueError, "unknown card id " + std::to_string(card_id));
     auto [calib, cards] = calib_and_catalogue(b);
-    auto rows = unit_hitpoints(calib, *cards, b.catalogue_rows[static_cast<std::size_t>(card_id)],
-                               level);
+    auto rows = state::unit_hitpoints(calib, cards,
+                                      b.catalogue_rows[static_cast<std::size_t>(card_id)], level);
     if (!rows.ok()) raise(PyExc_ValueError, rows.error());
     std::vector<Ref> items;
-    for (const UnitHitpoints& r : *rows)
+    for (const state::UnitHitpoints& r : *rows)
       items.push_back(tuple_of(text(r.role), text(r.unit), integer(r.hitpoints)));
     return list(std::move(items)).release();
   });
@@ -113,13 +112,14 @@ PyObject* battle_tower_level(PyObject* self, PyObject*) {
 }
 
 PyObject* battle_unit_types_json(PyObject* self, PyObject*) {
-  return with_object(self, false, [](Battle& b) { return text(unit_types_json(b.unit_types)); });
+  return with_object(self, false,
+                     [](Battle& b) { return text(state::unit_types_json(b.unit_types)); });
 }
 
 PyObject* battle_unit_types_digest(PyObject* self, PyObject*) {
   return with_object(self, false, [](Battle& b) {
     static constexpr char HEX[] = "0123456789abcdef";
-    uint64_t h = debug::fnv1a64(unit_types_json(b.unit_types));
+    uint64_t h = debug::fnv1a64(state::unit_types_json(b.unit_types));
     std::string digits(16, '0');
     for (int i = 15; i >= 0; --i, h >>= 4) digits[static_cast<std::size_t>(i)] = HEX[h & 15];
     return text(digits);

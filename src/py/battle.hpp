@@ -3,9 +3,13 @@
 
 #include "py/py.hpp"
 
+namespace skirmosim::state {
+struct Battle;
+}
+
 namespace skirmosim::py {
 
-struct Battle;
+using state::Battle;
 
 // The instance layout of `skirmosim.Battle`. `borrow` is the flag of `Borrow`.
 // clang-format off

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "py/host_support.hpp"
-#include "state/ledger/card_values.hpp"
-#include "state/frame.hpp"
-#include "state/step.hpp"
+#include "state/engine.hpp"
 
 namespace skirmosim::py {
 
@@ -82,25 +80,8 @@ PyObject* battle_reset(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     r.levels = optional_arg<std::vector<std::vector<std::int32_t>>>(a[8], "levels");
     r.tower_levels = optional_arg<std::vector<std::int32_t>>(a[9], "tower_levels");
 
-    const Result<state::Calib> calib = b.battle_calib();
-    state::CatalogueHandle cards = b.cards;
-    if (calib.ok()) {
-      auto overlaid = state::with_card_values(*calib, b.cards);
-      if (!overlaid.ok()) raise(PyExc_ValueError, overlaid.error());
-      cards = std::move(overlaid).value();
-    }
-    state::ResetContext ctx;
-    ctx.catalogue = b.catalogue_rows;
-    ctx.cards = cards;
-    ctx.calib = &calib;
-    ctx.card_level = b.level;
-    ctx.tower_level = b.tower_level;
-    ctx.command_delay_ticks = b.command_delay_ticks;
-    auto built = state::reset_battle(ctx, r);
-    if (!built.ok()) raise(PyExc_ValueError, built.error());
-    // Only a battle that was built in full replaces the previous one.
-    b.state = std::move(built).value();
-    b.step_log.clear();
+    auto done = state::reset(b, r);
+    if (!done.ok()) raise(PyExc_ValueError, done.error());
     return none();
   });
 }
@@ -172,21 +153,21 @@ PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
   return with_args(self, STEP_PARAMS, args, nargs, kwnames, true, [](Battle& b, const Args& a) {
     const std::vector<state::HostCommand> commands = commands_from(a[0]);
     const auto ticks = from_py<std::uint32_t>(a[1], "ticks");
-    state::BattleState& s = battle_of(b);
-    if (const auto refused = state::check_step(s, commands, ticks); !refused.ok())
-      raise(PyExc_ValueError, refused.error());
-    auto rows = state::apply_commands(s, commands, b.card_ids);
-    if (!rows.ok()) raise(PyExc_RuntimeError, rows.error());
-    std::vector<state::StepLogRow> log;
+    (void)battle_of(b);  // the text of a call before the first reset
     bool interrupted = false;
+    std::optional<state::Stepped> stepped;
     {
       // The exclusive borrow stays held: other threads may run, but not in this object.
       GilRelease unlocked;
-      log = state::run_ticks(s, ticks, b.card_ids,
-                             [&] { return interrupted = unlocked.signal_raised(); });
+      stepped = state::step(b, commands, ticks,
+                            [&] { return interrupted = unlocked.signal_raised(); });
     }
+    const auto& rows = stepped->rows;
+    if (!rows.ok())
+      raise(stepped->failure == state::StepFailure::Refused ? PyExc_ValueError
+                                                             : PyExc_RuntimeError,
+            rows.error());
     // An interrupted step keeps the whole ticks it ran.
-    b.step_log = std::move(log);
     if (interrupted) throw ErrorAlreadySet{};
     std::vector<Ref> out;
     out.reserve(rows.value().size());
@@ -210,22 +191,8 @@ PyObject* battle_step_commands_run(PyObject* self, PyObject*) {
 
 PyObject* battle_state_json(PyObject* self, PyObject*) {
   return with_self(self, false, [](Battle& b) {
-    const state::BattleState& s = battle_of(b);
-    std::vector<std::pair<std::string, std::string>> overrides;
-    for (const auto& [key, value] : b.overrides) overrides.emplace_back(key, json::write(value));
-    state::FrameInputs in;
-    in.cards = b.cards.get();
-    in.card_ids = b.card_ids;
-    in.unit_type_of_row = b.unit_type_of_row;
-    // A slot the frame cannot place stays out of range, so the frame reports it as a fault.
-    for (std::size_t t = 0; t < 2; ++t)
-      for (std::size_t k = 0; k < 3; ++k) {
-        const std::int32_t v = b.slot_of_k[t][k];
-        in.slot_of_k[t][k] = v >= 0 && v < 3 ? static_cast<std::uint8_t>(v)
-                                             : std::numeric_limits<std::uint8_t>::max();
-      }
-    in.overrides = overrides;
-    auto frame = state::frame_json(s, in);
+    (void)battle_of(b);  // the text of a call before the first reset
+    auto frame = state::frame(b);
     if (!frame.ok()) raise(PyExc_ValueError, frame.error());
     return bytes(frame.value());
   });

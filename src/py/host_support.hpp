@@ -3,10 +3,12 @@
 // most of them need.
 
 #include "py/battle.hpp"
-#include "py/construct.hpp"
 #include "py/py.hpp"
+#include "state/engine.hpp"
 
 namespace skirmosim::py {
+
+using state::quoted;
 
 inline state::BattleState& battle_of(Battle& b) {
   if (!b.state) raise(PyExc_RuntimeError, "Battle.reset() has not been called");

@@ -78,6 +78,81 @@ def test_construction_errors(args, kwargs, exc, text):
         assert str(info.value) == text
 
 
+@pytest.mark.parametrize(
+    "slots, text",
+    [
+        ([[0, 1, 3], [0, 1, 2]], "slot_of_k[0] must list the slots 0, 1 and 2 once each, "
+         "not [0, 1, 3]"),
+        ([[-1, 0, 1], [0, 1, 2]], "slot_of_k[0] must list the slots 0, 1 and 2 once each, "
+         "not [-1, 0, 1]"),
+        ([[0, 1, 2], [1, 1, 2]], "slot_of_k[1] must list the slots 0, 1 and 2 once each, "
+         "not [1, 1, 2]"),
+        ([[0, 0, 0], [0, 0, 0]], "slot_of_k[0] must list the slots 0, 1 and 2 once each, "
+         "not [0, 0, 0]"),
+        ([[0, 1, 2], [2, 2**31 - 1, 0]], "slot_of_k[1] must list the slots 0, 1 and 2 once "
+         "each, not [2, 2147483647, 0]"),
+    ],
+)
+def test_slot_of_k_must_be_a_permutation(slots, text):
+    with pytest.raises(ValueError) as info:
+        Battle([], slots)
+    assert str(info.value) == text
+
+
+@pytest.mark.parametrize("slots", [[[2, 0, 1], [0, 1, 2]], [[0, 1, 2], [1, 2, 0]]])
+def test_slot_of_k_orders_the_frame_towers(slots):
+    b = Battle([], slots)
+    b.reset(1, [[], []], 0, 0, None, [[3000, 2000, 1000], [3000, 2000, 1000]], [])
+    for side, player in enumerate(json.loads(b.state_json())["players"]):
+        by_slot = [0, 0, 0]
+        for k, hp in enumerate([3000, 2000, 1000]):
+            by_slot[slots[side][k]] = hp
+        assert player["tower_hp"] == by_slot
+
+
+@pytest.mark.parametrize(
+    "kwargs, prefix",
+    [
+        ({"level": -2**31}, "level -2147483648: "),
+        ({"level": -2**31 + 1}, "level -2147483647: "),
+        ({"level": 2**31 - 1}, "level 2147483647: "),
+        ({"tower_level": -2**31}, "tower_level -2147483648: "),
+        ({"tower_level": 2**31 - 1}, "tower_level 2147483647: "),
+    ],
+)
+def test_levels_at_the_ends_of_the_range_are_refused(kwargs, prefix):
+    with pytest.raises(ValueError) as info:
+        Battle(["Giant"], SLOTS, **kwargs)
+    assert str(info.value).startswith(prefix)
+
+
+@pytest.mark.parametrize(
+    "kwargs",
+    [{"levels": [[-2**31], []]}, {"levels": [[], [2**31 - 1]]},
+     {"tower_levels": [-2**31, 11]}],
+)
+def test_reset_levels_at_the_ends_of_the_range_are_refused(kwargs):
+    b = Battle(["Giant"], SLOTS)
+    with pytest.raises(ValueError):
+        b.reset(1, [[0], [0]], 0, 0, None, None, [], **kwargs)
+
+
+def test_objects_share_no_catalogue_changes(root):
+    # Every object reads one shared catalogue; another object's card values must not reach it.
+    values = json.loads((root / "data" / "calibration.json").read_text())
+    values = values["cards"]["CLIENT16402_VALUES"]["value"]
+    hitpoints = lambda b: json.loads(b.catalogue_json())[0][6]
+    plain = Battle(["Knight"], SLOTS)
+    for arm, knight in (("none", None), ("client16402", 1)):
+        edited = dict(values, arm=arm, values=dict(values["values"], Knight={"Hitpoints": knight}))
+        if knight is None:
+            del edited["values"]["Knight"]
+        other = Battle(["Knight"], SLOTS,
+                       calibration_overrides={"cards.CLIENT16402_VALUES": json.dumps(edited)})
+        assert hitpoints(other) != hitpoints(plain)
+        assert hitpoints(Battle(["Knight"], SLOTS)) == hitpoints(plain)
+
+
 def test_level_errors_name_their_prefix():
     with pytest.raises(ValueError, match=r"^tower_level 0: "):
         Battle([], SLOTS, tower_level=0)

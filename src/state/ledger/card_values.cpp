@@ -134,12 +134,11 @@ Status apply_buff_time(card::CardDef& row, std::int32_t v, const std::string& la
   return {};
 }
 
-Status apply(card::CardDb& db, const CardValue& cv) {
-  const std::string label =
-      "cards.CLIENT16402_VALUES " + cv.card + "." + std::string(text_of(cv.column));
-  const auto r = db.index(cv.card);
-  if (!r) return err(label + ": no card of that name is loaded");
-  card::CardDef& row = db.row_mut(*r);
+std::string label_of(const CardValue& cv) {
+  return "cards.CLIENT16402_VALUES " + cv.card + "." + std::string(text_of(cv.column));
+}
+
+Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& label) {
   switch (cv.column) {
     case CardColumn::Hitpoints:
       if (row.kind == card::CardKind::Spell) return err(label + ": a spell has no hitpoints");
@@ -159,12 +158,32 @@ Status apply(card::CardDb& db, const CardValue& cv) {
   fault("card column outside its variants");
 }
 
+Status apply(card::CardDb& db, const CardValue& cv) {
+  const std::string label = label_of(cv);
+  const auto r = db.index(cv.card);
+  if (!r) return err(label + ": no card of that name is loaded");
+  return apply_to_row(db.row_mut(*r), cv, label);
+}
+
+// Whether the catalogue already carries every correction (each sets a value, so applying them
+// again would change nothing): a battle built on a corrected catalogue shares it.
+bool carries_all(const card::CardDb& db, const std::vector<CardValue>& values) {
+  for (const CardValue& cv : values) {
+    const auto r = db.index(cv.card);
+    if (!r) return false;
+    card::CardDef row = db.row(*r);
+    if (!apply_to_row(row, cv, label_of(cv)).ok() || !(row == db.row(*r))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<CatalogueHandle> with_card_values(const Calib& calib, CatalogueHandle catalogue) {
   require(catalogue != nullptr, "card values applied to no catalogue");
   if (calib.card_values == CardValuesArm::None || catalogue->version != calib.card_values_table)
     return catalogue;
+  if (carries_all(*catalogue, calib.card_value_overrides)) return catalogue;
   auto copy = std::make_shared<card::CardDb>(*catalogue);
   for (const CardValue& cv : calib.card_value_overrides) {
     Status s = apply(*copy, cv);

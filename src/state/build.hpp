@@ -1,12 +1,13 @@
 #pragma once
-// The engine side of a `Battle` object: what its constructor builds and its catalogue methods
-// read. No Python types here except the errors raised through the binding layer.
+// Constructing a battle object on the compiled-in tables: the ledger overrides, the strategy
+// options, the cards it offers, their level checks, and the maps its host reads.
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,13 +15,14 @@
 #include "json/json.hpp"
 #include "result.hpp"
 #include "state/ledger/calib.hpp"
+#include "state/ledger/card_values.hpp"
 #include "state/step.hpp"
 
-namespace skirmosim::py {
+namespace skirmosim::state {
 
-// The constructor's arguments, converted.
+// What a battle object is built from.
 struct BuildArgs {
-  std::optional<std::vector<std::string>> card_names;
+  std::optional<std::vector<std::string>> card_names;  // none: every playable base card
   std::array<std::array<int32_t, 3>, 2> slot_of_k{};
   std::optional<std::string> path_search;
   std::optional<std::string> ground_y_clamp;
@@ -36,19 +38,23 @@ struct BuildArgs {
 inline constexpr uint8_t KEEP_LEDGER = 2;
 inline constexpr uint8_t KEEP_LEDGER_Y_CLAMP = 255;
 
+// One battle object: its fixed setup, and the battle of its last successful reset.
 struct Battle {
   std::vector<uint16_t> catalogue_rows;  // catalogue id -> catalogue row
   std::vector<int32_t> card_ids;         // catalogue row -> catalogue id, -1 for none
   std::vector<std::string> unit_types;
   std::vector<int32_t> unit_type_of_row;
-  std::optional<state::BattleState> state;  // none until the first successful reset
-  std::vector<state::StepLogRow> step_log;  // the delayed commands the last step's ticks ran
-  std::optional<state::Calib> calib_override;
+  std::optional<BattleState> state;  // none until the first successful reset
+  std::vector<StepLogRow> step_log;  // the delayed commands the last step's ticks ran
   std::optional<int32_t> level;
   std::optional<int32_t> tower_level;
-  card::SharedCardDb cards;
-  std::array<std::array<int32_t, 3>, 2> slot_of_k{};
-  std::map<std::string, json::Value> overrides;  // "section.KEY" -> the value it set
+  card::SharedCardDb cards;  // the compiled-in catalogue, shared by every object
+  // The calibration this object's battles run under, and the catalogue with its card values;
+  // an error is the text every reset and catalogue query refuses with.
+  Result<Calib> calib = err("");
+  Result<CatalogueHandle> overlaid = err("");
+  std::array<std::array<uint8_t, 3>, 2> slot_of_k{};  // per side, a permutation of 0, 1, 2
+  std::map<std::string, json::Value> overrides;       // "section.KEY" -> the value it set
   std::array<uint32_t, 2> command_delay_ticks{};
   uint8_t path_search = KEEP_LEDGER;
   uint8_t ground_deploy_point = KEEP_LEDGER;
@@ -56,22 +62,25 @@ struct Battle {
   uint8_t tap_snap = KEEP_LEDGER;
   uint8_t ground_y_clamp = KEEP_LEDGER_Y_CLAMP;
 
-  // Runs the constructor's body; a refusal raises ValueError, a card-table failure RuntimeError.
-  static Battle build(BuildArgs args);
-
-  // The calibration this object's battles run under.
-  Result<state::Calib> battle_calib() const;
-
   // The level of `level`, else the default level of the catalogue's rarity rows.
   int32_t card_level() const;
   int32_t tower_level_or_default() const;
 };
 
-// The default card level: the largest relative level plus 1 over the rarity rows that have
-// levels, or 1 when none has.
-int32_t default_level(const card::CardDb& db);
+// Why a construction was refused: the caller's arguments, or the compiled-in card table.
+enum class BuildFailure : uint8_t { Refused, CardTable };
+
+struct Built {
+  Result<Battle> battle;
+  BuildFailure failure = BuildFailure::Refused;  // read only on an error
+};
+
+Built build_battle(BuildArgs args);
+
+// The compiled-in catalogue, loaded on first use and shared read-only from then on.
+Result<card::SharedCardDb> compiled_in_cards();
 
 // A caller's text as a double-quoted literal with escapes, for messages that name it.
 std::string quoted(std::string_view s);
 
-}  // namespace skirmosim::py
+}  // namespace skirmosim::state

@@ -9,8 +9,9 @@
 
 #include "card/card_db.hpp"
 #include "result.hpp"
+#include "state/ledger/calib.hpp"
 
-namespace skirmosim::py {
+namespace skirmosim::state {
 
 // Row -> catalogue id of the card that owns the row (-1 for none), for every catalogue row.
 std::vector<int32_t> ids_of_indices(const card::CardDb& db,
@@ -24,18 +25,9 @@ std::pair<std::vector<std::string>, std::vector<int32_t>> unit_types_of(
 // The compact JSON array of the vocabulary.
 std::string unit_types_json(const std::vector<std::string>& unit_types);
 
-}  // namespace skirmosim::py
-
-namespace skirmosim::state {
-struct Calib;
-}
-
-namespace skirmosim::py {
-
 // The catalogue rows of `catalogue_json` under `calib`, on a catalogue with the overlay applied.
-Result<std::string> catalogue_rows_json(const state::Calib& calib, const card::CardDb& db,
-                                        const std::vector<uint16_t>& catalogue_rows,
-                                        int32_t level);
+Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& db,
+                                        const std::vector<uint16_t>& catalogue_rows, int32_t level);
 
 struct UnitHitpoints {
   std::string_view role;
@@ -45,8 +37,7 @@ struct UnitHitpoints {
 };
 
 // Every unit a card row puts on the board with its hitpoints at `level`.
-Result<std::vector<UnitHitpoints>> unit_hitpoints(const state::Calib& calib,
-                                                  const card::CardDb& db, uint16_t row,
-                                                  int32_t level);
+Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card::CardDb& db,
+                                                  uint16_t row, int32_t level);
 
-}  // namespace skirmosim::py
+}  // namespace skirmosim::state

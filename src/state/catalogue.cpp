@@ -1,12 +1,11 @@
-#include "py/catalogue.hpp"
+#include "state/catalogue.hpp"
 
 #include <algorithm>
 
 #include "fixed.hpp"
 #include "json/json.hpp"
-#include "state/ledger/calib.hpp"
 
-namespace skirmosim::py {
+namespace skirmosim::state {
 
 std::vector<int32_t> ids_of_indices(const card::CardDb& db,
                                     const std::vector<uint16_t>& catalogue_rows) {
@@ -94,10 +93,6 @@ std::string unit_types_json(const std::vector<std::string>& unit_types) {
   return json::write(list);
 }
 
-}  // namespace skirmosim::py
-
-namespace skirmosim::py {
-
 namespace {
 
 using card::CardDef;
@@ -114,7 +109,7 @@ Result<int32_t> hitpoints_at(const card::CardDb& db, uint16_t row, int32_t level
   return fixed::narrow<int32_t>(static_cast<int64_t>(hp));
 }
 
-int placement_code(const state::Calib& calib, const card::CardDb& db, uint16_t row) {
+int placement_code(const Calib& calib, const card::CardDb& db, uint16_t row) {
   const CardDef* r = &db.row(row);
   while (const auto* v = variant_of(*r)) {
     if (v->options.empty()) break;
@@ -128,7 +123,7 @@ int placement_code(const state::Calib& calib, const card::CardDb& db, uint16_t r
   const card::SpellPlacement& p = r->spell->placement;
   if (const auto* t = p.get_if<card::placement::TroopTerritory>()) return t->on_buildings ? 3 : 0;
   if (p.get_if<card::placement::Anywhere>()) return 2;
-  return calib.spawning_spell_water == state::SpawnWaterRule::RefuseTouchingWater ? 4 : 2;
+  return calib.spawning_spell_water == SpawnWaterRule::RefuseTouchingWater ? 4 : 2;
 }
 
 bool is_champion(const CardDef& c) {
@@ -144,7 +139,7 @@ void append_int(std::string& out, int64_t v) { out += std::to_string(v); }
 
 }  // namespace
 
-Result<std::string> catalogue_rows_json(const state::Calib& calib, const card::CardDb& db,
+Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& db,
                                         const std::vector<uint16_t>& catalogue_rows,
                                         int32_t level) {
   std::string out = "[";
@@ -183,7 +178,7 @@ Result<std::string> catalogue_rows_json(const state::Calib& calib, const card::C
       const CardDef* f = &d;
       if (d.spawn_pathfind && d.spawn_pathfind->morph &&
           calib.spawn_pathfind_destination ==
-              state::SpawnPathfindDestination::ClientTileCentreMorphFootprint)
+              SpawnPathfindDestination::ClientTileCentreMorphFootprint)
         f = &db.row(*d.spawn_pathfind->morph);
       append_int(out, (2 * static_cast<int64_t>(f->collision_radius) + 17999) / 18000 + 1);
     } else {
@@ -319,9 +314,8 @@ Status walk_below(Walk& w, uint16_t row, int32_t level) {
 
 }  // namespace
 
-Result<std::vector<UnitHitpoints>> unit_hitpoints(const state::Calib& calib,
-                                                  const card::CardDb& db, uint16_t row,
-                                                  int32_t level) {
+Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card::CardDb& db,
+                                                  uint16_t row, int32_t level) {
   const std::string at_level = "level " + std::to_string(level) + ": ";
   auto pct = db.level_multiplier(row, level);
   if (!pct.ok()) return err(at_level + pct.error());
@@ -341,8 +335,7 @@ Result<std::vector<UnitHitpoints>> unit_hitpoints(const state::Calib& calib,
     if (!hp.ok()) return err(at_level + hp.error());
     rows.push_back({"own", d.unit_name, *hp});
   }
-  Walk w{db, calib.buff_death_spawn_level == state::BuffDeathSpawnLevel::VictimLevel, visited,
-         rows};
+  Walk w{db, calib.buff_death_spawn_level == BuffDeathSpawnLevel::VictimLevel, visited, rows};
   for (uint16_t r : own) {
     auto ok = walk_below(w, r, level);
     if (!ok.ok()) return err(at_level + ok.error());
@@ -350,4 +343,4 @@ Result<std::vector<UnitHitpoints>> unit_hitpoints(const state::Calib& calib,
   return rows;
 }
 
-}  // namespace skirmosim::py
+}  // namespace skirmosim::state

@@ -1,0 +1,50 @@
+#include "state/engine.hpp"
+
+#include <utility>
+
+#include "state/frame.hpp"
+
+namespace skirmosim::state {
+
+Status reset(Battle& b, const ResetArgs& args) {
+  // A catalogue whose card values do not apply refuses before the arguments are read.
+  if (b.calib.ok() && !b.overlaid.ok()) return err(b.overlaid.error());
+  ResetContext ctx;
+  ctx.catalogue = b.catalogue_rows;
+  ctx.cards = b.overlaid.ok() ? *b.overlaid : b.cards;
+  ctx.calib = &b.calib;
+  ctx.card_level = b.level;
+  ctx.tower_level = b.tower_level;
+  ctx.command_delay_ticks = b.command_delay_ticks;
+  auto built = reset_battle(ctx, args);
+  if (!built.ok()) return std::move(built).take_error();
+  b.state = std::move(built).value();
+  b.step_log.clear();
+  return {};
+}
+
+Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t ticks,
+             const std::function<bool()>& stop) {
+  require(b.state.has_value(), "a step needs a reset battle");
+  if (auto refused = check_step(*b.state, commands, ticks); !refused.ok())
+    return {std::move(refused).take_error(), StepFailure::Refused};
+  auto rows = apply_commands(*b.state, commands, b.card_ids);
+  if (!rows.ok()) return {std::move(rows), StepFailure::Command};
+  b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop);
+  return {std::move(rows), StepFailure::Command};
+}
+
+Result<std::string> frame(const Battle& b) {
+  require(b.state.has_value(), "a frame needs a reset battle");
+  std::vector<std::pair<std::string, std::string>> overrides;
+  for (const auto& [key, value] : b.overrides) overrides.emplace_back(key, json::write(value));
+  FrameInputs in;
+  in.cards = b.cards.get();
+  in.card_ids = b.card_ids;
+  in.unit_type_of_row = b.unit_type_of_row;
+  in.slot_of_k = b.slot_of_k;
+  in.overrides = overrides;
+  return frame_json(*b.state, in);
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,39 @@
+#pragma once
+// The engine's front door: build a battle object on the compiled-in tables, reset it, step it
+// and read its frame. The binding layer, the C++ tests and the benchmarks all enter here.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "result.hpp"
+#include "state/build.hpp"
+#include "state/step.hpp"
+
+namespace skirmosim::state {
+
+// Starts a new battle on the object; the previous one is replaced only when the whole reset
+// succeeds.
+Status reset(Battle& b, const ResetArgs& args);
+
+// Why a step failed: refused before anything was applied (a delay or tick count the tick range
+// cannot hold), or a command that passed its judgement and was then refused.
+enum class StepFailure : std::uint8_t { Refused, Command };
+
+struct Stepped {
+  Result<std::vector<CommandRow>> rows;
+  StepFailure failure = StepFailure::Refused;  // read only on an error
+};
+
+// Judges and applies the commands against the battle of the last reset, then runs up to `ticks`
+// ticks (see `check_step`, `apply_commands` and `run_ticks`); the ticks' delayed commands go to
+// `step_log`, also when `stop` ends the ticks early.
+Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t ticks,
+             const std::function<bool()>& stop = {});
+
+// The host's frame of the battle of the last reset.
+Result<std::string> frame(const Battle& b);
+
+}  // namespace skirmosim::state
