@@ -11,9 +11,7 @@ namespace {
 
 using namespace skirmosim;
 using namespace skirmosim::state;
-using codec_test::Case;
-using codec_test::expect_cases;
-using codec_test::expect_round_trip;
+using namespace skirmosim::codec_test;
 
 const std::string ID = R"({"index":3,"generation":1})";
 

@@ -10,9 +10,7 @@ namespace {
 
 using namespace skirmosim;
 using namespace skirmosim::state;
-using codec_test::Case;
-using codec_test::expect_cases;
-using codec_test::expect_round_trip;
+using namespace skirmosim::codec_test;
 
 EffectBuffer full_buffer() {
   EffectBuffer b;

@@ -11,8 +11,7 @@ namespace {
 
 using namespace skirmosim;
 using namespace skirmosim::state;
-using codec_test::Case;
-using codec_test::expect_cases;
+using namespace skirmosim::codec_test;
 
 const std::string ID = R"({"index":3,"generation":1})";
 const std::string P = R"({"x":1,"y":2})";

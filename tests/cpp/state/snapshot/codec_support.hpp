@@ -56,7 +56,9 @@ void expect_cases(const std::vector<Case>& cases) {
     auto got = json::read<T>(c.doc);
     if (c.bytes.empty()) {
       ASSERT_TRUE(got.ok()) << got.error();
-      if (!c.reads_as.empty()) EXPECT_EQ(json::write(got.value()), c.reads_as);
+      if (!c.reads_as.empty()) {
+        EXPECT_EQ(json::write(got.value()), c.reads_as);
+      }
     } else {
       ASSERT_FALSE(got.ok());
       EXPECT_EQ(got.error(), c.bytes);
@@ -67,7 +69,9 @@ void expect_cases(const std::vector<Case>& cases) {
     if (c.tree.empty()) {
       if (!c.bytes.empty()) continue;
       ASSERT_TRUE(tree.ok()) << tree.error();
-      if (!c.reads_as.empty()) EXPECT_EQ(json::write(tree.value()), c.reads_as);
+      if (!c.reads_as.empty()) {
+        EXPECT_EQ(json::write(tree.value()), c.reads_as);
+      }
     } else {
       ASSERT_FALSE(tree.ok());
       EXPECT_EQ(tree.error(), c.tree);
