@@ -97,6 +97,10 @@ TEST(EvoRunCodec, ArmyGhostWindRingReadAndRefuse) {
       {R"({"team":"Red","card":1,"level":-1,"pos":)" + P + R"(,"made":5,"last_in":0})", "", "",
        R"({"team":"Red","card":1,"level":-1,"pos":)" + P +
            R"(,"made":5,"ghost":null,"last_in":0})"},
+      // Without the ghost's place the last tick stands where the ghost belongs.
+      {"[" + ghost_items + ",0]",
+       "invalid type: integer `0`, expected struct EntityId at line 1 column 29",
+       "invalid type: integer `0`, expected struct EntityId"},
       too_short<RageGhostRun>(ghost_items + ",null", 6, "struct RageGhostRun with 7 elements", 33),
       {"[" + ghost_items + ",null,-1]",
        "invalid value: integer `-1`, expected u32 at line 1 "
