@@ -19,6 +19,14 @@ struct Captive {
   friend bool operator==(const Captive&, const Captive&) = default;
 };
 
+// The state of an area that acts once each pulse until its life ends.
+struct Pulse {
+  Vec2 pos;
+  std::int32_t life_ms = 0;
+  std::int32_t next_ms = 0;
+  friend bool operator==(const Pulse&, const Pulse&) = default;
+};
+
 namespace motion {
 struct Flight {
   Vec2 pos;
@@ -53,12 +61,8 @@ struct Area {
   Vec2 pos;
   friend bool operator==(const Area&, const Area&) = default;
 };
-struct Pulsing {
-  Vec2 pos;
-  std::int32_t life_ms = 0;
-  std::int32_t next_ms = 0;
-  friend bool operator==(const Pulsing&, const Pulsing&) = default;
-};
+// A pulsing area is held as its Pulse record itself, not as members of the variant.
+using Pulsing = Pulse;
 struct Fuse {
   Vec2 pos;
   std::int32_t ms = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../fuzz/json_checks.hpp"
+#include "../fuzz/snapshot_checks.hpp"
 
 namespace {
 
@@ -75,6 +76,37 @@ TEST(JsonRandom, MutatedDocumentsKeepTheProperties) {
   }
 }
 
+// Fragments of snapshot records, written whole, to mutate.
+const std::vector<std::string> SNAPSHOT_SEEDS = {
+    R"([{"team":"Red","pos":{"x":1,"y":2},"target":{"index":3,"generation":4},"aim":{"x":5,"y":6},)"
+    R"("speed":7,"damage":8,"crown_pct":9,"splash":0,"hits_air":false,"hits_ground":true,)"
+    R"("frac":{"x":0,"y":0},"buff":{"buff":1,"time_ms":2},"release":[7,-1],)"
+    R"("straight":[{"x":1,"y":2},3,4,false,true,5,6,7,8,[]],"chain":{"left":1,"radius":2,)"
+    R"("hit":[],"evo":{"n":1,"shot":2}},"bounce":[1,2,{"x":0,"y":0}]}])",
+    R"([{"team":"Blue","card":1,"level":2,"damage":3,"pulse":0,"motion":{"Pulsing":)"
+    R"([{"x":0,"y":0},3000,500]}},["Red",1,2,3,0,{"CaptureRoll":[{"x":0,"y":0},1,2,)"
+    R"([[{"index":4,"generation":1},120,false]]]},9]])",
+    R"({"knocks":[{"Push":[{"index":4,"generation":2},{"x":-3,"y":1},90,"Red"]},)"
+    R"({"Displacement":[{"index":7,"generation":0},{"x":-18,"y":0}]}],"stuns":[],)"
+    R"("buffs":[[{"index":1,"generation":2},3,4,5,null,{"x":1,"y":1}]],"hooks":[]})",
+    R"([{"id":{"index":1,"generation":2},"phase":{"Landed":null},"mark":3,"hit":[],"left":2},)"
+    R"({"id":{"index":1,"generation":2},"spent":true,"uses":255}])",
+    R"({"areas":[[{"index":3,"generation":1},120,[]]],"taunted":[],"runs":[[{"index":1,)"
+    R"("generation":1},3,null,1,-1,[]]]})",
+    R"({"members":[],"hits":[[1,2]],"next_group":0,"snipers":[[{"index":1,"generation":1},2,)"
+    R"(null]],"armies":[[{"index":1,"generation":1},1,"General"]],"runs":[],"strikes":[],)"
+    R"("flag_plays":[["Red",12,340]],"soul_runs":[]})",
+};
+
+TEST(JsonRandom, MutatedSnapshotFragmentsKeepTheProperties) {
+  Pcg g;
+  for (const auto& in : SNAPSHOT_SEEDS) ASSERT_NO_THROW(fuzz::check_snapshot_records(in)) << in;
+  for (int i = 0; i < 20000; ++i) {
+    std::string in = mutate(SNAPSHOT_SEEDS[g.below(SNAPSHOT_SEEDS.size())], g);
+    ASSERT_NO_THROW(fuzz::check_snapshot_records(in)) << in;
+  }
+}
+
 TEST(JsonRandom, HostileShapes) {
   std::vector<std::string> cases = {
       std::string(200000, '['),
@@ -94,7 +126,10 @@ TEST(JsonRandom, HostileShapes) {
   std::string deep_skip = R"({"unknown":)" + std::string(100000, '[');
   cases.push_back(deep_skip);
   cases.push_back(deep_skip + std::string(100000, ']') + "}");
-  for (const auto& in : cases) ASSERT_NO_THROW(fuzz::check_one(in)) << in.substr(0, 40);
+  for (const auto& in : cases) {
+    ASSERT_NO_THROW(fuzz::check_one(in)) << in.substr(0, 40);
+    ASSERT_NO_THROW(fuzz::check_snapshot_records(in)) << in.substr(0, 40);
+  }
   // A deep unknown value under a record that does not count its levels: read over.
   auto r = skirmosim::json::read<fuzz::Node>(deep_skip + std::string(100000, ']') + "}");
   EXPECT_TRUE(r.ok());

@@ -6,8 +6,11 @@
 #include <string_view>
 
 #include "json_checks.hpp"
+#include "snapshot_checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::check_one(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  fuzz::check_one(in);
+  fuzz::check_snapshot_records(in);
   return 0;
 }
