@@ -114,4 +114,13 @@ void debug_text(debug::DebugText& t, const CardDef& v) {
       .field("avoidance_as_obstacle", v.avoidance_as_obstacle);
 }
 
+bool is_champion(const CardDef& c) {
+  if (!c.ability) return false;
+  const auto& e = c.ability->effect;
+  return e.is<AbilityEffect::DashChain>() || e.is<AbilityEffect::Deflect>() ||
+         e.is<AbilityEffect::SelfBuff>() || e.is<AbilityEffect::WarpBack>() ||
+         e.is<AbilityEffect::LaneSwitch>() || e.is<AbilityEffect::SoulSummon>() ||
+         e.is<AbilityEffect::Guard>() || e.is<AbilityEffect::Tether>();
+}
+
 }  // namespace skirmosim::card

@@ -140,4 +140,7 @@ struct CardDef {
 
 void debug_text(debug::DebugText& t, const CardDef& v);
 
+// A champion: a troop whose ability is one of the kinds a champion's button fires.
+bool is_champion(const CardDef& c);
+
 }  // namespace skirmosim::card

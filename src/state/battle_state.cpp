@@ -15,15 +15,6 @@ namespace {
 
 std::string str(std::int64_t v) { return std::to_string(v); }
 
-bool champion_ability(const CardDef& d) {
-  if (!d.ability) return false;
-  const auto& e = d.ability->effect;
-  return e.is<AbilityEffect::DashChain>() || e.is<AbilityEffect::Deflect>() ||
-         e.is<AbilityEffect::SelfBuff>() || e.is<AbilityEffect::WarpBack>() ||
-         e.is<AbilityEffect::LaneSwitch>() || e.is<AbilityEffect::SoulSummon>() ||
-         e.is<AbilityEffect::Guard>() || e.is<AbilityEffect::Tether>();
-}
-
 // A checked ledger and the catalogue with its card values laid over.
 Status apply_card_values(BattleConfig& config) {
   if (auto v = config.calib.validate(); !v.ok()) return v;
@@ -142,7 +133,7 @@ Status take_champions(const DeckBuild& b, std::size_t side,
                       const std::vector<std::uint16_t>& order) {
   PlayerState& p = b.p;
   for (std::uint16_t r : order)
-    if (champion_ability(b.db.row(r)) &&
+    if (card::is_champion(b.db.row(r)) &&
         std::find(p.champions.begin(), p.champions.end(), r) == p.champions.end())
       p.champions.push_back(r);
   if (p.heroes.size() + p.champions.size() > ABILITY_BUTTONS)

@@ -126,15 +126,6 @@ int placement_code(const Calib& calib, const card::CardDb& db, uint16_t row) {
   return calib.spawning_spell_water == SpawnWaterRule::RefuseTouchingWater ? 4 : 2;
 }
 
-bool is_champion(const CardDef& c) {
-  if (!c.ability) return false;
-  const auto& e = c.ability->effect;
-  namespace a = card::ability;
-  return e.get_if<a::DashChain>() || e.get_if<a::Deflect>() || e.get_if<a::SelfBuff>() ||
-         e.get_if<a::WarpBack>() || e.get_if<a::LaneSwitch>() || e.get_if<a::SoulSummon>() ||
-         e.get_if<a::Guard>() || e.get_if<a::Tether>();
-}
-
 void append_int(std::string& out, int64_t v) { out += std::to_string(v); }
 
 }  // namespace
@@ -222,7 +213,7 @@ Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& 
     else
       out += "null";
     out += ',';
-    out += is_champion(c) ? "true" : "false";
+    out += card::is_champion(c) ? "true" : "false";
     out += ',';
     int32_t cycles = 0;
     for (const auto& [base, form, evolved] : db.evolution_links)
