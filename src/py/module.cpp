@@ -8,6 +8,7 @@
 #include "card/card_db.hpp"
 #include "embedded.hpp"
 #include "py/battle.hpp"
+#include "py/movement.hpp"
 #include "py/py.hpp"
 
 namespace skirmosim::py {
@@ -100,6 +101,9 @@ Ref create_module() {
   add(mod, "SUBTILE", integer(SUBTILE));
   add(mod, "SUBTILE_PER_MILLITILE", integer(SUBTILE_PER_MILLITILE));
   add(mod, "Battle", make_battle_type(mod));
+  add(mod, "contact_step16402", contact_step16402_function());
+  add(mod, "start_pushback16402", start_pushback16402_function());
+  add(mod, "pushback_step16402", pushback_step16402_function());
   add(mod, "DEPLOY_REASONS", list_of_texts(DEPLOY_REASONS));
   add(mod, "ENTITY_FIELDS", list_of_texts(ENTITY_FIELDS));
   add(mod, "STATUS_BITS", list_of_texts(STATUS_BITS));
