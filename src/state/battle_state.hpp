@@ -180,6 +180,16 @@ struct BattleState {
   // The slot holds a live entity of that generation.
   bool standing(const std::optional<EntityId>& id) const { return id && ents.is_alive(*id); }
 
+  // ---- speed, slides, drags and ladders (speed.cpp, slides.cpp) ----
+  std::int32_t effective_speed(std::uint32_t slot) const;  // subtiles a tick
+  std::int32_t stomp_advance(std::uint32_t slot) const;    // milliseconds
+  std::vector<Vec2> slide_ends(Team team, Vec2 centre, std::int32_t members, bool slide,
+                               bool ring, std::uint32_t radius) const;
+  void end_death_slides(std::vector<std::uint32_t> slots);
+  void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
+  void end_special(std::uint32_t slot);
+  bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
+
   // ---- the tick (tick.cpp) ----
   void tick_once();
   void run_phase(Phase p);
