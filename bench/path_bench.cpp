@@ -6,6 +6,7 @@
 #include "lib.hpp"
 #include "move16402.hpp"
 #include "move16402_tick.hpp"
+#include "path.hpp"
 #include "path16402.hpp"
 #include "state/calib.hpp"
 
@@ -29,6 +30,48 @@ void BM_Finder16402(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Finder16402)->ArgName("lane_to_lane")->Arg(0)->Arg(1);
+
+// The grid A* model from corner to corner and from lane to lane across the river, with the
+// six crown towers standing.
+void BM_GridAStar(benchmark::State& state) {
+  const Arena arena = Arena::shipped();
+  std::vector<path::Obstacle> towers;
+  for (const auto& side : arena::tower_positions(arena))
+    for (const Vec2 t : side)
+      towers.push_back(
+          {arena.building_shape(FootprintModel::CollisionRadiusCircle, t, 9000, std::nullopt),
+           {},
+           9000,
+           {},
+           false});
+  const path::PathCtx ctx{arena, towers};
+  path::NavRequest req;
+  req.radius = 5000;
+  const bool lanes = state.range(0) != 0;
+  req.from = lanes ? arena.half_to_subtile_center(7, 24) : Vec2{4500, 4500};
+  req.to =
+      lanes ? arena.half_to_subtile_center(29, 50) : Vec2{arena.width - 4500, arena.height - 4500};
+  const path::GridAStar model;
+  for (auto _ : state) benchmark::DoNotOptimize(model.plan(ctx, req).size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GridAStar)->ArgName("lane_to_lane")->Arg(0)->Arg(1);
+
+// The shared steer of the grid models, per unit.
+void BM_Steer(benchmark::State& state) {
+  const Arena arena = Arena::shipped();
+  const path::PathCtx ctx{arena, {}};
+  const path::GridAStar model;
+  const path::Pathfinder& f = model;
+  path::NavRequest req;
+  Vec2 w{1, 2};
+  for (auto _ : state) {
+    w = f.steer(ctx, req, w);
+    benchmark::DoNotOptimize(w);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Steer);
 
 // Bodies spread over the Blue half: a walking contact step of each in turn.
 void BM_ContactStep16402(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #include "entity.hpp"
 #include "fixed.hpp"
 #include "lib.hpp"
+#include "path.hpp"
 #include "result.hpp"
 #include "state/boards.hpp"
 #include "state/calib.hpp"
@@ -92,6 +93,8 @@ struct Scratch {
   std::vector<bool> chase_walked;
   std::vector<Vec2> chase_start;
   std::vector<std::uint32_t> near;  // spatial query results
+  std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
+  std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -186,6 +189,7 @@ struct BattleState {
   std::vector<Vec2> slide_ends(Team team, Vec2 centre, std::int32_t members, bool slide,
                                bool ring, std::uint32_t radius) const;
   void end_death_slides(std::vector<std::uint32_t> slots);
+  void build_obstacles();  // (path_phase.cpp)
   void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
   void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);

@@ -1,0 +1,79 @@
+#pragma once
+// The path models behind one interface: a model plans a route of waypoints for one unit and
+// steers it along a segment. Models work in the unit's team frame (Red's is the arena turned
+// half a turn), in subtiles; the driver converts in and out of the arena frame.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "arena.hpp"
+#include "lib.hpp"
+#include "state/motion.hpp"
+
+namespace skirmosim::path {
+
+// One standing building or tower, in one team frame.
+struct Obstacle {
+  Shape shape;
+  EntityId id;
+  std::int32_t radius = 0;
+  state::YieldKey key;
+  bool friendly = false;  // it belongs to the team whose frame the list is in
+};
+
+// What a model is asked, per unit, in the unit's team frame.
+struct NavRequest {
+  std::optional<EntityId> ignore;  // a building goal: its own obstacle never blocks the plan
+  Vec2 from;
+  Vec2 to;
+  std::int32_t radius = 0;
+  std::int32_t sight_range = 0;
+  std::int32_t speed = 0;
+  std::int32_t reach = 0;
+  Team team = Team::Blue;
+  bool flying = false;
+  bool target_flying = false;
+  bool jumper = false;
+};
+
+struct PathCtx {
+  const Arena& arena;
+  std::span<const Obstacle> obstacles;  // of the unit's team frame
+};
+
+class Pathfinder {
+ public:
+  virtual ~Pathfinder() = default;
+  // Start-first waypoints ending with the goal; the same inputs give the same route.
+  virtual std::vector<Vec2> plan(const PathCtx& ctx, const NavRequest& req) const = 0;
+  // The point the unit walks toward on this segment; by default the waypoint itself.
+  virtual Vec2 steer(const PathCtx& ctx, const NavRequest& req, Vec2 waypoint) const;
+};
+
+// An 8-connected A* over the half cells, water and buildings blocked and corners never cut,
+// shortened by string pulling so that the unit walks straight wherever a line is free.
+class GridAStar final : public Pathfinder {
+ public:
+  std::vector<Vec2> plan(const PathCtx& ctx, const NavRequest& req) const override;
+  // Samples the segment every quarter cell: on the arena, in no blocked cell, touching no water.
+  static bool line_clear(const Arena& arena, std::span<const std::uint8_t> blocked, Vec2 a, Vec2 b);
+};
+
+// The 2026 step plans by itself; this model only steers.
+class Oracle2026 final : public Pathfinder {
+ public:
+  std::vector<Vec2> plan(const PathCtx& ctx, const NavRequest& req) const override;
+};
+
+// The midpoint of a box or the centre of a disc.
+Vec2 shape_centre(const Shape& s);
+// The half cell holding a point, floored and clamped onto the grid.
+std::pair<std::int32_t, std::int32_t> cell_of(const Arena& arena, Vec2 p);
+// The cells a unit of `radius` cannot stand in: off the arena, water, or overlapping a building
+// other than `ignore`. Row-major, 1 for blocked.
+std::vector<std::uint8_t> blocked_cells(const PathCtx& ctx, std::int32_t radius,
+                                        std::optional<EntityId> ignore);
+
+}  // namespace skirmosim::path

@@ -1,0 +1,51 @@
+// The building obstacles the path models share, in both team frames.
+
+#include "debug.hpp"
+#include "state/battle_state.hpp"
+#include "state/motion.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+// Low 32 bits of FNV-1a 64 over each friendly obstacle's centre and radius, little-endian.
+std::uint32_t friendly_signature(const std::vector<path::Obstacle>& list) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const path::Obstacle& o : list) {
+    if (!o.friendly) continue;
+    const Vec2 c = path::shape_centre(o.shape);
+    for (const std::int32_t v : {c.x, c.y, o.radius}) {
+      const auto u = static_cast<std::uint32_t>(v);
+      const char bytes[4] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
+                             static_cast<char>((u >> 16) & 0xff), static_cast<char>(u >> 24)};
+      h = debug::fnv1a64(std::string_view(bytes, 4), h);
+    }
+  }
+  return static_cast<std::uint32_t>(h);
+}
+
+}  // namespace
+
+void BattleState::build_obstacles() {
+  auto& lists = scratch.obstacles;
+  lists[0].clear();
+  lists[1].clear();
+  const Arena& a = arena();
+  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    if (!ents.alive[i] || ents.kind[i] == EntityKind::Troop) continue;
+    const Team team = ents.team[i];
+    const std::optional<Team> king =
+        ents.kind[i] == EntityKind::KingTower ? std::optional{team} : std::nullopt;
+    const Shape shape = a.building_shape(config.footprint_model, ents.pos[i], ents.radius[i], king);
+    const path::Obstacle blue{shape, ents.id_of(i), ents.radius[i], yield_key(ents, i),
+                              team == Team::Blue};
+    lists[0].push_back(blue);
+    path::Obstacle red = blue;
+    red.shape = shape.rotated(a.width, a.height);
+    red.friendly = team == Team::Red;
+    lists[1].push_back(red);
+  }
+  scratch.friendly_sig = {friendly_signature(lists[0]), friendly_signature(lists[1])};
+}
+
+}  // namespace skirmosim::state

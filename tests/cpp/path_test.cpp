@@ -1,0 +1,148 @@
+#include "path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle_support.hpp"
+
+namespace {
+
+using namespace skirmosim;
+using namespace skirmosim::path;
+
+const Arena& A() {
+  static const Arena a = Arena::shipped();
+  return a;
+}
+
+Vec2 centre(std::int32_t col, std::int32_t row) { return A().half_to_subtile_center(col, row); }
+
+Obstacle box_at(Vec2 c, std::int32_t half, std::uint32_t id) {
+  return {Shape::box({c.x - half, c.y - half}, {c.x + half, c.y + half}), {id, 1}, half, {}, false};
+}
+Obstacle disc_at(Vec2 c, std::int32_t r, std::uint32_t id) {
+  return {Shape::circle(r, c), {id, 1}, r, {}, false};
+}
+
+NavRequest walker(Vec2 from, Vec2 to, bool flying = false) {
+  NavRequest r;
+  r.from = from;
+  r.to = to;
+  r.radius = 5000;
+  r.flying = flying;
+  return r;
+}
+
+// Every segment of the route, from the start, is a free straight line for the same unit.
+void expect_walkable(const PathCtx& ctx, const NavRequest& req, const std::vector<Vec2>& route) {
+  ASSERT_FALSE(route.empty());
+  EXPECT_EQ(route.back(), req.to);
+  const std::vector<std::uint8_t> blocked = blocked_cells(ctx, req.radius, req.ignore);
+  Vec2 at = req.from;
+  for (const Vec2 p : route) {
+    EXPECT_TRUE(GridAStar::line_clear(ctx.arena, blocked, at, p))
+        << at.x << "," << at.y << " -> " << p.x << "," << p.y;
+    at = p;
+  }
+}
+
+bool on_a_bridge(Vec2 p) {
+  for (const Bridge& b : A().bridges)
+    if (p.x >= b.x_min && p.x < b.x_max) return true;
+  return false;
+}
+
+TEST(GridAStar, Routes) {
+  const GridAStar model;
+  const std::vector<Obstacle> none;
+  const std::vector<Obstacle> wall = {box_at(centre(18, 16), 27000, 7)};
+  struct Case {
+    const char* name;
+    const std::vector<Obstacle>& obstacles;
+    NavRequest req;
+    std::size_t points;  // 0: more than one
+  } cases[] = {
+      {"flying goes straight over the river", none, walker(centre(18, 20), centre(18, 44), true),
+       1},
+      {"the same cell", none, walker({100000, 100000}, {101000, 104000}), 1},
+      {"a free straight line", none, walker(centre(12, 10), centre(24, 24)), 1},
+      {"across the river by a bridge", none, walker(centre(18, 20), centre(18, 44)), 0},
+      {"around a building", wall, walker(centre(18, 10), centre(18, 24)), 0},
+      {"into its own target's footprint", wall,
+       [] {
+         NavRequest r = walker(centre(18, 10), centre(18, 24));
+         r.ignore = EntityId{7, 1};
+         return r;
+       }(),
+       1},
+      // Nothing reaches a goal in the middle of the river: the walk heads straight for it.
+      {"a goal in the river", none, walker(centre(18, 20), centre(18, 31)), 1},
+  };
+  for (const Case& c : cases) {
+    const PathCtx ctx{A(), c.obstacles};
+    const std::vector<Vec2> route = model.plan(ctx, c.req);
+    if (c.points == 1) {
+      EXPECT_EQ(route, (std::vector<Vec2>{c.req.to})) << c.name;
+      continue;
+    }
+    EXPECT_GT(route.size(), 1u) << c.name;
+    if (c.req.to != centre(18, 31)) expect_walkable(ctx, c.req, route);
+  }
+  // The river crossing keeps to a bridge.
+  const PathCtx open{A(), none};
+  const std::vector<Vec2> crossing = model.plan(open, walker(centre(18, 20), centre(18, 44)));
+  bool bridged = false;
+  for (const Vec2 p : crossing)
+    bridged |= p.y > A().water_y_min - 18000 && p.y < A().water_y_max + 18000 && on_a_bridge(p);
+  EXPECT_TRUE(bridged);
+  EXPECT_EQ(model.steer(open, walker({0, 0}, {9, 9}), {5, 6}), (Vec2{5, 6}));
+  EXPECT_THROW(Oracle2026().plan(open, walker({0, 0}, {9, 9})), Fault);
+}
+
+TEST(GridAStar, NeverCutsACorner) {
+  // Both cells beside the diagonal from (10, 10) to (11, 11) hold a post: the route goes round.
+  const std::vector<Obstacle> posts = {disc_at(centre(11, 10), 100, 1),
+                                       disc_at(centre(10, 11), 100, 2)};
+  const PathCtx ctx{A(), posts};
+  NavRequest req = walker(centre(10, 10), {99500, 108000});
+  req.radius = 100;
+  const std::vector<Vec2> route = GridAStar().plan(ctx, req);
+  EXPECT_GT(route.size(), 1u);
+  expect_walkable(ctx, req, route);
+  const std::vector<std::uint8_t> blocked = blocked_cells(ctx, req.radius, std::nullopt);
+  EXPECT_EQ(blocked[10 * 36 + 11], 1);
+  EXPECT_EQ(blocked[10 * 36 + 12], 0);  // a post blocks only the cell it stands in
+}
+
+TEST(PathObstacles, BothFramesAndTheFriendlySignature) {
+  using namespace battle_test;
+  BattleState s = Start().must();
+  s.build_obstacles();
+  ASSERT_EQ(s.scratch.obstacles[0].size(), 6u);  // the six crown towers
+  const auto sig = s.scratch.friendly_sig;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const Obstacle& blue = s.scratch.obstacles[0][k];
+    const Obstacle& red = s.scratch.obstacles[1][k];
+    EXPECT_EQ(red.shape, blue.shape.rotated(A().width, A().height));
+    EXPECT_NE(blue.friendly, red.friendly);
+  }
+  // An enemy building leaves Blue's signature alone; a friendly one changes it.
+  NewEntity e;
+  e.kind = EntityKind::Building;
+  e.team = Team::Red;
+  e.pos = {162000, 400000};
+  e.radius = 9000;
+  e.hp = 100;
+  s.ents.spawn(e);
+  s.build_obstacles();
+  EXPECT_EQ(s.scratch.friendly_sig[0], sig[0]);
+  EXPECT_NE(s.scratch.friendly_sig[1], sig[1]);
+  e.team = Team::Blue;
+  e.pos = {162000, 150000};
+  s.ents.spawn(e);
+  s.build_obstacles();
+  EXPECT_NE(s.scratch.friendly_sig[0], sig[0]);
+}
+
+}  // namespace
