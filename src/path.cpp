@@ -46,6 +46,58 @@ std::vector<Vec2> Oracle2026::plan(const PathCtx&, const NavRequest&) const {
   fault("the 2026 path model has no plan of its own");
 }
 
+Advanced advance(Vec2 from, Vec2 target, std::int32_t step, Vec2& carry) {
+  using fixed::i128;
+  constexpr std::int64_t ONE = 65536;
+  const Vec2 d = target.sub(from);
+  const std::int64_t q = d.len2();
+  if (q == 0) {
+    carry = {};
+    return {target, step};
+  }
+  // The distance in 1/256 subtile.
+  const std::int64_t l = std::max<std::int64_t>(fixed::isqrt(mul(q, ONE)), 1);
+  if (i128{step} * 256 >= l) {
+    carry = {};
+    return {target, std::max<std::int32_t>(fixed::narrow<std::int32_t>(step - l / 256), 0)};
+  }
+  auto axis = [&](std::int32_t dv, std::int32_t& c, std::int32_t at) {
+    const i128 moved = i128{dv} * step * 256 * ONE / l;
+    const i128 v = fixed::add(moved, i128{c});
+    const i128 whole = v / ONE;
+    c = fixed::narrow<std::int32_t>(v - whole * ONE);
+    return fixed::add(at, fixed::narrow<std::int32_t>(whole));
+  };
+  const std::int32_t x = axis(d.x, carry.x, from.x);
+  const std::int32_t y = axis(d.y, carry.y, from.y);
+  return {{x, y}, 0};
+}
+
+Vec2 advance_client(std::int32_t from_x, std::int32_t from_y, std::int32_t target_x,
+                    std::int32_t target_y, std::int32_t step, bool ceil) {
+  const std::int32_t k = fixed::SUBTILE_PER_MILLITILE;
+  auto native = [&](std::int32_t v) {
+    return ceil ? fixed::neg(floor_div(fixed::neg(v), k)) : floor_div(v, k);
+  };
+  const std::int64_t ax = native(from_x), ay = native(from_y);
+  const std::int64_t dx = native(target_x) - ax, dy = native(target_y) - ay;
+  const std::int64_t q = add(mul(dx, dx), mul(dy, dy));
+  const Vec2 target{target_x, target_y};
+  std::int64_t l = 1;
+  if (q == 0) {
+    if (step >= 0) return target;
+  } else if (q <= 3) {
+    if (step > 0) return target;
+  } else {
+    l = fixed::isqrt(q);
+    if (l <= step) return target;
+  }
+  auto place = [&](std::int64_t a, std::int64_t dv) {
+    return mul(fixed::narrow<std::int32_t>(add(a, mul(dv, std::int64_t{step}) / l)), k);
+  };
+  return {place(ax, dx), place(ay, dy)};
+}
+
 Vec2 shape_centre(const Shape& s) {
   if (const auto* b = s.as_box()) return {add(b->min.x, b->max.x) / 2, add(b->min.y, b->max.y) / 2};
   return s.as_circle()->centre;

@@ -67,6 +67,18 @@ class Oracle2026 final : public Pathfinder {
   std::vector<Vec2> plan(const PathCtx& ctx, const NavRequest& req) const override;
 };
 
+// A point moved toward a target by `step` subtiles, exact to 1/65536 of a subtile through the
+// mover's own carry (Q16, read and written); with the step length it did not use.
+struct Advanced {
+  Vec2 pos;
+  std::int32_t leftover = 0;
+};
+Advanced advance(Vec2 from, Vec2 target, std::int32_t step, Vec2& carry);
+// The coarse form on native units (floor or ceiling of subtiles / 18), without a carry: the
+// result is the target itself or a point on the native grid.
+Vec2 advance_client(std::int32_t from_x, std::int32_t from_y, std::int32_t target_x,
+                    std::int32_t target_y, std::int32_t step, bool ceil);
+
 // The midpoint of a box or the centre of a disc.
 Vec2 shape_centre(const Shape& s);
 // The half cell holding a point, floored and clamped onto the grid.

@@ -146,3 +146,54 @@ TEST(PathObstacles, BothFramesAndTheFriendlySignature) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathAdvance, ExactWithACarry) {
+  struct Case {
+    Vec2 from, to;
+    std::int32_t step;
+    Vec2 carry_in;
+    Vec2 pos;
+    std::int32_t leftover;
+    Vec2 carry_out;
+  } cases[] = {
+      {{0, 0}, {10, 0}, 10, {7, 7}, {10, 0}, 0, {0, 0}},
+      {{0, 0}, {10, 0}, 25, {0, 0}, {10, 0}, 15, {0, 0}},
+      {{5, 5}, {5, 5}, 9, {100, -100}, {5, 5}, 9, {0, 0}},  // no way to go: the whole step
+      {{0, 0}, {3, 4}, 1, {0, 0}, {0, 0}, 0, {39321, 52428}},
+      {{0, 0}, {3, 4}, 1, {39321, 52428}, {1, 1}, 0, {13106, 39320}},
+      {{0, 0}, {-3, -4}, 1, {0, 0}, {0, 0}, 0, {-39321, -52428}},  // the carry keeps its sign
+      {{0, 0}, {100000, 0}, 1000, {0, 0}, {1000, 0}, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Vec2 carry = c.carry_in;
+    const Advanced r = advance(c.from, c.to, c.step, carry);
+    EXPECT_EQ(r.pos, c.pos);
+    EXPECT_EQ(r.leftover, c.leftover);
+    EXPECT_EQ(carry, c.carry_out);
+  }
+}
+
+TEST(PathAdvance, ClientStepsOnTheNativeGrid) {
+  struct Case {
+    Vec2 from, to;
+    std::int32_t step;
+    bool ceil;
+    Vec2 want;
+  } cases[] = {
+      {{17, 0}, {100, 0}, 1, false, {18, 0}},      // native start 0
+      {{17, 0}, {100, 0}, 1, true, {36, 0}},       // native start 1
+      {{0, 0}, {1000, 0}, 100, false, {1000, 0}},  // within the step: the target itself
+      {{0, 0}, {5, 0}, 0, false, {5, 0}},          // one native point: the target
+      {{0, 0}, {18, 0}, 1, false, {18, 0}},        // length 1 and a positive step
+      {{0, 0}, {18, 0}, 0, false, {0, 0}},         // length 1 and no step
+      {{-17, 0}, {-1000, 0}, 2, false, {-54, 0}},  // floor below zero: native -1
+      {{0, 0}, {18000, 18000}, 10, false, {126, 126}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(advance_client(c.from.x, c.from.y, c.to.x, c.to.y, c.step, c.ceil), c.want)
+        << c.from.x << " -> " << c.to.x;
+}
+
+}  // namespace
