@@ -20,6 +20,7 @@
 #include "fixed.hpp"
 #include "lib.hpp"
 #include "path.hpp"
+#include "path16402.hpp"
 #include "result.hpp"
 #include "state/boards.hpp"
 #include "state/calib.hpp"
@@ -95,6 +96,7 @@ struct Scratch {
   std::vector<std::uint32_t> near;  // spatial query results
   std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
   std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
+  std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -190,6 +192,10 @@ struct BattleState {
                                bool ring, std::uint32_t radius) const;
   void end_death_slides(std::vector<std::uint32_t> slots);
   void build_obstacles();  // (path_phase.cpp)
+  void phase_path();
+  // Underground travel (tunnel.cpp): every underground unit one step, then up on arrival.
+  void phase_tunnel();
+  bool tunnel_step(std::uint32_t slot);  // true on arrival
   void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
   void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
@@ -303,7 +309,6 @@ struct BattleState {
   void phase_status() {}
   void phase_target_with(std::size_t /*projectiles_in_flight*/) {}
   void phase_target_attack_sequential() {}
-  void phase_path() {}
   void phase_move() {}
   void passes_after_move() {}
   void phase_attack_for() {}
@@ -316,8 +321,6 @@ struct BattleState {
   void witch_wave_pass() {}
   void mana_pass() {}
   void late_casts() {}
-  // Underground travel: one step; true on arrival. No underground step runs yet.
-  bool tunnel_step(std::uint32_t /*slot*/) { return false; }
   void surface(std::uint32_t /*slot*/) {}
   void delay_acquisition(std::uint32_t /*slot*/, bool /*action_made*/) {}
   void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }

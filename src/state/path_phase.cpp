@@ -1,4 +1,4 @@
-// The building obstacles the path models share, in both team frames.
+// The path phase's driver, and the building obstacles the path models share in both frames.
 
 #include "debug.hpp"
 #include "state/battle_state.hpp"
@@ -46,6 +46,15 @@ void BattleState::build_obstacles() {
     lists[1].push_back(red);
   }
   scratch.friendly_sig = {friendly_signature(lists[0]), friendly_signature(lists[1])};
+}
+
+// Every driver walks the units under ground first; the frame-planned models and the fitted 2026
+// step share the obstacle lists, which the 16402 phase builds for itself.
+void BattleState::phase_path() {
+  phase_tunnel();
+  const bool client16402 = config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026) &&
+                           calib().path_search == PathSearch::Client16402;
+  if (!client16402) build_obstacles();
 }
 
 }  // namespace skirmosim::state
