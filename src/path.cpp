@@ -98,6 +98,16 @@ Vec2 advance_client(std::int32_t from_x, std::int32_t from_y, std::int32_t targe
   return {place(ax, dx), place(ay, dy)};
 }
 
+const Pathfinder& model(std::uint8_t code) {
+  static const LaneSnap lane_snap;
+  static const GridAStar grid_astar;
+  static const DiagonalLookahead diagonal;
+  static const Oracle2026 oracle;
+  static const Pathfinder* const models[] = {&lane_snap, &grid_astar, &diagonal, &oracle};
+  require(code < std::size(models), "a path model code beyond the four models");
+  return *models[code];
+}
+
 Vec2 shape_centre(const Shape& s) {
   if (const auto* b = s.as_box()) return {add(b->min.x, b->max.x) / 2, add(b->min.y, b->max.y) / 2};
   return s.as_circle()->centre;

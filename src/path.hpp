@@ -61,6 +61,20 @@ class GridAStar final : public Pathfinder {
   static bool line_clear(const Arena& arena, std::span<const std::uint8_t> blocked, Vec2 a, Vec2 b);
 };
 
+// Crosses the river over the bridge on the unit's own half and steers round buildings one
+// segment at a time.
+class LaneSnap final : public Pathfinder {
+ public:
+  std::vector<Vec2> plan(const PathCtx& ctx, const NavRequest& req) const override;
+  Vec2 steer(const PathCtx& ctx, const NavRequest& req, Vec2 waypoint) const override;
+};
+
+// Takes the bridge of the shorter route and inserts detours round the buildings in sight.
+class DiagonalLookahead final : public Pathfinder {
+ public:
+  std::vector<Vec2> plan(const PathCtx& ctx, const NavRequest& req) const override;
+};
+
 // The 2026 step plans by itself; this model only steers.
 class Oracle2026 final : public Pathfinder {
  public:
@@ -78,6 +92,22 @@ Advanced advance(Vec2 from, Vec2 target, std::int32_t step, Vec2& carry);
 // result is the target itself or a point on the native grid.
 Vec2 advance_client(std::int32_t from_x, std::int32_t from_y, std::int32_t target_x,
                     std::int32_t target_y, std::int32_t step, bool ceil);
+
+// The model of a `PathModel` code (0 to 3); another code is an internal fault.
+const Pathfinder& model(std::uint8_t code);
+
+// The straight segment touches water.
+bool needs_crossing(const Arena& arena, Vec2 from, Vec2 to);
+// The nearest building (other than the request's own goal) within reach e of p that a disc of
+// radius r moving from p to q would hit; ties by centre, size, yield key, enemies first.
+const Obstacle* first_blocker(std::span<const Obstacle> obstacles, Vec2 p, Vec2 q, std::int32_t r,
+                              std::int32_t e, const NavRequest& req);
+// A point beside the obstacle, on the side of the segment p -> w the obstacle leaves free,
+// preferring a dry point on the arena.
+Vec2 detour_point(const Arena& arena, Vec2 p, Vec2 w, const Obstacle& obstacle, std::int32_t r);
+// Drops every waypoint at which the unit's disc would overlap a building.
+void prune(std::vector<Vec2>& waypoints, std::span<const Obstacle> obstacles,
+           const NavRequest& req);
 
 // The midpoint of a box or the centre of a disc.
 Vec2 shape_centre(const Shape& s);

@@ -197,3 +197,111 @@ TEST(PathAdvance, ClientStepsOnTheNativeGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+NavRequest going(Vec2 from, Vec2 to, std::int32_t sight = 0) {
+  NavRequest r;
+  r.from = from;
+  r.to = to;
+  r.radius = 1000;
+  r.speed = 1000;
+  r.sight_range = sight;
+  return r;
+}
+
+TEST(LaneModels, Plans) {
+  // The shipped river spans y 270,000 to 306,000; the bridges stand at x 63,000 and 261,000.
+  const std::vector<Obstacle> none;
+  const std::vector<Obstacle> on_bank = {box_at({63000, 261000}, 5000, 3)};
+  const std::vector<Obstacle> ahead = {box_at({162000, 150000}, 9000, 4)};
+  const LaneSnap lane;
+  const DiagonalLookahead diagonal;
+  const Vec2 far{300000, 400000};
+  struct Case {
+    const char* name;
+    const Pathfinder& model;
+    const std::vector<Obstacle>& obstacles;
+    NavRequest req;
+    std::vector<Vec2> route;
+  } cases[] = {
+      {"lane: one side of the river",
+       lane,
+       none,
+       going({100000, 100000}, {200000, 200000}),
+       {{200000, 200000}}},
+      {"diagonal: one side of the river",
+       diagonal,
+       none,
+       going({100000, 100000}, {200000, 200000}),
+       {{200000, 200000}}},
+      {"lane: the bridge of its own half",
+       lane,
+       none,
+       going({150000, 200000}, far),
+       {{63000, 200000}, {63000, 261000}, {63000, 315000}, far}},
+      {"diagonal: the shorter bridge",
+       diagonal,
+       none,
+       going({150000, 200000}, far),
+       {{261000, 261000}, {261000, 315000}, far}},
+      {"lane: on the bridge already",
+       lane,
+       none,
+       going({63000, 288000}, {200000, 320000}),
+       {{63000, 315000}, {200000, 320000}}},
+      {"diagonal: on the bridge already",
+       diagonal,
+       none,
+       going({63000, 288000}, {200000, 320000}),
+       {{63000, 315000}, {200000, 320000}}},
+      {"lane: a waypoint in a building is dropped",
+       lane,
+       on_bank,
+       going({150000, 200000}, far),
+       {{63000, 200000}, {63000, 315000}, far}},
+      {"diagonal: a detour round a building in sight",
+       diagonal,
+       ahead,
+       going({162000, 100000}, {162000, 200000}, 100000),
+       {{176230, 150000}, {162000, 200000}}},
+      {"diagonal: out of sight, no detour",
+       diagonal,
+       ahead,
+       going({162000, 100000}, {162000, 200000}, 0),
+       {{162000, 200000}}},
+      {"flying",
+       lane,
+       none,
+       [&] {
+         NavRequest r = going({150000, 200000}, far);
+         r.flying = true;
+         return r;
+       }(),
+       {far}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.model.plan(PathCtx{A(), c.obstacles}, c.req), c.route) << c.name;
+}
+
+TEST(LaneModels, SteerLooksTwoTicksAhead) {
+  const LaneSnap lane;
+  const Vec2 w{162000, 200000};
+  struct Case {
+    Vec2 box;
+    Vec2 want;
+  } cases[] = {
+      {{162000, 150000}, w},                 // beyond the look-ahead
+      {{162000, 112000}, {176230, 112000}},  // within it: beside the building
+      {{100000, 112000}, w},                 // off the line
+  };
+  for (const Case& c : cases) {
+    const std::vector<Obstacle> obstacles = {box_at(c.box, 9000, 5)};
+    EXPECT_EQ(lane.steer(PathCtx{A(), obstacles}, going({162000, 100000}, w), w), c.want);
+  }
+  EXPECT_NE(dynamic_cast<const GridAStar*>(&model(1)), nullptr);
+  EXPECT_NE(dynamic_cast<const Oracle2026*>(&model(3)), nullptr);
+  EXPECT_THROW(model(4), Fault);
+}
+
+}  // namespace
