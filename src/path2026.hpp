@@ -10,6 +10,11 @@ namespace skirmosim::state {
 struct Calib;
 }
 
+namespace skirmosim::path {
+struct PathCtx;
+struct NavRequest;
+}  // namespace skirmosim::path
+
 namespace skirmosim::path2026 {
 
 // The prices of a grid search, from the ledger.
@@ -35,5 +40,16 @@ struct TerrainGrid {
 };
 
 TerrainGrid terrain16402(const Arena& arena, const PathCosts& costs);
+
+// A planned route of the 2026 step: cell centres, team frame, goal first.
+struct Waypoints {
+  std::vector<Vec2> route;
+  bool found = false;
+};
+// A weighted A* from the unit's cell to any cell whose centre lies within its reach of the
+// target, over entry prices that buildings raise; the heuristic is the exact chamfer distance
+// to that goal set. Empty and found when the unit already stands in reach.
+Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
+                         const path::NavRequest& req);
 
 }  // namespace skirmosim::path2026
