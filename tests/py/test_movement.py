@@ -250,3 +250,13 @@ def test_the_countdown_does_not_wrap():
     with pytest.raises(BaseException) as e:
         pushback([GOOD], 0, (0, 0), -(2**31), 0, False)
     assert type(e.value).__name__ == "InternalFault"
+
+
+def test_registered_after_battle_in_the_module_order():
+    names = skirmosim.__all__
+    at = names.index("Battle")
+    assert names[at + 1 : at + 4] == ["contact_step16402", "start_pushback16402",
+                                      "pushback_step16402"]
+    assert contact.__doc__ is None
+    assert "knockback ladder" in start.__doc__
+    assert "active = remaining >= 0" in pushback.__doc__
