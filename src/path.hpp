@@ -93,6 +93,26 @@ Advanced advance(Vec2 from, Vec2 target, std::int32_t step, Vec2& carry);
 Vec2 advance_client(std::int32_t from_x, std::int32_t from_y, std::int32_t target_x,
                     std::int32_t target_y, std::int32_t step, bool ceil);
 
+// A neighbouring unit that may stand in a walker's way, in the walker's team frame.
+struct UnitBlocker {
+  Vec2 pos;
+  std::int32_t radius = 0;
+  state::YieldKey key;
+  bool friendly = false;
+};
+
+// The point to walk toward from p instead of t0 when a unit stands in the way within the
+// look-ahead: beside the nearest such unit, the side picked by the yield keys when it is dead
+// ahead, preferring a dry point on the arena for a ground walker.
+Vec2 avoid_units(const Arena& arena, Vec2 p, Vec2 t0, std::span<const UnitBlocker> blockers,
+                 std::int32_t ahead, std::int32_t radius, const state::YieldKey& own, bool flying);
+// Walks a unit at `at` (arena frame) along its route (arena frame, start first) by its speed:
+// up to four waypoints, each segment steered by the model and bent round units. Reached
+// waypoints leave the route, never the last. Answers the displacement, arena frame.
+Vec2 walk_route(const Pathfinder& model, const PathCtx& ctx, NavRequest req, Vec2 at,
+                std::vector<Vec2>& route, Vec2& carry, std::span<const UnitBlocker> blockers,
+                const state::YieldKey& own);
+
 // The model of a `PathModel` code (0 to 3); another code is an internal fault.
 const Pathfinder& model(std::uint8_t code);
 

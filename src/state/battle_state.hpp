@@ -97,6 +97,7 @@ struct Scratch {
   std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
   std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
   std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
+  std::vector<path::UnitBlocker> blockers;               // of the walker being planned
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -192,6 +193,8 @@ struct BattleState {
                                bool ring, std::uint32_t radius) const;
   void end_death_slides(std::vector<std::uint32_t> slots);
   void build_obstacles();  // (path_phase.cpp)
+  // The troops that may stand in a walker's way this tick, in its frame, into scratch.blockers.
+  void gather_blockers(std::uint32_t walker, std::int32_t speed);
   void phase_path();
   // Underground travel (tunnel.cpp): every underground unit one step, then up on arrival.
   void phase_tunnel();

@@ -48,6 +48,27 @@ void BattleState::build_obstacles() {
   scratch.friendly_sig = {friendly_signature(lists[0]), friendly_signature(lists[1])};
 }
 
+void BattleState::gather_blockers(std::uint32_t walker, std::int32_t speed) {
+  scratch.blockers.clear();
+  const Vec2 at = ents.pos.at(walker);
+  const std::int32_t r = ents.radius[walker];
+  const std::int32_t within =
+      fixed::add(fixed::add(fixed::mul(2, r), spatial.max_radius), fixed::mul(2, speed));
+  spatial.neighbours_within(ents.pos, at.x, at.y, within, scratch.near);
+  const bool red = ents.team[walker] == Team::Red;
+  const std::optional<EntityId>& target = ents.target[walker];
+  // A unit travelling under ground is no blocker unless the ledger makes it an ordinary troop.
+  const bool skip_under = calib().spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  for (const std::uint32_t j : scratch.near) {
+    if (j == walker || !ents.alive[j] || ents.kind[j] != EntityKind::Troop) continue;
+    if (ents.flying[j] != ents.flying[walker] || ents.attached(j)) continue;
+    if (target && *target == ents.id_of(j)) continue;
+    if (skip_under && ents.tunnel_dest[j]) continue;
+    scratch.blockers.push_back({arena().from_frame(red, ents.pos[j]), ents.radius[j],
+                                yield_key(ents, j), ents.team[j] == ents.team[walker]});
+  }
+}
+
 // Every driver walks the units under ground first; the frame-planned models and the fitted 2026
 // step share the obstacle lists, which the 16402 phase builds for itself.
 void BattleState::phase_path() {

@@ -305,3 +305,185 @@ TEST(LaneModels, SteerLooksTwoTicksAhead) {
 }
 
 }  // namespace
+
+namespace {
+
+UnitBlocker unit_at(Vec2 p, std::uint32_t seq, bool friendly = true) {
+  state::YieldKey k;
+  k.team_seq = seq;
+  return {p, 1000, k, friendly};
+}
+
+state::YieldKey key(std::uint32_t seq) {
+  state::YieldKey k;
+  k.team_seq = seq;
+  return k;
+}
+
+TEST(UnitAvoidance, SidePoints) {
+  struct Case {
+    const char* name;
+    Vec2 p, t0;
+    std::vector<UnitBlocker> blockers;
+    std::uint32_t own;
+    bool flying;
+    Vec2 want;
+  } cases[] = {
+      {"nobody", {100000, 100000}, {100000, 200000}, {}, 0, false, {100000, 200000}},
+      {"behind",
+       {100000, 100000},
+       {100000, 200000},
+       {unit_at({100000, 96000}, 5)},
+       0,
+       false,
+       {100000, 200000}},
+      {"beyond the look-ahead",
+       {100000, 100000},
+       {100000, 200000},
+       {unit_at({100000, 110000}, 5)},
+       0,
+       false,
+       {100000, 200000}},
+      // Dead ahead: the smaller key takes the side nearer the centre line, the greater the far.
+      {"dead ahead, smaller key",
+       {100000, 100000},
+       {100000, 200000},
+       {unit_at({100000, 104000}, 5)},
+       4,
+       false,
+       {102500, 104000}},
+      {"dead ahead, greater key",
+       {100000, 100000},
+       {100000, 200000},
+       {unit_at({100000, 104000}, 5)},
+       6,
+       false,
+       {97500, 104000}},
+      {"to the right: pass left",
+       {100000, 100000},
+       {100000, 200000},
+       {unit_at({100500, 104000}, 5)},
+       0,
+       false,
+       {98000, 104000}},
+      {"the far side off the arena: the near one",
+       {1000, 100000},
+       {1000, 200000},
+       {unit_at({1000, 104000}, 5)},
+       6,
+       false,
+       {3500, 104000}},
+      {"both sides in the river: straight on",
+       {162000, 286000},
+       {162000, 400000},
+       {unit_at({162000, 290000}, 5)},
+       0,
+       false,
+       {162000, 400000}},
+      {"a flyer takes the wet side",
+       {162000, 286000},
+       {162000, 400000},
+       {unit_at({162000, 290000}, 5)},
+       0,
+       true,
+       {164500, 290000}},
+      // The nearest wins; an enemy blocks like a friend.
+      {"the nearest of two",
+       {100000, 100000},
+       {100000, 200000},
+       {unit_at({100000, 104500}, 5, false), unit_at({100000, 104000}, 7, false)},
+       0,
+       false,
+       {102500, 104000}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(avoid_units(A(), c.p, c.t0, c.blockers, 5000, 1000, key(c.own), c.flying), c.want)
+        << c.name;
+}
+
+TEST(UnitAvoidance, WalkAlongTheRoute) {
+  const GridAStar model;
+  const PathCtx ctx{A(), {}};
+  auto walk = [&](std::vector<Vec2>& route, std::int32_t speed, Team team,
+                  std::vector<UnitBlocker> blockers = {}) {
+    NavRequest req;
+    req.speed = speed;
+    req.radius = 1000;
+    req.team = team;
+    Vec2 carry;
+    return walk_route(model, ctx, req, {100000, 100000}, route, carry, blockers, key(1));
+  };
+  // A reached waypoint with step left goes on to the next.
+  std::vector<Vec2> route = {{100000, 101000}, {100000, 110000}};
+  EXPECT_EQ(walk(route, 1500, Team::Blue), (Vec2{0, 1500}));
+  EXPECT_EQ(route, (std::vector<Vec2>{{100000, 110000}}));
+  // The last waypoint stays.
+  route = {{100000, 101000}};
+  EXPECT_EQ(walk(route, 5000, Team::Blue), (Vec2{0, 1000}));
+  EXPECT_EQ(route.size(), 1u);
+  // At most four waypoints a tick.
+  route.clear();
+  for (std::int32_t k = 1; k <= 6; ++k) route.push_back({100000, 100000 + 100 * k});
+  EXPECT_EQ(walk(route, 10000, Team::Blue), (Vec2{0, 400}));
+  EXPECT_EQ(route.size(), 2u);
+  // Red walks in its own frame; the displacement comes back in the arena's.
+  route = {{100000, 99000}};
+  EXPECT_EQ(walk(route, 500, Team::Red), (Vec2{0, -500}));
+  // Deflected by a unit, the walk ends where the step takes it.
+  route = {{100000, 101000}, {100000, 110000}};
+  const Vec2 moved = walk(route, 1500, Team::Blue, {unit_at({100000, 100800}, 9)});
+  EXPECT_NE(moved.x, 0);
+  EXPECT_LE(moved.len2(), std::int64_t{1500} * 1500);
+  EXPECT_EQ(route.size(), 2u);
+  route.clear();
+  EXPECT_EQ(walk(route, 1500, Team::Blue), (Vec2{}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnitAvoidance, GatheringTheBlockers) {
+  using namespace battle_test;
+  for (const SpawnPathfindBody body :
+       {SpawnPathfindBody::Untouchable, SpawnPathfindBody::OrdinaryTroop}) {
+    Start st;
+    st.calib.spawn_pathfind_body = body;
+    BattleState s = st.must();
+    auto put = [&](Vec2 p, Team team, bool flying = false, EntityKind kind = EntityKind::Troop) {
+      NewEntity e;
+      e.pos = p;
+      e.team = team;
+      e.flying = flying;
+      e.kind = kind;
+      e.radius = 1000;
+      e.hp = 100;
+      return s.ents.spawn(e).index;
+    };
+    const std::uint32_t me = put({100000, 200000}, Team::Red);
+    const std::uint32_t friend_ = put({100000, 203000}, Team::Red);
+    const std::uint32_t enemy = put({103000, 200000}, Team::Blue);
+    put({100000, 197000}, Team::Blue, true);                        // another layer
+    put({97000, 200000}, Team::Blue, false, EntityKind::Building);  // the models' business
+    const std::uint32_t target = put({100000, 196000}, Team::Blue);
+    const std::uint32_t under = put({98000, 202000}, Team::Blue);
+    put({150000, 200000}, Team::Blue);  // far away
+    s.ents.target[me] = s.ents.id_of(target);
+    s.ents.tunnel_dest[under] = Vec2{1, 1};
+    s.spatial.rebuild(s.ents);
+    s.gather_blockers(me, 1000);
+    std::vector<Vec2> seen;
+    for (const auto& b : s.scratch.blockers) seen.push_back(s.arena().from_frame(true, b.pos));
+    std::vector<Vec2> want = {s.ents.pos[friend_], s.ents.pos[enemy]};
+    if (body == SpawnPathfindBody::OrdinaryTroop) want.push_back(s.ents.pos[under]);
+    std::sort(seen.begin(), seen.end(),
+              [](Vec2 a, Vec2 b) { return std::pair{a.x, a.y} < std::pair{b.x, b.y}; });
+    std::sort(want.begin(), want.end(),
+              [](Vec2 a, Vec2 b) { return std::pair{a.x, a.y} < std::pair{b.x, b.y}; });
+    EXPECT_EQ(seen, want);
+    for (const auto& b : s.scratch.blockers)
+      EXPECT_EQ(b.friendly, s.arena().from_frame(true, b.pos) == s.ents.pos[friend_]);
+  }
+}
+
+}  // namespace
