@@ -108,6 +108,11 @@ const Pathfinder& model(std::uint8_t code) {
   return *models[code];
 }
 
+bool dry_on_arena(const Arena& arena, Vec2 p) {
+  return p.x >= 0 && p.y >= 0 && p.x <= arena.width && p.y <= arena.height &&
+         (arena.touching_bits(p) & arena.bit_water) == 0;
+}
+
 Vec2 shape_centre(const Shape& s) {
   if (const auto* b = s.as_box()) return {add(b->min.x, b->max.x) / 2, add(b->min.y, b->max.y) / 2};
   return s.as_circle()->centre;

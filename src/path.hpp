@@ -129,6 +129,8 @@ Vec2 detour_point(const Arena& arena, Vec2 p, Vec2 w, const Obstacle& obstacle, 
 void prune(std::vector<Vec2>& waypoints, std::span<const Obstacle> obstacles,
            const NavRequest& req);
 
+// On the arena (edges included) and touching no water.
+bool dry_on_arena(const Arena& arena, Vec2 p);
 // The midpoint of a box or the centre of a disc.
 Vec2 shape_centre(const Shape& s);
 // The half cell holding a point, floored and clamped onto the grid.

@@ -182,8 +182,9 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
       if (closed[ni] || cost[ni] == IMPASSABLE) continue;
       if (cost[ni] == OCCLUDED && !goal[ni]) continue;
       const std::int32_t price = cost[ni] == OCCLUDED ? calib.path_cost_default : cost[ni];
-      const std::int32_t step =
-          dc != 0 && dr != 0 ? fixed::div(fixed::mul(price, calib.diag_num), calib.diag_den) : price;
+      const std::int32_t step = dc != 0 && dr != 0
+                                    ? fixed::div(fixed::mul(price, calib.diag_num), calib.diag_den)
+                                    : price;
       const std::int32_t tentative = saturating_add(g[static_cast<std::size_t>(cell)], step);
       if (tentative >= g[ni]) continue;
       g[ni] = tentative;

@@ -18,11 +18,6 @@ namespace {
 
 std::int64_t root_len(Vec2 a, Vec2 b) { return fixed::isqrt(a.dist2(b)); }
 
-bool dry_on_arena(const Arena& a, Vec2 p) {
-  return p.x >= 0 && p.y >= 0 && p.x <= a.width && p.y <= a.height &&
-         (a.touching_bits(p) & a.bit_water) == 0;
-}
-
 bool in_band(const Arena& a, std::int32_t y) { return a.water_y_min <= y && y <= a.water_y_max; }
 
 // The entry and exit bank of a crossing from `from` toward `to`.

@@ -16,11 +16,6 @@ namespace {
 
 constexpr int MAX_SEGMENTS = 4;
 
-bool dry_on_arena(const Arena& a, Vec2 p) {
-  return p.x >= 0 && p.y >= 0 && p.x <= a.width && p.y <= a.height &&
-         (a.touching_bits(p) & a.bit_water) == 0;
-}
-
 }  // namespace
 
 Vec2 avoid_units(const Arena& arena, Vec2 p, Vec2 t0, std::span<const UnitBlocker> blockers,
