@@ -12,6 +12,7 @@
 #include "embedded.hpp"
 #include "fixed.hpp"
 #include "py/battle.hpp"
+#include "py/movement.hpp"
 #include "py/py.hpp"
 #include "state/deploy_reason.hpp"
 #include "state/frame.hpp"
@@ -79,6 +80,9 @@ Ref create_module() {
   add(mod, "SUBTILE", integer(fixed::SUBTILE));
   add(mod, "SUBTILE_PER_MILLITILE", integer(fixed::SUBTILE_PER_MILLITILE));
   add(mod, "Battle", make_battle_type(mod));
+  add(mod, "contact_step16402", contact_step16402_function());
+  add(mod, "start_pushback16402", start_pushback16402_function());
+  add(mod, "pushback_step16402", pushback_step16402_function());
   add(mod, "DEPLOY_REASONS", list_of_texts(names(state::DEPLOY_REASONS)));
   add(mod, "ENTITY_FIELDS", list_of_texts(names(state::entity_fields())));
   add(mod, "STATUS_BITS", list_of_texts(names(state::STATUS_BITS)));

@@ -19,6 +19,8 @@
 #include "entity.hpp"
 #include "fixed.hpp"
 #include "lib.hpp"
+#include "path.hpp"
+#include "path16402.hpp"
 #include "result.hpp"
 #include "state/boards.hpp"
 #include "state/ledger/calib.hpp"
@@ -94,6 +96,10 @@ struct Scratch {
   std::vector<bool> chase_walked;
   std::vector<Vec2> chase_start;
   std::vector<std::uint32_t> near;  // spatial query results
+  std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
+  std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
+  std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
+  std::vector<path::UnitBlocker> blockers;               // of the walker being planned
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -181,6 +187,23 @@ struct BattleState {
   const PlayerState& player(Team t) const { return players[team_index(t)]; }
   // The slot holds a live entity of that generation.
   bool standing(const std::optional<EntityId>& id) const { return id && ents.is_alive(*id); }
+
+  // ---- speed, slides, drags and ladders ----
+  std::int32_t effective_speed(std::uint32_t slot) const;  // subtiles a tick
+  std::int32_t stomp_advance(std::uint32_t slot) const;    // milliseconds
+  std::vector<Vec2> slide_ends(Team team, Vec2 centre, std::int32_t members, bool slide,
+                               bool ring, std::uint32_t radius) const;
+  void end_death_slides(std::vector<std::uint32_t> slots);
+  void build_obstacles();
+  // The troops that may stand in a walker's way this tick, in its frame, into scratch.blockers.
+  void gather_blockers(std::uint32_t walker, std::int32_t speed);
+  void phase_path();
+  // Underground travel: every underground unit one step, then up on arrival.
+  void phase_tunnel();
+  bool tunnel_step(std::uint32_t slot);  // true on arrival
+  void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
+  void end_special(std::uint32_t slot);
+  bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
 
   // ---- the tick ----
   void tick_once();
@@ -291,7 +314,6 @@ struct BattleState {
   void phase_status() {}
   void phase_target_with(std::size_t /*projectiles_in_flight*/) {}
   void phase_target_attack_sequential() {}
-  void phase_path() {}
   void phase_move() {}
   void passes_after_move() {}
   void phase_attack_for() {}
@@ -304,8 +326,6 @@ struct BattleState {
   void witch_wave_pass() {}
   void mana_pass() {}
   void late_casts() {}
-  // Underground travel: one step; true on arrival. No unit travels underground.
-  bool tunnel_step(std::uint32_t /*slot*/) { return false; }
   void surface(std::uint32_t /*slot*/) {}
   void delay_acquisition(std::uint32_t /*slot*/, bool /*action_made*/) {}
   void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
