@@ -49,7 +49,7 @@ struct EvoCounter {
   std::uint16_t card = NO_CARD;  // the base card
   std::uint16_t form = NO_CARD;  // the evolution row played when full
   std::uint8_t plays = 0;
-  std::uint8_t cycles = 0;
+  std::uint8_t cycles = 2;  // plays that fill the counter
   friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
 };
 
