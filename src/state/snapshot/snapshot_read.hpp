@@ -1,8 +1,7 @@
 #pragma once
-// The JSON forms of the identities every snapshot record holds (EntityId, Vec2, Team, Rng) and
-// the column codecs that the plain containers cannot give: a list of flags held packed and a
-// double-ended queue. Records that hold these read and write them through the JSON layer, from
-// text and from a tree alike.
+// The snapshot reading rules beyond the plain containers: the generator's form (the identifier
+// records are in codec_ids.hpp) and the list codecs of containers that the list codec cannot
+// fill in place, a list of flags held packed and a double-ended queue.
 
 #include <array>
 #include <cstdint>
@@ -13,26 +12,9 @@
 #include "fixed.hpp"
 #include "json/codec.hpp"
 #include "lib.hpp"
+#include "state/snapshot/codec_ids.hpp"
 
 namespace skirmosim::json {
-
-template <>
-struct Record<EntityId> {
-  static constexpr std::string_view name = "EntityId";
-  static constexpr std::array fields = {field<&EntityId::index>("index"),
-                                        field<&EntityId::generation>("generation")};
-};
-
-template <>
-struct Record<Vec2> {
-  static constexpr std::string_view name = "Vec2";
-  static constexpr std::array fields = {field<&Vec2::x>("x"), field<&Vec2::y>("y")};
-};
-
-template <>
-struct Enum<Team> {
-  static constexpr std::array<std::string_view, 2> names = {"Blue", "Red"};
-};
 
 // The state hash digests this compact text, so it is fixed byte for byte.
 template <>

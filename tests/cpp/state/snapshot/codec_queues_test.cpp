@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "codec_support.hpp"
+#include "codec_checks.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec_support.hpp"
+#include "codec_checks.hpp"
 
 namespace {
 

@@ -1,0 +1,32 @@
+#pragma once
+// JSON forms of the identifier records every snapshot record is built from: an entity id as
+// {"index","generation"}, a point as {"x","y"}, a side as "Blue" or "Red".
+
+#include <array>
+#include <string_view>
+
+#include "fixed.hpp"
+#include "json/codec.hpp"
+#include "lib.hpp"
+
+namespace skirmosim::json {
+
+template <>
+struct Record<EntityId> {
+  static constexpr std::string_view name = "EntityId";
+  static constexpr std::array fields = {field<&EntityId::index>("index"),
+                                        field<&EntityId::generation>("generation")};
+};
+
+template <>
+struct Record<Vec2> {
+  static constexpr std::string_view name = "Vec2";
+  static constexpr std::array fields = {field<&Vec2::x>("x"), field<&Vec2::y>("y")};
+};
+
+template <>
+struct Enum<Team> {
+  static constexpr std::array<std::string_view, 2> names = {"Blue", "Red"};
+};
+
+}  // namespace skirmosim::json
