@@ -194,9 +194,8 @@ class Entities {
   std::vector<std::optional<EnchantSlot>> enchant;     // 48
   std::vector<std::int32_t> parry_ms;                  // 49
   std::vector<std::uint32_t> idle_back;                // 50
-  // Not set, set to no entity, or set to an entity.
-  std::vector<std::optional<std::optional<EntityId>>> chase_dropped;  // 51
-  std::vector<std::optional<std::optional<EntityId>>> chase_inside;   // 52
+  std::vector<std::optional<EntityId>> chase_dropped;  // 51
+  std::vector<std::optional<EntityId>> chase_inside;   // 52
   std::vector<Vec2> chase_last_pos;                    // 53
   std::vector<bool> chase_lane_walk;                   // 54
   std::vector<std::uint8_t> load_hold;                 // 55
@@ -252,6 +251,7 @@ class Entities {
 
   // ---- operations ----
   Entities() = default;
+  friend bool operator==(const Entities&, const Entities&) = default;
 
   // Number of rows ever created (the length of every per-row column).
   std::size_t len() const { return alive.size(); }

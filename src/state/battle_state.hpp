@@ -53,7 +53,7 @@ struct EvoCounter {
   std::uint16_t card = NO_ROW;  // the base card
   std::uint16_t form = NO_ROW;  // the evolution row played when full
   std::uint8_t plays = 0;
-  std::uint8_t cycles = 0;
+  std::uint8_t cycles = 2;  // plays that fill the counter
   friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
 };
 

@@ -56,10 +56,10 @@ void buff_slot(Feed& f, const card::CardDb& cards, const BuffSlot& b) {
   if (reach_hidden) f.tag(tag_of("RHID"));
 }
 
-void chase_value(Feed& f, const std::optional<std::optional<EntityId>>& v) {
+void chase_value(Feed& f, const std::optional<EntityId>& v) {
   if (!v) return;
-  f.flag(v->has_value());
-  f.id(v->value_or(EntityId{0, 0}));
+  f.flag(true);
+  f.id(*v);
 }
 
 }  // namespace

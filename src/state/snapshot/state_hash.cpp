@@ -1,9 +1,8 @@
 // The top-level order of the state hash, the match header and the players.
 #include "state/snapshot/state_hash.hpp"
 
-#include <charconv>
-
 #include "state/snapshot/sections.hpp"
+#include "state/snapshot/snapshot_read.hpp"
 
 namespace skirmosim::state {
 
@@ -45,21 +44,8 @@ namespace skirmosim::state::snapshot {
 
 namespace {
 
-void feed_decimal(Feed& f, std::uint64_t v) {
-  char digits[20];
-  const auto r = std::to_chars(digits, digits + sizeof digits, v);
-  f.raw(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
-}
-
-// The generator as its snapshot text: {"state":N,"inc":M}, unsigned decimals, no blanks.
-void feed_rng(Feed& f, const Rng& r) {
-  const auto& [state, inc] = r;
-  f.raw("{\"state\":");
-  feed_decimal(f, state);
-  f.raw(",\"inc\":");
-  feed_decimal(f, inc);
-  f.raw("}");
-}
+// The generator as its snapshot text, byte for byte.
+void feed_rng(Feed& f, const Rng& r) { f.raw(json::write(r)); }
 
 std::uint32_t outcome_code(const std::optional<Outcome>& o) {
   if (!o) return 0;
