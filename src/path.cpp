@@ -213,7 +213,7 @@ std::vector<Vec2> GridAStar::plan(const PathCtx& ctx, const NavRequest& req) con
     }
     closed[static_cast<std::size_t>(cell)] = 1;
     const std::int32_t row = cell / a.cols, col = cell % a.cols;
-    for (const auto [dc, dr] :
+    for (const auto& [dc, dr] :
          {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}) {
       const std::int32_t nc = col + dc, nr = row + dr;
       if (nc < 0 || nr < 0 || nc >= a.cols || nr >= a.rows) continue;

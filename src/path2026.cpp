@@ -174,7 +174,7 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
       return out;
     }
     const std::int32_t col = cell % a.cols, row = cell / a.cols;
-    for (const auto [dc, dr] : order) {
+    for (const auto& [dc, dr] : order) {
       const std::int32_t nc = col + dc, nr = row + dr;
       if (nc < 0 || nr < 0 || nc >= a.cols || nr >= a.rows) continue;
       const std::int32_t next = nr * a.cols + nc;

@@ -7,7 +7,7 @@
 
 namespace skirmosim::py {
 
-// reset, step and the delayed-command methods (host.cpp)
+// reset, step and the delayed-command methods
 PyObject* battle_reset(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 PyObject* battle_set_command_delay_ticks(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                          PyObject* kwnames);
@@ -21,7 +21,7 @@ PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
 PyObject* battle_step_commands_run(PyObject* self, PyObject*);
 PyObject* battle_state_json(PyObject* self, PyObject*);
 
-// board and play queries (host_queries.cpp)
+// board and play queries
 PyObject* battle_tower_no_deploy_rects(PyObject* self, PyObject*);
 PyObject* battle_building_placement(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                     PyObject* kwnames);

@@ -122,8 +122,8 @@ void BattleState::note_first_looks() {
 }
 
 namespace {
-// Whether a unit walks now: not deploying, stunned, dashing or attacking. The targeting code
-// owns the full rule; this reading serves the chase marks until it lands.
+// Whether a unit walks now, as the chase marks read it: not deploying, stunned, dashing or
+// attacking.
 bool walking_now(const Entities& e, std::uint32_t i) {
   return e.alive[i] && e.deploy_ms[i] <= 0 && e.stun_ms[i] <= 0 &&
          e.dash_state[i] == DashState::None && e.attack_phase[i] == AttackPhase::Idle;

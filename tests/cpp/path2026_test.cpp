@@ -83,7 +83,9 @@ TEST(Path2026, PlanWaypoints) {
     const path2026::Waypoints w =
         path2026::plan_waypoints(PathCtx{A(), c.obstacles}, c.calib, c.req);
     EXPECT_EQ(w.found, c.found) << c.name;
-    if (!c.route.empty() || !c.found) EXPECT_EQ(w.route, c.route) << c.name;
+    if (!c.route.empty() || !c.found) {
+      EXPECT_EQ(w.route, c.route) << c.name;
+    }
   }
 }
 

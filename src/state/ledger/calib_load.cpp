@@ -194,10 +194,10 @@ Result<std::optional<std::int32_t>> repath_interval(const json::Value& root) {
 // them later.
 Result<std::vector<std::string>> unit_list(const json::Value& root, std::string_view section,
                                            std::string_view key, std::string_view member) {
-  const std::string path =
-      std::string(section) + "." + std::string(key) + ".value." + std::string(member);
-  const std::string pointer =
-      "/" + std::string(section) + "/" + std::string(key) + "/value/" + std::string(member);
+  std::string path(section);
+  path.append(".").append(key).append(".value.").append(member);
+  std::string pointer("/");
+  pointer.append(section).append("/").append(key).append("/value/").append(member);
   const json::Value* v = root.pointer(pointer);
   if (v == nullptr || !v->is_array()) return err(path + ": a list of unit names is required");
   std::vector<std::string> names;

@@ -13,7 +13,7 @@
 #include "json/codec.hpp"
 #include "state/boards.hpp"
 #include "state/records.hpp"
-#include "state/snapshot/grid_saved.hpp"
+#include "path16402.hpp"
 #include "state/snapshot/snapshot_read.hpp"
 
 namespace skirmosim::json {
@@ -95,15 +95,15 @@ struct Record<state::Scheduled> {
 };
 
 template <>
-struct Record<state::Occluder> {
-  using O = state::Occluder;
+struct Record<path16402::Occluder> {
+  using O = path16402::Occluder;
   static constexpr std::string_view name = "Occluder";
   static constexpr std::array fields = {field<&O::x>("x"), field<&O::y>("y"), field<&O::r>("r")};
 };
 
 template <>
-struct Record<state::GridSaved> {
-  using G = state::GridSaved;
+struct Record<path16402::GridSaved> {
+  using G = path16402::GridSaved;
   static constexpr std::string_view name = "GridSaved";
   static constexpr std::array fields = {field<&G::epochs>("epochs"), field<&G::cur>("cur"),
                                         field<&G::prev>("prev")};

@@ -187,9 +187,10 @@ TEST(LoadCatalogue, DepthLimit) {
   auto chain = [](bool last_spawns) {
     Doc d{{troop("Card", spawner_of("L1"))}};
     for (int i = 1; i <= 5; ++i) {
-      const std::string next = "L" + std::to_string(i + 1);
-      d.units.push_back(
-          unit("L" + std::to_string(i), i < 5 || last_spawns ? spawner_of(next) : ""));
+      std::string name("L"), next("L");
+      name += std::to_string(i);
+      next += std::to_string(i + 1);
+      d.units.push_back(unit(name, i < 5 || last_spawns ? spawner_of(next) : ""));
     }
     d.units.push_back(unit("L6"));
     return d;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "codec_checks.hpp"
+#include "codec_support.hpp"
 #include "state/battle_state.hpp"
 #include "state/snapshot/codec_entities.hpp"
 #include "state/snapshot/codec_players.hpp"

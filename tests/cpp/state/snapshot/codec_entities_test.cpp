@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "codec_checks.hpp"
+#include "codec_support.hpp"
 #include "state/battle_state.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec_checks.hpp"
+#include "codec_support.hpp"
 
 namespace {
 

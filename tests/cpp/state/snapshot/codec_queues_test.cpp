@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "codec_checks.hpp"
+#include "codec_support.hpp"
 
 namespace {
 
 using namespace skirmosim;
 using namespace skirmosim::state;
+using path16402::GridSaved;
+using path16402::Occluder;
 using namespace codec_test;
 
 PendingSpawn full_spawn() {

@@ -17,6 +17,8 @@ namespace {
 
 using namespace skirmosim;
 using namespace skirmosim::state;
+using path16402::GridSaved;
+using path16402::Occluder;
 
 void check_snapshot_codecs(std::string_view in) {
   auto tree = json::parse(in);

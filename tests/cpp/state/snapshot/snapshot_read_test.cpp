@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec_checks.hpp"
+#include "codec_support.hpp"
 
 namespace {
 
