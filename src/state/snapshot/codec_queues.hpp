@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "json/codec.hpp"
+#include "path16402.hpp"
 #include "state/boards.hpp"
 #include "state/records.hpp"
-#include "path16402.hpp"
 #include "state/snapshot/snapshot_read.hpp"
 
 namespace skirmosim::json {
