@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "arena_support.hpp"
 #include "fault.hpp"
 #include "path2026.hpp"
 #include "state/ledger/laws.hpp"
@@ -16,12 +17,8 @@ using path2026::norm256;
 using path2026::step_delta;
 using state::WaypointArriveRule;
 
-const Arena& A() {
-  static const Arena a = Arena::shipped();
-  return a;
-}
-
-Vec2 centre(std::int32_t col, std::int32_t row) { return A().half_to_subtile_center(col, row); }
+using arena_test::A;
+using arena_test::centre;
 
 TEST(Path2026Step, TriggerGoalCell) {
   struct Case {
