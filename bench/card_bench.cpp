@@ -25,9 +25,9 @@ CardDb catalogue(int n) {
     SpellShape::Projectile p;
     p.hit = SpellHit{};
     p.hit->buff = BuffApply{1, 1000};
-    p.spawn = SpawnDef{static_cast<uint16_t>(i), 1, std::nullopt, 0};
+    p.spawn = SpawnDef{static_cast<std::uint16_t>(i), 1, std::nullopt, 0};
     d.spell = SpellDef{p, SpellPlacement::Anywhere{}};
-    d.death_spawn = DeathSpawnDef{static_cast<uint16_t>(i), 2, 900, std::nullopt};
+    d.death_spawn = DeathSpawnDef{static_cast<std::uint16_t>(i), 2, 900, std::nullopt};
     d.ignore_buffs = {1, 2};
     (void)db.push(std::move(d));
   }
@@ -50,10 +50,10 @@ BENCHMARK(BM_FingerprintText)->Arg(600)->Unit(benchmark::kMillisecond);
 
 void BM_LevelMultiplier(benchmark::State& state) {
   const CardDb db = catalogue(600);
-  uint16_t row = 0;
+  std::uint16_t row = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(db.level_multiplier(row, 11));
-    row = static_cast<uint16_t>((row + 1) % 600);
+    row = static_cast<std::uint16_t>((row + 1) % 600);
   }
 }
 BENCHMARK(BM_LevelMultiplier);

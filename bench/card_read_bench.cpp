@@ -239,7 +239,7 @@ void BM_TypedRead(benchmark::State& state) {
     if (!r.ok()) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_TypedRead)->Unit(benchmark::kMillisecond);
@@ -250,7 +250,7 @@ void BM_TreeParse(benchmark::State& state) {
     auto r = json::parse(text);
     benchmark::DoNotOptimize(r);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_TreeParse)->Unit(benchmark::kMillisecond);
 
@@ -260,7 +260,7 @@ void BM_TreeThenRecords(benchmark::State& state) {
     auto r = json::from_tree<card::RawCardsFile>(json::parse(text).value());
     benchmark::DoNotOptimize(r);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_TreeThenRecords)->Unit(benchmark::kMillisecond);
 
@@ -281,7 +281,7 @@ void BM_WholeLoad(benchmark::State& state) {
     benchmark::DoNotOptimize(db);
   }
   state.SetLabel(label);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(table().size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(table().size()));
 }
 BENCHMARK(BM_WholeLoad)->Unit(benchmark::kMillisecond);

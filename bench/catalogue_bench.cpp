@@ -30,8 +30,8 @@ void BM_LoadCompiledInCatalogue(benchmark::State& state) {
     benchmark::DoNotOptimize(db);
   }
   state.SetLabel(label);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(embedded::cards_json().size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(embedded::cards_json().size()));
 }
 BENCHMARK(BM_LoadCompiledInCatalogue)->Unit(benchmark::kMillisecond);
 
@@ -44,8 +44,8 @@ void BM_ReadCompiledInTable(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(table);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(embedded::cards_json().size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(embedded::cards_json().size()));
 }
 BENCHMARK(BM_ReadCompiledInTable)->Unit(benchmark::kMillisecond);
 

@@ -35,9 +35,7 @@ namespace skirmosim::debug {
 class DebugText;
 
 template <class T>
-concept HasDebugText = requires(DebugText& t, const T& v) {
-  debug_text(t, v);
-};
+concept HasDebugText = requires(DebugText& t, const T& v) { debug_text(t, v); };
 
 // Writes the fields of one named-field record; " }" is written by end() or, if end() was not
 // called, when the writer is destroyed (the end of the full expression that made it).
@@ -100,7 +98,8 @@ class DebugText {
   DebugText& text(std::string_view s);
   DebugText& boolean(bool b) { return raw(b ? "true" : "false"); }
   template <std::integral T>
-  requires(!std::same_as<T, bool>) DebugText& integer(T v) {
+    requires(!std::same_as<T, bool>)
+  DebugText& integer(T v) {
     if constexpr (std::is_signed_v<T>)
       return signed_integer(static_cast<std::int64_t>(v));
     else

@@ -15,54 +15,54 @@
 namespace skirmosim::card {
 
 struct QuestDef {
-  int32_t start_delay_ms = 0;
-  int32_t interval_ms = 0;
-  int32_t per_hit_ms = 0;
-  int32_t max_resets = 0;
+  std::int32_t start_delay_ms = 0;
+  std::int32_t interval_ms = 0;
+  std::int32_t per_hit_ms = 0;
+  std::int32_t max_resets = 0;
   bool operator==(const QuestDef&) const = default;
 };
 
 struct TauntDef {
-  int32_t radius = 0;
-  int32_t life_ms = 0;
+  std::int32_t radius = 0;
+  std::int32_t life_ms = 0;
   bool hits_air = false;
   bool hits_ground = false;
-  int32_t troop_ms = 0;
-  int32_t tower_ms = 0;
-  std::optional<uint16_t> stop_unit;
+  std::int32_t troop_ms = 0;
+  std::int32_t tower_ms = 0;
+  std::optional<std::uint16_t> stop_unit;
   bool operator==(const TauntDef&) const = default;
 };
 
 struct WarpDef {
-  int32_t speed = 0;
-  int32_t accel = 0;
-  int32_t instant_range = 0;
+  std::int32_t speed = 0;
+  std::int32_t accel = 0;
+  std::int32_t instant_range = 0;
   BuffApply strike;
-  int32_t strike_damage = 0;
-  int32_t strike_crown_pct = 0;
-  int32_t after_crown_pct = 0;
-  int32_t after_delay_ms = 0;
-  int32_t available_after_ms = 0;
+  std::int32_t strike_damage = 0;
+  std::int32_t strike_crown_pct = 0;
+  std::int32_t after_crown_pct = 0;
+  std::int32_t after_delay_ms = 0;
+  std::int32_t available_after_ms = 0;
   bool operator==(const WarpDef&) const = default;
 };
 
 struct SlapDef {
-  int32_t radius = 0;
-  int32_t hold_ms = 0;
-  int32_t push_delay_ms = 0;
-  int32_t push = 0;
-  int32_t flight_ms = 0;
+  std::int32_t radius = 0;
+  std::int32_t hold_ms = 0;
+  std::int32_t push_delay_ms = 0;
+  std::int32_t push = 0;
+  std::int32_t flight_ms = 0;
   BuffApply stun;
   SpellDef landing;
   bool landing_level_scaled = false;
-  int32_t retry_ms = 0;
+  std::int32_t retry_ms = 0;
   bool operator==(const SlapDef&) const = default;
 };
 
 struct PowerArrow {
-  int32_t speed = 0;
-  int32_t damage = 0;
-  int32_t crown_pct = 0;
+  std::int32_t speed = 0;
+  std::int32_t damage = 0;
+  std::int32_t crown_pct = 0;
   RangeShotDef shot;
   bool operator==(const PowerArrow&) const = default;
 };
@@ -70,135 +70,135 @@ struct PowerArrow {
 struct PowerShotDef {
   PowerArrow middle;
   PowerArrow side;
-  int32_t count = 0;
-  int32_t distance = 0;
+  std::int32_t count = 0;
+  std::int32_t distance = 0;
   bool operator==(const PowerShotDef&) const = default;
 };
 
 struct DecoyWarpDef {
   BuffApply buff;
-  int32_t buff_delay_ms = 0;
-  int32_t warp_y = 0;
-  int32_t warp_delay_ms = 0;
-  uint16_t decoy = NO_ROW;
-  int32_t decoy_life_ms = 0;
-  int32_t power_ms = 0;
+  std::int32_t buff_delay_ms = 0;
+  std::int32_t warp_y = 0;
+  std::int32_t warp_delay_ms = 0;
+  std::uint16_t decoy = NO_ROW;
+  std::int32_t decoy_life_ms = 0;
+  std::int32_t power_ms = 0;
   PowerShotDef power;
-  uint16_t stay = 0;
+  std::uint16_t stay = 0;
   bool operator==(const DecoyWarpDef&) const = default;
 };
 
 struct SiegeDef {
   BuffApply buff;
   BuffApply rate;
-  int32_t no_attack_ms = 0;
-  int32_t reset_target_ms = 0;
-  uint16_t unit = NO_ROW;
-  int32_t near_range = 0;
-  int32_t near_start = 0;
+  std::int32_t no_attack_ms = 0;
+  std::int32_t reset_target_ms = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t near_range = 0;
+  std::int32_t near_start = 0;
   bool operator==(const SiegeDef&) const = default;
 };
 
 struct WarpBackDef {
   BuffApply buff;
-  int32_t warp_delay_ms = 0;
-  int32_t warp_y = 0;
-  uint8_t charges = 0;
-  int32_t cooldown_ms = 0;
+  std::int32_t warp_delay_ms = 0;
+  std::int32_t warp_y = 0;
+  std::uint8_t charges = 0;
+  std::int32_t cooldown_ms = 0;
   bool operator==(const WarpBackDef&) const = default;
 };
 
 struct LaneSwitchDef {
-  uint16_t bomb = NO_ROW;
-  int32_t speed = 0;
+  std::uint16_t bomb = NO_ROW;
+  std::int32_t speed = 0;
   bool operator==(const LaneSwitchDef&) const = default;
 };
 
 struct SoulSummonDef {
-  uint16_t unit = NO_ROW;
-  int32_t base = 0;
-  int32_t limit = 0;
-  int32_t first_ms = 0;
-  int32_t every_ms = 0;
-  int32_t deploy_ms = 0;
-  int32_t min_radius = 0;
-  int32_t max_radius = 0;
-  int32_t area_radius = 0;
-  int32_t life_ms = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t base = 0;
+  std::int32_t limit = 0;
+  std::int32_t first_ms = 0;
+  std::int32_t every_ms = 0;
+  std::int32_t deploy_ms = 0;
+  std::int32_t min_radius = 0;
+  std::int32_t max_radius = 0;
+  std::int32_t area_radius = 0;
+  std::int32_t life_ms = 0;
   bool operator==(const SoulSummonDef&) const = default;
 };
 
 struct FlagSpawn {
-  uint16_t unit = NO_ROW;
-  int32_t dx = 0;
-  int32_t dy = 0;
-  int32_t delay_ms = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  std::int32_t delay_ms = 0;
   bool operator==(const FlagSpawn&) const = default;
 };
 
 struct FlagSpawnsDef {
-  uint16_t flag = NO_ROW;
+  std::uint16_t flag = NO_ROW;
   BuffApply hide;
-  int32_t window_ms = 0;
-  int32_t fade_ms = 0;
-  int32_t kill_ms = 0;
-  std::vector<uint16_t> group;
+  std::int32_t window_ms = 0;
+  std::int32_t fade_ms = 0;
+  std::int32_t kill_ms = 0;
+  std::vector<std::uint16_t> group;
   std::vector<FlagSpawn> spawns;
   bool operator==(const FlagSpawnsDef&) const = default;
 };
 
 struct GuardDef {
   BuffApply hold;
-  uint16_t unit = NO_ROW;
-  int32_t spawn_delay_ms = 0;
-  int32_t push_radius = 0;
-  int32_t push = 0;
-  int32_t push_damage = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t spawn_delay_ms = 0;
+  std::int32_t push_radius = 0;
+  std::int32_t push = 0;
+  std::int32_t push_damage = 0;
   bool operator==(const GuardDef&) const = default;
 };
 
 struct TetherDef {
-  uint16_t unit = NO_ROW;
-  uint16_t monster = NO_ROW;
-  int32_t duration_ms = 0;
-  int32_t width = 0;
-  int32_t damage = 0;
-  int32_t crown_damage = 0;
-  int32_t every_ms = 0;
+  std::uint16_t unit = NO_ROW;
+  std::uint16_t monster = NO_ROW;
+  std::int32_t duration_ms = 0;
+  std::int32_t width = 0;
+  std::int32_t damage = 0;
+  std::int32_t crown_damage = 0;
+  std::int32_t every_ms = 0;
   bool operator==(const TetherDef&) const = default;
 };
 
 struct ReRollDef {
-  uint16_t unit = NO_ROW;
-  uint16_t log = NO_ROW;
+  std::uint16_t unit = NO_ROW;
+  std::uint16_t log = NO_ROW;
   BuffApply hide;
-  int32_t offset = 0;
-  int32_t spawn_delay_ms = 0;
-  int32_t deploy_ms = 0;
-  int32_t heal_missing_pct = 0;
+  std::int32_t offset = 0;
+  std::int32_t spawn_delay_ms = 0;
+  std::int32_t deploy_ms = 0;
+  std::int32_t heal_missing_pct = 0;
   bool operator==(const ReRollDef&) const = default;
 };
 
 struct DismountDef {
-  uint16_t walker = NO_ROW;
-  uint16_t mount = NO_ROW;
-  int32_t no_collide_ms = 0;
-  int32_t hop_y = 0;
-  int32_t hop_ms = 0;
-  int32_t hops = 0;
-  int32_t mount_hold_ms = 0;
-  int32_t blow_ms = 0;
+  std::uint16_t walker = NO_ROW;
+  std::uint16_t mount = NO_ROW;
+  std::int32_t no_collide_ms = 0;
+  std::int32_t hop_y = 0;
+  std::int32_t hop_ms = 0;
+  std::int32_t hops = 0;
+  std::int32_t mount_hold_ms = 0;
+  std::int32_t blow_ms = 0;
   bool operator==(const DismountDef&) const = default;
 };
 
 struct TombMonsterDef {
-  uint16_t passive = NO_ROW;
-  uint16_t active = NO_ROW;
-  uint16_t base = NO_ROW;
+  std::uint16_t passive = NO_ROW;
+  std::uint16_t active = NO_ROW;
+  std::uint16_t base = NO_ROW;
   BuffApply hide;
   BuffApply hold;
-  int32_t window_ms = 0;
-  int32_t fade_ms = 0;
+  std::int32_t window_ms = 0;
+  std::int32_t fade_ms = 0;
   bool operator==(const TombMonsterDef&) const = default;
 };
 
@@ -228,14 +228,14 @@ struct OwnBuff {
 };
 // The hero wears its other form for as long as buff row `buff` lasts on it.
 struct FormWhileBuff {
-  uint16_t buff = 0;
+  std::uint16_t buff = 0;
   bool finish_override = false;
   bool operator==(const FormWhileBuff&) const = default;
 };
 // The shield becomes pct percent of `shield`; only at the trigger.
 struct SetShield {
-  int32_t shield = 0;
-  int32_t pct = 0;
+  std::int32_t shield = 0;
+  std::int32_t pct = 0;
   bool operator==(const SetShield&) const = default;
 };
 struct Taunt {
@@ -274,7 +274,7 @@ struct AbilityAction : AbilityActionVariant {
 };
 
 struct AbilityStep {
-  int32_t delay_ms = 0;  // after the trigger
+  std::int32_t delay_ms = 0;  // after the trigger
   AbilityAction action;
   bool operator==(const AbilityStep&) const = default;
 };
@@ -282,27 +282,27 @@ struct AbilityStep {
 // The effect variants, named as AbilityEffect::DashChain and so on.
 namespace ability {
 struct DashChain {
-  int32_t radius = 0;
-  int32_t count = 0;
-  int32_t speed = 0;
-  int32_t damage = 0;
-  int32_t second_range = 0;
-  std::optional<int32_t> immune_ms;
-  int32_t pending_speed_pct = 0;
+  std::int32_t radius = 0;
+  std::int32_t count = 0;
+  std::int32_t speed = 0;
+  std::int32_t damage = 0;
+  std::int32_t second_range = 0;
+  std::optional<std::int32_t> immune_ms;
+  std::int32_t pending_speed_pct = 0;
   bool operator==(const DashChain&) const = default;
 };
 
 struct SpawnAhead {
-  uint16_t unit = NO_ROW;
-  int32_t relative_x = 0;
-  int32_t relative_y = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t relative_x = 0;
+  std::int32_t relative_y = 0;
   bool validate_as_building = false;
   bool operator==(const SpawnAhead&) const = default;
 };
 
 struct Areas {
   std::vector<AttachedArea> areas;
-  std::vector<uint8_t> start;
+  std::vector<std::uint8_t> start;
   bool operator==(const Areas&) const = default;
 };
 
@@ -312,19 +312,19 @@ struct ActionGroup {
 };
 
 struct Throw {
-  int32_t radius = 0;
-  uint16_t unit = NO_ROW;
-  int32_t unit_deploy_ms = 0;
-  int32_t start_offset = 0;
-  std::vector<int32_t> speeds;
+  std::int32_t radius = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t unit_deploy_ms = 0;
+  std::int32_t start_offset = 0;
+  std::vector<std::int32_t> speeds;
   bool operator==(const Throw&) const = default;
 };
 
 struct Deflect {
   BuffApply buff;
-  int32_t active_ms = 0;
-  int32_t radius = 0;
-  uint16_t stay = 0;
+  std::int32_t active_ms = 0;
+  std::int32_t radius = 0;
+  std::uint16_t stay = 0;
   bool operator==(const Deflect&) const = default;
 };
 
@@ -334,31 +334,31 @@ struct SelfBuff {
 };
 
 struct SpinChain {
-  int32_t radius = 0;
-  int32_t count = 0;
-  int32_t pending_delay_ms = 0;
-  int32_t every_ms = 0;
-  int32_t spin_ms = 0;
+  std::int32_t radius = 0;
+  std::int32_t count = 0;
+  std::int32_t pending_delay_ms = 0;
+  std::int32_t every_ms = 0;
+  std::int32_t spin_ms = 0;
   BuffApply pending_buff;
   BuffApply chain_buff;
   BuffApply guard_buff;
-  int32_t rest_ms = 0;
+  std::int32_t rest_ms = 0;
   AttachedArea area;
   bool operator==(const SpinChain&) const = default;
 };
 
 struct GroundToAir {
-  uint16_t unit = NO_ROW;
-  int32_t transition_ms = 0;
-  int32_t total_ms = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t transition_ms = 0;
+  std::int32_t total_ms = 0;
   BuffApply buff;
-  int32_t instant_range = 0;
+  std::int32_t instant_range = 0;
   bool operator==(const GroundToAir&) const = default;
 };
 
 struct LevelUp {
-  std::vector<int32_t> levels;
-  int32_t heal_missing_pct = 0;
+  std::vector<std::int32_t> levels;
+  std::int32_t heal_missing_pct = 0;
   QuestDef quest;
   bool operator==(const LevelUp&) const = default;
 };
@@ -496,9 +496,9 @@ struct AbilityEffect : AbilityEffectVariant {
 };
 
 struct AbilityDef {
-  int32_t cost = 0;  // elixir of one press
-  int32_t cast_ms = 0;
-  int32_t trigger_ms = 0;  // from the press to the moment the effect fires
+  std::int32_t cost = 0;  // elixir of one press
+  std::int32_t cast_ms = 0;
+  std::int32_t trigger_ms = 0;  // from the press to the moment the effect fires
   bool keep_target = false;
   AbilityEffect effect;
   bool operator==(const AbilityDef&) const = default;

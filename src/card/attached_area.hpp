@@ -12,22 +12,22 @@ namespace skirmosim::card {
 struct AttachedArea {
   SpellHit hit;
   bool level_scaled = false;  // the hit scales with the carrier's level
-  int32_t life_ms = 0;
-  int32_t hit_speed_ms = 0;
-  int32_t first_ms = 0;
-  bool follow = false;         // moves with its carrier
-  bool stay = false;           // outlives its carrier
-  std::optional<uint8_t> end;  // position, in the owner's list, of the area that starts next
+  std::int32_t life_ms = 0;
+  std::int32_t hit_speed_ms = 0;
+  std::int32_t first_ms = 0;
+  bool follow = false;              // moves with its carrier
+  bool stay = false;                // outlives its carrier
+  std::optional<std::uint8_t> end;  // position, in the owner's list, of the area that starts next
   bool operator==(const AttachedArea&) const = default;
 };
 
 struct FormUnit {
-  uint16_t unit = NO_ROW;
+  std::uint16_t unit = NO_ROW;
   bool operator==(const FormUnit&) const = default;
 };
 
 struct PairUnit {
-  uint16_t unit = NO_ROW;
+  std::uint16_t unit = NO_ROW;
   bool operator==(const PairUnit&) const = default;
 };
 

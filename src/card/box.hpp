@@ -20,9 +20,9 @@ class Box {
   Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
   // Anything the record can be made from, such as one alternative of a shape variant.
   template <class U>
-  requires(!std::same_as<std::remove_cvref_t<U>, Box> && !std::same_as<std::remove_cvref_t<U>, T> &&
-           std::constructible_from<T, U&&>) Box(U&& value)
-      : p_(std::make_unique<T>(std::forward<U>(value))) {}
+    requires(!std::same_as<std::remove_cvref_t<U>, Box> &&
+             !std::same_as<std::remove_cvref_t<U>, T> && std::constructible_from<T, U &&>)
+  Box(U&& value) : p_(std::make_unique<T>(std::forward<U>(value))) {}
   Box(const Box& o) : p_(std::make_unique<T>(*o)) {}
   // A moved-from box reads as a default record (no box is ever empty to its users); it takes
   // storage of its own only when written, so that a move cannot throw and containers of

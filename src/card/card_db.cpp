@@ -16,10 +16,10 @@ bool CardGlobals::clone_number(std::string_view name) const {
   return false;
 }
 
-Result<uint16_t> CardDb::push(CardDef row, std::optional<std::string> second_name) {
+Result<std::uint16_t> CardDb::push(CardDef row, std::optional<std::string> second_name) {
   if (names.contains(row.name)) return err("duplicate card " + row.name);
   if (rows.size() >= MAX_ROWS) return err("too many cards");
-  const auto n = static_cast<uint16_t>(rows.size());
+  const auto n = static_cast<std::uint16_t>(rows.size());
   names.emplace(row.name, n);
   // A second name that is already registered keeps its earlier row.
   if (second_name) names.emplace(std::move(*second_name), n);
@@ -27,18 +27,18 @@ Result<uint16_t> CardDb::push(CardDef row, std::optional<std::string> second_nam
   return n;
 }
 
-std::optional<uint16_t> CardDb::index(std::string_view name) const {
+std::optional<std::uint16_t> CardDb::index(std::string_view name) const {
   auto it = names.find(std::string(name));
   if (it == names.end()) return std::nullopt;
   return it->second;
 }
 
-const CardDef& CardDb::row(uint16_t r) const {
+const CardDef& CardDb::row(std::uint16_t r) const {
   require(r < rows.size(), "catalogue row out of range");
   return rows[r];
 }
 
-CardDef& CardDb::row_mut(uint16_t r) {
+CardDef& CardDb::row_mut(std::uint16_t r) {
   require(r < rows.size(), "catalogue row out of range");
   return rows[r];
 }

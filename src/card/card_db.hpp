@@ -23,9 +23,9 @@ namespace skirmosim::card {
 
 // The card table's Mirror and clone globals; an element is absent when the table lacks the key.
 struct CardGlobals {
-  std::optional<int32_t> mirror_level_offset;
+  std::optional<std::int32_t> mirror_level_offset;
   // CLONE_LEVEL_OFFSET, CLONE_DISTANCE_X, CLONE_DISTANCE_Y
-  std::array<std::optional<int32_t>, 3> clone_numbers{};
+  std::array<std::optional<std::int32_t>, 3> clone_numbers{};
   // CLONE_PRESERVE_SHIELD, CLONE_CLONED_UNITS, CLONE_MOVE_PARENT, CLONE_DEATH_SPAWN_UNITS,
   // CLONE_DEATH_SPAWN_BUILDINGS, CLONE_RESET_TARGET, CLONE_RESET_CHARGE, CLONE_INHERIT_CHARGE
   std::array<std::optional<bool>, 8> clone_flags{};
@@ -45,7 +45,7 @@ struct CardGlobals {
   bool operator==(const CardGlobals&) const = default;
 };
 
-enum class UnitUseTag : uint8_t {
+enum class UnitUseTag : std::uint8_t {
   Spell,
   Spawner,
   DeathSpawn,
@@ -77,17 +77,19 @@ enum class UnitUseTag : uint8_t {
 // use and UnitUse::SummonMember(i) for one with a payload; the payload is 0 for the plain ones.
 struct UnitUse {
   UnitUseTag tag = UnitUseTag::Spell;
-  uint16_t payload = 0;
+  std::uint16_t payload = 0;
 
   static const UnitUse Spell, Spawner, DeathSpawn, DeathAreaEffect, SecondSummon, DeathProjectile,
       DeathProjectileRelease, DeployAreaEffect, SpawnAreaEffect, IdleArea, SpellSummon,
       ProjectileArea, LifeState, Morph, Attach, GuardUnit, LaneSwitchBomb, SoulUnit, Transform,
       DeploySpawnArea;
-  static constexpr UnitUse SummonMember(uint8_t i) { return {UnitUseTag::SummonMember, i}; }
-  static constexpr UnitUse VariantForm(uint8_t i) { return {UnitUseTag::VariantForm, i}; }
-  static constexpr UnitUse BuffDeathSpawn(uint16_t b) { return {UnitUseTag::BuffDeathSpawn, b}; }
-  static constexpr UnitUse Scheduled(uint8_t i) { return {UnitUseTag::Scheduled, i}; }
-  static constexpr UnitUse DeploySpawn(uint8_t i) { return {UnitUseTag::DeploySpawn, i}; }
+  static constexpr UnitUse SummonMember(std::uint8_t i) { return {UnitUseTag::SummonMember, i}; }
+  static constexpr UnitUse VariantForm(std::uint8_t i) { return {UnitUseTag::VariantForm, i}; }
+  static constexpr UnitUse BuffDeathSpawn(std::uint16_t b) {
+    return {UnitUseTag::BuffDeathSpawn, b};
+  }
+  static constexpr UnitUse Scheduled(std::uint8_t i) { return {UnitUseTag::Scheduled, i}; }
+  static constexpr UnitUse DeploySpawn(std::uint8_t i) { return {UnitUseTag::DeploySpawn, i}; }
 
   bool operator==(const UnitUse&) const = default;
 };
@@ -113,7 +115,7 @@ inline constexpr UnitUse UnitUse::SoulUnit{UnitUseTag::SoulUnit, 0};
 inline constexpr UnitUse UnitUse::Transform{UnitUseTag::Transform, 0};
 inline constexpr UnitUse UnitUse::DeploySpawnArea{UnitUseTag::DeploySpawnArea, 0};
 
-enum class UnitRefTag : uint8_t {
+enum class UnitRefTag : std::uint8_t {
   SpellSpawn,
   Spawner,
   DeathSpawn,
@@ -136,15 +138,17 @@ enum class UnitRefTag : uint8_t {
 // The kind of one unit that a row puts down, written like UnitUse.
 struct UnitRefKind {
   UnitRefTag tag = UnitRefTag::SpellSpawn;
-  uint8_t payload = 0;
+  std::uint8_t payload = 0;
 
   static const UnitRefKind SpellSpawn, Spawner, DeathSpawn, SecondSummon, DeathProjectileSpawn,
       SpellSummon, LifeState, Morph, Attach, BuffDeathSpawn, Transform, Ability;
-  static constexpr UnitRefKind SummonMember(uint8_t i) { return {UnitRefTag::SummonMember, i}; }
-  static constexpr UnitRefKind VariantForm(uint8_t i) { return {UnitRefTag::VariantForm, i}; }
-  static constexpr UnitRefKind Scheduled(uint8_t i) { return {UnitRefTag::Scheduled, i}; }
-  static constexpr UnitRefKind EvoForm(uint8_t i) { return {UnitRefTag::EvoForm, i}; }
-  static constexpr UnitRefKind DeploySpawn(uint8_t i) { return {UnitRefTag::DeploySpawn, i}; }
+  static constexpr UnitRefKind SummonMember(std::uint8_t i) {
+    return {UnitRefTag::SummonMember, i};
+  }
+  static constexpr UnitRefKind VariantForm(std::uint8_t i) { return {UnitRefTag::VariantForm, i}; }
+  static constexpr UnitRefKind Scheduled(std::uint8_t i) { return {UnitRefTag::Scheduled, i}; }
+  static constexpr UnitRefKind EvoForm(std::uint8_t i) { return {UnitRefTag::EvoForm, i}; }
+  static constexpr UnitRefKind DeploySpawn(std::uint8_t i) { return {UnitRefTag::DeploySpawn, i}; }
 
   bool operator==(const UnitRefKind&) const = default;
 };
@@ -165,15 +169,15 @@ inline constexpr UnitRefKind UnitRefKind::Ability{UnitRefTag::Ability, 0};
 // One unit a row puts down.
 struct UnitRef {
   UnitRefKind kind;
-  uint16_t unit = NO_ROW;
-  std::optional<int32_t> level_index;
+  std::uint16_t unit = NO_ROW;
+  std::optional<std::int32_t> level_index;
   bool operator==(const UnitRef&) const = default;
 };
 
 using NamedReason = std::pair<std::string, std::string>;
 
 // Which card table a catalogue was loaded from.
-enum class TableSource : uint8_t { File, Embedded, Fallback };
+enum class TableSource : std::uint8_t { File, Embedded, Fallback };
 
 struct CardDb {
   // The catalogue holds at most this many rows: 0xFFFF is reserved for "unresolved".
@@ -185,44 +189,45 @@ struct CardDb {
   std::vector<NamedReason> skipped_cards;
   std::vector<RarityRow> rarities;
   std::string version;
-  std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> evolution_links;
+  std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>> evolution_links;
   std::vector<NamedReason> skipped_evolutions;
-  std::vector<std::pair<uint16_t, uint16_t>> hero_form_links;  // (base card, hero form)
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> hero_form_links;  // (base card, hero form)
   std::vector<NamedReason> skipped_hero_forms;
-  std::vector<std::pair<uint16_t, uint16_t>> evolution_pairs;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> evolution_pairs;
   CardGlobals globals;
-  std::map<std::string, uint16_t> names;  // byte order, shorter first on a common prefix
-  uint16_t hero_forms_from = 0xFFFF;      // every row at or above it is a hero form
+  std::map<std::string, std::uint16_t> names;  // byte order, shorter first on a common prefix
+  std::uint16_t hero_forms_from = 0xFFFF;      // every row at or above it is a hero form
   bool fallback_towers = false;
   TableSource source = TableSource::Embedded;
 
   // Appends a row under its name (and a second name, unless that one is already taken).
-  Result<uint16_t> push(CardDef row, std::optional<std::string> second_name = std::nullopt);
-  std::optional<uint16_t> index(std::string_view name) const;
+  Result<std::uint16_t> push(CardDef row, std::optional<std::string> second_name = std::nullopt);
+  std::optional<std::uint16_t> index(std::string_view name) const;
   // The whole catalogue from the compiled-in card table.
   static Result<CardDb> from_json_str();
 
   // The row; an out-of-range number is an internal fault.
-  const CardDef& row(uint16_t r) const;
-  CardDef& row_mut(uint16_t r);
+  const CardDef& row(std::uint16_t r) const;
+  CardDef& row_mut(std::uint16_t r);
 
   // Every unit the row puts down, in a fixed order.
-  std::vector<UnitRef> unit_refs(uint16_t r) const;
+  std::vector<UnitRef> unit_refs(std::uint16_t r) const;
   // Removes every block that puts a unit down, and the row's area and projectile objects.
-  void clear_unit_refs(uint16_t r);
+  void clear_unit_refs(std::uint16_t r);
 
   // The first rarity whose name is the row's rarity, or none.
   const RarityRow* rarity_of(const CardDef& row) const;
 
   // Level scaling; multipliers are whole percents, 100 at the row's base level.
-  Result<int32_t> level_multiplier(uint16_t r, int32_t level) const;
-  Result<int32_t> unit_level(uint16_t source, uint16_t unit, std::optional<int32_t> level_index,
-                             int32_t level) const;
-  Result<int32_t> spawn_level(uint16_t r, int32_t level) const;
-  Result<int32_t> summon_level(uint16_t r, int32_t level) const;
-  Status check_levels(uint16_t r, int32_t level) const;
-  Status check_levels_at(uint16_t r, int32_t level,
-                         std::vector<std::pair<uint16_t, int32_t>>& visited) const;
+  Result<std::int32_t> level_multiplier(std::uint16_t r, std::int32_t level) const;
+  Result<std::int32_t> unit_level(std::uint16_t source, std::uint16_t unit,
+                                  std::optional<std::int32_t> level_index,
+                                  std::int32_t level) const;
+  Result<std::int32_t> spawn_level(std::uint16_t r, std::int32_t level) const;
+  Result<std::int32_t> summon_level(std::uint16_t r, std::int32_t level) const;
+  Status check_levels(std::uint16_t r, std::int32_t level) const;
+  Status check_levels_at(std::uint16_t r, std::int32_t level,
+                         std::vector<std::pair<std::uint16_t, std::int32_t>>& visited) const;
 
   bool operator==(const CardDb&) const = default;
 };

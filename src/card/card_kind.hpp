@@ -10,7 +10,7 @@ class DebugText;
 
 namespace skirmosim::card {
 
-enum class CardKind : uint8_t { Troop = 0, Building = 1, Spell = 2 };
+enum class CardKind : std::uint8_t { Troop = 0, Building = 1, Spell = 2 };
 
 void debug_text(debug::DebugText& t, CardKind v);
 

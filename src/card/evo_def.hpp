@@ -15,60 +15,60 @@ namespace skirmosim::card {
 
 // Positions are whole half tiles: x across the arena, ahead in the side's forward direction.
 struct BarrageBomb {
-  int32_t x = 0;
-  int32_t ahead = 0;
-  int32_t life_ms = 0;
+  std::int32_t x = 0;
+  std::int32_t ahead = 0;
+  std::int32_t life_ms = 0;
   bool operator==(const BarrageBomb&) const = default;
 };
 
 struct BarrageDef {
   std::vector<BarrageBomb> bombs;
   SpellDef shot;
-  int32_t crown_damage = 0;
+  std::int32_t crown_damage = 0;
   bool operator==(const BarrageDef&) const = default;
 };
 
 struct DuplicationDef {
-  int32_t group_max = 0;
-  uint32_t hits_per_copy = 0;
+  std::int32_t group_max = 0;
+  std::uint32_t hits_per_copy = 0;
   bool alive_required = false;
   bool operator==(const DuplicationDef&) const = default;
 };
 
 struct SnipeDef {
-  uint8_t ammo = 0;
-  int32_t min = 0;
-  int32_t max = 0;
-  int32_t clip = 0;
-  int32_t locked_clip = 0;
+  std::uint8_t ammo = 0;
+  std::int32_t min = 0;
+  std::int32_t max = 0;
+  std::int32_t clip = 0;
+  std::int32_t locked_clip = 0;
   bool skip_pending = false;
   bool skip_towers = false;
-  int32_t reach = 0;
-  int32_t speed = 0;
-  int32_t damage = 0;
-  int32_t crown_pct = 0;
+  std::int32_t reach = 0;
+  std::int32_t speed = 0;
+  std::int32_t damage = 0;
+  std::int32_t crown_pct = 0;
   bool operator==(const SnipeDef&) const = default;
 };
 
 struct SpearDef {
-  int32_t min = 0;
-  int32_t max = 0;
-  int32_t start_radius = 0;
-  int32_t speed = 0;
-  int32_t damage = 0;
-  int32_t crown_pct = 0;
-  int32_t cooldown_ms = 0;
-  int32_t trail_first_ms = 0;
-  int32_t trail_every_ms = 0;
+  std::int32_t min = 0;
+  std::int32_t max = 0;
+  std::int32_t start_radius = 0;
+  std::int32_t speed = 0;
+  std::int32_t damage = 0;
+  std::int32_t crown_pct = 0;
+  std::int32_t cooldown_ms = 0;
+  std::int32_t trail_first_ms = 0;
+  std::int32_t trail_every_ms = 0;
   bool operator==(const SpearDef&) const = default;
 };
 
 struct RamPushDef {
-  int32_t delay_ms = 0;
-  int32_t radius = 0;
-  int32_t offset = 0;
-  int32_t strength = 0;
-  int32_t damage = 0;
+  std::int32_t delay_ms = 0;
+  std::int32_t radius = 0;
+  std::int32_t offset = 0;
+  std::int32_t strength = 0;
+  std::int32_t damage = 0;
   bool operator==(const RamPushDef&) const = default;
 };
 
@@ -78,40 +78,40 @@ struct RamDef {
 };
 
 struct HitRageDef {
-  uint32_t hits = 0;
+  std::uint32_t hits = 0;
   BuffApply apply;
   bool operator==(const HitRageDef&) const = default;
 };
 
 struct StagesDef {
-  std::array<int32_t, 4> damages{};
-  std::array<uint8_t, 3> below{};
-  uint8_t cap = 0;
-  int32_t decay_ms = 0;
+  std::array<std::int32_t, 4> damages{};
+  std::array<std::uint8_t, 3> below{};
+  std::uint8_t cap = 0;
+  std::int32_t decay_ms = 0;
   bool operator==(const StagesDef&) const = default;
 };
 
 struct ShotSpawnDef {
   FormUnit unit;
-  int32_t deploy_ms = 0;
+  std::int32_t deploy_ms = 0;
   bool operator==(const ShotSpawnDef&) const = default;
 };
 
 struct BounceDef {
-  uint8_t count = 0;
-  int32_t range = 0;
+  std::uint8_t count = 0;
+  std::int32_t range = 0;
   bool operator==(const BounceDef&) const = default;
 };
 
 struct AxeDef {
-  int32_t strong_damage = 0;
-  int32_t strong_range = 0;
-  int32_t push = 0;
+  std::int32_t strong_damage = 0;
+  std::int32_t strong_range = 0;
+  std::int32_t push = 0;
   bool operator==(const AxeDef&) const = default;
 };
 
 struct FreezeVolleyDef {
-  uint8_t every = 0;
+  std::uint8_t every = 0;
   CustomShotDef freeze;
   std::optional<BuffApply> buff;
   AttachedArea area;
@@ -119,69 +119,69 @@ struct FreezeVolleyDef {
 };
 
 struct NetDef {
-  int32_t range = 0;
-  int32_t cooldown_ms = 0;
-  int32_t initial_ms = 0;
-  int32_t cast_ms = 0;
-  int32_t start_extra = 0;
-  int32_t speed = 0;
+  std::int32_t range = 0;
+  std::int32_t cooldown_ms = 0;
+  std::int32_t initial_ms = 0;
+  std::int32_t cast_ms = 0;
+  std::int32_t start_extra = 0;
+  std::int32_t speed = 0;
   BuffApply snare;
   bool operator==(const NetDef&) const = default;
 };
 
 struct DartPoisonDef {
-  std::array<int32_t, 3> checks{};
-  int32_t interval_ms = 0;
-  int32_t tower_ms = 0;
-  int32_t radius = 0;
-  int32_t first_ms = 0;
+  std::array<std::int32_t, 3> checks{};
+  std::int32_t interval_ms = 0;
+  std::int32_t tower_ms = 0;
+  std::int32_t radius = 0;
+  std::int32_t first_ms = 0;
   bool hits_air = false;
   bool hits_ground = false;
-  int32_t delay_ms = 0;
-  std::array<int32_t, 3> damages{};
-  int32_t crown_pct = 0;
+  std::int32_t delay_ms = 0;
+  std::array<std::int32_t, 3> damages{};
+  std::int32_t crown_pct = 0;
   bool operator==(const DartPoisonDef&) const = default;
 };
 
 struct EvoChainDef {
-  uint8_t remember = 0;
-  int32_t range = 0;
-  uint8_t strong = 0;
-  uint8_t towers_until = 0;
-  int32_t weak_damage = 0;
-  int32_t weak_speed = 0;
+  std::uint8_t remember = 0;
+  std::int32_t range = 0;
+  std::uint8_t strong = 0;
+  std::uint8_t towers_until = 0;
+  std::int32_t weak_damage = 0;
+  std::int32_t weak_speed = 0;
   bool invisible = false;
   bool operator==(const EvoChainDef&) const = default;
 };
 
 struct FarShotDef {
-  int32_t range = 0;
-  int32_t damage = 0;
+  std::int32_t range = 0;
+  std::int32_t damage = 0;
   bool operator==(const FarShotDef&) const = default;
 };
 
 struct UppercutDef {
-  uint8_t every = 0;
-  int32_t push = 0;
-  int32_t root_delay_ms = 0;
-  int32_t root_ms = 0;
+  std::uint8_t every = 0;
+  std::int32_t push = 0;
+  std::int32_t root_delay_ms = 0;
+  std::int32_t root_ms = 0;
   bool operator==(const UppercutDef&) const = default;
 };
 
 struct KillHealDef {
-  int32_t level = 0;
-  std::array<int32_t, 2> below{};
+  std::int32_t level = 0;
+  std::array<std::int32_t, 2> below{};
   std::array<BuffApply, 3> buffs{};
   bool operator==(const KillHealDef&) const = default;
 };
 
 struct WindDef {
-  int32_t ahead = 0;
-  int32_t half_w = 0;
-  int32_t half_h = 0;
-  int32_t life_ms = 0;
-  int32_t hit_speed_ms = 0;
-  int32_t stay_ms = 0;
+  std::int32_t ahead = 0;
+  std::int32_t half_w = 0;
+  std::int32_t half_h = 0;
+  std::int32_t life_ms = 0;
+  std::int32_t hit_speed_ms = 0;
+  std::int32_t stay_ms = 0;
   BuffApply enemy;
   BuffApply ally;
   bool operator==(const WindDef&) const = default;
@@ -189,13 +189,13 @@ struct WindDef {
 
 struct RingDef {
   bool on_start = false;
-  int32_t min_radius = 0;
-  int32_t max_radius = 0;
-  int32_t life_ms = 0;
+  std::int32_t min_radius = 0;
+  std::int32_t max_radius = 0;
+  std::int32_t life_ms = 0;
   bool hits_air = false;
   bool hits_ground = false;
-  int32_t damage = 0;
-  int32_t crown_hit = 0;
+  std::int32_t damage = 0;
+  std::int32_t crown_hit = 0;
   BuffApply stop;
   bool operator==(const RingDef&) const = default;
 };
@@ -213,85 +213,85 @@ struct FireworksDef {
 };
 
 struct WitchWaves {
-  int32_t first_ms = 0;
-  int32_t every_ms = 0;
-  int32_t count = 0;
+  std::int32_t first_ms = 0;
+  std::int32_t every_ms = 0;
+  std::int32_t count = 0;
   bool operator==(const WitchWaves&) const = default;
 };
 
 struct SoulDrainDef {
-  int32_t flight_ms = 0;
+  std::int32_t flight_ms = 0;
   BuffApply heal;
   WitchWaves waves;
   bool operator==(const SoulDrainDef&) const = default;
 };
 
 struct CageDef {
-  int32_t reach = 0;
-  int32_t grab_delay_ms = 0;
-  int32_t pause_ms = 0;
-  int32_t damage = 0;
-  int32_t hit_ms = 0;
-  int32_t cooldown_ms = 0;
-  uint16_t hide = 0;
+  std::int32_t reach = 0;
+  std::int32_t grab_delay_ms = 0;
+  std::int32_t pause_ms = 0;
+  std::int32_t damage = 0;
+  std::int32_t hit_ms = 0;
+  std::int32_t cooldown_ms = 0;
+  std::uint16_t hide = 0;
   bool operator==(const CageDef&) const = default;
 };
 
 struct FurnaceDef {
-  uint16_t spirit = NO_ROW;
-  int32_t move_ms = 0;
-  int32_t delay_ms = 0;
-  int32_t quick_after_ms = 0;
-  int32_t quick_ms = 0;
-  int32_t launch_ms = 0;
-  int32_t side_x = 0;
-  int32_t back_y = 0;
+  std::uint16_t spirit = NO_ROW;
+  std::int32_t move_ms = 0;
+  std::int32_t delay_ms = 0;
+  std::int32_t quick_after_ms = 0;
+  std::int32_t quick_ms = 0;
+  std::int32_t launch_ms = 0;
+  std::int32_t side_x = 0;
+  std::int32_t back_y = 0;
   bool operator==(const FurnaceDef&) const = default;
 };
 
 struct DrillDef {
-  std::array<uint8_t, 2> thresholds{};
-  std::array<std::array<int8_t, 2>, 2> waves{};
-  int32_t hide_ms = 0;
-  uint16_t goblin = NO_ROW;
-  int32_t goblin_deploy_ms = 0;
-  int32_t spawn_ms = 0;
+  std::array<std::uint8_t, 2> thresholds{};
+  std::array<std::array<std::int8_t, 2>, 2> waves{};
+  std::int32_t hide_ms = 0;
+  std::uint16_t goblin = NO_ROW;
+  std::int32_t goblin_deploy_ms = 0;
+  std::int32_t spawn_ms = 0;
   bool operator==(const DrillDef&) const = default;
 };
 
 struct ArmyDef {
   FormUnit general;
-  int32_t general_offset_x = 0;
-  int32_t general_offset_y = 0;
+  std::int32_t general_offset_x = 0;
+  std::int32_t general_offset_y = 0;
   FormUnit spectral;
   BuffApply spectral_buff;
   bool operator==(const ArmyDef&) const = default;
 };
 
 struct BarrelDef {
-  int32_t at_hp_pct = 0;
+  std::int32_t at_hp_pct = 0;
   FormUnit extra;
-  int32_t extra_offset_x = 0;
-  int32_t extra_offset_y = 0;
-  int32_t death_offset_x = 0;
-  int32_t death_offset_y = 0;
+  std::int32_t extra_offset_x = 0;
+  std::int32_t extra_offset_y = 0;
+  std::int32_t death_offset_x = 0;
+  std::int32_t death_offset_y = 0;
   bool operator==(const BarrelDef&) const = default;
 };
 
 struct FallDef {
-  int32_t at_hp_pct = 0;
+  std::int32_t at_hp_pct = 0;
   bool on_attack = false;
-  int32_t transition_ms = 0;
+  std::int32_t transition_ms = 0;
   FormUnit grounded;
   SpellDef landing;
-  int32_t reset_path_ms = 0;
+  std::int32_t reset_path_ms = 0;
   bool operator==(const FallDef&) const = default;
 };
 
 struct GhostDef {
-  int32_t distance = 0;
+  std::int32_t distance = 0;
   std::array<PairUnit, 2> pair{};
-  int32_t strike_delay_ms = 0;
+  std::int32_t strike_delay_ms = 0;
   SpellDef strike;
   bool operator==(const GhostDef&) const = default;
 };
@@ -299,18 +299,18 @@ struct GhostDef {
 struct RageGhostDef {
   FormUnit ghost;
   BuffApply buff;
-  int32_t life_ms = 0;
-  int32_t radius = 0;
-  int32_t pulse_ms = 0;
-  int32_t area_ms = 0;
-  int32_t buff_time_ms = 0;
+  std::int32_t life_ms = 0;
+  std::int32_t radius = 0;
+  std::int32_t pulse_ms = 0;
+  std::int32_t area_ms = 0;
+  std::int32_t buff_time_ms = 0;
   bool operator==(const RageGhostDef&) const = default;
 };
 
 // An evolved row's base row, its cycle length, and one block per evolution mechanic it runs.
 struct EvoDef {
-  uint16_t base = NO_ROW;
-  uint8_t cycles = 0;
+  std::uint16_t base = NO_ROW;
+  std::uint8_t cycles = 0;
   std::optional<BarrageDef> barrage;
   std::optional<DuplicationDef> duplication;
   std::optional<SnipeDef> snipe;
@@ -342,12 +342,12 @@ struct EvoDef {
   std::optional<EvoChainDef> chain;
   std::optional<DrillDef> drill;
   std::optional<RageGhostDef> rage_ghost;
-  std::optional<uint16_t> mirror;
+  std::optional<std::uint16_t> mirror;
   std::optional<FarShotDef> far_shot;
   std::optional<UppercutDef> uppercut;
   std::optional<KillHealDef> kill_heal;
   bool charge_after_shield = false;
-  std::optional<uint16_t> cloned_as;
+  std::optional<std::uint16_t> cloned_as;
   bool operator==(const EvoDef&) const = default;
 };
 

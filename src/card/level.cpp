@@ -7,20 +7,20 @@
 namespace skirmosim::card {
 
 namespace {
-std::string num(int32_t v) { return std::to_string(v); }
+std::string num(std::int32_t v) { return std::to_string(v); }
 }  // namespace
 
-Result<int32_t> CardDb::level_multiplier(uint16_t r, int32_t level) const {
+Result<std::int32_t> CardDb::level_multiplier(std::uint16_t r, std::int32_t level) const {
   const CardDef& d = row(r);
   const RarityRow* rarity = rarity_of(d);
   if (!rarity) return err(d.name + ": unknown rarity");
   // Widened: a level near the bottom of the 32-bit range is refused, not an overflow.
-  const int64_t local = fixed::sub<int64_t>(level, rarity->relative_level);
+  const std::int64_t local = fixed::sub<std::int64_t>(level, rarity->relative_level);
   if (local <= 0 || local > rarity->level_count)
     return err(d.name + " (" + rarity->name + ") has no level " + num(level) + " (local " +
                std::to_string(local) + ", valid 1..=" + num(rarity->level_count) + ")");
-  const int32_t base = d.level_base ? *d.level_base : fixed::add(rarity->relative_level, 1);
-  const int32_t k = fixed::sub(level, base);
+  const std::int32_t base = d.level_base ? *d.level_base : fixed::add(rarity->relative_level, 1);
+  const std::int32_t k = fixed::sub(level, base);
   if (k < 0) return err(d.name + ": level " + num(level) + " is below its base level " + num(base));
   const auto too_short = [&] {
     return err(d.name + ": multiplier table too short for level " + num(level) + " (base " +
@@ -38,12 +38,13 @@ Result<int32_t> CardDb::level_multiplier(uint16_t r, int32_t level) const {
   return rarity->ladder[uk - 1];
 }
 
-Result<int32_t> CardDb::unit_level(uint16_t source, uint16_t unit,
-                                   std::optional<int32_t> level_index, int32_t level) const {
+Result<std::int32_t> CardDb::unit_level(std::uint16_t source, std::uint16_t unit,
+                                        std::optional<std::int32_t> level_index,
+                                        std::int32_t level) const {
   const CardDef& src = row(source);
   if (unit == NO_ROW)
     return err(src.name + ": spawned unit unresolved (the card was rejected after its push)");
-  int32_t unit_lvl = level;
+  std::int32_t unit_lvl = level;
   if (level_index) {
     const RarityRow* from = rarity_of(src);
     if (!from) return err(src.name + ": unknown rarity");
@@ -59,7 +60,7 @@ Result<int32_t> CardDb::unit_level(uint16_t source, uint16_t unit,
   return unit_lvl;
 }
 
-Result<int32_t> CardDb::spawn_level(uint16_t r, int32_t level) const {
+Result<std::int32_t> CardDb::spawn_level(std::uint16_t r, std::int32_t level) const {
   const CardDef& d = row(r);
   const auto fail = [&] { return err(d.name + " releases no units"); };
   const SpellDef* object = d.spell              ? &*d.spell
@@ -78,7 +79,7 @@ Result<int32_t> CardDb::spawn_level(uint16_t r, int32_t level) const {
   return unit_level(r, (*spawn)->unit, (*spawn)->level_index, level);
 }
 
-Result<int32_t> CardDb::summon_level(uint16_t r, int32_t level) const {
+Result<std::int32_t> CardDb::summon_level(std::uint16_t r, std::int32_t level) const {
   const CardDef& d = row(r);
   if (d.spell)
     if (auto* s = d.spell->shape.get_if<SpellShape::Summon>())
@@ -86,19 +87,19 @@ Result<int32_t> CardDb::summon_level(uint16_t r, int32_t level) const {
   return err(d.name + " summons no unit");
 }
 
-Status CardDb::check_levels(uint16_t r, int32_t level) const {
-  std::vector<std::pair<uint16_t, int32_t>> visited;
+Status CardDb::check_levels(std::uint16_t r, std::int32_t level) const {
+  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
   return check_levels_at(r, level, visited);
 }
 
-Status CardDb::check_levels_at(uint16_t r, int32_t level,
-                               std::vector<std::pair<uint16_t, int32_t>>& visited) const {
-  const std::pair<uint16_t, int32_t> key{r, level};
+Status CardDb::check_levels_at(std::uint16_t r, std::int32_t level,
+                               std::vector<std::pair<std::uint16_t, std::int32_t>>& visited) const {
+  const std::pair<std::uint16_t, std::int32_t> key{r, level};
   if (std::find(visited.begin(), visited.end(), key) != visited.end()) return {};
   visited.push_back(key);
   SK_TRY(level_multiplier(r, level));
   for (const UnitRef& ref : unit_refs(r)) {
-    std::optional<Result<int32_t>> unit_lvl;
+    std::optional<Result<std::int32_t>> unit_lvl;
     if (ref.kind.tag == UnitRefTag::SpellSpawn) {
       unit_lvl.emplace(spawn_level(r, level));
     } else if (ref.kind.tag == UnitRefTag::VariantForm) {

@@ -18,7 +18,7 @@ std::string_view trimmed_cell(const std::vector<std::string>& row, std::size_t i
   return cell ? trim_white(*cell) : std::string_view{};
 }
 
-std::string list_text(const std::vector<int32_t>& values) {
+std::string list_text(const std::vector<std::int32_t>& values) {
   std::string out = "[";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += ", ";
@@ -72,9 +72,9 @@ const std::vector<RarityRow>& shipped_rarities() {
   return rows;
 }
 
-Result<RarityRow> rarity_row_of(std::string_view key, std::optional<int32_t> level_count,
-                                std::optional<int32_t> relative_level,
-                                const std::optional<std::vector<int32_t>>& multipliers) {
+Result<RarityRow> rarity_row_of(std::string_view key, std::optional<std::int32_t> level_count,
+                                std::optional<std::int32_t> relative_level,
+                                const std::optional<std::vector<std::int32_t>>& multipliers) {
   const std::string k(key);
   if (!multipliers) return err("rarities." + k + ": no multiplier_percent_by_level");
   if (!level_count || *level_count <= 0) return err("rarities." + k + ": no level_count");

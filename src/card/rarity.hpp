@@ -15,9 +15,9 @@ namespace skirmosim::card {
 struct RarityRow {
   std::string name;
   // Whole percents for base + 1, base + 2, ...; the base level's 100 is not stored.
-  std::vector<int32_t> ladder;
-  int32_t level_count = 0;     // local levels run 1..=level_count
-  int32_t relative_level = 0;  // card level minus local level
+  std::vector<std::int32_t> ladder;
+  std::int32_t level_count = 0;     // local levels run 1..=level_count
+  std::int32_t relative_level = 0;  // card level minus local level
   bool operator==(const RarityRow&) const = default;
 };
 
@@ -27,8 +27,8 @@ Result<std::vector<RarityRow>> parse_rarities(std::string_view csv_text);
 const std::vector<RarityRow>& shipped_rarities();
 
 // One entry of a card table's `rarities` map, its members as the table gave them.
-Result<RarityRow> rarity_row_of(std::string_view key, std::optional<int32_t> level_count,
-                                std::optional<int32_t> relative_level,
-                                const std::optional<std::vector<int32_t>>& multipliers);
+Result<RarityRow> rarity_row_of(std::string_view key, std::optional<std::int32_t> level_count,
+                                std::optional<std::int32_t> relative_level,
+                                const std::optional<std::vector<std::int32_t>>& multipliers);
 
 }  // namespace skirmosim::card

@@ -14,13 +14,13 @@ namespace skirmosim::card {
 namespace offset {
 // dx points towards the arena wall nearer to the area; dy is used unchanged.
 struct MirroredToWall {
-  int32_t dx = 0;
-  int32_t dy = 0;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
   bool operator==(const MirroredToWall&) const = default;
 };
 struct Relative {
-  int32_t x = 0;
-  int32_t y = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
   bool operator==(const Relative&) const = default;
 };
 void debug_text(debug::DebugText& t, const MirroredToWall& v);
@@ -35,11 +35,11 @@ struct SpawnOffset : std::variant<offset::MirroredToWall, offset::Relative> {
   bool operator==(const SpawnOffset&) const = default;
 };
 
-enum class SpawnVia : uint8_t { Action, OwnSpawn, DeployArea };
+enum class SpawnVia : std::uint8_t { Action, OwnSpawn, DeployArea };
 
 struct GroundDef {
-  int32_t transition_ms = 0;
-  int32_t total_ms = 0;
+  std::int32_t transition_ms = 0;
+  std::int32_t total_ms = 0;
   bool operator==(const GroundDef&) const = default;
 };
 

@@ -15,19 +15,19 @@
 namespace skirmosim::card {
 
 // A row field that names a unit, card or form holds this until the loader resolves it.
-inline constexpr uint16_t NO_ROW = 0xFFFF;
+inline constexpr std::uint16_t NO_ROW = 0xFFFF;
 
 struct KnockbackDef {
-  int32_t distance = 0;  // subtiles
-  bool all = false;      // every unit the hit reaches is pushed
+  std::int32_t distance = 0;  // subtiles
+  bool all = false;           // every unit the hit reaches is pushed
   bool operator==(const KnockbackDef&) const = default;
 };
 
 // One hit of an area; also the hit that strikes, captures, clones and attached areas land.
 struct SpellHit {
-  int32_t damage = 0;  // at the row's base level
-  int32_t crown_pct = 0;
-  int32_t radius = 0;
+  std::int32_t damage = 0;  // at the row's base level
+  std::int32_t crown_pct = 0;
+  std::int32_t radius = 0;
   bool hits_air = false;
   bool hits_ground = false;
   bool only_enemies = false;
@@ -43,31 +43,31 @@ struct SpellHit {
 };
 
 struct SpawnDef {
-  uint16_t unit = NO_ROW;
-  int32_t count = 0;
-  std::optional<int32_t> deploy_time_ms;
-  std::optional<int32_t> level_index;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t count = 0;
+  std::optional<std::int32_t> deploy_time_ms;
+  std::optional<std::int32_t> level_index;
   bool operator==(const SpawnDef&) const = default;
 };
 
 struct VariantOption {
-  int32_t trigger_milli = 0;  // thousandths of elixir; strictly descending along the options
-  int32_t precast_pending_ms = 0;
-  uint16_t card = NO_ROW;
+  std::int32_t trigger_milli = 0;  // thousandths of elixir; strictly descending along the options
+  std::int32_t precast_pending_ms = 0;
+  std::uint16_t card = NO_ROW;
   bool operator==(const VariantOption&) const = default;
 };
 
 struct ScheduledSpawn {
-  int32_t delay_ms = 0;  // after the area starts
-  uint16_t unit = NO_ROW;
-  std::optional<int32_t> deploy_time_ms;
+  std::int32_t delay_ms = 0;  // after the area starts
+  std::uint16_t unit = NO_ROW;
+  std::optional<std::int32_t> deploy_time_ms;
   SpawnOffset offset;
   SpawnVia via = SpawnVia::Action;
   bool operator==(const ScheduledSpawn&) const = default;
 };
 
 struct CloneRules {
-  int32_t distance_y = 0;  // the card table's CLONE_DISTANCE_Y, unconverted
+  std::int32_t distance_y = 0;  // the card table's CLONE_DISTANCE_Y, unconverted
   bool preserve_shield = false;
   bool reset_target = false;
   bool reset_charge = false;
@@ -76,9 +76,9 @@ struct CloneRules {
 };
 
 struct SummonMemberDef {
-  uint16_t unit = NO_ROW;
-  int32_t offset_x = 0;
-  int32_t offset_y = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t offset_x = 0;
+  std::int32_t offset_y = 0;
   bool operator==(const SummonMemberDef&) const = default;
 };
 
@@ -89,10 +89,10 @@ struct StrikeDef;
 // The shape variants, named as SpellShape::Projectile and so on.
 namespace shape {
 struct Projectile {
-  int32_t speed = 0;
+  std::int32_t speed = 0;
   std::optional<SpellHit> hit;  // none: the flight only puts units down
-  int32_t waves = 0;
-  int32_t wave_interval_ms = 0;
+  std::int32_t waves = 0;
+  std::int32_t wave_interval_ms = 0;
   std::optional<SpawnDef> spawn;
   bool operator==(const Projectile&) const = default;
 };
@@ -107,18 +107,18 @@ struct Echo {
 };
 struct PulsingAreaEffect {
   SpellHit hit;
-  int32_t life_ms = 0;
-  int32_t hit_speed_ms = 0;
+  std::int32_t life_ms = 0;
+  std::int32_t hit_speed_ms = 0;
   std::optional<Box<SpellShape>> child;
   bool operator==(const PulsingAreaEffect&) const = default;
 };
 struct Rolling {
-  int32_t airborne_speed = 0;
-  int32_t airborne_min_distance = 0;
-  int32_t speed = 0;
-  int32_t range = 0;
-  int32_t half_width = 0;
-  int32_t half_depth = 0;
+  std::int32_t airborne_speed = 0;
+  std::int32_t airborne_min_distance = 0;
+  std::int32_t speed = 0;
+  std::int32_t range = 0;
+  std::int32_t half_width = 0;
+  std::int32_t half_depth = 0;
   SpellHit hit;
   std::optional<SpawnDef> spawn;
   bool operator==(const Rolling&) const = default;
@@ -128,7 +128,7 @@ struct CaptureRoll {
   bool operator==(const CaptureRoll&) const = default;
 };
 struct Fuse {
-  int32_t fuse_ms = 0;
+  std::int32_t fuse_ms = 0;
   Box<SpellShape> then;
   bool operator==(const Fuse&) const = default;
 };
@@ -137,8 +137,8 @@ struct Strikes {
   bool operator==(const Strikes&) const = default;
 };
 struct Summon {
-  uint16_t unit = NO_ROW;
-  int32_t count = 0;
+  std::uint16_t unit = NO_ROW;
+  std::int32_t count = 0;
   bool operator==(const Summon&) const = default;
 };
 struct Mirror {
@@ -149,7 +149,7 @@ struct Variant {
   bool operator==(const Variant&) const = default;
 };
 struct ScheduledArea {
-  int32_t life_ms = 0;
+  std::int32_t life_ms = 0;
   std::vector<ScheduledSpawn> schedule;
   bool operator==(const ScheduledArea&) const = default;
 };
@@ -275,18 +275,18 @@ struct SpellDef {
 };
 
 struct CaptureRollDef {
-  int32_t flight_speed = 0;
-  int32_t roll_speed = 0;  // the card table's roll speed x 18
-  int32_t roll_len = 0;
+  std::int32_t flight_speed = 0;
+  std::int32_t roll_speed = 0;  // the card table's roll speed x 18
+  std::int32_t roll_len = 0;
   SpellHit hit;
-  uint16_t hold = 0;  // buff row hung on carried units
+  std::uint16_t hold = 0;  // buff row hung on carried units
   BuffApply release;
-  int32_t hide_distance = 0;
-  int32_t max_units = 0;
+  std::int32_t hide_distance = 0;
+  std::int32_t max_units = 0;
   bool operator==(const CaptureRollDef&) const = default;
 };
 
-enum class StrikePick : uint8_t { HighestHp, AreaCentre, RankedCatches, CountTiers };
+enum class StrikePick : std::uint8_t { HighestHp, AreaCentre, RankedCatches, CountTiers };
 
 struct SelectorFilter {
   bool skip_hidden = false;
@@ -301,18 +301,18 @@ struct SelectorFilter {
 
 struct SelectorDef {
   SelectorFilter filter;
-  std::vector<BuffApply> buffs;  // one per tier
-  std::vector<int32_t> limits;   // one fewer than the tiers
+  std::vector<BuffApply> buffs;      // one per tier
+  std::vector<std::int32_t> limits;  // one fewer than the tiers
   std::optional<GroundDef> ground;
   bool operator==(const SelectorDef&) const = default;
 };
 
 struct StrikeDef {
   SpellHit hit;
-  int32_t life_ms = 0;
+  std::int32_t life_ms = 0;
   // Catch k is due the sum of the first k + 1 gaps after the cast.
-  std::vector<int32_t> gaps_ms;
-  int32_t speed = 0;  // 0: the strike lands at once
+  std::vector<std::int32_t> gaps_ms;
+  std::int32_t speed = 0;  // 0: the strike lands at once
   StrikePick pick = StrikePick::HighestHp;
   std::optional<Box<SpellShape>> delivery;
   std::optional<Box<SelectorDef>> selector;

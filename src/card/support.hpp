@@ -16,65 +16,65 @@
 namespace skirmosim::card {
 
 struct HideDef {
-  int32_t hide_time_ms = 0;
-  int32_t up_time_ms = 0;
+  std::int32_t hide_time_ms = 0;
+  std::int32_t up_time_ms = 0;
   bool operator==(const HideDef&) const = default;
 };
 
 struct ReflectDef {
-  int32_t damage = 0;
-  std::optional<int32_t> crown_tower_damage;
-  int32_t radius = 0;
+  std::int32_t damage = 0;
+  std::optional<std::int32_t> crown_tower_damage;
+  std::int32_t radius = 0;
   std::optional<BuffApply> buff;
   bool operator==(const ReflectDef&) const = default;
 };
 
 struct ParryDef {
-  int32_t cooldown_ms = 0;
+  std::int32_t cooldown_ms = 0;
   bool ready_at_deploy = false;
-  int32_t taken_pct = 0;
-  int32_t reflect_pct = 0;
-  int32_t self_lock_ms = 0;
+  std::int32_t taken_pct = 0;
+  std::int32_t reflect_pct = 0;
+  std::int32_t self_lock_ms = 0;
   BuffApply stun;
-  std::array<int32_t, 4> delays_ms{};  // only the first group_len are used
-  uint8_t group_len = 0;
-  uint8_t stun_at = 0;
-  uint8_t reflect_at = 0;
+  std::array<std::int32_t, 4> delays_ms{};  // only the first group_len are used
+  std::uint8_t group_len = 0;
+  std::uint8_t stun_at = 0;
+  std::uint8_t reflect_at = 0;
   bool operator==(const ParryDef&) const = default;
 };
 
 struct EnchantDef {
-  int32_t first_ms = 0;
-  int32_t cooldown_ms = 0;
-  uint8_t max_targets = 0;
-  int32_t pick_radius = 0;
-  int32_t buff_radius = 0;
-  int32_t buff_delay_ms = 0;
-  int32_t bolt_speed = 0;
-  uint8_t period = 0;
-  int32_t added = 0;
-  int32_t added_crown = 0;
-  int32_t finish_ms = 0;
+  std::int32_t first_ms = 0;
+  std::int32_t cooldown_ms = 0;
+  std::uint8_t max_targets = 0;
+  std::int32_t pick_radius = 0;
+  std::int32_t buff_radius = 0;
+  std::int32_t buff_delay_ms = 0;
+  std::int32_t bolt_speed = 0;
+  std::uint8_t period = 0;
+  std::int32_t added = 0;
+  std::int32_t added_crown = 0;
+  std::int32_t finish_ms = 0;
   // Per attacker name, a multiplier in thousandths of the added damage.
-  std::vector<std::pair<std::string, int32_t>> multipliers;
+  std::vector<std::pair<std::string, std::int32_t>> multipliers;
   // Filled by the loader: (row, own-hit multiplier, released-projectile multiplier).
-  std::vector<std::tuple<uint16_t, int32_t, int32_t>> per_attacker;
+  std::vector<std::tuple<std::uint16_t, std::int32_t, std::int32_t>> per_attacker;
   std::vector<std::string> excluded_units;
-  std::vector<uint16_t> excluded;  // ascending rows, filled by the loader
+  std::vector<std::uint16_t> excluded;  // ascending rows, filled by the loader
   bool operator==(const EnchantDef&) const = default;
 };
 
 struct IdleBuffDef {
-  std::optional<uint16_t> own;  // buff row
-  int32_t idle_ms = 0;
-  int32_t area_every_ms = 0;
+  std::optional<std::uint16_t> own;  // buff row
+  std::int32_t idle_ms = 0;
+  std::int32_t area_every_ms = 0;
   bool operator==(const IdleBuffDef&) const = default;
 };
 
 struct ManaDef {
-  std::optional<std::pair<int32_t, int32_t>> collect;  // (amount, time to collect, ms)
-  int32_t on_death = 0;
-  int32_t on_death_for_opponent = 0;
+  std::optional<std::pair<std::int32_t, std::int32_t>> collect;  // (amount, time to collect, ms)
+  std::int32_t on_death = 0;
+  std::int32_t on_death_for_opponent = 0;
   bool operator==(const ManaDef&) const = default;
 };
 

@@ -31,18 +31,18 @@ auto* spawn_of(Shape* s) {
   return out;
 }
 
-uint8_t index_u8(std::size_t i) { return fixed::narrow<uint8_t>(i); }
+std::uint8_t index_u8(std::size_t i) { return fixed::narrow<std::uint8_t>(i); }
 
-void add_buff(std::vector<uint16_t>& out, uint16_t b) {
+void add_buff(std::vector<std::uint16_t>& out, std::uint16_t b) {
   if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
 }
 
-void add_hit(std::vector<uint16_t>& out, const SpellHit& h) {
+void add_hit(std::vector<std::uint16_t>& out, const SpellHit& h) {
   if (h.buff) add_buff(out, h.buff->buff);
   if (h.buff2) add_buff(out, h.buff2->buff);
 }
 
-void ability_units(const AbilityEffect& e, std::vector<uint16_t>& out) {
+void ability_units(const AbilityEffect& e, std::vector<std::uint16_t>& out) {
   using E = AbilityEffect;
   if (auto* a = e.get_if<E::SpawnAhead>()) out.push_back(a->unit);
   if (auto* a = e.get_if<E::Throw>()) out.push_back(a->unit);
@@ -70,8 +70,8 @@ void ability_units(const AbilityEffect& e, std::vector<uint16_t>& out) {
 
 }  // namespace
 
-std::vector<uint16_t> CardDef::hung_buffs() const {
-  std::vector<uint16_t> out;
+std::vector<std::uint16_t> CardDef::hung_buffs() const {
+  std::vector<std::uint16_t> out;
   if (attack_buff) add_buff(out, attack_buff->buff);
   if (reflect && reflect->buff) add_buff(out, reflect->buff->buff);
   if (parry) add_buff(out, parry->stun.buff);
@@ -125,10 +125,11 @@ std::vector<uint16_t> CardDef::hung_buffs() const {
   return out;
 }
 
-std::vector<UnitRef> CardDb::unit_refs(uint16_t r) const {
+std::vector<UnitRef> CardDb::unit_refs(std::uint16_t r) const {
   const CardDef& d = row(r);
   std::vector<UnitRef> out;
-  auto add = [&out](UnitRefKind k, uint16_t unit, std::optional<int32_t> level_index = {}) {
+  auto add = [&out](UnitRefKind k, std::uint16_t unit,
+                    std::optional<std::int32_t> level_index = {}) {
     out.push_back(UnitRef{k, unit, level_index});
   };
   const SpellShape* spell = d.spell ? &d.spell->shape : nullptr;
@@ -155,7 +156,7 @@ std::vector<UnitRef> CardDb::unit_refs(uint16_t r) const {
     if (auto* v = spell->get_if<SpellShape::Variant>())
       for (std::size_t i = 0; i < v->options.size(); ++i)
         add(UnitRefKind::VariantForm(index_u8(i)), v->options[i].card);
-  for (uint16_t b : d.hung_buffs())
+  for (std::uint16_t b : d.hung_buffs())
     if (b < buffs.size() && buffs[b].death_spawn)
       add(UnitRefKind::BuffDeathSpawn, buffs[b].death_spawn->unit);
   if (d.transform_at_hp) add(UnitRefKind::Transform, d.transform_at_hp->unit);
@@ -166,9 +167,9 @@ std::vector<UnitRef> CardDb::unit_refs(uint16_t r) const {
       add(UnitRefKind::Scheduled(index_u8(i)), schedule[i].unit);
   }
   if (d.ability) {
-    std::vector<uint16_t> units;
+    std::vector<std::uint16_t> units;
     ability_units(d.ability->effect, units);
-    for (uint16_t u : units) add(UnitRefKind::Ability, u);
+    for (std::uint16_t u : units) add(UnitRefKind::Ability, u);
   }
   if (d.evo) {
     const EvoDef& e = *d.evo;
@@ -193,7 +194,7 @@ std::vector<UnitRef> CardDb::unit_refs(uint16_t r) const {
   return out;
 }
 
-void CardDb::clear_unit_refs(uint16_t r) {
+void CardDb::clear_unit_refs(std::uint16_t r) {
   const std::vector<UnitRef> refs = unit_refs(r);
   CardDef& d = row_mut(r);
   for (const UnitRef& ref : refs) {

@@ -184,7 +184,8 @@ bool read_int(TreeReader& t, const Value& v, I& out, std::string_view name) {
 }
 
 template <class I>
-requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+struct Codec<I> {
   static bool read(Reader& r, I& out) { return read_int(r, out, int_name<I>()); }
   static bool read(TreeReader& t, Value&& v, I& out) { return read_int(t, v, out, int_name<I>()); }
   static void write(Out& o, I v) {
@@ -880,9 +881,7 @@ struct RecordCodec {
 };
 
 template <class R>
-concept IsRecord = requires {
-  Record<R>::fields;
-};
+concept IsRecord = requires { Record<R>::fields; };
 
 }  // namespace detail
 
@@ -901,9 +900,7 @@ struct Codec<R> {
 namespace detail {
 
 template <class E>
-concept IsEnum = requires {
-  Enum<E>::names;
-};
+concept IsEnum = requires { Enum<E>::names; };
 
 // Matches a decoded name against a list; -1 when it is none of them.
 inline int match_name(std::string_view name, std::span<const std::string_view> names) {
@@ -973,9 +970,7 @@ struct VariantDesc {
 namespace detail {
 
 template <class E>
-concept IsVariants = requires {
-  Variants<E>::list;
-};
+concept IsVariants = requires { Variants<E>::list; };
 
 template <class E>
 struct VariantCodec {
@@ -1172,7 +1167,8 @@ void write(Out& o, const T& v) {
 
 // The compact text of v.
 template <class T>
-requires(!std::is_same_v<T, Value>) std::string write(const T& v) {
+  requires(!std::is_same_v<T, Value>)
+std::string write(const T& v) {
   Out o;
   Codec<T>::write(o, v);
   return std::move(o.buf);

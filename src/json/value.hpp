@@ -29,8 +29,8 @@ class Value {
   }
   // Any integer type; negative values are NegInt, the others PosInt.
   template <class I>
-  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>) Value(I i)
-  noexcept {
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+  Value(I i) noexcept {
     if constexpr (std::is_signed_v<I>) {
       if (i < 0) {
         rep_.h.kind = Kind::NegInt;

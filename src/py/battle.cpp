@@ -27,26 +27,26 @@ PyObject* with_object(PyObject* self, bool exclusive, F&& f) {
   });
 }
 
-const Params CONSTRUCTOR_PARAMS{"Battle",
-                                {"card_names", "slot_of_k", "path_search", "ground_y_clamp",
-                                 "ground_deploy_point", "calibration_overrides",
-                                 "death_spawn_pushback", "level", "tower_level", "tap_snap"},
-                                2};
+const Params CONSTRUCTOR_PARAMS{
+    "Battle",
+    {"card_names", "slot_of_k", "path_search", "ground_y_clamp", "ground_deploy_point",
+     "calibration_overrides", "death_spawn_pushback", "level", "tower_level", "tap_snap"},
+    2};
 
 PyObject* battle_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return guard([&]() -> PyObject* {
     const Args a = bind(CONSTRUCTOR_PARAMS, args, kwargs);
     state::BuildArgs b;
     b.card_names = from_py<std::optional<std::vector<std::string>>>(a[0], "card_names");
-    b.slot_of_k = from_py<std::array<std::array<int32_t, 3>, 2>>(a[1], "slot_of_k");
+    b.slot_of_k = from_py<std::array<std::array<std::int32_t, 3>, 2>>(a[1], "slot_of_k");
     b.path_search = from_py<std::optional<std::string>>(a[2], "path_search");
     b.ground_y_clamp = from_py<std::optional<std::string>>(a[3], "ground_y_clamp");
     b.ground_deploy_point = from_py<std::optional<std::string>>(a[4], "ground_deploy_point");
     if (a[5] && a[5] != Py_None)
       b.calibration_overrides = to_str_dict(a[5], "calibration_overrides");
     b.death_spawn_pushback = from_py<std::optional<std::string>>(a[6], "death_spawn_pushback");
-    b.level = from_py<std::optional<int32_t>>(a[7], "level");
-    b.tower_level = from_py<std::optional<int32_t>>(a[8], "tower_level");
+    b.level = from_py<std::optional<std::int32_t>>(a[7], "level");
+    b.tower_level = from_py<std::optional<std::int32_t>>(a[8], "tower_level");
     b.tap_snap = from_py<std::optional<std::string>>(a[9], "tap_snap");
     state::Built built = state::build_battle(std::move(b));
     if (!built.battle.ok())
@@ -87,10 +87,10 @@ PyObject* battle_unit_hitpoints(PyObject* self, PyObject* const* args, Py_ssize_
     const Args a = bind(UNIT_HITPOINTS_PARAMS, args, nargs, kwnames);
     BattleObject* o = as_battle(self);
     Borrow borrow(o->borrow, false);
-    const int64_t card_id = from_py<int64_t>(a[0], "card_id");
-    const int32_t level = from_py<int32_t>(a[1], "level");
+    const std::int64_t card_id = from_py<std::int64_t>(a[0], "card_id");
+    const std::int32_t level = from_py<std::int32_t>(a[1], "level");
     const Battle& b = *o->impl;
-    if (card_id < 0 || card_id >= static_cast<int64_t>(b.catalogue_rows.size()))
+    if (card_id < 0 || card_id >= static_cast<std::int64_t>(b.catalogue_rows.size()))
       raise(PyExc_ValueError, "unknown card id " + std::to_string(card_id));
     auto [calib, cards] = calib_and_catalogue(b);
     auto rows = state::unit_hitpoints(calib, cards,
@@ -119,7 +119,7 @@ PyObject* battle_unit_types_json(PyObject* self, PyObject*) {
 PyObject* battle_unit_types_digest(PyObject* self, PyObject*) {
   return with_object(self, false, [](Battle& b) {
     static constexpr char HEX[] = "0123456789abcdef";
-    uint64_t h = debug::fnv1a64(state::unit_types_json(b.unit_types));
+    std::uint64_t h = debug::fnv1a64(state::unit_types_json(b.unit_types));
     std::string digits(16, '0');
     for (int i = 15; i >= 0; --i, h >>= 4) digits[static_cast<std::size_t>(i)] = HEX[h & 15];
     return text(digits);

@@ -159,13 +159,12 @@ PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     {
       // The exclusive borrow stays held: other threads may run, but not in this object.
       GilRelease unlocked;
-      stepped = state::step(b, commands, ticks,
-                            [&] { return interrupted = unlocked.signal_raised(); });
+      stepped =
+          state::step(b, commands, ticks, [&] { return interrupted = unlocked.signal_raised(); });
     }
     const auto& rows = stepped->rows;
     if (!rows.ok())
-      raise(stepped->failure == state::StepFailure::Refused ? PyExc_ValueError
-                                                             : PyExc_RuntimeError,
+      raise(stepped->failure == state::StepFailure::Refused ? PyExc_ValueError : PyExc_RuntimeError,
             rows.error());
     // An interrupted step keeps the whole ticks it ran.
     if (interrupted) throw ErrorAlreadySet{};

@@ -70,7 +70,7 @@ PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT, "skirmosim", nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 PyObject* the_module = nullptr;  // strong reference, kept for the process
-int64_t owner_interpreter = -1;
+std::int64_t owner_interpreter = -1;
 
 Ref create_module() {
   Ref m = check(PyModule_Create(&module_def));
@@ -114,7 +114,7 @@ Ref create_module() {
 PyMODINIT_FUNC PyInit_skirmosim(void) {
   using namespace skirmosim::py;
   return guard([]() -> PyObject* {
-    int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+    std::int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (id < 0) throw ErrorAlreadySet{};
     if (the_module) {
       if (id != owner_interpreter)

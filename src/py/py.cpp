@@ -98,16 +98,16 @@ void cannot_convert(const char* arg, PyObject* o, const char* target) {
 }
 
 void wrong_length(std::size_t expected, std::size_t got) {
-  raise(PyExc_ValueError, "expected a sequence of length " + std::to_string(expected) +
-                              " (got " + std::to_string(got) + ")");
+  raise(PyExc_ValueError, "expected a sequence of length " + std::to_string(expected) + " (got " +
+                              std::to_string(got) + ")");
 }
 
 // ---- values to Python --------------------------------------------------------------------
 
 Ref none() { return Ref::borrow(Py_None); }
 Ref boolean(bool v) { return Ref::borrow(v ? Py_True : Py_False); }
-Ref integer(int64_t v) { return check(PyLong_FromLongLong(v)); }
-Ref unsigned_integer(uint64_t v) { return check(PyLong_FromUnsignedLongLong(v)); }
+Ref integer(std::int64_t v) { return check(PyLong_FromLongLong(v)); }
+Ref unsigned_integer(std::uint64_t v) { return check(PyLong_FromUnsignedLongLong(v)); }
 Ref text(std::string_view s) {
   return check(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
 }
@@ -141,7 +141,7 @@ Ref list(std::vector<Ref> items) {
   return l;
 }
 
-bool list_fits_in_memory(uint64_t n, uint64_t item_bytes) {
+bool list_fits_in_memory(std::uint64_t n, std::uint64_t item_bytes) {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page = sysconf(_SC_PAGESIZE);
   unsigned __int128 room = pages > 0 && page > 0 ? static_cast<unsigned __int128>(pages) * page
@@ -157,20 +157,20 @@ bool list_fits_in_memory(uint64_t n, uint64_t item_bytes) {
 
 // ---- values from Python ------------------------------------------------------------------
 
-int64_t to_i64(PyObject* o, const char* arg) {
+std::int64_t to_i64(PyObject* o, const char* arg) {
   Ref index = Ref::steal(PyNumber_Index(o));
   if (!index) reraise_for(arg);
   long long v = PyLong_AsLongLong(index.get());
   if (v == -1 && PyErr_Occurred()) reraise_for(arg);
-  return static_cast<int64_t>(v);
+  return static_cast<std::int64_t>(v);
 }
 
-uint64_t to_u64(PyObject* o, const char* arg) {
+std::uint64_t to_u64(PyObject* o, const char* arg) {
   Ref index = Ref::steal(PyNumber_Index(o));
   if (!index) reraise_for(arg);
   unsigned long long v = PyLong_AsUnsignedLongLong(index.get());
   if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) reraise_for(arg);
-  return static_cast<uint64_t>(v);
+  return static_cast<std::uint64_t>(v);
 }
 
 bool to_bool(PyObject* o, const char* arg) {
@@ -221,8 +221,8 @@ std::vector<PyObject*> to_tuple(PyObject* o, const char* arg, std::size_t n) {
   Py_ssize_t len = PyTuple_Size(o);
   if (len < 0) reraise_for(arg);
   if (static_cast<std::size_t>(len) != n)
-    type_error(arg, "expected tuple of length " + std::to_string(n) +
-                        ", but got tuple of length " + std::to_string(len));
+    type_error(arg, "expected tuple of length " + std::to_string(n) + ", but got tuple of length " +
+                        std::to_string(len));
   std::vector<PyObject*> out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = PyTuple_GetItem(o, static_cast<Py_ssize_t>(i));
   return out;
@@ -234,8 +234,7 @@ std::vector<std::pair<std::string, std::string>> to_str_dict(PyObject* o, const 
   PyObject *key = nullptr, *value = nullptr;
   Py_ssize_t pos = 0;
   while (PyDict_Next(o, &pos, &key, &value)) out.emplace_back(to_str(key, arg), to_str(value, arg));
-  std::sort(out.begin(), out.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
 }
 
@@ -256,8 +255,8 @@ std::size_t param_index(const Params& p, PyObject* key) {
 
 void set_slot(const Params& p, Args& out, std::size_t i, PyObject* v) {
   if (out[i])
-    raise(PyExc_TypeError, std::string(p.function) + "() got multiple values for argument '" +
-                               p.names[i] + "'");
+    raise(PyExc_TypeError,
+          std::string(p.function) + "() got multiple values for argument '" + p.names[i] + "'");
   out[i] = v;
 }
 

@@ -94,8 +94,8 @@ std::string type_name(PyObject* o);
 // ---- values to Python --------------------------------------------------------------------
 Ref none();
 Ref boolean(bool v);
-Ref integer(int64_t v);
-Ref unsigned_integer(uint64_t v);
+Ref integer(std::int64_t v);
+Ref unsigned_integer(std::uint64_t v);
 Ref text(std::string_view s);
 Ref bytes(std::string_view s);
 Ref list_of_texts(const std::vector<std::string_view>& items);
@@ -111,14 +111,14 @@ Ref tuple_of(Rs... items) {
 
 // Whether a new list of `n` items, each taking `item_bytes` besides its slot, could be held in
 // the memory the process may have: the machine's, under its address-space and data limits.
-bool list_fits_in_memory(uint64_t n, uint64_t item_bytes);
+bool list_fits_in_memory(std::uint64_t n, std::uint64_t item_bytes);
 
 // A new list of `n` items, each a new reference from `next()` (null with the error set). It
 // throws nothing and builds no text, so that running out of memory needs none: a null answer
 // has the Python error set.
 template <class F>
-PyObject* new_list(uint64_t n, F&& next) noexcept {
-  if (n > static_cast<uint64_t>(PY_SSIZE_T_MAX)) return PyErr_NoMemory();
+PyObject* new_list(std::uint64_t n, F&& next) noexcept {
+  if (n > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) return PyErr_NoMemory();
   PyObject* l = PyList_New(static_cast<Py_ssize_t>(n));
   if (!l) return nullptr;
   for (Py_ssize_t i = 0; i < static_cast<Py_ssize_t>(n); ++i) {
@@ -133,19 +133,19 @@ PyObject* new_list(uint64_t n, F&& next) noexcept {
 }
 
 // ---- values from Python ------------------------------------------------------------------
-int64_t to_i64(PyObject* o, const char* arg);
-uint64_t to_u64(PyObject* o, const char* arg);
+std::int64_t to_i64(PyObject* o, const char* arg);
+std::uint64_t to_u64(PyObject* o, const char* arg);
 
 template <class T>
 T to_int(PyObject* o, const char* arg) {
   static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
   if constexpr (std::is_signed_v<T>) {
-    int64_t v = to_i64(o, arg);
+    std::int64_t v = to_i64(o, arg);
     if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
       raise(PyExc_OverflowError, "out of range integral type conversion attempted");
     return static_cast<T>(v);
   } else {
-    uint64_t v = to_u64(o, arg);
+    std::uint64_t v = to_u64(o, arg);
     if (v > std::numeric_limits<T>::max())
       raise(PyExc_OverflowError, "out of range integral type conversion attempted");
     return static_cast<T>(v);
@@ -225,7 +225,7 @@ struct Params {
 
 // Borrowed references, one per parameter; nullptr where the caller gave none.
 using Args = std::vector<PyObject*>;
-Args bind(const Params& p, PyObject* args, PyObject* kwargs);                       // tuple, dict
+Args bind(const Params& p, PyObject* args, PyObject* kwargs);  // tuple, dict
 Args bind(const Params& p, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);  // fastcall
 
 // ---- borrows and the interpreter lock ----------------------------------------------------

@@ -23,9 +23,9 @@
 #include "path16402.hpp"
 #include "result.hpp"
 #include "state/boards.hpp"
+#include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
-#include "state/effect_buffer.hpp"
 #include "state/projectile.hpp"
 #include "state/records.hpp"
 #include "state/spell.hpp"
@@ -95,7 +95,7 @@ struct Scratch {
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
   std::vector<bool> chase_walked;
   std::vector<Vec2> chase_start;
-  std::vector<std::uint32_t> near;  // spatial query results
+  std::vector<std::uint32_t> near;                       // spatial query results
   std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
   std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
   std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
@@ -192,8 +192,8 @@ struct BattleState {
   // ---- speed, slides, drags and ladders ----
   std::int32_t effective_speed(std::uint32_t slot) const;  // subtiles a tick
   std::int32_t stomp_advance(std::uint32_t slot) const;    // milliseconds
-  std::vector<Vec2> slide_ends(Team team, Vec2 centre, std::int32_t members, bool slide,
-                               bool ring, std::uint32_t radius) const;
+  std::vector<Vec2> slide_ends(Team team, Vec2 centre, std::int32_t members, bool slide, bool ring,
+                               std::uint32_t radius) const;
   void end_death_slides(std::vector<std::uint32_t> slots);
   void build_obstacles();
   // The troops that may stand in a walker's way this tick, in its frame, into scratch.blockers.

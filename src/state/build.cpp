@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, 136> FIXED_ORDER = {
 struct Strategy {
   const char* argument;
   std::array<std::string_view, 3> texts;  // index = the code; empty past the last
-  uint8_t absent;
+  std::uint8_t absent;
 };
 
 constexpr Strategy PATH_SEARCH{
@@ -59,10 +59,10 @@ constexpr Strategy DEATH_SPAWN_PUSHBACK{
     "death_spawn_pushback", {"not_read", "client_ring_slide", ""}, KEEP_LEDGER};
 constexpr Strategy TAP_SNAP{"tap_snap", {"none", "client16402_tile_centre", ""}, KEEP_LEDGER};
 
-Result<uint8_t> strategy_code(const Strategy& s, const std::optional<std::string>& given) {
+Result<std::uint8_t> strategy_code(const Strategy& s, const std::optional<std::string>& given) {
   if (!given) return s.absent;
   for (std::size_t i = 0; i < s.texts.size(); ++i)
-    if (!s.texts[i].empty() && s.texts[i] == *given) return static_cast<uint8_t>(i);
+    if (!s.texts[i].empty() && s.texts[i] == *given) return static_cast<std::uint8_t>(i);
   return err(std::string(s.argument) + " " + quoted(*given) + " has no engine implementation");
 }
 
@@ -74,8 +74,8 @@ Status set_strategies(Battle& b, const BuildArgs& args) {
       {GROUND_DEPLOY_POINT, args.ground_deploy_point},
       {DEATH_SPAWN_PUSHBACK, args.death_spawn_pushback},
       {TAP_SNAP, args.tap_snap}};
-  uint8_t* const codes[] = {&b.path_search, &b.ground_y_clamp, &b.ground_deploy_point,
-                            &b.death_spawn_pushback, &b.tap_snap};
+  std::uint8_t* const codes[] = {&b.path_search, &b.ground_y_clamp, &b.ground_deploy_point,
+                                 &b.death_spawn_pushback, &b.tap_snap};
   for (std::size_t i = 0; i < std::size(options); ++i) {
     auto code = strategy_code(options[i].first, options[i].second);
     if (!code.ok()) return std::move(code).take_error();
@@ -85,13 +85,13 @@ Status set_strategies(Battle& b, const BuildArgs& args) {
 }
 
 // Each side's host slots of its towers k = 0, 1, 2: the list must name every slot once.
-Result<std::array<std::array<uint8_t, 3>, 2>> checked_slots(
-    const std::array<std::array<int32_t, 3>, 2>& given) {
-  std::array<std::array<uint8_t, 3>, 2> out{};
+Result<std::array<std::array<std::uint8_t, 3>, 2>> checked_slots(
+    const std::array<std::array<std::int32_t, 3>, 2>& given) {
+  std::array<std::array<std::uint8_t, 3>, 2> out{};
   for (std::size_t side = 0; side < 2; ++side) {
     std::array<bool, 3> seen{};
     for (std::size_t k = 0; k < 3; ++k) {
-      const int32_t v = given[side][k];
+      const std::int32_t v = given[side][k];
       if (v < 0 || v > 2 || seen[static_cast<std::size_t>(v)]) {
         const auto& l = given[side];
         return err("slot_of_k[" + std::to_string(side) + "] must list the slots 0, 1 and 2 once " +
@@ -99,7 +99,7 @@ Result<std::array<std::array<uint8_t, 3>, 2>> checked_slots(
                    std::to_string(l[2]) + "]");
       }
       seen[static_cast<std::size_t>(v)] = true;
-      out[side][k] = static_cast<uint8_t>(v);
+      out[side][k] = static_cast<std::uint8_t>(v);
     }
   }
   return out;
@@ -136,9 +136,9 @@ Result<std::optional<Calib>> overridden_calib(
 }
 
 // The catalogue ids of the caller's names, or of every playable base card.
-Result<std::vector<uint16_t>> resolve_cards(const card::CardDb& db,
-                                            const std::optional<std::vector<std::string>>& names) {
-  std::vector<uint16_t> rows;
+Result<std::vector<std::uint16_t>> resolve_cards(
+    const card::CardDb& db, const std::optional<std::vector<std::string>>& names) {
+  std::vector<std::uint16_t> rows;
   if (names) {
     for (const std::string& name : *names) {
       auto r = db.index(name);
@@ -165,19 +165,19 @@ Result<std::vector<uint16_t>> resolve_cards(const card::CardDb& db,
     }
     // Every name resolves before a repeat is named.
     std::vector<bool> seen(db.rows.size(), false);
-    for (uint16_t r : rows) {
+    for (std::uint16_t r : rows) {
       if (seen[r]) return err("card " + quoted(db.row(r).name) + " listed twice");
       seen[r] = true;
     }
     return rows;
   }
-  std::vector<uint16_t> candidates;
+  std::vector<std::uint16_t> candidates;
   for (std::size_t i = 0; i < db.rows.size(); ++i) {
     const card::CardDef& def = db.rows[i];
     if (def.name == "KingTower" || def.name == "PrincessTower" || def.summon_only || def.evo)
       continue;
-    if (db.index(def.name) != static_cast<uint16_t>(i)) continue;
-    candidates.push_back(static_cast<uint16_t>(i));
+    if (db.index(def.name) != static_cast<std::uint16_t>(i)) continue;
+    candidates.push_back(static_cast<std::uint16_t>(i));
   }
   std::vector<bool> taken(candidates.size(), false);
   for (std::string_view name : FIXED_ORDER)
@@ -220,7 +220,7 @@ Result<Calib> calib_of(const Battle& b, std::optional<Calib> overridden) {
 struct CompiledIn {
   Result<card::SharedCardDb> cards = err("");
   std::vector<std::string> unit_types;
-  std::vector<int32_t> unit_type_of_row;
+  std::vector<std::int32_t> unit_type_of_row;
 };
 
 const CompiledIn& compiled_in() {
@@ -283,14 +283,14 @@ Built build_battle(BuildArgs args) {
   if (!rows.ok()) return refused(std::move(rows).take_error());
   b.catalogue_rows = std::move(rows).value();
 
-  const int32_t level = args.level ? *args.level : default_card_level(db);
-  std::vector<std::pair<uint16_t, int32_t>> visited;
-  for (uint16_t r : b.catalogue_rows) {
+  const std::int32_t level = args.level ? *args.level : default_card_level(db);
+  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
+  for (std::uint16_t r : b.catalogue_rows) {
     visited.clear();
     auto ok = db.check_levels_at(r, level, visited);
     if (!ok.ok()) return refused(err("level " + std::to_string(level) + ": " + ok.error()));
   }
-  const int32_t tower_level = args.tower_level ? *args.tower_level : level;
+  const std::int32_t tower_level = args.tower_level ? *args.tower_level : level;
   for (std::string_view tower : {"KingTower", "PrincessTower"}) {
     auto r = db.index(tower);
     if (!r) return broken(err("cards.json has no " + std::string(tower)));
@@ -309,8 +309,10 @@ Built build_battle(BuildArgs args) {
   return Built{std::move(b)};
 }
 
-int32_t Battle::card_level() const { return level ? *level : default_card_level(*cards); }
+std::int32_t Battle::card_level() const { return level ? *level : default_card_level(*cards); }
 
-int32_t Battle::tower_level_or_default() const { return tower_level ? *tower_level : card_level(); }
+std::int32_t Battle::tower_level_or_default() const {
+  return tower_level ? *tower_level : card_level();
+}
 
 }  // namespace skirmosim::state

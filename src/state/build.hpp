@@ -23,52 +23,52 @@ namespace skirmosim::state {
 // What a battle object is built from.
 struct BuildArgs {
   std::optional<std::vector<std::string>> card_names;  // none: every playable base card
-  std::array<std::array<int32_t, 3>, 2> slot_of_k{};
+  std::array<std::array<std::int32_t, 3>, 2> slot_of_k{};
   std::optional<std::string> path_search;
   std::optional<std::string> ground_y_clamp;
   std::optional<std::string> ground_deploy_point;
   std::vector<std::pair<std::string, std::string>> calibration_overrides;  // ascending keys
   std::optional<std::string> death_spawn_pushback;
-  std::optional<int32_t> level;
-  std::optional<int32_t> tower_level;
+  std::optional<std::int32_t> level;
+  std::optional<std::int32_t> tower_level;
   std::optional<std::string> tap_snap;
 };
 
 // Strategy codes: a law's variant index, or the "absent" code that keeps the ledger's choice.
-inline constexpr uint8_t KEEP_LEDGER = 2;
-inline constexpr uint8_t KEEP_LEDGER_Y_CLAMP = 255;
+inline constexpr std::uint8_t KEEP_LEDGER = 2;
+inline constexpr std::uint8_t KEEP_LEDGER_Y_CLAMP = 255;
 
 // One battle object: its fixed setup, and the battle of its last successful reset.
 struct Battle {
-  std::vector<uint16_t> catalogue_rows;  // catalogue id -> catalogue row
-  std::vector<int32_t> card_ids;         // catalogue row -> catalogue id, -1 for none
+  std::vector<std::uint16_t> catalogue_rows;  // catalogue id -> catalogue row
+  std::vector<std::int32_t> card_ids;         // catalogue row -> catalogue id, -1 for none
   std::vector<std::string> unit_types;
-  std::vector<int32_t> unit_type_of_row;
+  std::vector<std::int32_t> unit_type_of_row;
   std::optional<BattleState> state;  // none until the first successful reset
   std::vector<StepLogRow> step_log;  // the delayed commands the last step's ticks ran
-  std::optional<int32_t> level;
-  std::optional<int32_t> tower_level;
+  std::optional<std::int32_t> level;
+  std::optional<std::int32_t> tower_level;
   card::SharedCardDb cards;  // the compiled-in catalogue, shared by every object
   // The calibration this object's battles run under, and the catalogue with its card values;
   // an error is the text every reset and catalogue query refuses with.
   Result<Calib> calib = err("");
   Result<CatalogueHandle> overlaid = err("");
-  std::array<std::array<uint8_t, 3>, 2> slot_of_k{};  // per side, a permutation of 0, 1, 2
-  std::map<std::string, json::Value> overrides;       // "section.KEY" -> the value it set
-  std::array<uint32_t, 2> command_delay_ticks{};
-  uint8_t path_search = KEEP_LEDGER;
-  uint8_t ground_deploy_point = KEEP_LEDGER;
-  uint8_t death_spawn_pushback = KEEP_LEDGER;
-  uint8_t tap_snap = KEEP_LEDGER;
-  uint8_t ground_y_clamp = KEEP_LEDGER_Y_CLAMP;
+  std::array<std::array<std::uint8_t, 3>, 2> slot_of_k{};  // per side, a permutation of 0, 1, 2
+  std::map<std::string, json::Value> overrides;            // "section.KEY" -> the value it set
+  std::array<std::uint32_t, 2> command_delay_ticks{};
+  std::uint8_t path_search = KEEP_LEDGER;
+  std::uint8_t ground_deploy_point = KEEP_LEDGER;
+  std::uint8_t death_spawn_pushback = KEEP_LEDGER;
+  std::uint8_t tap_snap = KEEP_LEDGER;
+  std::uint8_t ground_y_clamp = KEEP_LEDGER_Y_CLAMP;
 
   // The level of `level`, else the default level of the catalogue's rarity rows.
-  int32_t card_level() const;
-  int32_t tower_level_or_default() const;
+  std::int32_t card_level() const;
+  std::int32_t tower_level_or_default() const;
 };
 
 // Why a construction was refused: the caller's arguments, or the compiled-in card table.
-enum class BuildFailure : uint8_t { Refused, CardTable };
+enum class BuildFailure : std::uint8_t { Refused, CardTable };
 
 struct Built {
   Result<Battle> battle;

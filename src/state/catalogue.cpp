@@ -7,42 +7,42 @@
 
 namespace skirmosim::state {
 
-std::vector<int32_t> ids_of_indices(const card::CardDb& db,
-                                    const std::vector<uint16_t>& catalogue_rows) {
+std::vector<std::int32_t> ids_of_indices(const card::CardDb& db,
+                                         const std::vector<std::uint16_t>& catalogue_rows) {
   const std::size_t n = db.rows.size();
-  std::vector<int32_t> ids(n, -1);
+  std::vector<std::int32_t> ids(n, -1);
   std::vector<bool> is_card(n, false);
   for (std::size_t k = 0; k < catalogue_rows.size(); ++k) {
-    ids[catalogue_rows[k]] = static_cast<int32_t>(k);
+    ids[catalogue_rows[k]] = static_cast<std::int32_t>(k);
     is_card[catalogue_rows[k]] = true;
   }
   // The first id whose row is `row`, or -1.
-  auto first_id = [&](uint16_t row) -> int32_t {
+  auto first_id = [&](std::uint16_t row) -> std::int32_t {
     for (std::size_t k = 0; k < catalogue_rows.size(); ++k)
-      if (catalogue_rows[k] == row) return static_cast<int32_t>(k);
+      if (catalogue_rows[k] == row) return static_cast<std::int32_t>(k);
     return -1;
   };
 
-  std::vector<std::pair<int32_t, uint16_t>> round;
+  std::vector<std::pair<std::int32_t, std::uint16_t>> round;
   for (std::size_t k = 0; k < catalogue_rows.size(); ++k)
-    round.emplace_back(static_cast<int32_t>(k), catalogue_rows[k]);
+    round.emplace_back(static_cast<std::int32_t>(k), catalogue_rows[k]);
   for (const auto& [base, hero] : db.hero_form_links) {
-    const int32_t id = first_id(base);
+    const std::int32_t id = first_id(base);
     if (id < 0 || hero >= n) continue;
     if (ids[hero] == -1) ids[hero] = id;
     round.emplace_back(id, hero);
   }
   for (const auto& [base, form, evolved] : db.evolution_links) {
-    const int32_t id = first_id(base);
+    const std::int32_t id = first_id(base);
     if (id < 0 || evolved >= n) continue;
     if (ids[evolved] == -1) ids[evolved] = id;
     round.emplace_back(id, evolved);
   }
 
   std::vector<bool> queued(n, false);
-  std::vector<uint16_t> candidates;
+  std::vector<std::uint16_t> candidates;
   while (!round.empty()) {
-    std::vector<std::pair<int32_t, uint16_t>> next;
+    std::vector<std::pair<std::int32_t, std::uint16_t>> next;
     for (const auto& [id, row] : round) {
       candidates.clear();
       for (const card::UnitRef& ref : db.unit_refs(row)) candidates.push_back(ref.unit);
@@ -51,7 +51,7 @@ std::vector<int32_t> ids_of_indices(const card::CardDb& db,
       if (def.ability)
         if (const auto* reroll = def.ability->effect.get_if<card::ability::ReRoll>())
           candidates.push_back(reroll->def.log);
-      for (uint16_t u : candidates) {
+      for (std::uint16_t u : candidates) {
         if (u >= n) continue;  // unresolved
         if (ids[u] == -1) ids[u] = id;
         if (is_card[u] || queued[u]) continue;
@@ -67,14 +67,14 @@ std::vector<int32_t> ids_of_indices(const card::CardDb& db,
   return ids;
 }
 
-std::pair<std::vector<std::string>, std::vector<int32_t>> unit_types_of(
+std::pair<std::vector<std::string>, std::vector<std::int32_t>> unit_types_of(
     const std::vector<card::CardDef>& rows) {
   std::vector<std::string> names;
   for (const card::CardDef& r : rows)
     if (r.kind != card::CardKind::Spell) names.push_back(r.unit_name);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
-  std::vector<int32_t> of_row;
+  std::vector<std::int32_t> of_row;
   of_row.reserve(rows.size());
   for (const card::CardDef& r : rows) {
     if (r.kind == card::CardKind::Spell) {
@@ -82,7 +82,7 @@ std::pair<std::vector<std::string>, std::vector<int32_t>> unit_types_of(
       continue;
     }
     auto it = std::lower_bound(names.begin(), names.end(), r.unit_name);
-    of_row.push_back(static_cast<int32_t>(it - names.begin()));
+    of_row.push_back(static_cast<std::int32_t>(it - names.begin()));
   }
   return {std::move(names), std::move(of_row)};
 }
@@ -102,14 +102,14 @@ const card::shape::Variant* variant_of(const CardDef& c) {
   return c.spell ? c.spell->shape.get_if<card::shape::Variant>() : nullptr;
 }
 
-Result<int32_t> hitpoints_at(const card::CardDb& db, uint16_t row, int32_t level) {
+Result<std::int32_t> hitpoints_at(const card::CardDb& db, std::uint16_t row, std::int32_t level) {
   auto pct = db.level_multiplier(row, level);
   if (!pct.ok()) return std::move(pct).take_error();
   const __int128 hp = static_cast<__int128>(db.row(row).hitpoints) * *pct / 100;
-  return fixed::narrow<int32_t>(static_cast<int64_t>(hp));
+  return fixed::narrow<std::int32_t>(static_cast<std::int64_t>(hp));
 }
 
-int placement_code(const Calib& calib, const card::CardDb& db, uint16_t row) {
+int placement_code(const Calib& calib, const card::CardDb& db, std::uint16_t row) {
   const CardDef* r = &db.row(row);
   while (const auto* v = variant_of(*r)) {
     if (v->options.empty()) break;
@@ -126,18 +126,18 @@ int placement_code(const Calib& calib, const card::CardDb& db, uint16_t row) {
   return calib.spawning_spell_water == SpawnWaterRule::RefuseTouchingWater ? 4 : 2;
 }
 
-void append_int(std::string& out, int64_t v) { out += std::to_string(v); }
+void append_int(std::string& out, std::int64_t v) { out += std::to_string(v); }
 
 }  // namespace
 
 Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& db,
-                                        const std::vector<uint16_t>& catalogue_rows,
-                                        int32_t level) {
+                                        const std::vector<std::uint16_t>& catalogue_rows,
+                                        std::int32_t level) {
   std::string out = "[";
   for (std::size_t k = 0; k < catalogue_rows.size(); ++k) {
-    const uint16_t c_row = catalogue_rows[k];
+    const std::uint16_t c_row = catalogue_rows[k];
     const CardDef& c = db.row(c_row);
-    uint16_t d_row = c_row;
+    std::uint16_t d_row = c_row;
     const auto* variant = variant_of(c);
     if (variant && !variant->options.empty()) d_row = variant->options.front().card;
     const CardDef& d = db.row(d_row);
@@ -171,7 +171,7 @@ Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& 
           calib.spawn_pathfind_destination ==
               SpawnPathfindDestination::ClientTileCentreMorphFootprint)
         f = &db.row(*d.spawn_pathfind->morph);
-      append_int(out, (2 * static_cast<int64_t>(f->collision_radius) + 17999) / 18000 + 1);
+      append_int(out, (2 * static_cast<std::int64_t>(f->collision_radius) + 17999) / 18000 + 1);
     } else {
       out += "null";
     }
@@ -182,10 +182,10 @@ Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& 
       out += '[';
       for (std::size_t i = 0; i < variant->options.size(); ++i) {
         const auto& o = variant->options[i];
-        int64_t id = -1;
+        std::int64_t id = -1;
         for (std::size_t j = 0; j < catalogue_rows.size(); ++j)
           if (catalogue_rows[j] == o.card) {
-            id = static_cast<int64_t>(j);
+            id = static_cast<std::int64_t>(j);
             break;
           }
         if (i) out += ',';
@@ -202,7 +202,7 @@ Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& 
       out += "null";
     }
     out += ',';
-    std::optional<int32_t> hero;
+    std::optional<std::int32_t> hero;
     for (const auto& [base, hero_row] : db.hero_form_links)
       if (base == c_row) {
         if (db.row(hero_row).ability) hero = db.row(hero_row).ability->cost;
@@ -215,7 +215,7 @@ Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& 
     out += ',';
     out += card::is_champion(c) ? "true" : "false";
     out += ',';
-    int32_t cycles = 0;
+    std::int32_t cycles = 0;
     for (const auto& [base, form, evolved] : db.evolution_links)
       if (base == c_row && form == 1) {
         if (db.row(evolved).evo) cycles = db.row(evolved).evo->cycles;
@@ -233,7 +233,7 @@ namespace {
 struct Walk {
   const card::CardDb& db;
   bool victim_level;
-  std::vector<std::pair<uint16_t, int32_t>>& visited;
+  std::vector<std::pair<std::uint16_t, std::int32_t>>& visited;
   std::vector<UnitHitpoints>& rows;
 };
 
@@ -269,7 +269,7 @@ std::optional<std::string_view> role_of(card::UnitRefTag tag, std::string_view r
   return std::nullopt;
 }
 
-Status walk_below(Walk& w, uint16_t row, int32_t level) {
+Status walk_below(Walk& w, std::uint16_t row, std::int32_t level) {
   const CardDef& def = w.db.row(row);
   std::string_view release_role = "release";
   if (def.death_area_effect && !def.death_area_effect->shape.schedule().empty())
@@ -285,8 +285,8 @@ Status walk_below(Walk& w, uint16_t row, int32_t level) {
                           ? w.db.spawn_level(row, level)
                           : w.db.unit_level(row, ref.unit, ref.level_index, level);
     if (!unit_level.ok()) return std::move(unit_level).take_error();
-    const std::pair<uint16_t, int32_t> key{ref.unit, *unit_level};
-    if (key == std::pair<uint16_t, int32_t>{row, level}) continue;
+    const std::pair<std::uint16_t, std::int32_t> key{ref.unit, *unit_level};
+    if (key == std::pair<std::uint16_t, std::int32_t>{row, level}) continue;
     const CardDef& u = w.db.row(ref.unit);
     if (role && !spell_summon_only(u)) {
       auto hp = hitpoints_at(w.db, ref.unit, *unit_level);
@@ -306,20 +306,20 @@ Status walk_below(Walk& w, uint16_t row, int32_t level) {
 }  // namespace
 
 Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card::CardDb& db,
-                                                  uint16_t row, int32_t level) {
+                                                  std::uint16_t row, std::int32_t level) {
   const std::string at_level = "level " + std::to_string(level) + ": ";
   auto pct = db.level_multiplier(row, level);
   if (!pct.ok()) return err(at_level + pct.error());
-  std::vector<uint16_t> own;
+  std::vector<std::uint16_t> own;
   if (const auto* v = variant_of(db.row(row))) {
     for (const auto& o : v->options) own.push_back(o.card);
   } else {
     own.push_back(row);
   }
-  std::vector<std::pair<uint16_t, int32_t>> visited;
-  for (uint16_t r : own) visited.emplace_back(r, level);
+  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
+  for (std::uint16_t r : own) visited.emplace_back(r, level);
   std::vector<UnitHitpoints> rows;
-  for (uint16_t r : own) {
+  for (std::uint16_t r : own) {
     const CardDef& d = db.row(r);
     if (d.kind == CardKind::Spell || spell_summon_only(d)) continue;
     auto hp = hitpoints_at(db, r, level);
@@ -327,7 +327,7 @@ Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card
     rows.push_back({"own", d.unit_name, *hp});
   }
   Walk w{db, calib.buff_death_spawn_level == BuffDeathSpawnLevel::VictimLevel, visited, rows};
-  for (uint16_t r : own) {
+  for (std::uint16_t r : own) {
     auto ok = walk_below(w, r, level);
     if (!ok.ok()) return err(at_level + ok.error());
   }

@@ -14,12 +14,12 @@
 namespace skirmosim::state {
 
 // Row -> catalogue id of the card that owns the row (-1 for none), for every catalogue row.
-std::vector<int32_t> ids_of_indices(const card::CardDb& db,
-                                    const std::vector<uint16_t>& catalogue_rows);
+std::vector<std::int32_t> ids_of_indices(const card::CardDb& db,
+                                         const std::vector<std::uint16_t>& catalogue_rows);
 
 // The sorted, distinct unit names of the non-spell rows, and each row's position in that list
 // (-1 for a spell row).
-std::pair<std::vector<std::string>, std::vector<int32_t>> unit_types_of(
+std::pair<std::vector<std::string>, std::vector<std::int32_t>> unit_types_of(
     const std::vector<card::CardDef>& rows);
 
 // The compact JSON array of the vocabulary.
@@ -27,17 +27,18 @@ std::string unit_types_json(const std::vector<std::string>& unit_types);
 
 // The catalogue rows of `catalogue_json` under `calib`, on a catalogue with the overlay applied.
 Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& db,
-                                        const std::vector<uint16_t>& catalogue_rows, int32_t level);
+                                        const std::vector<std::uint16_t>& catalogue_rows,
+                                        std::int32_t level);
 
 struct UnitHitpoints {
   std::string_view role;
   std::string unit;
-  int32_t hitpoints = 0;
+  std::int32_t hitpoints = 0;
   bool operator==(const UnitHitpoints&) const = default;
 };
 
 // Every unit a card row puts on the board with its hitpoints at `level`.
 Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card::CardDb& db,
-                                                  uint16_t row, int32_t level);
+                                                  std::uint16_t row, std::int32_t level);
 
 }  // namespace skirmosim::state

@@ -14,7 +14,9 @@ std::int32_t id_of(std::span<const std::int32_t> ids, std::uint16_t row) {
   return row < ids.size() ? ids[row] : -1;
 }
 
-std::uint8_t code_of(const DeployCheck& c) { return c ? reason_code(c->kind) : code(DeployReason::Ok); }
+std::uint8_t code_of(const DeployCheck& c) {
+  return c ? reason_code(c->kind) : code(DeployReason::Ok);
+}
 
 }  // namespace
 

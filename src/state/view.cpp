@@ -124,9 +124,8 @@ EntityView view(const BattleState& s, std::uint32_t i) {
   if (v.cloned) bits |= STATUS_CLONE;
   if (v.charged) bits |= STATUS_CHARGED;
   if (v.flying && v.grounded_ms > 0) bits |= STATUS_GROUNDED;
-  if (names(s.hero_units, id, [](const HeroUnit& h) {
-        return h.casting ? h.id : EntityId{~0u, ~0u};
-      }))
+  if (names(s.hero_units, id,
+            [](const HeroUnit& h) { return h.casting ? h.id : EntityId{~0u, ~0u}; }))
     bits |= STATUS_ABILITY_WINDUP;
 
   std::uint32_t ticks = 0;

@@ -161,15 +161,9 @@ TEST(ArenaDocument, RefusedDocuments) {
        "half_tiles_per_tile -2 does not divide SUBTILE"},
       {"seven half tiles", [](Value& d) { d.insert("half_tiles_per_tile", Value(7)); },
        "half_tiles_per_tile 7 does not divide SUBTILE"},
-      {"tiles against half grid",
-       [](Value& d) {
-         d.insert("tiles", ints({18, 31}));
-       },
+      {"tiles against half grid", [](Value& d) { d.insert("tiles", ints({18, 31})); },
        "tiles and half_grid disagree"},
-      {"half grid against tiles",
-       [](Value& d) {
-         d.insert("half_grid", ints({37, 64}));
-       },
+      {"half grid against tiles", [](Value& d) { d.insert("half_grid", ints({37, 64})); },
        "tiles and half_grid disagree"},
       {"a row of 35", [](Value& d) { d.pointer("/grid/17")->remove_at(0); }, "grid is not 36x64"},
       {"63 rows", [](Value& d) { d.get("grid")->remove_at(63); }, "grid is not 36x64"},
@@ -192,10 +186,7 @@ TEST(ArenaDocument, RefusedDocuments) {
        "arena.json: invalid value: integer `-1`, expected u8"},
       {"float tile count", [](Value& d) { *d.pointer("/tiles/0") = Value(18.0); },
        "arena.json: invalid type: floating point `18.0`, expected i32"},
-      {"a triple for a pair",
-       [](Value& d) {
-         d.insert("tiles", ints({18, 32, 1}));
-       },
+      {"a triple for a pair", [](Value& d) { d.insert("tiles", ints({18, 32, 1})); },
        "arena.json: trailing characters"},
       {"a single for a pair", [](Value& d) { d.insert("tiles", ints({18})); },
        "arena.json: invalid length 1, expected a tuple of size 2"},
@@ -244,9 +235,8 @@ TEST(ArenaDocument, RefusedTexts) {
 }
 
 TEST(ArenaDocument, OverflowInDerivedLengthsIsAFault) {
-  const std::string text = edited([](Value& d) {
-    *d.pointer("/bridges/0/half_cols") = ints({5, 2147483647});
-  });
+  const std::string text =
+      edited([](Value& d) { *d.pointer("/bridges/0/half_cols") = ints({5, 2147483647}); });
   EXPECT_THROW((void)Arena::from_json(text), Fault);
 }
 

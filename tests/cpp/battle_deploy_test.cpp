@@ -71,11 +71,7 @@ const Refusal REFUSALS[] = {
        s.players[0].mana = 2 * 28000 + 27999;
      },
      0, open_ground, 4},
-    {"out_of_arena", none, ready, 0,
-     [] {
-       return Vec2{0, 100000};
-     },
-     5},
+    {"out_of_arena", none, ready, 0, [] { return Vec2{0, 100000}; }, 5},
     {"water", none, ready, 0, water_point, 6},
     {"no_deploy_king_block", none, ready, 0, inside_own_king_block, 7},
     {"out_of_territory", none, ready, 0, enemy_king, 8},

@@ -20,10 +20,7 @@ const BadReset BAD_RESETS[] = {
     {"negative_id", [](Start& s) { s.args.decks[0][0] = -1; }, "unknown card id -1"},
     {"one_levels", [](Start& s) { s.args.levels = std::vector<std::vector<std::int32_t>>(1); },
      "levels must be [blue, red]"},
-    {"short_levels",
-     [](Start& s) {
-       s.args.levels = {{}, {1}};
-     },
+    {"short_levels", [](Start& s) { s.args.levels = {{}, {1}}; },
      "levels[1] has 1 entries for a deck of 8: one level per deck card, or none"},
     {"one_tower_level", [](Start& s) { s.args.tower_levels = {{1}}; },
      "tower_levels must be [blue, red]"},
@@ -34,70 +31,36 @@ const BadReset BAD_RESETS[] = {
        s.args.decks[1].pop_back();
      },
      "MIRRORED shuffle needs equal deck sizes"},
-    {"short_forms",
-     [](Start& s) {
-       s.args.forms = {{0}, {}};
-     },
+    {"short_forms", [](Start& s) { s.args.forms = {{0}, {}}; },
      "forms[0] has 1 entries for a deck of 8"},
-    {"form_three",
-     [](Start& s) {
-       s.args.forms = {{}, {3, 0, 0, 0, 0, 0, 0, 0}};
-     },
+    {"form_three", [](Start& s) { s.args.forms = {{}, {3, 0, 0, 0, 0, 0, 0, 0}}; },
      "deck entry 0 (Knight): form 3 is not simulated"},
-    {"no_hero_form",
-     [](Start& s) {
-       s.args.forms = {{2, 0, 0, 0, 0, 0, 0, 0}, {}};
-     },
+    {"no_hero_form", [](Start& s) { s.args.forms = {{2, 0, 0, 0, 0, 0, 0, 0}, {}}; },
      "Knight has no loadable hero form: the table carries none"},
-    {"no_evolution",
-     [](Start& s) {
-       s.args.forms = {{0, 1, 0, 0, 0, 0, 0, 0}, {}};
-     },
+    {"no_evolution", [](Start& s) { s.args.forms = {{0, 1, 0, 0, 0, 0, 0, 0}, {}}; },
      "Archers has no evolution that loads"},
     {"card_level", [](Start& s) { s.card_level = 14; },
      "Knight (Common) has no level 14 (local 14, valid 1..=13)"},
-    {"tower_level",
-     [](Start& s) {
-       s.args.tower_levels = {{0, 1}};
-     },
+    {"tower_level", [](Start& s) { s.args.tower_levels = {{0, 1}}; },
      "tower level 0 is not a level"},
     {"elixir_entries", [](Start& s) { s.args.elixir_milli = {{1000}}; },
      "elixir_milli must have two entries"},
-    {"tower_hp_shape",
-     [](Start& s) {
-       s.args.tower_hp = {{{1, 1, 1}, {1, 1}}};
-     },
+    {"tower_hp_shape", [](Start& s) { s.args.tower_hp = {{{1, 1, 1}, {1, 1}}}; },
      "tower_hp must be [team][3]"},
-    {"dead_king",
-     [](Start& s) {
-       s.args.tower_hp = {{{1, 1, 1}, {0, 1, 1}}};
-     },
+    {"dead_king", [](Start& s) { s.args.tower_hp = {{{1, 1, 1}, {0, 1, 1}}}; },
      "a battle cannot start with a destroyed king tower"},
-    {"spawn_team",
-     [](Start& s) {
-       s.args.spawns = {{2, 0, 1000, 1000, -1}};
-     },
-     "bad spawn team 2"},
-    {"spawn_card",
-     [](Start& s) {
-       s.args.spawns = {{0, 50, 1000, 1000, -1}};
-     },
+    {"spawn_team", [](Start& s) { s.args.spawns = {{2, 0, 1000, 1000, -1}}; }, "bad spawn team 2"},
+    {"spawn_card", [](Start& s) { s.args.spawns = {{0, 50, 1000, 1000, -1}}; },
      "unknown card id 50"},
     {"spawn_spell",
-     [](Start& s) {
-       s.args.spawns = {{0, catalogue().id(catalogue().fireball), 1000, 1000, -1}};
-     },
+     [](Start& s) { s.args.spawns = {{0, catalogue().id(catalogue().fireball), 1000, 1000, -1}}; },
      "spawn Fireball at (1000, 1000): UnsupportedCard(\"Fireball\", \"a spell is not a board "
      "unit; it cannot be a setup spawn\")"},
     {"spawn_off_arena",
-     [](Start& s) {
-       s.args.spawns = {{0, catalogue().id(catalogue().knight), 324001, 5, -1}};
-     },
+     [](Start& s) { s.args.spawns = {{0, catalogue().id(catalogue().knight), 324001, 5, -1}}; },
      "spawn Knight at (324001, 5): OutOfArena"},
     {"spawn_water",
-     [](Start& s) {
-       s.args.spawns = {{0, catalogue().id(catalogue().knight), 9000, 288000, -1}};
-     },
+     [](Start& s) { s.args.spawns = {{0, catalogue().id(catalogue().knight), 9000, 288000, -1}}; },
      "spawn Knight at (9000, 288000): Water"},
     {"bad_calib", [](Start& s) { s.calib.mana_regen_ms_1x = 0; }, nullptr},
 };

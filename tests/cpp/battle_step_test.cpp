@@ -163,14 +163,21 @@ TEST(BattleStep, WhatTheTickRangeCannotHoldIsRefusedBeforeAnythingIsApplied) {
     std::uint32_t ticks;
     const char* text;  // nullptr: the step can run
   } cases[] = {
-      {{0, LAST}, 100, 0,
+      {{0, LAST},
+       100,
+       0,
        "Red's command delay of 4294967295 ticks from tick 100 carries the play past the last "
        "tick, 4294967295"},
-      {{LAST - 99, 0}, 100, 0,
+      {{LAST - 99, 0},
+       100,
+       0,
        "Blue's command delay of 4294967196 ticks from tick 100 carries the play past the last "
        "tick, 4294967295"},
       {{LAST - 100, 0}, 100, 0, nullptr},
-      {{0, 0}, LAST, 1, "ticks=1 from tick 4294967295 would carry the tick counter past 4294967295"},
+      {{0, 0},
+       LAST,
+       1,
+       "ticks=1 from tick 4294967295 would carry the tick counter past 4294967295"},
       {{0, 0}, LAST, 0, nullptr},
       {{0, 0}, LAST - 1, 1, nullptr},
   };

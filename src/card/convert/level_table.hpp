@@ -11,8 +11,8 @@
 namespace skirmosim::card {
 
 struct LevelTable {
-  std::optional<std::vector<int32_t>> table;  // becomes CardDef.level_table
-  std::optional<int32_t> base_level;          // becomes CardDef.level_base
+  std::optional<std::vector<std::int32_t>> table;  // becomes CardDef.level_table
+  std::optional<std::int32_t> base_level;          // becomes CardDef.level_base
   bool operator==(const LevelTable&) const = default;
 };
 

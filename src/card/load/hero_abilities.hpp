@@ -22,7 +22,7 @@
 namespace skirmosim::card {
 
 // A buff that lasts the whole battle.
-inline constexpr int32_t WHOLE_BATTLE_MS = 536870911;
+inline constexpr std::int32_t WHOLE_BATTLE_MS = 536870911;
 
 // What a kind reader works from. The catalogue holds what has loaded so far: the hero form's own
 // rows are not in it yet.
@@ -31,7 +31,7 @@ struct HeroKindInput {
   const RawAbility& ability;  // its bare name names the buffs a reader builds itself
   const RawHeroTables& tables;
   std::string_view form_of;
-  uint16_t base = NO_ROW;
+  std::uint16_t base = NO_ROW;
   CardDef& hero;  // the converted hero row; the siege adjusts it
   const CardDb& db;
   BuffTable& buffs;
@@ -67,8 +67,9 @@ Result<HeroKind> read_dismount(const HeroKindInput& in);
 
 // Appends one hero area, its end area first, to `areas`; the position of the appended area, or
 // none when the area does nothing and ends with nothing.
-Result<std::optional<uint8_t>> push_hero_area(const RawHeroArea& raw,
-                                              std::vector<AttachedArea>& areas, BuffTable& buffs);
+Result<std::optional<std::uint8_t>> push_hero_area(const RawHeroArea& raw,
+                                                   std::vector<AttachedArea>& areas,
+                                                   BuffTable& buffs);
 
 // The steps of an action group; `rows` are the catalogue rows loaded so far.
 Result<AbilityEffect> action_group(std::string_view label,

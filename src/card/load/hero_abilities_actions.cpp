@@ -15,7 +15,7 @@ using hero::subtiles;
 namespace {
 
 // (delay, form, override) as the step gives it.
-using FormSwap = std::tuple<int32_t, std::string, bool>;
+using FormSwap = std::tuple<std::int32_t, std::string, bool>;
 
 Result<AbilityStep> shield_step(const std::string& step, const RawAbilityStep& s,
                                 const CardDef& hero) {
@@ -34,7 +34,7 @@ Result<AbilityStep> taunt_step(const std::string& step, const RawAbilityStep& s,
   if (s.stop_if_row) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
       if (rows[r].unit_name == *s.stop_if_row || rows[r].name == *s.stop_if_row) {
-        t.stop_unit = static_cast<uint16_t>(r);
+        t.stop_unit = static_cast<std::uint16_t>(r);
         break;
       }
     }
@@ -87,7 +87,7 @@ Result<AbilityEffect> action_group(std::string_view label,
   static const std::vector<RawAbilityStep> NONE;
   std::size_t i = 0;
   for (const RawAbilityStep& s : steps ? *steps : NONE) {
-    const std::string step = fmt("{}: step {}", {label, text::num(static_cast<int64_t>(i++))});
+    const std::string step = fmt("{}: step {}", {label, text::num(static_cast<std::int64_t>(i++))});
     if (s.do_ == "shield") {
       auto made = shield_step(step, s, hero);
       SK_TRY(made);
@@ -135,7 +135,7 @@ Result<AbilityEffect> action_group(std::string_view label,
       return text::refuse(
           "{}: form swaps {} are not one form worn for the one buff's life; not simulated",
           {label, text::dbg(swaps)});
-    const uint16_t buff = one_buff->apply.buff;
+    const std::uint16_t buff = one_buff->apply.buff;
     group.steps.push_back(
         AbilityStep{0, AbilityAction(AbilityAction::FormWhileBuff{buff, std::get<2>(swaps[0])})});
   }
@@ -152,7 +152,7 @@ Result<HeroKind> read_level_up(const HeroKindInput& in) {
   const RawAbilityEffect& e = in.ability.effect;
   bool gains = e.levels && !e.levels->empty();
   if (gains) {
-    for (int32_t l : *e.levels) gains = gains && l >= 1;
+    for (std::int32_t l : *e.levels) gains = gains && l >= 1;
   }
   if (!gains) return text::refuse("{}: a level set with no gains", {in.label});
   if (!e.heal_missing_pct || *e.heal_missing_pct < 0 || *e.heal_missing_pct > 100)

@@ -11,17 +11,18 @@ namespace skirmosim::card {
 using hero::fmt;
 using hero::subtiles;
 
-Result<std::optional<uint8_t>> push_hero_area(const RawHeroArea& raw,
-                                              std::vector<AttachedArea>& areas, BuffTable& buffs) {
+Result<std::optional<std::uint8_t>> push_hero_area(const RawHeroArea& raw,
+                                                   std::vector<AttachedArea>& areas,
+                                                   BuffTable& buffs) {
   const std::string label = fmt("hero area {}", {raw.name});
   std::optional<KnockbackDef> knockback;
   if (raw.pushback_milli && *raw.pushback_milli > 0)
     knockback = KnockbackDef{subtiles(*raw.pushback_milli), false};
 
   const bool acts = knockback || (raw.damage && *raw.damage != 0) || raw.buff;
-  if (!acts && !raw.end_area) return std::optional<uint8_t>{};
+  if (!acts && !raw.end_area) return std::optional<std::uint8_t>{};
 
-  std::optional<uint8_t> end;
+  std::optional<std::uint8_t> end;
   if (raw.end_area) {
     auto pushed = push_hero_area(**raw.end_area, areas, buffs);
     SK_TRY(pushed);
@@ -38,7 +39,7 @@ Result<std::optional<uint8_t>> push_hero_area(const RawHeroArea& raw,
   }
 
   if (!raw.life_ms || *raw.life_ms <= 0) return text::refuse("{} without LifeDuration", {label});
-  const int32_t hit_speed_ms = raw.hit_speed_ms.value_or(0);
+  const std::int32_t hit_speed_ms = raw.hit_speed_ms.value_or(0);
   if (hit_speed_ms < 0 || raw.radius_milli <= 0)
     return text::refuse("{}: HitSpeed {} or radius {} is not simulated",
                         {label, text::num(hit_speed_ms), text::num(raw.radius_milli)});
@@ -55,16 +56,16 @@ Result<std::optional<uint8_t>> push_hero_area(const RawHeroArea& raw,
   area.level_scaled = true;
   area.life_ms = *raw.life_ms;
   area.hit_speed_ms = hit_speed_ms;
-  const int32_t first = fixed::sub(hit_speed_ms, raw.hit_speed_offset_ms.value_or(0));
+  const std::int32_t first = fixed::sub(hit_speed_ms, raw.hit_speed_offset_ms.value_or(0));
   area.first_ms = first > 0 ? first : 0;
   area.follow = raw.follow_parent;
   area.stay = raw.stay_after_parent_dies.value_or(false);
   area.end = end;
 
   if (areas.size() > 255) return text::refuse("{}: too many areas", {label});
-  const auto at = static_cast<uint8_t>(areas.size());
+  const auto at = static_cast<std::uint8_t>(areas.size());
   areas.push_back(std::move(area));
-  return std::optional<uint8_t>{at};
+  return std::optional<std::uint8_t>{at};
 }
 
 Result<HeroKind> read_parent_areas(const HeroKindInput& in) {
@@ -99,7 +100,7 @@ Result<HeroKind> read_spin_chain(const HeroKindInput& in) {
 
   // The three buffs the spin hangs on the hero are its own.
   auto own = [&](const std::optional<RawBuff>& raw, std::string_view what,
-                 std::optional<int32_t> time_ms) -> Result<BuffApply> {
+                 std::optional<std::int32_t> time_ms) -> Result<BuffApply> {
     if (!raw) return text::refuse(NO, {label, what});
     return in.buffs.apply_own(*raw, time_ms, fmt("{} {}", {label, what}));
   };

@@ -15,31 +15,35 @@
 namespace skirmosim::card::hero {
 
 // `tpl` holds two holes: the ability label, then the member's label.
-inline Result<int32_t> need_positive(const std::optional<int32_t>& v, std::string_view tpl,
-                                     std::string_view label, std::string_view what) {
+inline Result<std::int32_t> need_positive(const std::optional<std::int32_t>& v,
+                                          std::string_view tpl, std::string_view label,
+                                          std::string_view what) {
   if (!card::positive(v)) return text::refuse(tpl, {label, what});
   return *v;
 }
 
-inline Result<int32_t> need_not_negative(const std::optional<int32_t>& v, std::string_view tpl,
-                                         std::string_view label, std::string_view what) {
+inline Result<std::int32_t> need_not_negative(const std::optional<std::int32_t>& v,
+                                              std::string_view tpl, std::string_view label,
+                                              std::string_view what) {
   if (!card::not_negative(v)) return text::refuse(tpl, {label, what});
   return *v;
 }
 
-inline Result<int32_t> need_percent(const std::optional<int32_t>& v, std::string_view tpl,
-                                    std::string_view label, std::string_view what) {
+inline Result<std::int32_t> need_percent(const std::optional<std::int32_t>& v, std::string_view tpl,
+                                         std::string_view label, std::string_view what) {
   if (!card::percent(v)) return text::refuse(tpl, {label, what});
   return *v;
 }
 
 // A delay the table may leave out or write below zero: both mean none.
-inline int32_t clamped_delay(const std::optional<int32_t>& v) { return v && *v > 0 ? *v : 0; }
+inline std::int32_t clamped_delay(const std::optional<std::int32_t>& v) {
+  return v && *v > 0 ? *v : 0;
+}
 
 // Millitiles into subtiles; an overflow is an internal fault.
-inline int32_t subtiles(int32_t milli) { return fixed::millitiles(milli); }
+inline std::int32_t subtiles(std::int32_t milli) { return fixed::millitiles(milli); }
 
-inline std::string opt_text(const std::optional<int32_t>& v) { return text::dbg(v); }
+inline std::string opt_text(const std::optional<std::int32_t>& v) { return text::dbg(v); }
 
 inline std::string fmt(std::string_view tpl, std::initializer_list<std::string_view> args) {
   return text::fill(tpl, args);

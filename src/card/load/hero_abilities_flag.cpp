@@ -55,7 +55,7 @@ Result<HeroKind> read_flag_spawns(const HeroKindInput& in) {
       extra.push_back(std::move(*unit));
     }
     FlagSpawn spawn;
-    spawn.unit = static_cast<uint16_t>(at);
+    spawn.unit = static_cast<std::uint16_t>(at);
     spawn.dx = subtiles(s.dx_milli);
     spawn.dy = subtiles(s.dy_milli);
     auto delay = hero::need_not_negative(s.delay_ms, NOT_NEG, label, "spawn delay");

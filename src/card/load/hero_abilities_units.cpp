@@ -38,8 +38,8 @@ Result<HeroKind> read_throw(const HeroKindInput& in) {
   // The throw runs only on the timings it was measured with.
   const struct {
     std::string_view name;
-    const std::optional<int32_t>& given;
-    int32_t measured;
+    const std::optional<std::int32_t>& given;
+    std::int32_t measured;
   } timings[] = {
       {"seek_delay_ms", e.seek_delay_ms, 50},
       {"spawn_delay_ms", e.spawn_delay_ms, 50},
@@ -56,7 +56,7 @@ Result<HeroKind> read_throw(const HeroKindInput& in) {
   if (!e.unit) return text::refuse("{}: a throw without a unit", {label});
   bool speeds = e.speeds && !e.speeds->empty();
   if (speeds) {
-    for (int32_t s : *e.speeds) speeds = speeds && s >= 1;
+    for (std::int32_t s : *e.speeds) speeds = speeds && s >= 1;
   }
   if (!speeds) return text::refuse("{}: a throw with no speeds", {label});
   if (!e.landing) return text::refuse("{}: a throw with no landing", {label});
@@ -142,7 +142,8 @@ Result<HeroKind> read_ground_to_air(const HeroKindInput& in) {
 namespace {
 
 // One of the tomb's monsters: its death area puts the base's skeletons down.
-Result<CardDef> tomb_monster(const HeroKindInput& in, const std::string& name, uint16_t skeleton) {
+Result<CardDef> tomb_monster(const HeroKindInput& in, const std::string& name,
+                             std::uint16_t skeleton) {
   const std::string_view label = in.label;
   TableUnitResult r = convert_table_record(in.ctx.units, name, TableUnitPrep{}, in.buffs, in.ctx);
   if (!r.unit) return table_unit_refusal(label, name, r.failure);
@@ -186,7 +187,7 @@ Result<HeroKind> read_tomb_monster(const HeroKindInput& in) {
   const CardDef& base = in.db.row(in.base);
   if (!base.spawner || base.spawner->unit == NO_ROW)
     return text::refuse("{}: its base has no skeleton", {label});
-  const uint16_t skeleton = base.spawner->unit;
+  const std::uint16_t skeleton = base.spawner->unit;
 
   const std::vector<std::string> group = e.card_group.value_or(std::vector<std::string>{});
   if (group != std::vector<std::string>{std::string(in.form_of), in.hero.name})

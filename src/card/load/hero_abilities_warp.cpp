@@ -70,12 +70,12 @@ Result<HeroKind> read_slap(const HeroKindInput& in) {
   SK_TRY(radius);
   auto hold = hero::need_positive(e.hold_ms, NO, label, "hold");
   SK_TRY(hold);
-  const int32_t push_delay = hero::clamped_delay(e.push_delay_ms);
+  const std::int32_t push_delay = hero::clamped_delay(e.push_delay_ms);
   auto push = hero::need_positive(e.push_milli, NO, label, "push");
   SK_TRY(push);
   auto flight = hero::need_positive(e.flight_ms, NO, label, "flight");
   SK_TRY(flight);
-  const int32_t retry = hero::clamped_delay(e.retry_ms);
+  const std::int32_t retry = hero::clamped_delay(e.retry_ms);
 
   SpellHit hit;
   hit.damage = *landing_damage;
@@ -118,10 +118,10 @@ Result<PowerArrow> power_arrow(const json::Value& projectile, std::string_view l
                         {label, name});
 
   // Read from the object itself: a share written any other way than as a whole number is 100.
-  int32_t crown_pct = 100;
+  std::int32_t crown_pct = 100;
   if (const json::Value* v = projectile.get("crown_tower_damage_percent")) {
     if (auto n = v->as_i64(); n && *n >= INT32_MIN && *n <= INT32_MAX)
-      crown_pct = static_cast<int32_t>(*n);
+      crown_pct = static_cast<std::int32_t>(*n);
   }
   PowerArrow arrow;
   arrow.speed = *p.speed;

@@ -85,13 +85,13 @@ Status load_rows(LoadState& s, std::vector<RawCard> rows) {
     }
     auto pushed = s.db.push(std::move(converted->def), std::move(converted->display_name));
     SK_TRY(pushed);
-    const uint16_t r = *pushed;
+    const std::uint16_t r = *pushed;
     CardDef& d = s.db.row_mut(r);
     // The first summon member is the card's own unit.
     if (d.summon_members && !d.summon_members->empty()) d.summon_members->front().unit = r;
     for (auto& [use, ref] : table_needs_first(std::move(converted->refs)))
       s.pending.push_back({std::move(ref), use, r});
-    for (uint16_t b : d.hung_buffs())
+    for (std::uint16_t b : d.hung_buffs())
       if (b < s.buffs.size() && s.buffs.second_key(b))
         s.pending.push_back({*s.buffs.second_key(b), UnitUse::BuffDeathSpawn(b), r});
     if (ignore && !ignore->empty()) s.ignore_lists.push_back({r, std::move(*ignore)});
@@ -129,13 +129,13 @@ Result<CardDb> load_catalogue(std::string_view text) {
   fill_enchant_tables(s.db, table.units, table.projectiles);
   // Every row from here on is a hero form.
   s.db.hero_forms_from =
-      s.db.rows.size() >= CardDb::MAX_ROWS ? 0xFFFF : static_cast<uint16_t>(s.db.rows.size());
+      s.db.rows.size() >= CardDb::MAX_ROWS ? 0xFFFF : static_cast<std::uint16_t>(s.db.rows.size());
   load_hero_forms(s, std::move(table.hero_forms));
 
   s.db.buffs = s.buffs.rows();
   s.db.buff_names.clear();
   for (std::size_t b = 0; b < s.buffs.size(); ++b)
-    s.db.buff_names.push_back(s.buffs.joined_names(static_cast<uint16_t>(b)));
+    s.db.buff_names.push_back(s.buffs.joined_names(static_cast<std::uint16_t>(b)));
   return std::move(s.db);
 }
 

@@ -19,8 +19,8 @@ namespace skirmosim::card {
 // One action entry of a deploy spawn area: its row, its place in the timetable and the area the
 // entry makes.
 struct DeploySpawnEntry {
-  uint16_t row = NO_ROW;
-  uint8_t index = 0;
+  std::uint16_t row = NO_ROW;
+  std::uint8_t index = 0;
   std::string area;
 };
 
@@ -43,9 +43,9 @@ struct LoadState {
   std::vector<PendingRef> variant_refs;
   std::vector<IgnoreList> ignore_lists;
   Refusals refused;
-  std::set<uint16_t> refused_rows;
+  std::set<std::uint16_t> refused_rows;
 
-  void refuse(uint16_t row, std::string reason) {
+  void refuse(std::uint16_t row, std::string reason) {
     refused.push_back({row, std::move(reason)});
     refused_rows.insert(row);
   }
@@ -56,7 +56,7 @@ Status load_rows(LoadState& s, std::vector<RawCard> rows);
 // Runs the worklist of referenced units over the pending references.
 void load_referenced_units(LoadState& s);
 // Converts the named area into the row's deploy_spawn_area; the error is the row's whole refusal.
-Result<DeploySpawnAttach> attach_deploy_spawn_area(LoadState& s, uint16_t row,
+Result<DeploySpawnAttach> attach_deploy_spawn_area(LoadState& s, std::uint16_t row,
                                                    std::string_view name);
 // Every clean-up step, in order, down to taking the refused rows out.
 void clean_up(LoadState& s);

@@ -22,13 +22,13 @@ using NamedRefs = std::vector<std::pair<UnitUse, std::string>>;
 struct PendingRef {
   std::string name;
   UnitUse use;
-  uint16_t row = NO_ROW;
+  std::uint16_t row = NO_ROW;
   bool operator==(const PendingRef&) const = default;
 };
 
 // A row the loader refuses, with why. A row may be refused more than once.
 struct Refusal {
-  uint16_t row = NO_ROW;
+  std::uint16_t row = NO_ROW;
   std::string reason;
   bool operator==(const Refusal&) const = default;
 };
@@ -36,7 +36,7 @@ using Refusals = std::vector<Refusal>;
 
 // A pushed row's immunity list, by card-table buff names.
 struct IgnoreList {
-  uint16_t row = NO_ROW;
+  std::uint16_t row = NO_ROW;
   std::vector<std::string> names;
 };
 

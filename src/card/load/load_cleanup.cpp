@@ -16,7 +16,7 @@ namespace {
 
 bool is_death_bomb(const CardDef& d) { return d.summon_only && d.spell.has_value(); }
 
-void erase_names_of(CardDb& db, uint16_t r) {
+void erase_names_of(CardDb& db, std::uint16_t r) {
   std::erase_if(db.names, [r](const auto& entry) { return entry.second == r; });
 }
 
@@ -67,10 +67,10 @@ void pair_tethers(CardDb& db) {
     CardDef& d = db.rows[i];
     if (!d.ability || !d.formation.second_summon) continue;
     auto* tether = d.ability->effect.get_if<AbilityEffect::Tether>();
-    const uint16_t partner = d.formation.second_summon->unit;
+    const std::uint16_t partner = d.formation.second_summon->unit;
     if (!tether || partner == NO_ROW) continue;
     tether->def.unit = partner;
-    tether->def.monster = static_cast<uint16_t>(i);
+    tether->def.monster = static_cast<std::uint16_t>(i);
     AbilityDef copy = *d.ability;
     db.row_mut(partner).ability = std::move(copy);
   }
@@ -78,7 +78,7 @@ void pair_tethers(CardDb& db) {
 
 void refuse_death_bombs(const CardDb& db, Refusals& refused) {
   for (std::size_t i = 0; i < db.rows.size(); ++i) {
-    const auto r = static_cast<uint16_t>(i);
+    const auto r = static_cast<std::uint16_t>(i);
     const CardDef& d = db.rows[i];
     const auto* lane = d.ability ? d.ability->effect.get_if<AbilityEffect::LaneSwitch>() : nullptr;
     for (const UnitRef& ref : db.unit_refs(r)) {
@@ -95,8 +95,8 @@ void refuse_death_bombs(const CardDb& db, Refusals& refused) {
 }
 
 void spread_refusals(const CardDb& db, Refusals& refused) {
-  std::set<uint16_t> out;
-  std::map<uint16_t, std::size_t> first_reason;  // row -> its first entry in `refused`
+  std::set<std::uint16_t> out;
+  std::map<std::uint16_t, std::size_t> first_reason;  // row -> its first entry in `refused`
   for (std::size_t i = 0; i < refused.size(); ++i) {
     out.insert(refused[i].row);
     first_reason.emplace(refused[i].row, i);
@@ -104,7 +104,7 @@ void spread_refusals(const CardDb& db, Refusals& refused) {
   for (bool grew = true; grew;) {
     grew = false;
     for (std::size_t i = 0; i < db.rows.size(); ++i) {
-      const auto r = static_cast<uint16_t>(i);
+      const auto r = static_cast<std::uint16_t>(i);
       if (out.contains(r)) continue;
       for (const UnitRef& ref : db.unit_refs(r)) {
         if (ref.kind.tag == UnitRefTag::VariantForm) continue;
@@ -138,17 +138,17 @@ void take_out_refused(CardDb& db, const Refusals& refused) {
 
 void load_variants(CardDb& db, const std::vector<PendingRef>& variant_refs) {
   Refusals refusals;
-  std::set<uint16_t> refused;
-  auto refuse = [&](uint16_t v, std::string reason) {
+  std::set<std::uint16_t> refused;
+  auto refuse = [&](std::uint16_t v, std::string reason) {
     refusals.push_back({v, std::move(reason)});
     refused.insert(v);
   };
 
   for (const PendingRef& ref : variant_refs) {
-    const uint16_t v = ref.row;
+    const std::uint16_t v = ref.row;
     if (refused.contains(v) || db.index(db.row(v).name) != v) continue;
     const std::string k = std::to_string(ref.use.payload);
-    const std::optional<uint16_t> o = db.index(ref.name);
+    const std::optional<std::uint16_t> o = db.index(ref.name);
     if (!o || db.row(*o).name != ref.name) {
       refuse(v, "variant option " + k + " " + ref.name + " is not a loadable card");
       continue;
@@ -167,7 +167,7 @@ void load_variants(CardDb& db, const std::vector<PendingRef>& variant_refs) {
   }
 
   for (std::size_t i = 0; i < db.rows.size(); ++i) {
-    const auto v = static_cast<uint16_t>(i);
+    const auto v = static_cast<std::uint16_t>(i);
     const CardDef& card = db.rows[i];
     const auto* variant = card.spell ? card.spell->shape.get_if<SpellShape::Variant>() : nullptr;
     if (!variant || refused.contains(v)) continue;
@@ -187,7 +187,7 @@ void load_variants(CardDb& db, const std::vector<PendingRef>& variant_refs) {
     std::string reason;
     for (const VariantOption& o : options) {
       const CardDef& form = db.row(o.card);
-      if (o.trigger_milli != fixed::mul<int32_t>(form.elixir, 1000)) {
+      if (o.trigger_milli != fixed::mul<std::int32_t>(form.elixir, 1000)) {
         reason = "a variant trigger " + std::to_string(o.trigger_milli) + " that is not its form " +
                  form.name + "'s cost is not simulated";
         break;

@@ -17,9 +17,9 @@ bool unloaded_death_spawn(const BuffDef& b) {
 
 void refuse_unloaded_buff_death_spawns(LoadState& s) {
   for (std::size_t i = 0; i < s.db.rows.size(); ++i) {
-    const auto r = static_cast<uint16_t>(i);
+    const auto r = static_cast<std::uint16_t>(i);
     if (s.refused_rows.contains(r)) continue;
-    for (uint16_t b : s.db.rows[i].hung_buffs()) {
+    for (std::uint16_t b : s.db.rows[i].hung_buffs()) {
       if (b >= s.buffs.size() || !unloaded_death_spawn(s.buffs.row(b))) continue;
       s.refuse(r, "buff " + s.buffs.joined_names(b) +
                       " releases a unit when its carrier dies, and that unit was not loaded for "
@@ -28,7 +28,7 @@ void refuse_unloaded_buff_death_spawns(LoadState& s) {
     }
   }
   for (std::size_t b = 0; b < s.buffs.size(); ++b) {
-    BuffDef& def = s.buffs.row_mut(static_cast<uint16_t>(b));
+    BuffDef& def = s.buffs.row_mut(static_cast<std::uint16_t>(b));
     if (unloaded_death_spawn(def)) def.death_spawn.reset();
   }
 }
@@ -40,11 +40,11 @@ void resolve_immunities(LoadState& s) {
     auto listed = [&names](const std::string& n) {
       return std::find(names.begin(), names.end(), n) != names.end();
     };
-    std::vector<uint16_t> ids;
+    std::vector<std::uint16_t> ids;
     std::string pending;
     for (const std::string& name : names) {
       for (std::size_t i = 0; i < s.buffs.size(); ++i) {
-        const auto b = static_cast<uint16_t>(i);
+        const auto b = static_cast<std::uint16_t>(i);
         const auto& interned = s.buffs.names(b);
         if (std::find(interned.begin(), interned.end(), name) == interned.end()) continue;
         auto other = std::find_if_not(interned.begin(), interned.end(), listed);

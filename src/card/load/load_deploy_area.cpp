@@ -6,7 +6,7 @@
 
 namespace skirmosim::card {
 
-Result<DeploySpawnAttach> attach_deploy_spawn_area(LoadState& s, uint16_t row,
+Result<DeploySpawnAttach> attach_deploy_spawn_area(LoadState& s, std::uint16_t row,
                                                    std::string_view name) {
   const std::string head = "deploy spawn area " + std::string(name) + ": ";
   CardDef& r = s.db.row_mut(row);

@@ -51,36 +51,36 @@ AttackNames attack_names(std::string_view unit, const RawMap<json::Value>& units
 void fill_enchant_tables(CardDb& db, const RawMap<json::Value>& units,
                          const RawMap<json::Value>& projectiles) {
   // Refused rows have lost their names by now, so they are never candidates.
-  std::set<uint16_t> named;
+  std::set<std::uint16_t> named;
   for (const auto& entry : db.names) named.insert(entry.second);
-  std::vector<uint16_t> candidates;
-  for (uint16_t r : named)
+  std::vector<std::uint16_t> candidates;
+  for (std::uint16_t r : named)
     if (!db.row(r).spell) candidates.push_back(r);
 
   for (CardDef& e : db.rows) {
     if (!e.enchant) continue;
-    std::map<std::string, int32_t, std::less<>> lookup;
+    std::map<std::string, std::int32_t, std::less<>> lookup;
     for (const auto& [name, mult] : e.enchant->multipliers) lookup.insert_or_assign(name, mult);
-    auto find = [&lookup](std::optional<std::string_view> name) -> std::optional<int32_t> {
+    auto find = [&lookup](std::optional<std::string_view> name) -> std::optional<std::int32_t> {
       if (!name) return std::nullopt;
       auto it = lookup.find(*name);
       if (it == lookup.end()) return std::nullopt;
       return it->second;
     };
 
-    std::vector<std::tuple<uint16_t, int32_t, int32_t>> per_attacker;
-    std::vector<uint16_t> excluded;
+    std::vector<std::tuple<std::uint16_t, std::int32_t, std::int32_t>> per_attacker;
+    std::vector<std::uint16_t> excluded;
     const auto& excluded_units = e.enchant->excluded_units;
-    for (uint16_t r : candidates) {
+    for (std::uint16_t r : candidates) {
       const CardDef& c = db.row(r);
       if (std::find(excluded_units.begin(), excluded_units.end(), c.unit_name) !=
           excluded_units.end())
         excluded.push_back(r);
       const AttackNames names = attack_names(c.unit_name, units, projectiles);
-      std::optional<int32_t> a = find(names.shot);
+      std::optional<std::int32_t> a = find(names.shot);
       if (!a) a = find(names.first_shot);
       if (!a) a = find(c.unit_name);
-      const std::optional<int32_t> b = find(names.released);
+      const std::optional<std::int32_t> b = find(names.released);
       if (b)
         per_attacker.emplace_back(r, a.value_or(1000), *b);
       else if (a)

@@ -105,7 +105,7 @@ struct HeroUnits {
 };
 
 Result<HeroUnits> resolve_unit_uses(const UnitRefList& refs, const RawHeroForm& form,
-                                    uint16_t base_row, CardDef& hero, const CardDb& db,
+                                    std::uint16_t base_row, CardDef& hero, const CardDb& db,
                                     BuffTable& buffs, const ConvertContext& ctx) {
   const RawAbilityEffect& effect = form.ability.effect;
   HeroUnits made;
@@ -124,7 +124,7 @@ Result<HeroUnits> resolve_unit_uses(const UnitRefList& refs, const RawHeroForm& 
                         base.death_spawn->unit == base.spawner->unit;
       if (!same || name != "Skeleton")
         return text::refuse("its tomb's {} is not its base's skeleton", {name});
-      const uint16_t skeleton = base.spawner->unit;
+      const std::uint16_t skeleton = base.spawner->unit;
       if (use == UnitUse::Spawner && hero.spawner) hero.spawner->unit = skeleton;
       if (use == UnitUse::DeathSpawn && hero.death_spawn) hero.death_spawn->unit = skeleton;
       continue;
@@ -165,7 +165,7 @@ Status check_charges(std::string_view label, const RawAbility& a) {
 }
 
 // The ability's own unit field, which the kind reader left unresolved.
-void set_own_unit(AbilityEffect& effect, uint16_t row) {
+void set_own_unit(AbilityEffect& effect, std::uint16_t row) {
   if (auto* e = effect.get_if<AbilityEffect::SpawnAhead>()) {
     e->unit = row;
   } else if (auto* e = effect.get_if<AbilityEffect::Throw>()) {
@@ -182,9 +182,9 @@ void set_own_unit(AbilityEffect& effect, uint16_t row) {
 }
 
 // References that the kind reader wrote as positions in its further rows, made row numbers.
-void offset_further(AbilityEffect& effect, uint16_t first) {
-  auto at = [first](uint16_t pos) {
-    return fixed::narrow<uint16_t>(fixed::add<int32_t>(pos, first));
+void offset_further(AbilityEffect& effect, std::uint16_t first) {
+  auto at = [first](std::uint16_t pos) {
+    return fixed::narrow<std::uint16_t>(fixed::add<std::int32_t>(pos, first));
   };
   if (auto* f = effect.get_if<AbilityEffect::FlagSpawns>()) {
     f->def.flag = first;
@@ -208,7 +208,7 @@ SpellShape& innermost(SpellShape& shape) {
   return *s;
 }
 
-Result<uint16_t> push_row(CardDb& db, CardDef row) { return db.push(std::move(row)); }
+Result<std::uint16_t> push_row(CardDb& db, CardDef row) { return db.push(std::move(row)); }
 
 }  // namespace
 
@@ -231,7 +231,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   if (!base_row || db.row(*base_row).name != form.form_of || db.row(*base_row).summon_only ||
       db.row(*base_row).evo)
     return text::refuse("base card {} is not a loaded card", {form.form_of});
-  const uint16_t base = *base_row;
+  const std::uint16_t base = *base_row;
   for (const auto& [b, h] : db.hero_form_links) {
     if (b == base) return text::refuse("{} already has a hero form", {form.form_of});
   }
@@ -267,7 +267,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   hero.ability = AbilityDef{ability.mana_cost, ability.cast_ms, ability.trigger_delay_ms,
                             ability.keep_current_target, std::move(k.effect)};
   if (form.spawn_shield_pct) {
-    const int32_t pct = *form.spawn_shield_pct;
+    const std::int32_t pct = *form.spawn_shield_pct;
     if (pct < 0 || pct > 100)
       return text::refuse("a shield share of {} % at the hero's creation", {text::num(pct)});
     hero.shield_hitpoints = fixed::div(fixed::mul(hero.shield_hitpoints, pct), 100);
@@ -316,7 +316,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
   }
 
   if (!k.further.empty()) {
-    const auto first = static_cast<uint16_t>(db.rows.size());
+    const auto first = static_cast<std::uint16_t>(db.rows.size());
     for (CardDef& extra : k.further) {
       auto pushed = push_row(db, std::move(extra));
       SK_TRY(pushed);
@@ -325,7 +325,7 @@ Status load_hero_form(CardDb& db, json::Value row, BuffTable& buffs, const Conve
     // The flag, the walking rider and the monsters answer the hero's button.
     db.row_mut(first).ability = hero_row().ability;
     if (hero_effect().is<AbilityEffect::TombMonster>())
-      db.row_mut(fixed::narrow<uint16_t>(first + 1)).ability = hero_row().ability;
+      db.row_mut(fixed::narrow<std::uint16_t>(first + 1)).ability = hero_row().ability;
   }
 
   if (units->death) {

@@ -18,7 +18,7 @@ namespace skirmosim::card {
 
 // How a unit record is prepared before it is read and converted.
 struct TableUnitPrep {
-  enum class Kind : uint8_t { Troop, Building, BySourceTable };
+  enum class Kind : std::uint8_t { Troop, Building, BySourceTable };
   Kind kind = Kind::Troop;
   bool keep_ability = false;           // the record's own ability is converted with it
   bool drop_projectile_graph = false;  // the record's projectile object loses its action graph
@@ -34,7 +34,7 @@ struct TableUnit {
 
 // Why a unit record did not convert; `text` is the reader's or the converter's own.
 struct TableUnitFailure {
-  enum class Step : uint8_t { NoRecord, NotObject, Read, Convert };
+  enum class Step : std::uint8_t { NoRecord, NotObject, Read, Convert };
   Step step = Step::NoRecord;
   std::string text;
 };

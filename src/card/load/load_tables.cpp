@@ -19,16 +19,16 @@ std::string global_text(std::string_view name, const json::Value& v, std::string
          std::string(what);
 }
 
-Result<std::optional<int32_t>> global_integer(const RawMap<json::Value>& globals,
-                                              std::string_view name) {
+Result<std::optional<std::int32_t>> global_integer(const RawMap<json::Value>& globals,
+                                                   std::string_view name) {
   auto it = globals.find(std::string(name));
-  if (it == globals.end()) return std::optional<int32_t>();
+  if (it == globals.end()) return std::optional<std::int32_t>();
   const json::Value& v = it->second;
-  const std::optional<int64_t> i = v.as_i64();
-  if (!v.is_integer() || !i || *i < std::numeric_limits<int32_t>::min() ||
-      *i > std::numeric_limits<int32_t>::max())
+  const std::optional<std::int64_t> i = v.as_i64();
+  if (!v.is_integer() || !i || *i < std::numeric_limits<std::int32_t>::min() ||
+      *i > std::numeric_limits<std::int32_t>::max())
     return err(global_text(name, v, "an integer"));
-  return std::optional<int32_t>(static_cast<int32_t>(*i));
+  return std::optional<std::int32_t>(static_cast<std::int32_t>(*i));
 }
 
 Result<std::optional<bool>> global_flag(const RawMap<json::Value>& globals, std::string_view name) {

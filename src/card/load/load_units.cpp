@@ -24,12 +24,12 @@ namespace {
 struct Work {
   std::string name;
   UnitUse use;
-  uint16_t row = NO_ROW;
-  uint8_t depth = 0;
+  std::uint16_t row = NO_ROW;
+  std::uint8_t depth = 0;
 };
 
 // A unit's row, or why its name cannot be loaded.
-using Outcome = std::variant<uint16_t, std::string>;
+using Outcome = std::variant<std::uint16_t, std::string>;
 
 // Units are followed this many levels below a card; one that deep may not put units down.
 constexpr int DEPTH_FOLLOWED = 4;
@@ -159,7 +159,7 @@ class Worklist {
 
  private:
   // An object's own references are the row's, queued after its other ones of the same depth.
-  void insert_at_depth(NamedRefs refs, uint16_t row, uint8_t depth) {
+  void insert_at_depth(NamedRefs refs, std::uint16_t row, std::uint8_t depth) {
     auto at = std::find_if(queue_.begin(), queue_.end(),
                            [depth](const Work& w) { return w.depth > depth; });
     for (auto& [use, name] : refs) {
@@ -200,7 +200,7 @@ class Worklist {
       refs = std::move(converted->refs);
     } else {
       if (t == UnitUseTag::DeployAreaEffect) {
-        int32_t members = r.count >= 2 ? r.count : 1;
+        std::int32_t members = r.count >= 2 ? r.count : 1;
         if (r.formation.second_summon)
           members = fixed::add(members, r.formation.second_summon->count);
         if (members > 1)
@@ -282,7 +282,7 @@ class Worklist {
     if (!converted) return units_name + ": " + converted.error();
     CardDef def = std::move(converted->def);
 
-    for (uint16_t b : def.hung_buffs()) {
+    for (std::uint16_t b : def.hung_buffs()) {
       if (b >= s_.buffs.size() || !s_.buffs.second_key(b)) continue;
       return units_name + " hangs buff " + s_.buffs.joined_names(b) +
              ", whose carrier releases a unit when it dies; a spawned unit's buff death spawn "
@@ -345,9 +345,9 @@ class Worklist {
 
     auto pushed = s_.db.push(std::move(def));
     if (!pushed) return pushed.error();
-    const uint16_t u = *pushed;
+    const std::uint16_t u = *pushed;
     if (!ignore.empty()) s_.ignore_lists.push_back({u, std::move(ignore)});
-    const uint8_t below = fixed::add<uint8_t>(w.depth, 1);
+    const std::uint8_t below = fixed::add<std::uint8_t>(w.depth, 1);
     for (auto& [use, ref] : table_needs_first(std::move(children)))
       queue_.push_back({std::move(ref), use, u, below});
     return u;
@@ -355,7 +355,7 @@ class Worklist {
 
   void use_outcome(const Work& w, const Outcome& o) {
     if (const auto* text = std::get_if<std::string>(&o)) return s_.refuse(w.row, *text);
-    const uint16_t u = std::get<uint16_t>(o);
+    const std::uint16_t u = std::get<std::uint16_t>(o);
     const CardDef& unit = s_.db.row(u);
     const std::string units_name = "units." + w.name;
     switch (w.use.tag) {
@@ -406,10 +406,10 @@ class Worklist {
     write_unit(w, u);
   }
 
-  void write_unit(const Work& w, uint16_t u) {
+  void write_unit(const Work& w, std::uint16_t u) {
     CardDef& r = s_.db.row_mut(w.row);
     auto need = [](bool present) { require(present, "a resolved unit's block is missing"); };
-    const uint16_t k = w.use.payload;
+    const std::uint16_t k = w.use.payload;
     switch (w.use.tag) {
       case UnitUseTag::Spell: {
         need(r.spell.has_value());

@@ -55,7 +55,7 @@ std::string_view trim_white(std::string_view text) {
 
 bool is_all_white(std::string_view text) { return trim_white(text).empty(); }
 
-Result<int32_t> parse_decimal_i32(std::string_view text) {
+Result<std::int32_t> parse_decimal_i32(std::string_view text) {
   if (text.empty()) return err("cannot parse integer from empty string");
   bool negative = false;
   std::size_t i = 0;
@@ -65,7 +65,7 @@ Result<int32_t> parse_decimal_i32(std::string_view text) {
     if (text.size() == 1) return err("invalid digit found in string");
   }
   // Digits are taken left to right, so an overflow is reported before a later bad digit.
-  int64_t value = 0;
+  std::int64_t value = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c < '0' || c > '9') return err("invalid digit found in string");
@@ -73,7 +73,7 @@ Result<int32_t> parse_decimal_i32(std::string_view text) {
     if (value > INT32_MAX) return err("number too large to fit in target type");
     if (value < INT32_MIN) return err("number too small to fit in target type");
   }
-  return static_cast<int32_t>(value);
+  return static_cast<std::int32_t>(value);
 }
 
 std::vector<std::string> split_csv_line(std::string_view line) {

@@ -26,7 +26,7 @@ bool is_all_white(std::string_view text);
 
 // A decimal i32: an optional sign, then digits only. The error texts are the tables' own
 // ("cannot parse integer from empty string", "invalid digit found in string", ...).
-Result<int32_t> parse_decimal_i32(std::string_view text);
+Result<std::int32_t> parse_decimal_i32(std::string_view text);
 
 // The cell at `index` of a row, or nullptr when the row is too short to have it.
 inline const std::string* cell_at(const std::vector<std::string>& row, std::size_t index) {

@@ -86,9 +86,12 @@ consteval std::array<json::FieldDesc<Calib>, N> in_declaration_order(const Place
 
 // Each member with its place in the record: the laws are those of the law table, every other member
 // is listed here, and the codec walks them all in declaration order.
-#define CALIB_FIELD(m) Placed{offsetof(Calib, m), json::field<&Calib::m>(#m)}
-#define CALIB_FIELD_WITH(m, C) Placed{offsetof(Calib, m), json::field<&Calib::m, C>(#m)}
-#define CALIB_LAW_FIELD(m) Placed{offsetof(Calib, m), law<&Calib::m>()}
+#define CALIB_FIELD(m) \
+  Placed { offsetof(Calib, m), json::field<&Calib::m>(#m) }
+#define CALIB_FIELD_WITH(m, C) \
+  Placed { offsetof(Calib, m), json::field<&Calib::m, C>(#m) }
+#define CALIB_LAW_FIELD(m) \
+  Placed { offsetof(Calib, m), law<&Calib::m>() }
 constexpr Placed PLACED_FIELDS[] = {
     CALIB_FIELD(tick_ms),
     CALIB_FIELD(speed_to_subtiles_per_tick),

@@ -29,9 +29,7 @@
 namespace skirmosim::state {
 
 template <class L>
-concept LawValue = requires {
-  LawNames<L>::written;
-};
+concept LawValue = requires { LawNames<L>::written; };
 
 }  // namespace skirmosim::state
 

@@ -31,23 +31,23 @@
 #define SKIRMOSIM_LAW_TEXT(e, text, ...) LawVariant{text},
 #define SKIRMOSIM_LAW_WRITTEN(e, text, ...) SKIRMOSIM_FIRST(__VA_ARGS__ __VA_OPT__(, ) #e),
 
-#define SKIRMOSIM_DECLARE_LAW(L, member_, shipped_, absent_, key_, ...)                        \
-  enum class L : std::uint8_t { SKIRMOSIM_FOR_EACH(SKIRMOSIM_LAW_ENUMERATOR, __VA_ARGS__) };   \
-  template <>                                                                                  \
-  struct Law<L> {                                                                              \
-    static constexpr std::string_view name = #L;                                               \
-    static constexpr LedgerKey key{SKIRMOSIM_UNPAREN key_};                                    \
-    static constexpr LawVariant variants[] = {                                                 \
-        SKIRMOSIM_FOR_EACH(SKIRMOSIM_LAW_TEXT, __VA_ARGS__)};                                  \
-    static constexpr L shipped = L::shipped_;                                                  \
-  };                                                                                           \
-  template <>                                                                                  \
-  struct LawNames<L> {                                                                         \
-    static constexpr std::string_view member = #member_;                                       \
-    static constexpr std::string_view written[] = {                                            \
-        SKIRMOSIM_FOR_EACH(SKIRMOSIM_LAW_WRITTEN, __VA_ARGS__)};                               \
-    static constexpr int absent = [] {                                                         \
-      using enum L;                                                                            \
-      return static_cast<int>(absent_);                                                        \
-    }();                                                                                       \
+#define SKIRMOSIM_DECLARE_LAW(L, member_, shipped_, absent_, key_, ...)                      \
+  enum class L : std::uint8_t { SKIRMOSIM_FOR_EACH(SKIRMOSIM_LAW_ENUMERATOR, __VA_ARGS__) }; \
+  template <>                                                                                \
+  struct Law<L> {                                                                            \
+    static constexpr std::string_view name = #L;                                             \
+    static constexpr LedgerKey key{SKIRMOSIM_UNPAREN key_};                                  \
+    static constexpr LawVariant variants[] = {                                               \
+        SKIRMOSIM_FOR_EACH(SKIRMOSIM_LAW_TEXT, __VA_ARGS__)};                                \
+    static constexpr L shipped = L::shipped_;                                                \
+  };                                                                                         \
+  template <>                                                                                \
+  struct LawNames<L> {                                                                       \
+    static constexpr std::string_view member = #member_;                                     \
+    static constexpr std::string_view written[] = {                                          \
+        SKIRMOSIM_FOR_EACH(SKIRMOSIM_LAW_WRITTEN, __VA_ARGS__)};                             \
+    static constexpr int absent = [] {                                                       \
+      using enum L;                                                                          \
+      return static_cast<int>(absent_);                                                      \
+    }();                                                                                     \
   };

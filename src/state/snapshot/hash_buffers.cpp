@@ -123,92 +123,91 @@ void projectile(Feed& f, const card::CardDb& cards, const Projectile& p, bool le
 }
 
 void motion_of(Feed& f, const SpellMotion& m) {
-  std::visit(
-      Overloaded{
-          [&](const motion::Flight& v) {
-            const auto& [pos, aim, frac, delay_ms] = v;
-            f.u32(0);
-            f.point(pos);
-            f.point(aim);
-            f.point(frac);
-            f.i32(delay_ms);
-          },
-          [&](const motion::Airborne& v) {
-            const auto& [pos, aim, frac, roll_start, roll_len] = v;
-            f.u32(1);
-            f.point(pos);
-            f.point(aim);
-            f.point(frac);
-            f.point(roll_start);
-            f.i32(roll_len);
-          },
-          [&](const motion::Rolling& v) {
-            const auto& [pos, travelled, len, hit] = v;
-            f.u32(2);
-            f.point(pos);
-            f.i32(travelled);
-            f.i32(len);
-            ids(f, hit);
-          },
-          [&](const motion::Area& v) {
-            const auto& [pos] = v;
-            f.u32(3);
-            f.point(pos);
-          },
-          [&](const motion::Pulsing& v) {
-            const auto& [pos, life_ms, next_ms] = v;
-            f.u32(4);
-            f.point(pos);
-            f.i32(life_ms);
-            f.i32(next_ms);
-          },
-          [&](const motion::Fuse& v) {
-            const auto& [pos, ms] = v;
-            f.u32(5);
-            f.point(pos);
-            f.i32(ms);
-          },
-          [&](const motion::Strikes& v) {
-            const auto& [pos, life_ms, next_ms, k, struck] = v;
-            f.u32(6);
-            f.point(pos);
-            f.i32(life_ms);
-            f.i32(next_ms);
-            f.wide(k);
-            ids(f, struck);
-          },
-          [&](const motion::Scheduled& v) {
-            const auto& [pos, born, fired] = v;
-            f.u32(7);
-            f.point(pos);
-            f.u32(born);
-            f.u32(fired);
-          },
-          [&](const motion::Attached& v) {
-            const auto& [parent, pos, part, life_ms, next_ms] = v;
-            f.u32(8);
-            f.id(parent);
-            f.point(pos);
-            f.wide(part);
-            f.i32(life_ms);
-            f.i32(next_ms);
-          },
-          [&](const motion::CaptureRoll& v) {
-            const auto& [pos, travelled, age, captives] = v;
-            f.u32(9);
-            f.point(pos);
-            f.i32(travelled);
-            f.u32(age);
-            f.count(captives.size());
-            for (const Captive& c : captives) {
-              const auto& [id, d0, joined] = c;
-              f.id(id);
-              f.i32(d0);
-              f.flag(joined);
-            }
-          },
-      },
-      m);
+  std::visit(Overloaded{
+                 [&](const motion::Flight& v) {
+                   const auto& [pos, aim, frac, delay_ms] = v;
+                   f.u32(0);
+                   f.point(pos);
+                   f.point(aim);
+                   f.point(frac);
+                   f.i32(delay_ms);
+                 },
+                 [&](const motion::Airborne& v) {
+                   const auto& [pos, aim, frac, roll_start, roll_len] = v;
+                   f.u32(1);
+                   f.point(pos);
+                   f.point(aim);
+                   f.point(frac);
+                   f.point(roll_start);
+                   f.i32(roll_len);
+                 },
+                 [&](const motion::Rolling& v) {
+                   const auto& [pos, travelled, len, hit] = v;
+                   f.u32(2);
+                   f.point(pos);
+                   f.i32(travelled);
+                   f.i32(len);
+                   ids(f, hit);
+                 },
+                 [&](const motion::Area& v) {
+                   const auto& [pos] = v;
+                   f.u32(3);
+                   f.point(pos);
+                 },
+                 [&](const motion::Pulsing& v) {
+                   const auto& [pos, life_ms, next_ms] = v;
+                   f.u32(4);
+                   f.point(pos);
+                   f.i32(life_ms);
+                   f.i32(next_ms);
+                 },
+                 [&](const motion::Fuse& v) {
+                   const auto& [pos, ms] = v;
+                   f.u32(5);
+                   f.point(pos);
+                   f.i32(ms);
+                 },
+                 [&](const motion::Strikes& v) {
+                   const auto& [pos, life_ms, next_ms, k, struck] = v;
+                   f.u32(6);
+                   f.point(pos);
+                   f.i32(life_ms);
+                   f.i32(next_ms);
+                   f.wide(k);
+                   ids(f, struck);
+                 },
+                 [&](const motion::Scheduled& v) {
+                   const auto& [pos, born, fired] = v;
+                   f.u32(7);
+                   f.point(pos);
+                   f.u32(born);
+                   f.u32(fired);
+                 },
+                 [&](const motion::Attached& v) {
+                   const auto& [parent, pos, part, life_ms, next_ms] = v;
+                   f.u32(8);
+                   f.id(parent);
+                   f.point(pos);
+                   f.wide(part);
+                   f.i32(life_ms);
+                   f.i32(next_ms);
+                 },
+                 [&](const motion::CaptureRoll& v) {
+                   const auto& [pos, travelled, age, captives] = v;
+                   f.u32(9);
+                   f.point(pos);
+                   f.i32(travelled);
+                   f.u32(age);
+                   f.count(captives.size());
+                   for (const Captive& c : captives) {
+                     const auto& [id, d0, joined] = c;
+                     f.id(id);
+                     f.i32(d0);
+                     f.flag(joined);
+                   }
+                 },
+             },
+             m);
 }
 
 void knock_of(Feed& f, const Knock& k) {

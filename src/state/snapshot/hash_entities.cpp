@@ -34,7 +34,8 @@ struct LawRows {
         launched_beyond(c.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly),
         chase_values(c.chase_drop_range == ChaseDropRange::ClientSightMinus1000),
         chase_last_pos(c.chase_drop_walking_away == ChaseDropWalkingAway::Client15535GrowingAway),
-        chase_lane_walk(chase_last_pos && c.chase_rescan_pass_over != ChaseRescanPassOver::DropTick),
+        chase_lane_walk(chase_last_pos &&
+                        c.chase_rescan_pass_over != ChaseRescanPassOver::DropTick),
         load_hold(c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss),
         landed_at(c.jump_landing_scope == JumpLandingScope::Client15535WholeTick),
         spawn_lane(c.first_tower_pick != FirstTowerPick::CurrentX),
@@ -71,9 +72,9 @@ void feed_entities(Feed& f, const BattleState& s, bool legacy) {
                attack_load_ms, deploy_ms, stun_ms, buffs, retarget_on_resume, retarget_wait,
                target_doomed, fired_at, launched_beyond, life_state, life_ms, life_target, life_n,
                reveal_from, mana_ms, attached_to, attach_offset, attack_seq, enchant_state,
-               enchant_ms, enchant_picks, enchant, parry_ms, idle_back, chase_dropped,
-               chase_inside, chase_last_pos, chase_lane_walk, load_hold, landed_at, combo_ix,
-               spawn_lane, lane_window_end, stagger_ms, death_slide_centre, death_slide_radius,
+               enchant_ms, enchant_picks, enchant, parry_ms, idle_back, chase_dropped, chase_inside,
+               chase_last_pos, chase_lane_walk, load_hold, landed_at, combo_ix, spawn_lane,
+               lane_window_end, stagger_ms, death_slide_centre, death_slide_radius,
                death_slide_until, death_slide_end, kamikaze_from, acquirable_from, dash_state,
                dash_mark, dash_goal, dash_target, dash_blocked, dash_immune_until, special_ms,
                special_on, hooked_by, drag_idle, tunnel_dest, grounded_ms, cloned, knock_rem,
@@ -237,7 +238,8 @@ void feed_entities(Feed& f, const BattleState& s, bool legacy) {
     f.flagged_point(at(route_goal, i));
     f.u32(at(last_plan_tick, i));
     f.minus_one(i < s.lifetime_ms.size() ? s.lifetime_ms[i] : std::nullopt);
-    if (!legacy) f.u32(i < s.lifetime_acc.size() ? static_cast<std::uint32_t>(s.lifetime_acc[i]) : 0u);
+    if (!legacy)
+      f.u32(i < s.lifetime_acc.size() ? static_cast<std::uint32_t>(s.lifetime_acc[i]) : 0u);
   }
 }
 

@@ -56,8 +56,8 @@ void chain(Feed& f, const ChainRun& c) {
 }
 
 void throw_run(Feed& f, const ThrowRun& t) {
-  const auto& [hero, team, card, level, seek_at, target, appear_at, flying, pos, aim, frac,
-               moves] = t;
+  const auto& [hero, team, card, level, seek_at, target, appear_at, flying, pos, aim, frac, moves] =
+      t;
   f.id(hero);
   f.wide(team);
   f.wide(card);

@@ -30,9 +30,9 @@ TEST(CardDbPush, NamesAreUniqueAndCaseSensitive) {
 
   // A taken second name keeps its row and does not refuse the push.
   EXPECT_EQ(*db.push(named("knight"), "Sir"), 1);
-  EXPECT_EQ(db.index("Sir"), std::optional<uint16_t>(0));
-  EXPECT_EQ(db.index("knight"), std::optional<uint16_t>(1));
-  EXPECT_EQ(db.index("Knight"), std::optional<uint16_t>(0));
+  EXPECT_EQ(db.index("Sir"), std::optional<std::uint16_t>(0));
+  EXPECT_EQ(db.index("knight"), std::optional<std::uint16_t>(1));
+  EXPECT_EQ(db.index("Knight"), std::optional<std::uint16_t>(0));
   // A second name may not be pushed again as a first name.
   EXPECT_EQ(db.push(named("Sir")).error(), "duplicate card Sir");
   for (const char* missing : {"", " Knight", "Knight ", "KNIGHT", "Kni"})
@@ -55,7 +55,7 @@ TEST(CardDbPush, RowLimit) {
   EXPECT_FALSE(db.index("over"));
 }
 
-SpellShape projectile_spawning(uint16_t unit, std::optional<int32_t> level_index) {
+SpellShape projectile_spawning(std::uint16_t unit, std::optional<std::int32_t> level_index) {
   SpellShape::Projectile p;
   p.spawn = SpawnDef{unit, 1, std::nullopt, level_index};
   return p;
@@ -67,9 +67,10 @@ SpellShape strikes_delivering(SpellShape inner) {
   return SpellShape::Strikes{s};
 }
 
-SpellShape scheduled(std::vector<uint16_t> units) {
+SpellShape scheduled(std::vector<std::uint16_t> units) {
   SpellShape::ScheduledArea a;
-  for (uint16_t u : units) a.schedule.push_back(ScheduledSpawn{0, u, {}, {}, SpawnVia::Action});
+  for (std::uint16_t u : units)
+    a.schedule.push_back(ScheduledSpawn{0, u, {}, {}, SpawnVia::Action});
   return a;
 }
 
@@ -254,7 +255,7 @@ TEST(HungBuffs, DistinctInOrderOfFirstAppearance) {
   d.deploy_spawn_area = SpellDef{skipped, {}};  // not visited
   d.idle_buff = IdleBuffDef{12, 0, 0};
   // Every hit without a buff row adds nothing; c.hit and the clone's hit hang none.
-  EXPECT_EQ(d.hung_buffs(), (std::vector<uint16_t>{4, 2, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(d.hung_buffs(), (std::vector<std::uint16_t>{4, 2, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(Catalogue, BuffDeathSpawnsOnlyForKnownReleasingBuffs) {
@@ -297,10 +298,7 @@ TEST(RiderShape, Reasons) {
   const std::string prefix = "units.Rider: an attached rider that ";
   const Case cases[] = {
       {[](CardDef&) {}, false, ""},
-      {[](CardDef& d) {
-         d.death_spawn = DeathSpawnDef{1, 1, {}, {}};
-       },
-       false, ""},
+      {[](CardDef& d) { d.death_spawn = DeathSpawnDef{1, 1, {}, {}}; }, false, ""},
       {[](CardDef& d) { d.kind = CardKind::Building; }, true, "is a building"},
       {[](CardDef&) {}, true,
        "leaves something on the board of its own besides its dismount (a spawn, an area, a "
@@ -308,10 +306,8 @@ TEST(RiderShape, Reasons) {
       {[](CardDef& d) { d.death_damage = 1; }, false,
        "leaves something on the board of its own besides its dismount (a spawn, an area, a "
        "projectile or a death blow)"},
-      {[](CardDef& d) {
-         d.death_spawn = DeathSpawnDef{1, 3, {}, {}};
-       },
-       false, "leaves 3 units where it dies"},
+      {[](CardDef& d) { d.death_spawn = DeathSpawnDef{1, 3, {}, {}}; }, false,
+       "leaves 3 units where it dies"},
       {[](CardDef& d) { d.special = SpecialDef{}; }, false,
        "moves on its own (a charge, a leap, a dash or a hook)"},
       {[](CardDef& d) {

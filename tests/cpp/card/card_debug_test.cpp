@@ -13,7 +13,7 @@ using namespace skirmosim::card;
 using debug::debug_string;
 
 // A hit whose text is easy to spell out: only damage and the two side flags vary.
-SpellHit hit(int32_t damage) {
+SpellHit hit(std::int32_t damage) {
   SpellHit h;
   h.damage = damage;
   h.crown_pct = 100;
@@ -22,7 +22,7 @@ SpellHit hit(int32_t damage) {
   h.only_enemies = true;
   return h;
 }
-std::string hit_text(int32_t damage, const std::string& buff = "None") {
+std::string hit_text(std::int32_t damage, const std::string& buff = "None") {
   return "SpellHit { damage: " + std::to_string(damage) +
          ", crown_pct: 100, radius: 1800, hits_air: false, hits_ground: true, only_enemies: true, "
          "only_own_troops: false, ignore_buildings: false, no_effect_to_crown_towers: false, "
@@ -84,20 +84,11 @@ std::vector<Block> blocks() {
       {"kind", "Troop", [](CardDef& d) { d.kind = CardKind::Building; }, "Building"},
       {"elixir", "0", [](CardDef& d) { d.elixir = -1; }, "-1"},
       {"mass", "None", [](CardDef& d) { d.mass = 6; }, "Some(6)"},
-      {"projectile", "None",
-       [](CardDef& d) {
-         d.projectile = ProjectileDef{600, 0};
-       },
+      {"projectile", "None", [](CardDef& d) { d.projectile = ProjectileDef{600, 0}; },
        "Some(ProjectileDef { speed: 600, radius: 0 })"},
       {"level_table", "None",
-       [](CardDef& d) {
-         d.level_table = std::vector<int32_t>{100, 120};
-       },
-       "Some([100, 120])"},
-      {"no_deploy_size", "None",
-       [](CardDef& d) {
-         d.no_deploy_size = Vec2{54000, -9000};
-       },
+       [](CardDef& d) { d.level_table = std::vector<std::int32_t>{100, 120}; }, "Some([100, 120])"},
+      {"no_deploy_size", "None", [](CardDef& d) { d.no_deploy_size = Vec2{54000, -9000}; },
        "Some(Vec2 { x: 54000, y: -9000 })"},
       {"spell", "None",
        [](CardDef& d) {
@@ -114,10 +105,7 @@ std::vector<Block> blocks() {
            "), waves: 1, wave_interval_ms: 0, spawn: Some(SpawnDef { unit: 65535, count: 2, "
            "deploy_time_ms: None, level_index: Some(0) }) }, placement: TroopTerritory { "
            "on_buildings: true } })"},
-      {"hide", "None",
-       [](CardDef& d) {
-         d.hide = HideDef{100, 200};
-       },
+      {"hide", "None", [](CardDef& d) { d.hide = HideDef{100, 200}; },
        "Some(HideDef { hide_time_ms: 100, up_time_ms: 200 })"},
       {"spawner", "None",
        [](CardDef& d) {
@@ -132,20 +120,11 @@ std::vector<Block> blocks() {
        "Some(SpawnerDef { unit: 4, number: 1, interval_ms: 0, start_time_ms: None, pause_time_ms: "
        "7000, limit: None, radius: None, source: ActionInterval, to_location: Some((-1, 2)), "
        "emit_deploy_ms: None, below_hp_pct: None })"},
-      {"death_spawn", "None",
-       [](CardDef& d) {
-         d.death_spawn = DeathSpawnDef{5, 1, 900, {}};
-       },
+      {"death_spawn", "None", [](CardDef& d) { d.death_spawn = DeathSpawnDef{5, 1, 900, {}}; },
        "Some(DeathSpawnDef { unit: 5, count: 1, radius: Some(900), deploy_time_ms: None })"},
-      {"charge", "None",
-       [](CardDef& d) {
-         d.charge = ChargeDef{300, 500, 200};
-       },
+      {"charge", "None", [](CardDef& d) { d.charge = ChargeDef{300, 500, 200}; },
        "Some(ChargeDef { range_raw: 300, damage_special: 500, speed_multiplier_percent: 200 })"},
-      {"jump", "None",
-       [](CardDef& d) {
-         d.jump = JumpDef{160, 0};
-       },
+      {"jump", "None", [](CardDef& d) { d.jump = JumpDef{160, 0}; },
        "Some(JumpDef { speed: 160, height_raw: 0 })"},
       {"level_base", "None", [](CardDef& d) { d.level_base = 5; }, "Some(5)"},
       {"formation",
@@ -159,11 +138,7 @@ std::vector<Block> blocks() {
        "FormationDef { summon_radius: 12600, summon_width: 0, summon_deploy_delay_ms: 0, "
        "summon_deploy_delay_second_ms: 0, spawn_radius: 0, spawn_angle_shift_deg: 0, "
        "second_summon: Some(SecondSummonDef { unit: 65535, count: 3 }), spawn_max_angle_deg: 0 }"},
-      {"attack_buff", "None",
-       [](CardDef& d) {
-         d.attack_buff = BuffApply{7, 2000};
-       },
-       buff7},
+      {"attack_buff", "None", [](CardDef& d) { d.attack_buff = BuffApply{7, 2000}; }, buff7},
       {"death_area_effect", "None",
        [](CardDef& d) {
          SpellShape::PulsingAreaEffect p{hit(10), 4000, 250,
@@ -178,10 +153,7 @@ std::vector<Block> blocks() {
        "Some(DashDef { damage: 300, min_range: 3000, max_range: 6000, cooldown_ms: 800, radius: "
        "None, pushback_raw: None, immune_ms: None, speed: 500, constant_time_ms: None, "
        "landing_time_ms: None })"},
-      {"reflect", "None",
-       [](CardDef& d) {
-         d.reflect = ReflectDef{50, 20, 1800, {}};
-       },
+      {"reflect", "None", [](CardDef& d) { d.reflect = ReflectDef{50, 20, 1800, {}}; },
        "Some(ReflectDef { damage: 50, crown_tower_damage: Some(20), radius: 1800, buff: None })"},
       {"range_shot", "None",
        [](CardDef& d) {
@@ -208,14 +180,9 @@ std::vector<Block> blocks() {
        "caps_buff_time: false, controls_buff: false }, spawn: None }, placement: "
        "AnywhereButWater })"},
       {"variable_damage", "None",
-       [](CardDef& d) {
-         d.variable_damage = VariableDamageDef{100, 400, 2000, 2000};
-       },
+       [](CardDef& d) { d.variable_damage = VariableDamageDef{100, 400, 2000, 2000}; },
        "Some(VariableDamageDef { damage2: 100, damage3: 400, time1_ms: 2000, time2_ms: 2000 })"},
-      {"special", "None",
-       [](CardDef& d) {
-         d.special = SpecialDef{126000, 0, 1300, 1000, 0};
-       },
+      {"special", "None", [](CardDef& d) { d.special = SpecialDef{126000, 0, 1300, 1000, 0}; },
        "Some(SpecialDef { range: 126000, min_range: 0, load_time_ms: 1300, projectile_speed: "
        "1000, drag_margin: 0 })"},
       {"death_projectile", "None",
@@ -283,20 +250,11 @@ std::vector<Block> blocks() {
        "900, offset_angle_deg: -45 })"},
       {"invisible_when_idle", "None", [](CardDef& d) { d.invisible_when_idle = 1000; },
        "Some(1000)"},
-      {"spawn_pathfind", "None",
-       [](CardDef& d) {
-         d.spawn_pathfind = SpawnPathfindDef{120, 8};
-       },
+      {"spawn_pathfind", "None", [](CardDef& d) { d.spawn_pathfind = SpawnPathfindDef{120, 8}; },
        "Some(SpawnPathfindDef { speed: 120, morph: Some(8) })"},
-      {"mana", "None",
-       [](CardDef& d) {
-         d.mana = ManaDef{std::pair{1, 13000}, 0, 0};
-       },
+      {"mana", "None", [](CardDef& d) { d.mana = ManaDef{std::pair{1, 13000}, 0, 0}; },
        "Some(ManaDef { collect: Some((1, 13000)), on_death: 0, on_death_for_opponent: 0 })"},
-      {"attach", "None",
-       [](CardDef& d) {
-         d.attach = AttachDef{NO_ROW, 1, {}};
-       },
+      {"attach", "None", [](CardDef& d) { d.attach = AttachDef{NO_ROW, 1, {}}; },
        "Some(AttachDef { unit: 65535, number: 1, radius: None })"},
       {"deprioritize_buff", "None", [](CardDef& d) { d.deprioritize_buff = 3; }, "Some(3)"},
       {"summon_members", "None",
@@ -306,15 +264,9 @@ std::vector<Block> blocks() {
        "Some([SummonMemberDef { unit: 1, offset_x: -900, offset_y: 0 }, SummonMemberDef { unit: "
        "2, offset_x: 900, offset_y: 0 }])"},
       {"attack_select", "None",
-       [](CardDef& d) {
-         d.attack_select = AttackSelectDef{2000, true, 70};
-       },
+       [](CardDef& d) { d.attack_select = AttackSelectDef{2000, true, 70}; },
        "Some(AttackSelectDef { melee_range: 2000, ground_only: true, melee_damage: 70 })"},
-      {"ignore_buffs", "[]",
-       [](CardDef& d) {
-         d.ignore_buffs = {1, 2};
-       },
-       "[1, 2]"},
+      {"ignore_buffs", "[]", [](CardDef& d) { d.ignore_buffs = {1, 2}; }, "[1, 2]"},
       {"enchant", "None",
        [](CardDef& d) {
          EnchantDef e;
@@ -331,9 +283,7 @@ std::vector<Block> blocks() {
        "finish_ms: 0, multipliers: [(\"Arrow\", 500)], per_attacker: [(4, 500, 1000)], "
        "excluded_units: [\"Golem\"], excluded: [6] })"},
       {"transform_at_hp", "None",
-       [](CardDef& d) {
-         d.transform_at_hp = TransformDef{50, 10, true, 0};
-       },
+       [](CardDef& d) { d.transform_at_hp = TransformDef{50, 10, true, 0}; },
        "Some(TransformDef { pct: 50, unit: 10, reset_target: true, delay_ms: 0 })"},
       {"parry", "None",
        [](CardDef& d) {
@@ -376,10 +326,7 @@ std::vector<Block> blocks() {
        "ActionGroup { steps: [AbilityStep { delay_ms: 0, action: OwnBuff(BuffApply { buff: 1, "
        "time_ms: 3000 }) }, AbilityStep { delay_ms: 250, action: FormWhileBuff { buff: 1, "
        "finish_override: true } }] } })"},
-      {"idle_buff", "None",
-       [](CardDef& d) {
-         d.idle_buff = IdleBuffDef{{}, 1500, 0};
-       },
+      {"idle_buff", "None", [](CardDef& d) { d.idle_buff = IdleBuffDef{{}, 1500, 0}; },
        "Some(IdleBuffDef { own: None, idle_ms: 1500, area_every_ms: 0 })"},
       {"idle_area", "None",
        [](CardDef& d) {
@@ -408,10 +355,7 @@ std::vector<Block> blocks() {
        "Some(ComboDef { order: [0, 1, 2, 0, 0, 0, 0, 0], len: 3, stages: [ComboStage { damage: 10, "
        "pushback: 0, pushback_all: false }, ComboStage { damage: 20, pushback: 900, pushback_all: "
        "false }, ComboStage { damage: 30, pushback: 1800, pushback_all: true }] })"},
-      {"chain_hit", "None",
-       [](CardDef& d) {
-         d.chain_hit = ChainHitDef{3, 1800};
-       },
+      {"chain_hit", "None", [](CardDef& d) { d.chain_hit = ChainHitDef{3, 1800}; },
        "Some(ChainHitDef { count: 3, radius: 1800 })"},
       {"ramp", "None",
        [](CardDef& d) {

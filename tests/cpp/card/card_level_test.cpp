@@ -10,11 +10,11 @@ namespace {
 using namespace skirmosim;
 using namespace skirmosim::card;
 
-RarityRow rarity(std::string name, int32_t count, int32_t relative) {
+RarityRow rarity(std::string name, std::int32_t count, std::int32_t relative) {
   // The shipped sequence, without the base level's 100.
-  static const std::vector<int32_t> seq = {110, 121, 133, 146, 160, 176, 193, 212,
-                                           233, 256, 281, 309, 339, 372, 409};
-  return RarityRow{std::move(name), std::vector<int32_t>(seq.begin(), seq.begin() + count - 1),
+  static const std::vector<std::int32_t> seq = {110, 121, 133, 146, 160, 176, 193, 212,
+                                                233, 256, 281, 309, 339, 372, 409};
+  return RarityRow{std::move(name), std::vector<std::int32_t>(seq.begin(), seq.begin() + count - 1),
                    count, relative};
 }
 
@@ -27,7 +27,7 @@ CardDef row(std::string name, std::string rar) {
 
 struct Levels : ::testing::Test {
   CardDb db;
-  uint16_t common, rare, based, own_table, unknown, legendary, short_ladder;
+  std::uint16_t common, rare, based, own_table, unknown, legendary, short_ladder;
   void SetUp() override {
     // A second rarity of an existing name is never consulted.
     db.rarities = {rarity("Common", 13, 0), rarity("Rare", 11, 2), rarity("Legendary", 5, 8),
@@ -38,7 +38,7 @@ struct Levels : ::testing::Test {
     b.level_base = 5;
     based = *db.push(b);
     CardDef t = row("Own", "Common");
-    t.level_table = std::vector<int32_t>{100, 120};
+    t.level_table = std::vector<std::int32_t>{100, 120};
     own_table = *db.push(t);
     unknown = *db.push(row("Nobody", "Mythic"));
     legendary = *db.push(row("Princess", "Legendary"));
@@ -48,9 +48,9 @@ struct Levels : ::testing::Test {
 
 TEST_F(Levels, MultipliersAndRefusals) {
   struct Case {
-    uint16_t Levels::*row;
-    int32_t level;
-    int32_t want;  // when error is empty
+    std::uint16_t Levels::*row;
+    std::int32_t level;
+    std::int32_t want;  // when error is empty
     std::string error;
   };
   const Case cases[] = {
@@ -116,14 +116,14 @@ TEST_F(Levels, SpawnAndSummonLevels) {
   StrikeDef s;
   s.delivery = Box<SpellShape>(p);
   spell.spell = SpellDef{SpellShape::Strikes{s}, {}};
-  const uint16_t graveyard = *db.push(spell);
+  const std::uint16_t graveyard = *db.push(spell);
   EXPECT_EQ(*db.spawn_level(graveyard, 9), 1);
 
   // A spell that releases nothing is not rescued by a death projectile that would.
   CardDef empty = row("Zap", "Common");
   empty.spell = SpellDef{SpellShape::AreaEffect{}, {}};
   empty.death_projectile = SpellDef{p, {}};
-  const uint16_t zap = *db.push(empty);
+  const std::uint16_t zap = *db.push(empty);
   EXPECT_EQ(db.spawn_level(zap, 9).error(), "Zap releases no units");
   CardDef bomb = row("Bomb", "Common");
   bomb.death_projectile = SpellDef{p, {}};
@@ -143,14 +143,15 @@ TEST_F(Levels, CheckLevelsWalksEverythingOnce) {
   // A card whose spawner puts down a unit that refers back to the card.
   CardDef hut = row("Hut", "Rare");
   hut.spawner = SpawnerDef{};
-  const uint16_t hut_row = *db.push(hut);
+  const std::uint16_t hut_row = *db.push(hut);
   CardDef spear = row("Spear", "Rare");
   spear.death_spawn = DeathSpawnDef{hut_row, 1, {}, {}};
-  const uint16_t spear_row = *db.push(spear);
+  const std::uint16_t spear_row = *db.push(spear);
   db.rows[hut_row].spawner->unit = spear_row;
-  std::vector<std::pair<uint16_t, int32_t>> visited;
+  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
   EXPECT_TRUE(db.check_levels_at(hut_row, 5, visited).ok());
-  EXPECT_EQ(visited, (std::vector<std::pair<uint16_t, int32_t>>{{hut_row, 5}, {spear_row, 5}}));
+  EXPECT_EQ(visited,
+            (std::vector<std::pair<std::uint16_t, std::int32_t>>{{hut_row, 5}, {spear_row, 5}}));
   EXPECT_TRUE(db.check_levels(hut_row, 13).ok());
   EXPECT_EQ(db.check_levels(hut_row, 14).error(),
             "Hut (Rare) has no level 14 (local 12, valid 1..=11)");
@@ -160,7 +161,7 @@ TEST_F(Levels, CheckLevelsWalksEverythingOnce) {
   tower.spawner = SpawnerDef{};
   tower.spawner->unit = legendary;
   tower.death_spawn = DeathSpawnDef{NO_ROW, 1, {}, {}};
-  const uint16_t tower_row = *db.push(tower);
+  const std::uint16_t tower_row = *db.push(tower);
   EXPECT_EQ(db.check_levels(tower_row, 8).error(),
             "Princess (Legendary) has no level 8 (local 0, valid 1..=5)");
   EXPECT_EQ(db.check_levels(tower_row, 9).error(),
@@ -169,7 +170,7 @@ TEST_F(Levels, CheckLevelsWalksEverythingOnce) {
   CardDef variant = row("Variant", "Common");
   variant.spell = SpellDef{
       SpellShape::Variant{{VariantOption{2000, 0, legendary}, VariantOption{1, 0, NO_ROW}}}, {}};
-  const uint16_t variant_row = *db.push(variant);
+  const std::uint16_t variant_row = *db.push(variant);
   EXPECT_EQ(db.check_levels(variant_row, 7).error(),
             "Princess (Legendary) has no level 7 (local -1, valid 1..=5)");
   EXPECT_EQ(db.check_levels(variant_row, 9).error(),
@@ -180,7 +181,7 @@ TEST_F(Levels, CheckLevelsWalksEverythingOnce) {
   SpellShape::Projectile p;
   p.spawn = SpawnDef{common, 1, std::nullopt, 0};
   spell.spell = SpellDef{p, {}};
-  const uint16_t rocket = *db.push(spell);
+  const std::uint16_t rocket = *db.push(spell);
   EXPECT_TRUE(db.check_levels(rocket, 3).ok());
   db.rows[rocket].spell->shape.get_if<SpellShape::Projectile>()->spawn->level_index = -1;
   EXPECT_EQ(db.check_levels(rocket, 3).error(),

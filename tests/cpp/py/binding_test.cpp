@@ -62,9 +62,7 @@ Raised raised(F&& f) {
   py::Ref text = py::check(PyObject_Str(value.get()));
   Py_ssize_t len = 0;
   const char* s = PyUnicode_AsUTF8AndSize(text.get(), &len);
-  std::string name = t == py::internal_fault_type()
-                         ? "InternalFault"
-                         : py::type_name(value.get());
+  std::string name = t == py::internal_fault_type() ? "InternalFault" : py::type_name(value.get());
   return {name, std::string(s, static_cast<std::size_t>(len))};
 }
 
@@ -79,39 +77,38 @@ struct ConversionCase {
 TEST(Binding, ConversionErrors) {
   using StrList = std::vector<std::string>;
   const std::vector<ConversionCase> cases = {
-      {"str for int", "'x'", [](PyObject* o) { py::from_py<int32_t>(o, "level"); }, "TypeError",
-       "argument 'level': 'str' object cannot be interpreted as an integer"},
-      {"float for int", "1.5", [](PyObject* o) { py::from_py<int64_t>(o, "seed"); }, "TypeError",
-       "argument 'seed': 'float' object cannot be interpreted as an integer"},
-      {"i32 overflow", "2**31", [](PyObject* o) { py::from_py<int32_t>(o, "level"); },
+      {"str for int", "'x'", [](PyObject* o) { py::from_py<std::int32_t>(o, "level"); },
+       "TypeError", "argument 'level': 'str' object cannot be interpreted as an integer"},
+      {"float for int", "1.5", [](PyObject* o) { py::from_py<std::int64_t>(o, "seed"); },
+       "TypeError", "argument 'seed': 'float' object cannot be interpreted as an integer"},
+      {"i32 overflow", "2**31", [](PyObject* o) { py::from_py<std::int32_t>(o, "level"); },
        "OverflowError", "out of range integral type conversion attempted"},
-      {"i32 underflow", "-2**31 - 1", [](PyObject* o) { py::from_py<int32_t>(o, "level"); },
+      {"i32 underflow", "-2**31 - 1", [](PyObject* o) { py::from_py<std::int32_t>(o, "level"); },
        "OverflowError", "out of range integral type conversion attempted"},
-      {"i64 overflow", "2**63", [](PyObject* o) { py::from_py<int64_t>(o, "uid"); },
+      {"i64 overflow", "2**63", [](PyObject* o) { py::from_py<std::int64_t>(o, "uid"); },
        "OverflowError", nullptr},
-      {"u64 negative", "-1", [](PyObject* o) { py::from_py<uint64_t>(o, "seed"); },
+      {"u64 negative", "-1", [](PyObject* o) { py::from_py<std::uint64_t>(o, "seed"); },
        "OverflowError", nullptr},
-      {"u8 overflow", "256", [](PyObject* o) { py::from_py<uint8_t>(o, "shuffle"); },
+      {"u8 overflow", "256", [](PyObject* o) { py::from_py<std::uint8_t>(o, "shuffle"); },
        "OverflowError", "out of range integral type conversion attempted"},
       {"int for str", "3", [](PyObject* o) { py::from_py<std::string>(o, "path_search"); },
        "TypeError", "argument 'path_search': 'int' object cannot be converted to 'PyString'"},
       {"str for list", "'Knight'", [](PyObject* o) { py::from_py<StrList>(o, "card_names"); },
        "TypeError", "argument 'card_names': Can't extract `str` to `Vec`"},
-      {"int for list", "5", [](PyObject* o) { py::from_py<StrList>(o, "card_names"); },
-       "TypeError", "argument 'card_names': 'int' object cannot be converted to 'PySequence'"},
-      {"bad item in list", "['a', 1]",
-       [](PyObject* o) { py::from_py<StrList>(o, "card_names"); }, "TypeError",
-       "argument 'card_names': 'int' object cannot be converted to 'PyString'"},
+      {"int for list", "5", [](PyObject* o) { py::from_py<StrList>(o, "card_names"); }, "TypeError",
+       "argument 'card_names': 'int' object cannot be converted to 'PySequence'"},
+      {"bad item in list", "['a', 1]", [](PyObject* o) { py::from_py<StrList>(o, "card_names"); },
+       "TypeError", "argument 'card_names': 'int' object cannot be converted to 'PyString'"},
       {"wrong outer length", "[[0, 1, 2]]",
-       [](PyObject* o) { py::from_py<std::array<std::array<int32_t, 3>, 2>>(o, "slot_of_k"); },
+       [](PyObject* o) { py::from_py<std::array<std::array<std::int32_t, 3>, 2>>(o, "slot_of_k"); },
        "ValueError", "expected a sequence of length 2 (got 1)"},
       {"wrong inner length", "[[0, 1, 2], [0, 1]]",
-       [](PyObject* o) { py::from_py<std::array<std::array<int32_t, 3>, 2>>(o, "slot_of_k"); },
+       [](PyObject* o) { py::from_py<std::array<std::array<std::int32_t, 3>, 2>>(o, "slot_of_k"); },
        "ValueError", "expected a sequence of length 3 (got 2)"},
-      {"list for tuple", "[1, 2]", [](PyObject* o) { py::to_tuple(o, "spawns", 5); },
-       "TypeError", "argument 'spawns': 'list' object cannot be converted to 'PyTuple'"},
-      {"short tuple", "(1, 2)", [](PyObject* o) { py::to_tuple(o, "commands", 4); },
-       "TypeError", "argument 'commands': expected tuple of length 4, but got tuple of length 2"},
+      {"list for tuple", "[1, 2]", [](PyObject* o) { py::to_tuple(o, "spawns", 5); }, "TypeError",
+       "argument 'spawns': 'list' object cannot be converted to 'PyTuple'"},
+      {"short tuple", "(1, 2)", [](PyObject* o) { py::to_tuple(o, "commands", 4); }, "TypeError",
+       "argument 'commands': expected tuple of length 4, but got tuple of length 2"},
       {"list for dict", "[]", [](PyObject* o) { py::to_str_dict(o, "calibration_overrides"); },
        "TypeError",
        "argument 'calibration_overrides': 'list' object cannot be converted to 'PyDict'"},
@@ -132,12 +129,12 @@ TEST(Binding, ConversionErrors) {
 
 TEST(Binding, ConvertsValues) {
   py::Ref v = eval("[[0, 1, 2], (2, 1, 0)]");
-  auto rows = py::from_py<std::array<std::array<int32_t, 3>, 2>>(v.get(), "slot_of_k");
+  auto rows = py::from_py<std::array<std::array<std::int32_t, 3>, 2>>(v.get(), "slot_of_k");
   EXPECT_EQ(rows[1][0], 2);
   py::Ref none = eval("None");
-  EXPECT_EQ(py::from_py<std::optional<int32_t>>(none.get(), "level"), std::nullopt);
+  EXPECT_EQ(py::from_py<std::optional<std::int32_t>>(none.get(), "level"), std::nullopt);
   py::Ref big = eval("2**64 - 1");
-  EXPECT_EQ(py::from_py<uint64_t>(big.get(), "seed"), UINT64_MAX);
+  EXPECT_EQ(py::from_py<std::uint64_t>(big.get(), "seed"), UINT64_MAX);
   py::Ref d = eval("{'b.X': '1', 'a.Y': '2', 'a.X': '3'}");
   auto items = py::to_str_dict(d.get(), "calibration_overrides");
   ASSERT_EQ(items.size(), 3u);
@@ -154,19 +151,23 @@ TEST(Binding, ASequenceLengthIsOnlyAHint) {
     const char* len;
     const char* type;  // "none": the three items
   } cases[] = {
-      {"2**62", "none"},          {"2**63 - 1", "none"},   {"0", "none"},
-      {"(_ for _ in ()).throw(TypeError)", "none"},        {"2**63", "OverflowError"},
-      {"-1", "ValueError"},       {"(_ for _ in ()).throw(KeyError)", "KeyError"},
+      {"2**62", "none"},
+      {"2**63 - 1", "none"},
+      {"0", "none"},
+      {"(_ for _ in ()).throw(TypeError)", "none"},
+      {"2**63", "OverflowError"},
+      {"-1", "ValueError"},
+      {"(_ for _ in ()).throw(KeyError)", "KeyError"},
   };
   for (const auto& c : cases) {
-    const std::string expr = std::string("type('Lying', (list,), {'__len__': lambda self: ") +
-                             c.len + "})([1, 2, 3])";
+    const std::string expr =
+        std::string("type('Lying', (list,), {'__len__': lambda self: ") + c.len + "})([1, 2, 3])";
     py::Ref value = eval(expr.c_str());
-    std::vector<int64_t> got;
-    Raised r = raised([&] { got = py::from_py<std::vector<int64_t>>(value.get(), "decks"); });
+    std::vector<std::int64_t> got;
+    Raised r = raised([&] { got = py::from_py<std::vector<std::int64_t>>(value.get(), "decks"); });
     EXPECT_EQ(r.type, c.type) << c.len << ": " << r.text;
     if (r.type == "none") {
-      EXPECT_EQ(got, (std::vector<int64_t>{1, 2, 3})) << c.len;
+      EXPECT_EQ(got, (std::vector<std::int64_t>{1, 2, 3})) << c.len;
     }
   }
 }
@@ -175,9 +176,9 @@ TEST(Binding, NewListsAndTheirMemory) {
   EXPECT_TRUE(py::list_fits_in_memory(0, 32));
   EXPECT_TRUE(py::list_fits_in_memory(1000, 32));
   EXPECT_FALSE(py::list_fits_in_memory(UINT64_MAX, 32));
-  EXPECT_FALSE(py::list_fits_in_memory(uint64_t{1} << 40, 32));
+  EXPECT_FALSE(py::list_fits_in_memory(std::uint64_t{1} << 40, 32));
 
-  int64_t next = 0;
+  std::int64_t next = 0;
   py::Ref l = py::check(py::new_list(3, [&] { return PyLong_FromLongLong(next++); }));
   py::Ref text = py::check(PyObject_Repr(l.get()));
   EXPECT_STREQ(PyUnicode_AsUTF8AndSize(text.get(), nullptr), "[0, 1, 2]");

@@ -10,11 +10,11 @@ namespace {
 using namespace skirmosim;
 using skirmosim::card::level_table_of;
 using skirmosim::card::LevelTable;
-using V = std::vector<int32_t>;
+using V = std::vector<std::int32_t>;
 
 TEST(LevelTable, ReadingsAndRefusals) {
   struct Case {
-    std::string json; // empty: the row has no level_scaling
+    std::string json;  // empty: the row has no level_scaling
     LevelTable want;
     std::string error;
   };
@@ -61,7 +61,7 @@ TEST(LevelTable, ReadingsAndRefusals) {
        {},
        "level_scaling: invalid value: integer `2147483648`, expected i32"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     std::optional<json::Value> value;
     if (!c.json.empty()) {
       auto parsed = json::parse(c.json);
@@ -79,4 +79,4 @@ TEST(LevelTable, ReadingsAndRefusals) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -216,7 +216,7 @@ TEST_F(BlockTest, CaptureRollReplacesTheFlight) {
 
 // ---- shot and area blocks ----
 
-RangeShotDef pingpong(std::optional<int32_t> ms) {
+RangeShotDef pingpong(std::optional<std::int32_t> ms) {
   RangeShotDef s;
   s.pingpong_ms = ms;
   return s;
@@ -871,7 +871,7 @@ TEST_F(BlockTest, KillHealAndSoulDrain) {
   ASSERT_TRUE(k.ok()) << k.error();
   EXPECT_EQ(t.buffs.row(k->buffs[0].buff).over_heal_pct, 0);
   EXPECT_EQ(k->buffs[0].time_ms, 550);
-  EXPECT_EQ(k->below, (std::array<int32_t, 2>{990, 1990}));
+  EXPECT_EQ(k->below, (std::array<std::int32_t, 2>{990, 1990}));
 
   const std::string SD = R"({"flight_ms":1000,"heal_ms":50,"waves_first_ms":9000,
     "waves_every_ms":7000,"waves_count":4,"heal":)" +
@@ -895,7 +895,7 @@ TEST_F(BlockTest, KillHealAndSoulDrain) {
 }
 
 TEST_F(BlockTest, SpawnBelow) {
-  auto share = [](std::optional<int32_t> pct) {
+  auto share = [](std::optional<std::int32_t> pct) {
     return [=](CardDef& r) {
       r.spawner = SpawnerDef{};
       r.spawner->below_hp_pct = pct;
@@ -1013,7 +1013,7 @@ TEST_F(BlockTest, CageAndDeathAction) {
   EXPECT_EQ(t.buffs.row(c->hide), marker);
   EXPECT_EQ(t.buffs.names(c->hide), std::vector<std::string>{"GoblinCage_EV1 captive"});
 
-  auto blow = [](int32_t radius, std::optional<int32_t> crown) {
+  auto blow = [](std::int32_t radius, std::optional<std::int32_t> crown) {
     return [=](CardDef& r) {
       r.death_spawn = DeathSpawnDef{NO_ROW, 1, radius, 0};
       r.death_damage = 100;
@@ -1107,8 +1107,8 @@ TEST_F(UnitBlockTest, DrillAndShotSpawn) {
   };
   auto d = run("", building);
   ASSERT_TRUE(d.ok()) << d.error();
-  EXPECT_EQ(d->thresholds, (std::array<uint8_t, 2>{66, 33}));
-  EXPECT_EQ(d->waves, (std::array<std::array<int8_t, 2>, 2>{{{-1, 1}, {-1, 0}}}));
+  EXPECT_EQ(d->thresholds, (std::array<std::uint8_t, 2>{66, 33}));
+  EXPECT_EQ(d->waves, (std::array<std::array<std::int8_t, 2>, 2>{{{-1, 1}, {-1, 0}}}));
   EXPECT_EQ(d->goblin, 0);
   EXPECT_EQ(error_of(run("", std::nullopt)), "a drill form whose dig morphs into nothing");
   CardDef bare = building;

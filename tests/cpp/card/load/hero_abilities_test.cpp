@@ -207,7 +207,7 @@ TEST(HeroKind, HeroAreasLayEndAreasFirstAndStartOnlyTheTopOnes) {
   const auto& a = *r->effect.get_if<AbilityEffect::Areas>();
   // The silent first area is dropped; End comes before the area that ends with it.
   ASSERT_EQ(a.areas.size(), 3u);
-  EXPECT_EQ(a.start, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(a.start, (std::vector<std::uint8_t>{1, 2}));
   const AttachedArea& end = a.areas[0];
   EXPECT_EQ(end.first_ms, 0);  // the offset is larger than the hit speed
   EXPECT_EQ(end.hit.knockback, (KnockbackDef{9000, false}));
@@ -215,7 +215,7 @@ TEST(HeroKind, HeroAreasLayEndAreasFirstAndStartOnlyTheTopOnes) {
   EXPECT_EQ(end.hit.buff->time_ms, 500);
   EXPECT_TRUE(end.stay);
   const AttachedArea& outer = a.areas[1];
-  EXPECT_EQ(outer.end, std::optional<uint8_t>(0));
+  EXPECT_EQ(outer.end, std::optional<std::uint8_t>(0));
   EXPECT_EQ(outer.hit_speed_ms, 0);
   EXPECT_EQ(outer.first_ms, 0);
   EXPECT_EQ(outer.hit.damage, 0);
@@ -344,7 +344,7 @@ TEST(HeroKind, ActionGroupShieldTauntAndDamageMultiplier) {
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0].action, AbilityAction(AbilityAction::SetShield{300, 50}));
   EXPECT_EQ(steps[1].action.get_if<AbilityAction::Taunt>()->def,
-            (TauntDef{54000, 500, false, false, 2000, 1000, uint16_t{1}}));
+            (TauntDef{54000, 500, false, false, 2000, 1000, std::uint16_t{1}}));
   EXPECT_EQ(steps[3].action.get_if<AbilityAction::Taunt>()->def,
             (TauntDef{54000, 500, true, false, 2000, 1000, std::nullopt}));
 

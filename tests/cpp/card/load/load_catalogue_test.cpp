@@ -90,7 +90,7 @@ CardDb load(const Doc& d) {
   return db ? std::move(db).value() : CardDb{};
 }
 
-uint16_t row_of(const CardDb& db, std::string_view name) {
+std::uint16_t row_of(const CardDb& db, std::string_view name) {
   auto r = db.index(name);
   if (!r) ADD_FAILURE() << "no row named " << name;
   return r.value_or(NO_ROW);
@@ -177,7 +177,7 @@ TEST(LoadCatalogue, UnitsBreadthFirstOncePerName) {
   EXPECT_EQ(db.row(1).death_spawn->unit, 4);
   EXPECT_EQ(db.row(1).spawner->unit, 5);
   EXPECT_EQ(db.row(4).death_spawn->unit, 6);
-  for (uint16_t u : {4, 5, 6}) EXPECT_TRUE(db.row(u).summon_only) << u;
+  for (std::uint16_t u : {4, 5, 6}) EXPECT_TRUE(db.row(u).summon_only) << u;
   EXPECT_FALSE(db.row(0).summon_only);
   EXPECT_TRUE(db.skipped_cards.empty());
 }
@@ -267,7 +267,7 @@ TEST(LoadCatalogue, AUnitNamedLikeAnotherCard) {
   const CardDb db = load(
       Doc{{troop("Hut", R"("summon_character": "HutUnit")"), troop("Maker", spawner_of("Hut"))},
           {unit("Hut", R"("source_table": "buildings")"), unit("HutUnit")}});
-  const uint16_t u = row_of(db, "units.Hut");
+  const std::uint16_t u = row_of(db, "units.Hut");
   EXPECT_EQ(db.row(row_of(db, "Maker")).spawner->unit, u);
   EXPECT_EQ(db.row(u).kind, CardKind::Building);
   EXPECT_EQ(db.row(u).count, 1);
@@ -562,7 +562,8 @@ TEST(LoadCatalogue, HeroFormsLastAFailedOneListedAndTheLoadGoesOn) {
   EXPECT_EQ(row_names(db),
             (std::vector<std::string>{"A", "B", "PrincessTower", "KingTower", "A_hero", "B_hero"}));
   EXPECT_EQ(db.hero_forms_from, 4);
-  EXPECT_EQ(db.hero_form_links, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 4}, {1, 5}}));
+  EXPECT_EQ(db.hero_form_links,
+            (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0, 4}, {1, 5}}));
   EXPECT_EQ(db.skipped_hero_forms,
             (std::vector<NamedReason>{
                 {"A_hero2", "A already has a hero form"},

@@ -12,21 +12,21 @@ using namespace skirmosim;
 using namespace skirmosim::card;
 using namespace load_support;
 
-BuffDef buff(int32_t speed_pct, bool death_spawn = false) {
+BuffDef buff(std::int32_t speed_pct, bool death_spawn = false) {
   BuffDef d;
   d.speed_pct = speed_pct;
   if (death_spawn) d.death_spawn = status::BuffDeathSpawn{};
   return d;
 }
 
-uint16_t intern(BuffTable& t, const BuffDef& d, std::string_view name,
-                std::optional<std::string> second = std::nullopt) {
+std::uint16_t intern(BuffTable& t, const BuffDef& d, std::string_view name,
+                     std::optional<std::string> second = std::nullopt) {
   auto r = t.intern(d, name, second);
   EXPECT_TRUE(r.ok()) << r.error();
   return r.value();
 }
 
-CardDef hanging(std::string name, uint16_t b) {
+CardDef hanging(std::string name, std::uint16_t b) {
   CardDef d = playable(std::move(name));
   d.attack_buff = BuffApply{b, 1000};
   return d;
@@ -35,13 +35,13 @@ CardDef hanging(std::string name, uint16_t b) {
 TEST(LoadCleanupBuffs, UnloadedBuffDeathSpawnsRefuseTheirRows) {
   const RawCardsFile table;
   LoadState s(CardDb{}, table);
-  const uint16_t curse = intern(s.buffs, buff(50, true), "Curse", "Ghost");
+  const std::uint16_t curse = intern(s.buffs, buff(50, true), "Curse", "Ghost");
   intern(s.buffs, buff(50, true), "Hex", "Ghost");  // the same row under a second name
-  const uint16_t loaded = intern(s.buffs, buff(60, true), "Mark", "Bat");
+  const std::uint16_t loaded = intern(s.buffs, buff(60, true), "Mark", "Bat");
   s.buffs.row_mut(loaded).death_spawn->unit = 3;
   push(s.db, hanging("Cursed", curse));
   push(s.db, hanging("Marked", loaded));
-  const uint16_t earlier = push(s.db, hanging("Earlier", curse));
+  const std::uint16_t earlier = push(s.db, hanging("Earlier", curse));
   s.refuse(earlier, "earlier");
 
   refuse_unloaded_buff_death_spawns(s);
@@ -56,7 +56,7 @@ TEST(LoadCleanupBuffs, UnloadedBuffDeathSpawnsRefuseTheirRows) {
 
 struct ImmunityCase {
   std::vector<std::string> names;
-  std::vector<uint16_t> ids;  // the row's list when it is not refused
+  std::vector<std::uint16_t> ids;  // the row's list when it is not refused
   std::string refused;
 };
 
@@ -81,18 +81,18 @@ TEST(LoadCleanupBuffs, ImmunitiesByBuffName) {
       {{"Freeze", "Other1"}, {}, "IgnoreBuff Other1 shares its row with Other2" + ambiguous},
   };
   for (const ImmunityCase& c : cases) {
-    const uint16_t r = push(s.db, playable("Row" + std::to_string(s.db.rows.size())));
+    const std::uint16_t r = push(s.db, playable("Row" + std::to_string(s.db.rows.size())));
     s.ignore_lists.push_back({r, c.names});
   }
   // A row refused before keeps its empty list and is not refused again.
-  const uint16_t earlier = push(s.db, playable("Earlier"));
+  const std::uint16_t earlier = push(s.db, playable("Earlier"));
   s.refuse(earlier, "earlier");
   s.ignore_lists.push_back({earlier, {"Freeze"}});
 
   resolve_immunities(s);
   Refusals want{{earlier, "earlier"}};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const auto r = static_cast<uint16_t>(i);
+    const auto r = static_cast<std::uint16_t>(i);
     EXPECT_EQ(s.db.row(r).ignore_buffs, cases[i].ids) << i;
     if (!cases[i].refused.empty()) want.push_back({r, cases[i].refused});
   }

@@ -45,7 +45,7 @@ TEST(LoadCleanup, TetheredPairShareTheMonstersAbility) {
 
 TEST(LoadCleanup, DeathBombsOnlyAsDeathSpawns) {
   CardDb db;
-  const uint16_t bomb = push(db, death_bomb("Bomb"));
+  const std::uint16_t bomb = push(db, death_bomb("Bomb"));
   push(db, dying_into(playable("Carrier"), bomb));
   push(db, spawning(playable("Thrower"), bomb));
   CardDef dropper = playable("Dropper");
@@ -59,7 +59,7 @@ TEST(LoadCleanup, DeathBombsOnlyAsDeathSpawns) {
   // A death spawn beside the spawner does not save it.
   push(db, spawning(dying_into(playable("Both"), bomb), bomb));
   // A row refused before is refused again, once more for this reason.
-  const uint16_t twice = push(db, spawning(playable("Twice"), bomb));
+  const std::uint16_t twice = push(db, spawning(playable("Twice"), bomb));
 
   Refusals refused{{twice, "earlier"}};
   refuse_death_bombs(db, refused);
@@ -75,10 +75,10 @@ TEST(LoadCleanup, RefusalsSpreadToAFixpoint) {
   CardDb db;
   // Row 0 puts down row 3, which puts down the refused unit 4: row 0 follows in a second pass.
   push(db, spawning(playable("Early"), 3));
-  const uint16_t shared = push(db, unit("Shared"));
+  const std::uint16_t shared = push(db, unit("Shared"));
   push(db, spawning(playable("UsesShared"), shared));
   push(db, dying_into(playable("Mid"), 4));
-  const uint16_t bad = push(db, unit("Bad"));
+  const std::uint16_t bad = push(db, unit("Bad"));
   push(db, spawning(playable("Refused"), shared));  // refused itself; Shared stays loadable
   push(db, spawning(playable("Unresolved"), NO_ROW));
   // A variant form naming a refused row is the variant step's business.
@@ -110,7 +110,7 @@ TEST(LoadCleanup, RefusedRowsLoseNamesAndReferences) {
 
   take_out_refused(db, {{0, "first"}, {1, "unit reason"}, {0, "second"}});
   EXPECT_EQ(db.skipped_cards, (std::vector<NamedReason>{{"Card", "first"}, {"Card", "second"}}));
-  EXPECT_EQ(db.names, (std::map<std::string, uint16_t>{{"Kept", 2}}));
+  EXPECT_EQ(db.names, (std::map<std::string, std::uint16_t>{{"Kept", 2}}));
   EXPECT_EQ(db.rows.size(), 3u);  // refused rows keep their numbers
   EXPECT_FALSE(db.row(0).spawner);
   EXPECT_FALSE(db.row(0).death_area_effect);
@@ -120,9 +120,9 @@ TEST(LoadCleanup, RefusedRowsLoseNamesAndReferences) {
 
 struct VariantCase {
   const char* what;
-  int32_t elixir;
-  std::vector<std::pair<std::string, int32_t>> options;  // form name, trigger
-  std::string skipped;                                   // "" when the card loads
+  std::int32_t elixir;
+  std::vector<std::pair<std::string, std::int32_t>> options;  // form name, trigger
+  std::string skipped;                                        // "" when the card loads
 };
 
 class LoadVariants : public ::testing::TestWithParam<VariantCase> {};
@@ -145,10 +145,10 @@ TEST_P(LoadVariants, ResolvesAndChecksTheForms) {
   SpellShape::Variant shape;
   for (const auto& o : c.options) shape.options.push_back(VariantOption{o.second, 0, NO_ROW});
   v.spell = SpellDef{shape, {}};
-  const uint16_t row = push(db, v);
+  const std::uint16_t row = push(db, v);
   std::vector<PendingRef> refs;
   for (std::size_t k = 0; k < c.options.size(); ++k)
-    refs.push_back({c.options[k].first, UnitUse::VariantForm(static_cast<uint8_t>(k)), row});
+    refs.push_back({c.options[k].first, UnitUse::VariantForm(static_cast<std::uint8_t>(k)), row});
 
   load_variants(db, refs);
   if (c.skipped.empty()) {

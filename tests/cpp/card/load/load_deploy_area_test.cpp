@@ -47,7 +47,7 @@ TEST(LoadDeployArea, TheAreaBecomesTheRowsTimetable) {
   const RawCardsFile t = table();
   LoadState s(CardDb{}, t);
   push(s.db, playable("Filler"));
-  const uint16_t row = push(s.db, playable("Trio"));
+  const std::uint16_t row = push(s.db, playable("Trio"));
   auto attached = attach_deploy_spawn_area(s, row, "Drop");
   ASSERT_TRUE(attached.ok()) << attached.error();
   EXPECT_EQ(attached->refs, (NamedRefs{{UnitUse::DeploySpawn(1), "Other"}}));
@@ -101,7 +101,7 @@ TEST(LoadDeployArea, Refusals) {
     LoadState s(CardDb{}, t);
     CardDef d = playable("Trio");
     c.dress(d);
-    const uint16_t row = push(s.db, d);
+    const std::uint16_t row = push(s.db, d);
     auto attached = attach_deploy_spawn_area(s, row, c.area);
     ASSERT_FALSE(attached.ok()) << c.what;
     EXPECT_EQ(attached.error(), c.want) << c.what;

@@ -14,7 +14,7 @@ using namespace skirmosim;
 using namespace skirmosim::card;
 using namespace load_support;
 
-using PerAttacker = std::vector<std::tuple<uint16_t, int32_t, int32_t>>;
+using PerAttacker = std::vector<std::tuple<std::uint16_t, std::int32_t, std::int32_t>>;
 
 RawMap<json::Value> map_of(std::string_view text) {
   auto tree = json::parse(text);
@@ -39,7 +39,7 @@ const RawMap<json::Value> PROJECTILES = map_of(R"({
 
 // Rows: 0 Buffer (the enchanter), 1 Archer, 2 Wizard, 3 Sniper, 4 Thrower, 5 Knight, 6 Zap (a
 // spell), 7 Gone (refused: no name), 8 Nameless (its unit has no units entry).
-CardDb catalogue(std::vector<std::pair<std::string, int32_t>> multipliers,
+CardDb catalogue(std::vector<std::pair<std::string, std::int32_t>> multipliers,
                  std::vector<std::string> excluded = {}) {
   CardDb db;
   CardDef buffer = playable("Buffer");
@@ -61,7 +61,7 @@ CardDb catalogue(std::vector<std::pair<std::string, int32_t>> multipliers,
 
 struct EnchantCase {
   const char* what;
-  std::vector<std::pair<std::string, int32_t>> multipliers;
+  std::vector<std::pair<std::string, std::int32_t>> multipliers;
   PerAttacker want;
 };
 
@@ -98,9 +98,9 @@ TEST(LoadEnchant, ExcludedRowsMayStillBeAttackers) {
   second.enchant->excluded_units = {"Wizard"};
   push(db, second);
   fill_enchant_tables(db, UNITS, PROJECTILES);
-  EXPECT_EQ(db.row(0).enchant->excluded, (std::vector<uint16_t>{1, 5}));
+  EXPECT_EQ(db.row(0).enchant->excluded, (std::vector<std::uint16_t>{1, 5}));
   EXPECT_EQ(db.row(0).enchant->per_attacker, (PerAttacker{{5, 700, 1000}}));
-  EXPECT_EQ(db.row(9).enchant->excluded, (std::vector<uint16_t>{2}));
+  EXPECT_EQ(db.row(9).enchant->excluded, (std::vector<std::uint16_t>{2}));
   EXPECT_TRUE(db.row(9).enchant->per_attacker.empty());
   EXPECT_FALSE(db.row(1).enchant);
 }

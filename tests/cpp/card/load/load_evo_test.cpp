@@ -159,8 +159,9 @@ TEST_F(EvoLoadTest, LoadedFormIsRecorded) {
   EXPECT_FALSE(row.evo->cloned_as);
   EXPECT_FALSE(row.summon_only);
   EXPECT_EQ(db.evolution_links,
-            (std::vector<std::tuple<uint16_t, uint16_t, uint16_t>>{{*db.index("Knight"), 1, e}}));
-  EXPECT_EQ(db.evolution_pairs, (std::vector<std::pair<uint16_t, uint16_t>>{{e, e + 1}}));
+            (std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>>{
+                {*db.index("Knight"), 1, e}}));
+  EXPECT_EQ(db.evolution_pairs, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{e, e + 1}}));
   // The same name again is the catalogue's own refusal, at the push; an evolved row is no base.
   EXPECT_EQ(error(troop("Knight_EV1", R"("form_of":"Knight","evo_data_only":{"reads":[]})")),
             "duplicate card Knight_EV1");
@@ -253,7 +254,7 @@ TEST_F(ArmyTest, LoadsGeneralAndSpectral) {
   // The units a form puts down carry its mechanic.
   EXPECT_EQ(db.row(e + 1).evo, row.evo);
   EXPECT_EQ(db.row(e + 2).evo, row.evo);
-  EXPECT_EQ(db.evolution_pairs.back(), (std::pair<uint16_t, uint16_t>{e, e + 3}));
+  EXPECT_EQ(db.evolution_pairs.back(), (std::pair<std::uint16_t, std::uint16_t>{e, e + 3}));
 }
 
 TEST_F(ArmyTest, Refusals) {
@@ -336,7 +337,7 @@ TEST_F(BarrelTest, LoadsBothDrops) {
   // The form keeps its base's death spawn, now dropping the death bomb.
   ASSERT_TRUE(row.death_spawn);
   EXPECT_EQ(*row.death_spawn,
-            (DeathSpawnDef{static_cast<uint16_t>(e + 2), 3, 12600, std::nullopt}));
+            (DeathSpawnDef{static_cast<std::uint16_t>(e + 2), 3, 12600, std::nullopt}));
   for (std::uint16_t r : {e + 1, e + 2}) {
     EXPECT_TRUE(db.row(r).summon_only);
     EXPECT_EQ(db.row(r).kind, CardKind::Building);
@@ -610,7 +611,7 @@ TEST_F(MirrorTest, DecoySpellReleasesTheDecoy) {
   EXPECT_FALSE(decoy.evo);
   EXPECT_EQ(decoy.spell->shape.get_if<SpellShape::Projectile>()->spawn->unit, e + 1);
   EXPECT_EQ(row.evo->mirror, e + 2);
-  EXPECT_EQ(db.evolution_pairs.back(), (std::pair<uint16_t, uint16_t>{e, e + 3}));
+  EXPECT_EQ(db.evolution_pairs.back(), (std::pair<std::uint16_t, std::uint16_t>{e, e + 3}));
 }
 
 TEST_F(MirrorTest, Refusals) {
@@ -813,7 +814,7 @@ TEST_F(EvoLoadTest, FreezeVolleyDeathAreaAndWindImmunity) {
   const auto d = static_cast<std::uint16_t>(db.rows.size());
   ASSERT_EQ(error(troop("BabyDragon_EV1", R"("form_of":"BabyDragon",)" + wind, 4, "Epic")), "ok");
   // The form ignores its own wind's speed-up and nothing else the row listed.
-  EXPECT_EQ(db.row(d).ignore_buffs, std::vector<uint16_t>{db.row(d).evo->wind->ally.buff});
+  EXPECT_EQ(db.row(d).ignore_buffs, std::vector<std::uint16_t>{db.row(d).evo->wind->ally.buff});
 }
 
 TEST_F(EvoLoadTest, StagesStartAtTheRowsDamage) {
@@ -829,7 +830,7 @@ TEST_F(EvoLoadTest, StagesStartAtTheRowsDamage) {
   };
   EXPECT_EQ(error(form(R"("damage":15)")), "a stage 0 of 14 against the row's Damage Some(15)");
   ASSERT_EQ(error(form(R"("damage":14)")), "ok");
-  EXPECT_EQ(named("InfernoDragon_EV1").evo->stages->below, (std::array<uint8_t, 3>{4, 9, 49}));
+  EXPECT_EQ(named("InfernoDragon_EV1").evo->stages->below, (std::array<std::uint8_t, 3>{4, 9, 49}));
 }
 
 // The evolved row of a ram form as the card-data fingerprint prints it: its own charge and death

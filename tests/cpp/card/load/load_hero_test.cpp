@@ -51,7 +51,7 @@ struct Loader {
     auto none = [](CardDef&) {};
     add("Spawned", CardKind::Troop, "Common", 0, [](CardDef& r) { r.summon_only = true; });
     add("Evolved", CardKind::Troop, "Common", 3, [](CardDef& r) { r.evo = EvoDef{}; });
-    const uint16_t skeleton =
+    const std::uint16_t skeleton =
         add("Skeleton", CardKind::Troop, "Common", 0, [](CardDef& r) { r.summon_only = true; });
     add("Tomb", CardKind::Building, "Rare", 3, [&](CardDef& r) {
       r.spawner = SpawnerDef{};
@@ -151,7 +151,8 @@ TEST(LoadHeroForm, ABaseCardTakesOneHeroForm) {
   ASSERT_EQ(l.verdict(element(SLAP)), "ok");
   EXPECT_EQ(l.verdict(element(SLAP, R"({"name":"Base_hero2"})")), "Base already has a hero form");
   ASSERT_EQ(l.db.hero_form_links.size(), 1u);
-  EXPECT_EQ(l.db.hero_form_links[0], (std::pair<uint16_t, uint16_t>{0, *l.db.index("Base_hero")}));
+  EXPECT_EQ(l.db.hero_form_links[0],
+            (std::pair<std::uint16_t, std::uint16_t>{0, *l.db.index("Base_hero")}));
 }
 
 TEST(LoadHeroForm, OnlyAWarpMayCarryACooldown) {
@@ -169,7 +170,7 @@ TEST(LoadHeroForm, TheHeroRowCarriesItsAbilityAndItsBase) {
                                   "keep_current_target":true})")),
             "ok");
   const CardDef& hero = l.row("Base_hero");
-  EXPECT_EQ(hero.form_of, std::optional<uint16_t>(0));
+  EXPECT_EQ(hero.form_of, std::optional<std::uint16_t>(0));
   EXPECT_TRUE(hero.summon_only);
   EXPECT_EQ(hero.unit_name, "BaseHero");
   EXPECT_EQ(hero.shield_hitpoints, 150);
@@ -241,7 +242,7 @@ TEST(LoadHeroForm, DeathSpawnUnitIsAPlainDeathBombOfItsOwnTable) {
 
   Loader l;
   ASSERT_EQ(l.verdict(with_tables(element(SLAP, dies), bomb("{}"))), "ok");
-  const uint16_t h = *l.db.index("Base_hero");
+  const std::uint16_t h = *l.db.index("Base_hero");
   const CardDef& unit = l.db.row(h + 1);
   EXPECT_EQ(unit.name, "Bomb");
   EXPECT_EQ(unit.kind, CardKind::Building);  // whatever its record says
@@ -293,10 +294,10 @@ TEST(LoadHeroForm, AnyOtherUnitTheRowPutsDownIsRefused) {
 
 struct Stored {
   Loader l;
-  uint16_t h = 0;
+  std::uint16_t h = 0;
   const CardDef& hero() const { return l.db.row(h); }
   const AbilityEffect& effect() const { return hero().ability->effect; }
-  const CardDef& at(int k) const { return l.db.row(static_cast<uint16_t>(h + k)); }
+  const CardDef& at(int k) const { return l.db.row(static_cast<std::uint16_t>(h + k)); }
   std::size_t after() const { return l.db.rows.size() - h - 1; }
 };
 
@@ -363,7 +364,7 @@ TEST(LoadHeroForm, ThrowStoresItsUnitWithItsLandingAndTheDeathBombLast) {
   EXPECT_EQ(t.radius, 117000);
   EXPECT_EQ(t.start_offset, 4500);
   EXPECT_EQ(t.unit_deploy_ms, 500);
-  EXPECT_EQ(t.speeds, (std::vector<int32_t>{201, 203}));
+  EXPECT_EQ(t.speeds, (std::vector<std::int32_t>{201, 203}));
   const CardDef& thrown = s.at(1);
   EXPECT_EQ(thrown.kind, CardKind::Troop);
   EXPECT_EQ(debug_string(thrown.spawn_area_effect),
@@ -553,9 +554,9 @@ TEST(LoadHeroForm, FlagSpawnsStoreTheFlagAndEachUnitOnce) {
   const FlagSpawnsDef& f = s.effect().get_if<AbilityEffect::FlagSpawns>()->def;
   EXPECT_EQ(s.after(), 2u);
   EXPECT_EQ(f.flag, s.h + 1);
-  EXPECT_EQ(f.group, std::vector<uint16_t>{0});
+  EXPECT_EQ(f.group, std::vector<std::uint16_t>{0});
   ASSERT_EQ(f.spawns.size(), 3u);
-  EXPECT_EQ(f.spawns[0], (FlagSpawn{static_cast<uint16_t>(s.h + 2), -18000, 9000, 0}));
+  EXPECT_EQ(f.spawns[0], (FlagSpawn{static_cast<std::uint16_t>(s.h + 2), -18000, 9000, 0}));
   EXPECT_EQ(f.spawns[1].unit, s.h + 2);
   EXPECT_EQ(f.spawns[2].unit, s.h + 1);  // the flag itself, not loaded twice
   EXPECT_EQ(f.hide.time_ms, WHOLE_BATTLE_MS);
@@ -783,7 +784,7 @@ json::Value tomb_element(std::string_view skeleton = "Skeleton") {
 TEST(LoadHeroForm, TombMonstersLeaveTheBasesSkeletons) {
   Stored s;
   store(s, tomb_element());
-  const uint16_t skeleton = *s.l.db.index("Skeleton");
+  const std::uint16_t skeleton = *s.l.db.index("Skeleton");
   const TombMonsterDef& t = s.effect().get_if<AbilityEffect::TombMonster>()->def;
   EXPECT_EQ(s.after(), 2u);
   EXPECT_EQ(t.passive, s.h + 1);

@@ -11,7 +11,8 @@ namespace load_support {
 
 using namespace skirmosim::card;
 
-inline CardDef playable(std::string name, CardKind kind = CardKind::Troop, int32_t elixir = 3) {
+inline CardDef playable(std::string name, CardKind kind = CardKind::Troop,
+                        std::int32_t elixir = 3) {
   CardDef d;
   d.unit_name = name;
   d.name = std::move(name);
@@ -36,18 +37,18 @@ inline CardDef death_bomb(std::string name) {
   return d;
 }
 
-inline CardDef spawning(CardDef d, uint16_t u) {
+inline CardDef spawning(CardDef d, std::uint16_t u) {
   d.spawner = SpawnerDef{};
   d.spawner->unit = u;
   return d;
 }
 
-inline CardDef dying_into(CardDef d, uint16_t u) {
+inline CardDef dying_into(CardDef d, std::uint16_t u) {
   d.death_spawn = DeathSpawnDef{u, 1, std::nullopt, std::nullopt};
   return d;
 }
 
-inline uint16_t push(CardDb& db, CardDef d, std::optional<std::string> second = std::nullopt) {
+inline std::uint16_t push(CardDb& db, CardDef d, std::optional<std::string> second = std::nullopt) {
   auto r = db.push(std::move(d), std::move(second));
   EXPECT_TRUE(r.ok()) << r.error();
   return r.value();

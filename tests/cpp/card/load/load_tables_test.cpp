@@ -25,8 +25,8 @@ TEST(LoadTables, RaritiesInKeyOrderOrShipped) {
   EXPECT_EQ(load_rarities({}).value(), shipped_rarities());
 
   RawMap<RawRarity> table;
-  table["Rare"] = RawRarity{2, 2, std::vector<int32_t>{100, 110}};
-  table["Common"] = RawRarity{2, 0, std::vector<int32_t>{100, 110, 121}};
+  table["Rare"] = RawRarity{2, 2, std::vector<std::int32_t>{100, 110}};
+  table["Common"] = RawRarity{2, 0, std::vector<std::int32_t>{100, 110, 121}};
   const auto rows = load_rarities(table).value();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (RarityRow{"Common", {110, 121}, 2, 0}));
@@ -34,14 +34,14 @@ TEST(LoadTables, RaritiesInKeyOrderOrShipped) {
 
   // The first entry in key order that fails stops the load with its own text.
   table["Rare"].level_count.reset();
-  table["Bad"] = RawRarity{1, std::nullopt, std::vector<int32_t>{100}};
+  table["Bad"] = RawRarity{1, std::nullopt, std::vector<std::int32_t>{100}};
   EXPECT_EQ(load_rarities(table).error(), "rarities.Bad: no relative_level");
 }
 
 TEST(LoadTables, GlobalsReadTwelveValues) {
   const CardGlobals only_y = load_globals(globals_of(R"({"CLONE_DISTANCE_Y": 250})")).value();
   EXPECT_EQ(only_y.clone_numbers,
-            (std::array<std::optional<int32_t>, 3>{std::nullopt, std::nullopt, 250}));
+            (std::array<std::optional<std::int32_t>, 3>{std::nullopt, std::nullopt, 250}));
   EXPECT_EQ(only_y.clone_flags, (std::array<std::optional<bool>, 8>{}));
   EXPECT_FALSE(only_y.mirror_level_offset);
 
@@ -53,7 +53,7 @@ TEST(LoadTables, GlobalsReadTwelveValues) {
       "MIRROR_LEVEL_OFFSET": 1, "MIRROR_CAP_TO_MAX_LEVEL": "not read",
       "MIRROR_IGNORE_CHAMPIONS": 7})"))
                               .value();
-  EXPECT_EQ(all.clone_numbers, (std::array<std::optional<int32_t>, 3>{-1, 0, 2147483647}));
+  EXPECT_EQ(all.clone_numbers, (std::array<std::optional<std::int32_t>, 3>{-1, 0, 2147483647}));
   EXPECT_EQ(all.clone_flags, (std::array<std::optional<bool>, 8>{true, false, true, true, false,
                                                                  false, true, false}));
   EXPECT_EQ(all.mirror_level_offset, 1);
@@ -124,8 +124,8 @@ TEST(LoadTables, FallbackTowersRead) {
   EXPECT_EQ(princess.hitpoints, 1400);
   EXPECT_EQ(king.load_time_ms, 500);
   EXPECT_EQ(princess.range_milli, 7500);
-  EXPECT_EQ(king.no_deploy_size_tiles, (std::array<int32_t, 2>{18, 16}));
-  EXPECT_EQ(princess.no_deploy_size_tiles, (std::array<int32_t, 2>{11, 21}));
+  EXPECT_EQ(king.no_deploy_size_tiles, (std::array<std::int32_t, 2>{18, 16}));
+  EXPECT_EQ(princess.no_deploy_size_tiles, (std::array<std::int32_t, 2>{11, 21}));
   EXPECT_EQ(princess.rarity, "Common");
 }
 

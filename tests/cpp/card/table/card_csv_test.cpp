@@ -65,7 +65,7 @@ TEST(Decimal, ReadsSignedThirtyTwoBitIntegers) {
   struct Case {
     std::string text;
     std::string error;  // empty: value
-    int32_t value;
+    std::int32_t value;
   };
   const Case cases[] = {
       {"0", "", 0},
@@ -106,11 +106,11 @@ TEST(Rarities, ParsesLaddersAcrossContinuationRows) {
   ASSERT_TRUE(r.ok()) << r.error();
   ASSERT_EQ(r->size(), 2u);
   EXPECT_EQ((*r)[0].name, "Common");
-  EXPECT_EQ((*r)[0].ladder, (std::vector<int32_t>{110, 121}));
+  EXPECT_EQ((*r)[0].ladder, (std::vector<std::int32_t>{110, 121}));
   EXPECT_EQ((*r)[0].level_count, 3);
   EXPECT_EQ((*r)[1].name, "Rare");
   EXPECT_EQ((*r)[1].relative_level, 2);
-  EXPECT_EQ((*r)[1].ladder, (std::vector<int32_t>{110}));
+  EXPECT_EQ((*r)[1].ladder, (std::vector<std::int32_t>{110}));
 
   auto empty = parse_rarities("Name,LevelCount,RelativeLevel,PowerLevelMultiplier\nString\n");
   ASSERT_TRUE(empty.ok());
@@ -145,13 +145,15 @@ TEST(Rarities, Refusals) {
 TEST(Rarities, ShippedTable) {
   const auto& rows = skirmosim::card::shipped_rarities();
   EXPECT_EQ(&rows, &skirmosim::card::shipped_rarities());
-  const std::vector<int32_t> seq = {110, 121, 133, 146, 160, 176, 193,
-                                    212, 233, 256, 281, 309, 339};
-  auto prefix = [&](std::size_t n) { return std::vector<int32_t>(seq.begin(), seq.begin() + n); };
+  const std::vector<std::int32_t> seq = {110, 121, 133, 146, 160, 176, 193,
+                                         212, 233, 256, 281, 309, 339};
+  auto prefix = [&](std::size_t n) {
+    return std::vector<std::int32_t>(seq.begin(), seq.begin() + n);
+  };
   struct Want {
     std::string name;
-    int32_t level_count, relative_level;
-    std::vector<int32_t> ladder;
+    std::int32_t level_count, relative_level;
+    std::vector<std::int32_t> ladder;
   };
   const Want want[] = {
       {"Common", 13, 0, prefix(13)}, {"Rare", 11, 2, prefix(11)},
@@ -169,9 +171,9 @@ TEST(Rarities, ShippedTable) {
 
 TEST(Rarities, CardTableEntries) {
   using skirmosim::card::rarity_row_of;
-  using V = std::vector<int32_t>;
+  using V = std::vector<std::int32_t>;
   struct Case {
-    std::optional<int32_t> count, relative;
+    std::optional<std::int32_t> count, relative;
     std::optional<V> ladder;
     std::string error;
   };

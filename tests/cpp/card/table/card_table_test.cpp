@@ -185,13 +185,13 @@ TEST(CardTableLoad, NothingRefused) {
 // the constructor checks them (units and spawned rows included through the card).
 TEST(CardTableLoad, LevelChecksAtDefaultAndRarityBounds) {
   const card::CardDb& db = catalogue();
-  int32_t default_level = 1;
+  std::int32_t default_level = 1;
   for (const card::RarityRow& r : db.rarities)
     if (r.level_count > 0) default_level = std::max(default_level, r.relative_level + 1);
-  auto check = [&db](std::string_view name, int32_t level) {
+  auto check = [&db](std::string_view name, std::int32_t level) {
     const auto r = db.index(name);
     ASSERT_TRUE(r) << name;
-    std::vector<std::pair<uint16_t, int32_t>> visited;
+    std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
     const Status ok = db.check_levels_at(*r, level, visited);
     EXPECT_TRUE(ok.ok()) << name << " at " << level << ": " << (ok.ok() ? "" : ok.error());
   };

@@ -21,9 +21,7 @@ using namespace skirmosim::state;
 // ---- one text per member value, in the form the record's table states it ----------------
 
 template <class L>
-concept LawType = requires {
-  Law<L>::variants;
-};
+concept LawType = requires { Law<L>::variants; };
 
 std::string show(std::int32_t v) { return std::to_string(v); }
 std::string show(bool v) { return v ? "true" : "false"; }

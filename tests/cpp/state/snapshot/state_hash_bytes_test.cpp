@@ -154,11 +154,11 @@ Bytes expected(bool legacy) {
     e.u32(2), e.u32(300), e.zeros(8), e.point(5, 6), e.u32(7), e.tag("RHID");
     e.zeros(32);
     e.u32(0), e.u8(0);
-    e.zeros(24);                              // knock_rem, knock_ms, seg_dir, move_ticks
-    e.zeros(16);                              // hide and its timers
-    e.u8(0);                                  // spawned_by
+    e.zeros(24);  // knock_rem, knock_ms, seg_dir, move_ticks
+    e.zeros(16);  // hide and its timers
+    e.u8(0);      // spawned_by
     e.u32(0), e.u8(0), e.point(0, 256), e.u32(0);
-    e.zeros(12), e.u8(0), e.u8(0);            // push_target, push_speed, push_active, jumping
+    e.zeros(12), e.u8(0), e.u8(0);  // push_target, push_speed, push_active, jumping
     e.u32(9), e.u32(0);
   }
   e.point(0, 0);

@@ -148,8 +148,8 @@ const std::vector<Nudge> CURRENT = {
     {"creation_counter", [](BattleState& s) { s.ents.creation_counter += 1; }, true},
     {"a dead slot's generation", [](BattleState& s) { s.ents.generation[2] += 1; }, true},
     {"a dead slot's position", [](BattleState& s) { s.ents.pos[2].x += 1; }, false},
-    {"buff src_level, a buff with a death spawn", [](BattleState& s) { s.ents.buffs[0].src_level = 9; },
-     true},
+    {"buff src_level, a buff with a death spawn",
+     [](BattleState& s) { s.ents.buffs[0].src_level = 9; }, true},
     {"buff src_level, a buff without", [](BattleState& s) { s.ents.buffs[1].src_level = 9; },
      false},
     {"buff crown_amount", [](BattleState& s) { s.ents.buffs[1].crown_amount = 1; }, true},
@@ -183,8 +183,8 @@ const std::vector<Nudge> CURRENT = {
     {"spell depth", [](BattleState& s) { s.spells[0].depth = 1; }, true},
     {"spell motion", [](BattleState& s) { s.spells[0].motion = motion::Fuse{}; }, true},
     {"spell flown", [](BattleState& s) { s.spells[0].flown = 1; }, false},
-    {"knock now",
-     [](BattleState& s) { std::get<knock::Push>(s.effects.knocks[0]).now = true; }, true},
+    {"knock now", [](BattleState& s) { std::get<knock::Push>(s.effects.knocks[0]).now = true; },
+     true},
     {"stun", [](BattleState& s) { s.effects.stuns[0].second = 1; }, true},
     {"hook", [](BattleState& s) { std::get<2>(s.effects.hooks[0]).x = 1; }, true},
     {"enchant", [](BattleState& s) { s.effects.enchants[0].second.level = 1; }, true},
@@ -208,8 +208,7 @@ const std::vector<Nudge> CURRENT = {
     // hero units, commands and runs
     {"hero uses", [](BattleState& s) { s.hero_units[0].uses = 1; }, true},
     {"hero superseded", [](BattleState& s) { s.hero_units[0].superseded = true; }, true},
-    {"command kind",
-     [](BattleState& s) { s.commands[0].kind = CommandKind::ability(0); }, true},
+    {"command kind", [](BattleState& s) { s.commands[0].kind = CommandKind::ability(0); }, true},
     {"deflect", [](BattleState& s) { s.deflects[0].second = 1; }, true},
     {"ladder ask", [](BattleState& s) { std::get<1>(s.ladder_asks[0]) = EntityId{}; }, true},
     {"chain aim", [](BattleState& s) { s.chains[0].aim = Vec2{}; }, true},
@@ -248,8 +247,8 @@ const std::vector<Nudge> CURRENT = {
     {"ram recoil", [](BattleState& s) { s.evo.rams[0].recoil = true; }, true},
     {"net throw_at", [](BattleState& s) { s.evo.nets[0].throw_at = 0; }, true},
     {"rings", [](BattleState& s) { s.evo.rings.emplace_back(); }, true},
-    {"attack_areas on a board with content", [](BattleState& s) { s.evo.attack_areas.emplace_back(); },
-     false},
+    {"attack_areas on a board with content",
+     [](BattleState& s) { s.evo.attack_areas.emplace_back(); }, false},
     {"scheduled ms", [](BattleState& s) { s.scheduled[0].ms = 1; }, true},
     {"scheduled waited",
      [](BattleState& s) { std::get<action::Ability>(s.scheduled[0].action).waited = true; }, true},
@@ -311,9 +310,7 @@ TEST(StateHashNudge, EveryFedMemberChangesTheHashAndNoOtherDoes) {
   expect_nudges(rich(), false, CURRENT);
 }
 
-TEST(StateHashNudge, LegacyLeavesOutWhatFormatThreeLacked) {
-  expect_nudges(rich(), true, LEGACY);
-}
+TEST(StateHashNudge, LegacyLeavesOutWhatFormatThreeLacked) { expect_nudges(rich(), true, LEGACY); }
 
 TEST(StateHashNudge, EmptyBoardsFeedNothingAndAttackAreasStillCount) {
   const BattleState empty = bare_state();
