@@ -119,6 +119,7 @@ Vec2 shape_centre(const Shape& s) {
 }
 
 std::pair<std::int32_t, std::int32_t> cell_of(const Arena& arena, Vec2 p) {
+  require(arena.cols > 0 && arena.rows > 0, "an arena without cells");
   return {std::clamp(floor_div(p.x, arena.cell), 0, arena.cols - 1),
           std::clamp(floor_div(p.y, arena.cell), 0, arena.rows - 1)};
 }

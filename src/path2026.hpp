@@ -2,18 +2,16 @@
 // Terrain prices of the arena's half cells, shared by the grid searches.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "arena.hpp"
+#include "path.hpp"
 
 namespace skirmosim::state {
 struct Calib;
-}
-
-namespace skirmosim::path {
-struct PathCtx;
-struct NavRequest;
-}  // namespace skirmosim::path
+enum class WaypointArriveRule : std::uint8_t;
+}  // namespace skirmosim::state
 
 namespace skirmosim::path2026 {
 
@@ -51,5 +49,31 @@ struct Waypoints {
 // to that goal set. Empty and found when the unit already stands in reach.
 Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
                          const path::NavRequest& req);
+
+// The pieces of one tick of the 2026 step. Headings have length 256 in native units (a subtile
+// value / 18, truncated); positions stay in subtiles.
+using path::cell_of;
+// The cell the replan test compares: the unit's column pulled into the goal's column span, and
+// the first row from the unit's toward the goal's whose centre lies within reach of the goal.
+std::pair<std::int32_t, std::int32_t> trigger_goal_cell(const Arena& arena, Vec2 from, Vec2 to,
+                                                        std::int32_t target_radius,
+                                                        std::int32_t reach);
+Vec2 norm256(std::int32_t dx, std::int32_t dy);
+// One tick's displacement, subtiles, of a speed in subtiles a tick along a heading.
+Vec2 step_delta(std::int32_t speed, Vec2 heading);
+
+// A walk of `stop` ms and a pause of `wait` ms; no cycle when stop <= 0.
+struct Stomp {
+  std::int32_t clock = 0;  // ms
+  bool paused = false;
+};
+Stomp stomp_clock_step(std::int32_t clock, std::int32_t credit, std::int32_t stop,
+                       std::int32_t wait);
+// The same cycle told by the tick counter k alone.
+bool stomp_paused(std::int32_t tick_ms, std::int32_t stop, std::int32_t wait, std::uint32_t k);
+// The waypoint counts as reached after the move: within `radius` subtiles along the frozen
+// segment heading, or in a straight line without one.
+bool arrived(state::WaypointArriveRule rule, std::int32_t radius, Vec2 waypoint, Vec2 at,
+             Vec2 seg_dir);
 
 }  // namespace skirmosim::path2026

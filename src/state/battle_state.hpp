@@ -100,6 +100,7 @@ struct Scratch {
   std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
   std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
   std::vector<path::UnitBlocker> blockers;               // of the walker being planned
+  std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -198,6 +199,11 @@ struct BattleState {
   // The troops that may stand in a walker's way this tick, in its frame, into scratch.blockers.
   void gather_blockers(std::uint32_t walker, std::int32_t speed);
   void phase_path();
+  // Plans every unit that may walk this tick, by the frame-planned models or the 2026 step.
+  void plan_units(bool fitted2026);
+  void frame_planned_step(std::uint32_t slot, std::uint32_t goal, const path::NavRequest& req);
+  void phase_path_2026(std::uint32_t slot, std::uint32_t goal, path::NavRequest req,
+                       std::int32_t credit);
   // Underground travel: every underground unit one step, then up on arrival.
   void phase_tunnel();
   bool tunnel_step(std::uint32_t slot);  // true on arrival

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "arena_support.hpp"
 #include "path.hpp"
 #include "state/ledger/calib.hpp"
 
@@ -14,12 +15,8 @@ using path::NavRequest;
 using path::Obstacle;
 using path::PathCtx;
 
-const Arena& A() {
-  static const Arena a = Arena::shipped();
-  return a;
-}
-
-Vec2 centre(std::int32_t col, std::int32_t row) { return A().half_to_subtile_center(col, row); }
+using arena_test::A;
+using arena_test::centre;
 
 NavRequest toward(Vec2 from, Vec2 to, std::int32_t reach) {
   NavRequest r;
