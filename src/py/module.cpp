@@ -14,6 +14,7 @@
 #include "py/battle.hpp"
 #include "py/movement.hpp"
 #include "py/py.hpp"
+#include "state/catalogue.hpp"
 #include "state/deploy_reason.hpp"
 #include "state/frame.hpp"
 #include "state/view.hpp"
@@ -32,14 +33,6 @@ Names names(const std::array<std::pair<T, std::string_view>, N>& table) {
   for (const auto& row : table) out.push_back(row.second);
   return out;
 }
-
-const Names UNIT_ROLES = {"own", "second_summon", "spawn", "death_spawn", "release"};
-
-const Names CATALOGUE_FIELDS = {"name",   "placement", "elixir",          "count",     "radius",
-                                "flying", "hitpoints", "footprint_tiles", "card_kind", "variants",
-                                "hero",   "champion",  "evo_cycle"};
-
-const Names CARD_KINDS = {"TROOP", "BUILDING", "SPELL"};
 
 // What card_table_source answers for each source of the card table.
 constexpr std::array<std::pair<card::TableSource, std::string_view>, 3> TABLE_SOURCES = {{
@@ -86,12 +79,12 @@ Ref create_module() {
   add(mod, "DEPLOY_REASONS", list_of_texts(names(state::DEPLOY_REASONS)));
   add(mod, "ENTITY_FIELDS", list_of_texts(names(state::entity_fields())));
   add(mod, "STATUS_BITS", list_of_texts(names(state::STATUS_BITS)));
-  add(mod, "UNIT_ROLES", list_of_texts(UNIT_ROLES));
+  add(mod, "UNIT_ROLES", list_of_texts(names(state::UNIT_ROLES)));
   add(mod, "PROJECTILE_FIELDS", list_of_texts(names(state::projectile_fields())));
   add(mod, "SPELL_FIELDS", list_of_texts(names(state::spell_fields())));
   add(mod, "SPELL_MOTIONS", list_of_texts(names(state::SPELL_MOTIONS)));
-  add(mod, "CATALOGUE_FIELDS", list_of_texts(CATALOGUE_FIELDS));
-  add(mod, "CARD_KINDS", list_of_texts(CARD_KINDS));
+  add(mod, "CATALOGUE_FIELDS", list_of_texts(names(state::CATALOGUE_FIELDS)));
+  add(mod, "CARD_KINDS", list_of_texts(names(state::CARD_KINDS)));
   add(mod, "EMBEDDED_CALIBRATION_JSON", text(embedded::calibration_json()));
   add(mod, "EMBEDDED_ARENA_JSON", text(embedded::arena_json()));
   add(mod, "EMBEDDED_RARITIES_CSV", text(embedded::rarities_csv()));

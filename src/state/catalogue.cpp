@@ -176,7 +176,10 @@ Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& 
       out += "null";
     }
     out += ",\"";
-    out += spell ? "SPELL" : d.kind == CardKind::Building ? "BUILDING" : "TROOP";
+    const CatalogueKind kind = spell                          ? CatalogueKind::Spell
+                               : d.kind == CardKind::Building ? CatalogueKind::Building
+                                                              : CatalogueKind::Troop;
+    out += CARD_KINDS[static_cast<std::size_t>(kind)];
     out += "\",";
     if (variant) {
       out += '[';
@@ -244,22 +247,22 @@ std::optional<std::string_view> role_of(card::UnitRefTag tag, std::string_view r
   switch (tag) {
     case T::SpellSpawn:
     case T::SpellSummon:
-      return "release";
+      return role_text(UnitRole::Release);
     case T::Spawner:
     case T::LifeState:
     case T::Morph:
     case T::Ability:
     case T::EvoForm:
-      return "spawn";
+      return role_text(UnitRole::Spawn);
     case T::DeathSpawn:
     case T::DeathProjectileSpawn:
     case T::BuffDeathSpawn:
-      return "death_spawn";
+      return role_text(UnitRole::DeathSpawn);
     case T::SecondSummon:
     case T::Attach:
     case T::SummonMember:
     case T::DeploySpawn:
-      return "second_summon";
+      return role_text(UnitRole::SecondSummon);
     case T::Scheduled:
       return release_role;
     case T::Transform:
@@ -271,9 +274,9 @@ std::optional<std::string_view> role_of(card::UnitRefTag tag, std::string_view r
 
 Status walk_below(Walk& w, std::uint16_t row, std::int32_t level) {
   const CardDef& def = w.db.row(row);
-  std::string_view release_role = "release";
+  std::string_view release_role = role_text(UnitRole::Release);
   if (def.death_area_effect && !def.death_area_effect->shape.schedule().empty())
-    release_role = "death_spawn";
+    release_role = role_text(UnitRole::DeathSpawn);
   for (const card::UnitRef& ref : w.db.unit_refs(row)) {
     using T = card::UnitRefTag;
     if (ref.kind.tag == T::VariantForm) continue;
@@ -324,7 +327,7 @@ Result<std::vector<UnitHitpoints>> unit_hitpoints(const Calib& calib, const card
     if (d.kind == CardKind::Spell || spell_summon_only(d)) continue;
     auto hp = hitpoints_at(db, r, level);
     if (!hp.ok()) return err(at_level + hp.error());
-    rows.push_back({"own", d.unit_name, *hp});
+    rows.push_back({role_text(UnitRole::Own), d.unit_name, *hp});
   }
   Walk w{db, calib.buff_death_spawn_level == BuffDeathSpawnLevel::VictimLevel, visited, rows};
   for (std::uint16_t r : own) {

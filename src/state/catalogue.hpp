@@ -2,8 +2,10 @@
 // The maps a `Battle` object speaks to its host through: which catalogue card owns each row, and
 // the unit-type vocabulary.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,22 @@
 #include "state/ledger/calib.hpp"
 
 namespace skirmosim::state {
+
+// The columns of a catalogue row, in the order catalogue_rows_json writes them.
+inline constexpr std::array<std::string_view, 13> CATALOGUE_FIELDS = {
+    "name",   "placement", "elixir",          "count",     "radius",
+    "flying", "hitpoints", "footprint_tiles", "card_kind", "variants",
+    "hero",   "champion",  "evo_cycle"};
+
+// The `card_kind` column's texts, indexed by CatalogueKind.
+enum class CatalogueKind : std::uint8_t { Troop, Building, Spell };
+inline constexpr std::array<std::string_view, 3> CARD_KINDS = {"TROOP", "BUILDING", "SPELL"};
+
+// The roles of unit_hitpoints' rows, indexed by UnitRole.
+enum class UnitRole : std::uint8_t { Own, SecondSummon, Spawn, DeathSpawn, Release };
+inline constexpr std::array<std::string_view, 5> UNIT_ROLES = {"own", "second_summon", "spawn",
+                                                               "death_spawn", "release"};
+constexpr std::string_view role_text(UnitRole r) { return UNIT_ROLES[static_cast<std::size_t>(r)]; }
 
 // Row -> catalogue id of the card that owns the row (-1 for none), for every catalogue row.
 std::vector<std::int32_t> ids_of_indices(const card::CardDb& db,
