@@ -101,6 +101,8 @@ struct Scratch {
   std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
   std::vector<path::UnitBlocker> blockers;               // of the walker being planned
   std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
+  std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
+  std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -194,7 +196,7 @@ struct BattleState {
   std::int32_t stomp_advance(std::uint32_t slot) const;    // milliseconds
   std::vector<Vec2> slide_ends(Team team, Vec2 centre, std::int32_t members, bool slide, bool ring,
                                std::uint32_t radius) const;
-  void end_death_slides(std::vector<std::uint32_t> slots);
+  void end_death_slides(const std::vector<std::uint32_t>& slots);
   void build_obstacles();
   // The troops that may stand in a walker's way this tick, in its frame, into scratch.blockers.
   void gather_blockers(std::uint32_t walker, std::int32_t speed);

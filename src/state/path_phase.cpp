@@ -99,10 +99,12 @@ void BattleState::phase_path() {
 
 void BattleState::plan_units(bool fitted2026) {
   scratch.moves.assign(ents.len(), Vec2{});
-  std::vector<std::int32_t> credits;
+  std::vector<std::int32_t>& credits = scratch.stomp_credits;
+  credits.clear();
   if (fitted2026)
     for (std::uint32_t i = 0; i < ents.len(); ++i) credits.push_back(stomp_advance(i));
-  std::vector<std::uint32_t> finished;
+  std::vector<std::uint32_t>& finished = scratch.slides_done;
+  finished.clear();
   const Calib& c = calib();
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || ents.kind[i] != EntityKind::Troop || ents.attached(i)) continue;
@@ -154,7 +156,7 @@ void BattleState::plan_units(bool fitted2026) {
     else
       frame_planned_step(i, goal, req);
   }
-  end_death_slides(std::move(finished));
+  end_death_slides(finished);
 }
 
 void BattleState::frame_planned_step(std::uint32_t slot, std::uint32_t goal,

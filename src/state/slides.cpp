@@ -25,7 +25,7 @@ std::vector<Vec2> BattleState::slide_ends(Team team, Vec2 centre, std::int32_t m
   return out;
 }
 
-void BattleState::end_death_slides(std::vector<std::uint32_t> slots) {
+void BattleState::end_death_slides(const std::vector<std::uint32_t>& slots) {
   for (const std::uint32_t i : slots) {
     ents.death_slide_radius.at(i) = 0;
     ents.death_slide_centre.at(i) = {};
