@@ -1,0 +1,100 @@
+"""Random play over the whole roster, and one fixed battle whose state hash is pinned."""
+
+import random
+import subprocess
+import sys
+
+import pytest
+import skirmosim
+from conftest import SLOTS, START, deck, entity_rows, frame
+from skirmosim import Battle
+
+SEEDS = range(12)
+STEPS = 40
+TICKS = 30
+
+
+def random_battle(seed, roster):
+    rng = random.Random(seed)
+    b = Battle(None, SLOTS)
+    decks = [rng.sample(roster, 8), rng.sample(roster, 8)]
+    b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    return b, rng
+
+
+def legal_commands(b, rng):
+    """At most one command a side, each judged OK by check_deploy on the board as it stands."""
+    out = []
+    for team in (0, 1):
+        if rng.random() < 0.5:
+            continue
+        for _ in range(6):
+            cmd = (team, rng.randrange(4), rng.randrange(0, 18000), rng.randrange(0, 32000))
+            if b.check_deploy(*cmd) == 0:
+                out.append(cmd)
+                break
+    return out
+
+
+def check_invariants(f, tick_before):
+    assert f["tick"] >= tick_before
+    assert f["game_over"] or f["tick"] == tick_before + TICKS
+    for p in f["players"]:
+        assert 0 <= p["elixir_milli"] <= 10000
+        assert len(p["hand"]) == 4
+    for e in entity_rows(f):
+        assert e["team"] in (0, 1)
+        assert 0 <= e["hp"] <= e["max_hp"]
+
+
+def play(seed, roster):
+    b, rng = random_battle(seed, roster)
+    hashes = []
+    for _ in range(STEPS):
+        tick = frame(b)["tick"]
+        cmds = legal_commands(b, rng)
+        rows = b.step(cmds, TICKS)
+        assert [r[1] for r in rows] == [0] * len(cmds)
+        check_invariants(frame(b), tick)
+        hashes.append(b.state_hash())
+    return hashes
+
+
+@pytest.mark.parametrize("seed", SEEDS)
+def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically(seed, ids):
+    roster = sorted(ids.values())
+    assert play(seed, roster) == play(seed, roster)
+
+
+FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
+
+
+def fixed_battle_hash(ids):
+    b = Battle(None, SLOTS)
+    d = deck(ids, FIXED_DECK)
+    b.reset(seed=7, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=None, tower_hp=None,
+            spawns=[])
+    plays = [[(0, 0, 3500, 8000)], [(1, 1, 14500, 24000)], [], [(0, 2, 9000, 6000)]]
+    for i in range(60):
+        b.step(plays[i % len(plays)], 20)
+    return b.state_hash()
+
+
+# The digest of the fixed battle: a change of it is a change of what the engine computes.
+PINNED = 5562697751539337179
+
+
+def test_the_fixed_battle_has_its_pinned_digest(ids):
+    assert fixed_battle_hash(ids) == PINNED
+
+
+def test_the_fixed_battle_has_its_pinned_digest_in_another_process(root):
+    code = (
+        "import json, sys; sys.path.insert(0, %r)\n"
+        "import test_battle_sweep as t, skirmosim\n"
+        "rows = json.loads(skirmosim.Battle(None, t.SLOTS).catalogue_json())\n"
+        "print(t.fixed_battle_hash({r[0]: i for i, r in enumerate(rows)}))\n"
+    ) % str(root / "tests" / "py")
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert int(out.stdout) == PINNED
