@@ -50,7 +50,7 @@ void BattleState::run_phase(Phase p) {
       if (order == TickOrder::ClientSequentialStrike) {
         phase_target_attack_sequential();
       } else {
-        phase_target_with(projectiles.size());
+        phase_target_with(std::nullopt, projectiles.size());
       }
       chase_pass_end();
       scratch.chase_walked.clear();
