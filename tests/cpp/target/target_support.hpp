@@ -35,7 +35,8 @@ struct Rows {
   std::shared_ptr<card::CardDb> db = std::make_shared<card::CardDb>();
   std::vector<std::uint16_t> playable;
   std::uint16_t king = 0, princess = 0, melee = 0, archer = 0, flier = 0, giant = 0, cannon = 0,
-                air_only = 0, sniper = 0, stone = 0, cloak = 0, hater = 0;
+                air_only = 0, sniper = 0, stone = 0, cloak = 0, hater = 0, hatched = 0, shell = 0,
+                seed = 0, slow = 0;
   std::uint16_t invisible_buff = 0, marked_buff = 0;
 
   std::uint16_t add(CardDef d, bool play = true) {
@@ -100,6 +101,19 @@ struct Rows {
     CardDef h = attacker("Hater", 90000, 99000);
     h.deprioritize_buff = marked_buff;
     hater = add(h, false);
+    CardDef hc = attacker("Hatched", 30000, 99000);
+    hc.damage = 250;
+    hc.collision_radius = 7000;
+    hatched = add(hc, false);
+    CardDef sh = attacker("Shell", 21600, 99000);
+    sh.transform_at_hp = card::TransformDef{50, hatched, false, 0};
+    shell = add(sh, false);
+    CardDef sd = attacker("Seed", 21600, 99000);
+    sd.transform_at_hp = card::TransformDef{50, cannon, true, 0};
+    seed = add(sd, false);
+    CardDef sl = attacker("Slow", 21600, 99000);
+    sl.transform_at_hp = card::TransformDef{50, hatched, false, 1000};
+    slow = add(sl, false);
   }
 
   std::int64_t id(std::uint16_t row) const {
