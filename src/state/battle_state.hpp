@@ -19,6 +19,7 @@
 #include "entity.hpp"
 #include "fixed.hpp"
 #include "lib.hpp"
+#include "move16402.hpp"
 #include "path.hpp"
 #include "path16402.hpp"
 #include "result.hpp"
@@ -341,10 +342,20 @@ struct BattleState {
   void rebind_unit(std::uint32_t slot, std::uint16_t row, bool reset_target);
   // Rebinds (or schedules) the units whose hitpoints crossed their card's threshold.
   void health_triggers(std::optional<std::span<const std::uint32_t>> only);
-  void phase_target_attack_sequential() {}
+  // The Target, Attack and path steps of this tick for troops created in the middle of it; with
+  // `one_by_one` each new unit takes its path step alone, seeing the ones before it moved.
+  void first_update(std::span<const std::uint32_t> units, bool one_by_one,
+                    std::span<const move16402::Body> blockers,
+                    std::span<const move16402::Body> bodies);
+  void phase_target_attack_sequential(
+      std::optional<std::span<const std::uint32_t>> /*only*/ = std::nullopt) {}
   void phase_move() {}
   void passes_after_move() {}
-  void phase_attack_for() {}
+  void phase_attack_for(std::optional<std::span<const std::uint32_t>> /*only*/ = std::nullopt) {}
+  void phase_path16402_for(std::optional<std::span<const std::uint32_t>> /*only*/,
+                           std::span<const std::uint32_t> /*no_collide*/,
+                           std::span<const move16402::Body> /*blockers*/,
+                           std::span<const move16402::Body> /*dying*/) {}
   void phase_projectile() {}
   void phase_resolve() {}
   void phase_reap() {}
