@@ -63,11 +63,16 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
                                std::vector<bool>& out) {
   const std::size_t n = ents.len();
   out.assign(n, false);
-  std::vector<std::int64_t> sum(n, 0);
-  std::vector<std::int32_t> eta(n, 0);
+  // A tick without a counted shot allocates nothing.
+  std::vector<std::int64_t> sum;
+  std::vector<std::int32_t> eta;
   bool any = false;
   for (const state::Projectile& p : shots) {
     if (!shots_in_flight_at(ents, p, cards)) continue;
+    if (!any) {
+      sum.assign(n, 0);
+      eta.assign(n, 0);
+    }
     const std::uint32_t u = p.target.index;
     const std::int32_t amount =
         entity::is_crown_tower(ents.kind[u])

@@ -38,6 +38,7 @@ void BattleState::run_phase(Phase p) {
       phase_upkeep();
       break;
     case Phase::Status:
+      scratch.switched.clear();
       phase_status();
       break;
     case Phase::Spawn:

@@ -65,7 +65,7 @@ struct Writeback {
     e.target_locked[u] = false;
   }
   void apply(const target::TargetDecision& d);
-  void take(const target::TargetDecision& d, const CardDef& row);
+  void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur);
 };
 
 void Writeback::apply(const target::TargetDecision& d) {
@@ -76,7 +76,7 @@ void Writeback::apply(const target::TargetDecision& d) {
     e.target[u] = live(cur) ? cur : std::nullopt;
     return;
   }
-  if (c.post_kill_wait == PostKillWait::None) return take(d, row);
+  if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur);
   if (c.post_kill_wait == PostKillWait::AttackFinish && live(cur))
     e.target_doomed[u] = doomed_now(cur);
   if (c.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && e.retarget_wait[u] > 0 &&
@@ -144,12 +144,13 @@ void Writeback::apply(const target::TargetDecision& d) {
       if (wait > 0) return;
     }
   }
-  take(d, row);
+  take(d, row, cur);
 }
 
-void Writeback::take(const target::TargetDecision& d, const CardDef& row) {
+// `cur` is the target the unit held when the write-back reached it.
+void Writeback::take(const target::TargetDecision& d, const CardDef& row,
+                     std::optional<EntityId> cur) {
   const std::uint32_t u = d.unit;
-  const std::optional<EntityId> cur = e.target[u];
   const std::optional<EntityId>& next = d.target;
   const bool changed = next != cur;
   if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {

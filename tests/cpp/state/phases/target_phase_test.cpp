@@ -155,6 +155,44 @@ TEST(TargetPhase, ShotsInFlightDoomTheirTarget) {
   EXPECT_EQ(b.s.ents.target[shooter], b.id(other));
 }
 
+// The swing in progress when the target changes: a cancel resets it, a windup switched to an
+// enemy already in reach runs on, any other switch of a windup resets it.
+TEST(TargetPhase, TheSwingInProgress) {
+  struct Case {
+    const char* name;
+    bool locked_far;  // the old target just past the lock's hold distance
+    std::int32_t new_y;
+    AttackPhase phase;
+    bool runs_on;
+  } cases[] = {
+      {"a cancelled lock", true, 200000, AttackPhase::Cooldown, false},
+      {"a windup switched into reach", false, 20000, AttackPhase::Windup, true},
+      {"a windup switched out of reach", false, 60000, AttackPhase::Windup, false},
+      {"a cooldown switched out of reach", false, 60000, AttackPhase::Cooldown, true},
+  };
+  for (const Case& k : cases) {
+    Calib c = Calib::shipped();
+    c.preserve_target_if_hit_started = true;
+    c.preserve_target_scope = PreserveTargetScope::AllAttackers;
+    Board b(c);
+    const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+    const std::int32_t hold = 21600 + c.cancel_hit_from_long_distance_range + 18000;
+    const std::uint32_t old =
+        b.put(Team::Red, rows().melee, at(k.locked_far ? hold + 1 : 90000, 0));
+    const std::uint32_t fresh = b.put(Team::Red, rows().melee, at(0, k.new_y));
+    b.s.ents.target[u] = b.id(old);
+    b.s.ents.target_locked[u] = k.locked_far;
+    b.s.ents.fired_at[u] = b.id(old);
+    b.s.ents.attack_phase[u] = k.phase;
+    b.s.ents.attack_ms[u] = 400;
+    b.phase();
+    const bool switched = b.s.ents.target[u] == b.id(fresh);
+    EXPECT_TRUE(k.locked_far || switched) << k.name;
+    EXPECT_EQ(b.s.ents.attack_ms[u] == 400, k.runs_on) << k.name;
+    EXPECT_EQ(b.s.ents.fired_at[u].has_value(), !switched) << "a new target clears the lock";
+  }
+}
+
 TEST(TargetPhase, TheTickLetsCrownTowersAcquire) {
   Board b(Calib::shipped(), true);
   const std::uint32_t tower = b.s.towers[0][1]->index;
