@@ -36,7 +36,7 @@ struct Rows {
   std::vector<std::uint16_t> playable;
   std::uint16_t king = 0, princess = 0, melee = 0, archer = 0, flier = 0, giant = 0, cannon = 0,
                 air_only = 0, sniper = 0, stone = 0, cloak = 0, hater = 0, hatched = 0, shell = 0,
-                seed = 0, slow = 0;
+                seed = 0, slow = 0, beam = 0;
   std::uint16_t invisible_buff = 0, marked_buff = 0;
 
   std::uint16_t add(CardDef d, bool play = true) {
@@ -114,6 +114,9 @@ struct Rows {
     CardDef sl = attacker("Slow", 21600, 99000);
     sl.transform_at_hp = card::TransformDef{50, hatched, false, 1000};
     slow = add(sl, false);
+    CardDef bm = attacker("Beam", 21600, 99000);
+    bm.variable_damage = card::VariableDamageDef{200, 400, 2000, 2000};
+    beam = add(bm, false);
   }
 
   std::int64_t id(std::uint16_t row) const {

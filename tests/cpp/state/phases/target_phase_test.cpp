@@ -41,6 +41,30 @@ TEST(TargetPhase, AKillBetweenAttacksRetargetsAtOnce) {
   EXPECT_EQ(b.s.ents.target[u], b.id(next));
 }
 
+// A ramping attacker that loses reach of its target mid-attack waits before it takes another,
+// unless the new one is already in reach.
+TEST(TargetPhase, ReachLossWait) {
+  for (const bool next_in_reach : {false, true}) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().beam, centre());
+    const std::uint32_t old = b.put(Team::Red, rows().melee, at(0, 80000));
+    const std::uint32_t next = b.put(Team::Red, rows().melee, at(next_in_reach ? 30000 : 60000, 0));
+    b.s.ents.target[u] = b.id(old);
+    b.s.ents.attack_phase[u] = AttackPhase::Cooldown;
+    b.s.ents.attack_ms[u] = 900;
+    b.phase();
+    if (next_in_reach) {
+      EXPECT_EQ(b.s.ents.retarget_wait[u], 0);
+      EXPECT_EQ(b.s.ents.target[u], b.id(next));
+    } else {
+      EXPECT_EQ(b.s.ents.retarget_wait[u], 5);
+      EXPECT_EQ(b.s.ents.target[u], std::nullopt);
+      EXPECT_EQ(b.s.ents.attack_phase[u], AttackPhase::Idle);
+      EXPECT_EQ(b.s.ents.attack_ms[u], 0);
+    }
+  }
+}
+
 TEST(TargetPhase, AWaitFrozenWhileHeld) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
