@@ -2,6 +2,7 @@
 
 #include "../../target/target_support.hpp"
 #include "combat/shots_in_flight.hpp"
+#include "fault.hpp"
 
 namespace {
 
@@ -236,6 +237,8 @@ TEST(TargetPhase, ATargetThatDiedThisTickOrAnEmptyBoardNeverFault) {
   b.s.ents.hp[t] = 0;
   b.phase();
   EXPECT_EQ(b.s.ents.target[u], std::nullopt);
+  b.s.config.calib.post_kill_wait_ticks = 40000;
+  EXPECT_THROW(b.phase(), Fault) << "a wait longer than its 16-bit counter";
 }
 
 }  // namespace
