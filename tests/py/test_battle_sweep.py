@@ -43,9 +43,14 @@ def check_invariants(f, tick_before):
     for p in f["players"]:
         assert 0 <= p["elixir_milli"] <= 10000
         assert len(p["hand"]) == 4
-    for e in entity_rows(f):
+    rows = entity_rows(f)
+    team_of = {e["uid"]: e["team"] for e in rows}
+    for e in rows:
         assert e["team"] in (0, 1)
         assert 0 <= e["hp"] <= e["max_hp"]
+        # A target is a live enemy on the board.
+        if e["target_uid"] != -1:
+            assert team_of.get(e["target_uid"], e["team"]) != e["team"]
 
 
 def play(seed, roster):
