@@ -4,6 +4,7 @@
 
 #include "combat/shared_rules.hpp"
 #include "path.hpp"
+#include "state/battle_state.hpp"
 
 namespace skirmosim::combat {
 
@@ -59,6 +60,15 @@ std::vector<bool> doomed_by_shots_in_flight(const Entities& ents,
     doomed[i] = carried[i] >= need && latest[i] <= DOOMED_ETA_LIMIT_MS;
   }
   return doomed;
+}
+
+std::vector<bool> doomed_by_shots_in_flight(const state::BattleState& bs, std::size_t shots) {
+  const state::Calib& c = bs.calib();
+  const std::span<const state::Projectile> all(bs.projectiles);
+  return doomed_by_shots_in_flight(
+      bs.ents, all.first(std::min(shots, all.size())), c.crown_rounding, c.tick_ms,
+      c.projectile_step == state::ProjectileStep::ClientNativeTruncated,
+      c.doomed_set_shots == state::DoomedSetShots::ClientHomingOnly ? &bs.cards() : nullptr);
 }
 
 std::vector<bool> throwers_out(const Entities& ents, std::span<const state::Projectile> shots) {

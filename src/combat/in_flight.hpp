@@ -11,6 +11,10 @@
 #include "state/ledger/laws.hpp"
 #include "state/projectile.hpp"
 
+namespace skirmosim::state {
+struct BattleState;
+}
+
 namespace skirmosim::combat {
 
 inline constexpr std::int32_t DOOMED_ETA_LIMIT_MS = 600;
@@ -30,6 +34,10 @@ std::vector<bool> doomed_by_shots_in_flight(const Entities& ents,
                                             std::span<const state::Projectile> shots,
                                             state::CrownRounding rounding, std::int32_t tick_ms,
                                             bool native_steps, const card::CardDb* homing_only);
+
+// The same over the battle's first `shots` projectiles (all of them when it is larger), with the
+// battle's laws: the catalogue is read only under the homing-only rule.
+std::vector<bool> doomed_by_shots_in_flight(const state::BattleState& bs, std::size_t shots);
 
 // One flag per slot for the throwers whose thrown straight shot is still out; empty when none.
 std::vector<bool> throwers_out(const Entities& ents, std::span<const state::Projectile> shots);

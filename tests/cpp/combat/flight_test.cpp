@@ -1,9 +1,9 @@
-#include "combat/flight.hpp"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "combat/flight.hpp"
+#include "combat/straight.hpp"
 #include "flight_support.hpp"
 
 namespace {
@@ -251,6 +251,26 @@ TEST(Flight, DegenerateShots) {
   const auto hits = b.take_hits();
   ASSERT_EQ(hits.size(), 4u);
   for (const Hit& h : hits) EXPECT_EQ(b.s.ents.team[h.target.index], Team::Red);
+}
+
+// Huge reaches of straight shots and chains take every unit in them, without an overflow.
+TEST(Flight, HugeReaches) {
+  Board b;
+  const std::uint32_t t = b.unit(Team::Red, MID);
+  const std::uint32_t far = b.unit(Team::Red, MID + Vec2{30000, 50000});
+  Projectile p = b.straight(MID, MID + Vec2{0, 90000}, 18000, INT32_MAX);
+  p.straight->stop_on_hit = true;
+  EXPECT_TRUE(
+      combat::straight_hits(b.s, p, MID.x, MID.y, b.s.dmg.hits, b.s.effects, b.scratch, b.s.tick));
+  EXPECT_EQ(b.take_hits().size(), 5u);  // both units and Red's three towers
+  Projectile c = b.shot(MID, t, 18000);
+  c.chain = state::ChainHop{1, INT32_MAX, {b.id(t)}, 0, std::nullopt};
+  c.splash = 0;
+  b.s.projectiles = {c};
+  b.deflectors = {{b.id(t), INT32_MAX}};
+  b.pass();
+  ASSERT_EQ(b.hops.size(), 1u);  // the chain hop; no deflected copy without a firer
+  EXPECT_EQ(b.hops[0].target, b.id(far));
 }
 
 // The hop list has one owner at a time.

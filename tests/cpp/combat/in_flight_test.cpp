@@ -116,6 +116,21 @@ TEST(InFlight, CrownTowerShare) {
   EXPECT_FALSE(d.doomed({p}));
 }
 
+// Over the battle: the laws in force and only the first shots the caller names.
+TEST(InFlight, OverTheBattle) {
+  Doom d;
+  Projectile lob = d.at(1, 1000);
+  lob.firer_card = d.b.lobber;
+  Projectile bow = lob;
+  bow.firer_card = d.b.bowman;
+  d.b.s.projectiles = {lob, bow};
+  EXPECT_FALSE(combat::doomed_by_shots_in_flight(d.b.s, 1)[d.u]);  // homing only, shipped
+  EXPECT_TRUE(combat::doomed_by_shots_in_flight(d.b.s, 2)[d.u]);
+  d.b.s.config.calib.doomed_set_shots = DoomedSetShots::EveryShot;
+  EXPECT_TRUE(combat::doomed_by_shots_in_flight(d.b.s, 1)[d.u]);
+  EXPECT_FALSE(combat::doomed_by_shots_in_flight(d.b.s, 0)[d.u]);
+}
+
 TEST(InFlight, ThrowersOut) {
   Board b;
   const std::uint32_t thrower = b.unit(Team::Blue, MID);

@@ -305,14 +305,19 @@ TEST(Straight, SparksOfALandedCarrier) {
     EXPECT_EQ(s.straight->hit, std::vector<EntityId>{b.id(at)});
     EXPECT_FALSE(s.buff.has_value());
   }
-  // The middle spark strikes the unit ahead, and with only_enemies set never the Blue one.
+  // Then they fly: the middle one strikes the unit ahead, none the Blue one at the middle aim,
+  // and each ends on the step that reaches its aim.
   b.s.projectiles = b.hops;
   b.pass();
   const auto next = b.take_hits();
   ASSERT_EQ(next.size(), 1u);
   EXPECT_EQ(next[0].target, b.id(ahead));
+  ASSERT_EQ(b.s.projectiles.size(), 3u);
+  const Vec2 first[] = {{157950, 305298}, {153000, 306000}, {148050, 305298}};
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(b.s.projectiles[k].pos, first[k]);
   b.pass();
   EXPECT_TRUE(b.take_hits().empty());
+  EXPECT_TRUE(b.s.projectiles.empty());
   (void)own;
 }
 
