@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "combat/damage.hpp"
+#include "combat/fire.hpp"
 #include "combat/hops.hpp"
-#include "combat/shared_rules.hpp"
 #include "combat/straight.hpp"
 #include "combat/struck.hpp"
 #include "path.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "combat/shared_rules.hpp"
 #include "combat/struck.hpp"
 #include "state/battle_state.hpp"
+#include "target.hpp"
 
 namespace skirmosim::combat {
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "combat/damage.hpp"
+#include "combat/fire.hpp"
 #include "combat/flight.hpp"
-#include "combat/shared_rules.hpp"
+#include "combat/spell_hit.hpp"
 #include "combat/struck.hpp"
 #include "state/battle_state.hpp"
 
@@ -16,6 +18,10 @@ using state::Projectile;
 namespace {
 
 i128 sq(i128 v) { return v * v; }
+
+spell::HitContext hit_context(const state::BattleState& bs) {
+  return spell::HitContext{bs.ents, bs.spatial, bs.cards(), bs.calib()};
+}
 
 // A rider on a live mount, or a unit under ground, is out of reach by the laws in force.
 bool shielded_by_law(const state::BattleState& bs, std::uint32_t i) {
@@ -108,7 +114,8 @@ bool straight_hits(const state::BattleState& bs, Projectile& shot, std::int32_t 
                               fixed::mul<std::int64_t>(axe->strong_damage, *mult) / 100)
                         : axe->strong_damage;
         if (fixed::mul(2, st.t) <= st.period)
-          spell::push_from(bs, shot.team, i, src.x, src.y, axe->push, false, false, effects);
+          spell::push_from(hit_context(bs), shot.team, i, src.x, src.y, axe->push, false, false,
+                           effects);
       }
     }
     const std::int32_t amount =
@@ -127,7 +134,8 @@ bool straight_hits(const state::BattleState& bs, Projectile& shot, std::int32_t 
       b.before_damage = shot.buff_first;
       effects.buffs.push_back(b);
     }
-    if (st.push > 0) spell::push_from(bs, shot.team, i, x, y, st.push, st.push_all, false, effects);
+    if (st.push > 0)
+      spell::push_from(hit_context(bs), shot.team, i, x, y, st.push, st.push_all, false, effects);
     struck = true;
   }
   return struck;

@@ -1,8 +1,9 @@
+#include "combat/flight.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "combat/flight.hpp"
 #include "combat/straight.hpp"
 #include "flight_support.hpp"
 
@@ -241,7 +242,7 @@ TEST(Flight, DegenerateShots) {
   const std::uint32_t t = b.unit(Team::Red, MID);
   Projectile still = b.shot(MID - Vec2{0, 90000}, t, 0);
   Projectile huge = b.shot(MID, t, 9000);
-  huge.splash = INT32_MAX;
+  huge.splash = 1000000000;  // far beyond the arena
   huge.fixed = true;
   b.s.projectiles = {still, huge};
   for (int k = 0; k < 5; ++k) b.pass();

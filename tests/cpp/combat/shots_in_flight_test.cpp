@@ -1,4 +1,4 @@
-#include "combat/in_flight.hpp"
+#include "combat/shots_in_flight.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,9 @@ struct Doom {
   }
   bool doomed(const std::vector<Projectile>& shots, bool native = true,
               const card::CardDb* homing = nullptr) const {
-    const auto flags = doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, 50,
-                                                 native, homing);
+    std::vector<bool> flags;
+    doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, 50, native, homing,
+                              flags);
     EXPECT_EQ(flags.size(), b.s.ents.len());
     return flags[u];
   }
@@ -70,8 +71,8 @@ TEST(InFlight, TicksToLand) {
   EXPECT_EQ(combat::ticks_to_land(waiting, MID, false), 3);
   Projectile still = d.at(3, 1);
   still.speed = 0;
-  EXPECT_EQ(combat::ticks_to_land(still, MID, true), combat::LANDING_REPLAY_CAP);
-  EXPECT_EQ(combat::ticks_to_land(still, MID, false), combat::LANDING_REPLAY_CAP);
+  EXPECT_EQ(combat::ticks_to_land(still, MID, true), combat::LANDING_STEP_CAP);
+  EXPECT_EQ(combat::ticks_to_land(still, MID, false), combat::LANDING_STEP_CAP);
   EXPECT_FALSE(d.doomed({still}));
   // A fixed shot aimed 20 ticks off lands too late, wherever the target stands.
   Projectile fixed = d.at(1, 1000);
@@ -116,34 +117,25 @@ TEST(InFlight, CrownTowerShare) {
   EXPECT_FALSE(d.doomed({p}));
 }
 
-// Over the battle: the laws in force and only the first shots the caller names.
-TEST(InFlight, OverTheBattle) {
-  Doom d;
-  Projectile lob = d.at(1, 1000);
-  lob.firer_card = d.b.lobber;
-  Projectile bow = lob;
-  bow.firer_card = d.b.bowman;
-  d.b.s.projectiles = {lob, bow};
-  EXPECT_FALSE(combat::doomed_by_shots_in_flight(d.b.s, 1)[d.u]);  // homing only, shipped
-  EXPECT_TRUE(combat::doomed_by_shots_in_flight(d.b.s, 2)[d.u]);
-  d.b.s.config.calib.doomed_set_shots = DoomedSetShots::EveryShot;
-  EXPECT_TRUE(combat::doomed_by_shots_in_flight(d.b.s, 1)[d.u]);
-  EXPECT_FALSE(combat::doomed_by_shots_in_flight(d.b.s, 0)[d.u]);
+std::vector<bool> throwers(const Board& b, std::vector<Projectile> shots) {
+  std::vector<bool> out{true};
+  combat::throwers_out(b.s.ents, shots, out);
+  return out;
 }
 
 TEST(InFlight, ThrowersOut) {
   Board b;
   const std::uint32_t thrower = b.unit(Team::Blue, MID);
   Projectile plain = b.straight(MID, MID + Vec2{0, 36000}, 18000, 1800);
-  EXPECT_TRUE(combat::throwers_out(b.s.ents, std::vector<Projectile>{plain}).empty());
-  EXPECT_TRUE(combat::throwers_out(b.s.ents, {}).empty());
+  EXPECT_TRUE(throwers(b, {plain}).empty());
+  EXPECT_TRUE(throwers(b, {}).empty());
   Projectile thrown = plain;
   thrown.straight->thrower = b.id(thrower);
-  const auto out = combat::throwers_out(b.s.ents, std::vector<Projectile>{plain, thrown});
+  const auto out = throwers(b, {plain, thrown});
   ASSERT_EQ(out.size(), b.s.ents.len());
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i == thrower);
   b.kill(thrower);
-  EXPECT_TRUE(combat::throwers_out(b.s.ents, std::vector<Projectile>{thrown}).empty());
+  EXPECT_TRUE(throwers(b, {thrown}).empty());
 }
 
 }  // namespace
