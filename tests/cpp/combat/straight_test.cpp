@@ -347,4 +347,42 @@ TEST(Straight, SparksDefaultBearingAndOwnSide) {
   }
 }
 
+// A held shot stands at its launch point, tested there unless the law leaves a stopping one
+// untested; a shot that reaches its aim ends, its firer's fireworks leaving their small area where
+// it stood before that last step.
+TEST(Straight, HeldShotsAndTheEnd) {
+  for (const auto law : {HeldShotTest::Tested, HeldShotTest::Client15535Untested}) {
+    SCOPED_TRACE(static_cast<int>(law));
+    Start st;
+    st.calib.held_shot_test = law;
+    Board b(st);
+    const std::uint32_t u = b.unit(Team::Red, MID, 1000, 1000);
+    Projectile p = b.straight(MID, MID + Vec2{0, 36000}, 18000, 1800);
+    p.straight->hold = 1;
+    p.straight->stop_on_hit = true;
+    p.firer_card = b.fireworks;
+    p.src_level = 3;
+    b.s.projectiles.push_back(p);
+    b.pass();
+    if (law == HeldShotTest::Tested) {
+      EXPECT_EQ(b.take_hits(), (std::vector<Hit>{Hit{b.id(u), 100, false, false}}));
+      EXPECT_TRUE(b.s.projectiles.empty());  // stopped on the hit
+      ASSERT_EQ(b.areas.size(), 1u);
+      EXPECT_EQ(b.areas[0].pos, MID);
+      continue;
+    }
+    EXPECT_TRUE(b.take_hits().empty());
+    ASSERT_EQ(b.s.projectiles.size(), 1u);
+    EXPECT_EQ(b.s.projectiles[0].straight->hold, 0);
+    b.pass();  // flies to MID + 18000: out of reach
+    EXPECT_TRUE(b.take_hits().empty());
+    EXPECT_TRUE(b.areas.empty());
+    b.pass();  // reaches the aim: ends untested
+    EXPECT_TRUE(b.s.projectiles.empty());
+    EXPECT_EQ(b.areas, (std::vector<AreaRelease>{AreaRelease{std::nullopt, 3, MID + Vec2{0, 18000},
+                                                             combat::SELECT_FIREWORKS_SMALL,
+                                                             b.fireworks, Team::Blue}}));
+  }
+}
+
 }  // namespace
