@@ -97,6 +97,57 @@ TEST(Flight, DeadTargetAndReleases) {
                                      Team::Blue}));
 }
 
+// A splash landing: one hit per enemy in the radius, the enchant bonus on every victim (the crown
+// bonus on a tower), the shot's buff on every struck unit, and under the landing law for hiding
+// buildings the primary hit passes a hide.
+TEST(Flight, SplashLanding) {
+  Start st;
+  st.calib.shot_at_hiding_building = ShotAtHidingBuilding::Client15535Lands;
+  Board b(st);
+  const std::uint32_t t = b.unit(Team::Red, MID);
+  const std::uint32_t tower = b.unit(Team::Red, MID + Vec2{20000, 0}, 3000, 9000, false,
+                                     EntityKind::PrincessTower, catalogue().princess);
+  b.unit(Team::Blue, MID + Vec2{0, 5000});  // own side: spared
+  b.unit(Team::Red, MID + Vec2{0, 40000});  // out of the radius
+  Projectile p = b.shot(MID - Vec2{0, 18000}, t, 18000, 100);
+  p.splash = 12000;
+  p.crown_pct = 50;
+  p.bonus = 7;
+  p.bonus_crown = 3;
+  p.buff = BuffApply{2, 900};
+  b.s.projectiles.push_back(p);
+  b.pass();
+  EXPECT_EQ(b.take_hits(), (std::vector<Hit>{Hit{b.id(t), 107, true, false},
+                                             Hit{b.id(tower), 50 + 3, false, false}}));
+  ASSERT_EQ(b.s.effects.buffs.size(), 2u);
+  EXPECT_EQ(b.s.effects.buffs[0].target, b.id(t));
+  EXPECT_EQ(b.s.effects.buffs[1].target, b.id(tower));
+}
+
+// The releases of a landing: the card's projectile area ahead of the aim in the shot's own
+// forward direction, with the shot's target as its parent.
+TEST(Flight, ProjectileAreaAhead) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    Board b;
+    auto db = std::make_shared<card::CardDb>(*b.s.config.cards);
+    CardDef r = base_row("Bomber", CardKind::Troop, 2);
+    r.projectile_area =
+        card::SpellDef{card::SpellShape::AreaEffect{}, card::SpellPlacement::Anywhere{}};
+    r.projectile_area_ahead = 900;
+    const std::uint16_t bomber = db->push(r).value();
+    b.s.config.cards = db;
+    const std::uint32_t t = b.unit(team == Team::Blue ? Team::Red : Team::Blue, MID);
+    Projectile p = b.shot(MID, t, 18000);
+    p.team = team;
+    p.release = std::pair<std::uint16_t, std::int32_t>{bomber, 4};
+    b.s.projectiles.push_back(p);
+    b.pass();
+    const std::int32_t ahead = team == Team::Blue ? 900 : -900;
+    EXPECT_EQ(b.areas, (std::vector<AreaRelease>{AreaRelease{b.id(t), 4, MID + Vec2{0, ahead},
+                                                             std::nullopt, bomber, team}}));
+  }
+}
+
 // The crown-tower share of a single-target hit under each rounding, with the crown bonus added.
 TEST(Flight, CrownTowerShare) {
   struct Case {
