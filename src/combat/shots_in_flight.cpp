@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/damage.hpp"
 #include "fault.hpp"
 #include "fixed.hpp"
 #include "path.hpp"
@@ -10,27 +11,6 @@ namespace skirmosim::combat {
 
 using fixed::add;
 using fixed::mul;
-
-namespace {
-
-// The crown-tower share of an amount at a percent, rounded by the law.
-std::int32_t tower_share(std::int32_t amount, std::int32_t pct, state::CrownRounding law) {
-  std::int64_t r = 0;
-  switch (law) {
-    case state::CrownRounding::CeilKeptShare:
-      r = 99;
-      break;
-    case state::CrownRounding::Floor:
-      r = 0;
-      break;
-    case state::CrownRounding::RoundHalfUp:
-      r = 50;
-      break;
-  }
-  return fixed::narrow<std::int32_t>(add(mul<std::int64_t>(amount, pct), r) / 100);
-}
-
-}  // namespace
 
 bool shots_in_flight_at(const Entities& ents, const state::Projectile& p,
                         const card::CardDb* cards) {
@@ -76,7 +56,7 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
     const std::uint32_t u = p.target.index;
     const std::int32_t amount =
         entity::is_crown_tower(ents.kind[u])
-            ? add(tower_share(p.damage, p.crown_pct, rounding), p.bonus_crown)
+            ? add(crown_share(p.damage, p.crown_pct, rounding), p.bonus_crown)
             : add(p.damage, p.bonus);
     sum[u] = add<std::int64_t>(sum[u], amount);
     const Vec2 dest = p.fixed ? p.aim : ents.pos[u];

@@ -27,6 +27,7 @@
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
+#include "state/phases/effects.hpp"
 #include "state/projectile.hpp"
 #include "state/records.hpp"
 #include "state/spell.hpp"
@@ -115,6 +116,13 @@ struct Scratch {
   std::vector<bool> slap_air;
   std::vector<std::int64_t> doomed_sums;
   std::vector<std::pair<std::uint32_t, std::int32_t>> casting_stuns;
+  std::vector<std::uint8_t> throwers;   // per slot: its thrown straight shot still flies
+  std::vector<EntityId> extra_targets;  // of the attack being fired
+  std::vector<EntityId> first_hits;     // from hits landed at once, for the Resolve phase
+  std::vector<EntityId> shield_breaks;
+  std::vector<EntityId> kamikaze_deaths;                           // leave no death spawn
+  std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
+  DrainScratch drain;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -351,7 +359,18 @@ struct BattleState {
       std::optional<std::span<const std::uint32_t>> /*only*/ = std::nullopt) {}
   void phase_move() {}
   void passes_after_move() {}
-  void phase_attack_for(std::optional<std::span<const std::uint32_t>> /*only*/ = std::nullopt) {}
+  // The Attack phase over every live unit, or only over the listed slots.
+  void phase_attack_for(std::optional<std::span<const std::uint32_t>> only = std::nullopt);
+  void attack_unit(std::uint32_t slot);
+  // Whether the unit's alternative attack runs next.
+  bool select_attack(std::uint32_t slot) const;
+  void swing_started(std::uint32_t slot);
+  // True when the unit's special attack owns this tick.
+  bool special_step(std::uint32_t slot, bool may_start);
+  // Lands the damage buffer's hits from `from` on at once.
+  void land_strike(std::size_t from);
+  // Drains the effect buffer in its fixed order.
+  void apply_effects();
   void phase_path16402_for(std::optional<std::span<const std::uint32_t>> /*only*/,
                            std::span<const std::uint32_t> /*no_collide*/,
                            std::span<const move16402::Body> /*blockers*/,

@@ -58,6 +58,7 @@ void BattleState::run_phase(Phase p) {
       scratch.chase_start.clear();
       break;
     case Phase::Path:
+      apply_effects();
       phase_path();
       break;
     case Phase::Move:

@@ -1,0 +1,425 @@
+// The Attack phase: every unit's attack cycle one tick on, and the follow-ups of a released hit.
+
+#include <algorithm>
+
+#include "combat/fire.hpp"
+#include "fixed.hpp"
+#include "move16402.hpp"
+#include "state/battle_state.hpp"
+#include "state/held.hpp"
+#include "target.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+// The slots whose thrown straight shot is still out; empty when none is.
+void mark_throwers(const Entities& e, const std::vector<Projectile>& shots,
+                   std::vector<std::uint8_t>& out) {
+  out.clear();
+  for (const Projectile& p : shots) {
+    if (!p.straight || !p.straight->thrower || !e.is_alive(*p.straight->thrower)) continue;
+    if (out.empty()) out.assign(e.len(), 0);
+    out[p.straight->thrower->index] = 1;
+  }
+}
+
+template <class Run>
+bool holds(const std::vector<Run>& runs, EntityId id) {
+  return std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return r.id == id; });
+}
+
+// The attack progress a tick gives under the unit's hit speed buffs.
+std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
+  const std::int32_t t = s.calib().tick_ms;
+  if (s.calib().hit_speed_buff == HitSpeedBuff::None) return t;
+  std::int64_t up = 100, slow = 0;
+  for (const BuffSlot& b : s.ents.buffs_of(i)) {
+    const BuffDef* d = status::slot_def(s.cards().buffs, b);
+    if (!d) continue;
+    if (d->hit_speed_pct > up) up = d->hit_speed_pct;
+    if (d->hit_speed_pct < 0) slow = std::max<std::int64_t>(slow, -std::int64_t{d->hit_speed_pct});
+  }
+  const std::int64_t scaled = fixed::mul<std::int64_t>(t, up) / 100;
+  return fixed::narrow<std::int32_t>(
+      fixed::mul<std::int64_t>(scaled, std::clamp<std::int64_t>(100 - slow, 0, 100)) / 100);
+}
+
+struct Cycle {
+  AttackPhase phase = AttackPhase::Idle;
+  std::int32_t ms = 0;
+  std::int32_t load = 0;
+  bool hit = false;
+  bool charged = false;
+};
+
+}  // namespace
+
+void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
+  mark_throwers(ents, projectiles, scratch.throwers);
+  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    if (!ents.alive[i] || row(ents.card[i]).hit_speed_ms < 1) continue;
+    if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
+    attack_unit(i);
+  }
+  scratch.throwers.clear();
+}
+
+void BattleState::attack_unit(std::uint32_t i) {
+  const Calib& c = calib();
+  const card::CardDef& def = row(ents.card[i]);
+  const EntityId self = ents.id_of(i);
+  const std::int32_t t_ms = c.tick_ms;
+  const bool hook = c.special_hook == SpecialHook::ClientHookDrag;
+
+  // ---- the gate ----
+  const bool held = held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun);
+  const bool thrower = !scratch.throwers.empty() && scratch.throwers[i] != 0;
+  const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
+                       ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
+  bool barred = holds(chains, self);
+  barred = barred || std::any_of(spins.begin(), spins.end(), [&](const SpinRun& r) {
+             return r.id == self && r.began.has_value();
+           });
+  barred = barred || std::any_of(lifts.begin(), lifts.end(), [&](const LiftRun& r) {
+             if (r.id != self || r.ground >= cards().rows.size()) return false;
+             const auto& ab = row(r.ground).ability;
+             const auto* g = ab ? ab->effect.get_if<card::AbilityEffect::GroundToAir>() : nullptr;
+             if (!g) return false;
+             const std::int64_t tt = t_ms < 2 ? 1 : t_ms;
+             return std::int64_t{tick} >=
+                    std::int64_t{r.fired} + (std::int64_t{g->total_ms} - g->transition_ms) / tt;
+           });
+  barred = barred || ents.deploy_ms[i] != 0 || blocked ||
+           std::any_of(warps.runs.begin(), warps.runs.end(),
+                       [&](const WarpRun& r) { return r.id == self && !r.arrived; });
+  barred = barred || ents.jumping[i] || ents.dash_state[i] == DashState::Dashing ||
+           ents.hide[i] == HideState::Hidden ||
+           (ents.hide[i] == HideState::Rising && c.hide_rise_law == RiseLaw::EngineRisingPhase);
+
+  bool may = !barred;
+  bool special_called = false;
+  if (may) {
+    if (ents.kind[i] == EntityKind::KingTower) may = king_active[team_index(ents.team[i])];
+    if (hook) {
+      if (special_step(i, may)) return;
+      special_called = true;
+    }
+  }
+  if (!may) {
+    if (hook && !special_called && special_step(i, false)) return;
+    if (ents.stun_ms[i] > 0) {
+      for (const HeroUnit& h : hero_units)
+        if (h.id == self && h.casting && def.ability && def.ability->keep_target) return;
+    }
+  }
+
+  // ---- the cycle ----
+  const std::int32_t h_ms = def.hit_speed_ms;
+  const std::int32_t l_ms = def.load_time_ms;
+  const std::int32_t l0 = std::max(l_ms, 0);
+  const auto& tgt = ents.target[i];
+  const bool valid = standing(tgt);
+  const AttackPhase old_phase = ents.attack_phase[i];
+  const std::int32_t old_ms = ents.attack_ms[i];
+  Cycle cy{old_phase, old_ms, ents.attack_load_ms[i], false, false};
+
+  // The unit's reach this tick, with the range of its selected attack.
+  const auto in_reach = [&](bool walk_rule) {
+    std::int32_t own_r = ents.radius[i];
+    if (walk_rule && ents.route_goal[i]) {
+      switch (c.variable_damage_walk_reach) {
+        case VariableDamageWalkReach::RangePlusBothRadii:
+          break;
+        case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
+          if (def.variable_damage && def.flying_height > 0) own_r = 0;
+          break;
+        case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
+          if (def.variable_damage || def.combo) own_r = 0;
+          break;
+      }
+    }
+    std::int32_t range = def.range;
+    if (def.evo && def.evo->snipe && ents.attack_seq[i] == 1) {
+      range = def.evo->snipe->reach;
+    } else if (def.evo && def.evo->spear && ents.attack_seq[i] == 1) {
+      range = def.evo->spear->max;
+    }
+    const std::uint32_t j = tgt->index;
+    return target::in_attack_range(c.add_character_range_to_radius,
+                                   c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                                   ents.pos[i].x, ents.pos[i].y, range, own_r, ents.pos[j].x,
+                                   ents.pos[j].y, ents.radius[j]);
+  };
+
+  if (c.attack_cycle == AttackCycle::ProgressCredit) {
+    const std::int32_t s_ms = progress_step(*this, i);
+    bool stands = ents.load_hold[i] == 2;
+    if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld)
+      stands = stands || held ||
+               (!ents.push_active[i] && (ents.knock_ms[i] > 0 || ents.hooked_by[i].has_value()));
+    if (!stands) cy.load = std::max(fixed::sub(cy.load, t_ms), 0);
+    std::int32_t refund = cy.load;
+    if (def.load_first_hit && old_ms > 0 && old_ms < h_ms &&
+        c.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded)
+      refund = std::max(l0 - old_ms, 0);
+    if (s_ms <= 0 || !may) {
+      // frozen: only the load timer moves
+    } else if (h_ms <= 0 || !valid) {
+      cy = {AttackPhase::Idle, 0, refund, false, false};
+    } else {
+      const bool reach = in_reach(true);
+      std::int32_t p = old_ms;
+      const std::int32_t q = p / h_ms, r = p % h_ms;
+      if (!reach && r <= t_ms) {
+        cy = {AttackPhase::Idle, 0, refund, false, false};
+      } else {
+        bool waiting = false;
+        if (ents.charged[i] && def.charge &&
+            c.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup) {
+          p = fixed::add(p, h_ms - r);
+          cy.charged = true;
+        } else if (p > 0) {
+          p = fixed::add(p, s_ms);
+        } else if (l_ms <= h_ms) {
+          p = fixed::add(l0 - cy.load, s_ms);
+          cy.load = l0;
+        } else if (cy.load <= h_ms) {
+          p = s_ms;
+          cy.load = 0;
+        } else {
+          waiting = true;
+        }
+        cy.ms = p;
+        cy.hit = !waiting && p / h_ms > q;
+        cy.phase = cy.hit ? AttackPhase::Cooldown : AttackPhase::Windup;
+        if (cy.hit) cy.load = l0;
+      }
+    }
+  } else {
+    cy.load = 0;
+    if (may) {
+      const std::int32_t cool = std::max(h_ms - l0, 0);
+      const auto windup_reach = [&] { return valid && in_reach(false); };
+      bool windup = false;
+      switch (old_phase) {
+        case AttackPhase::Cooldown:
+          cy.ms = fixed::add(old_ms, t_ms);
+          if (cy.ms >= cool) {
+            if (windup_reach()) {
+              cy.ms -= cool;
+              windup = true;
+            } else {
+              cy.phase = AttackPhase::Idle;
+              cy.ms = 0;
+            }
+          }
+          break;
+        case AttackPhase::Windup:
+          if (valid) {
+            cy.ms = fixed::add(old_ms, t_ms);
+            windup = true;
+          } else {
+            cy.phase = AttackPhase::Idle;
+            cy.ms = 0;
+          }
+          break;
+        case AttackPhase::Idle:
+          if (windup_reach()) {
+            cy.ms = t_ms;
+            windup = true;
+          }
+          break;
+      }
+      if (windup) {
+        cy.hit = cy.ms >= l0;
+        if (cy.hit) cy.ms -= l0;
+        cy.phase = cy.hit ? AttackPhase::Cooldown : AttackPhase::Windup;
+      }
+    }
+  }
+
+  // ---- selection and swing start ----
+  if (ents.load_hold[i] == 1) ents.load_hold[i] = 2;
+  const bool far = def.evo && def.evo->far_shot;
+  const bool at_load =
+      far && c.far_shot_select_moment == FarShotSelectMoment::Client15535AtLoadStart;
+  const bool selects = def.attack_select || far;
+  const bool starts = old_phase == AttackPhase::Idle && cy.phase != AttackPhase::Idle;
+  const bool at_fire = c.attack_select_moment == AttackSelectMoment::AtFire;
+  if (selects && at_load) {
+    const std::int32_t hh = std::max(h_ms, 1);
+    const std::int32_t ll = std::clamp(l_ms, 0, hh);
+    const std::int32_t before = starts ? 0 : old_ms % hh;
+    if (cy.phase != AttackPhase::Idle && cy.ms % hh >= hh - ll && before < hh - ll)
+      ents.attack_seq[i] = select_attack(i) ? 1 : 0;
+  } else if (selects && ((!at_fire && starts) || (at_fire && cy.hit))) {
+    ents.attack_seq[i] = select_attack(i) ? 1 : 0;
+  }
+  if (starts) {
+    swing_started(i);
+    for (UnitTick& st : evo.stages)
+      if (st.first == self) st.second = tick;
+  }
+
+  // ---- writes of the cycle ----
+  ents.attack_phase[i] = cy.phase;
+  if (c.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && valid) {
+    const Vec2 tp = ents.pos[tgt->index], op = ents.pos[i];
+    Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
+           tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
+    if (v.x != 0 || v.y != 0) {
+      move16402::normalize_to(v, 256);
+      if (v.x != 0 || v.y != 0) ents.facing[i] = v;
+    }
+  }
+  ents.attack_ms[i] = cy.ms;
+  ents.attack_load_ms[i] = cy.load;
+  if (cy.hit) {
+    if (def.invisible_when_idle) ents.reveal_from[i] = fixed::add(tick, 1u);
+    if (c.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot &&
+        ents.kind[i] == EntityKind::Building && def.hide)
+      ents.hide_ms[i] = def.hide->hide_time_ms;
+  }
+  if (!blocked)
+    ents.target_locked[i] =
+        cy.phase == AttackPhase::Windup && c.preserve_target_if_hit_started &&
+        (def.projectile || c.preserve_target_scope == PreserveTargetScope::AllAttackers);
+  if (!cy.hit) return;
+
+  // ---- a released hit ----
+  const std::uint32_t j = tgt->index;
+  const EntityId primary = *tgt;
+  scratch.extra_targets.clear();
+  if (auto& en = ents.enchant[i]) en->count = fixed::add(en->count, 1u);
+  const bool melee_alt = def.attack_select && ents.attack_seq[i] == 1 &&
+                         (!def.attack_select->ground_only || !ents.in_air(j));
+  const bool launched =
+      (def.evo && def.evo->spear && ents.attack_seq[i] == 1) || (def.projectile && !melee_alt);
+  const std::size_t hits_from = dmg.hits.size();
+  combat::fire(*this, i, j, primary.generation, scratch.extra_targets, scratch.near);
+  swing_started(i);
+  if (ents.attack_seq[i] == 1 && def.ability &&
+      def.ability->effect.is<card::AbilityEffect::DecoyWarp>())
+    ents.attack_seq[i] = 0;
+  if ((c.combo_pushback != ComboPushback::NotRead || c.attack_combo != AttackCombo::NotRead) &&
+      def.combo) {
+    const std::uint32_t n = std::max<std::uint32_t>(def.combo->len, 1);
+    const std::uint32_t next = ents.combo_ix[i] % n + 1;
+    ents.combo_ix[i] = static_cast<std::uint8_t>(next == n ? 0 : next);
+  }
+  if (c.enchant_bonus_attacks == EnchantBonusAttacks::FirstThree && ents.enchant[i]) {
+    const EnchantSlot& en = *ents.enchant[i];
+    const auto& ed = row(en.card).enchant;
+    if ((!ed && en.count != 0) || (ed && en.count >= ed->period)) ents.enchant[i].reset();
+  }
+  if (c.tick_order == TickOrder::ClientSequentialStrike && !launched) {
+    std::vector<std::pair<EntityId, std::int32_t>> struck;  // with hitpoints before the strike
+    for (std::size_t k = hits_from; k < dmg.hits.size(); ++k) {
+      const EntityId v = dmg.hits[k].target;
+      struck.emplace_back(v, ents.is_alive(v) ? ents.hp[v.index] : 0);
+    }
+    land_strike(hits_from);
+    for (const auto& [v, hp_before] : struck) {
+      if (hp_before <= 0 || !ents.is_alive(v) || ents.hp[v.index] >= 1 ||
+          ents.kind[v.index] != EntityKind::Troop)
+        continue;
+      const bool seen = std::any_of(scratch.strike_lethal.begin(), scratch.strike_lethal.end(),
+                                    [&](const auto& e) { return std::get<0>(e) == v; });
+      if (!seen) scratch.strike_lethal.emplace_back(v, ents.creation_seq[i]);
+    }
+  }
+  if (c.doomed_target_drop != DoomedTargetDrop::Keep && launched) ents.fired_at[i] = primary;
+  if (launched && c.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly) {
+    bool beyond = false;
+    if (!ents.is_alive(primary)) {
+      beyond = false;
+    } else if (entity::is_crown_tower(ents.kind[i]) &&
+               c.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove) {
+      beyond = true;
+    } else {
+      beyond = !target::in_attack_range(
+          c.add_character_range_to_radius,
+          c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius, ents.pos[i].x,
+          ents.pos[i].y, def.range, ents.radius[i], ents.pos[j].x, ents.pos[j].y, ents.radius[j]);
+    }
+    ents.launched_beyond[i] = beyond;
+  }
+  if (c.reflect_attack == ReflectAttack::ClientReflectStun && !def.projectile) {
+    const auto reflect_from = [&](std::uint32_t k) {
+      if (!ents.alive[k] || ents.hide[k] == HideState::Hidden) return;
+      const auto& rf = row(ents.card[k]).reflect;
+      if (!rf) return;
+      const std::int64_t reach = fixed::add<std::int64_t>(rf->radius, ents.radius[i]);
+      if (ents.pos[k].dist2(ents.pos[i]) > fixed::mul(reach, reach)) return;
+      const auto m = cards().level_multiplier(ents.card[k], ents.level[k]);
+      require(m.ok(), "level validated at spawn");
+      dmg.hits.push_back(
+          {self, fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(rf->damage, *m) / 100), false,
+           false});
+      if (rf->buff) {
+        BuffHit b;
+        b.target = self;
+        b.buff = rf->buff->buff;
+        b.time_ms = rf->buff->time_ms;
+        if (land_buff(ents, cards(), c, i, b)) land_stun(ents, cards().rows, c, i, b.time_ms);
+      }
+    };
+    if (def.area_damage_radius < 1) {
+      reflect_from(j);
+    } else {
+      for (std::uint32_t k : scratch.near) reflect_from(k);
+    }
+  }
+  if ((cy.charged || c.charge_reset_on_attack) && ents.charged[i] && !(def.evo && def.evo->ram)) {
+    ents.charged[i] = false;
+    ents.charge_progress[i] = 0;
+  }
+  if (def.kamikaze) {
+    const std::int64_t self_hit =
+        std::int64_t{std::max(ents.shield[i], 0)} + (ents.hp[i] >= 1 ? ents.hp[i] : 0);
+    dmg.hits.push_back({self, fixed::narrow<std::int32_t>(self_hit), false, true});
+    if (def.evo && def.evo->death_on_kill_only) {
+      scratch.kamikaze_deaths.push_back(self);
+      ents.death_damage[i] = 0;
+    }
+    if (c.kamikaze_launch_pass != KamikazeLaunchPass::Buffered &&
+        c.tick_order == TickOrder::ClientSequentialStrike)
+      land_strike(dmg.hits.size() - 1);
+  }
+  if (c.kamikaze_time != KamikazeTime::NotTaken && ents.kamikaze_from[i] == 0 &&
+      def.kamikaze_time_ms > 0) {
+    ents.kamikaze_from[i] = fixed::add(tick, 1u);
+    const std::int64_t k = def.kamikaze_time_ms < 2 ? 1 : def.kamikaze_time_ms;
+    const std::int64_t drain =
+        std::max<std::int64_t>(fixed::mul<std::int64_t>(t_ms, ents.max_hp[i]) / k, 1);
+    dmg.hits.push_back({self, fixed::narrow<std::int32_t>(drain), true, true});
+  }
+  if (c.attack_pushback == AttackPushback::LadderAwayFromTarget) {
+    if (ents.is_alive(primary) && def.attack_pushback > 17) {
+      const Vec2 tp = ents.pos[j];
+      const Vec2 src{tp.x / fixed::SUBTILE_PER_MILLITILE, tp.y / fixed::SUBTILE_PER_MILLITILE};
+      if (arm_ladder(i, src, def.attack_pushback / fixed::SUBTILE_PER_MILLITILE, ents.team[j],
+                     false)) {
+        if (c.ladder_path_request == LadderPathRequest::Client15535OnRelease && !ents.flying[i]) {
+          std::erase_if(ladder_asks, [&](const auto& a) { return std::get<0>(a) == self; });
+          ladder_asks.emplace_back(self, primary, ents.route[i].empty());
+        }
+        ents.attack_phase[i] = AttackPhase::Idle;
+        ents.attack_ms[i] = 0;
+        ents.target_locked[i] = false;
+        ents.attack_load_ms[i] = l0;
+      }
+    }
+    for (RamState& ram : evo.rams) {
+      if (ram.id != self) continue;
+      ram.recoil = ents.push_active[i];
+      if (c.recoil_route == RecoilRoute::Client15535Replanned && ents.push_active[i] && ram.recoil)
+        ents.route[i].clear();
+      break;
+    }
+  }
+  if (selects && !at_load && !at_fire) ents.attack_seq[i] = select_attack(i) ? 1 : 0;
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,42 @@
+#pragma once
+// The only operations that put a buff or a stun on a unit directly, and the hook test; every
+// other pass queues its effects in the effect buffer for BattleState::apply_effects.
+
+#include <cstdint>
+#include <span>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "arena.hpp"
+#include "card/card_db.hpp"
+#include "entity.hpp"
+#include "state/ledger/calib.hpp"
+
+namespace skirmosim::state {
+
+// Working records of one drain of the effect buffer, kept for their capacity.
+struct DrainScratch {
+  std::vector<std::int32_t> stun_ms;  // per slot; 0 none
+  std::vector<std::int32_t> hold_ms;  // per slot: clone holds
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>> landed;  // slot, gen, row
+  std::vector<std::uint8_t> knock;  // per slot: 0 untouched, 1 ladder armed, 2 displaced
+  std::vector<Vec2> knock_sum;      // per slot, for a displacement
+  std::vector<std::pair<std::uint32_t, bool>> hit_ticks;  // (slot, held)
+  std::vector<arena::Shape> shapes;                       // building footprints for settling
+};
+
+// Stores the buff in one of the unit's four slots (refreshing a slot of the same row). Answers
+// whether the buff is a hold (a full stop); false when the unit's row or kind refuses the buff.
+// A hold that finds no free slot still counts as a hold.
+bool land_buff(Entities& e, const card::CardDb& cards, const Calib& c, std::uint32_t slot,
+               const BuffHit& hit);
+
+// Stuns the unit for `ms` and applies what a stun does to its target, attack and charge.
+void land_stun(Entities& e, std::span<const card::CardDef> rows, const Calib& c, std::uint32_t slot,
+               std::int32_t ms);
+
+// Whether the thrower may hook the victim.
+bool hookable(const Entities& e, HookBuildings law, std::uint32_t thrower, std::uint32_t victim);
+
+}  // namespace skirmosim::state
