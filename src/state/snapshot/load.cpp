@@ -1,6 +1,8 @@
 #include "state/snapshot/load.hpp"
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +34,35 @@ bool buckets_fit(const Arena& a, std::int32_t cell) {
   const std::int64_t cols = (std::int64_t{a.width} + c - 1) / c + 1;
   const std::int64_t rows = (std::int64_t{a.height} + c - 1) / c + 1;
   return cols * rows <= MAX_BUCKETS;
+}
+
+// The catalogue under a calibration's card values, reused while the catalogue and the overlay
+// agree with the last load's: a copy of the catalogue and its fingerprint cost far more than the
+// rest of a load.
+Result<CatalogueHandle> overlaid_for(const Calib& c, const CatalogueHandle& cards) {
+  struct Memo {
+    std::mutex lock;
+    std::weak_ptr<const card::CardDb> base;
+    CardValuesArm arm{};
+    std::string table;
+    std::vector<CardValue> values;
+    CatalogueHandle result;
+  };
+  static Memo memo;
+  std::lock_guard<std::mutex> hold(memo.lock);
+  const bool same_base =
+      !memo.base.owner_before(cards) && !cards.owner_before(memo.base) && !memo.base.expired();
+  if (memo.result && same_base && memo.arm == c.card_values && memo.table == c.card_values_table &&
+      memo.values == c.card_value_overrides)
+    return memo.result;
+  auto r = with_card_values(c, cards);
+  if (!r.ok()) return r;
+  memo.base = cards;
+  memo.arm = c.card_values;
+  memo.table = c.card_values_table;
+  memo.values = c.card_value_overrides;
+  memo.result = r.value();
+  return r;
 }
 
 BattleState assemble(Snapshot&& d, CatalogueHandle cards, Arena&& arena) {
@@ -154,7 +185,7 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
     d = std::move(read).value();
   }
 
-  auto overlaid = with_card_values(d.calib, cards);
+  auto overlaid = overlaid_for(d.calib, cards);
   if (!overlaid.ok()) return std::move(overlaid).take_error();
   const CatalogueHandle catalogue = overlaid.value();
   // A calibration the engine cannot run (a zero tick length, say) never reaches a tick.
