@@ -141,6 +141,10 @@ void Codec<state::Snapshot>::write(Out& o, const state::Snapshot& v) {
   detail::RecordCodec<state::Snapshot>::write_object(o, v);
 }
 
+void Codec<state::Snapshot>::write_array(Out& o, const state::Snapshot& v) {
+  detail::RecordCodec<state::Snapshot>::write_array(o, v);
+}
+
 }  // namespace skirmosim::json
 
 namespace skirmosim::state {

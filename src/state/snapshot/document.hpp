@@ -95,6 +95,8 @@ struct Codec<state::Snapshot> {
   static bool read(Reader& r, state::Snapshot& out);
   static bool read(TreeReader& t, Value&& v, state::Snapshot& out);
   static void write(Out& o, const state::Snapshot& v);
+  // The array of the 55 members, the form a reader also accepts.
+  static void write_array(Out& o, const state::Snapshot& v);
 };
 
 template <>
