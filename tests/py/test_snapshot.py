@@ -2,6 +2,8 @@
 through a fresh object, and every refused snapshot leaves the object's battle as it was."""
 
 import json
+import random
+import re
 
 import pytest
 import skirmosim
@@ -97,7 +99,7 @@ def refused(b, blob, text):
 def test_a_refused_snapshot_leaves_the_battle_untouched(edit, text, ids):
     b = fixed(ids)
     got = refused(b, edited(b.save(), edit), text)
-    assert got.startswith(text)
+    assert re.fullmatch(re.escape(text) + r"( at line 1 column \d+)?", got), got
 
 
 def test_a_hash_mismatch_names_both_hashes(ids):
@@ -160,3 +162,46 @@ def test_the_document_has_its_members_in_order(ids):
     assert keys[-3:] == ["command_delay_ticks", "commands", "state_hash"]
     assert ("client_rng" in keys) == (len(keys) == 55)
     assert doc["outcome"] is None
+
+
+def mutations(blob, rng):
+    """Bit flips, truncations, digits changed and members dropped, swapped or made huge."""
+    for _ in range(150):
+        out = bytearray(blob)
+        kind = rng.randrange(5)
+        if kind == 0:
+            for _ in range(rng.randrange(1, 4)):
+                out[rng.randrange(len(out))] ^= 1 << rng.randrange(8)
+        elif kind == 1:
+            del out[rng.randrange(len(out)):]
+        elif kind == 2:
+            digits = [i for i, c in enumerate(out) if 48 <= c <= 57]
+            out[rng.choice(digits)] = 48 + rng.randrange(10)
+        else:
+            doc = json.loads(blob)
+            where = doc if rng.random() < 0.5 else doc["ents"]
+            a, c = rng.sample(sorted(where), 2)
+            if kind == 3:
+                where[a], where[c] = where[c], where[a]
+            else:
+                where[a] = [where[a][0] if isinstance(where[a], list) and where[a] else 0] * 50000
+            out = bytearray(json.dumps(doc, separators=(",", ":")).encode())
+        yield bytes(out)
+
+
+def test_mutated_snapshots_load_or_are_refused_leaving_the_battle(ids):
+    b = fixed(ids)
+    blob = b.save()
+    rng = random.Random(11)
+    loaded = 0
+    for bad in mutations(blob, rng):
+        before = b.save()
+        try:
+            b.load(bad)
+        except ValueError:
+            assert b.save() == before
+            continue
+        loaded += 1
+        b.step([], 3)
+        b.load(blob)
+    assert loaded < 150

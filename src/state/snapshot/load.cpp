@@ -195,7 +195,7 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
   if (arena_fingerprint(arena) != d.arena_fingerprint)
     return err("snapshot was saved against a different arena");
 
-  snapshot::fit_optional_columns(d.ents);
+  SK_TRY(snapshot::fit_optional_columns(d.ents));
   SK_TRY(snapshot::check_table_shape(d));
   SK_TRY(snapshot::check_references(d, *catalogue));
   if (!buckets_fit(arena, d.bucket_subtiles))

@@ -79,8 +79,9 @@ struct Refs {
 
 }  // namespace
 
-void fit_optional_columns(Entities& e) {
+Status fit_optional_columns(Entities& e) {
   const std::size_t n = e.len();
+  if (n > MAX_SLOTS) return inconsistent();
   for (auto* c : {&e.retarget_wait}) fit(*c, n, std::int16_t{0});
   for (auto* c :
        {&e.life_state, &e.attack_seq, &e.enchant_state, &e.load_hold, &e.combo_ix, &e.spawn_lane})
@@ -109,6 +110,7 @@ void fit_optional_columns(Entities& e) {
   // Extended only: a missing entry starts where its slot stands.
   while (e.chase_last_pos.size() < n && e.chase_last_pos.size() < e.pos.size())
     e.chase_last_pos.push_back(e.pos[e.chase_last_pos.size()]);
+  return {};
 }
 
 Status check_table_shape(const Snapshot& d) {

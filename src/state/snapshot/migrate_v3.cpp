@@ -11,6 +11,7 @@
 #include "state/ledger/calib_codec.hpp"
 #include "state/snapshot/codec_ids.hpp"
 #include "state/snapshot/fingerprint.hpp"
+#include "state/snapshot/load_checks.hpp"
 #include "state/snapshot/v3_pins.hpp"
 
 namespace skirmosim::state {
@@ -56,6 +57,7 @@ Status upgrade_ents(json::Value& doc) {
   const json::Value* alive = ents->get("alive");
   if (!alive || !alive->is_array()) return fail("no ents.alive");
   const std::size_t n = alive->size();
+  if (n > snapshot::MAX_SLOTS) return fail("ents.alive length");
   const json::Value zero(0), no(false), none, flat = vec2(0, 0), up("Up");
   const std::pair<std::string_view, const json::Value*> defaults[] = {
       {"retarget_on_resume", &no}, {"knock_rem", &flat},       {"knock_ms", &zero},

@@ -140,6 +140,11 @@ TEST_F(Checks, AnEntityTableAtOddsWithItsSlotCountIsRefused) {
        [](json::Value& t) { t.get("ents")->get("generation")->remove_at(0); }},
       {"a free slot beyond the table",
        [](json::Value& t) { t.get("ents")->get("free")->push_back(json::Value(100000)); }},
+      {"more slots than any battle holds",
+       [](json::Value& t) {
+         t.get("ents")->insert(
+             "alive", json::Value::array(std::vector<json::Value>(snapshot::MAX_SLOTS + 1, true)));
+       }},
       {"a queued card beyond the catalogue",
        [](json::Value& t) {
          t.get("players")->items()[0].get("queue")->push_back(json::Value(65000));

@@ -15,6 +15,7 @@
 #include "state/ledger/calib_codec.hpp"
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/load.hpp"
+#include "state/snapshot/load_checks.hpp"
 #include "state/snapshot/state_hash.hpp"
 #include "state/snapshot/v3_pins.hpp"
 
@@ -209,6 +210,12 @@ TEST_F(Fixture, TheUpgradeRefusesWhatFormat3CannotHold) {
       {"no ents", [](json::Value& d) { d.remove("ents"); }, "format-3 snapshot: no ents"},
       {"no alive", [](json::Value& d) { d.get("ents")->remove("alive"); },
        "format-3 snapshot: no ents.alive"},
+      {"more slots than any battle holds",
+       [](json::Value& d) {
+         d.get("ents")->insert(
+             "alive", json::Value::array(std::vector<json::Value>(snapshot::MAX_SLOTS + 1, true)));
+       },
+       "format-3 snapshot: ents.alive length"},
       {"a column already there",
        [](json::Value& d) { d.get("ents")->insert("knock_ms", json::Value::array()); },
        "format-3 snapshot: already has ents.knock_ms"},
