@@ -9,9 +9,34 @@ import pytest
 import skirmosim
 from conftest import SLOTS, START
 from skirmosim import Battle
-from test_battle_sweep import legal_commands, random_battle
 
-TICKS = 10
+TICKS = 20
+STEPS = 40
+WIDTH, HEIGHT = 324000, 576000  # the arena in subtiles
+
+
+def random_battle(seed, roster):
+    rng = random.Random(seed)
+    b = Battle(None, SLOTS)
+    decks = [rng.sample(roster, 8), rng.sample(roster, 8)]
+    b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[])
+    return b, rng
+
+
+def legal_commands(b, rng):
+    """Up to one play a side anywhere in its own half, each judged OK by check_deploy."""
+    out = []
+    for team in (0, 1):
+        if rng.random() < 0.3:
+            continue
+        for _ in range(12):
+            y = rng.randrange(0, HEIGHT // 2)
+            cmd = (team, rng.randrange(4), rng.randrange(0, WIDTH), y if team == 0 else HEIGHT - y)
+            if b.check_deploy(*cmd) == 0:
+                out.append(cmd)
+                break
+    return out
 
 
 def same_battle(a, b):
@@ -23,9 +48,9 @@ def same_battle(a, b):
 def test_a_loaded_battle_continues_as_the_saved_one(seed, ids):
     roster = sorted(ids.values())
     b, rng = random_battle(seed, roster)
-    save_at = set(rng.sample(range(30), 3))
+    save_at = set(rng.sample(range(STEPS), 3))
     copies = []
-    for step in range(30):
+    for step in range(STEPS):
         if step in save_at:
             blob = b.save()
             c = Battle(None, SLOTS)
@@ -35,10 +60,12 @@ def test_a_loaded_battle_continues_as_the_saved_one(seed, ids):
             same_battle(b, c)
             copies.append(c)
         cmds = legal_commands(b, rng)
-        rows = b.step(cmds, TICKS)
-        for c in copies:
-            assert c.step(cmds, TICKS) == rows
-            same_battle(b, c)
+        for tick in range(TICKS):  # compared after every tick
+            now = cmds if tick == 0 else []
+            rows = b.step(now, 1)
+            for c in copies:
+                assert c.step(now, 1) == rows
+                same_battle(b, c)
     assert len(copies) == 3
 
 
@@ -205,3 +232,11 @@ def test_mutated_snapshots_load_or_are_refused_leaving_the_battle(ids):
         b.step([], 3)
         b.load(blob)
     assert loaded < 150
+
+
+def test_crown_towers_are_never_asked_to_be_in_the_catalogue(ids):
+    names = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
+    blob = fixed(ids, names, names).save()
+    c = Battle(names, SLOTS)  # a catalogue of the eight cards, no crown tower in it
+    c.load(blob)
+    assert c.save() == blob

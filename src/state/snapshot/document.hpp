@@ -1,7 +1,7 @@
 #pragma once
 // The snapshot document: the whole battle as one compact JSON object of its 55 members, in the
-// order below, which is also the order of the array form. Fourteen members are the battle's
-// fixed setup and fingerprints, the rest its live records; `state_hash` seals it.
+// order below, which is also the order of the array form: the format and the two fingerprints,
+// the calibration and the fixed setup, every live record, and the state hash that seals it.
 //
 //   save_document(state)       the compact text of the battle (54 members without client_rng)
 //   json::read<Snapshot>(text) / json::from_tree<Snapshot>(tree)    the record reader
