@@ -146,6 +146,11 @@ def test_a_hash_mismatch_names_both_hashes(ids):
     (b"7", "snapshot: invalid type: integer `7`, expected struct FormatOnly at line 1 column 1"),
     (b'{"format":20} x', "snapshot: trailing characters at line 1 column 15"),
     (b'{"format":20,"format":20}', "snapshot: duplicate field `format` at line 1 column 21"),
+    (b"[20,1]", "snapshot: trailing characters at line 1 column 5"),
+    (b"[20,]", "snapshot: trailing comma at line 1 column 5"),
+    (b'{"format":-1}', "snapshot: invalid value: integer `-1`, expected u32 at line 1 column 12"),
+    (b'{"format":20}', "snapshot: missing field `cards_fingerprint` at line 1 column 13"),
+    (b"[3]", "snapshot was saved against different card data (format-3 fingerprint)"),
 ])
 def test_malformed_documents_are_refused_by_the_probe(blob, text, ids):
     assert refused(fixed(ids), blob, text) == text
