@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,16 +63,36 @@ std::string mutate(const std::string& doc, std::mt19937_64& rng) {
   return json::write(v);
 }
 
+// The document sealed with the hash loading rebuilt, so that a mutation reaches past the
+// self-check into the checks and the ticks; none when the refusal is not the self-check's.
+std::optional<std::string> resealed(const std::string& blob, const std::string& error) {
+  const std::string mark = ", rebuilt 0x";
+  if (error.rfind("snapshot self-check failed", 0) != 0) return std::nullopt;
+  const std::size_t at = error.find(mark);
+  const std::uint64_t rebuilt = std::stoull(error.substr(at + mark.size()), nullptr, 16);
+  auto tree = json::parse(blob);
+  if (!tree.ok() || !tree.value().is_object()) return std::nullopt;
+  json::Value v = std::move(tree).value();
+  v.insert("state_hash", rebuilt);
+  return json::write(v);
+}
+
 TEST(LoadFuzz, MutatedSnapshotsLoadOrAreRefusedLeavingTheBattle) {
   state::Battle b = load_test::played({0, 1, 2, 3, 4, 5, 6, 7}, 4);
   const std::string doc = state::save(*b.state);
   std::mt19937_64 rng(20261215);
-  std::size_t loaded = 0, refused = 0, faulted_later = 0;
+  std::size_t loaded = 0, refused = 0, faulted_later = 0, resealed_loads = 0;
   for (int k = 0; k < 400; ++k) {
     const std::string blob = mutate(doc, rng);
     const std::string before = state::save(*b.state);
     Status s;
     ASSERT_NO_THROW(s = state::load(b, blob)) << k;
+    if (!s.ok()) {
+      if (auto again = resealed(blob, s.error())) {
+        ASSERT_NO_THROW(s = state::load(b, *again)) << k;
+        if (s.ok()) ++resealed_loads;
+      }
+    }
     if (!s.ok()) {
       ++refused;
       EXPECT_EQ(state::save(*b.state), before) << k << ": " << s.error();
@@ -86,8 +107,8 @@ TEST(LoadFuzz, MutatedSnapshotsLoadOrAreRefusedLeavingTheBattle) {
     ASSERT_TRUE(state::load(b, doc).ok());
   }
   EXPECT_GT(refused, 0u);
-  std::printf("loaded %zu, refused %zu, faulted in a tick after loading %zu\n", loaded, refused,
-              faulted_later);
+  std::printf("loaded %zu (%zu resealed), refused %zu, faulted in a tick after loading %zu\n",
+              loaded, resealed_loads, refused, faulted_later);
 }
 
 }  // namespace
