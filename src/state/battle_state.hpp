@@ -172,6 +172,8 @@ struct BattleState {
   // ---- elixir arithmetic ----
   std::int64_t mana_unit = 0;
   std::array<std::int64_t, 2> mana_rate{};  // units a tick at 1x and 2x
+  // ---- the 16402 path grid, kept between ticks; snapshots carry its saved form ----
+  std::optional<path16402::Grid16402> grid16402;
   // ---- timed actions and mechanic boards ----
   std::vector<Scheduled> scheduled;
   EvoBoard evo;

@@ -53,6 +53,15 @@ def check_invariants(f, tick_before):
             assert team_of.get(e["target_uid"], e["team"]) != e["team"]
 
 
+def check_round_trip(b):
+    """The battle's snapshot loads into a fresh object as the same battle, saved the same."""
+    blob = b.save()
+    c = Battle(None, SLOTS)
+    c.load(blob)
+    assert c.state_hash() == b.state_hash()
+    assert c.save() == blob
+
+
 def play(seed, roster):
     b, rng = random_battle(seed, roster)
     hashes = []
@@ -63,6 +72,8 @@ def play(seed, roster):
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick)
         hashes.append(b.state_hash())
+        if len(hashes) % 10 == 0:
+            check_round_trip(b)
     return hashes
 
 
