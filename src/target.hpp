@@ -12,3 +12,25 @@ bool in_attack_range(bool radii, bool exclude_own, std::int32_t x, std::int32_t 
                      std::int32_t other_y, std::int32_t other_radius);
 
 }  // namespace skirmosim::target
+
+// ---- walk target ----
+
+#include <optional>
+#include <span>
+
+#include "lib.hpp"
+
+namespace skirmosim::state {
+struct BattleState;
+}
+
+namespace skirmosim::target {
+
+// The enemy crown tower a unit without a target walks to: the tower of its spawn lane while its
+// window is open, else of the lane it stands in, the king when that one is gone; none when no
+// enemy tower stands. `lane_doomed` marks, per slot, towers this tick's shots will bring down
+// (empty: none).
+std::optional<EntityId> default_tower(const state::BattleState& s, std::uint32_t unit,
+                                      std::span<const std::uint8_t> lane_doomed = {});
+
+}  // namespace skirmosim::target

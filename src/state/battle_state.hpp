@@ -26,6 +26,7 @@
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
+#include "state/path16402_pass.hpp"
 #include "state/projectile.hpp"
 #include "state/records.hpp"
 #include "state/spell.hpp"
@@ -101,8 +102,16 @@ struct Scratch {
   std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
   std::vector<path::UnitBlocker> blockers;               // of the walker being planned
   std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
-  std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
-  std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
+  std::vector<std::int32_t> stomp_credits;        // each slot's stomp advance of this tick
+  std::vector<std::uint32_t> slides_done;         // death slides the Path phase ends
+  std::optional<path16402::Grid16402> grid16402;  // the 16402 phase's grid, made on first use
+  std::vector<std::uint8_t> doomed;               // dies in this tick's Resolve
+  std::vector<std::int32_t> walk_step;            // the step each slot asked for, native
+  std::vector<std::uint8_t> pushed;               // ran a ladder tick
+  std::vector<std::uint8_t> jumped;               // ran a leap tick
+  std::vector<Vec2> move_start;                   // every position before the moves apply
+  std::vector<Vec2> contact_push;                 // the separation push of one iteration
+  Pass16402 pass16402;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -212,6 +221,17 @@ struct BattleState {
   void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
   void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
+  // The 16402 locomotion of every troop (or of `only`), with first updates' extra bodies.
+  void phase_path16402_for(const std::vector<std::uint32_t>* only,
+                           std::span<const std::uint32_t> no_collide,
+                           std::span<const Blocker16402> blockers,
+                           std::span<const move16402::Body> dying);
+  void carry_riders();
+  void step_knock_slides();
+  void step_pushback_ladders();
+  void step_hook_drags();
+  void apply_moves(bool arm16402);
+  bool arm16402() const;
 
   // ---- the tick ----
   void tick_once();
@@ -322,7 +342,14 @@ struct BattleState {
   void phase_status() {}
   void phase_target_with(std::size_t /*projectiles_in_flight*/) {}
   void phase_target_attack_sequential() {}
-  void phase_move() {}
+  void phase_move();
+  void charge_pass() {}
+  void snipe_pass() {}
+  void spear_pass() {}
+  void ram_pass() {}
+  void stage_pass() {}
+  void wind_pass() {}
+  void prime_after_release(std::uint32_t /*slot*/) {}
   void passes_after_move() {}
   void phase_attack_for() {}
   void phase_projectile() {}
