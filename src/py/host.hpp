@@ -34,6 +34,7 @@ PyObject* battle_mirror_target(PyObject* self, PyObject* const* args, Py_ssize_t
 
 // the state hash and the debug move
 PyObject* battle_state_hash(PyObject* self, PyObject*);
+PyObject* battle_debug_contact(PyObject* self, PyObject*);
 PyObject* battle_debug_nudge(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                              PyObject* kwnames);
 
