@@ -15,8 +15,6 @@ using fixed::sub;
 
 namespace {
 
-constexpr std::int32_t SATURATED = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t SAT_COMPONENT = 46340;
 constexpr std::int32_t REACHED_WITHIN = 1000;
 constexpr std::int32_t LADDER_STEP = 25;
 constexpr std::int32_t OFFSET_NUDGE = 20;
@@ -65,12 +63,6 @@ bool on_grid(Vec2 p, std::int32_t cols, std::int32_t rows) {
 
 }  // namespace
 
-std::int32_t saturating_len2(Vec2 v) {
-  const std::int64_t x = v.x, y = v.y;
-  if (std::llabs(x) > SAT_COMPONENT || std::llabs(y) > SAT_COMPONENT) return SATURATED;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(x * x + y * y, SATURATED));
-}
-
 std::int32_t saturating_len(Vec2 v) {
   return static_cast<std::int32_t>(fixed::isqrt(saturating_len2(v)));
 }
@@ -95,15 +87,22 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
   };
   for (std::uint32_t i = 0; i < bodies.size(); ++i) {
     const Body& b = bodies[i];
-    if (b.radius <= 0 || !shared(b)) continue;
+    if (b.radius <= 0) continue;
     const std::int64_t reach = std::int64_t{r} + b.radius;
-    if (saturating_len2(b.pos.sub(c)) < reach * reach) out.push_back(i);
+    if (saturating_len2(b.pos.sub(c)) < reach * reach && shared(b)) out.push_back(i);
   }
-  std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+  // A stable insertion sort: the hits are few, and it needs no buffer.
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
     const auto ka = *shared(bodies[a]), kb = *shared(bodies[b]);
     if (ka != kb) return ka < kb;
     return bodies[a].seq < bodies[b].seq;
-  });
+  };
+  for (std::size_t k = 1; k < out.size(); ++k) {
+    const std::uint32_t v = out[k];
+    std::size_t j = k;
+    for (; j > 0 && before(v, out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = v;
+  }
 }
 
 std::int32_t normalize_to(Vec2& v, std::int32_t len) {

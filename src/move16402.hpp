@@ -61,8 +61,16 @@ struct Index {
              std::vector<std::uint32_t>& out) const;
 };
 
+inline constexpr std::int32_t SATURATED = 2147483647;
+inline constexpr std::int32_t SAT_COMPONENT = 46340;
 // |v|^2, saturated at the i32 maximum when a component passes +-46,340 or the sum would.
-std::int32_t saturating_len2(Vec2 v);
+inline std::int32_t saturating_len2(Vec2 v) {
+  const std::int64_t x = v.x, y = v.y;
+  if (x > SAT_COMPONENT || x < -SAT_COMPONENT || y > SAT_COMPONENT || y < -SAT_COMPONENT)
+    return SATURATED;
+  const std::int64_t q = x * x + y * y;
+  return static_cast<std::int32_t>(q < SATURATED ? q : SATURATED);
+}
 // Floor of the saturated length.
 std::int32_t saturating_len(Vec2 v);
 
