@@ -25,6 +25,55 @@ std::int32_t body_mass(const Entities& e, std::uint32_t i, std::int32_t r) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(m, 1, 20));
 }
 
+const BuffDef* buff_row(const BattleState& s, const std::optional<BuffApply>& a) {
+  if (!a) return nullptr;
+  BuffSlot slot;
+  slot.id = a->buff;
+  return status::slot_def(s.cards().buffs, slot);
+}
+
+// The pull of attracting pulsing areas on every live unit, from the start-of-tick positions.
+void attract(BattleState& s) {
+  Pass16402& p = s.scratch.pass16402;
+  const Calib& c = s.calib();
+  const Entities& e = s.ents;
+  for (const Spell& sp : s.spells) {
+    const auto* pulse = std::get_if<motion::Pulsing>(&sp.motion);
+    const auto& def = s.row(sp.card).spell;
+    if (pulse == nullptr || !def) continue;
+    const auto* area = def->shape.get_if<card::SpellShape::PulsingAreaEffect>();
+    if (area == nullptr) continue;
+    const card::SpellHit& hit = area->hit;
+    const BuffDef* b1 = buff_row(s, hit.buff);
+    const BuffDef* b2 = buff_row(s, hit.buff2);
+    const std::int32_t pct = b1 != nullptr && b1->attract_pct != 0 ? b1->attract_pct
+                             : b2 != nullptr                       ? b2->attract_pct
+                                                                   : 0;
+    if (pct == 0) continue;
+    const bool counts = c.attract_onset == AttractOnset::AreaFirstTick
+                            ? pulse->life_ms > 0
+                            : -c.tick_ms < pulse->life_ms && pulse->life_ms < area->life_ms;
+    if (!counts) continue;
+    for (const std::uint32_t i : e.live_indices()) {
+      const std::int32_t base =
+          c.attract_base == AttractBase::BaseSpeed ? e.speed[i] : s.effective_speed(i);
+      if (base < fixed::SUBTILE_PER_MILLITILE) continue;
+      const bool airborne = e.flying[i] && e.grounded_ms[i] <= 0;
+      if (hit.only_enemies && e.team[i] == sp.team) continue;
+      if (airborne ? !hit.hits_air : !hit.hits_ground) continue;
+      if (e.kind[i] != EntityKind::Troop && hit.ignore_buildings) continue;
+      const std::int64_t reach = fixed::add<std::int64_t>(
+          hit.radius, c.aoe_hit_test == AoeHitTest::EdgeInclusive ? e.radius[i] : 0);
+      const Vec2 d = pulse->pos.sub(e.pos[i]);
+      if (d.len2() > fixed::mul(reach, reach)) continue;
+      Vec2 pull = native(d);
+      move16402::normalize_to(pull, fixed::mul(pct, base / fixed::SUBTILE_PER_MILLITILE) / 100);
+      p.pull[i] = p.pull[i].add(pull);
+      p.pull_sources[i] = fixed::add(p.pull_sources[i], 1);
+    }
+  }
+}
+
 }  // namespace
 
 void build_masks(BattleState& s) {
@@ -35,6 +84,7 @@ void build_masks(BattleState& s) {
     m->assign(n, 0);
   p.pull.assign(n, Vec2{});
   p.pull_sources.assign(n, 0);
+  attract(s);
   for (const SlapRun& r : s.slaps.runs)
     if (r.phase == 2) mark(p.carried, s, r.target);
   for (const auto& [id, until] : s.deflects)
@@ -73,9 +123,9 @@ void build_board(BattleState& s) {
     b.offset = e.avoid_offset[i];
     b.seq = e.creation_seq[i];
     b.team = static_cast<std::uint8_t>(e.team[i]);
+    if (!e.alive[i]) continue;
     b.flying = e.flying[i];
     b.troop = e.kind[i] == EntityKind::Troop;
-    if (!e.alive[i]) continue;
     b.radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
     b.mass = body_mass(e, i, b.radius);
     const bool held = held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun);

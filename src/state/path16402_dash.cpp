@@ -101,7 +101,72 @@ std::int64_t crown_share(CrownRounding law, std::int64_t dmg, std::int32_t pct) 
   return x / 100;
 }
 
+const card::ability::DashChain* chain_ability(const BattleState& s, std::uint32_t i) {
+  const auto& ability = s.row(s.ents.card[i]).ability;
+  return ability ? ability->effect.get_if<card::AbilityEffect::DashChain>() : nullptr;
+}
+
+// The pending hits bring the unit down: their sum reaches its hitpoints with no shield left.
+bool doomed_by_hits(const BattleState& s, const EntityId& id) {
+  std::int64_t sum = 0;
+  for (const Hit& h : s.dmg.hits)
+    if (h.target == id && h.amount > 0) sum = fixed::add<std::int64_t>(sum, h.amount);
+  return sum > 0 && sum >= s.ents.hp[id.index] && s.ents.shield[id.index] <= 0;
+}
+
 }  // namespace
+
+bool chain_step(BattleState& s, std::uint32_t i, UnitStep& u) {
+  Entities& e = s.ents;
+  Pass16402& p = s.scratch.pass16402;
+  const auto* ability = chain_ability(s, i);
+  if (ability == nullptr) return false;
+  ChainRun* run = nullptr;
+  for (ChainRun& r : s.chains)
+    if (r.id == e.id_of(i)) {
+      run = &r;
+      break;
+    }
+  if (run == nullptr) return false;
+  const bool live = s.standing(run->target);
+  if (s.calib().dash_chain_aim == DashChainAim::Client15535GoalCell) {
+    const bool keeps = run->phase == ChainPhase::Aim || run->phase == ChainPhase::Poise ||
+                       (run->phase == ChainPhase::Dash && !run->aim);
+    if (keeps && live) {
+      const std::uint32_t g = run->target->index;
+      const std::int64_t short_by =
+          fixed::add<std::int64_t>(e.radius[i], run->phase == ChainPhase::Poise ? 0 : e.radius[g]) /
+          fixed::SUBTILE_PER_MILLITILE;
+      run->aim = subtiles(dash_goal_native(p.board[i].pos, subtiles(p.board[g].pos), short_by));
+    } else if (run->phase == ChainPhase::Seek || run->phase == ChainPhase::Landed) {
+      run->aim.reset();
+    }
+  }
+  if (run->phase == ChainPhase::Landed || run->phase == ChainPhase::Poise ||
+      (run->phase == ChainPhase::Dash && !live)) {
+    u.dash_stand = true;
+    return false;
+  }
+  if (run->phase != ChainPhase::Dash) return false;
+  const std::uint32_t g = run->target->index;
+  const Vec2 from = p.board[i].pos;
+  Vec2 at = from;
+  bool landed = false;
+  for (std::int32_t budget = ability->speed; budget > 0;) {
+    const std::int32_t step = std::min(budget, move16402::MAX_WALK);
+    const Vec2 aim = run->aim ? native(*run->aim) : p.board[g].pos;
+    at = move16402::dash_half_step(at, aim, step).pos;
+    if (in_reach(s, i, subtiles(at), subtiles(p.board[g].pos), e.radius[g])) {
+      p.chain_landings.emplace_back(i, *run->target);
+      landed = true;
+      break;
+    }
+    budget -= step;
+  }
+  if ((landed || doomed_by_hits(s, *run->target)) && !e.flying[i]) at = on_land(s, at);
+  moved(s, i, at);
+  return true;
+}
 
 bool dash_block(BattleState& s, std::uint32_t i, UnitStep& u) {
   Entities& e = s.ents;
@@ -243,16 +308,51 @@ void after_pass(BattleState& s) {
       dmg = crown_share(c.crown_rounding, dmg, row.crown_tower_damage_percent);
     s.dmg.hits.push_back({*l.target, fixed::narrow<std::int32_t>(dmg), false, false});
   }
+  for (const auto& [slot, target] : p.chain_landings) {
+    const auto* ability = chain_ability(s, slot);
+    if (ability == nullptr) continue;
+    if (s.standing(target)) {
+      auto mult = s.cards().level_multiplier(e.card[slot], e.level[slot]);
+      require(mult.ok(), "a chain dasher's level multiplier");
+      const std::int64_t dmg = fixed::mul<std::int64_t>(ability->damage, mult.value()) / 100;
+      s.dmg.hits.push_back({target, fixed::narrow<std::int32_t>(dmg), false, false});
+    }
+    for (ChainRun& r : s.chains)
+      if (r.id == e.id_of(slot)) {
+        r.phase = ChainPhase::Landed;
+        r.mark = s.tick;
+        r.hit.push_back(target);
+        r.left = fixed::sub(r.left, 1);
+        break;
+      }
+  }
+  const std::int32_t t = tick_len(c);
   for (const auto& [slot, target] : p.warp_arrivals) {
+    const auto& ability = s.row(e.card[slot]).ability;
+    const auto* warp = ability ? ability->effect.get_if<card::AbilityEffect::Warp>() : nullptr;
+    if (warp == nullptr) continue;
     const EntityId id = e.id_of(slot);
     for (WarpRun& w : s.warps.runs)
-      if (w.id == id && !w.arrived) {
+      if (w.id == id) {
         w.arrived = true;
         break;
       }
     e.target[slot] = target;
+    auto& strikes = s.warps.strikes;
+    std::erase_if(strikes, [&](const StrikeRun& r) { return r.id == id; });
+    strikes.push_back(StrikeRun{
+        id,
+        fixed::add(s.tick, static_cast<std::uint32_t>(std::max(warp->def.strike.time_ms, 0) / t)),
+        std::nullopt});
+    const std::uint32_t g = target.index;
+    if (target::in_attack_range(c.add_character_range_to_radius,
+                                c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                                e.pos[g].x, e.pos[g].y, warp->def.instant_range, e.radius[slot],
+                                e.pos[g].x, e.pos[g].y, e.radius[g])) {
+      e.attack_phase[slot] = AttackPhase::Windup;
+      e.attack_ms[slot] = std::max(fixed::sub(s.row(e.card[slot]).hit_speed_ms, t), t);
+    }
   }
-  const std::int32_t t = tick_len(c);
   for (const std::uint32_t i : p.ended_dashes) {
     const card::CardDef& row = s.row(e.card[i]);
     e.attack_phase[i] = AttackPhase::Idle;

@@ -58,6 +58,7 @@ struct Pass16402 {
   std::vector<std::uint8_t> warping;  // a warp run that has not arrived names the slot
   std::vector<std::uint32_t> landings;
   std::vector<DashLanding> dash_landings;
+  std::vector<std::pair<std::uint32_t, EntityId>> chain_landings;
   std::vector<std::pair<std::uint32_t, EntityId>> warp_arrivals;
   std::vector<std::uint32_t> ended_dashes;
   std::vector<std::int32_t> cells;  // a kept route's cells

@@ -77,6 +77,7 @@ bool freed_now(const BattleState& s, std::uint32_t i) {
 void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
   u.goal = goal_target(s, i);
   if (warp_step(s, i)) return;
+  if (chain_step(s, i, u)) return;
   if (dash_block(s, i, u)) return;
   if (s.ents.jumping[i]) {
     leap(s, i, u);
@@ -161,6 +162,7 @@ void BattleState::phase_path16402_for(const std::vector<std::uint32_t>* only,
   sc.jumped.assign(n, 0);
   p.landings.clear();
   p.dash_landings.clear();
+  p.chain_landings.clear();
   p.warp_arrivals.clear();
   p.ended_dashes.clear();
   build_masks(*this);

@@ -46,6 +46,8 @@ void cancel_dash(BattleState& s, std::uint32_t i);
 // ---- dashes, warps and jumps (path16402_dash.cpp) ----
 // True when the dash moved the unit in place of the rest of its update.
 bool dash_block(BattleState& s, std::uint32_t i, UnitStep& u);
+// A running dash chain; true when its dash moved the unit in place of the rest of its update.
+bool chain_step(BattleState& s, std::uint32_t i, UnitStep& u);
 bool warp_step(BattleState& s, std::uint32_t i);
 void leap(BattleState& s, std::uint32_t i, const UnitStep& u);
 void jump_trigger(BattleState& s, std::uint32_t i);

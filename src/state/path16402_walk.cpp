@@ -148,15 +148,14 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   }
   Vec2 pull = p.pull[i];
   if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
-  const bool edge = pull != Vec2{} && !e.flying[i] &&
+  const bool edge = p.pull[i] != Vec2{} && !e.flying[i] &&
                     c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
+  const bool water_stop = u.deploying || (edge && pull != Vec2{});
   if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
     contact.push = contact.push.add(pull);
     contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
     pull = {};
   }
-  bool water_stop = u.deploying;
-  if (!u.deploying && edge) water_stop = pull != Vec2{};
   const bool turn = aim != pos || step_speed > 0;
   const move16402::Walked w = move16402::move_towards_extra(
       pos, aim, step_speed, turn, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);

@@ -167,6 +167,44 @@ TEST(WalkEdges, AHookDragPullsThenIdlesOneTick) {
   EXPECT_FALSE(s.ents.drag_idle[t[1]]);
 }
 
+// A pulsing area whose buff attracts pulls a standing unit toward its centre by the buff's share
+// of the unit's speed; a unit beyond the area's reach is not pulled.
+TEST(WalkEdges, AnAttractingAreaPullsUnitsInReach) {
+  Walk w({{Team::Blue, KNIGHT, {100008, 200016}}, {Team::Blue, KNIGHT, {200016, 200016}}});
+  const auto t = w.troops();
+  BattleState& s = w.s();
+  s.ents.pos[t[0]] = {100008, 200016};
+  s.ents.pos[t[1]] = {200016, 200016};
+  auto db = std::make_shared<card::CardDb>(*s.config.cards);
+  BuffDef pull;
+  pull.attract_pct = 200;
+  db->buffs.push_back(pull);
+  card::CardDef area;
+  area.name = "Pull";
+  area.kind = card::CardKind::Spell;
+  card::SpellHit hit;
+  hit.radius = 36000;
+  hit.hits_ground = true;
+  hit.only_enemies = true;
+  hit.buff = BuffApply{static_cast<std::uint16_t>(db->buffs.size()), 50};
+  area.spell = card::SpellDef{card::SpellShape::PulsingAreaEffect{hit, 1000, 50, std::nullopt},
+                              card::SpellPlacement::Anywhere{}};
+  const std::uint16_t row = db->push(std::move(area)).value();
+  s.config.cards = db;
+  Spell sp;
+  sp.team = Team::Red;
+  sp.card = row;
+  sp.motion = motion::Pulsing{{130008, 200016}, 1000, 0};
+  s.spells.push_back(sp);
+  for (const std::uint32_t i : t) s.ents.deploy_ms[i] = 1000;  // standing still but for the pull
+  s.phase_path();
+  const std::int32_t want = 200 * (s.ents.speed[t[0]] / fixed::SUBTILE_PER_MILLITILE) / 100;
+  EXPECT_EQ(s.scratch.pass16402.pull[t[0]], (Vec2{want, 0}));
+  EXPECT_EQ(s.scratch.moves[t[0]], (Vec2{fixed::mul(want, fixed::SUBTILE_PER_MILLITILE), 0}));
+  EXPECT_EQ(s.scratch.pass16402.pull[t[1]], (Vec2{}));
+  EXPECT_EQ(s.scratch.moves[t[1]], (Vec2{}));
+}
+
 // The same battle run twice gives the same board at every tick.
 TEST(WalkEdges, ARerunIsIdentical) {
   const std::vector<Put> puts = {{Team::Blue, BARBARIANS, {63000, 200000}},
