@@ -89,7 +89,7 @@ void BattleState::step_pushback_ladders() {
   scratch.pushed.assign(ents.len(), 0);
   scratch.walk_step.assign(ents.len(), 0);
   const Arena& a = arena();
-  const std::int32_t cell = 9000;
+  const std::int32_t cell = a.cell;
   bool moved = false;
   for (const std::uint32_t i : ents.live_indices()) {
     if (!ents.push_active[i]) continue;
