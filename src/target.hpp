@@ -16,7 +16,7 @@ bool in_attack_range(bool radii, bool exclude_own, std::int32_t x, std::int32_t 
 // ---- walk target ----
 
 #include <optional>
-#include <span>
+#include <vector>
 
 #include "lib.hpp"
 
@@ -29,8 +29,8 @@ namespace skirmosim::target {
 // The enemy crown tower a unit without a target walks to: the tower of its spawn lane while its
 // window is open, else of the lane it stands in, the king when that one is gone; none when no
 // enemy tower stands. `lane_doomed` marks, per slot, towers this tick's shots will bring down
-// (empty: none).
+// (none: no tower is doomed).
 std::optional<EntityId> default_tower(const state::BattleState& s, std::uint32_t unit,
-                                      std::span<const std::uint8_t> lane_doomed = {});
+                                      const std::vector<bool>* lane_doomed = nullptr);
 
 }  // namespace skirmosim::target

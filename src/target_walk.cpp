@@ -16,11 +16,12 @@ using state::FallenLaneTowerPick;
 using state::FirstTowerPick;
 
 bool lane_fallen(const BattleState& s, std::uint32_t unit, const EntityId& tower,
-                 std::span<const std::uint8_t> lane_doomed) {
+                 const std::vector<bool>* lane_doomed) {
   const Calib& c = s.calib();
   if (c.doomed_lane_tower == DoomedLaneTower::Standing) return false;
   if (s.ents.kind[tower.index] != EntityKind::PrincessTower) return false;
-  if (tower.index >= lane_doomed.size() || lane_doomed[tower.index] == 0) return false;
+  if (lane_doomed == nullptr || tower.index >= lane_doomed->size() || !(*lane_doomed)[tower.index])
+    return false;
   if (c.doomed_lane_tower == DoomedLaneTower::WalkersTakeKing) return true;
   // Only a unit that fires projectiles and has not yet shot at the tower gives it up.
   return s.row(s.ents.card[unit]).projectile.has_value() && s.ents.fired_at[unit] != tower;
@@ -28,7 +29,7 @@ bool lane_fallen(const BattleState& s, std::uint32_t unit, const EntityId& tower
 
 std::optional<EntityId> live(const BattleState& s, std::uint32_t unit,
                              const std::optional<EntityId>& id,
-                             std::span<const std::uint8_t> lane_doomed) {
+                             const std::vector<bool>* lane_doomed) {
   if (!s.standing(id) || lane_fallen(s, unit, *id, lane_doomed)) return std::nullopt;
   return id;
 }
@@ -56,7 +57,7 @@ std::size_t lane_bridge(const BattleState& s, Team side, std::int32_t x) {
 }  // namespace
 
 std::optional<EntityId> default_tower(const BattleState& s, std::uint32_t unit,
-                                      std::span<const std::uint8_t> lane_doomed) {
+                                      const std::vector<bool>* lane_doomed) {
   const Calib& c = s.calib();
   const Team own = s.ents.team.at(unit);
   const Team enemy = team_of_index(1 - team_index(own));

@@ -102,15 +102,14 @@ struct Scratch {
   std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
   std::vector<path::UnitBlocker> blockers;               // of the walker being planned
   std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
-  std::vector<std::int32_t> stomp_credits;        // each slot's stomp advance of this tick
-  std::vector<std::uint32_t> slides_done;         // death slides the Path phase ends
-  std::optional<path16402::Grid16402> grid16402;  // the 16402 phase's grid, made on first use
-  std::vector<std::uint8_t> doomed;               // dies in this tick's Resolve
-  std::vector<std::int32_t> walk_step;            // the step each slot asked for, native
-  std::vector<std::uint8_t> pushed;               // ran a ladder tick
-  std::vector<std::uint8_t> jumped;               // ran a leap tick
-  std::vector<Vec2> move_start;                   // every position before the moves apply
-  std::vector<Vec2> contact_push;                 // the separation push of one iteration
+  std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
+  std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
+  std::vector<std::uint8_t> path_doomed;    // dies in this tick's Resolve, as the path sees
+  std::vector<std::int32_t> walk_step;      // the step each slot asked for, native
+  std::vector<std::uint8_t> pushed;         // ran a ladder tick
+  std::vector<std::uint8_t> jumped;         // ran a leap tick
+  std::vector<Vec2> move_start;             // every position before the moves apply
+  std::vector<Vec2> contact_push;           // the separation push of one iteration
   Pass16402 pass16402;
 };
 
@@ -161,6 +160,8 @@ struct BattleState {
   // ---- elixir arithmetic ----
   std::int64_t mana_unit = 0;
   std::array<std::int64_t, 2> mana_rate{};  // units a tick at 1x and 2x
+  // ---- the 16402 path grid, kept between ticks; snapshots carry its saved form ----
+  std::optional<path16402::Grid16402> grid16402;
   // ---- timed actions and mechanic boards ----
   std::vector<Scheduled> scheduled;
   EvoBoard evo;
@@ -222,9 +223,9 @@ struct BattleState {
   void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
   // The 16402 locomotion of every troop (or of `only`), with first updates' extra bodies.
-  void phase_path16402_for(const std::vector<std::uint32_t>* only,
+  void phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
                            std::span<const std::uint32_t> no_collide,
-                           std::span<const Blocker16402> blockers,
+                           std::span<const move16402::Body> blockers,
                            std::span<const move16402::Body> dying);
   void carry_riders();
   void step_knock_slides();

@@ -129,7 +129,7 @@ void build_board(BattleState& s) {
     b.radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
     b.mass = body_mass(e, i, b.radius);
     const bool held = held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun);
-    const bool doomed = s.scratch.doomed[i] != 0;
+    const bool doomed = s.scratch.path_doomed[i] != 0;
     const bool unpushed =
         (held && c.held_unit_contact == HeldUnitContact::OutOfThePass) ||
         (e.knock_ms[i] > 0 && c.knock_duration_ms > 0) || e.hooked_by[i].has_value() ||

@@ -34,15 +34,6 @@ struct UnitStep {
   std::optional<Vec2> dash_face;  // native: the point a standing dasher faces
 };
 
-// An extra body a first update puts on the board: native position and radius.
-struct Blocker16402 {
-  Vec2 pos;
-  std::int32_t radius = 0;
-  bool flying = false;
-  Team team = Team::Blue;
-  bool group_walker = false;
-};
-
 struct Pass16402 {
   std::vector<move16402::Body> board;
   move16402::Index index;

@@ -29,7 +29,7 @@ namespace {
 
 // Per live troop, the positive pending hits that bring it to 0 with no shield left.
 void fill_doomed(BattleState& s) {
-  std::vector<std::uint8_t>& doomed = s.scratch.doomed;
+  std::vector<std::uint8_t>& doomed = s.scratch.path_doomed;
   const Calib& c = s.calib();
   const bool sequential = c.tick_order == TickOrder::ClientSequentialStrike;
   if (c.dying_unit_visibility == DyingUnitVisibility::WholeTick) return;
@@ -50,7 +50,7 @@ void fill_doomed(BattleState& s) {
 }
 
 void refresh_grid(BattleState& s) {
-  auto& grid = s.scratch.grid16402;
+  auto& grid = s.grid16402;
   if (!grid)
     grid = path16402::Grid16402::create(s.arena(), path16402::PathCosts::from_calib(s.calib()));
   if (grid->epochs == s.scratch.friendly_sig) return;
@@ -90,7 +90,7 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
 void dispatch(BattleState& s, std::uint32_t i) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
-  const bool doomed = s.scratch.doomed[i] != 0;
+  const bool doomed = s.scratch.path_doomed[i] != 0;
   if (doomed && c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic &&
       c.doomed_own_update == DoomedOwnUpdate::Client15535KamikazeStays && s.row(e.card[i]).kamikaze)
     return;
@@ -140,20 +140,20 @@ bool BattleState::arm16402() const {
          calib().path_search == PathSearch::Client16402;
 }
 
-void BattleState::phase_path16402_for(const std::vector<std::uint32_t>* only,
+void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
                                       std::span<const std::uint32_t> no_collide,
-                                      std::span<const Blocker16402> blockers,
+                                      std::span<const move16402::Body> blockers,
                                       std::span<const move16402::Body> dying) {
   using namespace p16402;
   const std::size_t n = ents.len();
   Scratch& sc = scratch;
   Pass16402& p = sc.pass16402;
-  if (only == nullptr) {
+  if (!only) {
     build_obstacles();
-    sc.doomed.assign(n, 0);
+    sc.path_doomed.assign(n, 0);
     fill_doomed(*this);
-  } else if (sc.doomed.size() < n) {
-    sc.doomed.resize(n, 0);
+  } else if (sc.path_doomed.size() < n) {
+    sc.path_doomed.resize(n, 0);
   }
   refresh_grid(*this);
   sc.moves.assign(n, Vec2{});
@@ -167,7 +167,7 @@ void BattleState::phase_path16402_for(const std::vector<std::uint32_t>* only,
   p.ended_dashes.clear();
   build_masks(*this);
   const auto stepped = [&](std::uint32_t i) {
-    return only == nullptr || std::find(only->begin(), only->end(), i) != only->end();
+    return !only || std::find(only->begin(), only->end(), i) != only->end();
   };
   for (std::uint32_t i = 0; i < n; ++i)
     if (stepped(i)) {
@@ -177,12 +177,12 @@ void BattleState::phase_path16402_for(const std::vector<std::uint32_t>* only,
   sc.stomp_credits.clear();
   for (std::uint32_t i = 0; i < n; ++i) sc.stomp_credits.push_back(stomp_advance(i));
   build_board(*this);
-  if (only != nullptr) {
+  if (only) {
     const Calib& c = calib();
     for (const std::uint32_t i : no_collide)
       if (i < n) p.board[i].collidable = false;
     for (std::uint32_t i = 0; i < n; ++i) {
-      if (sc.doomed[i] == 0) continue;
+      if (sc.path_doomed[i] == 0) continue;
       if (c.first_step_dying == FirstStepDying::Hidden) p.board[i].collidable = false;
       if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
         p.board[i].alive = false;
@@ -193,14 +193,14 @@ void BattleState::phase_path16402_for(const std::vector<std::uint32_t>* only,
           b.alive = false;
         p.board.push_back(b);
       }
-    for (const Blocker16402& bl : blockers) {
-      move16402::Body b;
-      b.pos = b.start = bl.pos;
-      b.radius = bl.radius;
-      b.team = static_cast<std::uint8_t>(bl.team);
-      b.flying = bl.flying;
-      b.group_walker = bl.group_walker;
+    // A blocker keeps its position, radius, team, layer and group flag: not alive, collidable.
+    for (move16402::Body b : blockers) {
+      b.start = b.pos;
+      b.heading = {};
+      b.mass = 0;
+      b.offset = 0;
       b.seq = std::numeric_limits<std::uint32_t>::max();
+      b.troop = b.alive = b.heading_counts = b.avoid_static = false;
       b.collidable = true;
       p.board.push_back(b);
     }

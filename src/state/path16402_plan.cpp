@@ -31,7 +31,7 @@ Vec2 target_centre(const BattleState& s, std::uint32_t goal) {
 Cell goal_cell(const BattleState& s, std::uint32_t i, std::uint32_t goal, Vec2 centre,
                std::int32_t walk_r) {
   const Calib& c = s.calib();
-  const path16402::Grid16402& g = *s.scratch.grid16402;
+  const path16402::Grid16402& g = *s.grid16402;
   const bool flying = s.ents.flying[i];
   const std::int32_t reach =
       fixed::add(s.row(s.ents.card[i]).range, walk_r) / fixed::SUBTILE_PER_MILLITILE;
@@ -62,8 +62,8 @@ bool adopt(BattleState& s, std::uint32_t i, std::span<const std::int32_t> path) 
 
 std::span<const std::int32_t> search(BattleState& s, std::uint32_t i, Vec2 goal) {
   const Vec2 p = s.scratch.pass16402.board[i].pos;
-  return s.scratch.grid16402->find_path(p.x / path16402::CELL, p.y / path16402::CELL, goal.x,
-                                        goal.y, hovers(s, i));
+  return s.grid16402->find_path(p.x / path16402::CELL, p.y / path16402::CELL, goal.x, goal.y,
+                                hovers(s, i));
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
     for (const Vec2& w : route)
       kept.push_back(fixed::add(fixed::mul(fixed::floor_div(w.y, a.cell), a.cols),
                                 fixed::floor_div(w.x, a.cell)));
-    const path16402::Grid16402& grid = *s.scratch.grid16402;
+    const path16402::Grid16402& grid = *s.grid16402;
     if (!path16402::path_touches_changed_occlusion(grid.prev_occlusion, grid.occlusion, kept,
                                                    path)) {
       if (c.samepath_segment == SamepathSegment::ClientRestarted) e.seg_dir[i] = {};

@@ -93,7 +93,7 @@ void BattleState::phase_path() {
   phase_tunnel();
   const bool oracle = config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026);
   if (oracle && calib().path_search == PathSearch::Client16402)
-    return phase_path16402_for(nullptr, {}, {}, {});
+    return phase_path16402_for(std::nullopt, {}, {}, {});
   build_obstacles();
   plan_units(oracle);
 }

@@ -79,15 +79,15 @@ TEST(TargetWalk, SpawnLaneWindowAndFallenTowers) {
 TEST(TargetWalk, DoomedLaneTowers) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, {60000, 250000});
-  std::vector<std::uint8_t> doomed(b.s.ents.len(), 0);
-  doomed[b.tower(Team::Red, 2).index] = 1;
+  std::vector<bool> doomed(b.s.ents.len(), false);
+  doomed[b.tower(Team::Red, 2).index] = true;
   // A melee walker keeps walking to a doomed tower; every walker gives it up under the
   // walkers-take-king law.
-  EXPECT_EQ(target::default_tower(b.s, u, doomed), b.tower(Team::Red, 2));
+  EXPECT_EQ(target::default_tower(b.s, u, &doomed), b.tower(Team::Red, 2));
   b.s.config.calib.doomed_lane_tower = DoomedLaneTower::WalkersTakeKing;
-  EXPECT_EQ(target::default_tower(b.s, u, doomed), b.tower(Team::Red, 0));
+  EXPECT_EQ(target::default_tower(b.s, u, &doomed), b.tower(Team::Red, 0));
   b.s.config.calib.doomed_lane_tower = DoomedLaneTower::Standing;
-  EXPECT_EQ(target::default_tower(b.s, u, doomed), b.tower(Team::Red, 2));
+  EXPECT_EQ(target::default_tower(b.s, u, &doomed), b.tower(Team::Red, 2));
 }
 
 TEST(TargetWalk, NearestTowerWithoutTheLaneRule) {
