@@ -69,7 +69,37 @@ std::int32_t saturating_len(Vec2 v) {
 
 Index Index::covering(std::int32_t cell_cols, std::int32_t cell_rows) {
   const std::int32_t span = 1 << BUCKET_SHIFT;
-  return {add(mul(cell_cols, CELL), span - 1) / span, add(mul(cell_rows, CELL), span - 1) / span};
+  Index out;
+  out.cols = add(mul(cell_cols, CELL), span - 1) / span;
+  out.rows = add(mul(cell_rows, CELL), span - 1) / span;
+  return out;
+}
+
+void Index::file(std::span<const Body> bodies) {
+  const std::size_t buckets_n =
+      static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
+  first.assign(buckets_n + 1, 0);
+  filed.clear();
+  filed_bodies = 0;
+  const auto each = [&](auto&& f) {
+    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+      const Body& b = bodies[i];
+      if (b.radius <= 0) continue;
+      const std::int32_t g = index_radius(b);
+      const Span bx = buckets(b.start.x, g, cols), by = buckets(b.start.y, g, rows);
+      for (std::int32_t y = by.lo; y <= by.hi; ++y)
+        for (std::int32_t x = bx.lo; x <= bx.hi; ++x)
+          f(static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
+                static_cast<std::size_t>(x),
+            i);
+    }
+  };
+  each([&](std::size_t k, std::uint32_t) { ++first[k + 1]; });
+  for (std::size_t k = 0; k < buckets_n; ++k) first[k + 1] += first[k];
+  filed.resize(first[buckets_n]);
+  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+  each([&](std::size_t k, std::uint32_t i) { filed[next[k]++] = i; });
+  filed_bodies = bodies.size();
 }
 
 void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
@@ -85,11 +115,28 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
     if (kx > std::min(qx.hi, bx.hi) || ky > std::min(qy.hi, by.hi)) return std::nullopt;
     return std::pair{kx, ky};
   };
-  for (std::uint32_t i = 0; i < bodies.size(); ++i) {
-    const Body& b = bodies[i];
-    if (b.radius <= 0) continue;
+  const auto near = [&](const Body& b) {
     const std::int64_t reach = std::int64_t{r} + b.radius;
-    if (saturating_len2(b.pos.sub(c)) < reach * reach && shared(b)) out.push_back(i);
+    return saturating_len2(b.pos.sub(c)) < reach * reach;
+  };
+  if (filed_bodies != 0 && filed_bodies == bodies.size()) {
+    // Each body is taken in the lowest bucket it shares with the query, so once.
+    for (std::int32_t y = qy.lo; y <= qy.hi; ++y)
+      for (std::int32_t x = qx.lo; x <= qx.hi; ++x) {
+        const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
+                              static_cast<std::size_t>(x);
+        for (std::uint32_t n = first[k]; n < first[k + 1]; ++n) {
+          const std::uint32_t i = filed[n];
+          const Body& b = bodies[i];
+          const auto at = shared(b);
+          if (at && at->first == x && at->second == y && near(b)) out.push_back(i);
+        }
+      }
+  } else {
+    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+      const Body& b = bodies[i];
+      if (b.radius > 0 && near(b) && shared(b)) out.push_back(i);
+    }
   }
   // A stable insertion sort: the hits are few, and it needs no buffer.
   const auto before = [&](std::uint32_t a, std::uint32_t b) {

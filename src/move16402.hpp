@@ -53,9 +53,17 @@ struct Contact {
 struct Index {
   std::int32_t cols = 0;
   std::int32_t rows = 0;
+  // Once `file` has run over a board, each bucket's bodies in ascending index, bucket b's
+  // being filed[first[b] .. first[b + 1]); a query then reads only its own buckets.
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> filed;
+  std::size_t filed_bodies = 0;
 
   // Sized to cover a grid of cells.
   static Index covering(std::int32_t cell_cols, std::int32_t cell_rows);
+  // Files every body under the buckets it covers; the bodies' start points and radii must not
+  // change while the filing is used.
+  void file(std::span<const Body> bodies);
   // The bodies within r of c (strictly), in the order a column-major bucket scan meets them.
   void query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
              std::vector<std::uint32_t>& out) const;

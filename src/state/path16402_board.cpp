@@ -89,6 +89,28 @@ void build_masks(BattleState& s) {
     if (r.phase == 2) mark(p.carried, s, r.target);
   for (const auto& [id, until] : s.deflects)
     if (until > s.tick) mark(p.deflected, s, id);
+  const auto t = static_cast<std::uint32_t>(tick_len(s.calib()));
+  for (const DrillRun& d : s.evo.drills) {
+    if (d.under_at == 0 || !s.ents.is_alive(d.id)) continue;
+    const auto& evo = s.row(s.ents.card[d.id.index]).evo;
+    if (!evo || !evo->drill) continue;
+    if (fixed::add(d.under_at, static_cast<std::uint32_t>(evo->drill->hide_ms) / t) > s.tick)
+      mark(p.off_board, s, d.id);
+  }
+  for (const DismountRun& d : s.warps.dismounts) {
+    const auto& ability = s.row(d.card).ability;
+    const auto* dismount =
+        ability ? ability->effect.get_if<card::AbilityEffect::Dismount>() : nullptr;
+    if (dismount == nullptr) continue;
+    const card::DismountDef& def = dismount->def;
+    if (fixed::add(d.made, static_cast<std::uint32_t>(std::max(def.no_collide_ms, 0)) / t) > s.tick)
+      mark(p.off_board, s, d.id);
+    if (s.calib().dismount_mount_hold_body == DismountMountHoldBody::Client15535NoBody) {
+      const std::uint32_t since = s.tick >= d.made ? s.tick - d.made : 0;
+      const std::uint32_t hold = static_cast<std::uint32_t>(std::max(def.mount_hold_ms, 0)) / t;
+      if (since >= 2 && since <= fixed::add(hold, 2u)) mark(p.off_board, s, d.mount);
+    }
+  }
   for (const GuardRun& g : s.warps.guards) mark(p.off_board, s, g.guard);
   for (const TombRun& t : s.warps.tombs) {
     const bool tomb = s.ents.is_alive(t.tomb);
@@ -113,7 +135,10 @@ void build_board(BattleState& s) {
   const Entities& e = s.ents;
   Pass16402& p = s.scratch.pass16402;
   const std::size_t n = e.len();
-  p.index = move16402::Index::covering(s.arena().cols, s.arena().rows);
+  const auto cover = move16402::Index::covering(s.arena().cols, s.arena().rows);
+  p.index.cols = cover.cols;
+  p.index.rows = cover.rows;
+  p.index.filed_bodies = 0;
   p.board.assign(n, move16402::Body{});
   const bool doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
   for (std::uint32_t i = 0; i < n; ++i) {

@@ -205,6 +205,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       p.board.push_back(b);
     }
   }
+  p.index.file(p.board);
   p.order.clear();
   for (const std::uint32_t i : ents.live_indices())
     if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
