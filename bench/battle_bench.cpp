@@ -72,3 +72,69 @@ void BM_BusyMatch(benchmark::State& state) {
 BENCHMARK(BM_BusyMatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// n knights, half a side, spread over the three lanes of their own half, walking from the first
+// tick; the battle restarts before they reach the towers so that every timed tick walks them.
+Battle walkers(std::size_t n) {
+  Battle b = build_battle(engine_test::build_args(std::vector<std::string>{
+                              "Knight", "Archer", "Goblins", "Barbarians"}))
+                 .battle.value();
+  ResetArgs r = engine_test::same_decks(3, {0, 1, 2, 3});
+  r.start_tick = 100;
+  const std::int32_t lanes[3] = {63000, 162000, 261000};
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = k / 2;
+    const std::int32_t x = lanes[i % 3] + static_cast<std::int32_t>((i / 3) % 3) * 12000 - 12000;
+    const std::int32_t y = 140000 + static_cast<std::int32_t>(i / 9) * 20000;
+    const bool red = k % 2 == 1;
+    r.spawns.emplace_back(red ? 1 : 0, 0, red ? 324000 - x : x, red ? 576000 - y : y, -1);
+  }
+  if (!reset(b, r).ok()) fault("the walking bench battle does not reset");
+  return b;
+}
+
+constexpr std::uint32_t WALK_TICKS = 120;  // before the first walkers come in range
+
+// The Path and Move phases alone, per tick.
+void BM_WalkPhases(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Battle start = walkers(n);
+  BattleState s = *start.state;
+  std::uint32_t t = 0;
+  for (auto _ : state) {
+    if (t++ == WALK_TICKS) {
+      state.PauseTiming();
+      s = *start.state;
+      t = 0;
+      state.ResumeTiming();
+    }
+    s.phase_path();
+    s.phase_move();
+    benchmark::DoNotOptimize(s.ents.pos.data());
+  }
+  state.counters["units"] = static_cast<double>(n);
+  state.counters["ns_per_unit"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WalkPhases)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Whole ticks of a board of walkers.
+void BM_WalkingTicks(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Battle start = walkers(n);
+  std::int64_t ticks = 0;
+  for (auto _ : state) {
+    Battle b = start;
+    (void)step(b, {}, WALK_TICKS);
+    ticks += WALK_TICKS;
+    benchmark::DoNotOptimize(b.state->ents.pos.data());
+  }
+  state.counters["ticks_per_s"] =
+      benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WalkingTicks)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

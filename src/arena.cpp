@@ -562,15 +562,21 @@ void debug_text(debug::DebugText& t, const Arena& v) {
       .field("king_blocks", v.king_blocks);
 }
 
+std::size_t princess_bridge(Team side, std::size_t k) {
+  require(k == 1 || k == 2, "a princess tower is k = 1 or 2");
+  return side == Team::Blue ? k - 1 : 2 - k;
+}
+
 std::array<std::array<Vec2, 3>, 2> tower_positions(const Arena& a) {
   require(a.bridges.size() >= 2, "tower positions need two bridges");
   std::array<std::array<Vec2, 3>, 2> out;
   const std::int32_t ys[2] = {PRINCESS_TOWER_BACK_OFFSET,
                               sub(a.height, PRINCESS_TOWER_BACK_OFFSET)};
   for (std::size_t t = 0; t < 2; ++t) {
-    out[t][0] = a.king_tower_pos(team_of_index(t));
-    out[t][1] = {a.bridges[0].center_x, ys[t]};
-    out[t][2] = {a.bridges[1].center_x, ys[t]};
+    const Team side = team_of_index(t);
+    out[t][0] = a.king_tower_pos(side);
+    for (std::size_t k = 1; k < 3; ++k)
+      out[t][k] = {a.bridges[princess_bridge(side, k)].center_x, ys[t]};
   }
   return out;
 }

@@ -184,9 +184,13 @@ void debug_text(debug::DebugText& t, const Bridge& v);
 void debug_text(debug::DebugText& t, const Rect& v);
 void debug_text(debug::DebugText& t, const Arena& v);
 
-// The six crown-tower centres, per team (Blue, Red) in tower order king, left, right. Left
-// stands at the first bridge's centre and right at the second's, for both teams; princess
-// towers stand PRINCESS_TOWER_BACK_OFFSET from Blue's back edge, or from the far edge for Red.
+// The bridge (0 the first by x, 1 the second) at which a side's princess tower k = 1 or 2
+// stands: a side's left tower is its own left seen from its king, so Red's left stands at the
+// second bridge.
+std::size_t princess_bridge(Team side, std::size_t k);
+// The six crown-tower centres, per team (Blue, Red) in the battle's tower order king, left,
+// right; princess towers stand PRINCESS_TOWER_BACK_OFFSET from Blue's back edge, or from the far
+// edge for Red.
 std::array<std::array<Vec2, 3>, 2> tower_positions(const Arena& a);
 
 // Ground passability at every half-cell centre: rows of cols entries, 1 passable, 0 not.

@@ -1,5 +1,7 @@
 #include "fixed.hpp"
 
+#include <bit>
+
 #include "debug.hpp"
 
 namespace skirmosim::fixed {
@@ -11,14 +13,15 @@ void debug_text(debug::DebugText& t, const Vec2& v) {
 std::int64_t isqrt(std::int64_t v) {
   if (v <= 0) return 0;
   if (v < 4) return 1;
-  // Newton's iteration from v downward; it ends on the exact floor.
-  std::int64_t x = v;
-  std::int64_t s = add(v, std::int64_t{1});
-  std::int64_t c = s / 2;
+  // Newton's iteration downward from a power of two no smaller than the root; it ends on the
+  // exact floor, as the iteration from v itself does, whose first step v + 1 bounds the domain.
+  (void)add(v, std::int64_t{1});
+  const int bits = std::bit_width(static_cast<std::uint64_t>(v));
+  std::int64_t x = std::int64_t{1} << ((bits + 1) / 2);
+  std::int64_t c = add(x, v / x) / 2;
   while (c < x) {
     x = c;
-    s = add(c, v / c);
-    c = s / 2;
+    c = add(c, v / c) / 2;
   }
   return x;
 }

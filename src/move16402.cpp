@@ -15,8 +15,6 @@ using fixed::sub;
 
 namespace {
 
-constexpr std::int32_t SATURATED = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t SAT_COMPONENT = 46340;
 constexpr std::int32_t REACHED_WITHIN = 1000;
 constexpr std::int32_t LADDER_STEP = 25;
 constexpr std::int32_t OFFSET_NUDGE = 20;
@@ -65,19 +63,43 @@ bool on_grid(Vec2 p, std::int32_t cols, std::int32_t rows) {
 
 }  // namespace
 
-std::int32_t saturating_len2(Vec2 v) {
-  const std::int64_t x = v.x, y = v.y;
-  if (std::llabs(x) > SAT_COMPONENT || std::llabs(y) > SAT_COMPONENT) return SATURATED;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(x * x + y * y, SATURATED));
-}
-
 std::int32_t saturating_len(Vec2 v) {
   return static_cast<std::int32_t>(fixed::isqrt(saturating_len2(v)));
 }
 
 Index Index::covering(std::int32_t cell_cols, std::int32_t cell_rows) {
   const std::int32_t span = 1 << BUCKET_SHIFT;
-  return {add(mul(cell_cols, CELL), span - 1) / span, add(mul(cell_rows, CELL), span - 1) / span};
+  Index out;
+  out.cols = add(mul(cell_cols, CELL), span - 1) / span;
+  out.rows = add(mul(cell_rows, CELL), span - 1) / span;
+  return out;
+}
+
+void Index::file(std::span<const Body> bodies) {
+  const std::size_t buckets_n =
+      static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
+  first.assign(buckets_n + 1, 0);
+  filed.clear();
+  filed_bodies = 0;
+  const auto each = [&](auto&& f) {
+    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+      const Body& b = bodies[i];
+      if (b.radius <= 0) continue;
+      const std::int32_t g = index_radius(b);
+      const Span bx = buckets(b.start.x, g, cols), by = buckets(b.start.y, g, rows);
+      for (std::int32_t y = by.lo; y <= by.hi; ++y)
+        for (std::int32_t x = bx.lo; x <= bx.hi; ++x)
+          f(static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
+                static_cast<std::size_t>(x),
+            i);
+    }
+  };
+  each([&](std::size_t k, std::uint32_t) { ++first[k + 1]; });
+  for (std::size_t k = 0; k < buckets_n; ++k) first[k + 1] += first[k];
+  filed.resize(first[buckets_n]);
+  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+  each([&](std::size_t k, std::uint32_t i) { filed[next[k]++] = i; });
+  filed_bodies = bodies.size();
 }
 
 void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
@@ -93,17 +115,41 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
     if (kx > std::min(qx.hi, bx.hi) || ky > std::min(qy.hi, by.hi)) return std::nullopt;
     return std::pair{kx, ky};
   };
-  for (std::uint32_t i = 0; i < bodies.size(); ++i) {
-    const Body& b = bodies[i];
-    if (b.radius <= 0 || !shared(b)) continue;
+  const auto near = [&](const Body& b) {
     const std::int64_t reach = std::int64_t{r} + b.radius;
-    if (saturating_len2(b.pos.sub(c)) < reach * reach) out.push_back(i);
+    return saturating_len2(b.pos.sub(c)) < reach * reach;
+  };
+  if (filed_bodies != 0 && filed_bodies == bodies.size()) {
+    // Each body is taken in the lowest bucket it shares with the query, so once.
+    for (std::int32_t y = qy.lo; y <= qy.hi; ++y)
+      for (std::int32_t x = qx.lo; x <= qx.hi; ++x) {
+        const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
+                              static_cast<std::size_t>(x);
+        for (std::uint32_t n = first[k]; n < first[k + 1]; ++n) {
+          const std::uint32_t i = filed[n];
+          const Body& b = bodies[i];
+          const auto at = shared(b);
+          if (at && at->first == x && at->second == y && near(b)) out.push_back(i);
+        }
+      }
+  } else {
+    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+      const Body& b = bodies[i];
+      if (b.radius > 0 && near(b) && shared(b)) out.push_back(i);
+    }
   }
-  std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+  // A stable insertion sort: the hits are few, and it needs no buffer.
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
     const auto ka = *shared(bodies[a]), kb = *shared(bodies[b]);
     if (ka != kb) return ka < kb;
     return bodies[a].seq < bodies[b].seq;
-  });
+  };
+  for (std::size_t k = 1; k < out.size(); ++k) {
+    const std::uint32_t v = out[k];
+    std::size_t j = k;
+    for (; j > 0 && before(v, out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = v;
+  }
 }
 
 std::int32_t normalize_to(Vec2& v, std::int32_t len) {

@@ -53,16 +53,32 @@ struct Contact {
 struct Index {
   std::int32_t cols = 0;
   std::int32_t rows = 0;
+  // Once `file` has run over a board, each bucket's bodies in ascending index, bucket b's
+  // being filed[first[b] .. first[b + 1]); a query then reads only its own buckets.
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> filed;
+  std::size_t filed_bodies = 0;
 
   // Sized to cover a grid of cells.
   static Index covering(std::int32_t cell_cols, std::int32_t cell_rows);
+  // Files every body under the buckets it covers; the bodies' start points and radii must not
+  // change while the filing is used.
+  void file(std::span<const Body> bodies);
   // The bodies within r of c (strictly), in the order a column-major bucket scan meets them.
   void query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
              std::vector<std::uint32_t>& out) const;
 };
 
+inline constexpr std::int32_t SATURATED = 2147483647;
+inline constexpr std::int32_t SAT_COMPONENT = 46340;
 // |v|^2, saturated at the i32 maximum when a component passes +-46,340 or the sum would.
-std::int32_t saturating_len2(Vec2 v);
+inline std::int32_t saturating_len2(Vec2 v) {
+  const std::int64_t x = v.x, y = v.y;
+  if (x > SAT_COMPONENT || x < -SAT_COMPONENT || y > SAT_COMPONENT || y < -SAT_COMPONENT)
+    return SATURATED;
+  const std::int64_t q = x * x + y * y;
+  return static_cast<std::int32_t>(q < SATURATED ? q : SATURATED);
+}
 // Floor of the saturated length.
 std::int32_t saturating_len(Vec2 v);
 

@@ -352,6 +352,11 @@ PyMethodDef battle_methods[] = {
     {"mirror_target", fastcall(battle_mirror_target), METH_FASTCALL | METH_KEYWORDS,
      "mirror_target($self, team)\n--\n\n"
      "The catalogue id of the card a Mirror of the side would copy, -1 before any play."},
+    {"debug_contact", battle_debug_contact, METH_NOARGS,
+     "debug_contact($self)\n--\n\n"
+     "Per live troop in slot order, (uid, avoidance offset, segment direction x, y, facing x, "
+     "y): the 16402 move pass's contact state between ticks, the uid being the one of "
+     "debug_units and state_json; both directions have length 256, or are (0, 0)."},
     {"debug_nudge", fastcall(battle_debug_nudge), METH_FASTCALL | METH_KEYWORDS,
      "debug_nudge($self, uid, dx, dy)\n--\n\n"
      "Moves the live entity with this uid by (dx, dy) subtiles, so that determinism tests can "

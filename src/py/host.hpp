@@ -38,6 +38,7 @@ PyObject* battle_load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
 
 // the state hash and the debug move
 PyObject* battle_state_hash(PyObject* self, PyObject*);
+PyObject* battle_debug_contact(PyObject* self, PyObject*);
 PyObject* battle_debug_nudge(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                              PyObject* kwnames);
 

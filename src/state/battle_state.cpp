@@ -212,14 +212,14 @@ Status place_towers(BattleState& s) {
     EntityKind kind;
     Vec2 pos;
   };
-  const std::int32_t back = arena::PRINCESS_TOWER_BACK_OFFSET;
+  const auto at = arena::tower_positions(a);
   const TowerSpec specs[6] = {
-      {Team::Blue, 0, *king, EntityKind::KingTower, a.king_tower_pos(Team::Blue)},
-      {Team::Blue, 1, *princess, EntityKind::PrincessTower, Vec2{a.bridges[0].center_x, back}},
-      {Team::Blue, 2, *princess, EntityKind::PrincessTower, Vec2{a.bridges[1].center_x, back}},
-      {Team::Red, 0, *king, EntityKind::KingTower, a.king_tower_pos(Team::Red)},
-      {Team::Red, 1, *princess, EntityKind::PrincessTower, a.princess_tower_pos(1)},
-      {Team::Red, 2, *princess, EntityKind::PrincessTower, a.princess_tower_pos(0)},
+      {Team::Blue, 0, *king, EntityKind::KingTower, at[0][0]},
+      {Team::Blue, 1, *princess, EntityKind::PrincessTower, at[0][1]},
+      {Team::Blue, 2, *princess, EntityKind::PrincessTower, at[0][2]},
+      {Team::Red, 0, *king, EntityKind::KingTower, at[1][0]},
+      {Team::Red, 1, *princess, EntityKind::PrincessTower, at[1][1]},
+      {Team::Red, 2, *princess, EntityKind::PrincessTower, at[1][2]},
   };
   for (const TowerSpec& t : specs) {
     auto id = s.spawn_with(t.team, t.row, s.config.tower_level[team_index(t.team)], t.pos.x,

@@ -27,6 +27,7 @@
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
+#include "state/path16402_pass.hpp"
 #include "state/phases/effects.hpp"
 #include "state/projectile.hpp"
 #include "state/records.hpp"
@@ -123,6 +124,13 @@ struct Scratch {
   std::vector<EntityId> kamikaze_deaths;                           // leave no death spawn
   std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
   DrainScratch drain;
+  std::vector<std::uint8_t> path_doomed;  // dies in this tick's Resolve, as the path sees
+  std::vector<std::int32_t> walk_step;    // the step each slot asked for, native
+  std::vector<std::uint8_t> pushed;       // ran a ladder tick
+  std::vector<std::uint8_t> jumped;       // ran a leap tick
+  std::vector<Vec2> move_start;           // every position before the moves apply
+  std::vector<Vec2> contact_push;         // the separation push of one iteration
+  Pass16402 pass16402;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -234,6 +242,17 @@ struct BattleState {
   void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
   void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
+  // The 16402 locomotion of every troop (or of `only`), with first updates' extra bodies.
+  void phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
+                           std::span<const std::uint32_t> no_collide,
+                           std::span<const move16402::Body> blockers,
+                           std::span<const move16402::Body> dying);
+  void carry_riders();
+  void step_knock_slides();
+  void step_pushback_ladders();
+  void step_hook_drags();
+  void apply_moves(bool arm16402);
+  bool arm16402() const;
 
   // ---- the tick ----
   void tick_once();
@@ -359,7 +378,14 @@ struct BattleState {
                     std::span<const move16402::Body> bodies);
   void phase_target_attack_sequential(
       std::optional<std::span<const std::uint32_t>> /*only*/ = std::nullopt) {}
-  void phase_move() {}
+  void phase_move();
+  void charge_pass() {}
+  void snipe_pass() {}
+  void spear_pass() {}
+  void ram_pass() {}
+  void stage_pass() {}
+  void wind_pass() {}
+  void prime_after_release(std::uint32_t /*slot*/) {}
   void passes_after_move() {}
   // The Attack phase over every live unit, or only over the listed slots.
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> only = std::nullopt);
@@ -373,10 +399,6 @@ struct BattleState {
   void land_strike(std::size_t from);
   // Drains the effect buffer in its fixed order.
   void apply_effects();
-  void phase_path16402_for(std::optional<std::span<const std::uint32_t>> /*only*/,
-                           std::span<const std::uint32_t> /*no_collide*/,
-                           std::span<const move16402::Body> /*blockers*/,
-                           std::span<const move16402::Body> /*dying*/) {}
   void phase_projectile() {}
   void phase_resolve() {}
   void phase_reap() {}

@@ -92,7 +92,8 @@ void BattleState::gather_blockers(std::uint32_t walker, std::int32_t speed) {
 void BattleState::phase_path() {
   phase_tunnel();
   const bool oracle = config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026);
-  if (oracle && calib().path_search == PathSearch::Client16402) return;
+  if (oracle && calib().path_search == PathSearch::Client16402)
+    return phase_path16402_for(std::nullopt, {}, {}, {});
   build_obstacles();
   plan_units(oracle);
 }

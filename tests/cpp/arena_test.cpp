@@ -456,8 +456,11 @@ TEST(ArenaQueries, TowerPositions) {
   EXPECT_EQ(t[0][1], (Vec2{63000, 117000}));
   EXPECT_EQ(t[0][2], (Vec2{261000, 117000}));
   EXPECT_EQ(t[1][0], (Vec2{162000, 522000}));
-  EXPECT_EQ(t[1][1], (Vec2{63000, 459000}));
-  EXPECT_EQ(t[1][2], (Vec2{261000, 459000}));
+  // Red's left is its own left seen from its king: the second bridge.
+  EXPECT_EQ(t[1][1], (Vec2{261000, 459000}));
+  EXPECT_EQ(t[1][2], (Vec2{63000, 459000}));
+  EXPECT_EQ(arena::princess_bridge(Team::Blue, 1), 0u);
+  EXPECT_EQ(arena::princess_bridge(Team::Red, 1), 1u);
 }
 
 TEST(ArenaQueries, PassableHalfCells) {

@@ -285,13 +285,14 @@ TEST(BattlePath, DeathSlideTakesItsOwnBranchAndEnds) {
   EXPECT_EQ(f.move(u), (Vec2{}));
 }
 
-TEST(BattlePath, ShippedDriverLeavesTheUnitsToThe16402Phase) {
+TEST(BattlePath, ShippedDriverHandsTheUnitsToThe16402Phase) {
   Field f{Start()};
   const auto [u, goal] = f.walker();
   f.s.phase_path();
-  EXPECT_TRUE(f.s.scratch.moves.empty());
-  EXPECT_TRUE(f.s.scratch.obstacles[0].empty());
-  EXPECT_TRUE(f.s.ents.route[u].empty());
+  EXPECT_EQ(f.s.scratch.moves.size(), f.s.ents.len());
+  EXPECT_FALSE(f.s.scratch.obstacles[0].empty());
+  EXPECT_FALSE(f.s.ents.route[u].empty());
+  EXPECT_EQ(f.move(u), (Vec2{0, 900}));
 }
 
 TEST(BattlePath, FriendlySignatureAndFusedDeathBombs) {

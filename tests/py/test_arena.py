@@ -82,9 +82,10 @@ def test_passable_half_cells_marks_exactly_the_water():
 
 def test_tower_positions_are_the_six_centres():
     towers = Battle.tower_positions()
+    # Engine order king, left, right: Red's left stands at the second bridge.
     assert towers == [
         [(162000, 54000), (63000, 117000), (261000, 117000)],
-        [(162000, 522000), (63000, 459000), (261000, 459000)],
+        [(162000, 522000), (261000, 459000), (63000, 459000)],
     ]
     assert all(isinstance(p, tuple) for team in towers for p in team)
     assert Battle.tower_positions.__text_signature__ == "()"

@@ -9,6 +9,13 @@ import skirmosim
 from conftest import SLOTS, START, deck, entity_rows, frame
 from skirmosim import Battle
 
+WIDTH, HEIGHT, CELL = 324000, 576000, 9000
+WATER_ROWS = range(30, 34)
+BRIDGE_COLS = set(range(5, 9)) | set(range(27, 31))
+# Units whose Part lets them cross the river off a bridge: leapers and hoverers.
+OVER_WATER = {"Prince", "BoarRider", "DarkPrince", "RamRider", "CourtBoars",
+              "SuperBoarRiderVeteran", "PrinceBuff", "Ghost", "BattleHealer"}
+
 SEEDS = range(12)
 STEPS = 40
 TICKS = 30
@@ -30,14 +37,19 @@ def legal_commands(b, rng):
         if rng.random() < 0.5:
             continue
         for _ in range(6):
-            cmd = (team, rng.randrange(4), rng.randrange(0, 18000), rng.randrange(0, 32000))
+            cmd = (team, rng.randrange(4), rng.randrange(0, WIDTH), rng.randrange(0, HEIGHT))
             if b.check_deploy(*cmd) == 0:
                 out.append(cmd)
                 break
     return out
 
 
-def check_invariants(f, tick_before):
+def wet(x, y):
+    col, row = min(x // CELL, 35), min(y // CELL, 63)
+    return row in WATER_ROWS and col not in BRIDGE_COLS
+
+
+def check_invariants(f, tick_before, names):
     assert f["tick"] >= tick_before
     assert f["game_over"] or f["tick"] == tick_before + TICKS
     for p in f["players"]:
@@ -51,6 +63,14 @@ def check_invariants(f, tick_before):
         # A target is a live enemy on the board.
         if e["target_uid"] != -1:
             assert team_of.get(e["target_uid"], e["team"]) != e["team"]
+        x, y = e["x"], e["y"]
+        assert isinstance(x, int) and isinstance(y, int)
+        assert 0 <= x <= WIDTH and 0 <= y <= HEIGHT
+        if e["flying"] or e["tower_slot"] != -1 or names[e["card_id"]] in OVER_WATER:
+            continue
+        # A walker may be steered or pushed over a bank's edge, never deeper than a cell.
+        assert not all(wet(x + dx, y + dy)
+                       for dx, dy in ((0, 0), (CELL, 0), (-CELL, 0), (0, CELL), (0, -CELL))), e
 
 
 def check_round_trip(b):
@@ -62,7 +82,7 @@ def check_round_trip(b):
     assert c.save() == blob
 
 
-def play(seed, roster):
+def play(seed, roster, names):
     b, rng = random_battle(seed, roster)
     hashes = []
     for _ in range(STEPS):
@@ -70,7 +90,7 @@ def play(seed, roster):
         cmds = legal_commands(b, rng)
         rows = b.step(cmds, TICKS)
         assert [r[1] for r in rows] == [0] * len(cmds)
-        check_invariants(frame(b), tick)
+        check_invariants(frame(b), tick, names)
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)
@@ -80,7 +100,8 @@ def play(seed, roster):
 @pytest.mark.parametrize("seed", SEEDS)
 def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically(seed, ids):
     roster = sorted(ids.values())
-    assert play(seed, roster) == play(seed, roster)
+    names = {i: n for n, i in ids.items()}
+    assert play(seed, roster, names) == play(seed, roster, names)
 
 
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
@@ -91,14 +112,14 @@ def fixed_battle_hash(ids):
     d = deck(ids, FIXED_DECK)
     b.reset(seed=7, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=None, tower_hp=None,
             spawns=[])
-    plays = [[(0, 0, 3500, 8000)], [(1, 1, 14500, 24000)], [], [(0, 2, 9000, 6000)]]
+    plays = [[(0, 0, 63000, 144000)], [(1, 1, 261000, 432000)], [], [(0, 2, 162000, 108000)]]
     for i in range(60):
         b.step(plays[i % len(plays)], 20)
     return b.state_hash()
 
 
 # The digest of the fixed battle: a change of it is a change of what the engine computes.
-PINNED = 5562697751539337179
+PINNED = 12245408759289211734
 
 
 def test_the_fixed_battle_has_its_pinned_digest(ids):

@@ -641,7 +641,8 @@ def test_host_methods_in_the_table():
              "command_delay_ticks", "pending_commands", "commands_run", "check_deploy",
              "building_placement", "formation_preview", "step", "step_commands_run",
              "state_json", "unit_types_json", "unit_types_digest", "calibration_overrides",
-             "save", "load", "state_hash", "hand_costs", "mirror_target", "debug_nudge"]
+             "save", "load", "state_hash", "hand_costs", "mirror_target", "debug_contact",
+             "debug_nudge"]
     assert table == [n for n in order if n in table]
     for name, signature in HOST_METHODS:
         method = getattr(Battle, name)

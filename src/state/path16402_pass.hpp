@@ -1,0 +1,58 @@
+#pragma once
+// The working lists of one call of the 16402 path phase. They live in the battle's scratch so
+// that a tick reuses their capacity; nothing in them carries from one call to the next.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "fixed.hpp"
+#include "lib.hpp"
+#include "move16402.hpp"
+
+namespace skirmosim::state {
+
+// A dash that lands this tick: the dasher, whether it struck, its target and the landing point.
+struct DashLanding {
+  std::uint32_t slot = 0;
+  bool struck = false;
+  std::optional<EntityId> target;
+  Vec2 at;  // subtiles
+};
+
+// What a unit's update learns before its walk step.
+struct UnitStep {
+  bool standing = false;
+  bool held = false;
+  bool deploying = false;
+  bool planned = false;
+  bool plan_empty = false;  // the plan found no goal cell or no path
+  std::optional<EntityId> goal;
+  Vec2 centre;  // the goal target's centre, native
+  std::int32_t walk_radius = 0;
+  bool dash_stand = false;
+  std::optional<Vec2> dash_face;  // native: the point a standing dasher faces
+};
+
+struct Pass16402 {
+  std::vector<move16402::Body> board;
+  move16402::Index index;
+  std::vector<std::uint32_t> near;  // the index's query scratch
+  std::vector<std::uint32_t> order;
+  std::vector<Vec2> pull;  // native
+  std::vector<std::int32_t> pull_sources;
+  std::vector<std::uint8_t> carried;
+  std::vector<std::uint8_t> deflected;
+  std::vector<std::uint8_t> off_board;
+  std::vector<std::uint8_t> no_ally_push;
+  std::vector<std::uint8_t> no_enemy_push;
+  std::vector<std::uint8_t> warping;  // a warp run that has not arrived names the slot
+  std::vector<std::uint32_t> landings;
+  std::vector<DashLanding> dash_landings;
+  std::vector<std::pair<std::uint32_t, EntityId>> chain_landings;
+  std::vector<std::pair<std::uint32_t, EntityId>> warp_arrivals;
+  std::vector<std::uint32_t> ended_dashes;
+  std::vector<std::int32_t> cells;  // a kept route's cells
+};
+
+}  // namespace skirmosim::state

@@ -1,0 +1,66 @@
+#pragma once
+// The stages of one 16402 path phase call, shared by its source files: the contact board, the
+// plan, the walk step, the moves without a walk, and dashes and jumps.
+
+#include <cstdint>
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state::p16402 {
+
+inline Vec2 native(Vec2 v) {
+  return {v.x / fixed::SUBTILE_PER_MILLITILE, v.y / fixed::SUBTILE_PER_MILLITILE};
+}
+inline Vec2 subtiles(Vec2 v) {
+  return {fixed::mul(v.x, fixed::SUBTILE_PER_MILLITILE),
+          fixed::mul(v.y, fixed::SUBTILE_PER_MILLITILE)};
+}
+inline std::int32_t tick_len(const Calib& c) { return c.tick_ms < 2 ? 1 : c.tick_ms; }
+
+bool attacking(const BattleState& s, std::uint32_t i);
+bool stands(const BattleState& s, std::uint32_t i);
+// The board position becomes the unit's; its displacement of the tick follows.
+void put(BattleState& s, std::uint32_t i, Vec2 pos);
+
+// ---- board (path16402_board.cpp) ----
+void build_masks(BattleState& s);
+void build_board(BattleState& s);
+
+// ---- plan (path16402_plan.cpp) ----
+std::int32_t walk_radius(const BattleState& s, std::uint32_t i);
+std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i);
+// The stops, the goal cell and the route; false when the unit stops (it then walks standing).
+void plan(BattleState& s, std::uint32_t i, UnitStep& u);
+void plan_at_birth(BattleState& s, std::uint32_t i);
+
+// ---- walk (path16402_walk.cpp) ----
+void walk_step(BattleState& s, std::uint32_t i, UnitStep& u);
+
+// ---- moves without a walk (path16402_contact.cpp) ----
+void ladder_tick(BattleState& s, std::uint32_t i);
+void death_slide(BattleState& s, std::uint32_t i);
+void pull_only(BattleState& s, std::uint32_t i, bool water_stop);
+void idle(BattleState& s, std::uint32_t i);
+void cancel_dash(BattleState& s, std::uint32_t i);
+
+// ---- dashes, warps and jumps (path16402_dash.cpp) ----
+// True when the dash moved the unit in place of the rest of its update.
+bool dash_block(BattleState& s, std::uint32_t i, UnitStep& u);
+// A running dash chain; true when its dash moved the unit in place of the rest of its update.
+bool chain_step(BattleState& s, std::uint32_t i, UnitStep& u);
+bool warp_step(BattleState& s, std::uint32_t i);
+void leap(BattleState& s, std::uint32_t i, const UnitStep& u);
+void jump_trigger(BattleState& s, std::uint32_t i);
+void after_pass(BattleState& s);
+
+}  // namespace skirmosim::state::p16402
+
+namespace skirmosim::state::p16402 {
+
+// The unit takes no separation push: an avoidance obstacle under the tagging law.
+inline bool obstacle_tagged(const BattleState& s, std::uint32_t i) {
+  return s.calib().avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle &&
+         s.row(s.ents.card[i]).avoidance_as_obstacle;
+}
+
+}  // namespace skirmosim::state::p16402
