@@ -1,6 +1,7 @@
 #include "combat/fire.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "combat/damage.hpp"
 #include "combat/spell_hit.hpp"
@@ -347,9 +348,9 @@ void splash(const Entities& e, const SpatialHash& spatial, Team team, Vec2 centr
             std::int32_t crown_pct, state::CrownRounding rounding, std::vector<state::Hit>& hits,
             std::vector<std::uint32_t>& near) {
   const i64 r = std::max(radius, 0);
-  spatial.neighbours_within(e.pos, centre.x, centre.y,
-                            fixed::narrow<std::int32_t>(fixed::add<i64>(r, spatial.max_radius)),
-                            near);
+  // A radius beyond the arena is a whole-arena query, never an overflow.
+  const i64 query = std::min<i64>(fixed::add<i64>(r, spatial.max_radius), INT32_MAX);
+  spatial.neighbours_within(e.pos, centre.x, centre.y, static_cast<std::int32_t>(query), near);
   std::size_t kept = 0;
   for (std::uint32_t i : near) {
     if (e.team[i] == team || e.hp[i] <= 0) continue;

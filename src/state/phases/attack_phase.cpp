@@ -378,7 +378,9 @@ void BattleState::attack_unit(std::uint32_t i) {
   if (def.kamikaze) {
     const std::int64_t self_hit =
         std::int64_t{std::max(ents.shield[i], 0)} + (ents.hp[i] >= 1 ? ents.hp[i] : 0);
-    dmg.hits.push_back({self, fixed::narrow<std::int32_t>(self_hit), false, true});
+    dmg.hits.push_back({self,
+                        static_cast<std::int32_t>(std::min<std::int64_t>(self_hit, INT32_MAX)),
+                        false, true});
     if (def.evo && def.evo->death_on_kill_only) {
       scratch.kamikaze_deaths.push_back(self);
       ents.death_damage[i] = 0;
