@@ -5,6 +5,7 @@
 
 #include "combat/damage.hpp"
 #include "combat/spell_hit.hpp"
+#include "combat/volley.hpp"
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
 #include "target.hpp"
@@ -476,8 +477,16 @@ void fire(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::uint32_t
                                : 1;
     const bool straight =
         row.range_shot && (n > 1 || c.range_projectile == state::RangeProjectile::StraightToRange);
-    // Straight shots and power volleys never fly as plain shots.
-    if (straight) return;
+    if (straight) {
+      const auto* warp =
+          row.ability ? row.ability->effect.get_if<card::AbilityEffect::DecoyWarp>() : nullptr;
+      // The card data holds a middle arrow as a shot with a range.
+      const bool power = warp && warp->def.power.middle.shot.range > 0 && e.attack_seq[a] == 1;
+      straight_volley(s, a, target,
+                      VolleyValues{v.own, v.crown, v.bonus, v.bonus_crown, v.buff, v.pulse, v.mult},
+                      power);
+      return;
+    }
     plain_shot(s, a, t, tg, v, row.projectile->speed, v.own, v.crown, r, row.attacks_air,
                row.attacks_ground, false);
     return;

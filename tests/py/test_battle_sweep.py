@@ -46,6 +46,7 @@ def check_invariants(f, tick_before):
     for e in entity_rows(f):
         assert e["team"] in (0, 1)
         assert 0 <= e["hp"] <= e["max_hp"]
+        assert e["attack_phase"] in (0, 1, 2)
 
 
 def play(seed, roster):
