@@ -152,7 +152,11 @@ TEST(EffectDrain, AttacksQueueAndTheDrainLandsInItsFixedOrder) {
   ASSERT_EQ(f.s.effects.buffs.size(), 1u);
   ASSERT_EQ(f.s.effects.knocks.size(), 1u);
   f.s.effects.stuns.emplace_back(f.s.ents.id_of(t), 100);
+  const Vec2 before = f.s.ents.pos[t];
   f.s.apply_effects();
+  // The combo push takes its first ladder step in the drain, away from the attacker.
+  EXPECT_GT(f.s.ents.pos[t].y, before.y);
+  EXPECT_EQ(f.s.ents.pos[t].x, before.x);
   EXPECT_EQ(f.s.ents.buffs_of(t)[0].id, f.mark + 1);
   EXPECT_EQ(f.s.ents.stun_ms[t], 100);
   EXPECT_TRUE(f.s.ents.push_active[t]);
