@@ -239,4 +239,43 @@ TEST(AttackPhase, ComboAdvancesAfterEachHit) {
             (std::vector<std::int32_t>{100, 150, 300, 100}));
 }
 
+TEST(AttackTiming, UnusualHitSpeedsAndLoadTimes) {
+  struct Case {
+    std::int32_t hit_speed, load;
+    std::vector<std::uint32_t> hits;
+  };
+  const Case cases[] = {
+      {50, 0, every(0, 1, 10)},         // a hit every tick
+      {1, 0, every(0, 1, 10)},          // faster than a tick: still one hit a tick
+      {1200, -300, every(23, 24, 60)},  // a negative load counts as none
+      // The whole swing credited on first contact, with the tick's step on top.
+      {1200, 1200, {0, 23, 47}},
+  };
+  for (const Case& c : cases) {
+    Arena_ f;
+    f.db->row_mut(f.melee).hit_speed_ms = c.hit_speed;
+    f.db->row_mut(f.melee).load_time_ms = c.load;
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 1000000);
+    f.aim(a, t);
+    const std::uint32_t n = c.hits.empty() ? 10 : c.hits.back() + 1;
+    EXPECT_EQ(f.hit_ticks(a, n), c.hits) << c.hit_speed << "/" << c.load;
+  }
+}
+
+TEST(AttackTiming, ALoadLongerThanTheSwingWaitsInWindup) {
+  Arena_ f;
+  f.db->row_mut(f.melee).hit_speed_ms = 500;
+  f.db->row_mut(f.melee).load_time_ms = 1200;
+  const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+  const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 1000000);
+  f.aim(a, t);
+  f.s.ents.attack_load_ms[a] = 1000;
+  // The load runs down to 500 on the tenth tick, where progress starts at 50; nine more ticks
+  // bring it to 500.
+  const auto hits = f.hit_ticks(a, 40);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0], 18u);
+}
+
 }  // namespace
