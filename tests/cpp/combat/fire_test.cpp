@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "combat_field.hpp"
 
 namespace {
@@ -230,6 +232,81 @@ TEST(OwnDamage, BuffPercents) {
   EXPECT_EQ(combat::own_damage(slots, buffs, 200), 0);
   slots[1].id = 9;
   EXPECT_THROW(combat::own_damage(slots, buffs, 200), Fault);
+}
+
+TEST(Fire, ShotKindsByRow) {
+  struct Case {
+    const char* name;
+    std::function<void(CardDef&)> edit;
+    std::function<void(const Projectile&)> check;
+  };
+  const Case cases[] = {
+      {"custom first shot replaces the plain one",
+       [](CardDef& r) {
+         r.custom_first_projectile = card::CustomShotDef{300, 70, 5000, false, true, 40};
+       },
+       [](const Projectile& p) {
+         EXPECT_EQ(p.damage, 70);
+         EXPECT_EQ(p.crown_pct, 40);
+         EXPECT_EQ(p.splash, 5000);
+         EXPECT_FALSE(p.hits_air);
+       }},
+      {"a spark row fires a carrier without bonus of its own",
+       [](CardDef& r) { r.spark = card::SparkDef{3, 500, 45, 100, 0, 0, true, true, true}; },
+       [](const Projectile& p) {
+         ASSERT_TRUE(p.carrier);
+         EXPECT_EQ(p.carrier->damage, 45);
+         EXPECT_FALSE(p.fixed);
+       }},
+      {"a non-homing splash shot keeps its aim",
+       [](CardDef& r) {
+         r.projectile_homing = false;
+         r.projectile->radius = 9000;
+       },
+       [](const Projectile& p) {
+         EXPECT_TRUE(p.fixed);
+         EXPECT_EQ(p.splash, 9000);
+       }},
+      {"a non-homing single-target shot follows its target",
+       [](CardDef& r) { r.projectile_homing = false; },
+       [](const Projectile& p) { EXPECT_FALSE(p.fixed); }},
+      {"a chaining row starts its hop list with the target",
+       [](CardDef& r) { r.chain_hit = card::ChainHitDef{4, 36000}; },
+       [](const Projectile& p) {
+         ASSERT_TRUE(p.chain);
+         EXPECT_EQ(p.chain->left, 3);
+         EXPECT_EQ(p.chain->hit, std::vector<EntityId>{p.target});
+       }},
+  };
+  for (const Case& c : cases) {
+    Fire f;
+    c.edit(f.db->row_mut(f.ranged));
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.ranged);
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 54000), f.melee);
+    f.fire(a, t);
+    ASSERT_EQ(f.s.projectiles.size(), 1u) << c.name;
+    SCOPED_TRACE(c.name);
+    c.check(f.s.projectiles[0]);
+  }
+}
+
+TEST(Fire, EnchantCrownBonusFromTheAttackersPercent) {
+  Start st;
+  st.calib.enchant_crown_bonus = EnchantCrownBonus::AddedWithAttackerPercent;
+  Fire f(st);
+  CardDef en = base_row("Enchanter", CardKind::Troop, 3);
+  en.enchant = card::EnchantDef{};
+  en.enchant->period = 1;
+  en.enchant->added = 50;
+  en.enchant->added_crown = 999;
+  const std::uint16_t er = f.db->push(en).value();
+  const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+  const auto tower = *f.s.towers[team_index(Team::Red)][1];
+  f.s.ents.pos[a] = f.s.ents.pos[tower.index].sub({0, 30000});
+  f.s.ents.enchant[a] = EnchantSlot{tower, er, 1, 1, -1};
+  f.fire(a, tower.index);
+  // 35 % of 100 plus 35 % of the bonus 50, each rounded up.
+  EXPECT_EQ(f.hits(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{tower.index, 53}}));
 }
 
 }  // namespace
