@@ -297,7 +297,9 @@ void BattleState::attack_unit(std::uint32_t i) {
   const bool launched =
       (def.evo && def.evo->spear && ents.attack_seq[i] == 1) || (def.projectile && !melee_alt);
   const std::size_t hits_from = dmg.hits.size();
+  const std::size_t shots_from = projectiles.size();
   combat::fire(*this, i, j, primary.generation, scratch.extra_targets, scratch.near);
+  hit_follow_ups(i, shots_from);
   swing_started(i);
   if (ents.attack_seq[i] == 1 && def.ability &&
       def.ability->effect.is<card::AbilityEffect::DecoyWarp>())
