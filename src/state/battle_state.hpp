@@ -336,7 +336,10 @@ struct BattleState {
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> only = std::nullopt);
   void attack_unit(std::uint32_t slot);
   // The card-specific follow-ups of a released hit; this attack's shots start at `shots_from`.
-  void hit_follow_ups(std::uint32_t slot, std::size_t shots_from);
+  void hit_follow_ups(std::uint32_t slot, std::size_t shots_from, EntityId primary,
+                      std::uint32_t reveal_before);
+  // The ghost pair and strike an evolved attacker leaves by its target.
+  void ghost_pair(std::uint32_t slot, EntityId primary, std::uint32_t reveal_before);
   // Whether the unit's alternative attack runs next.
   bool select_attack(std::uint32_t slot) const;
   void swing_started(std::uint32_t slot);

@@ -275,6 +275,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   }
   ents.attack_ms[i] = cy.ms;
   ents.attack_load_ms[i] = cy.load;
+  const std::uint32_t reveal_before = ents.reveal_from[i];
   if (cy.hit) {
     if (def.invisible_when_idle) ents.reveal_from[i] = fixed::add(tick, 1u);
     if (c.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot &&
@@ -299,7 +300,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   const std::size_t hits_from = dmg.hits.size();
   const std::size_t shots_from = projectiles.size();
   combat::fire(*this, i, j, primary.generation, scratch.extra_targets, scratch.near);
-  hit_follow_ups(i, shots_from);
+  hit_follow_ups(i, shots_from, primary, reveal_before);
   swing_started(i);
   if (ents.attack_seq[i] == 1 && def.ability &&
       def.ability->effect.is<card::AbilityEffect::DecoyWarp>())

@@ -17,7 +17,8 @@ std::int32_t scaled(std::int32_t x, std::int32_t mult) {
 
 }  // namespace
 
-void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from) {
+void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, EntityId primary,
+                                 std::uint32_t reveal_before) {
   const card::CardDef& def = row(ents.card[i]);
   const Calib& c = calib();
   const EntityId self = ents.id_of(i);
@@ -51,6 +52,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from) {
         break;
       }
     }
+    if (evo_def.ghost) ghost_pair(i, primary, reveal_before);
     if (evo_def.wind) {
       const auto w = std::find_if(evo.winds.begin(), evo.winds.end(),
                                   [&](const WindState& x) { return x.id == self; });
@@ -181,6 +183,47 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from) {
       break;
     }
   }
+}
+
+void BattleState::ghost_pair(std::uint32_t i, EntityId primary, std::uint32_t reveal_before) {
+  const card::CardDef& def = row(ents.card[i]);
+  const card::GhostDef& g = *def.evo->ghost;
+  const Calib& c = calib();
+  const std::int64_t tt = c.tick_ms < 2 ? 1 : c.tick_ms;
+  const std::int64_t idle = def.invisible_when_idle ? *def.invisible_when_idle / tt : 0;
+  const bool due = reveal_before == 0 || std::int64_t{tick} >= reveal_before + idle + 5;
+  if (!due || !ents.is_alive(primary)) return;
+  const Vec2 tp = ents.pos[primary.index], up = ents.pos[i];
+  const Vec2 d{tp.x / fixed::SUBTILE_PER_MILLITILE - up.x / fixed::SUBTILE_PER_MILLITILE,
+               tp.y / fixed::SUBTILE_PER_MILLITILE - up.y / fixed::SUBTILE_PER_MILLITILE};
+  const std::int64_t n = fixed::isqrt(d.len2());
+  Vec2 o{};
+  if (n != 0) {
+    o = {fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(d.y, g.distance) / n * 18),
+         fixed::narrow<std::int32_t>(-(fixed::mul<std::int64_t>(d.x, g.distance) / n) * 18)};
+  }
+  const std::uint16_t source = ents.source[i] == NO_ROW ? ents.card[i] : ents.source[i];
+  for (int k = 0; k < 2; ++k) {
+    PendingSpawn p;
+    p.team = ents.team[i];
+    p.card = g.pair[k].unit;
+    p.level = ents.level[i];
+    p.pos = k == 0 ? tp.add(o) : tp.sub(o);
+    p.source = source;
+    p.action_made = true;
+    spawn_queue.push_back(p);
+  }
+  const auto* shot = g.strike.shape.get_if<card::SpellShape::Projectile>();
+  if (!shot || !shot->hit) return;
+  const auto m = cards().level_multiplier(ents.card[i], ents.level[i]);
+  require(m.ok(), "level validated at spawn");
+  Spell sp;
+  sp.team = ents.team[i];
+  sp.card = ents.card[i];
+  sp.level = ents.level[i];
+  sp.damage = scaled(shot->hit->damage, *m);
+  sp.motion = motion::Flight{tp, tp, {}, fixed::add(fixed::mul(2, c.tick_ms), g.strike_delay_ms)};
+  spells.push_back(sp);
 }
 
 }  // namespace skirmosim::state

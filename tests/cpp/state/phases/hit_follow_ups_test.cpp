@@ -26,7 +26,7 @@ struct Evolved : Field {
   void hit() {
     const std::size_t from = s.projectiles.size();
     combat::fire(s, a, t, s.ents.generation[t], {}, s.scratch.near);
-    s.hit_follow_ups(a, from);
+    s.hit_follow_ups(a, from, s.ents.id_of(t), 0);
   }
 };
 
@@ -83,6 +83,32 @@ TEST(HitFollowUps, StagesStopAtTheirCapAndSpearsLookForANewTarget) {
   EXPECT_FALSE(f.s.ents.target[f.a]);
 }
 
+TEST(HitFollowUps, GhostPairStandsSymmetricallyBesideTheLine) {
+  Evolved f(
+      [](card::EvoDef& e) {
+        e.ghost = card::GhostDef{};
+        e.ghost->distance = 100;
+        e.ghost->pair = {card::PairUnit{7}, card::PairUnit{8}};
+      },
+      false);
+  f.s.ents.pos[f.t] = Field::at(0, 18000);
+  f.hit();
+  ASSERT_EQ(f.s.spawn_queue.size(), 2u);
+  const Vec2 tp = f.s.ents.pos[f.t];
+  EXPECT_EQ(f.s.spawn_queue[0].pos, tp.add({1800, 0}));
+  EXPECT_EQ(f.s.spawn_queue[1].pos, tp.sub({1800, 0}));
+  EXPECT_EQ(f.s.spawn_queue[0].card, 7);
+  EXPECT_TRUE(f.s.spawn_queue[1].action_made);
+  EXPECT_TRUE(f.s.spells.empty());
+  // On one point with the target, both ghosts stand on it.
+  f.s.spawn_queue.clear();
+  f.s.ents.pos[f.t] = f.s.ents.pos[f.a];
+  f.hit();
+  ASSERT_EQ(f.s.spawn_queue.size(), 2u);
+  EXPECT_EQ(f.s.spawn_queue[0].pos, f.s.ents.pos[f.a]);
+  EXPECT_EQ(f.s.spawn_queue[1].pos, f.s.ents.pos[f.a]);
+}
+
 TEST(HitFollowUps, RampLevelStopsAt99) {
   Field f;
   f.db->row_mut(f.melee).ramp = card::RampDef{700, {}};
@@ -90,7 +116,7 @@ TEST(HitFollowUps, RampLevelStopsAt99) {
   const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 1000000);
   f.aim(a, t);
   f.s.warps.ramps.push_back(RampRun{f.s.ents.id_of(a), 98, 0, {}});
-  for (int k = 0; k < 3; ++k) f.s.hit_follow_ups(a, f.s.projectiles.size());
+  for (int k = 0; k < 3; ++k) f.s.hit_follow_ups(a, f.s.projectiles.size(), f.s.ents.id_of(t), 0);
   EXPECT_EQ(f.s.warps.ramps[0].count, 99);
   EXPECT_EQ(f.s.warps.ramps[0].grace_ms, 700);
 }
