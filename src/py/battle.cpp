@@ -334,6 +334,16 @@ PyMethodDef battle_methods[] = {
      "calibration_overrides($self)\n--\n\n"
      "The ledger overrides this object applied: \"section.KEY\" -> the compact JSON of the "
      "value set, in key order; {} without overrides."},
+    {"save", battle_save, METH_NOARGS,
+     "save($self)\n--\n\n"
+     "The exact snapshot of the battle: compact JSON bytes of snapshot format SNAPSHOT_FORMAT, "
+     "with its calibration, its card-data and arena fingerprints and its state hash."},
+    {"load", fastcall(battle_load), METH_FASTCALL | METH_KEYWORDS,
+     "load($self, blob)\n--\n\n"
+     "Restores a snapshot (bytes) against this object's card data. Every card in a hand, the "
+     "queue, the pending spawns or on the board (crown towers aside) must be in the catalogue. "
+     "A snapshot carries its own Calib, so a territory model other than this build's is "
+     "refused as well. On a refusal (ValueError) the current battle stays as it was."},
     {"state_hash", battle_state_hash, METH_NOARGS, "state_hash($self)\n--\n\n"},
     {"hand_costs", fastcall(battle_hand_costs), METH_FASTCALL | METH_KEYWORDS,
      "hand_costs($self, team)\n--\n\n"

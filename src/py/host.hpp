@@ -32,6 +32,10 @@ PyObject* battle_hand_costs(PyObject* self, PyObject* const* args, Py_ssize_t na
 PyObject* battle_mirror_target(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                PyObject* kwnames);
 
+// the snapshot methods
+PyObject* battle_save(PyObject* self, PyObject*);
+PyObject* battle_load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
 // the state hash and the debug move
 PyObject* battle_state_hash(PyObject* self, PyObject*);
 PyObject* battle_debug_nudge(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

@@ -19,6 +19,7 @@
 #include "entity.hpp"
 #include "fixed.hpp"
 #include "lib.hpp"
+#include "move16402.hpp"
 #include "path.hpp"
 #include "path16402.hpp"
 #include "result.hpp"
@@ -30,6 +31,7 @@
 #include "state/projectile.hpp"
 #include "state/records.hpp"
 #include "state/spell.hpp"
+#include "target_decision.hpp"
 
 namespace skirmosim::state {
 
@@ -104,9 +106,19 @@ struct Scratch {
   std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
   std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
   std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
-  std::vector<std::uint8_t> throwers;       // per slot: its thrown straight shot still flies
-  std::vector<EntityId> extra_targets;      // of the attack being fired
-  std::vector<EntityId> first_hits;         // from hits landed at once, for the Resolve phase
+  std::vector<EntityId> switched;           // units whose rebind reset their attack this tick
+  std::vector<bool> lane_doomed;      // princess towers doomed, for the Path phase and charges
+  std::vector<std::int32_t> turn_hp;  // hitpoints as a sequential turn saw them
+  // Reused by every Target phase: its decisions, candidates and per-slot lists.
+  std::vector<target::TargetDecision> decisions;
+  std::vector<std::uint32_t> candidates;
+  std::vector<bool> doomed;
+  std::vector<bool> slap_air;
+  std::vector<std::int64_t> doomed_sums;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> casting_stuns;
+  std::vector<std::uint8_t> throwers;   // per slot: its thrown straight shot still flies
+  std::vector<EntityId> extra_targets;  // of the attack being fired
+  std::vector<EntityId> first_hits;     // from hits landed at once, for the Resolve phase
   std::vector<EntityId> shield_breaks;
   std::vector<EntityId> kamikaze_deaths;                           // leave no death spawn
   std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
@@ -160,6 +172,8 @@ struct BattleState {
   // ---- elixir arithmetic ----
   std::int64_t mana_unit = 0;
   std::array<std::int64_t, 2> mana_rate{};  // units a tick at 1x and 2x
+  // ---- the 16402 path grid, kept between ticks; snapshots carry its saved form ----
+  std::optional<path16402::Grid16402> grid16402;
   // ---- timed actions and mechanic boards ----
   std::vector<Scheduled> scheduled;
   EvoBoard evo;
@@ -328,8 +342,23 @@ struct BattleState {
 
   // ---- phases and passes that change nothing ----
   void phase_status() {}
-  void phase_target_with(std::size_t /*projectiles_in_flight*/) {}
-  void phase_target_attack_sequential() {}
+  // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
+  // projectiles count toward the doomed sets.
+  void phase_target_with(std::optional<std::span<const std::uint32_t>> only,
+                         std::size_t shots_in_flight);
+  // Marks a new unit as not yet acquirable.
+  void delay_acquisition(std::uint32_t slot, bool action_made);
+  // Turns a unit into another catalogue row in place.
+  void rebind_unit(std::uint32_t slot, std::uint16_t row, bool reset_target);
+  // Rebinds (or schedules) the units whose hitpoints crossed their card's threshold.
+  void health_triggers(std::optional<std::span<const std::uint32_t>> only);
+  // The Target, Attack and path steps of this tick for troops created in the middle of it; with
+  // `one_by_one` each new unit takes its path step alone, seeing the ones before it moved.
+  void first_update(std::span<const std::uint32_t> units, bool one_by_one,
+                    std::span<const move16402::Body> blockers,
+                    std::span<const move16402::Body> bodies);
+  void phase_target_attack_sequential(
+      std::optional<std::span<const std::uint32_t>> /*only*/ = std::nullopt) {}
   void phase_move() {}
   void passes_after_move() {}
   // The Attack phase over every live unit, or only over the listed slots.
@@ -349,6 +378,10 @@ struct BattleState {
   void land_strike(std::size_t from);
   // Drains the effect buffer in its fixed order.
   void apply_effects();
+  void phase_path16402_for(std::optional<std::span<const std::uint32_t>> /*only*/,
+                           std::span<const std::uint32_t> /*no_collide*/,
+                           std::span<const move16402::Body> /*blockers*/,
+                           std::span<const move16402::Body> /*dying*/) {}
   void phase_projectile() {}
   void phase_resolve() {}
   void phase_reap() {}
@@ -359,11 +392,15 @@ struct BattleState {
   void mana_pass() {}
   void late_casts() {}
   void surface(std::uint32_t /*slot*/) {}
-  void delay_acquisition(std::uint32_t /*slot*/, bool /*action_made*/) {}
+  void hide_pass(std::vector<std::uint32_t>& /*candidates*/) {}
+  void ring_pass() {}
+  void taunt_pass() {}
   void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
 };
 
 // ---- free helpers ----
+// The unit wears the buff of a form that overrides its attack's finish.
+bool wears_finish_override(const card::CardDb& cards, const Entities& ents, std::uint32_t unit);
 // Lane bits of a creation point; a Red unit's lane is measured in its own frame.
 std::uint8_t creation_lane(const Arena& arena, bool own_frame, std::int32_t x, std::int32_t y);
 // Whether offset a comes strictly before b clockwise from straight down.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "result.hpp"
@@ -35,5 +36,12 @@ Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t tic
 
 // The host's frame of the battle of the last reset.
 Result<std::string> frame(const Battle& b);
+
+// The snapshot document of a battle: compact JSON of the snapshot format, sealed with its hash.
+std::string save(const BattleState& s);
+// Replaces the object's battle by the one a snapshot holds, once every card in its hands,
+// queues, pending spawns and on its board (crown towers aside) is in the object's catalogue;
+// on an error the object keeps its battle and its step log.
+Status load(Battle& b, std::string_view blob);
 
 }  // namespace skirmosim::state

@@ -38,6 +38,7 @@ void BattleState::run_phase(Phase p) {
       phase_upkeep();
       break;
     case Phase::Status:
+      scratch.switched.clear();
       phase_status();
       break;
     case Phase::Spawn:
@@ -50,7 +51,7 @@ void BattleState::run_phase(Phase p) {
       if (order == TickOrder::ClientSequentialStrike) {
         phase_target_attack_sequential();
       } else {
-        phase_target_with(projectiles.size());
+        phase_target_with(std::nullopt, projectiles.size());
       }
       chase_pass_end();
       scratch.chase_walked.clear();

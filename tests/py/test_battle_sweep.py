@@ -43,10 +43,24 @@ def check_invariants(f, tick_before):
     for p in f["players"]:
         assert 0 <= p["elixir_milli"] <= 10000
         assert len(p["hand"]) == 4
-    for e in entity_rows(f):
+    rows = entity_rows(f)
+    team_of = {e["uid"]: e["team"] for e in rows}
+    for e in rows:
         assert e["team"] in (0, 1)
         assert 0 <= e["hp"] <= e["max_hp"]
         assert e["attack_phase"] in (0, 1, 2)
+        # A target is a live enemy on the board.
+        if e["target_uid"] != -1:
+            assert team_of.get(e["target_uid"], e["team"]) != e["team"]
+
+
+def check_round_trip(b):
+    """The battle's snapshot loads into a fresh object as the same battle, saved the same."""
+    blob = b.save()
+    c = Battle(None, SLOTS)
+    c.load(blob)
+    assert c.state_hash() == b.state_hash()
+    assert c.save() == blob
 
 
 def play(seed, roster):
@@ -59,6 +73,8 @@ def play(seed, roster):
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick)
         hashes.append(b.state_hash())
+        if len(hashes) % 10 == 0:
+            check_round_trip(b)
     return hashes
 
 

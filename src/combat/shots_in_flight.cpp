@@ -1,0 +1,84 @@
+#include "combat/shots_in_flight.hpp"
+
+#include <algorithm>
+
+#include "combat/damage.hpp"
+#include "fault.hpp"
+#include "fixed.hpp"
+#include "path.hpp"
+
+namespace skirmosim::combat {
+
+using fixed::add;
+using fixed::mul;
+
+bool shots_in_flight_at(const Entities& ents, const state::Projectile& p,
+                        const card::CardDb* cards) {
+  if (p.straight || p.hook || p.carrier || p.enchant) return false;
+  if (!ents.is_alive(p.target)) return false;
+  if (cards != nullptr && p.firer_card) return cards->row(*p.firer_card).projectile_homing;
+  return true;
+}
+
+std::int32_t ticks_to_land(const state::Projectile& p, Vec2 destination, bool native_step) {
+  Vec2 at = p.pos;
+  Vec2 carry = p.frac;
+  std::int32_t k = 0;
+  while (k < LANDING_STEP_CAP) {
+    ++k;
+    if (native_step) {
+      at = path::advance_client(at.x, at.y, destination.x, destination.y, p.speed / 18,
+                                p.team == Team::Red);
+    } else {
+      at = path::advance(at, destination, p.speed, carry).pos;
+    }
+    if (at == destination) break;
+  }
+  return p.fresh ? add(k, 1) : k;
+}
+
+void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
+                               state::CrownRounding rounding, std::int32_t tick_ms,
+                               bool native_step, const card::CardDb* cards,
+                               std::vector<bool>& out) {
+  const std::size_t n = ents.len();
+  out.assign(n, false);
+  // A tick without a counted shot allocates nothing.
+  std::vector<std::int64_t> sum;
+  std::vector<std::int32_t> eta;
+  bool any = false;
+  for (const state::Projectile& p : shots) {
+    if (!shots_in_flight_at(ents, p, cards)) continue;
+    if (!any) {
+      sum.assign(n, 0);
+      eta.assign(n, 0);
+    }
+    const std::uint32_t u = p.target.index;
+    const std::int32_t amount =
+        entity::is_crown_tower(ents.kind[u])
+            ? add(crown_share(p.damage, p.crown_pct, rounding), p.bonus_crown)
+            : add(p.damage, p.bonus);
+    sum[u] = add<std::int64_t>(sum[u], amount);
+    const Vec2 dest = p.fixed ? p.aim : ents.pos[u];
+    eta[u] = std::max(eta[u], mul(ticks_to_land(p, dest, native_step), tick_ms));
+    any = true;
+  }
+  if (!any) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t need =
+        add<std::int64_t>(std::max(ents.hp[i], 0), std::max(ents.shield[i], 0));
+    out[i] = sum[i] > 0 && sum[i] >= need && eta[i] <= DOOMED_ETA_LIMIT_MS;
+  }
+}
+
+void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
+                  std::vector<bool>& out) {
+  out.clear();
+  for (const state::Projectile& p : shots) {
+    if (!p.straight || !p.straight->thrower || !ents.is_alive(*p.straight->thrower)) continue;
+    if (out.empty()) out.assign(ents.len(), false);
+    out[p.straight->thrower->index] = true;
+  }
+}
+
+}  // namespace skirmosim::combat

@@ -1,0 +1,38 @@
+#pragma once
+// What the shots already in flight will do: the units they will kill on arrival, and the units
+// whose own thrown shot is still out.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "card/card_db.hpp"
+#include "entity.hpp"
+#include "state/ledger/calib.hpp"
+#include "state/projectile.hpp"
+
+namespace skirmosim::combat {
+
+// The last counted shot must land within this time for its target to count as doomed.
+inline constexpr std::int32_t DOOMED_ETA_LIMIT_MS = 600;
+// A shot that has not arrived after this many replayed steps never will.
+inline constexpr std::int32_t LANDING_STEP_CAP = 100000;
+
+// Whether a shot flies at its target: a plain shot at a live slot; with `cards`, only a shot of a
+// homing firer row (or of no firer row).
+bool shots_in_flight_at(const Entities& ents, const state::Projectile& p,
+                        const card::CardDb* cards);
+// Ticks until a shot reaches its destination, replaying its own movement.
+std::int32_t ticks_to_land(const state::Projectile& p, Vec2 destination, bool native_step);
+
+// One flag per slot into `out`: the counted shots carry at least the unit's hitpoints and shield
+// and the last of them lands within the limit.
+void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
+                               state::CrownRounding rounding, std::int32_t tick_ms,
+                               bool native_step, const card::CardDb* cards, std::vector<bool>& out);
+// One flag per slot into `out` (left empty when no thrower is marked).
+void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
+                  std::vector<bool>& out);
+
+}  // namespace skirmosim::combat

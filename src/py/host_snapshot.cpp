@@ -1,0 +1,25 @@
+// The snapshot methods: the battle as snapshot bytes, and a battle loaded from them.
+#include <string>
+
+#include "py/host.hpp"
+#include "py/host_support.hpp"
+
+namespace skirmosim::py {
+
+namespace {
+const Params LOAD_PARAMS{"load", {"blob"}, 1};
+}  // namespace
+
+PyObject* battle_save(PyObject* self, PyObject*) {
+  return with_self(self, false, [](Battle& b) { return bytes(state::save(battle_of(b))); });
+}
+
+PyObject* battle_load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return with_args(self, LOAD_PARAMS, args, nargs, kwnames, true, [](Battle& b, const Args& a) {
+    const std::string blob = to_bytes(a[0], "blob");
+    if (Status s = state::load(b, blob); !s.ok()) raise(PyExc_ValueError, s.error());
+    return none();
+  });
+}
+
+}  // namespace skirmosim::py

@@ -1,0 +1,53 @@
+// The first update of troops created in the middle of a tick, so that they do not stand still
+// until the next one.
+
+#include <algorithm>
+
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by_one,
+                               std::span<const move16402::Body> blockers,
+                               std::span<const move16402::Body> bodies) {
+  const Calib& c = config.calib;
+  if (c.spawned_first_step == SpawnedFirstStep::None ||
+      config.path_model != static_cast<std::uint8_t>(PathModel::Oracle2026) ||
+      c.path_search != PathSearch::Client16402 ||
+      c.tick_order == TickOrder::LegacyMoveBeforeAttack || units.empty())
+    return;
+  std::vector<std::uint32_t> kept;
+  for (std::uint32_t u : units)
+    if (u < ents.len() && ents.alive[u] && ents.kind[u] == EntityKind::Troop) kept.push_back(u);
+  if (kept.empty()) return;
+  const std::span<const std::uint32_t> all(kept);
+  if (c.tick_order == TickOrder::ClientSequentialStrike) {
+    phase_target_attack_sequential(all);
+  } else {
+    phase_target_with(all, projectiles.size());
+    phase_attack_for(all);
+  }
+  const Arena& a = arena();
+  const auto settle = [&](std::span<const std::uint32_t> moved) {
+    for (std::uint32_t u : moved) {
+      if (u >= scratch.moves.size() || scratch.moves[u] == Vec2{}) continue;
+      require(a.width >= 0 && a.height >= 0, "an arena of negative size");
+      const Vec2 p = ents.pos[u] + scratch.moves[u];
+      ents.pos[u] = Vec2{std::clamp(p.x, 0, a.width), std::clamp(p.y, 0, a.height)};
+    }
+  };
+  if (!one_by_one) {
+    phase_path16402_for(all, {}, blockers, bodies);
+    settle(all);
+  } else {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const std::span<const std::uint32_t> one = all.subspan(i, 1);
+      phase_path16402_for(one, {}, blockers, bodies);
+      settle(one);
+    }
+  }
+  spatial.rebuild(ents);
+}
+
+}  // namespace skirmosim::state

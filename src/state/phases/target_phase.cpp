@@ -1,0 +1,150 @@
+// The Target phase: every attacker's decision made on one frozen state, taunts laid over them,
+// then the decisions applied in unit order with the post-kill and reach-loss waits.
+
+#include "state/phases/target_phase.hpp"
+
+#include <algorithm>
+
+#include "combat/shots_in_flight.hpp"
+#include "fixed.hpp"
+
+namespace skirmosim::state {
+
+using card::CardDef;
+
+namespace {
+
+bool listed(const std::optional<std::span<const std::uint32_t>>& only, std::uint32_t i) {
+  return !only || std::find(only->begin(), only->end(), i) != only->end();
+}
+}  // namespace
+
+bool wears_finish_override(const card::CardDb& cards, const Entities& ents, std::uint32_t unit) {
+  const CardDef& row = cards.row(ents.card[unit]);
+  if (!row.ability) return false;
+  const auto* group = row.ability->effect.get_if<card::AbilityEffect::ActionGroup>();
+  if (group == nullptr) return false;
+  for (const card::AbilityStep& step : group->steps) {
+    const auto* form = step.action.get_if<card::AbilityAction::FormWhileBuff>();
+    if (form == nullptr || !form->finish_override) continue;
+    for (const BuffSlot& b : ents.buffs_of(unit))
+      if (b.id != 0 && b.id - 1u == form->buff) return true;
+  }
+  return false;
+}
+
+void BattleState::delay_acquisition(std::uint32_t slot, bool action_made) {
+  const auto law = config.calib.spawned_unit_acquire_delay;
+  if (law == SpawnedUnitAcquireDelay::None) return;
+  const bool troop = ents.kind.at(slot) == EntityKind::Troop;
+  const bool delayed =
+      troop || (law == SpawnedUnitAcquireDelay::Client8thFrameActionBuildings && action_made);
+  if (delayed) ents.acquirable_from[slot] = fixed::add(ents.spawn_tick[slot], std::uint32_t{7});
+}
+
+// Whether the unit's attack in progress is driven by a mechanic this tick.
+static bool mechanic_driven(const BattleState& s, std::uint32_t i) {
+  const EntityId id = s.ents.id_of(i);
+  if (std::find(s.scratch.switched.begin(), s.scratch.switched.end(), id) !=
+      s.scratch.switched.end())
+    return true;
+  for (const auto& [who, n, pick] : s.evo.snipers)
+    if (who == id && pick) return true;
+  const bool any_chain = s.calib().dash_chain_pending == DashChainPending::WaitForGroundCharacter;
+  for (const ChainRun& c : s.chains)
+    if (c.id == id && (any_chain || c.phase != ChainPhase::Seek)) return true;
+  for (const SpinRun& r : s.spins)
+    if (r.id == id && r.chaining) return true;
+  for (const WarpRun& w : s.warps.runs)
+    if (w.id == id) return true;
+  return false;
+}
+
+void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>> only,
+                                    std::size_t shots_in_flight) {
+  const Calib& c = config.calib;
+  if (c.transform_timing == TransformTiming::OwnUpdate) health_triggers(only);
+  spatial.rebuild(ents);
+  if (!only) {
+    hide_pass(scratch.candidates);
+    if (!evo.rings.empty()) ring_pass();
+    if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass();
+  }
+  auto& casting = scratch.casting_stuns;
+  casting.clear();
+  for (HeroUnit& h : hero_units) {
+    if (!h.casting) continue;
+    if (ents.is_alive(h.id) && ents.stun_ms[h.id.index] > 0)
+      casting.emplace_back(h.id.index, ents.stun_ms[h.id.index]);
+    else
+      h.casting = false;
+  }
+  const std::span<const Projectile> shots(projectiles.data(),
+                                          std::min(shots_in_flight, projectiles.size()));
+  scratch.doomed.clear();
+  if (c.doomed_target_drop != DoomedTargetDrop::Keep ||
+      c.doomed_lane_tower != DoomedLaneTower::Standing)
+    combat::doomed_by_shots_in_flight(
+        ents, shots, c.crown_rounding, c.tick_ms,
+        c.projectile_step == ProjectileStep::ClientNativeTruncated,
+        c.doomed_set_shots == DoomedSetShots::ClientHomingOnly ? &cards() : nullptr,
+        scratch.doomed);
+  if (c.doomed_lane_tower != DoomedLaneTower::Standing) scratch.lane_doomed = scratch.doomed;
+  for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = 0;
+  scratch.slap_air.clear();
+  if (c.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
+      !slaps.runs.empty()) {
+    scratch.slap_air.assign(ents.len(), false);
+    const std::int32_t t = std::max(c.tick_ms, 1);
+    for (const SlapRun& r : slaps.runs) {
+      if (r.phase != 2 || !standing(r.target) || !ents.is_alive(r.id)) continue;
+      const CardDef& slapper = row(ents.card[r.id.index]);
+      const auto* slap =
+          slapper.ability ? slapper.ability->effect.get_if<card::AbilityEffect::Slap>() : nullptr;
+      if (slap == nullptr) continue;
+      const std::int64_t since = tick > r.mark ? std::int64_t{tick} - r.mark : 0;
+      if (since <= std::int64_t{std::max(slap->def.flight_ms / t, 1)} + 2)
+        scratch.slap_air[r.target->index] = true;
+    }
+  }
+
+  target::TargetCtx ctx = target::context_of(*this);
+  ctx.doomed.v = &scratch.doomed;
+  ctx.slap_air.v = &scratch.slap_air;
+  ctx.chase_walked.v = &scratch.chase_walked;
+  auto& decisions = scratch.decisions;
+  decisions.clear();
+  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    if (!ents.alive[i] || row(ents.card[i]).hit_speed_ms <= 0 || !listed(only, i)) continue;
+    if (mechanic_driven(*this, i)) continue;
+    decisions.push_back(target::decide(ctx, i, scratch.candidates));
+  }
+  for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = stun;
+
+  if (!taunts.taunted.empty()) {
+    for (target::TargetDecision& d : decisions) {
+      const std::uint32_t u = d.unit;
+      const EntityId id = ents.id_of(u);
+      const Taunted* hit = nullptr;
+      for (const Taunted& t : taunts.taunted)
+        if (t.victim == id && t.until > tick && ents.is_alive(t.by)) {
+          hit = &t;
+          break;
+        }
+      if (hit == nullptr) continue;
+      const std::uint32_t by = hit->by.index;
+      const CardDef& r = row(ents.card[u]);
+      const bool free = ents.deploy_ms[u] <= 0 && ents.stun_ms[u] <= 0 && ents.knock_ms[u] <= 0 &&
+                        !ents.push_active[u] && !ents.hooked_by[u] && !ents.tunnel_dest[u];
+      const bool king_ok =
+          ents.kind[u] != EntityKind::KingTower || king_active[team_index(ents.team[u])];
+      const bool layer = ents.in_air(by) ? r.attacks_air : r.attacks_ground;
+      const bool tower_reach = !entity::is_crown_tower(ents.kind[u]) ||
+                               target::reaches(ctx, u, r.range, ents.radius[u], by);
+      if (free && king_ok && layer && !r.target_only_buildings && tower_reach) d.target = hit->by;
+    }
+  }
+  apply_target_decisions(*this, ctx, shots);
+}
+
+}  // namespace skirmosim::state

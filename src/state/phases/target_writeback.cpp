@@ -1,0 +1,231 @@
+// Applying the Target phase's decisions: waits after a kill or a lost reach, the fate of the
+// swing in progress, and the target, lock and chase columns.
+
+#include <algorithm>
+
+#include "combat/shots_in_flight.hpp"
+#include "fixed.hpp"
+#include "state/phases/target_phase.hpp"
+
+namespace skirmosim::state {
+
+using card::CardDef;
+
+namespace {
+
+bool named(const std::vector<std::string>& names, const std::string& n) {
+  return std::find(names.begin(), names.end(), n) != names.end();
+}
+
+// The laws and lists of one write-back.
+struct Writeback {
+  BattleState& s;
+  const target::TargetCtx& ctx;
+  const Calib& c;
+  Entities& e;
+  std::vector<bool> throwers;
+  std::int16_t wait = 0;
+  bool sequential = false;
+
+  bool live(const std::optional<EntityId>& id) const {
+    return id && e.is_alive(*id) && (!sequential || e.hp[id->index] > 0);
+  }
+  bool doomed_now(const std::optional<EntityId>& id) const {
+    if (!id) return false;
+    const std::uint32_t i = id->index;
+    if (i >= s.scratch.doomed_sums.size()) return false;
+    const std::int32_t hp = i < s.scratch.turn_hp.size() ? s.scratch.turn_hp[i] : e.hp[i];
+    const std::int64_t sum = s.scratch.doomed_sums[i];
+    return sum > 0 && sum >= hp;
+  }
+  bool out_of(std::uint32_t u, std::int32_t reach, std::int32_t radius, EntityId t) const {
+    return !target::reaches(ctx, u, reach, radius, t.index);
+  }
+  // The post-kill arm lets the unit wait.
+  bool arm_allows(std::uint32_t u, const CardDef& row) const {
+    switch (c.post_kill_wait) {
+      case PostKillWait::None:
+        return false;
+      case PostKillWait::MeasuredList:
+        return named(c.post_kill_wait_units, row.unit_name);
+      case PostKillWait::AttackFinish:
+        return !named(c.post_kill_wait_override_units, row.unit_name) &&
+               !row.override_attack_finish && !wears_finish_override(s.cards(), e, u) &&
+               e.attack_ms[u] != 0;
+    }
+    return false;
+  }
+  void reset_swing(std::uint32_t u, const CardDef& row) {
+    if (c.load_first_hit_leave == LoadFirstHitLeave::Client15535WindupRefunded &&
+        row.load_first_hit && e.attack_ms[u] > 0 && e.attack_ms[u] < row.hit_speed_ms)
+      e.attack_load_ms[u] = fixed::add(
+          std::max(0, fixed::sub(std::max(0, row.load_time_ms), e.attack_ms[u])), c.tick_ms);
+    e.attack_phase[u] = AttackPhase::Idle;
+    e.attack_ms[u] = 0;
+    e.target_locked[u] = false;
+  }
+  void apply(const target::TargetDecision& d);
+  void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur);
+};
+
+void Writeback::apply(const target::TargetDecision& d) {
+  const std::uint32_t u = d.unit;
+  const std::optional<EntityId> cur = e.target[u];
+  const CardDef& row = s.row(e.card[u]);
+  if (u < throwers.size() && throwers[u]) {
+    e.target[u] = live(cur) ? cur : std::nullopt;
+    return;
+  }
+  if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur);
+  if (c.post_kill_wait == PostKillWait::AttackFinish && live(cur))
+    e.target_doomed[u] = doomed_now(cur);
+  if (c.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && e.retarget_wait[u] > 0 &&
+      e.held(s.cards().buffs, u, c.full_stop_buff_is_stun == FullStopBuff::SpeedAndHitSpeedZero)) {
+    e.target[u] = std::nullopt;
+    return;
+  }
+  const std::int32_t walk_r =
+      e.route_goal[u] ? target::walking_radius(c, e.radius[u], row) : e.radius[u];
+  const auto law = c.retarget_wait_reach_loss;
+  if (law != RetargetWaitReachLoss::KillOnly && e.retarget_wait[u] == 0 && !d.resumed &&
+      e.attack_phase[u] != AttackPhase::Idle && live(cur)) {
+    const bool in_scope =
+        (law == RetargetWaitReachLoss::Client15535AfterReachLossCombo && row.combo) ||
+        (law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
+         (row.combo || row.variable_damage));
+    const bool keeps = d.target == cur;
+    if (!keeps || in_scope) {
+      bool start = out_of(u, row.range, walk_r, *cur);
+      if (start && law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows && keeps)
+        start = out_of(u, fixed::add(row.range, c.range_extension_to_keep_target), walk_r, *cur);
+      start = start && (row.variable_damage ||
+                        (law != RetargetWaitReachLoss::ClientAfterReachLoss && row.combo));
+      if (start && !in_scope && live(d.target)) start = out_of(u, row.range, walk_r, *d.target);
+      start = start && arm_allows(u, row);
+      if (start) {
+        e.retarget_wait[u] = wait;
+        e.target[u] = std::nullopt;
+        e.target_locked[u] = false;
+        e.attack_phase[u] = AttackPhase::Idle;
+        e.attack_ms[u] = 0;
+        if (wait > 0) return;
+      }
+    }
+  }
+  const bool chaser = sequential &&
+                      c.pass_kill_chase == PassKillChase::Client15535ChaserReadsPass && cur &&
+                      e.is_alive(*cur) && out_of(u, row.range, walk_r, *cur);
+  const bool was_zero = e.retarget_wait[u] == 0;
+  if (!was_zero) {
+    e.retarget_wait[u] = static_cast<std::int16_t>(e.retarget_wait[u] - 1);
+    if (e.retarget_wait[u] > 0) {
+      e.target[u] = std::nullopt;
+      if (e.retarget_wait[u] == 1) {
+        e.attack_phase[u] = AttackPhase::Idle;
+        e.attack_ms[u] = 0;
+      }
+      return;
+    }
+  }
+  if (was_zero && cur && !live(cur) && !chaser) {
+    bool waits = false;
+    if (c.post_kill_wait == PostKillWait::MeasuredList) {
+      waits = named(c.post_kill_wait_units, row.unit_name);
+    } else if (c.post_kill_wait == PostKillWait::AttackFinish) {
+      waits = arm_allows(u, row) &&
+              !(c.load_first_hit_kill_wait == LoadFirstHitKillWait::Client15535Skipped &&
+                row.load_first_hit) &&
+              !(row.projectile && e.target_doomed[u]);
+    }
+    if (waits) {
+      e.retarget_wait[u] = wait;
+      e.target[u] = std::nullopt;
+      e.target_locked[u] = false;
+      if (wait > 0) return;
+    }
+  }
+  take(d, row, cur);
+}
+
+// `cur` is the target the unit held when the write-back reached it.
+void Writeback::take(const target::TargetDecision& d, const CardDef& row,
+                     std::optional<EntityId> cur) {
+  const std::uint32_t u = d.unit;
+  const std::optional<EntityId>& next = d.target;
+  const bool changed = next != cur;
+  if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
+    if (next)
+      e.load_hold[u] = 0;
+    else if (cur && e.attack_phase[u] == AttackPhase::Idle)
+      e.load_hold[u] = 1;
+  }
+  if (c.charge_reset_on_retarget && live(cur) && next && next != cur) {
+    e.charged[u] = false;
+    e.charge_progress[u] = 0;
+  }
+  if (d.resumed) e.retarget_on_resume[u] = false;
+
+  const bool in_n = live(next) && target::reaches(ctx, u, row.range, e.radius[u], next->index);
+  const bool carry =
+      d.resumed && c.resume_retarget_windup == ResumeWindup::Carry && !d.cancel_attack && in_n;
+  const bool corpse = c.retarget_progress != RetargetProgress::ResetAlways && !live(cur) && next &&
+                      (c.corpse_switch_reach == CorpseSwitchReach::KeepsAny ||
+                       (c.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly && in_n));
+  const bool switched_in_reach = c.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach &&
+                                 live(cur) && live(next) && next != cur && in_n;
+  bool reset = false;
+  if (corpse) {
+  } else if (d.cancel_attack) {
+    reset =
+        !(c.lost_target_swing == LostTargetSwing::Client15535RunsOnInReach && switched_in_reach);
+  } else if (!changed) {
+  } else if (e.attack_phase[u] == AttackPhase::Windup) {
+    reset = !(switched_in_reach || carry);
+  } else if (!live(cur) && next && !in_n &&
+             c.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly &&
+             e.attack_phase[u] == AttackPhase::Cooldown &&
+             c.attack_cycle == AttackCycle::ProgressCredit && row.hit_speed_ms > 0) {
+    reset = e.attack_ms[u] % row.hit_speed_ms > c.tick_ms;
+  }
+  if (reset) reset_swing(u, row);
+  if (changed) e.fired_at[u] = std::nullopt;
+  e.launched_beyond[u] = false;
+  e.target[u] = next;
+  if (d.chase_dropped)
+    e.chase_dropped[u] = d.dropped;
+  else if (next && next == e.chase_dropped[u])
+    e.chase_dropped[u] = std::nullopt;
+  const bool chase_law = c.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
+  e.chase_inside[u] =
+      next && e.is_alive(*next) && target::chase_drop_applies(e, chase_law, u, next->index) &&
+              !target::past_chase_limit(c.chase_drop_measure, s.cards(), e, u, next->index)
+          ? next
+          : std::nullopt;
+  if (c.post_kill_wait == PostKillWait::AttackFinish && live(next))
+    e.target_doomed[u] = doomed_now(next);
+}
+
+}  // namespace
+
+void apply_target_decisions(BattleState& s, const target::TargetCtx& ctx,
+                            std::span<const Projectile> shots) {
+  const Calib& c = s.calib();
+  Writeback w{s, ctx, c, s.ents, {}, 0, c.tick_order == TickOrder::ClientSequentialStrike};
+  auto& sums = s.scratch.doomed_sums;
+  sums.clear();
+  if (c.post_kill_wait == PostKillWait::AttackFinish) {
+    sums.assign(s.ents.len(), 0);
+    for (const Projectile& p : shots) {
+      if (!p.firer_card || !s.row(*p.firer_card).projectile_homing || !s.ents.is_alive(p.target))
+        continue;
+      std::int64_t& v = sums[p.target.index];
+      v = fixed::add(v, fixed::add<std::int64_t>(p.damage, p.bonus));
+    }
+  }
+  combat::throwers_out(s.ents, shots, w.throwers);
+  w.wait = fixed::narrow<std::int16_t>(
+      fixed::sub(std::max(c.post_kill_wait_ticks, std::int32_t{1}), std::int32_t{1}));
+  for (const target::TargetDecision& d : s.scratch.decisions) w.apply(d);
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,20 @@
+#pragma once
+// The two fingerprints that tie a snapshot to the data it was saved against: the FNV-1a 64 of the
+// catalogue's card-data text (every card row, every buff row and the card globals) and of the
+// arena's debug text.
+
+#include <cstdint>
+
+#include "arena.hpp"
+#include "card/card_db.hpp"
+#include "state/ledger/card_values.hpp"
+
+namespace skirmosim::state {
+
+std::uint64_t cards_fingerprint(const card::CardDb& db);
+// The same digest, remembered for the catalogue last asked about: a shared catalogue never
+// changes, and its text runs to hundreds of kilobytes.
+std::uint64_t cards_fingerprint(const CatalogueHandle& db);
+std::uint64_t arena_fingerprint(const Arena& a);
+
+}  // namespace skirmosim::state

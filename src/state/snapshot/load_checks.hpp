@@ -1,0 +1,27 @@
+#pragma once
+// The checks a read snapshot must pass before it becomes a battle: its entity table has one
+// entry per slot in every column, and every list that names a slot, a card, a definition or a
+// buff row names one that exists. Each refusal is the one text INCONSISTENT.
+
+#include <cstddef>
+#include <string_view>
+
+#include "card/card_db.hpp"
+#include "result.hpp"
+#include "state/snapshot/document.hpp"
+
+namespace skirmosim::state::snapshot {
+
+inline constexpr std::string_view INCONSISTENT = "snapshot entity tables are inconsistent";
+// Far above any battle's slot count; a table beyond it would only fill memory with columns.
+inline constexpr std::size_t MAX_SLOTS = std::size_t{1} << 16;
+
+// Brings the columns that may be left out to the slot count (the fill values a new slot gets);
+// refuses a slot count beyond MAX_SLOTS.
+Status fit_optional_columns(Entities& e);
+// Every column one entry a slot (four buff slots a slot), the free list naming dead slots once.
+Status check_table_shape(const Snapshot& d);
+// The references of the records into the entity table and the catalogue.
+Status check_references(const Snapshot& d, const card::CardDb& cards);
+
+}  // namespace skirmosim::state::snapshot

@@ -1,0 +1,141 @@
+#include "combat/shots_in_flight.hpp"
+
+#include <gtest/gtest.h>
+
+#include "flight_support.hpp"
+
+namespace {
+
+using namespace flight_test;
+using combat::doomed_by_shots_in_flight;
+
+struct Doom {
+  Board b;
+  std::uint32_t u = 0;
+  Doom(std::int32_t hp = 100, std::int32_t shield = 0, EntityKind kind = EntityKind::Troop) {
+    u = b.unit(Team::Red, MID, hp, 9000, false, kind);
+    b.s.ents.shield[u] = shield;
+  }
+  // A shot `ticks` native steps of 1000 away (18000 subtiles a tick).
+  Projectile at(std::int32_t ticks, std::int32_t damage) const {
+    return b.shot(MID - Vec2{0, 18000 * ticks}, u, 18000, damage);
+  }
+  bool doomed(const std::vector<Projectile>& shots, bool native = true,
+              const card::CardDb* homing = nullptr) const {
+    std::vector<bool> flags;
+    doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, 50, native, homing,
+                              flags);
+    EXPECT_EQ(flags.size(), b.s.ents.len());
+    return flags[u];
+  }
+};
+
+TEST(InFlight, DoomedList) {
+  struct Case {
+    const char* name;
+    std::int32_t hp, shield;
+    std::vector<std::pair<std::int32_t, std::int32_t>> shots;  // (ticks away, damage)
+    bool doomed;
+  } cases[] = {
+      {"one lethal shot next tick", 100, 0, {{1, 100}}, true},
+      {"not enough", 100, 0, {{1, 99}}, false},
+      {"a far shot decides the arrival", 100, 0, {{1, 100}, {13, 1}}, false},
+      {"the last shot within 600 ms", 100, 0, {{1, 100}, {12, 1}}, true},
+      {"weak shots together", 100, 0, {{2, 40}, {3, 30}, {4, 30}}, true},
+      {"a shield counts in full", 100, 50, {{1, 149}}, false},
+      {"shield and hitpoints carried", 100, 50, {{1, 150}}, true},
+      {"0 hitpoints: any damage", 0, 0, {{1, 1}}, true},
+      {"0 hitpoints: no damage", 0, 0, {{1, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doom d(c.hp, c.shield);
+    std::vector<Projectile> shots;
+    for (const auto& [t, dmg] : c.shots) shots.push_back(d.at(t, dmg));
+    EXPECT_EQ(d.doomed(shots), c.doomed);
+  }
+}
+
+// Arrival replays the shot's own movement: a shot on its destination arrives after one tick (two
+// when fresh), a fixed shot is measured to its aim, a chain hop's wait is not counted, a shot of
+// speed 0 never arrives.
+TEST(InFlight, TicksToLand) {
+  Doom d;
+  Projectile on = d.at(0, 1);
+  EXPECT_EQ(combat::ticks_to_land(on, MID, true), 1);
+  on.fresh = true;
+  EXPECT_EQ(combat::ticks_to_land(on, MID, true), 2);
+  Projectile waiting = d.at(3, 1);
+  waiting.chain = state::ChainHop{1, 1, {}, 3, std::nullopt};
+  EXPECT_EQ(combat::ticks_to_land(waiting, MID, true), 3);
+  EXPECT_EQ(combat::ticks_to_land(waiting, MID, false), 3);
+  Projectile still = d.at(3, 1);
+  still.speed = 0;
+  EXPECT_EQ(combat::ticks_to_land(still, MID, true), combat::LANDING_STEP_CAP);
+  EXPECT_EQ(combat::ticks_to_land(still, MID, false), combat::LANDING_STEP_CAP);
+  EXPECT_FALSE(d.doomed({still}));
+  // A fixed shot aimed 20 ticks off lands too late, wherever the target stands.
+  Projectile fixed = d.at(1, 1000);
+  fixed.fixed = true;
+  fixed.aim = MID + Vec2{0, 18000 * 19};
+  EXPECT_FALSE(d.doomed({fixed}));
+  fixed.fixed = false;
+  EXPECT_TRUE(d.doomed({fixed}));
+}
+
+// Straight shots, hooks, carriers and enchant bolts never doom; nor, under the homing-only rule,
+// shots of a firer row that does not home; a shot at a dead unit is not counted.
+TEST(InFlight, CountedShots) {
+  Doom d;
+  std::vector<Projectile> kinds(4, d.at(1, 1000));
+  kinds[0].straight = state::Straight{};
+  kinds[1].hook = EntityId{};
+  kinds[2].carrier = state::Carrier{};
+  kinds[3].enchant = state::EnchantPayload{};
+  for (const Projectile& p : kinds) EXPECT_FALSE(d.doomed({p}));
+  Projectile plain = d.at(1, 1000);
+  plain.firer_card = d.b.lobber;
+  EXPECT_TRUE(d.doomed({plain}));
+  EXPECT_FALSE(d.doomed({plain}, true, &d.b.s.cards()));
+  plain.firer_card = d.b.bowman;
+  EXPECT_TRUE(d.doomed({plain}, true, &d.b.s.cards()));
+  plain.firer_card.reset();
+  EXPECT_TRUE(d.doomed({plain}, true, &d.b.s.cards()));
+  plain.target.generation += 1;
+  EXPECT_FALSE(d.doomed({plain}));
+}
+
+// A crown tower is doomed by the crown share of each shot plus its crown bonus.
+TEST(InFlight, CrownTowerShare) {
+  Doom d(36 + 4, 0, EntityKind::PrincessTower);
+  Projectile p = d.at(1, 101);
+  p.crown_pct = 35;
+  p.bonus = 1000;
+  p.bonus_crown = 4;
+  EXPECT_TRUE(d.doomed({p}));
+  d.b.s.ents.hp[d.u] += 1;
+  EXPECT_FALSE(d.doomed({p}));
+}
+
+std::vector<bool> throwers(const Board& b, std::vector<Projectile> shots) {
+  std::vector<bool> out{true};
+  combat::throwers_out(b.s.ents, shots, out);
+  return out;
+}
+
+TEST(InFlight, ThrowersOut) {
+  Board b;
+  const std::uint32_t thrower = b.unit(Team::Blue, MID);
+  Projectile plain = b.straight(MID, MID + Vec2{0, 36000}, 18000, 1800);
+  EXPECT_TRUE(throwers(b, {plain}).empty());
+  EXPECT_TRUE(throwers(b, {}).empty());
+  Projectile thrown = plain;
+  thrown.straight->thrower = b.id(thrower);
+  const auto out = throwers(b, {plain, thrown});
+  ASSERT_EQ(out.size(), b.s.ents.len());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], i == thrower);
+  b.kill(thrower);
+  EXPECT_TRUE(throwers(b, {thrown}).empty());
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "fault.hpp"
+#include "target_support.hpp"
+
+namespace {
+
+using namespace target_test;
+
+// Who may be taken: one Blue seeker and one Red candidate, the candidate changed case by case.
+TEST(TargetRules, CanTarget) {
+  struct Case {
+    const char* name;
+    std::uint16_t Rows::*seeker;
+    std::uint16_t Rows::*candidate;
+    std::function<void(Entities&, std::uint32_t)> edit;
+    bool may;
+  } cases[] = {
+      {"a plain enemy", &Rows::melee, &Rows::melee, [](Entities&, std::uint32_t) {}, true},
+      {"no hitpoints left", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.hp[c] = 0; }, false},
+      {"same team", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.team[c] = Team::Blue; }, false},
+      {"hidden", &Rows::melee, &Rows::cannon,
+       [](Entities& e, std::uint32_t c) { e.hide[c] = HideState::Hidden; }, false},
+      {"rising, under the shipped rise law", &Rows::melee, &Rows::cannon,
+       [](Entities& e, std::uint32_t c) { e.hide[c] = HideState::Rising; }, false},
+      {"an invisibility buff", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.buffs_of(c)[2].id = rows().invisible_buff + 1; },
+       false},
+      {"travelling underground", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.tunnel_dest[c] = Vec2{1, 1}; }, false},
+      {"waiting out a formation stagger", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.stagger_ms[c] = 50; }, false},
+      {"not acquirable before its tick", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.acquirable_from[c] = 1000; }, false},
+      {"acquirable from this tick", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.acquirable_from[c] = e.spawn_tick[c]; }, true},
+      {"a buildings-only seeker and a troop", &Rows::giant, &Rows::melee,
+       [](Entities&, std::uint32_t) {}, false},
+      {"a buildings-only seeker and a building", &Rows::giant, &Rows::cannon,
+       [](Entities&, std::uint32_t) {}, true},
+      {"a ground seeker and a flier", &Rows::melee, &Rows::flier, [](Entities&, std::uint32_t) {},
+       false},
+      {"a ground seeker and a grounded flier", &Rows::melee, &Rows::flier,
+       [](Entities& e, std::uint32_t c) { e.grounded_ms[c] = 500; }, true},
+      {"a ground seeker and a leaping troop", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.jumping[c] = true; }, false},
+      {"an air-only seeker and a leaping troop", &Rows::air_only, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.jumping[c] = true; }, true},
+      {"an air seeker and a flier", &Rows::archer, &Rows::flier, [](Entities&, std::uint32_t) {},
+       true},
+  };
+  for (const Case& k : cases) {
+    Board b;
+    const std::uint32_t s = b.put(Team::Blue, rows().*k.seeker, centre());
+    const std::uint32_t c = b.put(Team::Red, rows().*k.candidate, at(0, 30000));
+    k.edit(b.s.ents, c);
+    EXPECT_EQ(target::can_target(b.ctx(), s, c, false), k.may) << k.name;
+  }
+}
+
+TEST(TargetRules, ARiderOnALiveCarrierIsNotATarget) {
+  Board b;
+  const std::uint32_t s = b.put(Team::Blue, rows().melee, centre());
+  const std::uint32_t mount = b.put(Team::Red, rows().melee, at(0, 30000));
+  const std::uint32_t rider = b.put(Team::Red, rows().archer, at(0, 30000));
+  b.s.ents.attached_to[rider] = b.id(mount);
+  EXPECT_FALSE(target::can_target(b.ctx(), s, rider, false));
+  b.s.ents.despawn(b.id(mount));
+  EXPECT_TRUE(target::can_target(b.ctx(), s, rider, false));
+}
+
+// 2000 ms of idle visibility at 50 ms ticks: visible on r .. r + 44.
+TEST(TargetRules, InvisibleUntilRevealedAndAgainAfterItsWindow) {
+  Board b;
+  const std::uint32_t u = b.put(Team::Red, rows().cloak, centre());
+  const Calib& c = b.s.calib();
+  const auto invisible = [&](std::uint32_t tick) {
+    return target::invisible_at(c.tick_ms, c.invisibility, b.s.cards(), b.s.ents, tick, u);
+  };
+  EXPECT_TRUE(invisible(0)) << "never revealed";
+  b.s.ents.reveal_from[u] = 100;
+  EXPECT_TRUE(invisible(99));
+  EXPECT_FALSE(invisible(100));
+  EXPECT_FALSE(invisible(144));
+  EXPECT_TRUE(invisible(145));
+  EXPECT_FALSE(target::invisible_at(c.tick_ms, Invisibility::NotRead, b.s.cards(), b.s.ents, 0, u))
+      << "without the law only a buff hides";
+}
+
+TEST(TargetRules, SightGrowsTowardBuildingsAndCrownTowers) {
+  Calib c = Calib::shipped();
+  c.extra_sight_range_to_building = 1000;
+  c.extra_sight_range_to_crown_towers = 20000;
+  Board b(c, true);
+  const std::uint32_t s = b.put(Team::Blue, rows().melee, centre());
+  const std::uint32_t building = b.put(Team::Red, rows().cannon, at(0, 40000));
+  const std::uint32_t tower = b.s.towers[1][1]->index;
+  EXPECT_EQ(target::sight_toward(b.ctx(), s, building), 99000 + 1000);
+  EXPECT_EQ(target::sight_toward(b.ctx(), s, tower), 99000 + 20000);
+  b.s.config.tower_sight_reading = TowerSightReading::TowersSeeUnitsFarther;
+  EXPECT_EQ(target::sight_toward(b.ctx(), s, tower), 99000);
+  EXPECT_EQ(target::sight_toward(b.ctx(), tower, s), 135000 + 20000);
+}
+
+// Equal distances break by the own-frame x (larger first), then y, then creation order.
+TEST(TargetRules, EqualDistanceTiesByTheOwnFrame) {
+  for (Team side : {Team::Blue, Team::Red}) {
+    Board b;
+    const std::uint32_t s = b.put(side, rows().archer, centre());
+    const Team foe = side == Team::Blue ? Team::Red : Team::Blue;
+    const std::uint32_t left = b.put(foe, rows().melee, at(-30000, 0));
+    const std::uint32_t right = b.put(foe, rows().melee, at(30000, 0));
+    const std::uint32_t larger_x_in_own_frame = side == Team::Blue ? right : left;
+    EXPECT_EQ(b.scan(s), b.id(larger_x_in_own_frame)) << "side " << int(side);
+  }
+  Board b;
+  const std::uint32_t s = b.put(Team::Blue, rows().archer, centre());
+  const std::uint32_t above = b.put(Team::Red, rows().melee, at(0, 30000));
+  const std::uint32_t below = b.put(Team::Red, rows().melee, at(0, -30000));
+  EXPECT_EQ(b.scan(s), b.id(below)) << "the smaller own-frame y";
+  b.s.ents.pos[above] = b.s.ents.pos[below];
+  EXPECT_EQ(b.scan(s), b.id(above)) << "the earlier created on a full tie";
+  b.s.ents.team_seq[above] = 99;
+  EXPECT_EQ(b.scan(s), b.id(below)) << "then the smaller team sequence";
+}
+
+TEST(TargetRules, ScanFilters) {
+  Board b;
+  const std::uint32_t s = b.put(Team::Blue, rows().hater, centre());
+  EXPECT_EQ(b.scan(s), std::nullopt) << "an empty board";
+  const std::uint32_t near = b.put(Team::Red, rows().melee, at(0, 18));
+  b.s.ents.buffs_of(near)[0].id = rows().marked_buff + 1;
+  const std::uint32_t far = b.put(Team::Red, rows().melee, at(0, 90000));
+  EXPECT_EQ(b.scan(s), b.id(far)) << "a deprioritised candidate loses to any other";
+  b.s.ents.despawn(b.id(far));
+  EXPECT_EQ(b.scan(s), b.id(near)) << "but is taken when alone";
+  // Sight reach: sight + both radii, the edge included.
+  Board e;
+  const std::uint32_t t = e.put(Team::Blue, rows().melee, centre());
+  const std::uint32_t edge = e.put(Team::Red, rows().melee, at(99000 + 18000, 0));
+  EXPECT_EQ(e.scan(t), e.id(edge));
+  e.s.ents.pos[edge].x += 1;
+  EXPECT_EQ(e.scan(t), std::nullopt);
+}
+
+TEST(TargetRules, MinimumRangeEdgeIsOutside) {
+  Board b;
+  const std::uint32_t s = b.put(Team::Blue, rows().sniper, centre());
+  const std::uint32_t c = b.put(Team::Red, rows().melee, at(54000 + 18000, 0));
+  EXPECT_FALSE(target::inside_minimum_range(b.ctx(), s, c));
+  EXPECT_EQ(b.scan(s), b.id(c));
+  b.s.ents.pos[c].x -= 1;
+  EXPECT_TRUE(target::inside_minimum_range(b.ctx(), s, c));
+  EXPECT_EQ(b.scan(s), std::nullopt);
+}
+
+TEST(TargetRules, BuildingsOnlySeekersKeepToTheirLaneExceptForCrownTowers) {
+  Calib c = Calib::shipped();
+  Board b(c, true);
+  const Vec2 p{162000, 200000};
+  const std::uint32_t s = b.put(Team::Blue, rows().giant, p);
+  const std::uint32_t side = b.put(Team::Red, rows().cannon, p + Vec2{121501, 0});
+  EXPECT_EQ(b.scan(s), std::nullopt) << "beyond the lane reach, though in sight";
+  b.s.ents.pos[side].x -= 1;
+  EXPECT_EQ(b.scan(s), b.id(side));
+  b.s.ents.despawn(b.id(side));
+  // A princess tower far to the side is still taken.
+  b.s.ents.pos[s] = Vec2{b.s.ents.pos[b.s.towers[1][1]->index].x + 125000, 350000};
+  EXPECT_EQ(b.scan(s), b.s.towers[1][1]);
+}
+
+// Under the shipped doomed-drop law a shooter never scans up a doomed unit; a melee unit does.
+TEST(TargetRules, DoomedCandidates) {
+  Board b;
+  const std::uint32_t shooter = b.put(Team::Blue, rows().archer, centre());
+  const std::uint32_t melee = b.put(Team::Blue, rows().melee, at(0, -1000));
+  const std::uint32_t c = b.put(Team::Red, rows().melee, at(0, 30000));
+  std::vector<bool> doomed(b.s.ents.len(), false);
+  doomed[c] = true;
+  target::TargetCtx ctx = b.ctx();
+  ctx.doomed.v = &doomed;
+  std::vector<std::uint32_t> buf;
+  EXPECT_EQ(target::scan(ctx, shooter, buf), std::nullopt);
+  EXPECT_EQ(target::scan(ctx, melee, buf), b.id(c));
+  b.s.ents.fired_at[shooter] = b.id(c);
+  EXPECT_EQ(target::scan(ctx, shooter, buf), std::nullopt) << "a scan passes no shot lock";
+  b.s.config.calib.doomed_target_drop = DoomedTargetDrop::ProjectileAttackers;
+  target::TargetCtx fired = b.ctx();
+  fired.doomed.v = &doomed;
+  EXPECT_EQ(target::scan(fired, shooter, buf), b.id(c)) << "having fired is enough";
+}
+
+TEST(TargetRules, DegenerateRowsNeverFaultAndOverflowIsAFault) {
+  Board b;
+  const std::uint32_t s = b.put(Team::Blue, rows().stone, centre());
+  const std::uint32_t c = b.put(Team::Red, rows().melee, centre());
+  EXPECT_EQ(b.scan(s), b.id(c)) << "zero sight still sees what overlaps it";
+  EXPECT_EQ(b.scan(c), b.id(s));
+  b.s.config.calib.extra_sight_range_to_building = std::numeric_limits<std::int32_t>::max();
+  const std::uint32_t building = b.put(Team::Blue, rows().cannon, at(0, 50000));
+  EXPECT_THROW(target::sight_toward(b.ctx(), c, building), Fault) << "unless the sums overflow";
+  EXPECT_THROW(target::can_target(b.ctx(), s, 1000, false), Fault) << "a slot past the table";
+}
+
+}  // namespace
