@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/fire.hpp"
+#include "combat/straight.hpp"
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
 
@@ -109,6 +110,15 @@ void straight_volley(state::BattleState& s, std::uint32_t a, EntityId target, co
     st.stop_on_hit = columns && shot.check_collisions;
     if (period > 0) st.thrower = e.id_of(a);
     p.straight = std::move(st);
+    // A shot that starts on a unit strikes it on the tick it is made.
+    if (p.fresh && period == 0) {
+      const std::int32_t extra = columns ? shot.start_extra : 0;
+      p.straight->reach = fixed::add(p.straight->reach, extra);
+      const bool struck =
+          straight_hits(s, p, launch.x, launch.y, s.dmg.hits, s.effects, s.scratch.near, s.tick);
+      p.straight->reach = shot.reach;
+      if (struck && p.straight->stop_on_hit) continue;
+    }
     s.projectiles.push_back(std::move(p));
   }
 

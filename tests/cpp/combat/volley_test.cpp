@@ -18,6 +18,7 @@ struct Volley : Field {
     r.range_shot->range = 90000;
     r.range_shot->reach = 3000;
     r.range_shot->hits_ground = true;
+    r.range_shot->only_enemies = true;
     r.multiple_projectiles = n;
     pellets = db->push(r).value();
   }
@@ -86,6 +87,23 @@ TEST(StraightVolley, HoldsFromTheStreams) {
       EXPECT_GE(p.straight->hold, 1);
       EXPECT_LE(p.straight->hold, 4);
       EXPECT_FALSE(p.straight->stop_on_hit);
+    }
+  }
+}
+
+TEST(StraightVolley, CreationTickStrikeOnTheLaunchPoint) {
+  for (const bool stop : {true, false}) {
+    Volley f(1);
+    f.db->row_mut(f.pellets).range_shot->check_collisions = stop;
+    // The target stands on the launch point, 9000 ahead.
+    const auto shots = f.fire_at(Field::at(0, 9000));
+    ASSERT_EQ(f.s.dmg.hits.size(), 1u);
+    if (stop) {
+      EXPECT_TRUE(shots.empty());
+    } else {
+      ASSERT_EQ(shots.size(), 1u);
+      EXPECT_EQ(shots[0].straight->hit, std::vector<EntityId>{f.s.dmg.hits[0].target});
+      EXPECT_EQ(shots[0].straight->reach, 3000);
     }
   }
 }

@@ -279,3 +279,26 @@ TEST(AttackTiming, ALoadLongerThanTheSwingWaitsInWindup) {
 }
 
 }  // namespace
+
+TEST(AttackPhase, ExtraBoltsGoToTheNearestOthersAndFillUpWithThePrimary) {
+  for (const bool all : {false, true}) {
+    Arena_ f;
+    card::CardDef& row = f.db->row_mut(f.melee);
+    row.multiple_targets = 4;
+    row.all_targets_hit = all;
+    row.range = 60000;
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 100000);
+    const std::uint32_t near = f.put(Team::Red, Field::at(20000, 0), f.melee, 100000);
+    const std::uint32_t far = f.put(Team::Red, Field::at(0, -50000), f.melee, 100000);
+    f.put(Team::Red, Field::at(0, 200000), f.melee, 100000);   // out of reach
+    f.put(Team::Blue, Field::at(-20000, 0), f.melee, 100000);  // a friend
+    f.aim(a, t);
+    for (int k = 0; k < 10 && f.s.dmg.hits.empty(); ++k) f.s.phase_attack_for();
+    std::vector<std::uint32_t> struck;
+    for (const Hit& h : f.s.dmg.hits) struck.push_back(h.target.index);
+    const std::vector<std::uint32_t> want = all ? std::vector<std::uint32_t>{t, near, far, t}
+                                                : std::vector<std::uint32_t>{t, near, far};
+    EXPECT_EQ(struck, want) << all;
+  }
+}
