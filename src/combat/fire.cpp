@@ -1,9 +1,11 @@
 #include "combat/fire.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "combat/damage.hpp"
 #include "combat/spell_hit.hpp"
+#include "combat/volley.hpp"
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
 #include "target.hpp"
@@ -347,9 +349,9 @@ void splash(const Entities& e, const SpatialHash& spatial, Team team, Vec2 centr
             std::int32_t crown_pct, state::CrownRounding rounding, std::vector<state::Hit>& hits,
             std::vector<std::uint32_t>& near) {
   const i64 r = std::max(radius, 0);
-  spatial.neighbours_within(e.pos, centre.x, centre.y,
-                            fixed::narrow<std::int32_t>(fixed::add<i64>(r, spatial.max_radius)),
-                            near);
+  // A radius beyond the arena is a whole-arena query, never an overflow.
+  const i64 query = std::min<i64>(fixed::add<i64>(r, spatial.max_radius), INT32_MAX);
+  spatial.neighbours_within(e.pos, centre.x, centre.y, static_cast<std::int32_t>(query), near);
   std::size_t kept = 0;
   for (std::uint32_t i : near) {
     if (e.team[i] == team || e.hp[i] <= 0) continue;
@@ -475,8 +477,16 @@ void fire(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::uint32_t
                                : 1;
     const bool straight =
         row.range_shot && (n > 1 || c.range_projectile == state::RangeProjectile::StraightToRange);
-    // Straight shots and power volleys never fly as plain shots.
-    if (straight) return;
+    if (straight) {
+      const auto* warp =
+          row.ability ? row.ability->effect.get_if<card::AbilityEffect::DecoyWarp>() : nullptr;
+      // The card data holds a middle arrow as a shot with a range.
+      const bool power = warp && warp->def.power.middle.shot.range > 0 && e.attack_seq[a] == 1;
+      straight_volley(s, a, target,
+                      VolleyValues{v.own, v.crown, v.bonus, v.bonus_crown, v.buff, v.pulse, v.mult},
+                      power);
+      return;
+    }
     plain_shot(s, a, t, tg, v, row.projectile->speed, v.own, v.crown, r, row.attacks_air,
                row.attacks_ground, false);
     return;

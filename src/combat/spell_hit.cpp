@@ -127,8 +127,8 @@ void impact(const HitContext& ctx, Team team, std::uint16_t card, std::int32_t l
   if (c.building_spell_reach == state::BuildingSpellReach::SquareRadiusStrict)
     margin = std::max<i64>(margin, fixed::mul<i64>(ctx.spatial.max_radius, 1415) / 1000 + 1);
   const Vec2 p{x, y};
-  ctx.spatial.neighbours_within(e.pos, x, y, fixed::narrow<std::int32_t>(fixed::add(big_r, margin)),
-                                near);
+  const i64 query = std::min<i64>(fixed::add(big_r, margin), INT32_MAX);
+  ctx.spatial.neighbours_within(e.pos, x, y, static_cast<std::int32_t>(query), near);
   const auto& evo = ctx.cards.row(card).evo;
   const card::BarrageDef* barrage = evo && evo->barrage ? &*evo->barrage : nullptr;
   const bool tpo = c.target_buff_on_splash == state::TargetBuffScope::PrimaryTargetOnly;

@@ -117,7 +117,8 @@ struct Scratch {
   std::vector<bool> slap_air;
   std::vector<std::int64_t> doomed_sums;
   std::vector<std::pair<std::uint32_t, std::int32_t>> casting_stuns;
-  std::vector<std::uint8_t> throwers;   // per slot: its thrown straight shot still flies
+  std::vector<bool> throwers;  // per slot: its thrown straight shot still flies
+  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> bolt_keys;  // extra bolts
   std::vector<EntityId> extra_targets;  // of the attack being fired
   std::vector<EntityId> first_hits;     // from hits landed at once, for the Resolve phase
   std::vector<EntityId> shield_breaks;
@@ -390,6 +391,13 @@ struct BattleState {
   // The Attack phase over every live unit, or only over the listed slots.
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> only = std::nullopt);
   void attack_unit(std::uint32_t slot);
+  // The further units an instant single-target attack hits, into scratch.extra_targets.
+  void extra_bolts(std::uint32_t slot, EntityId primary);
+  // The card-specific follow-ups of a released hit; this attack's shots start at `shots_from`.
+  void hit_follow_ups(std::uint32_t slot, std::size_t shots_from, EntityId primary,
+                      std::uint32_t reveal_before);
+  // The ghost pair and strike an evolved attacker leaves by its target.
+  void ghost_pair(std::uint32_t slot, EntityId primary, std::uint32_t reveal_before);
   // Whether the unit's alternative attack runs next.
   bool select_attack(std::uint32_t slot) const;
   void swing_started(std::uint32_t slot);

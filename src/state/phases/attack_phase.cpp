@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/fire.hpp"
+#include "combat/shots_in_flight.hpp"
 #include "fixed.hpp"
 #include "move16402.hpp"
 #include "state/battle_state.hpp"
@@ -12,17 +13,6 @@
 namespace skirmosim::state {
 
 namespace {
-
-// The slots whose thrown straight shot is still out; empty when none is.
-void mark_throwers(const Entities& e, const std::vector<Projectile>& shots,
-                   std::vector<std::uint8_t>& out) {
-  out.clear();
-  for (const Projectile& p : shots) {
-    if (!p.straight || !p.straight->thrower || !e.is_alive(*p.straight->thrower)) continue;
-    if (out.empty()) out.assign(e.len(), 0);
-    out[p.straight->thrower->index] = 1;
-  }
-}
 
 template <class Run>
 bool holds(const std::vector<Run>& runs, EntityId id) {
@@ -56,7 +46,7 @@ struct Cycle {
 }  // namespace
 
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
-  mark_throwers(ents, projectiles, scratch.throwers);
+  combat::throwers_out(ents, projectiles, scratch.throwers);
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || row(ents.card[i]).hit_speed_ms < 1) continue;
     if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
@@ -74,7 +64,7 @@ void BattleState::attack_unit(std::uint32_t i) {
 
   // ---- the gate ----
   const bool held = held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun);
-  const bool thrower = !scratch.throwers.empty() && scratch.throwers[i] != 0;
+  const bool thrower = i < scratch.throwers.size() && scratch.throwers[i];
   const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
                        ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
   bool barred = holds(chains, self);
@@ -275,6 +265,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   }
   ents.attack_ms[i] = cy.ms;
   ents.attack_load_ms[i] = cy.load;
+  const std::uint32_t reveal_before = ents.reveal_from[i];
   if (cy.hit) {
     if (def.invisible_when_idle) ents.reveal_from[i] = fixed::add(tick, 1u);
     if (c.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot &&
@@ -291,13 +282,18 @@ void BattleState::attack_unit(std::uint32_t i) {
   const std::uint32_t j = tgt->index;
   const EntityId primary = *tgt;
   scratch.extra_targets.clear();
+  if (c.multiple_targets == MultipleTargets::ClientBoltsPerTarget && def.multiple_targets >= 2 &&
+      !def.projectile && def.area_damage_radius < 1)
+    extra_bolts(i, primary);
   if (auto& en = ents.enchant[i]) en->count = fixed::add(en->count, 1u);
   const bool melee_alt = def.attack_select && ents.attack_seq[i] == 1 &&
                          (!def.attack_select->ground_only || !ents.in_air(j));
   const bool launched =
       (def.evo && def.evo->spear && ents.attack_seq[i] == 1) || (def.projectile && !melee_alt);
   const std::size_t hits_from = dmg.hits.size();
+  const std::size_t shots_from = projectiles.size();
   combat::fire(*this, i, j, primary.generation, scratch.extra_targets, scratch.near);
+  hit_follow_ups(i, shots_from, primary, reveal_before);
   swing_started(i);
   if (ents.attack_seq[i] == 1 && def.ability &&
       def.ability->effect.is<card::AbilityEffect::DecoyWarp>())
@@ -378,7 +374,9 @@ void BattleState::attack_unit(std::uint32_t i) {
   if (def.kamikaze) {
     const std::int64_t self_hit =
         std::int64_t{std::max(ents.shield[i], 0)} + (ents.hp[i] >= 1 ? ents.hp[i] : 0);
-    dmg.hits.push_back({self, fixed::narrow<std::int32_t>(self_hit), false, true});
+    dmg.hits.push_back({self,
+                        static_cast<std::int32_t>(std::min<std::int64_t>(self_hit, INT32_MAX)),
+                        false, true});
     if (def.evo && def.evo->death_on_kill_only) {
       scratch.kamikaze_deaths.push_back(self);
       ents.death_damage[i] = 0;
@@ -420,6 +418,29 @@ void BattleState::attack_unit(std::uint32_t i) {
     }
   }
   if (selects && !at_load && !at_fire) ents.attack_seq[i] = select_attack(i) ? 1 : 0;
+}
+
+void BattleState::extra_bolts(std::uint32_t i, EntityId primary) {
+  const card::CardDef& def = row(ents.card[i]);
+  const Calib& c = calib();
+  const std::size_t n = static_cast<std::size_t>(def.multiple_targets - 1);
+  const target::TargetCtx ctx = target::context_of(*this);
+  auto& keys = scratch.bolt_keys;
+  keys.clear();
+  for (std::uint32_t j = 0; j < ents.len(); ++j) {
+    if (j == primary.index || !target::can_target(ctx, i, j, false)) continue;
+    if (!target::in_attack_range(c.add_character_range_to_radius,
+                                 c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                                 ents.pos[i].x, ents.pos[i].y, def.range, ents.radius[i],
+                                 ents.pos[j].x, ents.pos[j].y, ents.radius[j]))
+      continue;
+    keys.emplace_back(ents.pos[i].dist2(ents.pos[j]), ents.team_seq[j], j);
+  }
+  std::sort(keys.begin(), keys.end());  // the slot makes every key unique
+  for (std::size_t k = 0; k < keys.size() && k < n; ++k)
+    scratch.extra_targets.push_back(ents.id_of(std::get<2>(keys[k])));
+  if (def.all_targets_hit)
+    while (scratch.extra_targets.size() < n) scratch.extra_targets.push_back(primary);
 }
 
 }  // namespace skirmosim::state
