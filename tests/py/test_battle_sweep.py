@@ -69,9 +69,11 @@ def check_invariants(f, tick_before, names):
         assert 0 <= x <= WIDTH and 0 <= y <= HEIGHT
         if e["flying"] or e["tower_slot"] != -1 or names[e["card_id"]] in OVER_WATER:
             continue
-        # A walker may be steered or pushed over a bank's edge, never deeper than a cell.
+        # A walker may be steered, pushed or drawn by a target over a bank's edge (only a
+        # deploying unit is stopped by water), never deeper than two cells.
         assert not all(wet(x + dx, y + dy)
-                       for dx, dy in ((0, 0), (CELL, 0), (-CELL, 0), (0, CELL), (0, -CELL))), e
+                       for dx, dy in ((0, 0), (2 * CELL, 0), (-2 * CELL, 0), (0, 2 * CELL),
+                                      (0, -2 * CELL))), e
 
 
 def check_round_trip(b):
@@ -120,7 +122,7 @@ def fixed_battle_hash(ids):
 
 
 # The digest of the fixed battle: a change of it is a change of what the engine computes.
-PINNED = 12245408759289211734
+PINNED = 4828063245374657014
 
 
 def test_the_fixed_battle_has_its_pinned_digest(ids):

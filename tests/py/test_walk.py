@@ -13,8 +13,10 @@ from conftest import SLOTS, START, deck, entity_rows, frame
 from skirmosim import Battle
 
 WALKERS = ["Knight", "Giant", "Minions", "Goblins", "Barbarians", "Archer", "Valkyrie", "Bats"]
-PLAYS = [(0, 0, 63000, 200000), (1, 0, 261000, 380000), (0, 1, 261000, 220000),
-         (1, 1, 63000, 360000)]
+# Each side walks a lane of its own, so that no two enemy troops meet and fight on the way; its
+# knight starts behind its slower giant and has to walk round it.
+PLAYS = [(0, 0, 63000, 150000), (1, 0, 261000, 430000), (0, 1, 63000, 200000),
+         (1, 1, 261000, 380000)]
 
 
 def walking_battle(ids, plays=PLAYS, seed=5):

@@ -42,15 +42,15 @@ TEST(Walk, LaneWalkStopsInRangeOfThePrincessTower) {
       {"Blue knight from the left bridge",
        {Team::Blue, KNIGHT, {63000, 240000}},
        2,
-       {{67158, 410814}, {3, 256}, 0, {0, 0}}},
+       {{67158, 410814}, {-22, 255}, 0, {0, 0}}},
       {"Red knight from the right bridge",
        {Team::Red, KNIGHT, {261000, 336000}},
        2,
-       {{265158, 165024}, {3, -256}, 0, {0, 0}}},
+       {{265158, 165024}, {-22, -255}, 0, {0, 0}}},
       {"Red giant from the left bridge",
        {Team::Red, GIANT, {63000, 336000}},
        1,
-       {{67158, 169398}, {4, -256}, 0, {0, 0}}},
+       {{67158, 169398}, {-20, -255}, 0, {0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,9 +93,10 @@ TEST(Walk, BehindTheKingWalksAroundIt) {
   EXPECT_GT(w.pos(u).y, block.max.y);
 }
 
-// Two knights meet head-on on a bridge, turn aside by their avoidance offsets and pass.
+// Two giants, which seek only buildings and so never fight each other, meet head-on on a bridge,
+// turn aside by their avoidance offsets and pass.
 TEST(Walk, HeadOnMeetingPasses) {
-  Walk w({{Team::Blue, KNIGHT, {63000, 240000}}, {Team::Red, KNIGHT, {63000, 340000}}});
+  Walk w({{Team::Blue, GIANT, {63000, 240000}}, {Team::Red, GIANT, {63000, 340000}}});
   const auto t = w.troops();
   std::int64_t closest = 1 << 30;
   bool turned = false;
@@ -107,8 +108,8 @@ TEST(Walk, HeadOnMeetingPasses) {
   EXPECT_TRUE(turned);
   EXPECT_GT(closest, -9000);  // bodies never sink more than half a radius into each other
   EXPECT_GT(w.pos(t[0]).y, w.pos(t[1]).y);
-  expect_pinned(w, t[0], {{76842, 342306}, {-3, 256}, 0, {-3, 256}}, "Blue after 100 ticks");
-  expect_pinned(w, t[1], {{58068, 238428}, {6, -256}, 0, {4, -256}}, "Red after 100 ticks");
+  expect_pinned(w, t[0], {{72090, 309204}, {-59, 249}, 0, {-58, 249}}, "Blue after 100 ticks");
+  expect_pinned(w, t[1], {{54576, 273366}, {114, -229}, 0, {58, -249}}, "Red after 100 ticks");
 }
 
 // A played formation spreads out: after it walks a while no two members overlap by more than a
@@ -156,7 +157,7 @@ TEST(Walk, AFlyerCrossesTheRiver) {
     over_water = over_water || !dry(w.s().arena(), w.pos(u));
   }
   EXPECT_TRUE(over_water);
-  expect_pinned(w, u, {{82422, 407880}, {-74, 245}, 0, {0, 0}}, "after 200 ticks");
+  expect_pinned(w, u, {{82422, 407880}, {-90, 239}, 0, {0, 0}}, "after 200 ticks");
 }
 
 // A jumper whose route crosses the river off a bridge leaps over it and lands on dry ground.
@@ -173,7 +174,7 @@ TEST(Walk, AJumperLeapsTheRiver) {
   }
   EXPECT_GT(leapt, 0u);
   EXPECT_GT(w.pos(u).y, 306000);
-  expect_pinned(w, u, {{67698, 417366}, {-2, 256}, 0, {0, 0}}, "after 200 ticks");
+  expect_pinned(w, u, {{67698, 417366}, {-28, 254}, 0, {0, 0}}, "after 200 ticks");
 }
 
 // A dasher in reach of its tower stands, dashes and lands its blow on the tower.
