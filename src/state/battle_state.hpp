@@ -124,6 +124,11 @@ struct Scratch {
   std::vector<EntityId> shield_breaks;
   std::vector<EntityId> kamikaze_deaths;                           // leave no death spawn
   std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
+  std::vector<EntityId> launched;            // kamikazes whose launch landed at once in this pass
+  std::vector<EntityId> pass_struck;         // left at 0 hitpoints or less by the sequential pass
+  std::vector<std::uint32_t> turn_order;     // the sequential pass's attackers
+  std::vector<std::int32_t> pass_start_hp;   // every slot's hitpoints when the pass began
+  std::vector<std::uint32_t> turn_restored;  // slots set back to their start for one decision
   DrainScratch drain;
   std::vector<std::uint8_t> path_doomed;  // dies in this tick's Resolve, as the path sees
   std::vector<std::int32_t> walk_step;    // the step each slot asked for, native
@@ -377,8 +382,10 @@ struct BattleState {
   void first_update(std::span<const std::uint32_t> units, bool one_by_one,
                     std::span<const move16402::Body> blockers,
                     std::span<const move16402::Body> bodies);
+  // Under the sequential strike order: every attacker in creation order decides its target, then
+  // attacks, so that strikes landed earlier in the pass are on the board for later turns.
   void phase_target_attack_sequential(
-      std::optional<std::span<const std::uint32_t>> /*only*/ = std::nullopt) {}
+      std::optional<std::span<const std::uint32_t>> only = std::nullopt);
   void phase_move();
   void charge_pass() {}
   void snipe_pass() {}

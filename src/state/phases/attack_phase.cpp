@@ -382,8 +382,10 @@ void BattleState::attack_unit(std::uint32_t i) {
       ents.death_damage[i] = 0;
     }
     if (c.kamikaze_launch_pass != KamikazeLaunchPass::Buffered &&
-        c.tick_order == TickOrder::ClientSequentialStrike)
+        c.tick_order == TickOrder::ClientSequentialStrike) {
       land_strike(dmg.hits.size() - 1);
+      scratch.launched.push_back(self);
+    }
   }
   if (c.kamikaze_time != KamikazeTime::NotTaken && ents.kamikaze_from[i] == 0 &&
       def.kamikaze_time_ms > 0) {
