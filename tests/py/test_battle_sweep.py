@@ -121,7 +121,8 @@ def fixed_battle_hash(ids):
     return b.state_hash()
 
 
-# The digest of the fixed battle: a change of it is a change of what the engine computes.
+# The digest of the fixed battle: a change of it is a change of what the engine computes. Keep
+# equal to PINNED in tests/cpp/fixed_battle_test.cpp, which holds the sanitizer build to it.
 PINNED = 4828063245374657014
 
 
