@@ -56,6 +56,7 @@ void ladder_tick(BattleState& s, std::uint32_t i) {
   s.scratch.pushed[i] = 1;
   e.push_speed[i] = speed;
   e.push_active[i] = speed >= 0;
+  replan_recoil(s, i);
   if (!e.push_active[i] && s.calib().ladder_end_route == LadderEndRoute::Client16402Dropped) {
     e.route[i].clear();
     e.route_goal[i].reset();
