@@ -1,0 +1,110 @@
+// The 16402 path pass under the laws that read the combat outputs: the order of lethal strikes
+// and flying death bombs as blockers.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+#include "battle_support.hpp"
+
+namespace {
+
+using namespace battle_test;
+
+struct Field {
+  BattleState s = Start().must();
+  std::uint16_t bomb = 0;
+
+  Field() {
+    auto db = std::make_shared<card::CardDb>(*s.config.cards);
+    CardDef b = spell_row("Bomb", 0, card::SpellShape::AreaEffect{});
+    b.summon_only = true;
+    b.collision_radius = 5400;
+    bomb = db->push(std::move(b)).value();
+    s.config.cards = db;
+  }
+
+  std::uint32_t put(Team team, Vec2 pos) {
+    NewEntity e;
+    e.team = team;
+    e.card = catalogue().knight;
+    e.hp = 100;
+    e.pos = pos;
+    e.radius = 9000;
+    e.speed = 900;
+    return s.ents.spawn(e).index;
+  }
+
+  // A Blue walker going for a Red troop ten cells up, on open ground.
+  std::uint32_t walker() {
+    const Arena& a = s.arena();
+    const std::uint32_t goal = put(Team::Red, a.half_to_subtile_center(14, 20));
+    const std::uint32_t u = put(Team::Blue, a.half_to_subtile_center(14, 10));
+    s.ents.target[u] = s.ents.id_of(goal);
+    return u;
+  }
+};
+
+TEST(Path16402Pass, AVictimOfAnEarlierStrikerIsNotStepped) {
+  struct Case {
+    const char* what;
+    TickOrder order;
+    StruckContactOrder law;
+    bool seq_below;  // the striker was created before the victim
+    bool walks;
+  } cases[] = {
+      {"the shipped whole pass", TickOrder::ClientSequentialStrike, StruckContactOrder::WholePass,
+       true, true},
+      {"after the striker", TickOrder::ClientSequentialStrike,
+       StruckContactOrder::Client15535AfterStriker, true, false},
+      {"before the pass", TickOrder::ClientSequentialStrike,
+       StruckContactOrder::Client15535BeforePass, true, false},
+      {"a striker created later", TickOrder::ClientSequentialStrike,
+       StruckContactOrder::Client15535AfterStriker, false, true},
+      {"another tick order", TickOrder::Client16402, StruckContactOrder::Client15535AfterStriker,
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f;
+    f.s.config.calib.tick_order = c.order;
+    f.s.config.calib.struck_contact_order = c.law;
+    const std::uint32_t u = f.walker();
+    const std::uint32_t seq = f.s.ents.creation_seq[u];
+    ASSERT_GT(seq, 0u);
+    // The victim still stands: the Resolve that removes it comes after the pass.
+    f.s.scratch.strike_lethal.emplace_back(f.s.ents.id_of(u), c.seq_below ? seq - 1 : seq + 1);
+    f.s.phase_path();
+    EXPECT_EQ(f.s.scratch.moves.at(u) != Vec2{}, c.walks);
+  }
+}
+
+TEST(Path16402Pass, FlyingDeathBombsBlockOnlyUnderTheirLaw) {
+  for (const bool law : {false, true}) {
+    SCOPED_TRACE(law);
+    Field f;
+    if (law) f.s.config.calib.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker;
+    f.walker();
+    Spell sp;
+    sp.team = Team::Red;
+    sp.card = f.bomb;
+    sp.motion = motion::Flight{{90000, 200000}, {90000, 100000}, {}, 0};
+    f.s.spells.push_back(sp);
+    Spell landed = sp;  // one that has reached its point flies no more
+    landed.motion = motion::Flight{{90000, 200000}, {90000, 200000}, {}, 0};
+    f.s.spells.push_back(landed);
+    f.s.phase_path();
+    const auto& board = f.s.scratch.pass16402.board;
+    ASSERT_EQ(board.size(), f.s.ents.len() + (law ? 1 : 0));
+    if (!law) continue;
+    const move16402::Body& b = board.back();
+    EXPECT_EQ(b.pos, (Vec2{5000, 11111}));
+    EXPECT_EQ(b.radius, 300);
+    EXPECT_EQ(b.team, static_cast<std::uint8_t>(Team::Red));
+    EXPECT_EQ(b.seq, std::numeric_limits<std::uint32_t>::max());
+    EXPECT_TRUE(b.collidable);
+    EXPECT_FALSE(b.alive);
+  }
+}
+
+}  // namespace
