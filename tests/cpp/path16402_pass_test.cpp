@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "battle_support.hpp"
+#include "state/path16402_steps.hpp"
 
 namespace {
 
@@ -13,10 +14,18 @@ using namespace battle_test;
 
 struct Field {
   BattleState s = Start().must();
-  std::uint16_t bomb = 0;
+  std::uint16_t bomb = 0, leaper = 0;
 
   Field() {
     auto db = std::make_shared<card::CardDb>(*s.config.cards);
+    CardDef l = base_row("Leaper", CardKind::Troop, 4);
+    l.dash = card::DashDef{};
+    l.dash->damage = 200;
+    l.dash->radius = 27000;
+    l.dash->pushback_raw = 1000;
+    l.attacks_air = false;
+    l.attacks_ground = true;
+    leaper = db->push(std::move(l)).value();
     CardDef b = spell_row("Bomb", 0, card::SpellShape::AreaEffect{});
     b.summon_only = true;
     b.collision_radius = 5400;
@@ -24,10 +33,10 @@ struct Field {
     s.config.cards = db;
   }
 
-  std::uint32_t put(Team team, Vec2 pos) {
+  std::uint32_t put(Team team, Vec2 pos, std::uint16_t card = catalogue().knight) {
     NewEntity e;
     e.team = team;
-    e.card = catalogue().knight;
+    e.card = card;
     e.hp = 100;
     e.pos = pos;
     e.radius = 9000;
@@ -105,6 +114,34 @@ TEST(Path16402Pass, FlyingDeathBombsBlockOnlyUnderTheirLaw) {
     EXPECT_TRUE(b.collidable);
     EXPECT_FALSE(b.alive);
   }
+}
+
+TEST(Path16402Pass, AnAreaDashBlowStrikesAndPushesTheEnemiesAround) {
+  Field f;
+  const Vec2 at = f.s.arena().half_to_subtile_center(14, 12);
+  const std::uint32_t d = f.put(Team::Blue, at, f.leaper);
+  f.s.ents.level[d] = 1;
+  const std::uint32_t near = f.put(Team::Red, at.add({9000, 0}));
+  f.put(Team::Red, at.add({60000, 0}));  // out of the blow
+  f.put(Team::Blue, at.add({0, 9000}));  // the dasher's own side
+  f.s.spatial.rebuild(f.s.ents);
+  f.s.dmg.hits.clear();
+  f.s.effects.knocks.clear();
+  f.s.scratch.pass16402.dash_landings = {{d, false, std::nullopt, at}};
+  state::p16402::after_pass(f.s);
+  const auto mult = f.s.cards().level_multiplier(f.leaper, f.s.ents.level[d]);
+  ASSERT_TRUE(mult.ok());
+  ASSERT_EQ(f.s.dmg.hits.size(), 1u);  // the blow needs no struck target
+  EXPECT_EQ(f.s.dmg.hits[0].target, f.s.ents.id_of(near));
+  EXPECT_EQ(f.s.dmg.hits[0].amount, 200 * mult.value() / 100);
+  ASSERT_EQ(f.s.effects.knocks.size(), 1u);
+  // Without the landing push only the blow lands.
+  f.s.dmg.hits.clear();
+  f.s.effects.knocks.clear();
+  f.s.config.calib.dash_pushback = DashPushback::NotRead;
+  state::p16402::after_pass(f.s);
+  EXPECT_EQ(f.s.dmg.hits.size(), 1u);
+  EXPECT_TRUE(f.s.effects.knocks.empty());
 }
 
 }  // namespace
