@@ -27,10 +27,9 @@ std::int32_t body_mass(const Entities& e, std::uint32_t i, std::int32_t r) {
 }
 
 const BuffDef* buff_row(const BattleState& s, const std::optional<BuffApply>& a) {
-  if (!a) return nullptr;
-  BuffSlot slot;
-  slot.id = a->buff;
-  return status::slot_def(s.cards().buffs, slot);
+  // A hit names its buff by row, where a buff slot holds row + 1.
+  if (!a || a->buff >= s.cards().buffs.size()) return nullptr;
+  return &s.cards().buffs[a->buff];
 }
 
 // An attracting area this tick: centre (subtiles), its hit, its time value and its duration.
