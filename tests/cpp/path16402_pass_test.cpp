@@ -144,4 +144,27 @@ TEST(Path16402Pass, AnAreaDashBlowStrikesAndPushesTheEnemiesAround) {
   EXPECT_TRUE(f.s.effects.knocks.empty());
 }
 
+TEST(Path16402Pass, ALadderedUnitAsksForAPathUnderTheAskingLaws) {
+  for (const LadderPathRequest law :
+       {LadderPathRequest::LadderEnd, LadderPathRequest::Client15535OnLadder}) {
+    SCOPED_TRACE(static_cast<int>(law));
+    Field f;
+    f.s.config.calib.ladder_path_request = law;
+    const std::uint32_t u = f.walker();
+    const Vec2 p = f.s.ents.pos[u];
+    f.s.ents.push_active[u] = true;
+    f.s.ents.push_speed[u] = 100;
+    f.s.ents.push_target[u] = {p.x / 18, p.y / 18 - 500};
+    f.s.phase_path();
+    EXPECT_EQ(f.s.scratch.pushed.at(u), 1);
+    const bool asks = law != LadderPathRequest::LadderEnd;
+    EXPECT_EQ(!f.s.ents.route[u].empty(), asks);  // planned while the ladder runs
+    ASSERT_EQ(f.s.ladder_asks.size(), asks ? 1u : 0u);
+    if (!asks) continue;
+    EXPECT_EQ(std::get<0>(f.s.ladder_asks[0]), f.s.ents.id_of(u));
+    EXPECT_EQ(std::get<1>(f.s.ladder_asks[0]), f.s.ents.target[u]);
+    EXPECT_FALSE(std::get<2>(f.s.ladder_asks[0]));  // served
+  }
+}
+
 }  // namespace
