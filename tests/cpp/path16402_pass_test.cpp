@@ -1,5 +1,5 @@
-// The 16402 path pass under the laws that read the combat outputs: the order of lethal strikes
-// and flying death bombs as blockers.
+// The 16402 path pass under the laws that read the combat outputs: the order of lethal strikes,
+// flying death bombs as blockers, area dash blows, path requests on ladders and recoil replans.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -164,6 +164,30 @@ TEST(Path16402Pass, ALadderedUnitAsksForAPathUnderTheAskingLaws) {
     EXPECT_EQ(std::get<0>(f.s.ladder_asks[0]), f.s.ents.id_of(u));
     EXPECT_EQ(std::get<1>(f.s.ladder_asks[0]), f.s.ents.target[u]);
     EXPECT_FALSE(std::get<2>(f.s.ladder_asks[0]));  // served
+  }
+}
+
+TEST(Path16402Pass, ARecoilingRamReplansToItsGoalCellOnlyUnderItsLaw) {
+  for (const RecoilRoute law : {RecoilRoute::Kept, RecoilRoute::Client15535Replanned}) {
+    SCOPED_TRACE(static_cast<int>(law));
+    Field f;
+    f.s.config.calib.recoil_route = law;
+    const std::uint32_t u = f.walker();
+    const Vec2 p = f.s.ents.pos[u];
+    f.s.ents.push_active[u] = true;
+    f.s.ents.push_speed[u] = 100;
+    f.s.ents.push_target[u] = {p.x / 18, p.y / 18 - 500};
+    f.s.ents.route_goal[u] = Vec2{14, 19};
+    RamState ram;
+    ram.id = f.s.ents.id_of(u);
+    ram.recoil = true;
+    f.s.evo.rams.push_back(ram);
+    f.s.phase_path();
+    const bool replans = law == RecoilRoute::Client15535Replanned;
+    ASSERT_EQ(!f.s.ents.route[u].empty(), replans);
+    if (replans) {
+      EXPECT_EQ(f.s.ents.route[u].front(), f.s.arena().half_to_subtile_center(14, 19));
+    }
   }
 }
 
