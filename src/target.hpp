@@ -112,22 +112,11 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, std::vector<std:
 
 // ---- walk target ----
 
-#include <optional>
-#include <vector>
-
-#include "lib.hpp"
-
-namespace skirmosim::state {
-struct BattleState;
-}
-
 namespace skirmosim::target {
 
 // The enemy crown tower a unit without a target walks to: the tower of its spawn lane while its
 // window is open, else of the lane it stands in, the king when that one is gone; none when no
-// enemy tower stands. `lane_doomed` marks, per slot, towers this tick's shots will bring down
-// (none: no tower is doomed).
-std::optional<EntityId> default_tower(const state::BattleState& s, std::uint32_t unit,
-                                      const std::vector<bool>* lane_doomed = nullptr);
+// enemy tower stands. Towers `ctx.lane_doomed` marks may count as fallen.
+std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit);
 
 }  // namespace skirmosim::target

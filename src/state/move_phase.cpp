@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "collide.hpp"
+#include "combat/spell_hit.hpp"
 #include "move16402.hpp"
 #include "state/battle_state.hpp"
 
@@ -15,15 +16,18 @@ constexpr std::int32_t HOOK_DRAG_STEP = 9180;       // subtiles a tick
 constexpr std::int32_t HOOK_SELF_DRAG_STEP = 8100;  // subtiles a tick
 constexpr std::int32_t LADDER_STEP = 25;            // native units of speed lost a tick
 
-// Where a slide or ladder step ends: the target on the arena, unless a ground unit would stand
-// in water or inside a building there, when it keeps the fallback.
-Vec2 settle(const BattleState& s, std::uint32_t i, Vec2 fallback, Vec2 target) {
-  const Vec2 q = collide::clamp_to(s.arena(), target);
-  if (s.ents.flying[i]) return q;
-  if ((s.arena().touching_bits(q) & s.arena().bit_water) != 0) return fallback;
-  for (const path::Obstacle& o : s.scratch.obstacles[0])
-    if (o.shape.push_out(q.x, q.y, s.ents.radius[i], s.ents.team[i] == Team::Red)) return fallback;
-  return q;
+// Building footprints for settling a slide or ladder step, from the arena-frame obstacles.
+std::span<const arena::Shape> footprints(BattleState& s) {
+  std::vector<arena::Shape>& shapes = s.scratch.drain.shapes;
+  shapes.clear();
+  for (const path::Obstacle& o : s.scratch.obstacles[0]) shapes.push_back(o.shape);
+  return shapes;
+}
+
+Vec2 settle(const BattleState& s, std::span<const arena::Shape> shapes, std::uint32_t i,
+            Vec2 fallback, Vec2 target) {
+  return spell::settle(s.arena(), shapes, s.ents.team[i], s.ents.radius[i], s.ents.flying[i],
+                       fallback, target);
 }
 
 Vec2 toward(Vec2 from, Vec2 to, std::int64_t step, std::int64_t d) {
@@ -67,6 +71,7 @@ void BattleState::carry_riders() {
 
 void BattleState::step_knock_slides() {
   bool moved = false;
+  const std::span<const arena::Shape> shapes = footprints(*this);
   const std::int32_t t = calib().tick_ms;
   for (const std::uint32_t i : ents.live_indices()) {
     const std::int32_t k = ents.knock_ms[i];
@@ -76,7 +81,7 @@ void BattleState::step_knock_slides() {
         k <= t ? rem
                : Vec2{fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(t, rem.x) / k),
                       fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(t, rem.y) / k)};
-    ents.pos[i] = settle(*this, i, ents.pos[i], ents.pos[i].add(step));
+    ents.pos[i] = settle(*this, shapes, i, ents.pos[i], ents.pos[i].add(step));
     ents.knock_rem[i] = rem.sub(step);
     ents.knock_ms[i] = std::max(k - t, 0);
     if (ents.knock_ms[i] == 0) ents.knock_rem[i] = {};
@@ -90,6 +95,7 @@ void BattleState::step_pushback_ladders() {
   scratch.walk_step.assign(ents.len(), 0);
   const Arena& a = arena();
   const std::int32_t cell = a.cell;
+  const std::span<const arena::Shape> shapes = footprints(*this);
   bool moved = false;
   for (const std::uint32_t i : ents.live_indices()) {
     if (!ents.push_active[i]) continue;
@@ -111,7 +117,7 @@ void BattleState::step_pushback_ladders() {
     if (step.y < 0 && q.y - y0 < 0 && outside_grid(a, col, row - 1)) q.y = y0;
     scratch.pushed[i] = 1;
     scratch.walk_step[i] = s;
-    ents.pos[i] = settle(*this, i, pos,
+    ents.pos[i] = settle(*this, shapes, i, pos,
                          {fixed::mul(q.x, fixed::SUBTILE_PER_MILLITILE),
                           fixed::mul(q.y, fixed::SUBTILE_PER_MILLITILE)});
     ents.push_speed[i] = speed;

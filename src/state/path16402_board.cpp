@@ -4,6 +4,7 @@
 
 #include "state/held.hpp"
 #include "state/path16402_steps.hpp"
+#include "state/snapshot/spell_refs.hpp"
 
 namespace skirmosim::state::p16402 {
 
@@ -26,24 +27,44 @@ std::int32_t body_mass(const Entities& e, std::uint32_t i, std::int32_t r) {
 }
 
 const BuffDef* buff_row(const BattleState& s, const std::optional<BuffApply>& a) {
-  if (!a) return nullptr;
-  BuffSlot slot;
-  slot.id = a->buff;
-  return status::slot_def(s.cards().buffs, slot);
+  // A hit names its buff by row, where a buff slot holds row + 1.
+  if (!a || a->buff >= s.cards().buffs.size()) return nullptr;
+  return &s.cards().buffs[a->buff];
 }
 
-// The pull of attracting pulsing areas on every live unit, from the start-of-tick positions.
+// An attracting area this tick: centre (subtiles), its hit, its time value and its duration.
+struct Source {
+  Vec2 centre;
+  const card::SpellHit* hit = nullptr;
+  std::int32_t time_ms = 0;
+  std::int32_t life_ms = 0;
+};
+
+std::optional<Source> source_of(const BattleState& s, const Spell& sp) {
+  if (const auto* a = std::get_if<motion::Attached>(&sp.motion)) {
+    const card::AttachedArea* def = spell::attached_def(s.cards(), sp.card, a->part);
+    if (def == nullptr) return std::nullopt;
+    return Source{a->pos, &def->hit, a->life_ms, def->life_ms};
+  }
+  const auto* pulse = std::get_if<motion::Pulsing>(&sp.motion);
+  if (pulse == nullptr || sp.card >= s.cards().rows.size()) return std::nullopt;
+  const auto& def = s.row(sp.card).spell;
+  if (!def) return std::nullopt;
+  const auto* area = def->shape.get_if<card::SpellShape::PulsingAreaEffect>();
+  if (area == nullptr) return std::nullopt;
+  return Source{pulse->pos, &area->hit, pulse->life_ms, area->life_ms};
+}
+
+// The pull of attracting pulsing and attached areas on every live unit, from the start-of-tick
+// positions.
 void attract(BattleState& s) {
   Pass16402& p = s.scratch.pass16402;
   const Calib& c = s.calib();
   const Entities& e = s.ents;
   for (const Spell& sp : s.spells) {
-    const auto* pulse = std::get_if<motion::Pulsing>(&sp.motion);
-    const auto& def = s.row(sp.card).spell;
-    if (pulse == nullptr || !def) continue;
-    const auto* area = def->shape.get_if<card::SpellShape::PulsingAreaEffect>();
-    if (area == nullptr) continue;
-    const card::SpellHit& hit = area->hit;
+    const std::optional<Source> src = source_of(s, sp);
+    if (!src) continue;
+    const card::SpellHit& hit = *src->hit;
     const BuffDef* b1 = buff_row(s, hit.buff);
     const BuffDef* b2 = buff_row(s, hit.buff2);
     const std::int32_t pct = b1 != nullptr && b1->attract_pct != 0 ? b1->attract_pct
@@ -51,8 +72,8 @@ void attract(BattleState& s) {
                                                                    : 0;
     if (pct == 0) continue;
     const bool counts = c.attract_onset == AttractOnset::AreaFirstTick
-                            ? pulse->life_ms > 0
-                            : -c.tick_ms < pulse->life_ms && pulse->life_ms < area->life_ms;
+                            ? src->time_ms > 0
+                            : -c.tick_ms < src->time_ms && src->time_ms < src->life_ms;
     if (!counts) continue;
     for (const std::uint32_t i : e.live_indices()) {
       const std::int32_t base =
@@ -64,7 +85,7 @@ void attract(BattleState& s) {
       if (e.kind[i] != EntityKind::Troop && hit.ignore_buildings) continue;
       const std::int64_t reach = fixed::add<std::int64_t>(
           hit.radius, c.aoe_hit_test == AoeHitTest::EdgeInclusive ? e.radius[i] : 0);
-      const Vec2 d = pulse->pos.sub(e.pos[i]);
+      const Vec2 d = src->centre.sub(e.pos[i]);
       if (d.len2() > fixed::mul(reach, reach)) continue;
       Vec2 pull = native(d);
       move16402::normalize_to(pull, fixed::mul(pct, base / fixed::SUBTILE_PER_MILLITILE) / 100);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "move16402_tick.hpp"
+#include "state/held.hpp"
 #include "state/path16402_steps.hpp"
 
 namespace skirmosim::state::p16402 {
@@ -23,6 +24,35 @@ void separate(BattleState& s, std::uint32_t i, move16402::Contact& c) {
   Pass16402& p = s.scratch.pass16402;
   move16402::separation_scan_with(p.index, p.board, i, c, p.near, p.no_ally_push[i] != 0,
                                   p.no_enemy_push[i] != 0);
+}
+
+// Under the asking laws a laddered ground unit keeps its path request current: the request names
+// its goal target, and a route toward it is planned on every ladder tick (on the ladder) or at the
+// ladder's end when the release asked for one. The request's flag: a path is still wanted.
+void ladder_request(BattleState& s, std::uint32_t i, bool ended) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  const LadderPathRequest law = c.ladder_path_request;
+  if (law == LadderPathRequest::LadderEnd || e.deploy_ms[i] > 0 || stands(s, i) || e.flying[i] ||
+      held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun))
+    return;
+  const EntityId id = e.id_of(i);
+  auto& asks = s.ladder_asks;
+  auto it =
+      std::find_if(asks.begin(), asks.end(), [&](const auto& a) { return std::get<0>(a) == id; });
+  UnitStep u;
+  u.goal = goal_target(s, i);
+  if (law == LadderPathRequest::Client15535OnRelease) {
+    if (it == asks.end()) return;
+    std::get<1>(*it) = u.goal;
+    if (!ended || !std::get<2>(*it)) return;
+  } else if (it == asks.end()) {
+    it = asks.insert(asks.end(), {id, u.goal, true});
+  } else {
+    std::get<1>(*it) = u.goal;
+  }
+  plan(s, i, u);
+  std::get<2>(*it) = !u.standing && e.route[i].empty();
 }
 
 }  // namespace
@@ -56,11 +86,13 @@ void ladder_tick(BattleState& s, std::uint32_t i) {
   s.scratch.pushed[i] = 1;
   e.push_speed[i] = speed;
   e.push_active[i] = speed >= 0;
+  replan_recoil(s, i);
   if (!e.push_active[i] && s.calib().ladder_end_route == LadderEndRoute::Client16402Dropped) {
     e.route[i].clear();
     e.route_goal[i].reset();
     e.seg_dir[i] = {};
   }
+  ladder_request(s, i, !e.push_active[i]);
 }
 
 void death_slide(BattleState& s, std::uint32_t i) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "combat/fire.hpp"
+#include "combat/spell_hit.hpp"
 #include "jump16402.hpp"
 #include "move16402_tick.hpp"
 #include "state/path16402_steps.hpp"
@@ -99,6 +101,27 @@ std::int64_t crown_share(CrownRounding law, std::int64_t dmg, std::int32_t pct) 
       return fixed::floor_div<std::int64_t>(fixed::add<std::int64_t>(x, 50), 100);
   }
   return x / 100;
+}
+
+// Counts the dasher's blows on one target for the uppercut; a dash that is no uppercut counts
+// nothing.
+void uppercut_count(BattleState&, std::uint32_t, const EntityId&) {}
+
+// An area blow at the landing point on the dasher's enemies, and the push of its victims.
+void area_blow(BattleState& s, const DashLanding& l, const card::CardDef& row,
+               std::int32_t damage) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  std::vector<std::uint32_t>& struck = s.scratch.pass16402.near;
+  combat::splash(e, s.spatial, e.team[l.slot], l.at, *row.dash->radius, row.attacks_air,
+                 row.attacks_ground, damage, row.crown_tower_damage_percent, c.crown_rounding,
+                 s.dmg.hits, struck);
+  if (c.dash_pushback != DashPushback::ClientLadderFromLanding || !row.dash->pushback_raw) return;
+  const spell::HitContext ctx{e, s.spatial, s.cards(), c};
+  const std::int32_t strength = fixed::mul(*row.dash->pushback_raw, fixed::SUBTILE_PER_MILLITILE);
+  for (const std::uint32_t v : struck)
+    if (e.hp[v] > 0 && e.team[v] != e.team[l.slot])
+      spell::push_from(ctx, e.team[l.slot], v, l.at.x, l.at.y, strength, false, false, s.effects);
 }
 
 const card::ability::DashChain* chain_ability(const BattleState& s, std::uint32_t i) {
@@ -300,10 +323,16 @@ void after_pass(BattleState& s) {
   const Calib& c = s.calib();
   for (const DashLanding& l : p.dash_landings) {
     const card::CardDef& row = s.row(e.card[l.slot]);
-    if (!row.dash || row.dash->radius || !l.struck || !s.standing(l.target)) continue;
+    if (!row.dash) continue;
+    if (l.struck && l.target) uppercut_count(s, l.slot, *l.target);
     auto mult = s.cards().level_multiplier(e.card[l.slot], e.level[l.slot]);
     require(mult.ok(), "a dasher's level multiplier");
     std::int64_t dmg = fixed::mul<std::int64_t>(row.dash->damage, mult.value()) / 100;
+    if (row.dash->radius) {
+      area_blow(s, l, row, fixed::narrow<std::int32_t>(dmg));
+      continue;
+    }
+    if (!l.struck || !s.standing(l.target)) continue;
     if (is_crown_tower(e.kind[l.target->index]))
       dmg = crown_share(c.crown_rounding, dmg, row.crown_tower_damage_percent);
     s.dmg.hits.push_back({*l.target, fixed::narrow<std::int32_t>(dmg), false, false});
@@ -338,6 +367,11 @@ void after_pass(BattleState& s) {
         break;
       }
     e.target[slot] = target;
+    BuffHit strike;
+    strike.target = id;
+    strike.buff = warp->def.strike.buff;
+    strike.time_ms = warp->def.strike.time_ms;
+    land_buff(e, s.cards(), c, slot, strike);
     auto& strikes = s.warps.strikes;
     std::erase_if(strikes, [&](const StrikeRun& r) { return r.id == id; });
     strikes.push_back(StrikeRun{

@@ -53,6 +53,9 @@ struct Pass16402 {
   std::vector<std::pair<std::uint32_t, EntityId>> warp_arrivals;
   std::vector<std::uint32_t> ended_dashes;
   std::vector<std::int32_t> cells;  // a kept route's cells
+  bool strike_order = false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> strikes;  // (striker's seq, victim slot)
+  std::size_t strikes_taken = 0;
 };
 
 }  // namespace skirmosim::state

@@ -74,6 +74,48 @@ bool freed_now(const BattleState& s, std::uint32_t i) {
                      [&](const UnitTick& e) { return e.first.index == i; });
 }
 
+// The tick's lethal strikes whose victims still stand, by (striker's creation_seq, victim slot).
+void gather_strikes(BattleState& s) {
+  auto& strikes = s.scratch.pass16402.strikes;
+  strikes.clear();
+  for (const auto& [victim, seq] : s.scratch.strike_lethal)
+    if (s.ents.is_alive(victim)) strikes.emplace_back(seq, victim.index);
+  std::stable_sort(strikes.begin(), strikes.end());
+}
+
+// Consumes the strikes landed by strikers created no later than `upto`: their victims leave the
+// board's living.
+void consume_strikes(BattleState& s, std::uint32_t upto) {
+  Pass16402& p = s.scratch.pass16402;
+  while (p.strikes_taken < p.strikes.size() && p.strikes[p.strikes_taken].first <= upto)
+    p.board[p.strikes[p.strikes_taken++].second].alive = false;
+}
+
+bool struck_earlier(const BattleState& s, std::uint32_t i) {
+  const auto& strikes = s.scratch.pass16402.strikes;
+  return std::any_of(strikes.begin(), strikes.end(), [&](const auto& k) {
+    return k.second == i && k.first < s.ents.creation_seq[i];
+  });
+}
+
+// Flying death bombs stand in the way as still blockers while they fly.
+void add_death_bombs(BattleState& s) {
+  Pass16402& p = s.scratch.pass16402;
+  for (const Spell& sp : s.spells) {
+    const auto* f = std::get_if<motion::Flight>(&sp.motion);
+    if (f == nullptr || f->aim == f->pos || sp.card >= s.cards().rows.size()) continue;
+    const card::CardDef& row = s.row(sp.card);
+    if (row.collision_radius <= 0 || !row.spell || !row.summon_only) continue;
+    move16402::Body b;
+    b.pos = b.start = native(f->pos);
+    b.radius = row.collision_radius / fixed::SUBTILE_PER_MILLITILE;
+    b.team = static_cast<std::uint8_t>(sp.team);
+    b.seq = std::numeric_limits<std::uint32_t>::max();
+    b.collidable = true;
+    p.board.push_back(b);
+  }
+}
+
 void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
   u.goal = goal_target(s, i);
   if (warp_step(s, i)) return;
@@ -90,6 +132,13 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
 void dispatch(BattleState& s, std::uint32_t i) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
+  if (s.scratch.pass16402.strike_order) {
+    if (c.struck_contact_order == StruckContactOrder::Client15535AfterStriker)
+      consume_strikes(s, e.creation_seq[i]);
+    else
+      consume_strikes(s, std::numeric_limits<std::uint32_t>::max());
+    if (struck_earlier(s, i)) return;
+  }
   const bool doomed = s.scratch.path_doomed[i] != 0;
   if (doomed && c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic &&
       c.doomed_own_update == DoomedOwnUpdate::Client15535KamikazeStays && s.row(e.card[i]).kamikaze)
@@ -214,6 +263,15 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   std::stable_sort(p.order.begin(), p.order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return ents.creation_seq[a] < ents.creation_seq[b];
   });
+  p.strike_order = calib().struck_contact_order != StruckContactOrder::WholePass &&
+                   calib().tick_order == TickOrder::ClientSequentialStrike;
+  p.strikes.clear();
+  p.strikes_taken = 0;
+  if (p.strike_order) gather_strikes(*this);
+  if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker) {
+    add_death_bombs(*this);
+    p.index.file(p.board);
+  }
   prune_freed(*this);
   for (const std::uint32_t i : p.order) dispatch(*this, i);
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)

@@ -2,6 +2,8 @@
 // keeping or replacing the route. A plan runs only on a change: a new goal cell, a new occluder
 // fingerprint for the unit's side, or an emptied route.
 
+#include <algorithm>
+
 #include "state/path16402_steps.hpp"
 #include "target.hpp"
 
@@ -85,7 +87,9 @@ std::int32_t walk_radius(const BattleState& s, std::uint32_t i) {
 
 std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
   if (s.standing(s.ents.target[i])) return s.ents.target[i];
-  return target::default_tower(s, i);
+  target::TargetCtx ctx = target::context_of(s);
+  ctx.lane_doomed = target::Flags{&s.scratch.lane_doomed};
+  return target::default_tower(ctx, i);
 }
 
 void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
@@ -179,6 +183,22 @@ void plan_at_birth(BattleState& s, std::uint32_t i) {
   adopt(s, i, search(s, i, *goal));
   if (c.death_spawn_segment == DeathSpawnSegment::ClientBirthFrozen && !e.route[i].empty())
     e.seg_dir[i] = move16402::segment_dir(p, native(e.route[i].back()));
+}
+
+void replan_recoil(BattleState& s, std::uint32_t i) {
+  Entities& e = s.ents;
+  if (s.calib().recoil_route != RecoilRoute::Client15535Replanned || e.flying[i] ||
+      !e.route[i].empty() || !e.route_goal[i])
+    return;
+  const auto& rams = s.evo.rams;
+  const bool recoils = std::any_of(rams.begin(), rams.end(), [&](const RamState& r) {
+    return r.recoil && r.id.index == i && s.ents.is_alive(r.id);
+  });
+  if (!recoils) return;
+  const Vec2 p = s.scratch.pass16402.board[i].pos;
+  const Vec2 goal = *e.route_goal[i];
+  if (Vec2{p.x / path16402::CELL, p.y / path16402::CELL} == goal) return;
+  adopt(s, i, search(s, i, goal));
 }
 
 }  // namespace skirmosim::state::p16402

@@ -32,6 +32,8 @@ std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i);
 // The stops, the goal cell and the route; false when the unit stops (it then walks standing).
 void plan(BattleState& s, std::uint32_t i, UnitStep& u);
 void plan_at_birth(BattleState& s, std::uint32_t i);
+// A recoiling ram with an emptied route searches afresh to its goal cell.
+void replan_recoil(BattleState& s, std::uint32_t i);
 
 // ---- walk (path16402_walk.cpp) ----
 void walk_step(BattleState& s, std::uint32_t i, UnitStep& u);

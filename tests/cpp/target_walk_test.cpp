@@ -9,12 +9,19 @@ namespace {
 
 using namespace battle_test;
 
+std::optional<EntityId> walk(const BattleState& s, std::uint32_t u,
+                             const std::vector<bool>* lane_doomed = nullptr) {
+  target::TargetCtx ctx = target::context_of(s);
+  ctx.lane_doomed = target::Flags{lane_doomed};
+  return target::default_tower(ctx, u);
+}
+
 struct Board {
   BattleState s = Start().must();
-  std::uint32_t put(Team team, Vec2 at) {
+  std::uint32_t put(Team team, Vec2 at, std::uint16_t card = catalogue().knight) {
     NewEntity e;
     e.team = team;
-    e.card = catalogue().knight;
+    e.card = card;
     e.hp = 100;
     e.pos = at;
     e.radius = 9000;
@@ -47,7 +54,7 @@ TEST(TargetWalk, TheTowerOfTheLaneTheUnitStandsIn) {
     b.s.config.calib.centre_lane_frame = c.law;
     const std::uint32_t u = b.put(c.team, {c.x, 250000});
     const Team enemy = c.team == Team::Blue ? Team::Red : Team::Blue;
-    const auto got = target::default_tower(b.s, u);
+    const auto got = walk(b.s, u);
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, b.tower(enemy, c.k));
     // The chosen tower stands on the unit's side of the centre line, or the line's own tie.
@@ -63,17 +70,17 @@ TEST(TargetWalk, SpawnLaneWindowAndFallenTowers) {
   const std::uint32_t u = b.put(Team::Blue, {260000, 250000});
   b.s.ents.spawn_lane[u] = b.s.arena().bit_lane_left;
   b.s.ents.lane_window_end[u] = b.s.tick + 10;
-  EXPECT_EQ(target::default_tower(b.s, u), b.tower(Team::Red, 2));  // the left-lane tower
+  EXPECT_EQ(walk(b.s, u), b.tower(Team::Red, 2));  // the left-lane tower
   b.s.ents.lane_window_end[u] = b.s.tick - 1;
-  EXPECT_EQ(target::default_tower(b.s, u), b.tower(Team::Red, 1));  // by position again
+  EXPECT_EQ(walk(b.s, u), b.tower(Team::Red, 1));  // by position again
   b.s.ents.despawn(b.tower(Team::Red, 2));
   // After the window the fallen spawn-lane tower sends the unit to the king, though the tower
   // of the lane it stands in still stands.
-  EXPECT_EQ(target::default_tower(b.s, u), b.tower(Team::Red, 0));
+  EXPECT_EQ(walk(b.s, u), b.tower(Team::Red, 0));
   b.s.config.calib.fallen_lane_tower_pick = FallenLaneTowerPick::CurrentX;
-  EXPECT_EQ(target::default_tower(b.s, u), b.tower(Team::Red, 1));
+  EXPECT_EQ(walk(b.s, u), b.tower(Team::Red, 1));
   for (std::size_t k = 0; k < 3; ++k) b.s.ents.despawn(b.tower(Team::Red, k));
-  EXPECT_FALSE(target::default_tower(b.s, u));
+  EXPECT_FALSE(walk(b.s, u));
 }
 
 TEST(TargetWalk, DoomedLaneTowers) {
@@ -83,18 +90,50 @@ TEST(TargetWalk, DoomedLaneTowers) {
   doomed[b.tower(Team::Red, 2).index] = true;
   // A melee walker keeps walking to a doomed tower; every walker gives it up under the
   // walkers-take-king law.
-  EXPECT_EQ(target::default_tower(b.s, u, &doomed), b.tower(Team::Red, 2));
+  EXPECT_EQ(walk(b.s, u, &doomed), b.tower(Team::Red, 2));
   b.s.config.calib.doomed_lane_tower = DoomedLaneTower::WalkersTakeKing;
-  EXPECT_EQ(target::default_tower(b.s, u, &doomed), b.tower(Team::Red, 0));
+  EXPECT_EQ(walk(b.s, u, &doomed), b.tower(Team::Red, 0));
   b.s.config.calib.doomed_lane_tower = DoomedLaneTower::Standing;
-  EXPECT_EQ(target::default_tower(b.s, u, &doomed), b.tower(Team::Red, 2));
+  EXPECT_EQ(walk(b.s, u, &doomed), b.tower(Team::Red, 2));
+}
+
+TEST(TargetWalk, ProjectileWalkersGiveUpADoomedLaneTower) {
+  Board b;
+  auto shooters = std::make_shared<card::CardDb>(*catalogue().db);
+  shooters->rows[catalogue().archers].projectile = card::ProjectileDef{};
+  b.s.config.cards = shooters;
+  const std::uint32_t u = b.put(Team::Blue, {60000, 250000}, catalogue().archers);
+  std::vector<bool> doomed(b.s.ents.len(), false);
+  doomed[b.tower(Team::Red, 2).index] = true;
+  EXPECT_EQ(walk(b.s, u, &doomed), b.tower(Team::Red, 0));
+  EXPECT_EQ(walk(b.s, u), b.tower(Team::Red, 2));
+  // Under the keeping law no doomed target is dropped, so the lane tower stays the walk target.
+  b.s.config.calib.doomed_target_drop = DoomedTargetDrop::Keep;
+  EXPECT_EQ(walk(b.s, u, &doomed), b.tower(Team::Red, 2));
 }
 
 TEST(TargetWalk, NearestTowerWithoutTheLaneRule) {
   Board b;
   b.s.config.calib.xpos_based_tower_targeting = false;
   const std::uint32_t u = b.put(Team::Blue, {162000, 500000});
-  EXPECT_EQ(target::default_tower(b.s, u), b.tower(Team::Red, 0));
+  EXPECT_EQ(walk(b.s, u), b.tower(Team::Red, 0));
+  // The ranking key decides, not the squared distance: measured to the edge, the king's wider
+  // body wins over a princess tower whose centre is a little nearer.
+  b.s.config.calib.target_rank_distance = TargetRankDistance::CentreMinusTargetRadius;
+  b.s.config.calib.add_character_range_to_radius = true;
+  const EntityId king = b.tower(Team::Red, 0), left = b.tower(Team::Red, 2);
+  const Vec2 kp = b.s.ents.pos[king.index], lp = b.s.ents.pos[left.index];
+  const std::int32_t dr = b.s.ents.radius[king.index] - b.s.ents.radius[left.index];
+  ASSERT_GT(dr, 2000);
+  // Between the two centres, dr / 4 nearer the princess: its centre is the nearer by dr / 2,
+  // the king's edge the nearer by dr / 2.
+  const std::int64_t dx = kp.x - lp.x, dy = kp.y - lp.y;
+  const std::int64_t gap = fixed::isqrt(dx * dx + dy * dy);
+  const std::int64_t back = dr / 4;
+  b.s.ents.pos[u] = {static_cast<std::int32_t>((lp.x + kp.x) / 2 - dx * back / gap),
+                     static_cast<std::int32_t>((lp.y + kp.y) / 2 - dy * back / gap)};
+  ASSERT_LT(b.s.ents.pos[u].dist2(lp), b.s.ents.pos[u].dist2(kp));
+  EXPECT_EQ(walk(b.s, u), king);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST(WalkEdges, AnAttractingAreaPullsUnitsInReach) {
   hit.radius = 36000;
   hit.hits_ground = true;
   hit.only_enemies = true;
-  hit.buff = BuffApply{static_cast<std::uint16_t>(db->buffs.size()), 50};
+  hit.buff = BuffApply{static_cast<std::uint16_t>(db->buffs.size() - 1), 50};  // by row
   area.spell = card::SpellDef{card::SpellShape::PulsingAreaEffect{hit, 1000, 50, std::nullopt},
                               card::SpellPlacement::Anywhere{}};
   const std::uint16_t row = db->push(std::move(area)).value();
