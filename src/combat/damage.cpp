@@ -118,17 +118,17 @@ bool lands_on_nothing(const Entities& e, const card::CardDb& cards, const Hit& h
   return false;
 }
 
-void land_amount(Entities& e, const card::CardDb& cards, std::uint32_t slot, std::int32_t d,
+void land_amount(Entities& e, const card::CardDb& cards, std::uint32_t slot, std::int64_t d,
                  LandingReport& report) {
   const EntityId id = e.id_of(slot);
   const auto& evo = cards.row(e.card.at(slot)).evo;
   if (e.shield[slot] > 0) {
     const std::int32_t old = e.shield[slot];
-    e.shield[slot] = d >= old ? 0 : old - d;
+    e.shield[slot] = d >= old ? 0 : static_cast<std::int32_t>(old - d);
     if (d >= old && evo && evo->shield_blast && !listed(report.shield_breaks, id))
       report.shield_breaks.push_back(id);
   } else {
-    const std::int64_t hp = std::int64_t{e.hp[slot]} - d;
+    const std::int64_t hp = fixed::sub<std::int64_t>(e.hp[slot], d);
     e.hp[slot] = static_cast<std::int32_t>(
         std::max<std::int64_t>(hp, std::numeric_limits<std::int32_t>::min()));
     unkillable_floor(e, cards.buffs, slot);

@@ -73,7 +73,7 @@ bool lands_on_nothing(const Entities& e, const card::CardDb& cards, const Hit& h
 
 // Lands an already reduced amount on one unit (shield first, the excess lost) and notes first
 // hits and shield breaks once each in the report.
-void land_amount(Entities& e, const card::CardDb& cards, std::uint32_t slot, std::int32_t d,
+void land_amount(Entities& e, const card::CardDb& cards, std::uint32_t slot, std::int64_t d,
                  LandingReport& report);
 
 // Lands the hits one by one, in order; never sums them.

@@ -16,6 +16,7 @@
 
 #include "arena.hpp"
 #include "card/card_db.hpp"
+#include "combat/damage.hpp"
 #include "entity.hpp"
 #include "fixed.hpp"
 #include "lib.hpp"
@@ -122,7 +123,11 @@ struct Scratch {
   std::vector<EntityId> extra_targets;  // of the attack being fired
   std::vector<EntityId> first_hits;     // from hits landed at once, for the Resolve phase
   std::vector<EntityId> shield_breaks;
-  std::vector<EntityId> kamikaze_deaths;                           // leave no death spawn
+  std::vector<std::int64_t> damage_sums;     // per slot: the Resolve landing's summed amounts
+  std::vector<combat::BuffHeal> buff_heals;  // queued for the Resolve phase
+  combat::LandingReport landing;             // of the Resolve phase
+  std::vector<std::pair<Vec2, std::uint16_t>> area_pairs;  // (position, buff id) of live areas
+  std::vector<EntityId> kamikaze_deaths;                   // leave no death spawn
   std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
   std::vector<EntityId> launched;            // kamikazes whose launch landed at once in this pass
   std::vector<EntityId> pass_struck;         // left at 0 hitpoints or less by the sequential pass
@@ -415,7 +420,29 @@ struct BattleState {
   // Drains the effect buffer in its fixed order.
   void apply_effects();
   void phase_projectile() {}
-  void phase_resolve() {}
+  // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
+  void phase_resolve();
+  void tether_pulses() {}
+  void soul_heals() {}
+  void kill_heals() {}
+  void attack_areas() {}
+  void flag_runs() {}
+  void tomb_runs() {}
+  void rage_ghosts() {}
+  void drill_runs() {}
+  void tick_status_timers() {}
+  // Lands and empties scratch.buff_heals in queue order.
+  void land_buff_heals();
+  // The first-hit buff, once per life, for the listed units; consumes the list.
+  void first_hit(std::vector<EntityId>& units);
+  // The blast of each listed unit whose shield broke; consumes the list.
+  void shield_blasts(std::vector<EntityId>& units);
+  // Adds to the death queue the riders of mounts in it, then sorts the queue by slot.
+  void riders_die_with_their_mounts();
+  // Empties the buff slots hung by an area that no live area holds any more.
+  void release_orphaned_buffs();
+  // Pushes back the idle buff of attacking units and casts the idle areas due.
+  void idle_buff_pass();
   void phase_reap() {}
   void furnace_pass() {}
   void spawner_pass() {}

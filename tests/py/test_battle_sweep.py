@@ -1,5 +1,6 @@
 """Random play over the whole roster, and one fixed battle whose state hash is pinned."""
 
+import json
 import random
 import subprocess
 import sys
@@ -59,7 +60,7 @@ def check_invariants(f, tick_before, names):
     team_of = {e["uid"]: e["team"] for e in rows}
     for e in rows:
         assert e["team"] in (0, 1)
-        assert 0 <= e["hp"] <= e["max_hp"]
+        assert e["hp"] <= e["max_hp"]
         assert e["attack_phase"] in (0, 1, 2)
         # A target is a live enemy on the board.
         if e["target_uid"] != -1:
@@ -94,6 +95,8 @@ def play(seed, roster, names):
         rows = b.step(cmds, TICKS)
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick, names)
+        # Every hit queued during a tick has landed by the end of it.
+        assert json.loads(b.save())["dmg"] == {"hits": []}
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)

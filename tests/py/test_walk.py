@@ -19,11 +19,15 @@ PLAYS = [(0, 0, 63000, 150000), (1, 0, 261000, 430000), (0, 1, 63000, 200000),
          (1, 1, 261000, 380000)]
 
 
+# Towers that outlast every blow of these battles, so that the troops that reach them stay.
+STURDY = [[1_000_000_000] * 3] * 2
+
+
 def walking_battle(ids, plays=PLAYS, seed=5):
     b = Battle(None, SLOTS)
     d = deck(ids, WALKERS)
     b.reset(seed=seed, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
-            tower_hp=None, spawns=[])
+            tower_hp=STURDY, spawns=[])
     for blue, red in zip(plays[0::2][:2], plays[1::2][:2]):
         rows = b.step([blue, red], 1)
         assert [r[1] for r in rows] == [0, 0]

@@ -181,14 +181,16 @@ TEST(Walk, AJumperLeapsTheRiver) {
 TEST(Walk, ADasherStandsDashesAndStrikes) {
   Walk w({{Team::Blue, ASSASSIN, {63000, 340000}}});
   const std::uint32_t u = w.troops().at(0);
+  const auto tower_hp = [&](std::size_t k) { return w.s().ents.hp[w.s().towers[1][k]->index]; };
+  const std::int32_t full = tower_hp(2);
   std::vector<std::pair<std::uint32_t, DashState>> states;
-  for (int t = 0; t < 200 && w.s().dmg.hits.empty(); ++t) {
+  for (int t = 0; t < 200 && tower_hp(2) == full; ++t) {
     w.run(1);
     const DashState d = w.s().ents.dash_state[u];
     if (states.empty() || states.back().second != d) states.emplace_back(w.s().tick, d);
   }
-  ASSERT_EQ(w.s().dmg.hits.size(), 1u);
-  EXPECT_EQ(w.s().dmg.hits[0].target, *w.s().towers[1][2]);
+  EXPECT_LT(tower_hp(2), full);
+  EXPECT_EQ(tower_hp(1), w.s().ents.max_hp[w.s().towers[1][1]->index]);
   // The stand starts on first sight and lasts 800 / 50 - 1 ticks; the dash takes 8.
   EXPECT_EQ(states,
             (std::vector<std::pair<std::uint32_t, DashState>>{

@@ -1,0 +1,35 @@
+#include "combat/resolve.hpp"
+
+#include <algorithm>
+
+#include "fixed.hpp"
+
+namespace skirmosim::combat {
+
+void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageReductionLaw law,
+             std::vector<Hit>& hits, Immunity imm, std::uint32_t tick,
+             std::vector<std::int64_t>& sums, LandingReport& report) {
+  report.dead.clear();
+  report.first_hits.clear();
+  report.shield_breaks.clear();
+  report.king_hit = {};
+  sums.assign(e.len(), 0);
+  // Every test and reduction sees the units as they stood before this landing.
+  for (const Hit& h : hits) {
+    if (lands_on_nothing(e, cards, h, imm, tick)) continue;
+    const std::uint32_t i = h.target.index;
+    const std::int32_t pct = damage_reduction_of(e, cards, idle, law, tick, i);
+    const std::int32_t landed = h.own ? h.amount : reduce_hit(h.amount, pct, law);
+    sums[i] = fixed::add<std::int64_t>(sums[i], landed);
+  }
+  hits.clear();
+  for (std::uint32_t i = 0; i < sums.size(); ++i) {
+    if (sums[i] <= 0 || !e.alive[i]) continue;
+    if (e.kind[i] == EntityKind::KingTower) report.king_hit[team_index(e.team[i])] = true;
+    land_amount(e, cards, i, sums[i], report);
+  }
+  for (std::uint32_t i : e.live_indices())
+    if (e.hp[i] <= 0) report.dead.push_back(e.id_of(i));
+}
+
+}  // namespace skirmosim::combat

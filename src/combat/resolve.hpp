@@ -1,0 +1,22 @@
+#pragma once
+// The landing of a whole tick's damage buffer: every hit is reduced by itself, the reduced
+// amounts are summed per unit, and each unit's shield or hitpoints change once.
+
+#include <cstdint>
+#include <vector>
+
+#include "card/card_db.hpp"
+#include "combat/damage.hpp"
+#include "entity.hpp"
+#include "state/projectile.hpp"
+
+namespace skirmosim::combat {
+
+// Lands and empties `hits` into `report` (cleared first; its lists keep their capacity). `sums`
+// is per-slot working space. Because the amounts are summed first, the order of the hits changes
+// nothing. `report.dead` ends as every live unit at or below 0 hitpoints, hit or not.
+void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageReductionLaw law,
+             std::vector<Hit>& hits, Immunity imm, std::uint32_t tick,
+             std::vector<std::int64_t>& sums, LandingReport& report);
+
+}  // namespace skirmosim::combat

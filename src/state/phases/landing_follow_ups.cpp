@@ -1,0 +1,105 @@
+// What follows a landing: queued heals, first-hit buffs, shield blasts, riders that die with
+// their mounts, and the release of buffs whose area is gone.
+
+#include <algorithm>
+
+#include "combat/damage.hpp"
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
+#include "state/snapshot/spell_refs.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+void add_pairs(std::vector<std::pair<Vec2, std::uint16_t>>& out, Vec2 pos,
+               const card::SpellHit& hit) {
+  if (hit.buff) out.emplace_back(pos, static_cast<std::uint16_t>(hit.buff->buff + 1));
+  if (hit.buff2) out.emplace_back(pos, static_cast<std::uint16_t>(hit.buff2->buff + 1));
+}
+
+}  // namespace
+
+void BattleState::land_buff_heals() {
+  for (const combat::BuffHeal& h : scratch.buff_heals) combat::heal(ents, h);
+  scratch.buff_heals.clear();
+}
+
+void BattleState::first_hit(std::vector<EntityId>& units) {
+  const Calib& c = calib();
+  std::vector<EntityId>& given = evo.first_hits;
+  for (EntityId id : units) {
+    if (!ents.is_alive(id) || ents.hp[id.index] <= 0) continue;
+    if (std::find(given.begin(), given.end(), id) != given.end()) continue;
+    const auto& def = row(ents.card[id.index]).evo;
+    if (!def || !def->first_hit) continue;
+    BuffHit b;
+    b.target = id;
+    b.buff = def->first_hit->buff;
+    b.time_ms = def->first_hit->time_ms;
+    if (c.first_hit_buff_countdown == FirstHitBuffCountdown::Client15535FromNextTick &&
+        c.buff_expiry == BuffExpiry::CeilFromNextTick)
+      b.time_ms = fixed::add(b.time_ms, c.tick_ms);
+    land_buff(ents, cards(), c, id.index, b);
+    given.push_back(id);
+  }
+  units.clear();
+  std::erase_if(given, [&](EntityId id) { return !ents.is_alive(id); });
+}
+
+void BattleState::shield_blasts(std::vector<EntityId>& units) {
+  for (EntityId id : units) {
+    if (!ents.is_alive(id)) continue;
+    const std::uint32_t i = id.index;
+    auto cast = cast_spells(ents.team[i], ents.card[i], ents.level[i], ents.pos[i]);
+    require(cast.ok(), "the blast loads with its card");
+    for (Spell& s : cast.value()) spells.push_back(std::move(s));
+  }
+  units.clear();
+}
+
+void BattleState::riders_die_with_their_mounts() {
+  if (death_queue.empty()) return;
+  const auto before = static_cast<std::ptrdiff_t>(death_queue.size());
+  const auto queued = [&](EntityId id) {
+    return std::find(death_queue.begin(), death_queue.begin() + before, id) !=
+           death_queue.begin() + before;
+  };
+  // Measured against the queue as it stood, so a rider's own rider waits for the next tick.
+  for (std::uint32_t i : ents.live_indices()) {
+    const auto& mount = ents.attached_to[i];
+    if (!mount || !queued(*mount)) continue;
+    const EntityId id = ents.id_of(i);
+    if (!queued(id)) death_queue.push_back(id);
+  }
+  if (death_queue.size() >= 2)
+    std::stable_sort(death_queue.begin(), death_queue.end(),
+                     [](EntityId a, EntityId b) { return a.index < b.index; });
+}
+
+void BattleState::release_orphaned_buffs() {
+  auto& pairs = scratch.area_pairs;
+  pairs.clear();
+  for (const Spell& s : spells) {
+    if (const auto* p = std::get_if<motion::Pulsing>(&s.motion); p && p->life_ms >= 1) {
+      const card::SpellShape* shape = spell::shape_of(row(s.card));
+      const auto* area = shape ? shape->get_if<card::SpellShape::PulsingAreaEffect>() : nullptr;
+      if (area) add_pairs(pairs, p->pos, area->hit);
+    } else if (const auto* a = std::get_if<motion::Attached>(&s.motion); a && a->life_ms > 0) {
+      if (const card::AttachedArea* def = spell::attached_def(cards(), s.card, a->part))
+        add_pairs(pairs, a->pos, def->hit);
+    }
+  }
+  for (std::uint32_t i : ents.live_indices()) {
+    for (BuffSlot& b : ents.buffs_of(i)) {
+      if (!b.source) continue;
+      const bool held = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pr) {
+        return pr.first == *b.source && pr.second == b.id;
+      });
+      if (!held) b.clear();
+    }
+  }
+}
+
+}  // namespace skirmosim::state

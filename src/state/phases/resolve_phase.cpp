@@ -1,0 +1,111 @@
+// The Resolve phase: the tick's hits land summed per unit, heals follow, the tick's dead go to
+// the death queue for the Reap phase, and the steps that hang on what landed run in their order.
+
+#include <algorithm>
+
+#include "combat/damage.hpp"
+#include "combat/resolve.hpp"
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+bool listed(const std::vector<EntityId>& list, EntityId id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+void by_slot(std::vector<EntityId>& list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](EntityId a, EntityId b) { return a.index < b.index; });
+}
+
+// Folds the first hits and shield breaks of hits landed at once earlier in the tick into the
+// report, each unit once, and empties the scratch lists.
+void merge_immediate(const Entities& e, std::vector<EntityId>& first_hits,
+                     std::vector<EntityId>& shield_breaks, combat::LandingReport& rep) {
+  bool grew = false;
+  for (EntityId id : first_hits) {
+    if (!e.is_alive(id) || e.hp[id.index] <= 0 || listed(rep.first_hits, id)) continue;
+    rep.first_hits.push_back(id);
+    grew = true;
+  }
+  if (grew) by_slot(rep.first_hits);
+  grew = false;
+  for (EntityId id : shield_breaks) {
+    if (listed(rep.shield_breaks, id)) continue;
+    rep.shield_breaks.push_back(id);
+    grew = true;
+  }
+  if (grew) by_slot(rep.shield_breaks);
+  first_hits.clear();
+  shield_breaks.clear();
+}
+
+std::int64_t ceil_ticks(std::int64_t ms, std::int64_t t) { return (ms + t - 1) / t; }
+
+}  // namespace
+
+void BattleState::phase_resolve() {
+  const Calib& c = calib();
+  tether_pulses();
+  if (c.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits) land_buff_heals();
+
+  combat::LandingReport& rep = scratch.landing;
+  const combat::Immunity imm{c.hide_hidden_immune,
+                             c.spawn_pathfind_body == SpawnPathfindBody::Untouchable,
+                             c.rider_targetable == RiderTargetable::UntargetableImmune};
+  combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
+                  scratch.damage_sums, rep);
+  merge_immediate(ents, scratch.first_hits, scratch.shield_breaks, rep);
+
+  soul_heals();
+  land_buff_heals();
+
+  for (std::size_t t = 0; t < 2; ++t)
+    if (rep.king_hit[t] && !king_wake_ms[t]) king_wake_ms[t] = 0;
+  death_queue.assign(rep.dead.begin(), rep.dead.end());
+
+  kill_heals();
+  if (!rep.first_hits.empty()) first_hit(rep.first_hits);
+  if (!rep.shield_breaks.empty()) shield_blasts(rep.shield_breaks);
+  attack_areas();
+  if (!death_queue.empty()) riders_die_with_their_mounts();
+  flag_runs();
+  tomb_runs();
+  rage_ghosts();
+  if (c.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
+  drill_runs();
+  if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
+  apply_effects();
+  if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound)
+    release_orphaned_buffs();
+  if (c.idle_buff == IdleBuffLaw::OffAfterHitWhileAttacking) idle_buff_pass();
+}
+
+void BattleState::idle_buff_pass() {
+  const Calib& c = calib();
+  const std::int64_t t = std::max<std::int64_t>(c.tick_ms, 1);
+  const auto rows = std::span<const card::CardDef>(cards().rows);
+  for (std::uint32_t i : ents.live_indices()) {
+    if (ents.hp[i] <= 0) continue;
+    const auto& ib = row(ents.card[i]).idle_buff;
+    if (!ib) continue;
+    const AttackPhase ph = ents.attack_phase[i];
+    if (ph == AttackPhase::Cooldown ||
+        (ph == AttackPhase::Windup && !combat::idle_on(ents, rows, c.idle_buff, tick, i))) {
+      const std::int64_t back =
+          fixed::add<std::int64_t>(std::int64_t{tick} + 1, ceil_ticks(std::max(ib->idle_ms, 0), t));
+      ents.idle_back[i] = fixed::narrow<std::uint32_t>(back);
+    }
+    if (ib->area_every_ms <= 0 || !combat::idle_on(ents, rows, c.idle_buff, tick + 1, i)) continue;
+    const std::int64_t every = std::max<std::int64_t>(1, ceil_ticks(ib->area_every_ms, t));
+    if ((std::int64_t{tick} + 1 - ents.idle_back[i]) % every != 0) continue;
+    auto cast = cast_spells(ents.team[i], ents.card[i], ents.level[i], ents.pos[i]);
+    require(cast.ok(), "the idle area loaded and the level was validated at spawn");
+    for (Spell& s : cast.value()) spells.push_back(std::move(s));
+  }
+}
+
+}  // namespace skirmosim::state
