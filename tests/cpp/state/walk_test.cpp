@@ -181,14 +181,19 @@ TEST(Walk, AJumperLeapsTheRiver) {
 TEST(Walk, ADasherStandsDashesAndStrikes) {
   Walk w({{Team::Blue, ASSASSIN, {63000, 340000}}});
   const std::uint32_t u = w.troops().at(0);
+  const EntityId tower = *w.s().towers[1][2];
+  // The tower's own shots land on the dasher meanwhile; only its blow on the tower ends the walk.
+  const auto blows = [&] {
+    return std::count_if(w.s().dmg.hits.begin(), w.s().dmg.hits.end(),
+                         [&](const auto& h) { return h.target == tower; });
+  };
   std::vector<std::pair<std::uint32_t, DashState>> states;
-  for (int t = 0; t < 200 && w.s().dmg.hits.empty(); ++t) {
+  for (int t = 0; t < 200 && blows() == 0; ++t) {
     w.run(1);
     const DashState d = w.s().ents.dash_state[u];
     if (states.empty() || states.back().second != d) states.emplace_back(w.s().tick, d);
   }
-  ASSERT_EQ(w.s().dmg.hits.size(), 1u);
-  EXPECT_EQ(w.s().dmg.hits[0].target, *w.s().towers[1][2]);
+  ASSERT_EQ(blows(), 1);
   // The stand starts on first sight and lasts 800 / 50 - 1 ticks; the dash takes 8.
   EXPECT_EQ(states,
             (std::vector<std::pair<std::uint32_t, DashState>>{
