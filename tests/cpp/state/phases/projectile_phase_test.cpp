@@ -156,4 +156,90 @@ TEST(ProjectilePhase, DeflectorsAndTheirShotsBack) {
   EXPECT_TRUE(b.s.deflects.empty());
 }
 
+// Due enchanters launch in (team, team sequence) order, Blue first, one bolt for each pick still
+// standing; the bolt waits out its first phase, then flies and hands its enchantment over. An
+// enchanter whose picks all died launches nothing and still starts its cooldown.
+TEST(ProjectilePhase, EnchantBoltsLeaveInTeamOrder) {
+  for (const EnchantCooldownOrigin origin :
+       {EnchantCooldownOrigin::FromLaunch, EnchantCooldownOrigin::FromPick}) {
+    Board b;
+    b.s.config.calib.enchant_cooldown_origin = origin;
+    CardDef e = base_row("Enchanter", CardKind::Troop, 3);
+    e.enchant = card::EnchantDef{};
+    e.enchant->cooldown_ms = 5000;
+    e.enchant->buff_delay_ms = 300;
+    e.enchant->bolt_speed = 800;
+    const std::uint16_t row = b.db->push(e).value();
+    const std::uint32_t red = b.put(Team::Red, Field::at(60000, 0), row);
+    const std::uint32_t blue = b.put(Team::Blue, Field::at(), row);
+    const std::uint32_t lonely = b.put(Team::Blue, Field::at(-60000, 0), row);
+    const std::uint32_t friend_of_red = b.put(Team::Red, Field::at(60000, 20000), b.melee);
+    const std::uint32_t friend_of_blue = b.put(Team::Blue, Field::at(0, 20000), b.melee);
+    const std::uint32_t gone = b.put(Team::Blue, Field::at(-60000, 20000), b.melee);
+    const std::uint32_t idle = b.put(Team::Blue, Field::at(0, -20000), row);
+    for (const auto& [who, pick] : {std::pair{red, friend_of_red}, std::pair{blue, friend_of_blue},
+                                    std::pair{lonely, gone}}) {
+      b.s.ents.enchant_state[who] = 3;
+      b.s.ents.enchant_picks[who] = {b.s.ents.id_of(pick)};
+    }
+    b.s.ents.enchant_state[idle] = 3;
+    b.s.ents.enchant_ms[idle] = 50;  // not yet due
+    b.s.ents.despawn(b.s.ents.id_of(gone));
+    b.s.phase_projectile();
+    ASSERT_EQ(b.s.projectiles.size(), 2u);
+    EXPECT_EQ(b.s.projectiles[0].firer, b.s.ents.id_of(blue));
+    EXPECT_EQ(b.s.projectiles[1].firer, b.s.ents.id_of(red));
+    const Projectile& bolt = b.s.projectiles[0];
+    EXPECT_EQ(bolt.target, b.s.ents.id_of(friend_of_blue));
+    EXPECT_EQ(bolt.pos, Field::at());
+    EXPECT_EQ(bolt.speed, 800 * b.s.calib().projectile_speed_to_subtiles_per_tick);
+    EXPECT_EQ(bolt.enchant, (EnchantPayload{b.s.ents.id_of(blue), row, 1}));
+    const std::int32_t t = std::max(b.s.calib().tick_ms, 1);
+    const std::int32_t cooldown =
+        origin == EnchantCooldownOrigin::FromLaunch ? 5000 : 5000 - t * ((300 + t - 1) / t + 1);
+    for (const std::uint32_t who : {red, blue, lonely}) {
+      EXPECT_EQ(b.s.ents.enchant_state[who], 1);
+      EXPECT_EQ(b.s.ents.enchant_ms[who], cooldown);
+      EXPECT_TRUE(b.s.ents.enchant_picks[who].empty());
+    }
+    EXPECT_EQ(b.s.ents.enchant_state[idle], 3);
+    for (int k = 0; k < 10 && !b.s.projectiles.empty(); ++k) b.s.phase_projectile();
+    EXPECT_TRUE(b.s.projectiles.empty());
+    ASSERT_EQ(b.s.effects.enchants.size(), 2u);
+    EXPECT_EQ(b.s.effects.enchants[0].first, b.s.ents.id_of(friend_of_blue));
+  }
+}
+
+// Under the creation-tick law an evolved chain hop flies in the phase that made it; under the
+// shipped law it waits for the next one.
+TEST(ProjectilePhase, EvolvedHopsFlyAtOnceOnlyUnderTheirLaw) {
+  for (const auto law :
+       {EvoChainHopFirstStep::NextTick, EvoChainHopFirstStep::Client15535CreationTick}) {
+    Board b;
+    b.s.config.calib.evo_chain_hop_first_step = law;
+    const std::uint32_t t = b.put(Team::Red, Field::at(0, 9000), b.melee);
+    Projectile hop = b.shot_at(t, Field::at(), 18000);
+    hop.chain = state::ChainHop{0, 0, {}, 0, state::EvoHop{1, 0}};
+    Projectile plain = b.shot_at(t, Field::at(), 1800);
+    {
+      auto list = b.s.scratch.hops.borrow();
+      list->push_back(plain);
+      list->push_back(hop);
+    }
+    combat::Flight f{b.s,
+                     b.s.scratch.deflectors,
+                     b.s.scratch.near,
+                     b.s.scratch.area_releases,
+                     b.s.scratch.unit_releases,
+                     b.s.scratch.hops};
+    b.s.step_evolved_hops(f);
+    const bool at_once = law == EvoChainHopFirstStep::Client15535CreationTick;
+    EXPECT_EQ(b.hits_on(t), at_once ? 1u : 0u);
+    const auto left = b.s.scratch.hops.take();
+    ASSERT_EQ(left.size(), at_once ? 1u : 2u);
+    EXPECT_EQ(left[0], plain);
+    EXPECT_TRUE(b.s.projectiles.empty());
+  }
+}
+
 }  // namespace
