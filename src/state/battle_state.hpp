@@ -425,7 +425,8 @@ struct BattleState {
   void net_runs() {}
   void spin_runs() {}
   void step_spells() {}
-  void release_units(std::span<const combat::UnitRelease> /*units*/) {}
+  // Units the flight released, queued by the release timing law.
+  void release_units(std::span<const combat::UnitRelease> units);
   void poison_runs() {}
   void release_areas(std::span<const combat::AreaRelease> /*areas*/) {}
   void phase_resolve() {}

@@ -242,4 +242,38 @@ TEST(ProjectilePhase, EvolvedHopsFlyAtOnceOnlyUnderTheirLaw) {
   }
 }
 
+// A released count of 0 still puts one unit down; a ground unit whose ring point lies in the
+// river is moved onto dry ground, a flyer stays over the water; the timing law picks the queue.
+TEST(ProjectilePhase, ReleasedUnitsFindTheirGround) {
+  const Vec2 river{153000, 283500};
+  for (const Team team : {Team::Blue, Team::Red}) {
+    Board b;
+    CardDef bat = base_row("Bat", CardKind::Troop, 2);
+    bat.flying_height = 3000;
+    bat.collision_radius = 5000;
+    const std::uint16_t flyer = b.db->push(bat).value();
+    const std::uint16_t walker = catalogue().knight;
+    const Arena& a = b.s.arena();
+    ASSERT_NE(a.touching_bits(river) & a.bit_water, 0);
+    const std::vector<combat::UnitRelease> units = {
+        {std::nullopt, 1, river, 0, walker, walker, team},
+        {700, 1, river, 0, flyer, flyer, team},
+    };
+    b.s.release_units(units);
+    ASSERT_EQ(b.s.released.size(), 2u);
+    const PendingSpawn& ground = b.s.released[0];
+    EXPECT_EQ(a.touching_bits(ground.pos) & a.bit_water, 0);
+    EXPECT_EQ(ground.card, walker);
+    EXPECT_EQ(ground.team, team);
+    EXPECT_TRUE(ground.first_update);
+    const PendingSpawn& air = b.s.released[1];
+    EXPECT_NE(a.touching_bits(air.pos) & a.bit_water, 0);
+    EXPECT_EQ(air.deploy_ms, 700);
+    EXPECT_TRUE(b.s.spawn_queue.empty());
+    b.s.config.calib.release_timing = ReleaseTiming::NextSpawnPhase;
+    b.s.release_units(units);
+    EXPECT_EQ(b.s.spawn_queue.size(), 2u);
+  }
+}
+
 }  // namespace
