@@ -27,10 +27,16 @@ std::vector<Projectile> HopList::take() {
 }
 
 Vec2 move_shot(const state::BattleState& bs, Projectile& shot) {
-  if (bs.calib().projectile_step == state::ProjectileStep::FractionCarry)
-    return path::advance(shot.pos, shot.aim, shot.speed, shot.frac).pos;
+  const bool carry = bs.calib().projectile_step == state::ProjectileStep::FractionCarry;
+  const std::int32_t step = carry ? shot.speed : shot.speed / 18;
+  // A shot too slow to move would never arrive and stay in flight for good: it arrives at once.
+  if (step <= 0) {
+    shot.frac = {};
+    return shot.aim;
+  }
+  if (carry) return path::advance(shot.pos, shot.aim, shot.speed, shot.frac).pos;
   shot.frac = {};
-  return path::advance_client(shot.pos.x, shot.pos.y, shot.aim.x, shot.aim.y, shot.speed / 18,
+  return path::advance_client(shot.pos.x, shot.pos.y, shot.aim.x, shot.aim.y, step,
                               shot.team == Team::Red);
 }
 

@@ -17,6 +17,7 @@
 #include "arena.hpp"
 #include "card/card_db.hpp"
 #include "combat/damage.hpp"
+#include "combat/flight.hpp"
 #include "entity.hpp"
 #include "fixed.hpp"
 #include "lib.hpp"
@@ -142,6 +143,11 @@ struct Scratch {
   std::vector<Vec2> move_start;           // every position before the moves apply
   std::vector<Vec2> contact_push;         // the separation push of one iteration
   Pass16402 pass16402;
+  // The Projectile phase's deflectors and what its flight leaves behind.
+  std::vector<std::pair<EntityId, std::int32_t>> deflectors;
+  std::vector<combat::AreaRelease> area_releases;
+  std::vector<combat::UnitRelease> unit_releases;
+  combat::HopList hops;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -419,7 +425,22 @@ struct BattleState {
   void land_strike(std::size_t from);
   // Drains the effect buffer in its fixed order.
   void apply_effects();
-  void phase_projectile() {}
+  void phase_projectile();
+  void launch_enchant_bolts();
+  void gather_deflectors();
+  // Under the creation-tick law, evolved chain hops of the hop list fly at once.
+  void step_evolved_hops(combat::Flight& f);
+  void cage_pass() {}
+  void throw_runs() {}
+  void slap_runs() {}
+  void uppercut_runs() {}
+  void net_runs() {}
+  void spin_runs() {}
+  void step_spells() {}
+  // Units the flight released, queued by the release timing law.
+  void release_units(std::span<const combat::UnitRelease> units);
+  void poison_runs() {}
+  void release_areas(std::span<const combat::AreaRelease> /*areas*/) {}
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
   void tether_pulses() {}

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
+#include "state/enchant_launch.hpp"
 #include "state/held.hpp"
 
 namespace skirmosim::state {
@@ -100,20 +101,7 @@ void BattleState::enchant_pass() {
       ents.enchant_picks[i].clear();
       for (std::size_t k = 0; k < take; ++k)
         ents.enchant_picks[i].push_back(ents.id_of(cands[k].index));
-      const std::int32_t ceil_ticks = (def->buff_delay_ms + period - 1) / period;
-      std::int32_t k = 0;
-      switch (c.enchant_launch_delay) {
-        case EnchantLaunchDelay::BuffDelayCeilPlusOne:
-          k = ceil_ticks + 1;
-          break;
-        case EnchantLaunchDelay::BuffDelayCeil:
-          k = ceil_ticks;
-          break;
-        case EnchantLaunchDelay::AtPick:
-          k = 0;
-          break;
-      }
-      ents.enchant_ms[i] = mul(k, period);
+      ents.enchant_ms[i] = mul(enchant_launch_ticks(c, *def), period);
       ents.enchant_state[i] = 3;
     } else if (c.enchant_empty_pick == EnchantEmptyPick::RestartCooldown) {
       ents.enchant_state[i] = 1;

@@ -57,6 +57,8 @@ def check_invariants(f, tick_before, names):
         assert 0 <= p["elixir_milli"] <= 10000
         assert len(p["hand"]) == 4
     rows = entity_rows(f)
+    # Every shot lands or ends, so the shots in flight stay few beside the units that fire them.
+    assert len(f["projectiles"]) <= 2 * len(rows)
     team_of = {e["uid"]: e["team"] for e in rows}
     for e in rows:
         assert e["team"] in (0, 1)

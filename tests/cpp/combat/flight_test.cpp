@@ -296,12 +296,14 @@ TEST(Flight, DegenerateShots) {
   huge.splash = 1000000000;  // far beyond the arena
   huge.fixed = true;
   b.s.projectiles = {still, huge};
-  for (int k = 0; k < 5; ++k) b.pass();
-  ASSERT_EQ(b.s.projectiles.size(), 1u);
-  EXPECT_EQ(b.s.projectiles[0].pos, (MID - Vec2{0, 90000}));
-  // The huge splash struck the target and the three Red towers, none of Blue's.
+  b.pass();
+  // The still shot cannot move, so it arrives at once instead of staying in flight for good.
+  EXPECT_TRUE(b.s.projectiles.empty());
+  // It struck its target; the huge splash struck the target and the three Red towers, none of
+  // Blue's.
   const auto hits = b.take_hits();
-  ASSERT_EQ(hits.size(), 4u);
+  ASSERT_EQ(hits.size(), 5u);
+  EXPECT_EQ(hits[0], (Hit{b.id(t), 100, false, false}));
   for (const Hit& h : hits) EXPECT_EQ(b.s.ents.team[h.target.index], Team::Red);
 }
 

@@ -1,0 +1,121 @@
+// The Projectile phase: due enchant bolts leave, every shot in flight takes one step, the passes
+// that carry units through the air run, and what the flight left behind becomes lasting state.
+
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+#include <variant>
+
+#include "state/battle_state.hpp"
+#include "state/enchant_launch.hpp"
+
+namespace skirmosim::state {
+
+using fixed::mul;
+using fixed::sub;
+
+void BattleState::launch_enchant_bolts() {
+  std::vector<std::uint32_t>& due = scratch.candidates;
+  due.clear();
+  for (std::uint32_t i = 0; i < ents.len(); ++i)
+    if (ents.alive[i] && ents.enchant_state[i] == 3 && ents.enchant_ms[i] <= 0 &&
+        row(ents.card[i]).enchant)
+      due.push_back(i);
+  std::stable_sort(due.begin(), due.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::tuple(team_index(ents.team[a]), ents.team_seq[a]) <
+           std::tuple(team_index(ents.team[b]), ents.team_seq[b]);
+  });
+  const Calib& c = calib();
+  for (std::uint32_t i : due) {
+    const card::EnchantDef& d = *row(ents.card[i]).enchant;
+    const EntityId self = ents.id_of(i);
+    std::vector<EntityId>& picks = ents.enchant_picks[i];
+    for (const EntityId p : picks) {
+      if (!ents.is_alive(p) || ents.hp[p.index] <= 0) continue;
+      Projectile bolt;
+      bolt.team = ents.team[i];
+      bolt.pos = ents.pos[i];
+      bolt.target = p;
+      bolt.aim = ents.pos[p.index];
+      bolt.firer = self;
+      bolt.firer_card = ents.card[i];
+      bolt.enchant = EnchantPayload{self, ents.card[i], ents.level[i]};
+      bolt.src_level = ents.level[i];
+      bolt.speed = mul(d.bolt_speed, c.projectile_speed_to_subtiles_per_tick);
+      bolt.crown_pct = 100;
+      bolt.hits_air = bolt.hits_ground = true;
+      bolt.fresh = true;
+      projectiles.push_back(std::move(bolt));
+    }
+    picks.clear();
+    ents.enchant_state[i] = 1;
+    ents.enchant_ms[i] = d.cooldown_ms;
+    if (c.enchant_cooldown_origin == EnchantCooldownOrigin::FromPick)
+      ents.enchant_ms[i] =
+          sub(d.cooldown_ms, mul(std::max(c.tick_ms, 1), enchant_launch_ticks(c, d)));
+  }
+}
+
+void BattleState::gather_deflectors() {
+  std::erase_if(deflects,
+                [&](const auto& d) { return !ents.is_alive(d.first) || d.second <= tick; });
+  scratch.deflectors.clear();
+  for (const auto& [unit, until] : deflects) {
+    std::int32_t radius = 0;
+    if (const auto& ab = row(ents.card[unit.index]).ability)
+      if (const auto* d = std::get_if<card::AbilityEffect::Deflect>(&ab->effect))
+        radius = d->radius;
+    scratch.deflectors.emplace_back(unit, radius);
+  }
+}
+
+void BattleState::step_evolved_hops(combat::Flight& f) {
+  if (calib().evo_chain_hop_first_step != EvoChainHopFirstStep::Client15535CreationTick) return;
+  for (;;) {
+    std::vector<Projectile> all = f.hops.take();
+    const auto evolved = std::stable_partition(
+        all.begin(), all.end(), [](const Projectile& p) { return !(p.chain && p.chain->evo); });
+    std::vector<Projectile> evo_hops(std::make_move_iterator(evolved),
+                                     std::make_move_iterator(all.end()));
+    all.erase(evolved, all.end());
+    {
+      auto rest = f.hops.borrow();
+      for (Projectile& p : all) rest->push_back(std::move(p));
+    }
+    if (evo_hops.empty()) return;
+    for (Projectile& p : evo_hops)
+      if (combat::step_projectile(f, p)) projectiles.push_back(std::move(p));
+  }
+}
+
+void BattleState::phase_projectile() {
+  Scratch& sc = scratch;
+  launch_enchant_bolts();
+  gather_deflectors();
+  const bool cage_before =
+      calib().cage_captive_shots == CageCaptiveShots::Client15535BeforeShotsHiddenAfterSnap;
+  if (cage_before && !evo.cages.empty()) cage_pass();
+  sc.area_releases.clear();
+  sc.unit_releases.clear();
+  combat::Flight f{*this, sc.deflectors, sc.near, sc.area_releases, sc.unit_releases, sc.hops};
+  combat::step_projectiles(f);
+  step_evolved_hops(f);
+  {
+    auto hops = sc.hops.borrow();
+    projectiles.insert(projectiles.end(), std::make_move_iterator(hops->begin()),
+                       std::make_move_iterator(hops->end()));
+    hops->clear();
+  }
+  throw_runs();
+  slap_runs();
+  uppercut_runs();
+  if (!cage_before && !evo.cages.empty()) cage_pass();
+  net_runs();
+  spin_runs();
+  step_spells();
+  release_units(sc.unit_releases);
+  poison_runs();
+  release_areas(sc.area_releases);
+}
+
+}  // namespace skirmosim::state
