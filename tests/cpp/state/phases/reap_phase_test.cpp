@@ -319,4 +319,84 @@ TEST(Reap, AKingFallEndsTheMatchInTheSameTick) {
   EXPECT_EQ(f.s.crowns[1], 3);
 }
 
+TEST(DeathSpawnPoints, AFacingRingStartsOneStepOnOrAtTheShift) {
+  struct Case {
+    DeathSpawnRingOrder order;
+    std::vector<Vec2> offsets;
+  };
+  const Case cases[] = {
+      {DeathSpawnRingOrder::ClientOneStepOn, {{-866, -500}, {866, -500}, {0, 1000}}},
+      {DeathSpawnRingOrder::MemberZeroAtShift, {{0, 1000}, {-866, -500}, {866, -500}}},
+  };
+  for (const Case& k : cases) {
+    Reap f;
+    f.s.config.calib.death_spawn_layout = DeathSpawnLayout::FacingRing;
+    f.s.config.calib.death_spawn_ring_order = k.order;
+    DeathLayout l;
+    l.count = 3;
+    l.radius = 1000;
+    l.flying = true;
+    const Vec2 c = Field::at();
+    const std::vector<Vec2> pts = f.s.death_spawn_points(Team::Blue, c, l);
+    ASSERT_EQ(pts.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(pts[i], c.add(k.offsets[i])) << i;
+  }
+}
+
+TEST(DeathSpawnPoints, GroundPointsInTheRiverAreMovedToLand) {
+  Reap f;
+  DeathLayout l;
+  l.count = 1;
+  l.radius = 0;
+  const Vec2 wet{162000, 288000};
+  const std::vector<Vec2> ground = f.s.death_spawn_points(Team::Blue, wet, l);
+  ASSERT_EQ(ground.size(), 1u);
+  EXPECT_TRUE(f.s.arena().is_passable_ground(ground[0]));
+  l.flying = true;
+  EXPECT_EQ(f.s.death_spawn_points(Team::Blue, wet, l), std::vector<Vec2>{wet});
+}
+
+TEST(DeathSpawnPoints, ARiderOnALiveMountLeavesItsSpawnsOnTheMountsTurnedOffset) {
+  struct Case {
+    Vec2 facing;
+    Vec2 offset;
+  };
+  const Case cases[] = {{{0, 256}, {1000, 2000}}, {{256, 0}, {2000, -1000}}};
+  for (const Case& k : cases) {
+    Reap f;
+    f.s.config.calib.release_timing = ReleaseTiming::NextSpawnPhase;
+    const Vec2 p = Field::at();
+    const std::uint32_t mount = f.put(Team::Blue, p, f.melee);
+    f.s.ents.facing[mount] = k.facing;
+    const std::uint32_t rider = f.dying(Team::Blue, p.add({5000, 5000}), f.husk);
+    f.s.ents.attached_to[rider] = f.s.ents.id_of(mount);
+    f.s.ents.attach_offset[rider] = {1000, 2000};
+    EXPECT_EQ(f.s.dismount_point(rider, false), p.add(k.offset));
+    f.s.phase_reap();
+    ASSERT_EQ(f.s.spawn_queue.size(), 3u);
+    for (const PendingSpawn& e : f.s.spawn_queue) {
+      EXPECT_EQ(e.pos, p.add(k.offset));
+      EXPECT_FALSE(e.facing);
+    }
+  }
+  Reap f;
+  const std::uint32_t rider = f.put(Team::Blue, Field::at(), f.husk);
+  const std::uint32_t mount = f.put(Team::Blue, Field::at(), f.melee);
+  f.s.ents.attached_to[rider] = f.s.ents.id_of(mount);
+  f.s.ents.despawn(f.s.ents.id_of(mount));
+  EXPECT_EQ(f.s.dismount_point(rider, false), std::nullopt) << "a fallen mount";
+  f.s.ents.attached_to[rider].reset();
+  EXPECT_EQ(f.s.dismount_point(rider, false), std::nullopt);
+}
+
+TEST(DeathSpawnPoints, AnEvolutionCopyOnTheBankGoesOutwardWhenAheadIsWater) {
+  Reap f;
+  const Vec2 bank{162000, 255000};
+  EXPECT_EQ(f.s.evo_copy_point(bank, Team::Blue), Vec2(180000, 255000));
+  EXPECT_EQ(f.s.evo_copy_point({162000, 200000}, Team::Blue), Vec2(162000, 218000));
+  EXPECT_EQ(f.s.evo_copy_point({150000, 321000}, Team::Red), Vec2(132000, 321000));
+  f.s.config.calib.evo_copy_point = EvoCopyPoint::AheadOnly;
+  EXPECT_EQ(f.s.evo_copy_point(bank, Team::Blue), Vec2(162000, 273000));
+}
+
 }  // namespace
