@@ -7,6 +7,7 @@
 
 #include "fixed.hpp"
 #include "lib.hpp"
+#include "state/effect_buffer.hpp"
 #include "state/records.hpp"
 
 namespace skirmosim::state {
@@ -38,6 +39,7 @@ struct ReapScratch {
   std::vector<std::uint32_t> near;
   std::vector<EntityId> struck;  // by a death blow landed at once
   std::vector<EntityId> blow_victims;
+  EffectBuffer knocks;  // the wave's death pushes, knocks only
   std::vector<ParentBlocker> parent_blockers;
   std::vector<std::uint32_t> created;  // released units due a first update
 };

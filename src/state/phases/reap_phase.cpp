@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "combat/fire.hpp"
+#include "combat/spell_hit.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {
@@ -82,6 +83,13 @@ void BattleState::reap_wave() {
     soul_drain(id);
     death_blow(id.index);
     tower_fall(id);
+  }
+  if (!r.knocks.knocks.empty()) {
+    // The wave's pushes land now, apart from the effects queued for the next drain.
+    std::swap(effects, r.knocks);
+    apply_effects();
+    std::swap(effects, r.knocks);
+    r.knocks.knocks.clear();
   }
   despawn_surfaced();
   elixir_on_death();
@@ -198,8 +206,14 @@ void BattleState::death_blow(std::uint32_t u) {
   combat::splash(ents, spatial, ents.team[u], ents.pos[u], d.death_damage_radius, true, true,
                  ents.death_damage[u], d.death_crown_pct.value_or(d.crown_tower_damage_percent),
                  c.crown_rounding, dmg.hits, r.near);
+  if (c.troop_death_pushback == TroopDeathPushback::Client15535Ladder &&
+      ents.kind[u] == EntityKind::Troop && d.death_pushback > 0) {
+    const spell::HitContext ctx{ents, spatial, cards(), c};
+    for (std::size_t h = from; h < dmg.hits.size(); ++h)
+      spell::push_from(ctx, ents.team[u], dmg.hits[h].target.index, ents.pos[u].x, ents.pos[u].y,
+                       d.death_pushback, false, false, r.knocks);
+  }
   if (c.death_damage_tick != DeathDamageTick::Client15535DeathTick) return;
-  r.near.clear();
   for (std::size_t h = from; h < dmg.hits.size(); ++h) r.struck.push_back(dmg.hits[h].target);
   land_strike(from);
   for (const EntityId id : r.struck)

@@ -319,6 +319,29 @@ TEST(Reap, AKingFallEndsTheMatchInTheSameTick) {
   EXPECT_EQ(f.s.crowns[1], 3);
 }
 
+TEST(Reap, DeathPushesLandInTheWaveAndLeaveTheEffectBufferAlone) {
+  for (const bool ladder : {false, true}) {
+    Reap f;
+    if (ladder) f.s.config.calib.troop_death_pushback = TroopDeathPushback::Client15535Ladder;
+    f.db->rows[f.blaster].death_pushback = 18000;
+    const std::uint32_t victim = f.put(Team::Red, Field::at(0, 18000), f.melee, 5000);
+    const std::uint32_t u = f.dying(Team::Blue, Field::at(), f.blaster);
+    f.s.ents.death_damage[u] = 300;
+    const EntityId other = f.s.ents.id_of(f.put(Team::Red, Field::at(90000), f.melee));
+    f.s.effects.stuns = {{other, 500}};
+    const Entities before = f.s.ents;
+    f.s.phase_reap();
+    ASSERT_EQ(f.s.effects.stuns.size(), 1u);
+    EXPECT_EQ(f.s.effects.stuns[0].first, other);
+    const bool moved = f.s.ents.pos[victim] != before.pos[victim] ||
+                       f.s.ents.push_target[victim] != before.push_target[victim] ||
+                       f.s.ents.knock_ms[victim] != before.knock_ms[victim] ||
+                       f.s.ents.knock_rem[victim] != before.knock_rem[victim];
+    EXPECT_EQ(moved, ladder);
+    EXPECT_TRUE(f.s.scratch.reap.knocks.empty());
+  }
+}
+
 TEST(DeathSpawnPoints, AFacingRingStartsOneStepOnOrAtTheShift) {
   struct Case {
     DeathSpawnRingOrder order;
