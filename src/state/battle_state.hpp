@@ -30,7 +30,9 @@
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
 #include "state/path16402_pass.hpp"
+#include "state/phases/death_spawn.hpp"
 #include "state/phases/effects.hpp"
+#include "state/phases/reap.hpp"
 #include "state/projectile.hpp"
 #include "state/records.hpp"
 #include "state/spell.hpp"
@@ -148,6 +150,7 @@ struct Scratch {
   std::vector<combat::AreaRelease> area_releases;
   std::vector<combat::UnitRelease> unit_releases;
   combat::HopList hops;
+  ReapScratch reap;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -319,7 +322,7 @@ struct BattleState {
   void phase_spawn();
   void spawn_tunneller(const PendingSpawn& e);
   void spawn_spell_card(const PendingSpawn& e);
-  void spawn_unit(const PendingSpawn& e, std::array<std::optional<std::uint32_t>, 2>& groups);
+  EntityId spawn_unit(const PendingSpawn& e, std::array<std::optional<std::uint32_t>, 2>& groups);
   void evo_created(const PendingSpawn& e, EntityId u,
                    std::array<std::optional<std::uint32_t>, 2>& groups);
   void enchant_pass();
@@ -464,7 +467,43 @@ struct BattleState {
   void release_orphaned_buffs();
   // Pushes back the idle buff of attacking units and casts the idle areas due.
   void idle_buff_pass();
-  void phase_reap() {}
+  void phase_reap();
+  void reap_wave();
+  void death_spawn(std::uint32_t slot);
+  void buff_death_spawns(std::uint32_t slot);
+  void death_blow(std::uint32_t slot);
+  void tower_fall(EntityId id);
+  void elixir_on_death();
+  // Creates the units released during the tick and gives the flagged ones their first update.
+  void materialise_released();
+  void soul_pass() {}
+  void reap_souls() {}
+  void reap_flags() {}
+  void reap_rage_ghosts() {}
+  void death_areas() {}
+  void death_projectiles() {}
+  void cage_release(EntityId /*cage*/) {}
+  void soul_drain(EntityId /*dead*/) {}
+  void despawn_surfaced() {}
+  void note_dying_bodies() {}
+  void reap_armies() {}
+  void materialise_clones() {}
+  void timed_units() {}
+  void bind_guards_and_ghosts() {}
+  void evo_copies() {}
+  void make_spectrals() {}
+  // ---- death spawn placement ----
+  std::vector<Vec2> death_spawn_points(Team team, Vec2 centre, const DeathLayout& layout) const;
+  // The point a rider's spawns stand on while its mount lives.
+  std::optional<Vec2> dismount_point(std::uint32_t slot, bool flying) const;
+  Vec2 evo_copy_point(Vec2 p, Team team) const;
+  // The members of one death spawn: points, facings and slides (other fields left empty).
+  void place_death_spawn(std::uint32_t slot, const card::DeathSpawnDef& d,
+                         std::vector<PendingSpawn>& members) const;
+  std::optional<Vec2> death_emission_point(std::uint32_t /*slot*/,
+                                           const card::DeathSpawnDef& /*d*/) const {
+    return std::nullopt;
+  }
   void furnace_pass() {}
   void spawner_pass() {}
   void life_state_pass() {}

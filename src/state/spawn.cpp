@@ -362,8 +362,8 @@ void BattleState::spawn_spell_card(const PendingSpawn& e) {
   }
 }
 
-void BattleState::spawn_unit(const PendingSpawn& e,
-                             std::array<std::optional<std::uint32_t>, 2>& groups) {
+EntityId BattleState::spawn_unit(const PendingSpawn& e,
+                                 std::array<std::optional<std::uint32_t>, 2>& groups) {
   const CardDef& d = row(e.card);
   const Calib& c = config.calib;
   const std::int32_t tms = c.tick_ms;
@@ -455,6 +455,7 @@ void BattleState::spawn_unit(const PendingSpawn& e,
     require(cast.ok(), "deploy area level validated at enqueue");
     for (Spell& s : cast.value()) spells.push_back(std::move(s));
   }
+  return u;
 }
 
 void BattleState::evo_created(const PendingSpawn& e, EntityId u,

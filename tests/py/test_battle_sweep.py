@@ -62,7 +62,9 @@ def check_invariants(f, tick_before, names):
     team_of = {e["uid"]: e["team"] for e in rows}
     for e in rows:
         assert e["team"] in (0, 1)
-        assert e["hp"] <= e["max_hp"]
+        assert 0 <= e["hp"] <= e["max_hp"]
+        # The dead leave the board in the tick they die.
+        assert e["hp"] > 0, e
         assert e["attack_phase"] in (0, 1, 2)
         # A target is a live enemy on the board.
         if e["target_uid"] != -1:
