@@ -137,6 +137,8 @@ struct Scratch {
   std::vector<Vec2> move_start;           // every position before the moves apply
   std::vector<Vec2> contact_push;         // the separation push of one iteration
   Pass16402 pass16402;
+  std::vector<std::uint32_t> first_kept;    // the units a first update steps
+  std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
 };
 
 // Where a building ends up: its centre and footprint box.
