@@ -38,6 +38,17 @@ const CardDef& CardDb::row(std::uint16_t r) const {
   return rows[r];
 }
 
+const SiegeDef* CardDb::siege_of(std::uint16_t unit) const {
+  for (const auto& [base, form] : hero_form_links) {
+    (void)base;
+    const auto& ab = row(form).ability;
+    if (!ab) continue;
+    if (const auto* sg = ab->effect.get_if<AbilityEffect::Siege>())
+      if (sg->def.unit == unit) return &sg->def;
+  }
+  return nullptr;
+}
+
 CardDef& CardDb::row_mut(std::uint16_t r) {
   require(r < rows.size(), "catalogue row out of range");
   return rows[r];

@@ -196,6 +196,7 @@ struct CardDb {
   std::vector<std::pair<std::uint16_t, std::uint16_t>> evolution_pairs;
   CardGlobals globals;
   std::map<std::string, std::uint16_t> names;  // byte order, shorter first on a common prefix
+  std::uint16_t first_unit_row = 0xFFFF;       // rows below it are the card and tower rows
   std::uint16_t hero_forms_from = 0xFFFF;      // every row at or above it is a hero form
   bool fallback_towers = false;
   TableSource source = TableSource::Embedded;
@@ -206,6 +207,10 @@ struct CardDb {
   // The whole catalogue from the compiled-in card table.
   static Result<CardDb> from_json_str();
 
+  // Whether the row is one that cards put down rather than a card or a tower of the table.
+  bool unit_row(std::uint16_t r) const { return r >= first_unit_row; }
+  // The siege ability of the first hero form, in catalogue order, that puts this unit row down.
+  const SiegeDef* siege_of(std::uint16_t unit) const;
   // The row; an out-of-range number is an internal fault.
   const CardDef& row(std::uint16_t r) const;
   CardDef& row_mut(std::uint16_t r);

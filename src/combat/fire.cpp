@@ -151,18 +151,6 @@ BuffHit instant_buff(EntityId target, const AttackValues& v, std::int32_t level,
   return h;
 }
 
-// Whether the attacker's row is the unit a hero form's siege ability puts down.
-const card::SiegeDef* siege_of(const card::CardDb& cards, std::uint16_t row) {
-  for (const auto& [base, form] : cards.hero_form_links) {
-    (void)base;
-    const auto& ab = cards.row(form).ability;
-    if (!ab) continue;
-    if (const auto* sg = ab->effect.get_if<card::AbilityEffect::Siege>())
-      if (sg->def.unit == row) return &sg->def;
-  }
-  return nullptr;
-}
-
 state::Projectile shot_base(const state::BattleState& s, std::uint32_t a, std::uint32_t t,
                             std::uint32_t tg) {
   const Entities& e = s.ents;
@@ -192,7 +180,7 @@ void plain_shot(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::ui
   const Entities& e = s.ents;
   const card::CardDef& row = s.row(e.card[a]);
   std::int32_t start = row.projectile_start_radius;
-  const card::SiegeDef* siege = siege_of(s.cards(), e.card[a]);
+  const card::SiegeDef* siege = s.cards().siege_of(e.card[a]);
   if (siege && e.attack_seq[a] == 2) start = siege->near_start;
   const Launch l = launch_point(e, c, start, row.projectile_y_offset, siege != nullptr,
                                 row.projectile_homing, a, t);

@@ -96,6 +96,16 @@ struct BattleConfig {
   std::array<std::uint32_t, 2> command_delay_ticks{};
 };
 
+// A unit's movement values when its tick began, for a push that undoes the tick's move.
+struct TickStart {
+  bool saved = false;
+  EntityId id;  // the unit the values belong to, should its slot be reused within the tick
+  Vec2 pos;
+  std::int32_t stomp_clock = 0;
+  std::uint32_t move_ticks = 0;
+  std::int32_t avoid_offset = 0;
+};
+
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next; none is saved.
 struct Scratch {
@@ -151,6 +161,9 @@ struct Scratch {
   std::vector<combat::UnitRelease> unit_releases;
   combat::HopList hops;
   ReapScratch reap;
+  std::vector<std::uint32_t> first_kept;    // the units a first update steps
+  std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
+  std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -279,6 +292,7 @@ struct BattleState {
   void run_phase(Phase p);
   void note_mount_facings();
   void note_first_looks();
+  void note_tick_start();
   void chase_pass_start();
   void chase_pass_end();
 

@@ -16,6 +16,7 @@ void BattleState::tick_once() {
   refill_hands();
   note_mount_facings();
   note_first_looks();
+  note_tick_start();
   switch (config.calib.tick_order) {
     case TickOrder::Client16402:
       for (Phase p : TICK_PHASES) run_phase(p);

@@ -23,6 +23,11 @@ static_assert(std::is_nothrow_move_constructible_v<CardDef>);
 
 namespace {
 
+// The number the next row pushed would take.
+std::uint16_t row_mark(const CardDb& db) {
+  return db.rows.size() >= CardDb::MAX_ROWS ? 0xFFFF : static_cast<std::uint16_t>(db.rows.size());
+}
+
 // The crown towers a battle needs, from the fallback table when the card table lacks either.
 // The fallback rows are converted against the fallback table's own (empty) sections.
 Status add_fallback_towers(LoadState& s) {
@@ -121,6 +126,7 @@ Result<CardDb> load_catalogue(std::string_view text) {
 
   SK_TRY(load_rows(s, std::move(table.cards)));
   SK_TRY(load_rows(s, std::move(table.towers)));
+  s.db.first_unit_row = row_mark(s.db);
   load_referenced_units(s);
   clean_up(s);
   load_variants(s.db, s.variant_refs);
@@ -128,8 +134,7 @@ Result<CardDb> load_catalogue(std::string_view text) {
   SK_TRY(add_fallback_towers(s));
   fill_enchant_tables(s.db, table.units, table.projectiles);
   // Every row from here on is a hero form.
-  s.db.hero_forms_from =
-      s.db.rows.size() >= CardDb::MAX_ROWS ? 0xFFFF : static_cast<std::uint16_t>(s.db.rows.size());
+  s.db.hero_forms_from = row_mark(s.db);
   load_hero_forms(s, std::move(table.hero_forms));
 
   s.db.buffs = s.buffs.rows();

@@ -148,13 +148,28 @@ void BattleState::apply_effects() {
     if (w.stun_ms[i] > 0) land_stun(ents, db.rows, c, i, w.stun_ms[i]);
 
   // 6. Knocks.
+  bool undone = false;
   for (const Knock& k : fx.knocks) {
     if (const auto* p = std::get_if<knock::Push>(&k)) {
       if (!takes_effect(*this, p->id, false)) continue;
       const std::uint32_t i = p->id.index;
+      bool held = false;
+      if (p->now && c.combo_pushback == ComboPushback::Client15535LadderArmedAtHit &&
+          i < scratch.tick_start.size() && scratch.tick_start[i].saved &&
+          scratch.tick_start[i].id == p->id) {
+        const TickStart& t = scratch.tick_start[i];
+        undone = undone || ents.pos[i] != t.pos;
+        ents.pos[i] = t.pos;
+        ents.stomp_clock[i] = t.stomp_clock;
+        ents.move_ticks[i] = t.move_ticks;
+        if (c.combo_step_offset == ComboStepOffset::Client15535HeldOffset) {
+          ents.avoid_offset[i] = t.avoid_offset;
+          held = true;
+        }
+      }
       if (arm_ladder(i, p->src, p->strength, p->caster, w.knock[i] != KNOCK_NONE)) {
         w.knock[i] = KNOCK_LADDER;
-        if (p->now) w.hit_ticks.emplace_back(i, false);
+        if (p->now) w.hit_ticks.emplace_back(i, held);
       }
     } else {
       const auto& d = std::get<knock::Displacement>(k);
@@ -229,7 +244,7 @@ void BattleState::apply_effects() {
   }
 
   // 9. One rebuild for every move of this drain.
-  if (moved) spatial.rebuild(ents);
+  if (moved || undone) spatial.rebuild(ents);
 
   // 10. Hooks.
   for (const auto& [victim, thrower, point] : fx.hooks) {
@@ -279,6 +294,20 @@ void BattleState::apply_effects() {
   fx.enchants.clear();
   fx.grounds.clear();
   effects = std::move(fx);
+}
+
+void BattleState::note_tick_start() {
+  std::vector<TickStart>& st = scratch.tick_start;
+  st.clear();
+  if (config.calib.combo_pushback != ComboPushback::Client15535LadderArmedAtHit) return;
+  st.resize(ents.len());
+  for (const std::uint32_t i : ents.live_indices())
+    st[i] = {true,
+             ents.id_of(i),
+             ents.pos[i],
+             ents.stomp_clock[i],
+             ents.move_ticks[i],
+             ents.avoid_offset[i]};
 }
 
 }  // namespace skirmosim::state

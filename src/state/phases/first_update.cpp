@@ -17,10 +17,14 @@ void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by
       c.path_search != PathSearch::Client16402 ||
       c.tick_order == TickOrder::LegacyMoveBeforeAttack || units.empty())
     return;
-  std::vector<std::uint32_t> kept;
+  std::vector<std::uint32_t>& kept = scratch.first_kept;
+  kept.clear();
   for (std::uint32_t u : units)
     if (u < ents.len() && ents.alive[u] && ents.kind[u] == EntityKind::Troop) kept.push_back(u);
   if (kept.empty()) return;
+  // A reused slot must not inherit the doomed mark its previous unit left for this tick.
+  for (std::uint32_t u : kept)
+    if (u < scratch.path_doomed.size()) scratch.path_doomed[u] = 0;
   const std::span<const std::uint32_t> all(kept);
   if (c.tick_order == TickOrder::ClientSequentialStrike) {
     phase_target_attack_sequential(all);
@@ -41,9 +45,13 @@ void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by
     phase_path16402_for(all, {}, blockers, bodies);
     settle(all);
   } else {
+    std::vector<std::uint32_t>& others = scratch.first_others;
     for (std::size_t i = 0; i < kept.size(); ++i) {
+      others.clear();
+      for (std::size_t j = 0; j < kept.size(); ++j)
+        if (j != i) others.push_back(kept[j]);
       const std::span<const std::uint32_t> one = all.subspan(i, 1);
-      phase_path16402_for(one, {}, blockers, bodies);
+      phase_path16402_for(one, others, blockers, bodies);
       settle(one);
     }
   }

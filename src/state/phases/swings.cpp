@@ -41,20 +41,15 @@ void BattleState::swing_started(std::uint32_t slot) {
   const card::CardDb& db = cards();
   const std::uint16_t card = ents.card.at(slot);
   const Calib& c = calib();
-  for (const auto& [base, form] : db.hero_form_links) {
-    (void)base;
-    const auto& ab = db.row(form).ability;
-    const auto* sg = ab ? ab->effect.get_if<card::AbilityEffect::Siege>() : nullptr;
-    if (!sg || sg->def.unit != card) continue;
+  if (const card::SiegeDef* sg = db.unit_row(card) ? db.siege_of(card) : nullptr) {
     const auto& t = ents.target[slot];
-    const bool near = standing(t) &&
-                      target::in_attack_range(
-                          c.add_character_range_to_radius,
-                          c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
-                          ents.pos[slot].x, ents.pos[slot].y, sg->def.near_range, ents.radius[slot],
-                          ents.pos[t->index].x, ents.pos[t->index].y, ents.radius[t->index]);
+    const bool near =
+        standing(t) && target::in_attack_range(
+                           c.add_character_range_to_radius,
+                           c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                           ents.pos[slot].x, ents.pos[slot].y, sg->near_range, ents.radius[slot],
+                           ents.pos[t->index].x, ents.pos[t->index].y, ents.radius[t->index]);
     ents.attack_seq[slot] = near ? 2 : 1;
-    break;
   }
   const auto& ramp = row(card).ramp;
   if (!ramp) return;
@@ -88,8 +83,9 @@ bool BattleState::special_step(std::uint32_t slot, bool may_start) {
       ents.special_ms[slot] = std::max(fixed::sub(ents.special_ms[slot], t_ms), 0);
       if (ents.special_ms[slot] == 0) {
         const std::uint32_t v = held->index;
-        const combat::Launch l = combat::launch_point(
-            ents, c, def.projectile_start_radius, def.projectile_y_offset, false, false, slot, v);
+        const combat::Launch l =
+            combat::launch_point(ents, c, def.projectile_start_radius, def.projectile_y_offset,
+                                 cards().unit_row(ents.card[slot]), false, slot, v);
         Projectile p;
         p.team = ents.team[slot];
         p.pos = l.pos;

@@ -157,7 +157,7 @@ TEST(Walk, AFlyerCrossesTheRiver) {
     over_water = over_water || !dry(w.s().arena(), w.pos(u));
   }
   EXPECT_TRUE(over_water);
-  expect_pinned(w, u, {{82422, 407880}, {-90, 239}, 0, {0, 0}}, "after 200 ticks");
+  expect_pinned(w, u, {{87570, 390852}, {-74, 245}, 0, {-73, 245}}, "after 200 ticks");
 }
 
 // A jumper whose route crosses the river off a bridge leaps over it and lands on dry ground.

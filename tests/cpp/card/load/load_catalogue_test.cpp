@@ -144,6 +144,7 @@ TEST(LoadCatalogue, RowsInTableOrderSkippedRowsRecorded) {
   EXPECT_EQ(db.source, TableSource::Embedded);
   EXPECT_FALSE(db.fallback_towers);
   EXPECT_EQ(db.hero_forms_from, 4);
+  EXPECT_EQ(db.first_unit_row, 4) << "no unit rows: the mark is past the last row";
   EXPECT_EQ(db.buffs.size(), db.buff_names.size());
 }
 
@@ -538,6 +539,9 @@ TEST(LoadCatalogue, EvosAfterTheUnitsBeforeTheFallbackTowers) {
   EXPECT_TRUE(db.skipped_evolutions[1].second.starts_with("evolutions: "))
       << db.skipped_evolutions[1].second;
   EXPECT_EQ(db.hero_forms_from, 5);
+  EXPECT_EQ(db.first_unit_row, 2) << "the card and tower rows of the table come first";
+  EXPECT_FALSE(db.unit_row(1));
+  EXPECT_TRUE(db.unit_row(2));
 }
 
 // A hero form of `base` (a troop as `troop` writes it) whose ability slaps.

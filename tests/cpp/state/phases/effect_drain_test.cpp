@@ -112,6 +112,56 @@ TEST(EffectDrain, ASecondPushInOneDrainDoesNothingAndARefusedPushResetsNothing) 
   EXPECT_EQ(f.s.ents.attack_ms[u], 300);
 }
 
+// A push taken on the hit tick, after the unit has walked 900 subtiles since the tick began.
+struct AtHit {
+  Vec2 pos;
+  std::int32_t stomp_clock;
+  std::uint32_t move_ticks;
+  std::int32_t avoid_offset;
+};
+
+AtHit push_after_walk(ComboPushback law, ComboStepOffset offset, bool walked) {
+  Start st;
+  st.calib.combo_pushback = law;
+  st.calib.combo_step_offset = offset;
+  Field f(st);
+  const std::uint32_t u = f.put(Team::Red, Field::at(), f.melee);
+  f.s.ents.avoid_offset[u] = 100;
+  f.s.note_tick_start();
+  if (walked) {
+    f.s.ents.pos[u].y += 900;
+    f.s.ents.stomp_clock[u] = 7;
+    f.s.ents.move_ticks[u] = 3;
+    f.s.ents.avoid_offset[u] = 0;
+  }
+  const Vec2 src{Field::at().x / 18, Field::at().y / 18 - 50};
+  f.s.effects.knocks = {knock::Push{f.s.ents.id_of(u), src, 500, Team::Blue, true}};
+  f.s.apply_effects();
+  EXPECT_TRUE(f.s.ents.push_active[u]);
+  const Entities& e = f.s.ents;
+  return {e.pos[u], e.stomp_clock[u], e.move_ticks[u], e.avoid_offset[u]};
+}
+
+TEST(EffectDrain, APushArmedAtHitUndoesTheVictimsMoveOfTheTick) {
+  using L = ComboPushback;
+  using O = ComboStepOffset;
+  const AtHit still = push_after_walk(L::Client15535LadderArmedAtHit, O::Unrotated, false);
+  const AtHit undone = push_after_walk(L::Client15535LadderArmedAtHit, O::Unrotated, true);
+  EXPECT_EQ(undone.pos, still.pos) << "the ladder starts where the tick began";
+  EXPECT_EQ(undone.stomp_clock, 0);
+  EXPECT_EQ(undone.move_ticks, 0u);
+  EXPECT_EQ(undone.avoid_offset, 0) << "the offset stays unless the held law asks";
+
+  const AtHit kept = push_after_walk(L::LadderFromAttackerHitTick, O::Unrotated, true);
+  EXPECT_NE(kept.pos, still.pos) << "the shipped law keeps the walk";
+  EXPECT_EQ(kept.stomp_clock, 7);
+
+  const AtHit held =
+      push_after_walk(L::Client15535LadderArmedAtHit, O::Client15535HeldOffset, true);
+  EXPECT_EQ(held.avoid_offset, 100);
+  EXPECT_NE(held.pos, still.pos) << "a held entry turns its first step by the offset";
+}
+
 TEST(EffectDrain, EnchantmentsLandOnceAndHooksNeedTheirThrower) {
   Field f;
   CardDef en = base_row("Enchanter", CardKind::Troop, 3);

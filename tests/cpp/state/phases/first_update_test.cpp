@@ -56,3 +56,68 @@ TEST(FirstUpdate, BuildingsAndTheDeadAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+Calib walking() {
+  Calib c = Calib::shipped();
+  c.path_model = PathModel::Oracle2026;
+  c.path_search = PathSearch::Client16402;
+  return c;
+}
+
+// In Blue's half, clear of the river, with the enemy up the lane.
+Vec2 home() { return Vec2{162000, 150000}; }
+Vec2 near(std::int32_t dx, std::int32_t dy) { return home() + Vec2{dx, dy}; }
+
+Vec2 native_of(Vec2 p) { return {p.x / 18, p.y / 18}; }
+
+// A walker at the row's speed, which the board's bare put leaves at 0.
+std::uint32_t walker(Board& b, Vec2 at) {
+  const std::uint32_t u = b.put(Team::Blue, rows().melee, at);
+  b.s.ents.speed[u] = b.s.row(rows().melee).speed * b.s.calib().speed_to_subtiles_per_tick;
+  return u;
+}
+
+TEST(FirstUpdate, ANewTroopTakesItsFirstStep) {
+  Board b(walking());
+  const std::uint32_t u = walker(b, home());
+  b.put(Team::Red, rows().melee, near(0, 90000));
+  const std::vector<std::uint32_t> units{u};
+  b.s.first_update(units, false, {}, {});
+  EXPECT_GT(b.s.ents.pos[u].y, home().y) << "it walks toward the enemy it has just chosen";
+}
+
+TEST(FirstUpdate, ADoomedMarkLeftOnTheSlotDoesNotHoldTheNewUnit) {
+  Calib c = walking();
+  c.dying_unit_visibility = DyingUnitVisibility::CreationOrderBeforeVictim;
+  Board b(c);
+  const std::uint32_t u = walker(b, home());
+  b.put(Team::Red, rows().melee, near(0, 90000));
+  b.s.scratch.path_doomed.assign(b.s.ents.len(), 0);
+  b.s.scratch.path_doomed[u] = 1;  // what the slot's previous unit left in this tick
+  const std::vector<std::uint32_t> units{u};
+  b.s.first_update(units, false, {}, {});
+  EXPECT_EQ(b.s.scratch.path_doomed[u], 0);
+  EXPECT_NE(b.s.ents.pos[u], home()) << "a doomed unit would have stood still";
+}
+
+TEST(FirstUpdate, OneByOneStepsEachUnitOnTheBoardTheEarlierOnesLeft) {
+  Board b(walking());
+  const std::vector<Vec2> starts{near(-40000, 0), near(0, 0), near(40000, 0)};
+  std::vector<std::uint32_t> units;
+  for (const Vec2 p : starts) units.push_back(walker(b, p));
+  b.put(Team::Red, rows().melee, near(0, 90000));
+  b.s.first_update(units, true, {}, {});
+  for (std::size_t k = 0; k < units.size(); ++k)
+    EXPECT_NE(b.s.ents.pos[units[k]], starts[k]) << "unit " << k << " had a step of its own";
+  // The board of the last call was built after the first two units had moved.
+  const auto& board = b.s.scratch.pass16402.board;
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(board[units[k]].pos, native_of(b.s.ents.pos[units[k]])) << k;
+    EXPECT_FALSE(board[units[k]].collidable) << "the other new units move with it";
+  }
+  EXPECT_TRUE(board[units[2]].collidable);
+}
+
+}  // namespace

@@ -43,6 +43,8 @@ struct Board : Field {
     return static_cast<std::size_t>(std::count_if(s.dmg.hits.begin(), s.dmg.hits.end(),
                                                   [&](const Hit& h) { return h.target == id; }));
   }
+  // In a whole tick the landed hits reach the unit in the same tick's Resolve phase.
+  std::int32_t lost(std::uint32_t slot) const { return s.ents.max_hp[slot] - s.ents.hp[slot]; }
 };
 
 // The tower's shot is made by the Attack phase, stands still on its first Projectile phase and then
@@ -64,14 +66,13 @@ TEST(ProjectilePhase, ATowerShotInABattleLandsOnTheTickItArrives) {
       d2 = p.pos.dist2(b.s.ents.pos[troop]);
       speed = p.speed;
     }
-    if (b.hits_on(troop) > 0) landed = b.s.tick - 1;
+    if (b.lost(troop) > 0) landed = b.s.tick - 1;
   }
   ASSERT_TRUE(fired && landed);
   ASSERT_GT(speed, 0);
   const std::int64_t d = fixed::isqrt(d2);
   EXPECT_EQ(*landed - *fired, static_cast<std::uint32_t>((d + speed - 1) / speed));
-  ASSERT_EQ(b.hits_on(troop), 1u);
-  EXPECT_EQ(b.s.dmg.hits.back().amount, b.db->row(catalogue().princess).damage);
+  EXPECT_EQ(b.lost(troop), b.db->row(catalogue().princess).damage);
   EXPECT_TRUE(b.s.projectiles.empty());
 }
 
@@ -88,8 +89,9 @@ TEST(ProjectilePhase, ShotsInFlightStayBoundedOverALongBattle) {
   }
   EXPECT_LE(most, 2u);
   // 3000 ticks at one shot in 16 ticks, less the first wait, for each tower.
-  EXPECT_GT(b.hits_on(at_red), 180u);
-  EXPECT_GT(b.hits_on(at_blue), 180u);
+  const std::int32_t shot = b.db->row(catalogue().princess).damage;
+  EXPECT_GT(b.lost(at_red), 180 * shot);
+  EXPECT_GT(b.lost(at_blue), 180 * shot);
 }
 
 // A shot too slow to move arrives on its first step; a shot whose target is gone flies on to its

@@ -74,6 +74,64 @@ TEST(SpecialStep, HookStartsOutsideItsMinimumRangeAndLaunchesAfterItsLoad) {
   EXPECT_EQ(f.s.ents.attack_phase[a], AttackPhase::Idle);
 }
 
+// The hook's launch point from a row on either side of the catalogue's first unit row.
+TEST(SpecialStep, OnlyAUnitRowForcesTheHooksYOffset) {
+  Start st;
+  st.calib.projectile_y_offset = ProjectileYOffset::NotRead;
+  Field f(st);
+  CardDef h = f.db->row(f.melee);
+  h.name = "Hooker";
+  h.special = card::SpecialDef{126000, 63000, 1, 800, 0};
+  h.projectile_y_offset = 5000;
+  const std::uint16_t hr = f.db->push(h).value();
+  const auto launch = [&](bool unit_row) {
+    f.db->first_unit_row = unit_row ? hr : static_cast<std::uint16_t>(hr + 1);
+    f.s.projectiles.clear();
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), hr);
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 100000), f.melee);
+    f.aim(a, t);
+    f.s.special_step(a, true);
+    f.s.special_step(a, true);
+    EXPECT_EQ(f.s.projectiles.size(), 1u);
+    const Vec2 at = f.s.projectiles.empty() ? Vec2{} : f.s.projectiles[0].pos;
+    f.s.ents.despawn(f.s.ents.id_of(a));
+    f.s.ents.despawn(f.s.ents.id_of(t));
+    return at;
+  };
+  const Vec2 card_row = launch(false), unit_row = launch(true);
+  EXPECT_EQ(unit_row.x, card_row.x);
+  EXPECT_EQ(unit_row.y, card_row.y + 5000) << "forward for Blue";
+}
+
+TEST(SwingStarted, TheSiegeChoiceIsMadeForUnitRowsOnly) {
+  Field f;
+  CardDef u = f.db->row(f.melee);
+  u.name = "SiegeForm";
+  const std::uint16_t ur = f.db->push(u).value();
+  CardDef hero = f.db->row(f.melee);
+  hero.name = "Hero";
+  card::SiegeDef sg;
+  sg.unit = ur;
+  sg.near_range = 50000;
+  hero.ability = card::AbilityDef{};
+  hero.ability->effect = card::AbilityEffect{card::AbilityEffect::Siege{sg}};
+  const std::uint16_t hr = f.db->push(hero).value();
+  f.db->hero_form_links.emplace_back(f.melee, hr);
+  const std::uint32_t a = f.put(Team::Blue, Field::at(), ur);
+  const std::uint32_t close = f.put(Team::Red, Field::at(0, 30000), f.melee);
+  f.aim(a, close);
+  f.db->first_unit_row = static_cast<std::uint16_t>(ur + 1);
+  f.s.ents.attack_seq[a] = 0;
+  f.s.swing_started(a);
+  EXPECT_EQ(f.s.ents.attack_seq[a], 0) << "a card row is never a siege unit";
+  f.db->first_unit_row = ur;
+  f.s.swing_started(a);
+  EXPECT_EQ(f.s.ents.attack_seq[a], 2) << "near";
+  f.aim(a, f.put(Team::Red, Field::at(0, 90000), f.melee));
+  f.s.swing_started(a);
+  EXPECT_EQ(f.s.ents.attack_seq[a], 1) << "far";
+}
+
 TEST(LandStrike, LandsTheTailAtOnceAndWakesTheKing) {
   Field f;
   const std::uint32_t u = f.put(Team::Red, Field::at(), f.melee);
