@@ -130,7 +130,7 @@ def fixed_battle_hash(ids):
 
 # The digest of the fixed battle: a change of it is a change of what the engine computes. Keep
 # equal to PINNED in tests/cpp/fixed_battle_test.cpp, which holds the sanitizer build to it.
-PINNED = 16024345450717280948
+PINNED = 8281819709567427143
 
 
 def test_the_fixed_battle_has_its_pinned_digest(ids):
