@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "state/engine.hpp"
 
@@ -14,19 +15,10 @@ namespace {
 using namespace skirmosim;
 using namespace skirmosim::state;
 
-Battle started() {
-  Battle b = build_battle(engine_test::build_args(std::vector<std::string>{
-                              "Knight", "Archer", "Goblins", "Barbarians"}))
-                 .battle.value();
-  if (!reset(b, engine_test::same_decks(3, {0, 1, 2, 3})).ok())
-    fault("the bench battle does not reset");
-  return b;
-}
-
 constexpr std::uint32_t MATCH_TICKS = 3600;
 
 void BM_IdleMatch(benchmark::State& state) {
-  const Battle start = started();
+  const Battle start = bench::started();
   std::int64_t ticks = 0;
   for (auto _ : state) {
     Battle b = start;
@@ -42,7 +34,7 @@ BENCHMARK(BM_IdleMatch)->Unit(benchmark::kMillisecond);
 // Both sides play a card from each of their hand slots in turn, one tick apart, until some three
 // dozen units stand on the board; then the match runs out.
 void BM_BusyMatch(benchmark::State& state) {
-  const Battle start = started();
+  const Battle start = bench::started();
   std::int64_t ticks = 0;
   std::size_t units = 0;
   std::vector<HostCommand> plays(2);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "state/battle_state.hpp"
 #include "state/engine.hpp"
@@ -18,11 +19,7 @@ constexpr std::int32_t UNITS = 40;
 constexpr std::int32_t HITS = 200;
 
 void BM_ResolvePhase(benchmark::State& state) {
-  Battle b = build_battle(engine_test::build_args(std::vector<std::string>{
-                              "Knight", "Archer", "Goblins", "Barbarians"}))
-                 .battle.value();
-  if (!reset(b, engine_test::same_decks(3, {0, 1, 2, 3})).ok())
-    fault("the bench battle does not reset");
+  Battle b = bench::started();
   BattleState s = std::move(*b.state);
   const auto row = s.cards().index("Knight");
   if (!row) fault("the bench unit is not in the card table");

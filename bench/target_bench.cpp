@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "state/engine.hpp"
 #include "target.hpp"
@@ -15,15 +16,6 @@ namespace {
 using namespace skirmosim;
 using namespace skirmosim::state;
 
-Battle started() {
-  Battle b = build_battle(engine_test::build_args(std::vector<std::string>{
-                              "Knight", "Archer", "Goblins", "Barbarians"}))
-                 .battle.value();
-  if (!reset(b, engine_test::same_decks(3, {0, 1, 2, 3})).ok())
-    fault("the bench battle does not reset");
-  return b;
-}
-
 std::uint32_t put(BattleState& s, Team team, const char* card, Vec2 p) {
   const std::uint16_t row = *s.cards().index(card);
   const EntityId id = s.spawn_with(team, row, 11, p.x, p.y, EntityKind::Troop, false).value();
@@ -32,7 +24,7 @@ std::uint32_t put(BattleState& s, Team team, const char* card, Vec2 p) {
 }
 
 void BM_TargetPhase40InContact(benchmark::State& state) {
-  Battle b = started();
+  Battle b = bench::started();
   BattleState& s = *b.state;
   for (std::int32_t i = 0; i < 40; ++i) {
     const Team t = i % 2 == 0 ? Team::Blue : Team::Red;
@@ -49,7 +41,7 @@ BENCHMARK(BM_TargetPhase40InContact)->Unit(benchmark::kMicrosecond);
 
 // 100 units spread over the middle of the arena: one scan for each.
 void BM_ScanEachOf100(benchmark::State& state) {
-  Battle b = started();
+  Battle b = bench::started();
   BattleState& s = *b.state;
   std::vector<std::uint32_t> units;
   for (std::int32_t i = 0; i < 100; ++i)
@@ -66,7 +58,7 @@ BENCHMARK(BM_ScanEachOf100)->Unit(benchmark::kMicrosecond);
 
 // One seeker with ten enemies in sight, and range(0) units in all.
 void BM_ScanWithTenInSight(benchmark::State& state) {
-  Battle b = started();
+  Battle b = bench::started();
   BattleState& s = *b.state;
   const std::uint32_t seeker = put(s, Team::Blue, "Archer", Vec2{162000, 288000});
   for (std::int32_t i = 0; i < 10; ++i)
