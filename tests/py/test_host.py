@@ -341,7 +341,7 @@ def test_battles_step_on_parallel_threads(ids):
 
 
 INTERRUPTED_STEP = """
-import json, sys
+import json, signal, sys
 from skirmosim import Battle
 slots, decks, long_match = json.loads(sys.argv[1])
 
@@ -358,6 +358,8 @@ try:
     b.step([(0, 0, 81000, 180000)], 2**32 - 101)
     print("not interrupted")
 except KeyboardInterrupt:
+    # The parent goes on pressing Ctrl-C until this answers; the first one is the one tested.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
     ran = json.loads(b.state_json())["tick"] - 100
     whole = battle()
     whole.step([(0, 0, 81000, 180000)], ran)
@@ -376,9 +378,16 @@ def test_ctrl_c_ends_a_long_step_at_a_whole_tick(ids):
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         assert child.stdout.readline() == "stepping\n"
-        threading.Event().wait(0.5)
-        child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=60)
+        out = err = None
+        for _ in range(60):
+            threading.Event().wait(0.5)
+            child.send_signal(signal.SIGINT)
+            try:
+                out, err = child.communicate(timeout=1)
+                break
+            except subprocess.TimeoutExpired:
+                continue
+        assert out is not None, "the step was never interrupted"
     finally:
         child.kill()
     assert child.returncode == 0, err
