@@ -252,8 +252,11 @@ TEST(Roll, DegenerateRollsEndWithoutFaulting) {
     Roll f(shape);
     f.pos = Field::at();
     EXPECT_THROW(f.call(Team::Blue, 100, 9000), Fault);
-    f.s.config.calib.rolling_hit_shape = RollHitShape::RectContainsCentre;
-    EXPECT_NO_THROW(f.call(Team::Blue, 100, 9000));
+    for (const RollHitShape law :
+         {RollHitShape::RectContainsCentre, RollHitShape::RectVsCircleEdge}) {
+      f.s.config.calib.rolling_hit_shape = law;
+      EXPECT_NO_THROW(f.call(Team::Blue, 100, 9000));
+    }
   }
 }
 
