@@ -2,6 +2,8 @@
 life-state hut wakes on an enemy, the elixir collector pays its side, tunnellers come up at their
 point and the drill turns into its building there."""
 
+import json
+
 import pytest
 from conftest import SLOTS, START, deck, entity_rows, frame
 from skirmosim import Battle
@@ -74,3 +76,61 @@ def test_a_tunneller_comes_up_at_its_deploy_point(ids, name):
     assert seen, name
     if name == "GoblinDrill":
         assert any(e["kind"] == 1 for e in seen), seen
+
+
+CYCLERS = ["Zap", "Snowball", "Log", "Arrows"]
+
+
+def play_evolved(ids, name):
+    """Blue plays the card into its back corner, cycles cheap spells into the other one until the card comes back
+    evolved, and plays it then. Returns the battle just after the evolved play."""
+    names = [name] + CYCLERS + ["Skeletons", "Knight", "Archer"]
+    cycle = {ids[n] for n in CYCLERS}
+    b = Battle(None, SLOTS)
+    d = deck(ids, names)
+    # Red's towers are made to last, so that the match outlives the evolved unit's schedule.
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=[[4824, 3052, 3052], [90000, 90000, 90000]], spawns=[],
+            forms=[[1] + [0] * 7, []])
+    for k in range(400):
+        f = frame(b)
+        assert not f["game_over"]
+        p = f["players"][0]
+        hand, costs = p["hand"], p["hand_costs"]
+        cheap = [i for i in range(4) if hand[i] in cycle]
+        slot = hand.index(ids[name]) if ids[name] in hand else (cheap[0] if cheap else None)
+        cmd = []
+        if slot is not None:
+            x, y = (30000, 30000) if hand[slot] == ids[name] else (300000, 20000)
+            if costs[slot] * 1000 <= p["elixir_milli"] and b.check_deploy(0, slot, x, y) == 0:
+                cmd = [(0, slot, x, y)]
+        b.step(cmd, 10)
+        if cmd and hand[slot] == ids[name]:
+            [(_, plays, _, cycles)] = p["evo"]
+            if plays >= cycles:
+                return b
+    raise AssertionError("the card never came back")
+
+
+def test_an_evolved_witch_releases_waves_on_its_schedule(ids):
+    b = play_evolved(ids, "Witch")
+    [(_, due)] = json.loads(b.save())["evo"]["witch_waves"]
+    while frame(b)["tick"] < due:
+        assert not frame(b)["game_over"]
+        b.step([], 1)
+    before = len(blue_units(b))
+    b.step([], 1)
+    [(_, later)] = json.loads(b.save())["evo"]["witch_waves"]
+    assert later > due
+    assert len(blue_units(b)) > before
+
+
+def test_an_evolved_firespirit_hut_keeps_an_interval_run_and_emits(ids):
+    b = play_evolved(ids, "FirespiritHut")
+    assert len(json.loads(b.save())["evo"]["furnaces"]) == 1
+    before = len(blue_units(b))
+    most = before
+    for _ in range(20):
+        b.step([], 10)
+        most = max(most, len(blue_units(b)))
+    assert most > before
