@@ -96,8 +96,8 @@ void BattleState::spawner_pass() {
                      fixed::add(p.y, fixed::mul(fixed::mul(sp.to_location->second, s), 9000))}
               : spawn_point(i, sp);
       const card::CardDef& u = row(sp.unit);
-      points = formation_points(team, gap != 0 ? 1 : n, u.collision_radius, u.flying_height > 0,
-                                centre.x, centre.y);
+      points = formation_points(team, gap != 0 ? 1 : std::max(n, 1), u.collision_radius,
+                                u.flying_height > 0, centre.x, centre.y);
     }
     require(!points.empty(), "a spawner has somewhere to emit");
     std::optional<std::int64_t> allowance;

@@ -77,6 +77,14 @@ TEST(PeriodicSpawner, WavesPausesAndStartTimesAreExactToTheTick) {
   }
 }
 
+// With neither a gap nor a pause the spawner is due every tick, one whole wave a tick.
+TEST(PeriodicSpawner, NoGapAndNoPauseGiveOneWaveATickNeverMore) {
+  Spawners f;
+  const std::uint32_t u = f.spawner(Team::Blue, Field::at(), waves(2, 0, 0));
+  const auto got = f.emission_ticks(u, 3, [&] { f.s.spawner_pass(); });
+  EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 0, 1, 1, 2, 2}));
+}
+
 // Timers run down by the spawn step: the buffs, the stun, the limit and the hitpoint gate.
 TEST(PeriodicSpawner, GatesHoldTheTimerOrOnlyTheUnits) {
   struct Case {
