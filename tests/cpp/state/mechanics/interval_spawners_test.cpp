@@ -127,3 +127,26 @@ TEST(IntervalSpawner, QuickLaunchingAndTheHoldStopTheUnitsOwnIntervalSpawner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntervalSpawner, WalkingLongEnoughWithoutFightingEndsQuickLaunchingAndHoldsTheSpawner) {
+  Furnaces f;
+  const std::uint32_t u = f.unit(Team::Blue, Field::at());
+  f.s.ents.attack_phase[u] = AttackPhase::Windup;
+  f.s.furnace_pass();
+  ASSERT_TRUE(f.s.evo.furnaces[0].quick);
+  f.s.ents.attack_phase[u] = AttackPhase::Idle;
+  std::uint32_t ended = 0;
+  for (std::uint32_t k = 1; k <= 120 && !ended; ++k) {
+    ++f.s.tick;
+    f.s.ents.pos[u].y += 100;
+    f.s.furnace_pass();
+    if (!f.s.evo.furnaces[0].quick) ended = k;
+  }
+  // move_ms 5000: the hundredth step in a row that moved without fighting.
+  EXPECT_EQ(ended, 100u);
+  EXPECT_EQ(f.s.evo.furnaces[0].hold_until, f.s.tick + 1000 / 50 + 1);
+}
+
+}  // namespace
