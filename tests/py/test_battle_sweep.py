@@ -121,7 +121,7 @@ SPAWNING_CARDS = ["Tombstone", "BarbarianHut", "GoblinPartyHut", "FirespiritHut"
                   "Elixir Collector", "Witch", "DarkWitch", "Miner", "GoblinDrill"]
 
 
-@pytest.mark.parametrize("seed", range(4))
+@pytest.mark.parametrize("seed", range(8))
 def test_random_play_with_the_spawning_cards_keeps_its_invariants(seed, ids):
     roster = sorted(ids[n] for n in SPAWNING_CARDS)
     names = {i: n for n, i in ids.items()}

@@ -31,7 +31,11 @@ void BattleState::create_emissions(std::vector<Emission>& list, bool first_updat
     next_source = e.source;
     const EntityKind kind =
         d.kind == card::CardKind::Building ? EntityKind::Building : EntityKind::Troop;
-    auto r = spawn_with(e.team, e.card, e.level, e.pos.x, e.pos.y, kind, true);
+    // A ring or an offset can reach past the arena's edge; the unit stands on the board.
+    const Arena& a = arena();
+    const std::int32_t x = std::clamp(e.pos.x, 0, a.width);
+    const std::int32_t y = std::clamp(e.pos.y, 0, a.height);
+    auto r = spawn_with(e.team, e.card, e.level, x, y, kind, true);
     next_source.reset();
     if (!r.ok()) continue;
     const std::uint32_t u = r.value().index;

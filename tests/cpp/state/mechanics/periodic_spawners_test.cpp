@@ -260,8 +260,11 @@ TEST(PeriodicSpawner, EmissionsTowardWaterOrOffTheBoardStayOnTheBoard) {
     const char* name;
     Vec2 at;
     std::optional<std::pair<std::int32_t, std::int32_t>> to;
+    std::optional<std::int32_t> ring = std::nullopt;
   };
   const Case cases[] = {
+      {"a ring past the side edge", {a.width - 9000, 200000}, std::nullopt, 36000},
+      {"a ring past the back corner", {9000, 9000}, std::nullopt, 36000},
       {"front point in the river", {a.width / 2 + 45000, a.height / 2 - 20000}, std::nullopt},
       {"a location past the far edge", {a.width - 9000, a.height - 9000}, std::pair{4, 8}},
       {"a location behind the back edge", {9000, 9000}, std::pair{-4, -8}},
@@ -270,6 +273,7 @@ TEST(PeriodicSpawner, EmissionsTowardWaterOrOffTheBoardStayOnTheBoard) {
     Spawners f;
     SpawnerDef sp = waves(3, 0, 1000);
     sp.to_location = k.to;
+    sp.radius = k.ring;
     const std::uint32_t u = f.spawner(Team::Blue, k.at, sp);
     f.s.spawner_pass();
     EXPECT_EQ(f.children(u), 3) << k.name;
