@@ -29,6 +29,7 @@
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
+#include "state/mechanics/emission.hpp"
 #include "state/path16402_pass.hpp"
 #include "state/phases/death_spawn.hpp"
 #include "state/phases/effects.hpp"
@@ -164,6 +165,10 @@ struct Scratch {
   std::vector<std::uint32_t> first_kept;    // the units a first update steps
   std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
   std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo
+  std::vector<Emission> emissions;          // of the spawning pass that runs
+  std::vector<std::uint32_t> emitted;       // the units one hand-over created
+  std::vector<std::uint32_t> arming;        // spawners whose hitpoint gate opens this tick
+  std::vector<EntityId> surfaced;           // carriers that leave without dying at the next Reap
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -498,7 +503,8 @@ struct BattleState {
   void death_projectiles() {}
   void cage_release(EntityId /*cage*/) {}
   void soul_drain(EntityId /*dead*/) {}
-  void despawn_surfaced() {}
+  // Removes, without dying, the carriers that surfaced as their building.
+  void despawn_surfaced();
   void note_dying_bodies() {}
   void reap_armies() {}
   void materialise_clones() {}
@@ -514,17 +520,35 @@ struct BattleState {
   // The members of one death spawn: points, facings and slides (other fields left empty).
   void place_death_spawn(std::uint32_t slot, const card::DeathSpawnDef& d,
                          std::vector<PendingSpawn>& members) const;
-  std::optional<Vec2> death_emission_point(std::uint32_t /*slot*/,
-                                           const card::DeathSpawnDef& /*d*/) const {
-    return std::nullopt;
-  }
-  void furnace_pass() {}
-  void spawner_pass() {}
-  void life_state_pass() {}
-  void witch_wave_pass() {}
-  void mana_pass() {}
+  // Where a listed spawner's death spawn starts: the point its spawner emits at.
+  std::optional<Vec2> death_emission_point(std::uint32_t slot, const card::DeathSpawnDef& d) const;
+  // ---- spawners and elixir producers ----
+  // Creates a pass's emissions in (team, maker, index) order, or queues them for the next Spawn
+  // phase; consumes the list.
+  void create_emissions(std::vector<Emission>& list, bool first_updates);
+  Vec2 spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) const;
+  // A ring of max(count, 1) points around the spawner; none without a radius.
+  std::optional<std::vector<Vec2>> measured_ring_points(std::uint32_t slot,
+                                                        std::optional<std::int32_t> radius,
+                                                        std::int32_t count) const;
+  // The milliseconds a spawner's timer runs down this tick under its spawn-speed buffs.
+  std::int32_t spawn_step(std::uint32_t slot) const;
+  void furnace_pass();
+  void spawner_pass();
+  // Whether j wakes the life-state spawner h, and j's edge distance in millitiles.
+  std::pair<bool, std::int64_t> life_waker_edge(std::uint32_t h, std::uint32_t j) const;
+  // (edge distance, team_seq, slot) of every waker of h, in slot order.
+  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> life_wakers(
+      std::uint32_t h) const;
+  void life_repick_lost_aim(std::uint32_t h);
+  Vec2 life_aim_pos(std::uint32_t aim, bool first_look) const;
+  std::optional<Emission> life_wave(std::uint32_t h, const card::LifeStateDef& ls, bool first_look);
+  void life_state_pass();
+  void witch_wave_pass();
+  void mana_pass();
   void late_casts() {}
-  void surface(std::uint32_t /*slot*/) {}
+  // A traveller arrives: it comes up itself, or turns into its building.
+  void surface(std::uint32_t slot);
   void hide_pass(std::vector<std::uint32_t>& /*candidates*/) {}
   void ring_pass() {}
   void taunt_pass() {}

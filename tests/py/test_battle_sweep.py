@@ -60,6 +60,8 @@ def check_invariants(f, tick_before, names):
     # Every shot lands or ends, so the shots in flight stay few beside the units that fire them.
     assert len(f["projectiles"]) <= 2 * len(rows)
     team_of = {e["uid"]: e["team"] for e in rows}
+    # No unit is made twice: spawners, surfacing carriers and death spawns each make their own.
+    assert len(team_of) == len(rows)
     for e in rows:
         assert e["team"] in (0, 1)
         assert 0 <= e["hp"] <= e["max_hp"]
@@ -110,6 +112,18 @@ def play(seed, roster, names):
 @pytest.mark.parametrize("seed", SEEDS)
 def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically(seed, ids):
     roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    assert play(seed, roster, names) == play(seed, roster, names)
+
+
+# The cards that make units or elixir, dealt together so that their emissions meet.
+SPAWNING_CARDS = ["Tombstone", "BarbarianHut", "GoblinPartyHut", "FirespiritHut", "GoblinHut",
+                  "Elixir Collector", "Witch", "DarkWitch", "Miner", "GoblinDrill"]
+
+
+@pytest.mark.parametrize("seed", range(8))
+def test_random_play_with_the_spawning_cards_keeps_its_invariants(seed, ids):
+    roster = sorted(ids[n] for n in SPAWNING_CARDS)
     names = {i: n for n, i in ids.items()}
     assert play(seed, roster, names) == play(seed, roster, names)
 
