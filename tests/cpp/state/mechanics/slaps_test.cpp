@@ -153,6 +153,47 @@ TEST(Slaps, AFailedGrabRestsAndNeverRetriesTheSameVictim) {
   EXPECT_EQ(f.run().tried, (std::vector<EntityId>{f.id(a), f.id(b)}));
 }
 
+// At the release the grab fails when the victim is gone, dashing or riding a live carrier.
+TEST(Slaps, WhatSpoilsTheRelease) {
+  struct Case {
+    const char* name;
+    std::function<void(Slapping&, std::uint32_t)> edit;
+    std::uint8_t phase;
+  };
+  const Case cases[] = {
+      {"held on", [](Slapping&, std::uint32_t) {}, 2},
+      {"died", [](Slapping& f, std::uint32_t v) { f.kill(v); }, 3},
+      {"died, slot reused",
+       [](Slapping& f, std::uint32_t v) {
+         f.kill(v);
+         f.put(Team::Red, Field::at(0, 9000), f.melee);
+       },
+       3},
+      {"dashing", [](Slapping& f, std::uint32_t v) { f.s.ents.dash_state[v] = DashState::Dashing; },
+       3},
+      {"on a live carrier",
+       [](Slapping& f, std::uint32_t v) {
+         f.s.ents.attached_to[v] = f.id(f.put(Team::Red, Field::at(0, 90000), f.melee));
+       },
+       3},
+      {"on a dead carrier",
+       [](Slapping& f, std::uint32_t v) {
+         const std::uint32_t c = f.put(Team::Red, Field::at(0, 90000), f.melee);
+         f.s.ents.attached_to[v] = f.id(c);
+         f.kill(c);
+       },
+       2},
+  };
+  for (const Case& k : cases) {
+    Slapping f;
+    const std::uint32_t v = f.put(Team::Red, Field::at(0, 9000), f.melee);
+    f.step();
+    k.edit(f, v);
+    while (f.s.tick <= 15) f.step();
+    EXPECT_EQ(f.run().phase, k.phase) << k.name;
+  }
+}
+
 // A victim dying mid-fling ends the run at once, and a unit reusing its slot is left alone; the
 // hero's own death does not stop a fling; a stunned hero does not seek.
 TEST(Slaps, DeathsMidRunAndAStunnedHero) {

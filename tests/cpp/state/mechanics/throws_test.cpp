@@ -186,6 +186,29 @@ TEST(Throws, TheNearestEligibleEnemyTroopIsPicked) {
   }
 }
 
+// Under the unreached law a death blow of the tick misses the units throws put down in it.
+TEST(Throws, ThisTicksThrownUnitsAndTheDeathBlowLaw) {
+  for (const ThrownUnitDeathBlow law :
+       {ThrownUnitDeathBlow::Reached, ThrownUnitDeathBlow::Client15535Unreached}) {
+    Throwing f;
+    f.s.config.calib.thrown_unit_death_blow = law;
+    const std::uint16_t bomb =
+        f.row_with([](CardDef& r) { r.death_damage_radius = 36000; }, "Bomb");
+    const std::uint32_t dying = f.put(Team::Red, Field::at(0, 9000), bomb);
+    f.s.ents.death_damage[dying] = 50;
+    const std::uint32_t thrown = f.put(Team::Blue, Field::at(9000, 9000), f.melee);
+    f.s.scratch.thrown = {f.id(thrown)};
+    f.s.death_blow(dying);
+    std::vector<EntityId> struck;
+    for (const Hit& h : f.s.dmg.hits) struck.push_back(h.target);
+    const std::vector<EntityId> hero_only{f.id(f.hero)};
+    const std::vector<EntityId> both{f.id(f.hero), f.id(thrown)};
+    std::sort(struck.begin(), struck.end(),
+              [](EntityId a, EntityId b) { return a.index < b.index; });
+    EXPECT_EQ(struck, law == ThrownUnitDeathBlow::Reached ? both : hero_only);
+  }
+}
+
 TEST(Throws, ARowWithoutAThrowEndsTheRun) {
   Throwing f;
   f.fire();
