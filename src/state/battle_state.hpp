@@ -169,6 +169,9 @@ struct Scratch {
   std::vector<std::uint32_t> emitted;       // the units one hand-over created
   std::vector<std::uint32_t> arming;        // spawners whose hitpoint gate opens this tick
   std::vector<EntityId> surfaced;           // carriers that leave without dying at the next Reap
+  std::vector<EntityId> thrown;             // units throws put down in this Projectile phase
+  std::vector<EntityId> captives;           // held by some cage when the cage pass began
+  std::vector<Emission> drill_wave;         // the drills' waves of this tick
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -452,16 +455,29 @@ struct BattleState {
   void gather_deflectors();
   // Under the creation-tick law, evolved chain hops of the hop list fly at once.
   void step_evolved_hops(combat::Flight& f);
-  void cage_pass() {}
-  void throw_runs() {}
-  void slap_runs() {}
-  void uppercut_runs() {}
-  void net_runs() {}
+  // Each cage catches, drags and hits its captive.
+  void cage_pass();
+  // Steps every throw; a landing puts its unit down and lists it in scratch.thrown.
+  void throw_runs();
+  // The enemy troop a throw from the hero goes for, nearest first.
+  std::optional<EntityId> throw_pick(std::uint32_t hero, std::int32_t radius) const;
+  void slap_runs();
+  // The enemy troop in reach a slap grabs, strongest first, never one already tried.
+  std::optional<EntityId> slap_pick(std::uint32_t hero, std::int32_t radius,
+                                    std::span<const EntityId> tried) const;
+  void uppercut_runs();
+  // Counts an evolved attacker's attack on a unit and arms an uppercut on every so many.
+  void uppercut_count(std::uint32_t attacker, std::uint32_t struck, std::uint32_t generation);
+  void net_runs();
   void spin_runs() {}
   void step_spells() {}
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
-  void poison_runs() {}
+  // Steps the poison runs, then turns the tick's dart hits into stacks and new runs.
+  void poison_runs();
+  void poison_pass_for(std::size_t run);
+  // One poisoning shot of the row's dart on the struck unit.
+  void poison_shot(EntityId struck, std::uint16_t card, std::int32_t level, Team team);
   void release_areas(std::span<const combat::AreaRelease> /*areas*/) {}
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
@@ -472,7 +488,7 @@ struct BattleState {
   void flag_runs() {}
   void tomb_runs() {}
   void rage_ghosts() {}
-  void drill_runs() {}
+  void drill_runs();
   void tick_status_timers() {}
   // Lands and empties scratch.buff_heals in queue order.
   void land_buff_heals();
@@ -501,7 +517,8 @@ struct BattleState {
   void reap_rage_ghosts() {}
   void death_areas() {}
   void death_projectiles() {}
-  void cage_release(EntityId /*cage*/) {}
+  // Drops a fallen cage's run and lets its captive go.
+  void cage_release(EntityId cage);
   void soul_drain(EntityId /*dead*/) {}
   // Removes, without dying, the carriers that surfaced as their building.
   void despawn_surfaced();

@@ -103,10 +103,6 @@ std::int64_t crown_share(CrownRounding law, std::int64_t dmg, std::int32_t pct) 
   return x / 100;
 }
 
-// Counts the dasher's blows on one target for the uppercut; a dash that is no uppercut counts
-// nothing.
-void uppercut_count(BattleState&, std::uint32_t, const EntityId&) {}
-
 // An area blow at the landing point on the dasher's enemies, and the push of its victims.
 void area_blow(BattleState& s, const DashLanding& l, const card::CardDef& row,
                std::int32_t damage) {
@@ -324,7 +320,7 @@ void after_pass(BattleState& s) {
   for (const DashLanding& l : p.dash_landings) {
     const card::CardDef& row = s.row(e.card[l.slot]);
     if (!row.dash) continue;
-    if (l.struck && l.target) uppercut_count(s, l.slot, *l.target);
+    if (l.struck && l.target) s.uppercut_count(l.slot, l.target->index, l.target->generation);
     auto mult = s.cards().level_multiplier(e.card[l.slot], e.level[l.slot]);
     require(mult.ok(), "a dasher's level multiplier");
     std::int64_t dmg = fixed::mul<std::int64_t>(row.dash->damage, mult.value()) / 100;

@@ -22,12 +22,16 @@ STEPS = 40
 TICKS = 30
 
 
-def random_battle(seed, roster):
+def random_battle(seed, roster, evolved=()):
+    """Random decks from the roster; the cards of `evolved` are put in both decks in their evolved
+    form, which comes out on every third play."""
     rng = random.Random(seed)
     b = Battle(None, SLOTS)
-    decks = [rng.sample(roster, 8), rng.sample(roster, 8)]
+    rest = [c for c in roster if c not in evolved]
+    decks = [list(evolved) + rng.sample(rest, 8 - len(evolved)) for _ in range(2)]
+    forms = [[1 if c in evolved else 0 for c in d] for d in decks]
     b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
-            tower_hp=None, spawns=[])
+            tower_hp=None, spawns=[], forms=forms)
     return b, rng
 
 
@@ -92,17 +96,31 @@ def check_round_trip(b):
     assert c.save() == blob
 
 
-def play(seed, roster, names):
-    b, rng = random_battle(seed, roster)
+def check_cages(blob):
+    """Every cage run belongs to a standing building, and no unit is held by two cages."""
+    s = json.loads(blob)
+    ents = s["ents"]
+    for run in s["evo"]["cages"]:
+        i, g = run["cage"]["index"], run["cage"]["generation"]
+        assert ents["alive"][i] and ents["generation"][i] == g
+    held = [(r["captive"]["index"], r["captive"]["generation"]) for r in s["evo"]["cages"]
+            if r["captive"]]
+    assert len(held) == len(set(held))
+
+
+def play(seed, roster, names, evolved=(), steps=STEPS):
+    b, rng = random_battle(seed, roster, evolved)
     hashes = []
-    for _ in range(STEPS):
+    for _ in range(steps):
         tick = frame(b)["tick"]
         cmds = legal_commands(b, rng)
         rows = b.step(cmds, TICKS)
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick, names)
         # Every hit queued during a tick has landed by the end of it.
-        assert json.loads(b.save())["dmg"] == {"hits": []}
+        blob = b.save()
+        assert json.loads(blob)["dmg"] == {"hits": []}
+        check_cages(blob)
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)
@@ -126,6 +144,19 @@ def test_random_play_with_the_spawning_cards_keeps_its_invariants(seed, ids):
     roster = sorted(ids[n] for n in SPAWNING_CARDS)
     names = {i: n for n, i in ids.items()}
     assert play(seed, roster, names) == play(seed, roster, names)
+
+
+# Evolutions whose mechanics keep runs from tick to tick: cages, nets, poison, uppercuts, drills.
+EVOLVED = ["GoblinCage", "Hunter", "BlowdartGoblin", "GrandKnight", "GoblinDrill"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_evolved_run_keepers_reruns_identically(seed, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    evolved = [ids[n] for n in EVOLVED]
+    # Long enough for each side to play its evolved cards a third time.
+    assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
 
 
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]

@@ -183,6 +183,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
       break;
     }
   }
+  if (def.evo && def.evo->uppercut) uppercut_count(i, primary.index, primary.generation);
 }
 
 void BattleState::ghost_pair(std::uint32_t i, EntityId primary, std::uint32_t reveal_before) {

@@ -206,6 +206,11 @@ void BattleState::death_blow(std::uint32_t u) {
   combat::splash(ents, spatial, ents.team[u], ents.pos[u], d.death_damage_radius, true, true,
                  ents.death_damage[u], d.death_crown_pct.value_or(d.crown_tower_damage_percent),
                  c.crown_rounding, dmg.hits, r.near);
+  if (c.thrown_unit_death_blow == ThrownUnitDeathBlow::Client15535Unreached)
+    dmg.hits.erase(
+        std::remove_if(dmg.hits.begin() + static_cast<std::ptrdiff_t>(from), dmg.hits.end(),
+                       [&](const Hit& h) { return among(scratch.thrown, h.target); }),
+        dmg.hits.end());
   if (c.troop_death_pushback == TroopDeathPushback::Client15535Ladder &&
       ents.kind[u] == EntityKind::Troop && d.death_pushback > 0) {
     const spell::HitContext ctx{ents, spatial, cards(), c};
