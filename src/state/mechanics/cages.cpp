@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "state/battle_state.hpp"
-#include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 
 namespace skirmosim::state {
 

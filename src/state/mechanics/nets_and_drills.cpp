@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
-#include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 
 namespace skirmosim::state {
 

@@ -8,7 +8,7 @@
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
 #include "state/mechanics/knock_back.hpp"
-#include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 #include "target.hpp"
 
 namespace skirmosim::state {

@@ -6,7 +6,7 @@
 
 #include "path.hpp"
 #include "state/battle_state.hpp"
-#include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 #include "target.hpp"
 
 namespace skirmosim::state {
