@@ -282,3 +282,26 @@ TEST(ChainScenario, LandsStrikesAndTakesTheNextEnemy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under the no-body law a hero whose chain ended this tick has no body in the path step yet.
+TEST(ChainPass, AnEndedChainsHeroIsBodilessForItsLastTickUnderTheNoBodyLaw) {
+  for (const ChainLandedBody law :
+       {ChainLandedBody::LandedBody, ChainLandedBody::Client15535NoBodyToEnd}) {
+    Calib c = Calib::shipped();
+    c.chain_landed_body = law;
+    Board b = board(c);
+    const std::uint32_t h = b.put(Team::Blue, heroes().dasher, dry(0, 0));
+    b.put(Team::Red, heroes().grunt, dry(0, 150000));
+    b.s.chains.push_back(run_of(b.id(h), ChainPhase::Landed, 0, std::nullopt, 0));
+    b.s.tick = 2;
+    b.s.path_passes();
+    ASSERT_EQ(b.s.scratch.chain_ended, std::vector<EntityId>{b.id(h)});
+    b.s.phase_path();
+    ASSERT_GT(b.s.scratch.pass16402.board.size(), h);
+    EXPECT_EQ(b.s.scratch.pass16402.board[h].collidable, law == ChainLandedBody::LandedBody);
+  }
+}
+
+}  // namespace
