@@ -185,6 +185,19 @@ TEST(ChainPass, ALandedRunNeverPicksAStruckEnemyAndThenEnds) {
   EXPECT_TRUE(b.s.scratch.chain_ended.empty()) << "emptied by every pass";
 }
 
+// A chain of count 0 lands once (leaving -1 dashes) and then ends with an enemy still in range.
+TEST(ChainPass, NoDashLeftEndsTheChainWhateverIsInRange) {
+  for (const std::int32_t left : {1, 0, -1}) {
+    Board b = board();
+    const std::uint32_t h = b.put(Team::Blue, heroes().dasher, centre());
+    b.put(Team::Red, heroes().grunt, at(30000, 0));
+    b.s.chains.push_back(run_of(b.id(h), ChainPhase::Landed, 0, std::nullopt, left));
+    b.s.tick = 2;
+    b.s.chain_pass();
+    EXPECT_EQ(b.s.chains.size(), left > 0 ? 1u : 0u) << left;
+  }
+}
+
 TEST(ChainPass, UnderThePlainLawsAnEndedChainKeepsItsTargetAndAttack) {
   Calib c = Calib::shipped();
   c.dash_chain_end = DashChainEnd::KeepLastTarget;
