@@ -172,6 +172,8 @@ struct Scratch {
   std::vector<EntityId> thrown;             // units throws put down in this Projectile phase
   std::vector<EntityId> captives;           // held by some cage when the cage pass began
   std::vector<Emission> drill_wave;         // the drills' waves of this tick
+  std::vector<EntityId> chain_ended;        // heroes whose dash chain ended in this tick's pass
+  std::vector<bool> chain_over;             // per run of the pass stepping a run list: it ends
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -272,6 +274,21 @@ struct BattleState {
   // The troops that may stand in a walker's way this tick, in its frame, into scratch.blockers.
   void gather_blockers(std::uint32_t walker, std::int32_t speed);
   void phase_path();
+  // The mechanic passes that run before the effect drain and the path step.
+  void path_passes();
+  // The nearest enemy ground troop within reach that the chain has not struck.
+  std::optional<EntityId> chain_pick(std::uint32_t hero, std::int32_t reach,
+                                     const std::vector<EntityId>& skip) const;
+  // The same pick among visible enemies.
+  std::optional<EntityId> spin_pick(std::uint32_t hero, std::int32_t reach,
+                                    const std::vector<EntityId>& skip) const;
+  // The weakest enemy troop on the board, the farthest among equals.
+  std::optional<EntityId> warp_pick(std::uint32_t hero) const;
+  void chain_pass();
+  void spin_seek();
+  void warp_pass();
+  void land_barrage_early() {}
+  void fall_ground_late() {}
   // Plans every unit that may walk this tick, by the frame-planned models or the 2026 step.
   void plan_units(bool fitted2026);
   void frame_planned_step(std::uint32_t slot, std::uint32_t goal, const path::NavRequest& req);
@@ -469,8 +486,12 @@ struct BattleState {
   // Counts an evolved attacker's attack on a unit and arms an uppercut on every so many.
   void uppercut_count(std::uint32_t attacker, std::uint32_t struck, std::uint32_t generation);
   void net_runs();
-  void spin_runs() {}
+  // The spin strike step: enemies reached, the spin's blows and the end of the run.
+  void spin_runs();
   void step_spells() {}
+  // Appends to the spell list the area `part` of a row's ability, hung on `parent` at `pos`.
+  void attached_area(Team /*team*/, std::uint16_t /*card*/, std::int32_t /*level*/,
+                     EntityId /*parent*/, Vec2 /*pos*/, std::uint8_t /*part*/) {}
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
   // Steps the poison runs, then turns the tick's dart hits into stacks and new runs.
@@ -481,7 +502,8 @@ struct BattleState {
   void release_areas(std::span<const combat::AreaRelease> /*areas*/) {}
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
-  void tether_pulses() {}
+  // Every tether's pulse of this tick, queued as hits before the tick's hits land.
+  void tether_pulses();
   void soul_heals() {}
   void kill_heals() {}
   void attack_areas() {}
@@ -568,7 +590,8 @@ struct BattleState {
   void surface(std::uint32_t slot);
   void hide_pass(std::vector<std::uint32_t>& /*candidates*/) {}
   void ring_pass() {}
-  void taunt_pass() {}
+  // Keeps the taunting areas and the taunted units current; areas take the enemies inside.
+  void taunt_pass();
   void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
 };
 

@@ -193,6 +193,8 @@ void build_board(BattleState& s) {
         chain_off = chain_off || r.phase == ChainPhase::Dash ||
                     (c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd &&
                      r.phase == ChainPhase::Landed);
+    if (c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd)
+      for (const EntityId& id : s.scratch.chain_ended) chain_off = chain_off || id == e.id_of(i);
     bool building_falls = false;
     if (doomed_static && e.kind[i] != EntityKind::Troop && e.shield[i] <= 0) {
       std::int64_t sum = 0;

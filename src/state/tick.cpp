@@ -59,6 +59,7 @@ void BattleState::run_phase(Phase p) {
       scratch.chase_start.clear();
       break;
     case Phase::Path:
+      path_passes();
       apply_effects();
       phase_path();
       break;

@@ -36,7 +36,7 @@ struct Rows {
   std::vector<std::uint16_t> playable;
   std::uint16_t king = 0, princess = 0, melee = 0, archer = 0, flier = 0, giant = 0, cannon = 0,
                 air_only = 0, sniper = 0, stone = 0, cloak = 0, hater = 0, hatched = 0, shell = 0,
-                seed = 0, slow = 0, beam = 0;
+                seed = 0, slow = 0, beam = 0, taunter = 0;
   std::uint16_t invisible_buff = 0, marked_buff = 0;
 
   std::uint16_t add(CardDef d, bool play = true) {
@@ -117,6 +117,12 @@ struct Rows {
     CardDef bm = attacker("Beam", 21600, 99000);
     bm.variable_damage = card::VariableDamageDef{200, 400, 2000, 2000};
     beam = add(bm, false);
+    CardDef tt = attacker("Taunter", 21600, 99000);
+    card::ability::ActionGroup group;
+    group.steps.push_back({0, card::AbilityAction::Taunt{card::TauntDef{}}});
+    tt.ability = card::AbilityDef{};
+    tt.ability->effect = group;
+    taunter = add(tt, false);
   }
 
   std::int64_t id(std::uint16_t row) const {
@@ -137,18 +143,22 @@ inline Vec2 centre() { return Vec2{162000, 288000}; }
 struct Board {
   BattleState s;
 
-  explicit Board(Calib calib = Calib::shipped(), bool towers = false) {
-    const Rows& r = rows();
+  explicit Board(Calib calib = Calib::shipped(), bool towers = false)
+      : Board(rows().db, rows().playable, std::move(calib), towers) {}
+
+  // A battle on another catalogue: `playable` lists the rows its decks draw from.
+  Board(const std::shared_ptr<card::CardDb>& db, const std::vector<std::uint16_t>& playable,
+        Calib calib, bool towers) {
     std::vector<std::int64_t> deck;
     for (std::size_t i = 0; i < 8; ++i)
-      deck.push_back(static_cast<std::int64_t>(i % r.playable.size()));
+      deck.push_back(static_cast<std::int64_t>(i % playable.size()));
     ResetArgs args;
     args.seed = 1;
     args.decks = {deck, deck};
     const Result<Calib> cal(calib);
     ResetContext ctx;
-    ctx.catalogue = r.playable;
-    ctx.cards = r.db;
+    ctx.catalogue = playable;
+    ctx.cards = db;
     ctx.calib = &cal;
     ctx.card_level = 1;
     auto made = reset_battle(ctx, args);

@@ -114,7 +114,7 @@ TEST(TargetPhase, ATauntOverridesTheDecision) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, rows().archer, centre());
   b.put(Team::Red, rows().melee, at(0, 20000));
-  const std::uint32_t taunter = b.put(Team::Red, rows().melee, at(0, 80000));
+  const std::uint32_t taunter = b.put(Team::Red, rows().taunter, at(0, 80000));
   b.s.taunts.taunted.push_back(Taunted{b.id(u), b.id(taunter), b.s.tick + 10});
   b.phase();
   EXPECT_EQ(b.s.ents.target[u], b.id(taunter));

@@ -1,0 +1,52 @@
+#pragma once
+// Small pieces the hero-ability runs share: the ability a unit's current row carries, a
+// whole-tick span of milliseconds, a buff the hero gives itself and the clearing of one.
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state::runs {
+
+// The ability effect of kind T on the unit's current row, or null.
+template <class T>
+const T* ability_of(const BattleState& s, std::uint32_t slot) {
+  const auto& ability = s.row(s.ents.card[slot]).ability;
+  return ability ? ability->effect.get_if<T>() : nullptr;
+}
+
+// Milliseconds as whole ticks, the quotient truncated; a tick below 1 ms counts as 1.
+inline std::uint32_t whole_ticks(std::int32_t ms, const Calib& c) {
+  return static_cast<std::uint32_t>(std::max(ms, 0) / std::max(c.tick_ms, 1));
+}
+
+// The hero buffs itself; a refused buff is of no consequence here.
+void hero_buff(BattleState& s, std::uint32_t slot, const BuffApply& apply);
+
+// Empties every buff slot of the unit that holds buff row `buff`.
+void clear_buff(Entities& e, std::uint32_t slot, std::uint16_t buff);
+
+// The nearest enemy ground troop within `reach` of the hero that is neither jumping, hooked nor
+// under ground and not in `skip`; ties go to the earlier created, then the lower slot.
+std::optional<EntityId> nearest_troop(const BattleState& s, std::uint32_t hero, std::int32_t reach,
+                                      const std::vector<EntityId>& skip, bool visible_only);
+
+// Whether the list holds the id (index and generation compared).
+bool listed(const std::vector<EntityId>& list, const EntityId& id);
+
+// Drops the entries whose flag is set, keeping the order of the others.
+template <class T>
+void drop_flagged(std::vector<T>& list, const std::vector<bool>& flags) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (flags[k]) continue;
+    if (kept != k) list[kept] = std::move(list[k]);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
+}  // namespace skirmosim::state::runs

@@ -1,0 +1,119 @@
+// Warp strikes and tethers: the choice of the warp's target, the warp's step of each tick, and the
+// pulses a tether sends along the line between the hero and its monster. The warp's flight and
+// arrival belong to the 16402 path step.
+
+#include <algorithm>
+#include <tuple>
+
+#include "fault.hpp"
+#include "state/mechanics/runs.hpp"
+#include "target.hpp"
+
+namespace skirmosim::state {
+
+using runs::ability_of;
+using WarpAbility = card::AbilityEffect::Warp;
+using TetherAbility = card::AbilityEffect::Tether;
+
+// The first step of every warp, in millitiles.
+inline constexpr std::int32_t WARP_FIRST_STEP = 343;
+
+std::optional<EntityId> BattleState::warp_pick(std::uint32_t hero) const {
+  const Entities& e = ents;
+  const Calib& c = calib();
+  const Vec2 at = e.pos.at(hero);
+  std::optional<std::tuple<std::int32_t, std::int64_t, std::uint32_t, std::uint32_t>> best;
+  for (std::uint32_t i = 0; i < e.len(); ++i) {
+    if (!e.alive[i] || e.hp[i] <= 0 || e.team[i] == e.team[hero]) continue;
+    if (e.kind[i] != EntityKind::Troop || e.jumping[i] || e.tunnel_dest[i] || e.attached(i))
+      continue;
+    if (target::invisible_at(c.tick_ms, c.invisibility, cards(), e, tick, i)) continue;
+    // The weakest first; among equals the farthest.
+    const auto key = std::make_tuple(e.max_hp[i], -at.dist2(e.pos[i]), e.creation_seq[i], i);
+    if (!best || key < *best) best = key;
+  }
+  if (!best) return std::nullopt;
+  return e.id_of(std::get<3>(*best));
+}
+
+void BattleState::warp_pass() {
+  auto& list = warps.runs;
+  if (list.empty()) return;
+  std::erase_if(list, [&](const WarpRun& w) {
+    if (!ents.is_alive(w.id) || w.arrived) return true;
+    if (ents.is_alive(w.target)) return false;
+    ents.target[w.id.index].reset();
+    return true;
+  });
+  for (WarpRun& w : list) {
+    const std::uint32_t h = w.id.index;
+    const WarpAbility* warp = ability_of<WarpAbility>(*this, h);
+    if (warp == nullptr) continue;
+    if (tick <= w.made) {
+      w.step = 0;
+    } else if (w.moves == 0) {
+      w.step = WARP_FIRST_STEP;
+      w.moves = 1;
+      if (calib().warp_hiding == WarpHiding::Client15535FirstStep)
+        runs::hero_buff(*this, h, warp->def.strike);
+    } else {
+      w.step = w.step < warp->def.speed ? fixed::add(w.step, warp->def.accel)
+                                        : fixed::sub(w.step, warp->def.accel);
+      w.moves = fixed::add(w.moves, 1u);
+    }
+  }
+}
+
+namespace {
+
+// The squared distance from point v to the segment from p to q.
+std::int64_t to_segment2(Vec2 p, Vec2 q, Vec2 v) {
+  const Vec2 d = q.sub(p);
+  const Vec2 w = v.sub(p);
+  const std::int64_t len2 = d.len2();
+  const std::int64_t dot =
+      fixed::add(fixed::mul<std::int64_t>(w.x, d.x), fixed::mul<std::int64_t>(w.y, d.y));
+  if (len2 == 0 || dot <= 0) return w.len2();
+  if (dot >= len2) return v.dist2(q);
+  const __int128 shade = static_cast<__int128>(dot) * dot / len2;
+  return fixed::sub(w.len2(), static_cast<std::int64_t>(shade));
+}
+
+const TetherAbility* tether_of(const BattleState& s, std::uint16_t card) {
+  if (card >= s.cards().rows.size()) return nullptr;
+  const auto& ability = s.row(card).ability;
+  return ability ? ability->effect.get_if<TetherAbility>() : nullptr;
+}
+
+}  // namespace
+
+void BattleState::tether_pulses() {
+  auto& list = warps.tethers;
+  if (list.empty()) return;
+  const Calib& c = calib();
+  std::erase_if(list, [&](const TetherRun& r) {
+    const TetherAbility* tether = tether_of(*this, r.card);
+    if (!ents.is_alive(r.doctor) || !ents.is_alive(r.monster) || tether == nullptr) return true;
+    return tick >= fixed::add(r.first, runs::whole_ticks(tether->def.duration_ms, c));
+  });
+  for (const TetherRun& r : list) {
+    const card::TetherDef& def = tether_of(*this, r.card)->def;
+    const std::uint32_t every = std::max(runs::whole_ticks(def.every_ms, c), 1u);
+    if (tick < r.first || (tick - r.first) % every != 0) continue;
+    const std::uint32_t doc = r.doctor.index;
+    const Vec2 p = ents.pos[doc];
+    const Vec2 q = ents.pos[r.monster.index];
+    const auto mult = cards().level_multiplier(ents.card[doc], r.level);
+    require(mult.ok(), "a tether's level multiplier");
+    for (std::uint32_t i = 0; i < ents.len(); ++i) {
+      if (!ents.alive[i] || ents.team[i] == ents.team[doc] || ents.hp[i] <= 0) continue;
+      const std::int64_t reach = fixed::add<std::int64_t>(ents.radius[i], def.width);
+      if (to_segment2(p, q, ents.pos[i]) > fixed::mul(reach, reach)) continue;
+      const std::int32_t base = is_crown_tower(ents.kind[i]) ? def.crown_damage : def.damage;
+      const std::int64_t amount = fixed::mul<std::int64_t>(base, mult.value()) / 100;
+      dmg.hits.push_back({ents.id_of(i), fixed::narrow<std::int32_t>(amount), false, false});
+    }
+  }
+}
+
+}  // namespace skirmosim::state

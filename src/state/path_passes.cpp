@@ -1,0 +1,17 @@
+// The mechanic passes at the head of the Path phase: they settle the dash chains, spins and
+// warps (and, under one law, late falls) that the path step then moves.
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+void BattleState::path_passes() {
+  chain_pass();
+  spin_seek();
+  warp_pass();
+  land_barrage_early();
+  if (calib().fall_grounding == FallGrounding::Client15535LateKeptWalk && !falls.empty())
+    fall_ground_late();
+}
+
+}  // namespace skirmosim::state
