@@ -31,9 +31,11 @@
 #include "state/ledger/card_values.hpp"
 #include "state/mechanics/emission.hpp"
 #include "state/path16402_pass.hpp"
+#include "state/phases/copies.hpp"
 #include "state/phases/death_spawn.hpp"
 #include "state/phases/effects.hpp"
 #include "state/phases/reap.hpp"
+#include "state/phases/scheduled.hpp"
 #include "state/projectile.hpp"
 #include "state/records.hpp"
 #include "state/spell.hpp"
@@ -174,6 +176,20 @@ struct Scratch {
   std::vector<Emission> drill_wave;         // the drills' waves of this tick
   std::vector<EntityId> chain_ended;        // heroes whose dash chain ended in this tick's pass
   std::vector<bool> chain_over;             // per run of the pass stepping a run list: it ends
+  ScheduledScratch scheduled_run;
+  std::vector<EntityId> late_casts;  // heroes whose waited press casts after the move
+  // Units the end of the Reap phase makes, and the bodies their first steps meet.
+  std::vector<CloneRequest> clone_requests;
+  std::vector<EvoCopyRequest> evo_copies;
+  std::vector<SpectralToMake> spectrals;
+  std::vector<move16402::Body> spectral_blockers;
+  std::vector<move16402::Body> dying_bodies;  // of the tick's dead, over every reap wave
+  std::vector<move16402::Body> mount_bodies;
+  std::vector<TombPressKill> tomb_press_kills;
+  std::vector<move16402::Body> first_blockers;
+  std::vector<std::uint32_t> first_others_all;  // released units no tomb press reaches
+  std::vector<std::uint32_t> first_pressed;
+  std::vector<std::pair<std::uint32_t, Vec2>> saved_positions;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -419,7 +435,31 @@ struct BattleState {
                                        std::int32_t vy) const;
 
   // ---- phases and passes that change nothing ----
-  void phase_status() {}
+  // Everything that runs on a clock: scheduled actions, timelines, pulses, lifetimes, wake-ups.
+  void phase_status();
+  // Counts the scheduled actions down and runs the due ones.
+  void fire_scheduled();
+  // The point of a scheduled spawn or area: the offset in the owner's frame, kept off the edges.
+  Vec2 scheduled_point(Team team, std::int32_t x, std::int32_t y, const card::SpawnOffset& offset,
+                       bool flying) const;
+  void buff_pulses();
+  void lifetimes();
+  void kamikaze_drain();
+  void wake_kings();
+  void barrel_drops() {}
+  void lift_runs() {}
+  void quest_runs() {}
+  void fall_runs() {}
+  void magic_runs() {}
+  void siege_runs() {}
+  void lane_runs() {}
+  void ramp_runs() {}
+  void reroll_runs() {}
+  void dismount_runs() {}
+  void tomb_monsters() {}
+  void hero_recharge() {}
+  void start_ability(EntityId /*hero*/) {}
+  void fire_ability(EntityId /*hero*/) {}
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
   // projectiles count toward the doomed sets.
   void phase_target_with(std::optional<std::span<const std::uint32_t>> only,
@@ -511,7 +551,8 @@ struct BattleState {
   void tomb_runs() {}
   void rage_ghosts() {}
   void drill_runs();
-  void tick_status_timers() {}
+  // Stun, parry, grounding, buff and enchantment timers of every live unit, one tick.
+  void tick_status_timers();
   // Lands and empties scratch.buff_heals in queue order.
   void land_buff_heals();
   // The first-hit buff, once per life, for the listed units; consumes the list.
@@ -544,13 +585,17 @@ struct BattleState {
   void soul_drain(EntityId /*dead*/) {}
   // Removes, without dying, the carriers that surfaced as their building.
   void despawn_surfaced();
-  void note_dying_bodies() {}
+  // The contact bodies of the wave's dead, for the first steps of the units they release.
+  void note_dying_bodies();
   void reap_armies() {}
-  void materialise_clones() {}
+  // The copies the tick's Clone areas asked for.
+  void materialise_clones();
   void timed_units() {}
   void bind_guards_and_ghosts() {}
-  void evo_copies() {}
-  void make_spectrals() {}
+  // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
+  void evo_copies();
+  // The Spectrals of the army soldiers that fell in the tick.
+  void make_spectrals();
   // ---- death spawn placement ----
   std::vector<Vec2> death_spawn_points(Team team, Vec2 centre, const DeathLayout& layout) const;
   // The point a rider's spawns stand on while its mount lives.
@@ -593,6 +638,12 @@ struct BattleState {
   // Keeps the taunting areas and the taunted units current; areas take the enemies inside.
   void taunt_pass();
   void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
+  // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
+  void make_copy(std::uint32_t slot);
+  // The contact body a unit leaves where it stands.
+  move16402::Body dying_body(std::uint32_t slot) const;
+  // Whether first updates run at all under this battle's locomotion and laws.
+  bool first_updates_apply() const;
 };
 
 // ---- free helpers ----

@@ -400,7 +400,8 @@ struct EvoBoard {
   std::vector<RageGhostRun> rage_ghosts;
   std::vector<std::pair<EntityId, EntityId>> snipe_last;
 
-  bool empty() const { return *this == EvoBoard{}; }
+  // Every list is empty and no group number was given out.
+  bool is_empty() const;
   friend bool operator==(const EvoBoard&, const EvoBoard&) = default;
 };
 

@@ -39,7 +39,6 @@ void BattleState::run_phase(Phase p) {
       phase_upkeep();
       break;
     case Phase::Status:
-      scratch.switched.clear();
       phase_status();
       break;
     case Phase::Spawn:

@@ -14,7 +14,7 @@ using namespace skirmosim;
 using namespace skirmosim::state;
 
 // Keep equal to PINNED in tests/py/test_battle_sweep.py.
-constexpr std::uint64_t PINNED = 8281819709567427143ull;
+constexpr std::uint64_t PINNED = 4567961242727899581ull;
 
 std::int64_t id_of(const Battle& b, const std::string& name) {
   for (std::size_t id = 0; id < b.catalogue_rows.size(); ++id)

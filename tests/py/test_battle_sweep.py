@@ -87,6 +87,31 @@ def check_invariants(f, tick_before, names):
                                       (0, -2 * CELL))), e
 
 
+KING_ACTIVATE_MS = 3550
+
+
+def check_clocks(d, kings_before):
+    """What the clocks of the Status phase leave after every tick."""
+    # A scheduled action whose time has come has fired.
+    assert all(e["ms"] > 0 for e in d["scheduled"]), d["scheduled"]
+    ents = d["ents"]
+    for i, alive in enumerate(ents["alive"]):
+        if not alive:
+            continue
+        assert ents["stun_ms"][i] >= 0
+        for slot in ents["buffs"][4 * i:4 * i + 4]:
+            # A buff whose time ran out leaves its slot empty.
+            assert slot["id"] == 0 or slot["ms"] > 0, slot
+    assert all(0 <= a < 100 for a in d["lifetime_acc"])
+    for side in (0, 1):
+        wake = d["king_wake_ms"][side]
+        if wake is not None and wake >= KING_ACTIVATE_MS:
+            assert d["king_active"][side]
+        # A king once awake stays awake.
+        assert d["king_active"][side] or not kings_before[side]
+    return d["king_active"]
+
+
 def check_round_trip(b):
     """The battle's snapshot loads into a fresh object as the same battle, saved the same."""
     blob = b.save()
@@ -96,9 +121,8 @@ def check_round_trip(b):
     assert c.save() == blob
 
 
-def check_cages(blob):
+def check_cages(s):
     """Every cage run belongs to a standing building, and no unit is held by two cages."""
-    s = json.loads(blob)
     ents = s["ents"]
     for run in s["evo"]["cages"]:
         i, g = run["cage"]["index"], run["cage"]["generation"]
@@ -111,16 +135,18 @@ def check_cages(blob):
 def play(seed, roster, names, evolved=(), steps=STEPS):
     b, rng = random_battle(seed, roster, evolved)
     hashes = []
+    kings = [False, False]
     for _ in range(steps):
         tick = frame(b)["tick"]
         cmds = legal_commands(b, rng)
         rows = b.step(cmds, TICKS)
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick, names)
+        saved = json.loads(b.save())
         # Every hit queued during a tick has landed by the end of it.
-        blob = b.save()
-        assert json.loads(blob)["dmg"] == {"hits": []}
-        check_cages(blob)
+        assert saved["dmg"] == {"hits": []}
+        check_cages(saved)
+        kings = check_clocks(saved, kings)
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)
@@ -175,7 +201,7 @@ def fixed_battle_hash(ids):
 
 # The digest of the fixed battle: a change of it is a change of what the engine computes. Keep
 # equal to PINNED in tests/cpp/fixed_battle_test.cpp, which holds the sanitizer build to it.
-PINNED = 8281819709567427143
+PINNED = 4567961242727899581
 
 
 def test_the_fixed_battle_has_its_pinned_digest(ids):

@@ -8,14 +8,18 @@
 
 namespace skirmosim::state {
 
+bool BattleState::first_updates_apply() const {
+  const Calib& c = config.calib;
+  return config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026) &&
+         c.path_search == PathSearch::Client16402 &&
+         c.tick_order != TickOrder::LegacyMoveBeforeAttack;
+}
+
 void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by_one,
                                std::span<const move16402::Body> blockers,
                                std::span<const move16402::Body> bodies) {
   const Calib& c = config.calib;
-  if (c.spawned_first_step == SpawnedFirstStep::None ||
-      config.path_model != static_cast<std::uint8_t>(PathModel::Oracle2026) ||
-      c.path_search != PathSearch::Client16402 ||
-      c.tick_order == TickOrder::LegacyMoveBeforeAttack || units.empty())
+  if (c.spawned_first_step == SpawnedFirstStep::None || !first_updates_apply() || units.empty())
     return;
   std::vector<std::uint32_t>& kept = scratch.first_kept;
   kept.clear();

@@ -42,6 +42,7 @@ struct ReapScratch {
   EffectBuffer knocks;  // the wave's death pushes, knocks only
   std::vector<ParentBlocker> parent_blockers;
   std::vector<std::uint32_t> created;  // released units due a first update
+  std::vector<PendingSpawn> taken;     // the released list being created
 };
 
 }  // namespace skirmosim::state

@@ -254,25 +254,4 @@ void BattleState::elixir_on_death() {
     if (sum[s] > 0) players[s].mana = std::min(cap, add(players[s].mana, sum[s]));
 }
 
-void BattleState::materialise_released() {
-  ReapScratch& r = scratch.reap;
-  r.created.clear();
-  std::array<std::optional<std::uint32_t>, 2> groups{};
-  for (const PendingSpawn& e : released) {
-    const CardDef& d = row(e.card);
-    if (d.spawn_pathfind) {
-      spawn_tunneller(e);
-    } else if (d.kind == card::CardKind::Spell) {
-      spawn_spell_card(e);
-    } else {
-      const EntityId u = spawn_unit(e, groups);
-      if (e.first_update) r.created.push_back(u.index);
-    }
-  }
-  released.clear();
-  if (r.created.empty()) return;
-  spatial.rebuild(ents);
-  first_update(r.created, false, {}, {});
-}
-
 }  // namespace skirmosim::state

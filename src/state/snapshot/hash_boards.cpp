@@ -200,7 +200,7 @@ void feed_evo_board(Feed& f, const EvoBoard& e) {
                attack_areas /* counts as content, never fed */, uppercut_counts, uppercuts, souls,
                witch_waves, cages, freed, spawn_gates, volleys, nets, poisons, furnaces, drills,
                armies, barrel_drops, first_hits, rings, rage_ghosts, snipe_last] = e;
-  if (e.empty()) return;
+  if (e.is_empty()) return;
   const auto unit_ticks = [&](const UnitTick& u) { unit_tick(f, u); };
   const auto one_id = [&](const EntityId& id) { f.id(id); };
   f.tag(tag_of("EVO1"));

@@ -1,0 +1,190 @@
+// The Status phase: everything that runs on a clock rather than on contact. Scheduled actions,
+// the hero and evolution timelines, status timers, buff pulses, lifetimes, the kamikaze drain
+// and the kings' wake-up.
+
+#include <algorithm>
+
+#include "combat/damage.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+using fixed::add;
+using fixed::mul;
+using fixed::sub;
+
+namespace {
+
+std::int32_t tick_len(const Calib& c) { return std::max(c.tick_ms, 1); }
+
+const BuffDef& slot_row(const BattleState& s, const BuffSlot& b) {
+  const BuffDef* d = status::slot_def(s.cards().buffs, b);
+  require(d != nullptr, "a buff slot names no row of the buff table");
+  return *d;
+}
+
+// A hit the unit's own clock deals it: reaches it hidden, and counts as its own.
+Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, true}; }
+
+}  // namespace
+
+void BattleState::phase_status() {
+  scratch.switched.clear();
+  if (!scheduled.empty()) fire_scheduled();
+  barrel_drops();
+  std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
+  lift_runs();
+  quest_runs();
+  fall_runs();
+  magic_runs();
+  siege_runs();
+  lane_runs();
+  if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove) soul_pass();
+  ramp_runs();
+  reroll_runs();
+  dismount_runs();
+  tomb_monsters();
+  hero_recharge();
+  if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
+  buff_pulses();
+  lifetimes();
+  kamikaze_drain();
+  wake_kings();
+}
+
+void BattleState::tick_status_timers() {
+  const Calib& c = calib();
+  const std::int32_t t = c.tick_ms;
+  for (const std::uint32_t i : ents.live_indices()) {
+    if (ents.hp[i] <= 0) continue;
+    ents.stun_ms[i] = std::max(sub(ents.stun_ms[i], t), 0);
+    ents.parry_ms[i] = std::max(sub(ents.parry_ms[i], t), 0);
+    ents.grounded_ms[i] = std::max(sub(ents.grounded_ms[i], t), 0);
+    for (BuffSlot& b : ents.buffs_of(i)) {
+      if (b.empty()) continue;
+      b.ms = sub(b.ms, t);
+      if (b.ms <= 0) b.clear();
+    }
+    std::optional<EnchantSlot>& en = ents.enchant[i];
+    if (!en) continue;
+    if (en->finish_ms >= 0) {
+      en->finish_ms = sub(en->finish_ms, t);
+      if (en->finish_ms <= 0) en.reset();
+    } else if (!ents.is_alive(en->source)) {
+      if (c.enchant_instigator_death == EnchantInstigatorDeath::EndsAtDeath) {
+        en.reset();
+      } else {
+        const auto& def = row(en->card).enchant;
+        en->finish_ms = def ? def->finish_ms : 0;
+        if (en->finish_ms <= 0) en.reset();
+      }
+    }
+  }
+}
+
+void BattleState::buff_pulses() {
+  const Calib& c = calib();
+  const std::int32_t t = c.tick_ms;
+  scratch.buff_heals.clear();
+  for (const std::uint32_t i : ents.live_indices()) {
+    if (ents.hp[i] <= 0) continue;
+    const EntityKind kind = ents.kind[i];
+    for (BuffSlot& b : ents.buffs_of(i)) {
+      if (b.empty() || b.pulse_amount == 0) continue;
+      const BuffDef& d = slot_row(*this, b);
+      if (entity::is_crown_tower(kind) && d.no_effect_to_crown_towers) continue;
+      const std::int32_t left = sub(b.pulse_ms, t);
+      if (left > 0) {
+        b.pulse_ms = left;
+        continue;
+      }
+      // Periods are added until the countdown is above 0 again; each one is a pulse.
+      const std::int32_t period = std::max(d.hit_frequency_ms, t);
+      require(period > 0, "a buff pulse period of 0 ms");
+      const std::int32_t n = add(fixed::neg(left) / period, 1);
+      b.pulse_ms = add(left, mul(n, period));
+      const std::int32_t a = mul(b.pulse_amount, n);
+      const EntityId id = ents.id_of(i);
+      if (a <= 0) {
+        scratch.buff_heals.push_back(combat::BuffHeal{id, fixed::neg(a), d.over_heal_pct});
+        continue;
+      }
+      std::int32_t amount = a;
+      if (kind == EntityKind::Building) {
+        amount = fixed::narrow<std::int32_t>(mul<std::int64_t>(a, d.building_pct) / 100);
+      } else if (entity::is_crown_tower(kind)) {
+        amount = b.crown_amount > 0 ? mul(b.crown_amount, n)
+                                    : combat::crown_share(a, d.crown_pct, c.crown_rounding);
+      }
+      if (amount > 0) dmg.hits.push_back(Hit{id, amount, b.reach_hidden, false});
+    }
+  }
+}
+
+void BattleState::lifetimes() {
+  const Calib& c = calib();
+  const std::int32_t tl = tick_len(c);
+  for (const std::uint32_t i : ents.live_indices()) {
+    if (lifetime_ms.size() <= i) lifetime_ms.resize(i + 1);
+    if (lifetime_acc.size() <= i) lifetime_acc.resize(i + 1, 0);
+    if (c.stun_pauses_building_lifetime && ents.stun_ms[i] > 0) continue;
+    const card::CardDef& d = row(ents.card[i]);
+    if (d.evo && d.evo->drill) {
+      const EntityId id = ents.id_of(i);
+      const auto run = std::find_if(evo.drills.begin(), evo.drills.end(),
+                                    [&](const DrillRun& r) { return r.id == id; });
+      if (run != evo.drills.end() && run->under_at > 0 && run->under_at < tick) {
+        const std::uint32_t hidden = static_cast<std::uint32_t>(d.evo->drill->hide_ms / tl);
+        if (tick <= add(add(run->under_at, hidden), 19u)) continue;
+      }
+    }
+    std::optional<std::int32_t>& life = lifetime_ms[i];
+    const bool expiry =
+        c.lifetime_hp_decay == LifetimeDecay::ExpiryHit ||
+        (ents.kind[i] == EntityKind::Troop && c.troop_lifetime == TroopLifetime::ExpiryAtLifetime);
+    if (expiry) {
+      if (!life) continue;
+      *life = sub(*life, c.tick_ms);
+      if (*life > 0) continue;
+      dmg.hits.push_back(own_hit(ents.id_of(i), add(ents.hp[i], ents.shield[i])));
+      life.reset();
+      continue;
+    }
+    if (ents.deploy_ms[i] > 0) continue;
+    const auto drain = lifetime_drain_per_tick(i);
+    if (!drain) continue;
+    const std::int32_t acc = add(lifetime_acc[i], *drain);
+    lifetime_acc[i] = acc % 100;
+    if (acc / 100 >= 1) dmg.hits.push_back(own_hit(ents.id_of(i), acc / 100));
+  }
+}
+
+void BattleState::kamikaze_drain() {
+  const Calib& c = calib();
+  if (c.kamikaze_time == KamikazeTime::NotTaken) return;
+  for (const std::uint32_t i : ents.live_indices()) {
+    const std::uint32_t from = ents.kamikaze_from[i];
+    if (from == 0 || from > tick) continue;
+    const std::int32_t k = row(ents.card[i]).kamikaze_time_ms;
+    std::int32_t amount = std::max(
+        fixed::narrow<std::int32_t>(mul<std::int64_t>(c.tick_ms, ents.max_hp[i]) / std::max(k, 1)),
+        1);
+    if (c.kamikaze_time == KamikazeTime::FlatDrainThenExpire &&
+        static_cast<std::int64_t>(tick - from) + 1 >= k / tick_len(c))
+      amount = add(ents.hp[i], ents.shield[i]);
+    dmg.hits.push_back(own_hit(ents.id_of(i), amount));
+  }
+}
+
+void BattleState::wake_kings() {
+  const Calib& c = calib();
+  for (std::size_t s = 0; s < 2; ++s) {
+    const std::optional<EntityId>& king = towers[s][0];
+    if (standing(king) && ents.stun_ms[king->index] > 0 && c.stun_pauses_king_activation) continue;
+    if (!king_wake_ms[s]) continue;
+    king_wake_ms[s] = add(*king_wake_ms[s], c.tick_ms);
+    if (*king_wake_ms[s] >= c.king_activate_time_ms) king_active[s] = true;
+  }
+}
+
+}  // namespace skirmosim::state
