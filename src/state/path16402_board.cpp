@@ -4,7 +4,7 @@
 
 #include "state/held.hpp"
 #include "state/path16402_steps.hpp"
-#include "state/snapshot/spell_refs.hpp"
+#include "spell/definitions.hpp"
 
 namespace skirmosim::state::p16402 {
 

@@ -7,7 +7,7 @@
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/phases/effects.hpp"
-#include "state/snapshot/spell_refs.hpp"
+#include "spell/definitions.hpp"
 
 namespace skirmosim::state {
 

@@ -16,7 +16,7 @@
 #include "state/snapshot/codec_entities.hpp"
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/load.hpp"
-#include "state/snapshot/spell_refs.hpp"
+#include "spell/definitions.hpp"
 
 namespace {
 
