@@ -25,6 +25,7 @@
 #include "path.hpp"
 #include "path16402.hpp"
 #include "result.hpp"
+#include "spell/outputs.hpp"
 #include "state/boards.hpp"
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
@@ -160,6 +161,8 @@ struct Scratch {
   std::vector<combat::AreaRelease> area_releases;
   std::vector<combat::UnitRelease> unit_releases;
   combat::HopList hops;
+  spell::ReleaseOutputs spell_out;                  // of the spell step
+  std::vector<spell::CloneRequest> clone_requests;  // made at the end of the Reap phase
   ReapScratch reap;
   std::vector<std::uint32_t> first_kept;    // the units a first update steps
   std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
@@ -327,8 +330,7 @@ struct BattleState {
   Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
                       std::int32_t level, std::int32_t x, std::int32_t y);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
-  // The spells a card's spell shape or area puts at a point. Only the card's level is checked;
-  // nothing is put on the board.
+  // The spells a card's spell shape or area puts at a point; nothing is put on the board.
   Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
                                          Vec2 at) const;
 
@@ -453,11 +455,25 @@ struct BattleState {
   void uppercut_runs() {}
   void net_runs() {}
   void spin_runs() {}
-  void step_spells() {}
+  void step_spells();
+  // Puts each live captive of a capture roll on its point.
+  void move_captives(std::span<const std::pair<EntityId, Vec2>> moves);
+  // Timetabled units that came due, queued by their way of arriving.
+  void release_scheduled(std::span<const spell::ScheduledRelease> due);
+  void release_fuse_end(const spell::FuseEnd& f);
+  // Where the units of a container bursting at (x, y) appear.
+  Vec2 container_burst_point(Team team, std::int32_t x, std::int32_t y) const;
+  void poison_dart_hit(const combat::AreaRelease& a, const card::DartPoisonDef& def);
+  void poison_pass_for(std::size_t /*run*/) {}
+  Vec2 scheduled_point(Team /*team*/, std::int32_t x, std::int32_t y,
+                       const card::SpawnOffset& /*offset*/, bool /*flying*/) const {
+    return {x, y};
+  }
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
   void poison_runs() {}
-  void release_areas(std::span<const combat::AreaRelease> /*areas*/) {}
+  // Areas that landings released: attached areas, dart poison and the card's own cast.
+  void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
   void tether_pulses() {}

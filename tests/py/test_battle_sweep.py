@@ -99,8 +99,11 @@ def play(seed, roster, names):
         rows = b.step(cmds, TICKS)
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick, names)
+        saved = json.loads(b.save())
         # Every hit queued during a tick has landed by the end of it.
-        assert json.loads(b.save())["dmg"] == {"hits": []}
+        assert saved["dmg"] == {"hits": []}
+        # Every spell object ends, so the ones standing at a time stay few.
+        assert len(saved["spells"]) <= 64
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)
