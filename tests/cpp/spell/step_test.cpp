@@ -392,4 +392,41 @@ TEST(SpellStep, SpawnAreaPulsesStartOneTickIntoTheirPeriod) {
   EXPECT_EQ(t.s.effects.buffs[0].first_pulse_ms, 350);
 }
 
+TEST(SpellStep, ARollLandsByTheFirstStepLaw) {
+  struct Case {
+    RollFirstStep law;
+    std::int32_t range;
+    bool stays;     // after the landing step
+    bool released;  // its unit was put down on landing
+  };
+  const Case cases[] = {{RollFirstStep::TickAfterLanding, 36000, true, false},
+                        {RollFirstStep::HitOnLandingTickStepAfter, 36000, true, false},
+                        {RollFirstStep::OnLandingTick, 36000, true, false},
+                        // Nothing to roll: the unit comes down where it lands.
+                        {RollFirstStep::HitOnLandingTickStepAfter, 0, false, true},
+                        {RollFirstStep::OnLandingTick, 0, false, true}};
+  for (const Case& c : cases) {
+    Start st;
+    st.calib.roll_first_step = c.law;
+    Table t(st);
+    SpellShape::Rolling r;
+    r.airborne_speed = 1000;
+    r.airborne_min_distance = 9000;
+    r.speed = 100;
+    r.range = c.range;
+    r.half_width = r.half_depth = 9000;
+    r.hit = enemy_hit(100, 0);
+    r.spawn = card::SpawnDef{catalogue().knight, 1, 0, std::nullopt};
+    CardDef row = spell_row("Barrel", 3, r);
+    const std::uint16_t card = t.add(row);
+    t.s.spells = t.cast(card);
+    t.step();  // lands: 9000 subtiles in one step
+    EXPECT_EQ(!t.s.spells.empty(), c.stays) << static_cast<int>(c.law);
+    EXPECT_EQ(!t.out.units.empty(), c.released) << static_cast<int>(c.law);
+    if (c.stays) {
+      EXPECT_TRUE(std::holds_alternative<motion::Rolling>(t.s.spells[0].motion));
+    }
+  }
+}
+
 }  // namespace
