@@ -128,33 +128,50 @@ TEST(Roll, TouchByHitShapeLaw) {
 }
 
 TEST(Roll, PushesByLawAndDirection) {
-  // A Blue roll stepping 3,600 from P meets a unit at P + (3,000, 9,000) with radius 9,000; its
-  // centre met the unit at P.y (the clamp of 9,000 - 4,500 - 9,000 into [0, 3,600]).
+  // A roll stepping 3,600 from P meets a unit of radius 9,000 at P + (3,000, 9,000) along its
+  // forward axis; its centre met the unit at P.y (the clamp of 9,000 - 4,500 - 9,000 into
+  // [0, 3,600]). At P + (3,000, 15,000) the clamp is 1,500, inside the stretch.
   const Vec2 p = Field::at();
   const Vec2 u = Field::at(3000, 9000);
+  const Vec2 red_u = Field::at(3000, -9000);
+  const Vec2 deep = Field::at(3000, 15000);
   struct Case {
     KnockLaw law;
     RollDirection dir;
+    Team team;
+    Vec2 at;
     Knock want;
   };
+  const Team B = Team::Blue, R = Team::Red;
   const std::vector<Case> cases = {
-      {KnockLaw::Client16402, RollDirection::RadialFromCentre,
-       knock::Push{{}, {p.x / 18, p.y / 18}, 100, Team::Blue, false}},
-      {KnockLaw::Client16402, RollDirection::TravelDirection,
-       knock::Push{{}, {u.x / 18, u.y / 18 - 1}, 100, Team::Blue, false}},
-      {KnockLaw::Client16402, RollDirection::RadialFromContactPoint,
-       knock::Push{{}, {p.x / 18, u.y / 18 - (500 + 475)}, 100, Team::Blue, false}},
-      {KnockLaw::Client16402, RollDirection::RadialFromTickEndCentre,
-       knock::Push{{}, {p.x / 18, (p.y + 3600) / 18}, 100, Team::Blue, false}},
-      {KnockLaw::FixedDistance, RollDirection::RadialFromCentre,
+      {KnockLaw::Client16402, RollDirection::RadialFromCentre, B, u,
+       knock::Push{{}, {p.x / 18, p.y / 18}, 100, B, false}},
+      {KnockLaw::Client16402, RollDirection::RadialFromCentre, B, deep,
+       knock::Push{{}, {p.x / 18, (p.y + 1500) / 18}, 100, B, false}},
+      {KnockLaw::Client16402, RollDirection::TravelDirection, B, u,
+       knock::Push{{}, {u.x / 18, u.y / 18 - 1}, 100, B, false}},
+      {KnockLaw::Client16402, RollDirection::TravelDirection, R, red_u,
+       knock::Push{{}, {red_u.x / 18, red_u.y / 18 + 1}, 100, R, false}},
+      {KnockLaw::Client16402, RollDirection::RadialFromContactPoint, B, u,
+       knock::Push{{}, {p.x / 18, u.y / 18 - (500 + 475)}, 100, B, false}},
+      {KnockLaw::Client16402, RollDirection::RadialFromTickEndCentre, B, u,
+       knock::Push{{}, {p.x / 18, (p.y + 3600) / 18}, 100, B, false}},
+      {KnockLaw::FixedDistance, RollDirection::RadialFromCentre, B, u,
        knock::Displacement{{}, {569, 1707}}},
-      {KnockLaw::FixedDistance, RollDirection::TravelDirection, knock::Displacement{{}, {0, 1800}}},
-      {KnockLaw::FixedDistance, RollDirection::RadialFromContactPoint,
+      {KnockLaw::FixedDistance, RollDirection::RadialFromCentre, B, deep,
+       knock::Displacement{{}, {390, 1757}}},
+      {KnockLaw::FixedDistance, RollDirection::RadialFromCentre, R, red_u,
+       knock::Displacement{{}, {569, -1707}}},
+      {KnockLaw::FixedDistance, RollDirection::TravelDirection, B, u,
+       knock::Displacement{{}, {0, 1800}}},
+      {KnockLaw::FixedDistance, RollDirection::RadialFromContactPoint, B, u,
        knock::Displacement{{}, {303, 1774}}},
-      {KnockLaw::FixedDistance, RollDirection::RadialFromTickEndCentre,
+      {KnockLaw::FixedDistance, RollDirection::RadialFromTickEndCentre, B, u,
        knock::Displacement{{}, {874, 1573}}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "direction " << static_cast<int>(c.dir) << " at " << c.at.x << "," << c.at.y);
     Start st;
     if (c.law == KnockLaw::FixedDistance) {
       st.calib.knock_law = c.law;
@@ -165,15 +182,16 @@ TEST(Roll, PushesByLawAndDirection) {
     card::SpellShape::Rolling shape = rolling(100);
     shape.hit.knockback = card::KnockbackDef{1800, false};
     Roll f(shape, st);
-    const std::uint32_t slot = f.put(Team::Red, u, f.melee);
-    f.put(Team::Red, Field::at(0, 3000), f.melee, 1000, EntityKind::Building);  // never pushed
+    const Team foe = c.team == B ? R : B;
+    const std::uint32_t slot = f.put(foe, c.at, f.melee);
+    f.put(foe, ahead(c.team, p, 0, 3000), f.melee, 1000, EntityKind::Building);  // never pushed
     f.pos = p;
-    f.call(Team::Blue, 100, 9000);
+    f.call(c.team, 100, 9000);
     EXPECT_EQ(f.s.dmg.hits.size(), 2u);
-    ASSERT_EQ(f.s.effects.knocks.size(), 1u) << static_cast<int>(c.dir);
+    ASSERT_EQ(f.s.effects.knocks.size(), 1u);
     Knock want = c.want;
     std::visit([&](auto& k) { k.id = f.s.ents.id_of(slot); }, want);
-    EXPECT_EQ(f.s.effects.knocks[0], want) << static_cast<int>(c.dir);
+    EXPECT_EQ(f.s.effects.knocks[0], want);
   }
 }
 
@@ -234,8 +252,11 @@ TEST(Roll, DegenerateRollsEndWithoutFaulting) {
     Roll f(shape);
     f.pos = Field::at();
     EXPECT_THROW(f.call(Team::Blue, 100, 9000), Fault);
-    f.s.config.calib.rolling_hit_shape = RollHitShape::RectContainsCentre;
-    EXPECT_NO_THROW(f.call(Team::Blue, 100, 9000));
+    for (const RollHitShape law :
+         {RollHitShape::RectContainsCentre, RollHitShape::RectVsCircleEdge}) {
+      f.s.config.calib.rolling_hit_shape = law;
+      EXPECT_NO_THROW(f.call(Team::Blue, 100, 9000));
+    }
   }
 }
 
