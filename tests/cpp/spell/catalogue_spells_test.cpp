@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,37 @@ TEST(CatalogueSpells, ACloneAreaAsksForCopiesOfOwnTroopsOnly) {
   std::vector<std::uint32_t> asked;
   for (const auto& r : s.scratch.clone_requests) asked.push_back(r.unit.index);
   EXPECT_EQ(asked, std::vector<std::uint32_t>{p.slots[0]});
+}
+
+// Whether the slot wears a buff of the row.
+bool wears(const BattleState& s, std::uint32_t slot, std::uint16_t buff) {
+  for (const BuffSlot& b : s.ents.buffs_of(slot))
+    if (b.id == buff + 1) return true;
+  return false;
+}
+
+TEST(CatalogueSpells, CatchesAndLasersHangTheirSelectorsBuffsOnEnemies) {
+  struct Buffed {
+    const char* spell;
+    std::size_t tier;  // the selector's buff a lone unit gets
+  };
+  for (const Buffed& k : {Buffed{"Vines", 0}, Buffed{"DarkMagic", 0}}) {
+    SCOPED_TRACE(k.spell);
+    const Case c{k.spell, {X, Y}, {{Team::Red, {X, Y}}, {Team::Blue, {X, Y - 60000}}}, 1, {0}};
+    Played p = play(c);
+    const BattleState& s = *p.b.state;
+    const card::StrikeDef& d =
+        *s.row(p.play.card).spell->shape.get_if<card::SpellShape::Strikes>()->def;
+    ASSERT_TRUE(d.selector);
+    const std::uint16_t buff = (*d.selector)->buffs.at(k.tier).buff;
+    std::array<bool, 2> worn{};
+    for (int t = 0; t < 80 && !(worn[0] && worn[1]); ++t) {
+      ASSERT_TRUE(step(p.b, {}, 1).rows.ok());
+      for (std::size_t u = 0; u < 2; ++u) worn[u] = worn[u] || wears(s, p.slots[u], buff);
+    }
+    EXPECT_TRUE(worn[0]);
+    EXPECT_FALSE(worn[1]);
+  }
 }
 
 }  // namespace
