@@ -27,7 +27,9 @@ Vec2 fly(const state::Calib& c, Team team, Vec2 pos, Vec2 aim, Vec2& frac, std::
   }
   frac = {};
   if (step / 18 <= 0) return aim;
-  return path::advance_client(pos.x, pos.y, aim.x, aim.y, step / 18, team == Team::Red);
+  const Vec2 next = path::advance_client(pos.x, pos.y, aim.x, aim.y, step / 18, team == Team::Red);
+  // A step shorter than the native grid's diagonal can truncate to no move at all.
+  return next == pos ? aim : next;
 }
 
 enum class BombClass : std::uint8_t { WithUnits, WithoutUnits, Other };

@@ -207,4 +207,21 @@ TEST(CatalogueSpells, CatchesAndLasersHangTheirSelectorsBuffsOnEnemies) {
   }
 }
 
+TEST(CatalogueSpells, AGraveyardRaisesItsTimetabledUnitsAroundItsPoint) {
+  const Case c{"Graveyard", {X, Y}, {}, 100, {}};
+  Played p = play(c);
+  const BattleState& s = *p.b.state;
+  const auto& table = s.row(p.play.card).spell->shape.get_if<card::SpellShape::ScheduledArea>();
+  ASSERT_NE(table, nullptr);
+  const std::uint16_t unit = table->schedule.front().unit;
+  std::int32_t raised = 0;
+  for (std::uint32_t i = 0; i < s.ents.len(); ++i)
+    if (s.ents.alive[i] && s.ents.card[i] == unit && s.ents.team[i] == Team::Blue &&
+        s.ents.pos[i].dist2({X, Y}) < std::int64_t{90000} * 90000)
+      ++raised;
+  // Entries are due from 2.2 s on, one every half second or so.
+  EXPECT_GE(raised, 2);
+  EXPECT_EQ(s.spells.size(), 1u);  // the area lasts ten seconds
+}
+
 }  // namespace

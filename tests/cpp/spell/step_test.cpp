@@ -429,4 +429,19 @@ TEST(SpellStep, ARollLandsByTheFirstStepLaw) {
   }
 }
 
+TEST(SpellStep, ABoltTooSlowForTheNativeGridArrivesRatherThanHang) {
+  Table t;
+  SpellShape::Projectile p;
+  p.speed = 1;  // one native unit a tick, which truncates to nothing on a diagonal
+  p.hit = enemy_hit(100, 9000);
+  p.waves = 1;
+  t.s.spells = t.cast(t.add_spell("Crawl", p));
+  int steps = 0;
+  while (!t.s.spells.empty() && steps < 1000) {
+    t.step();
+    ++steps;
+  }
+  EXPECT_TRUE(t.s.spells.empty());
+}
+
 }  // namespace
