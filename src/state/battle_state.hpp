@@ -25,6 +25,7 @@
 #include "path.hpp"
 #include "path16402.hpp"
 #include "result.hpp"
+#include "spell/outputs.hpp"
 #include "state/boards.hpp"
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
@@ -163,6 +164,8 @@ struct Scratch {
   std::vector<combat::AreaRelease> area_releases;
   std::vector<combat::UnitRelease> unit_releases;
   combat::HopList hops;
+  spell::ReleaseOutputs spell_out;                  // of the spell step
+  std::vector<spell::CloneRequest> clone_requests;  // made at the end of the Reap phase
   ReapScratch reap;
   std::vector<std::uint32_t> first_kept;    // the units a first update steps
   std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
@@ -179,7 +182,6 @@ struct Scratch {
   ScheduledScratch scheduled_run;
   std::vector<EntityId> late_casts;  // heroes whose waited press casts after the move
   // Units the end of the Reap phase makes, and the bodies their first steps meet.
-  std::vector<CloneRequest> clone_requests;
   std::vector<EvoCopyRequest> evo_copies;
   std::vector<SpectralToMake> spectrals;
   std::vector<move16402::Body> spectral_blockers;
@@ -368,8 +370,7 @@ struct BattleState {
   Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
                       std::int32_t level, std::int32_t x, std::int32_t y);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
-  // The spells a card's spell shape or area puts at a point. Only the card's level is checked;
-  // nothing is put on the board.
+  // The spells a card's spell shape or area puts at a point; nothing is put on the board.
   Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
                                          Vec2 at) const;
 
@@ -528,7 +529,6 @@ struct BattleState {
   void net_runs();
   // The spin strike step: enemies reached, the spin's blows and the end of the run.
   void spin_runs();
-  void step_spells() {}
   // Appends to the spell list the area `part` of a row's ability, hung on `parent` at `pos`.
   void attached_area(Team /*team*/, std::uint16_t /*card*/, std::int32_t /*level*/,
                      EntityId /*parent*/, Vec2 /*pos*/, std::uint8_t /*part*/) {}
@@ -539,7 +539,17 @@ struct BattleState {
   void poison_pass_for(std::size_t run);
   // One poisoning shot of the row's dart on the struck unit.
   void poison_shot(EntityId struck, std::uint16_t card, std::int32_t level, Team team);
-  void release_areas(std::span<const combat::AreaRelease> /*areas*/) {}
+  void step_spells();
+  // Puts each live captive of a capture roll on its point.
+  void move_captives(std::span<const std::pair<EntityId, Vec2>> moves);
+  // Timetabled units that came due, queued by their way of arriving.
+  void release_scheduled(std::span<const spell::ScheduledRelease> due);
+  void release_fuse_end(const spell::FuseEnd& f);
+  // Where the units of a container bursting at (x, y) appear.
+  Vec2 container_burst_point(Team team, std::int32_t x, std::int32_t y) const;
+  void poison_dart_hit(const combat::AreaRelease& a, const card::DartPoisonDef& def);
+  // Areas that landings released: attached areas, dart poison and the card's own cast.
+  void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
   // Every tether's pulse of this tick, queued as hits before the tick's hits land.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "spell/definitions.hpp"
 #include "state/held.hpp"
 #include "state/path16402_steps.hpp"
-#include "state/snapshot/spell_refs.hpp"
 
 namespace skirmosim::state::p16402 {
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "formation.hpp"
+#include "spell/cast.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {
@@ -58,11 +59,9 @@ Result<std::int32_t> tower_hp_multiplier(const Calib& c, const card::CardDb& car
   return tower_multiplier(c, c.tower_hp_pct, king, level);
 }
 
-Result<std::vector<Spell>> BattleState::cast_spells(Team, std::uint16_t card, std::int32_t level,
-                                                    Vec2) const {
-  auto m = cards().level_multiplier(card, level);
-  if (!m.ok()) return std::move(m).take_error();
-  return std::vector<Spell>{};
+Result<std::vector<Spell>> BattleState::cast_spells(Team team, std::uint16_t card,
+                                                    std::int32_t level, Vec2 at) const {
+  return spell::cast({cards(), calib(), &arena(), team, card, level, tick}, at.x, at.y);
 }
 
 Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int32_t level,

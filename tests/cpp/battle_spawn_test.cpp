@@ -132,10 +132,13 @@ TEST(BattleSpawnPhase, MakesTheQueueRealAndTimesTheBlows) {
   s.spawn_queue.push_back(tunnel);
   s.phase_spawn();
   EXPECT_TRUE(s.spawn_queue.empty());
-  ASSERT_EQ(s.spells.size(), 2u);
+  // Both blows, then the spell card's own area at its point.
+  ASSERT_EQ(s.spells.size(), 3u);
   EXPECT_EQ(std::get<motion::Flight>(s.spells[0].motion).delay_ms, 300);
   EXPECT_EQ(std::get<motion::Flight>(s.spells[1].motion).delay_ms, 100);
   EXPECT_EQ(s.spells[0].damage, 200);
+  EXPECT_EQ(std::get<motion::Area>(s.spells[2].motion).pos, e.pos);
+  EXPECT_EQ(s.spells[2].card, bolt);
   // One extra tick for the deploy area; one more for a unit an ability made.
   EXPECT_EQ(s.ents.deploy_ms[6], 1050);
   EXPECT_EQ(s.ents.deploy_ms[7], 1100);

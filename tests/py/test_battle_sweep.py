@@ -147,6 +147,8 @@ def play(seed, roster, names, evolved=(), steps=STEPS):
         assert saved["dmg"] == {"hits": []}
         check_cages(saved)
         kings = check_clocks(saved, kings)
+        # Every spell object ends, so the ones standing at a time stay few.
+        assert len(saved["spells"]) <= 64
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)

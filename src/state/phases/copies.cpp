@@ -54,9 +54,9 @@ void BattleState::make_copy(std::uint32_t slot) {
 void BattleState::materialise_clones() {
   const Calib& c = calib();
   const std::int32_t t = std::max(1, c.tick_ms);
-  std::vector<CloneRequest>& list = scratch.clone_requests;
+  std::vector<spell::CloneRequest>& list = scratch.clone_requests;
   for (std::size_t r = 0; r < list.size(); ++r) {
-    const CloneRequest q = list[r];
+    const spell::CloneRequest q = list[r];
     if (!ents.is_alive(q.unit)) continue;
     const auto& spell = row(q.card).spell;
     const auto* clone = spell ? std::get_if<card::SpellShape::Clone>(&spell->shape) : nullptr;

@@ -11,14 +11,6 @@
 
 namespace skirmosim::state {
 
-// A unit a clone area asks to copy, at the Clone's level, with the Clone's card row.
-struct CloneRequest {
-  EntityId unit;
-  std::int32_t level = 0;
-  std::uint16_t card = card::NO_ROW;
-  friend bool operator==(const CloneRequest&, const CloneRequest&) = default;
-};
-
 // A copy an evolved unit's hit asked for.
 struct EvoCopyRequest {
   EntityId source;

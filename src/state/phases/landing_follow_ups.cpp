@@ -5,9 +5,9 @@
 
 #include "combat/damage.hpp"
 #include "fixed.hpp"
+#include "spell/definitions.hpp"
 #include "state/battle_state.hpp"
 #include "state/phases/effects.hpp"
-#include "state/snapshot/spell_refs.hpp"
 
 namespace skirmosim::state {
 

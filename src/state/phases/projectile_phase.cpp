@@ -113,9 +113,20 @@ void BattleState::phase_projectile() {
   net_runs();
   spin_runs();
   step_spells();
+  spell::ReleaseOutputs& out = sc.spell_out;
+  move_captives(out.captive_moves);
   release_units(sc.unit_releases);
+  release_units(out.units);
+  release_scheduled(out.scheduled);
+  spells.insert(spells.end(), std::make_move_iterator(out.spells.begin()),
+                std::make_move_iterator(out.spells.end()));
   poison_runs();
   release_areas(sc.area_releases);
+  projectiles.insert(projectiles.end(), std::make_move_iterator(out.projectiles.begin()),
+                     std::make_move_iterator(out.projectiles.end()));
+  for (const spell::FuseEnd& f : out.fuse_ends) release_fuse_end(f);
+  sc.clone_requests.insert(sc.clone_requests.end(), out.clones.begin(), out.clones.end());
+  out.clear();
 }
 
 }  // namespace skirmosim::state

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "state/snapshot/spell_refs.hpp"
+#include "spell/definitions.hpp"
 #include "status.hpp"
 
 namespace skirmosim::state::snapshot {

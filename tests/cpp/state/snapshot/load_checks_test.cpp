@@ -13,10 +13,10 @@
 
 #include "json/codec.hpp"
 #include "load_support.hpp"
+#include "spell/definitions.hpp"
 #include "state/snapshot/codec_entities.hpp"
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/load.hpp"
-#include "state/snapshot/spell_refs.hpp"
 
 namespace {
 

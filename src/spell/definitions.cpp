@@ -1,4 +1,4 @@
-#include "state/snapshot/spell_refs.hpp"
+#include "spell/definitions.hpp"
 
 namespace skirmosim::spell {
 
