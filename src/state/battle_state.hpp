@@ -29,6 +29,7 @@
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
+#include "state/mechanics/ability_buttons.hpp"
 #include "state/path16402_pass.hpp"
 #include "state/phases/death_spawn.hpp"
 #include "state/phases/effects.hpp"
@@ -360,9 +361,42 @@ struct BattleState {
   Refusable<Play> resolve_play(std::uint8_t team, std::size_t slot) const;
   std::array<std::int32_t, HAND_SIZE> hand_costs(Team team) const;
   Refusable<Vec2> deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x, std::int32_t y);
-  // A hero-button press: no button has a hero, so every press is refused.
-  Refusable<EntityId> press_ability_button(Team team, std::uint64_t button);
+  // ---- ability buttons, presses and firing ----
+  // The row a button stands for: the hero form of a hero entry, or the champion card.
+  std::optional<std::uint16_t> button_hero_card(Team team, std::uint64_t button) const;
+  // That row's ability; none when the button resolves to no row or the row has none.
+  const card::AbilityDef* button_ability(Team team, std::uint64_t button) const;
+  // The index in hero_units of the newest live unit answering the hero card.
+  std::optional<std::size_t> newest_hero(Team team, std::uint16_t hero_card) const;
+  DeployCheck button_verdict(Team team, std::uint64_t button) const;
   DeployCheck check_ability_button(Team team, std::uint64_t button) const;
+  // Pays and schedules the ability, or queues the press under the side's command delay.
+  Refusable<EntityId> press_ability_button(Team team, std::uint64_t button);
+  std::vector<AbilityButton> ability_buttons(Team team) const;
+  // The cast hold of a pressed ability, when its cast starts.
+  void start_ability(EntityId hero);
+  // Drops the hero units that died and gives back the charges that are due.
+  void hero_recharge();
+  void fire_ability(EntityId hero);
+  void fire_instant(std::uint32_t slot, const card::AbilityDef& a);
+  void level_up(std::uint32_t slot, const card::AbilityEffect::LevelUp& up);
+  void buff_hero(std::uint32_t slot, const BuffApply& b);
+  // The level of a unit the hero's ability puts down: the hero's own, checked for that row.
+  std::int32_t ability_unit_level(std::uint32_t hero, std::uint16_t unit) const;
+  std::optional<EntityId> chain_pick(std::uint32_t /*slot*/, std::int32_t /*reach*/,
+                                     std::span<const EntityId> /*skip*/) const {
+    return std::nullopt;
+  }
+  std::optional<EntityId> warp_pick(std::uint32_t /*slot*/) const { return std::nullopt; }
+  void release(PendingSpawn /*unit*/) {}
+  Vec2 ability_building_point(Team /*team*/, std::int32_t x, std::int32_t y, std::int32_t /*rel_x*/,
+                              std::int32_t /*rel_y*/, std::uint16_t /*card*/) const {
+    return Vec2{x, y};
+  }
+  Vec2 scheduled_point(Team /*team*/, std::int32_t x, std::int32_t y,
+                       const card::SpawnOffset& /*offset*/, bool /*flying*/) const {
+    return Vec2{x, y};
+  }
 
   // ---- deploy point ----
   Vec2 resolve_point_judged(std::uint8_t team, std::uint16_t card, std::int32_t x, std::int32_t y,
@@ -546,6 +580,20 @@ Result<std::int32_t> tower_hp_multiplier(const Calib& c, const card::CardDb& car
                                          std::uint16_t row, bool king, std::int32_t level);
 // Greatest common divisor by Euclid (non-negative arguments).
 std::int64_t gcd64(std::int64_t a, std::int64_t b);
+
+}  // namespace skirmosim::state
+
+namespace skirmosim::spell {
+inline Result<state::Spell> attached_area(const card::CardDb& /*cards*/, std::int32_t /*tick_ms*/,
+                                          state::PulseAmount /*pulse*/, Team /*team*/,
+                                          std::uint16_t /*card*/, std::int32_t /*level*/,
+                                          EntityId /*parent*/, Vec2 /*pos*/,
+                                          std::uint8_t /*part*/) {
+  return err("no ability areas");
+}
+}  // namespace skirmosim::spell
+
+namespace skirmosim::state {
 
 // The arguments of a reset, as the binding layer converts them.
 struct ResetArgs {

@@ -57,7 +57,7 @@ Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
         const auto k = static_cast<std::size_t>(c.slot);
         if (k < hand.size() && hand[k] != NO_ROW) r.card_id = id_of(card_ids, hand[k]);
       } else {
-        const auto buttons = ability_buttons(s, side);
+        const auto buttons = s.ability_buttons(side);
         const auto k = static_cast<std::size_t>(c.slot - HAND_SIZE);
         if (k < buttons.size()) r.card_id = id_of(card_ids, buttons[k].card);
       }
