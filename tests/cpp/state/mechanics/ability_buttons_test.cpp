@@ -256,6 +256,17 @@ TEST(AbilityButtons, AWarpIsNotReadyBeforeItsTimeNorWithoutATarget) {
   EXPECT_EQ(s.button_verdict(Team::Blue, 0).has_value(), !s.warp_pick(s.hero_units[0].id.index));
 }
 
+TEST(AbilityButtons, ADismountedHeroStillAnswersItsButtonAsItsWalker) {
+  Heroes h({"DarkPrince", "Archer", "Giant", "Knight"}, {2, 0, 0, 0});
+  BattleState& s = h.s();
+  const EntityId hero = h.put("DarkPrince_hero", Team::Blue, blue_spot());
+  s.fire_ability(hero);
+  ASSERT_NE(s.ents.card[hero.index], h.row("DarkPrince_hero"));
+  const auto rows = s.ability_buttons(Team::Blue);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].hero, hero);
+}
+
 TEST(HeroUnits, UpkeepDropsTheDeadAndKeepsTheOrder) {
   Heroes h({"Knight", "MiniIronclad", "Archer", "Giant"}, {2, 2, 0, 0});
   BattleState& s = h.s();

@@ -337,6 +337,68 @@ TEST(FireAbility, TheTetherTakesTheNearestBornMonsterTheLowerSlotOnATie) {
             (TetherRun{hero, late, k.def.monster, s.ents.level[hero.index], s.tick + 19}));
 }
 
+TEST(FireAbility, ATombMonsterWakesWholeShedsItsHideAndMarksItsTomb) {
+  Heroes h = plain();
+  BattleState& s = h.s();
+  const auto& k = kind_of<AbilityEffect::TombMonster>(s, h.row("Tombstone_hero"));
+  const EntityId tomb = h.put("Knight", Team::Blue, red_spot());
+  const EntityId monster = h.put(s.row(k.def.passive).name, Team::Blue, blue_spot());
+  s.warps.tombs.push_back(TombRun{Team::Blue, h.row("Tombstone_hero"), tomb, monster, s.tick,
+                                  std::nullopt, std::nullopt, false});
+  auto buffs = s.ents.buffs_of(monster.index);
+  for (const std::size_t k_slot : {0u, 2u}) {
+    buffs[k_slot].id = static_cast<std::uint16_t>(k.def.hide.buff + 1);
+    buffs[k_slot].ms = 3000;
+  }
+  s.ents.hp[monster.index] = 1;
+  s.fire_ability(monster);
+  const std::uint32_t i = monster.index;
+  EXPECT_EQ(s.ents.card[i], k.def.active);
+  const std::int32_t hp =
+      s.row(k.def.active).hitpoints * mult(s, k.def.active, s.ents.level[i]) / 100;
+  EXPECT_EQ(s.ents.hp[i], hp);
+  EXPECT_EQ(s.ents.max_hp[i], hp);
+  EXPECT_EQ(slot_with(s, monster, k.def.hide.buff), nullptr);
+  const BuffSlot* hold = slot_with(s, monster, k.def.hold.buff);
+  ASSERT_NE(hold, nullptr);
+  EXPECT_EQ(hold->ms, k.def.hold.time_ms);
+  EXPECT_EQ(s.warps.tombs[0].pressed, s.tick);
+}
+
+TEST(FireAbility, ALiftStartsAnAttackAtOnceOnATargetInItsInstantRange) {
+  for (const bool near : {true, false}) {
+    Heroes h = plain();
+    BattleState& s = h.s();
+    const std::uint16_t r = h.row("Wizard_hero");
+    const auto& k = kind_of<AbilityEffect::GroundToAir>(s, r);
+    const EntityId wiz = h.put("Wizard_hero", Team::Blue, blue_spot());
+    const Vec2 at = s.ents.pos[wiz.index];
+    const std::int32_t gap = near ? 0 : k.instant_range + 200000;
+    const EntityId foe = h.put("Knight", Team::Red, Vec2{at.x, at.y + gap});
+    s.ents.target[wiz.index] = foe;
+    s.fire_ability(wiz);
+    const std::int32_t tm = s.calib().tick_ms;
+    EXPECT_EQ(s.ents.attack_phase[wiz.index], near ? AttackPhase::Windup : AttackPhase::Idle);
+    EXPECT_EQ(s.ents.attack_ms[wiz.index], near ? std::max(s.row(r).hit_speed_ms - tm, tm) : 0);
+    EXPECT_NE(slot_with(s, wiz, k.buff.buff), nullptr);
+  }
+}
+
+TEST(FireAbility, ADecoyWarpArmsTheHerosNextShotAndAFlagMarksItsRun) {
+  Heroes h = plain();
+  BattleState& s = h.s();
+  const EntityId archer = h.put("EliteArcher_hero", Team::Blue, blue_spot());
+  s.fire_ability(archer);
+  EXPECT_EQ(s.ents.attack_seq[archer.index], 1);
+  EXPECT_EQ(s.warps.magic.back(),
+            (MagicRun{archer, Team::Blue, h.row("EliteArcher_hero"), s.tick}));
+  const EntityId flag = h.put("Goblins_hero", Team::Blue, red_spot());
+  s.warps.flags.push_back(FlagRun{flag, h.row("Goblins_hero"), s.tick, std::nullopt});
+  ++s.tick;
+  s.fire_ability(flag);
+  EXPECT_EQ(s.warps.flags.back().trigger, s.tick);
+}
+
 TEST(FireAbility, ARowWithoutAnAbilityFiresNothing) {
   Heroes h = plain();
   BattleState& s = h.s();
