@@ -120,3 +120,19 @@ def test_two_heroes_pressed_at_once_and_a_press_in_the_tick_the_hero_dies_never_
     rows = b.step([(0, 5, 0, 0), (0, 4, 0, 0)], 1)
     assert REASONS[rows[1][1]] in ("ABILITY_SPENT", "DUPLICATE_TEAM")
     run_to_end(b)
+
+
+def test_a_press_whose_delay_the_tick_range_cannot_hold_is_refused_before_anything_changes():
+    b = Battle(None, SLOTS)
+    b.set_command_delay_ticks(2**32 - 1, 0)
+    monk = IDS["Monk"]
+    d = [monk] + [IDS[n] for n in FILLER[:7]]
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(0, monk, 81000, 180000, -1)])
+    b.step([], 60)
+    assert REASONS[b.check_deploy(0, 4, 0, 0)] == "OK"
+    before = b.state_json()
+    with pytest.raises(ValueError) as info:
+        b.step([(0, 4, 0, 0)], 1)
+    assert str(info.value).startswith("Blue's command delay of 4294967295 ticks from tick")
+    assert b.state_json() == before
