@@ -215,7 +215,7 @@ void BattleState::start_ability(EntityId hero) {
   const bool drop = (a->cast_ms == 0 && c.press_route != PressRoute::Kept) ||
                     (a->cast_ms > 0 && c.held_press_route != HeldPressRoute::Kept);
   const bool dash_kept =
-      e.is<AbilityEffect::DashChain>() && c.press_route == PressRoute::Client15535ReplannedWithDash;
+      e.is<AbilityEffect::DashChain>() && c.press_route != PressRoute::Client15535ReplannedWithDash;
   if (drop && !ents.flying[slot] && !dash_kept) ents.route[slot].clear();
   std::int32_t hold = ms_floored(a->cast_ms, c.tick_ms);
   if (const auto* d = e.get_if<AbilityEffect::Deflect>())

@@ -267,6 +267,31 @@ TEST(AbilityButtons, ADismountedHeroStillAnswersItsButtonAsItsWalker) {
   EXPECT_EQ(rows[0].hero, hero);
 }
 
+TEST(AbilityButtons, AnInstantCastDropsTheRouteByThePressLaw) {
+  struct Case {
+    const char* row;
+    PressRoute law;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"Knight_hero", PressRoute::Kept, false},
+      {"Knight_hero", PressRoute::Client15535Replanned, true},
+      {"GildedKnight", PressRoute::Client15535Replanned, false},
+      {"GildedKnight", PressRoute::Client15535ReplannedWithDash, true},
+      {"Balloon_hero", PressRoute::Client15535Replanned, false},  // a flyer keeps its route
+  };
+  for (const Case& c : cases) {
+    Heroes h({"Knight", "GildedKnight", "Balloon", "Archer"}, {2, 0, 2, 0});
+    BattleState& s = h.s();
+    ASSERT_EQ(s.row(h.row(c.row)).ability->cast_ms, 0) << c.row;
+    s.config.calib.press_route = c.law;
+    const EntityId hero = h.put(c.row, Team::Blue, blue_spot());
+    s.ents.route[hero.index] = {Vec2{1, 2}};
+    s.start_ability(hero);
+    EXPECT_EQ(s.ents.route[hero.index].empty(), c.dropped) << c.row;
+  }
+}
+
 TEST(HeroUnits, UpkeepDropsTheDeadAndKeepsTheOrder) {
   Heroes h({"Knight", "MiniIronclad", "Archer", "Giant"}, {2, 2, 0, 0});
   BattleState& s = h.s();
