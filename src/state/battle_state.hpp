@@ -31,6 +31,7 @@
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
 #include "state/mechanics/emission.hpp"
+#include "state/mechanics/ability_buttons.hpp"
 #include "state/path16402_pass.hpp"
 #include "state/phases/copies.hpp"
 #include "state/phases/death_spawn.hpp"
@@ -402,9 +403,28 @@ struct BattleState {
   Refusable<Play> resolve_play(std::uint8_t team, std::size_t slot) const;
   std::array<std::int32_t, HAND_SIZE> hand_costs(Team team) const;
   Refusable<Vec2> deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x, std::int32_t y);
-  // A hero-button press: no button has a hero, so every press is refused.
-  Refusable<EntityId> press_ability_button(Team team, std::uint64_t button);
+  // ---- ability buttons, presses and firing ----
+  // The row a button stands for: the hero form of a hero entry, or the champion card.
+  std::optional<std::uint16_t> button_hero_card(Team team, std::uint64_t button) const;
+  // That row's ability; none when the button resolves to no row or the row has none.
+  const card::AbilityDef* button_ability(Team team, std::uint64_t button) const;
+  // The index in hero_units of the newest live unit answering the hero card.
+  std::optional<std::size_t> newest_hero(Team team, std::uint16_t hero_card) const;
+  DeployCheck button_verdict(Team team, std::uint64_t button) const;
   DeployCheck check_ability_button(Team team, std::uint64_t button) const;
+  // Pays and schedules the ability, or queues the press under the side's command delay.
+  Refusable<EntityId> press_ability_button(Team team, std::uint64_t button);
+  std::vector<AbilityButton> ability_buttons(Team team) const;
+  // The cast hold of a pressed ability, when its cast starts.
+  void start_ability(EntityId hero);
+  // Drops the hero units that died and gives back the charges that are due.
+  void hero_recharge();
+  void fire_ability(EntityId hero);
+  void fire_instant(std::uint32_t slot, const card::AbilityDef& a);
+  void level_up(std::uint32_t slot, const card::AbilityEffect::LevelUp& up);
+  void buff_hero(std::uint32_t slot, const BuffApply& b);
+  // The level of a unit the hero's ability puts down: the hero's own, checked for that row.
+  std::int32_t ability_unit_level(std::uint32_t hero, std::uint16_t unit) const;
 
   // ---- deploy point ----
   Vec2 resolve_point_judged(std::uint8_t team, std::uint16_t card, std::int32_t x, std::int32_t y,
@@ -458,9 +478,6 @@ struct BattleState {
   void reroll_runs() {}
   void dismount_runs() {}
   void tomb_monsters() {}
-  void hero_recharge() {}
-  void start_ability(EntityId /*hero*/) {}
-  void fire_ability(EntityId /*hero*/) {}
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
   // projectiles count toward the doomed sets.
   void phase_target_with(std::optional<std::span<const std::uint32_t>> only,
@@ -529,9 +546,6 @@ struct BattleState {
   void net_runs();
   // The spin strike step: enemies reached, the spin's blows and the end of the run.
   void spin_runs();
-  // Appends to the spell list the area `part` of a row's ability, hung on `parent` at `pos`.
-  void attached_area(Team /*team*/, std::uint16_t /*card*/, std::int32_t /*level*/,
-                     EntityId /*parent*/, Vec2 /*pos*/, std::uint8_t /*part*/) {}
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
   // Steps the poison runs, then turns the tick's dart hits into stacks and new runs.
@@ -671,6 +685,11 @@ Result<std::int32_t> tower_hp_multiplier(const Calib& c, const card::CardDb& car
                                          std::uint16_t row, bool king, std::int32_t level);
 // Greatest common divisor by Euclid (non-negative arguments).
 std::int64_t gcd64(std::int64_t a, std::int64_t b);
+
+}  // namespace skirmosim::state
+
+
+namespace skirmosim::state {
 
 // The arguments of a reset, as the binding layer converts them.
 struct ResetArgs {

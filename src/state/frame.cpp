@@ -125,9 +125,9 @@ void write_evo_and_abilities(Writer& w, const PlayerFrame& p) {
                                        e.cycles});
   });
   w.o.raw(",\"abilities\":");
-  w.array(ability_buttons(p.s, p.team), [&](const AbilityButton& b) {
+  w.array(p.s.ability_buttons(p.team), [&](const AbilityButton& b) {
     w.nums(
-        std::array<std::int64_t, 5>{b.ready, b.spent, b.cost, p.id_of(b.card), b.recharge_ticks});
+        std::array<std::int64_t, 5>{b.ready, b.spent, b.cost, p.id_of(b.card), b.cooldown_ticks});
   });
 }
 

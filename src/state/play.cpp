@@ -191,19 +191,4 @@ Refusable<Vec2> BattleState::deploy_slot(std::uint8_t team, std::size_t slot, st
   return point;
 }
 
-DeployCheck BattleState::check_ability_button(Team team, std::uint64_t button) const {
-  if (outcome || tiebreak_frozen()) return DeployError::of(DeployErrorKind::GameOver);
-  if (button >= ABILITY_BUTTONS) return DeployError::of(DeployErrorKind::BadSlot);
-  const PlayerState& p = player(team);
-  if (button >= p.heroes.size() + p.champions.size())
-    return DeployError::of(DeployErrorKind::NoHero);
-  // No unit answers a button.
-  return DeployError::of(DeployErrorKind::NoHero);
-}
-
-Refusable<EntityId> BattleState::press_ability_button(Team team, std::uint64_t button) {
-  if (auto refused = check_ability_button(team, button)) return *refused;
-  fault("an ability press passed its check before the hero mechanics exist");
-}
-
 }  // namespace skirmosim::state

@@ -57,7 +57,7 @@ Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
         const auto k = static_cast<std::size_t>(c.slot);
         if (k < hand.size() && hand[k] != NO_ROW) r.card_id = id_of(card_ids, hand[k]);
       } else {
-        const auto buttons = ability_buttons(s, side);
+        const auto buttons = s.ability_buttons(side);
         const auto k = static_cast<std::size_t>(c.slot - HAND_SIZE);
         if (k < buttons.size()) r.card_id = id_of(card_ids, buttons[k].card);
       }
@@ -84,10 +84,9 @@ Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
 
 constexpr std::uint32_t LAST_TICK = std::numeric_limits<std::uint32_t>::max();
 
-// A play under a delay is queued for tick + delay, which the tick counter must hold.
+// A play or press under a delay is queued for tick + delay, which the tick counter must hold.
 Status check_schedule(const BattleState& s, std::span<const HostCommand> cmds, const Judged& j) {
   for (std::size_t i : j.accepted) {
-    if (cmds[i].slot >= 4) continue;
     const auto team = static_cast<std::size_t>(cmds[i].team);
     const std::uint32_t delay = s.config.command_delay_ticks[team];
     if (delay > LAST_TICK - s.tick)

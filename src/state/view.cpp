@@ -187,24 +187,4 @@ std::int64_t protocol_uid(const BattleState& s, const std::optional<EntityId>& i
   return 2 * std::int64_t{s.ents.team_seq[i]} + (s.ents.team[i] == Team::Red ? 1 : 0);
 }
 
-std::vector<AbilityButton> ability_buttons(const BattleState& s, Team team) {
-  std::vector<AbilityButton> out;
-  const PlayerState& p = s.player(team);
-  const auto add_button = [&](std::uint16_t card) {
-    AbilityButton b;
-    b.card = card;
-    const auto& ab = s.row(card).ability;
-    b.cost = ab ? ab->cost : 0;
-    out.push_back(b);
-  };
-  for (std::uint16_t base : p.heroes)
-    for (const auto& [b, hero] : s.cards().hero_form_links)
-      if (b == base) {
-        add_button(hero);
-        break;
-      }
-  for (std::uint16_t c : p.champions) add_button(c);
-  return out;
-}
-
 }  // namespace skirmosim::state

@@ -92,15 +92,4 @@ EntityView view(const BattleState& s, std::uint32_t slot);
 // The uid of a referenced entity, or -1 when it is absent, dead or stale.
 std::int64_t protocol_uid(const BattleState& s, const std::optional<EntityId>& id);
 
-// One ability button of a side: its card, and whether a press would be taken now.
-struct AbilityButton {
-  std::uint16_t card = NO_ROW;  // the hero-form row, or the champion card
-  bool ready = false;
-  bool spent = false;
-  std::int32_t cost = 0;
-  std::uint32_t recharge_ticks = 0;
-};
-// The side's buttons: the hero forms of its heroes, then its champions.
-std::vector<AbilityButton> ability_buttons(const BattleState& s, Team team);
-
 }  // namespace skirmosim::state

@@ -303,8 +303,9 @@ TEST(BattleCommands, SecondCommandOfTheSameCardFindsItGone) {
 
 TEST(BattleCommands, AbilityButtonsHaveNoHeroYet) {
   BattleState s = Start().must();
+  s.tick = static_cast<std::uint32_t>(s.calib().deploy_lockout_ticks);
   EXPECT_EQ(s.check_ability_button(Team::Blue, 0)->kind, DeployErrorKind::NoHero);
-  EXPECT_EQ(s.check_ability_button(Team::Blue, 3)->kind, DeployErrorKind::BadSlot);
+  EXPECT_EQ(s.check_ability_button(Team::Blue, 3)->kind, DeployErrorKind::NoHero);
 }
 
 }  // namespace

@@ -22,14 +22,26 @@ STEPS = 40
 TICKS = 30
 
 
-def random_battle(seed, roster, evolved=()):
+def hero_forms(rng, deck, heroes, champions):
+    """Plays some of the deck's cards in their hero form, within the side's ability buttons."""
+    buttons = sum(1 for c in deck if c in champions)
+    forms = []
+    for c in deck:
+        take = c in heroes and buttons < 3 and rng.random() < 0.5
+        buttons += take
+        forms.append(2 if take else 0)
+    return forms
+
+
+def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozenset()):
     """Random decks from the roster; the cards of `evolved` are put in both decks in their evolved
-    form, which comes out on every third play."""
+    form, which comes out on every third play, and some cards of `heroes` in their hero form."""
     rng = random.Random(seed)
     b = Battle(None, SLOTS)
     rest = [c for c in roster if c not in evolved]
     decks = [list(evolved) + rng.sample(rest, 8 - len(evolved)) for _ in range(2)]
-    forms = [[1 if c in evolved else 0 for c in d] for d in decks]
+    forms = [[1 if c in evolved else f for c, f in zip(d, hero_forms(rng, d, heroes, champions))]
+             for d in decks]
     b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
             tower_hp=None, spawns=[], forms=forms)
     return b, rng
@@ -40,6 +52,10 @@ def legal_commands(b, rng):
     out = []
     for team in (0, 1):
         if rng.random() < 0.5:
+            continue
+        presses = [slot for slot in (4, 5, 6) if b.check_deploy(team, slot, 0, 0) == 0]
+        if presses and rng.random() < 0.5:
+            out.append((team, rng.choice(presses), 0, 0))
             continue
         for _ in range(6):
             cmd = (team, rng.randrange(4), rng.randrange(0, WIDTH), rng.randrange(0, HEIGHT))
@@ -60,6 +76,11 @@ def check_invariants(f, tick_before, names):
     for p in f["players"]:
         assert 0 <= p["elixir_milli"] <= 10000
         assert len(p["hand"]) == 4
+        # A button is never both ready and spent, and counts its cooldown forward.
+        assert len(p["abilities"]) <= 3
+        for ready, spent, cost, _, cooldown in p["abilities"]:
+            assert ready in (0, 1) and spent in (0, 1) and not (ready and spent)
+            assert cost >= 0 and cooldown >= 0
     rows = entity_rows(f)
     # Every shot lands or ends, so the shots in flight stay few beside the units that fire them.
     assert len(f["projectiles"]) <= 2 * len(rows)
@@ -132,8 +153,8 @@ def check_cages(s):
     assert len(held) == len(set(held))
 
 
-def play(seed, roster, names, evolved=(), steps=STEPS):
-    b, rng = random_battle(seed, roster, evolved)
+def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset()):
+    b, rng = random_battle(seed, roster, evolved, heroes, champions)
     hashes = []
     kings = [False, False]
     for _ in range(steps):
@@ -156,10 +177,16 @@ def play(seed, roster, names, evolved=(), steps=STEPS):
 
 
 @pytest.mark.parametrize("seed", SEEDS)
-def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically(seed, ids):
+def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically(seed, catalogue):
+    ids = {n: i for n, (i, _) in catalogue.items()}
     roster = sorted(ids.values())
     names = {i: n for n, i in ids.items()}
-    assert play(seed, roster, names) == play(seed, roster, names)
+    # Hero forms of troops and buildings; the hero spell is played in test_heroes.py.
+    heroes = frozenset(i for i, row in catalogue.values()
+                       if row["hero"] is not None and row["card_kind"] != "SPELL")
+    champions = frozenset(i for i, row in catalogue.values() if row["champion"])
+    assert (play(seed, roster, names, heroes=heroes, champions=champions) ==
+            play(seed, roster, names, heroes=heroes, champions=champions))
 
 
 # The cards that make units or elixir, dealt together so that their emissions meet.

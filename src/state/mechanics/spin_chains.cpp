@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fault.hpp"
+#include "spell/cast.hpp"
 #include "state/mechanics/runs.hpp"
 #include "target.hpp"
 
@@ -92,7 +93,9 @@ bool strike(BattleState& s, SpinRun& run) {
   const std::int32_t total = def->spin_ms / def->every_ms;
   const std::uint32_t since = fixed::sub(s.tick, *run.began);
   if (since % every == 0 && std::int64_t{run.blows} < total) {
-    s.attached_area(e.team[h], e.card[h], e.level[h], run.id, e.pos[h], 0);
+    auto blow = spell::attached_area(s.cards(), c.tick_ms, c.buff_pulse_amount, e.team[h],
+                                     e.card[h], e.level[h], run.id, e.pos[h], 0);
+    if (blow.ok()) s.spells.push_back(std::move(blow).value());
     run.blows = fixed::add(run.blows, 1u);
   }
   // A spin too short for one blow ends on its first strike step rather than never.
