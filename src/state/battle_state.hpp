@@ -421,7 +421,8 @@ struct BattleState {
   void ram_pass() {}
   void stage_pass() {}
   void wind_pass() {}
-  void prime_after_release(std::uint32_t /*slot*/) {}
+  // Lets a unit whose drag or special has just ended strike on its next attack step.
+  void prime_after_release(std::uint32_t slot);
   void passes_after_move() {}
   // The Attack phase over every live unit, or only over the listed slots.
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> only = std::nullopt);
@@ -529,6 +530,43 @@ struct BattleState {
   void ring_pass() {}
   void taunt_pass() {}
   void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
+  Vec2 scheduled_point(Team /*team*/, std::int32_t x, std::int32_t y,
+                       const card::SpawnOffset& /*offset*/, bool /*flying*/) const {
+    return Vec2{x, y};
+  }
+  void guard_moves() {}
+
+  // ---- ability buildings and released units ----
+  // Where an ability puts a building: the offset point turned with the owner, moved off other
+  // buildings, water and no-deploy cells, a quarter tile inside the arena (subtiles).
+  Vec2 ability_building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t rel_x,
+                              std::int32_t rel_y, std::uint16_t building) const;
+  // The point itself when clear, else the first clear row within nine half-cell rows toward the
+  // owner's side, else the input unchanged (millitiles).
+  std::pair<std::int32_t, std::int32_t> place_as_building(
+      Team team, std::int32_t x, std::int32_t y, std::int32_t clearance, std::int32_t span,
+      std::optional<std::pair<std::int32_t, std::int32_t>> previous) const;
+  // Queues a unit an ability or container lets out, by the release timing law.
+  void release(PendingSpawn spawn);
+
+  // ---- hero-form runs ----
+  // The Status phase's lift, quest, fall, magic, siege and lane passes, in that order.
+  void hero_form_passes();
+  void lift_pass();
+  void quest_pass();
+  void fall_pass();
+  // Under the late grounding law, in the Path slot: falling units due to land are grounded
+  // with their walk kept.
+  void fall_late_grounding();
+  void magic_runs();
+  void decoy_warp_step(const MagicRun& run, const card::DecoyWarpDef& def);
+  void siege_pass();
+  void lane_pass();
+  void roll_pass();
+  void dismount_pass();
+  // After the Move phase: the warps of the magic runs and the dismount hops.
+  void magic_pass();
+  void dismount_hops();
 };
 
 // ---- free helpers ----

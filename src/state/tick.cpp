@@ -59,11 +59,15 @@ void BattleState::run_phase(Phase p) {
       scratch.chase_start.clear();
       break;
     case Phase::Path:
+      if (!falls.empty()) fall_late_grounding();
       apply_effects();
       phase_path();
       break;
     case Phase::Move:
       phase_move();
+      if (!warps.magic.empty()) magic_pass();
+      if (!warps.guards.empty()) guard_moves();
+      if (!warps.dismounts.empty()) dismount_hops();
       late_casts();
       if (order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
       if (config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {
