@@ -95,17 +95,31 @@ TEST(AbilityBuildingPoint, AMovedCoordinateLandsOnTheMillitileGrid) {
   EXPECT_EQ(p.y, 5000 * 18);
 }
 
-TEST(Release, TheTimingLawPicksTheQueue) {
+TEST(Release, TheTimingLawPicksTheQueueAndThePhaseThatCreatesTheUnit) {
   for (const ReleaseTiming t : {ReleaseTiming::EndOfEventPhase, ReleaseTiming::NextSpawnPhase}) {
     Calib c = Calib::shipped();
     c.release_timing = t;
     Board b(c);
     PendingSpawn e;
+    e.team = Team::Blue;
     e.card = rows().plain;
+    e.level = 1;
+    e.pos = field();
+    e.deploy_ms = 0;
     b.s.release(e);
     const bool next = t == ReleaseTiming::NextSpawnPhase;
     EXPECT_EQ(b.s.spawn_queue.size(), next ? 1u : 0u);
     EXPECT_EQ(b.s.released.size(), next ? 0u : 1u);
+    const auto count = [&] {
+      std::size_t n = 0;
+      for (std::uint32_t i : b.s.ents.live_indices()) n += b.s.ents.card[i] == rows().plain;
+      return n;
+    };
+    b.s.phase_reap();
+    EXPECT_EQ(count(), next ? 0u : 1u) << "made at the end of the same tick's Reap phase";
+    b.s.phase_spawn();
+    EXPECT_EQ(count(), 1u);
+    EXPECT_TRUE(b.s.released.empty() && b.s.spawn_queue.empty());
   }
 }
 

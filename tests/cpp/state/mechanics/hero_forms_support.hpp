@@ -42,7 +42,7 @@ struct Rows {
   std::uint16_t plain = 0, air = 0, lifter = 0, even_lifter = 0, quester = 0, grounded = 0,
                 faller = 0, warper = 0, decoy = 0, decoyer = 0, siege_form = 0, sieger = 0,
                 laner = 0, log = 0, roller = 0, bad_roller = 0, walker = 0, mount = 0, rider = 0,
-                hut = 0, pad = 0, quick = 0;
+                hut = 0, pad = 0, quick = 0, attack_faller = 0;
   std::uint16_t power_buff = 0, stay_buff = 0, hide_buff = 0;
 
   std::uint16_t add(CardDef d, bool play = true) {
@@ -98,6 +98,9 @@ struct Rows {
     f.evo = card::EvoDef{};
     f.evo->fall = card::FallDef{50, false, 500, card::FormUnit{grounded}, {}, 1000};
     faller = add(f, false);
+    f.name = "AttackFaller";
+    f.evo->fall->on_attack = true;
+    attack_faller = add(f, false);
 
     AbilityEffect::WarpBack wb;
     wb.def.warp_delay_ms = 1000;

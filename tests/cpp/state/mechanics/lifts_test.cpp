@@ -108,6 +108,34 @@ TEST(Quests, TheRunGoesWithItsHeroOrItsAbility) {
   EXPECT_EQ(b.s.quests[0].id, b.id(h));
 }
 
+TEST(Quests, AnAttackFillsTheFirstRunningMeterOfItsHero) {
+  Board b;
+  const std::uint32_t h = b.put(Team::Blue, rows().quester, field());
+  const std::uint32_t foe = b.put(Team::Red, rows().plain, Vec2{field().x, field().y + 20000});
+  b.s.quests = {QuestRun{b.id(h), 0, 100, 0, 3, true}, QuestRun{b.id(h), 0, 100, 0, 0, false}};
+  b.s.hit_follow_ups(h, b.s.projectiles.size(), b.id(foe), 0);
+  EXPECT_EQ(b.s.quests[0].filled_ms, 100) << "a stopped meter takes nothing";
+  EXPECT_EQ(b.s.quests[1].filled_ms, 8100);
+}
+
+TEST(Falls, AnArmingAttackStartsTheFallOnce) {
+  struct Case {
+    std::uint16_t card;
+    std::optional<std::uint32_t> land_at;
+  } cases[] = {{rows().attack_faller, 7u + 10u + 1u}, {rows().faller, std::nullopt}};
+  for (const Case& k : cases) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, k.card, field());
+    const std::uint32_t foe = b.put(Team::Red, rows().plain, Vec2{field().x, field().y + 20000});
+    b.s.falls.push_back(FallRun{b.id(u), k.card, std::nullopt});
+    b.s.tick = 7;
+    b.s.hit_follow_ups(u, b.s.projectiles.size(), b.id(foe), 0);
+    b.s.tick = 9;
+    b.s.hit_follow_ups(u, b.s.projectiles.size(), b.id(foe), 0);
+    EXPECT_EQ(b.s.falls[0].land_at, k.land_at) << "the later attack leaves an armed fall alone";
+  }
+}
+
 TEST(Falls, TheFallStartsAtExactlyItsHitpointShare) {
   struct Case {
     std::int32_t hp;

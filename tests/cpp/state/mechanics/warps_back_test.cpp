@@ -52,6 +52,20 @@ TEST(WarpsBack, TheHeroJumpsBackOnItsTickAndTheRunGoesTheTickAfter) {
   }
 }
 
+TEST(WarpsBack, InABattleTheJumpComesRightAfterTheMovePhaseOfItsTick) {
+  Board b(Calib::shipped(), true);
+  const std::uint32_t h = b.put(Team::Blue, rows().warper, field());
+  b.s.warps.magic.push_back(MagicRun{b.id(h), Team::Blue, rows().warper, 0});
+  std::vector<std::uint32_t> jumps;
+  for (std::uint32_t t = 0; t < 40; ++t) {
+    const std::int32_t before = b.s.ents.pos[h].y;
+    b.s.tick_once();
+    ASSERT_FALSE(b.s.outcome);
+    if (b.s.ents.pos[h].y < before - 40000) jumps.push_back(t);
+  }
+  EXPECT_EQ(jumps, (std::vector<std::uint32_t>{20}));
+}
+
 TEST(WarpsBack, AWarpForADeadOrReusedHeroMovesNothing) {
   Board b;
   const std::uint32_t h = b.put(Team::Blue, rows().warper, field());
