@@ -42,7 +42,7 @@ struct Rows {
   std::uint16_t plain = 0, air = 0, lifter = 0, even_lifter = 0, quester = 0, grounded = 0,
                 faller = 0, warper = 0, decoy = 0, decoyer = 0, siege_form = 0, sieger = 0,
                 laner = 0, log = 0, roller = 0, bad_roller = 0, walker = 0, mount = 0, rider = 0,
-                hut = 0, pad = 0, quick = 0, attack_faller = 0;
+                hut = 0, pad = 0, quick = 0, attack_faller = 0, bare_quester = 0;
   std::uint16_t power_buff = 0, stay_buff = 0, hide_buff = 0;
 
   std::uint16_t add(CardDef d, bool play = true) {
@@ -91,6 +91,8 @@ struct Rows {
     lv.levels = {0, 1, 2};
     lv.quest = card::QuestDef{1000, 22000, 8000, 3};
     quester = add(hero("Quester", lv));
+    lv.levels.clear();
+    bare_quester = add(hero("BareQuester", lv), false);
 
     grounded = add(troop("Grounded"), false);
     CardDef f = troop("Faller");

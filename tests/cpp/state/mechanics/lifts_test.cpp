@@ -93,6 +93,16 @@ TEST(Quests, TheMeterFillsAfterTheStartDelayAndLevelsUpToTheLastIndex) {
   EXPECT_EQ(b.s.quests[0], q) << "a stopped quest stays as it is";
 }
 
+TEST(Quests, ALevelListWithNoEntriesKeepsTheStackAtZero) {
+  Board b;
+  const std::uint32_t h = b.put(Team::Blue, rows().bare_quester, field());
+  b.s.quests.push_back(QuestRun{b.id(h), 0, 22000, 0, 0, false});
+  b.s.tick = 1;
+  b.s.quest_pass();
+  EXPECT_EQ(b.s.quests[0].resets, 1);
+  EXPECT_EQ(b.s.quests[0].stack, 0) << "never an index before the list";
+}
+
 TEST(Quests, TheRunGoesWithItsHeroOrItsAbility) {
   Board b;
   const std::uint32_t h = b.put(Team::Blue, rows().quester, field());
