@@ -307,7 +307,6 @@ struct BattleState {
   void spin_seek();
   void warp_pass();
   void land_barrage_early() {}
-  void fall_ground_late() {}
   // Plans every unit that may walk this tick, by the frame-planned models or the 2026 step.
   void plan_units(bool fitted2026);
   void frame_planned_step(std::uint32_t slot, std::uint32_t goal, const path::NavRequest& req);
@@ -468,15 +467,7 @@ struct BattleState {
   void kamikaze_drain();
   void wake_kings();
   void barrel_drops() {}
-  void lift_runs() {}
-  void quest_runs() {}
-  void fall_runs() {}
-  void magic_runs() {}
-  void siege_runs() {}
-  void lane_runs() {}
   void ramp_runs() {}
-  void reroll_runs() {}
-  void dismount_runs() {}
   void tomb_monsters() {}
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
   // projectiles count toward the doomed sets.
@@ -504,7 +495,8 @@ struct BattleState {
   void ram_pass() {}
   void stage_pass() {}
   void wind_pass() {}
-  void prime_after_release(std::uint32_t /*slot*/) {}
+  // Lets a unit whose drag or special has just ended strike on its next attack step.
+  void prime_after_release(std::uint32_t slot);
   void passes_after_move() {}
   // The Attack phase over every live unit, or only over the listed slots.
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> only = std::nullopt);
@@ -668,6 +660,39 @@ struct BattleState {
   move16402::Body dying_body(std::uint32_t slot) const;
   // Whether first updates run at all under this battle's locomotion and laws.
   bool first_updates_apply() const;
+  void guard_moves() {}
+
+  // ---- ability buildings and released units ----
+  // Where an ability puts a building: the offset point turned with the owner, moved off other
+  // buildings, water and no-deploy cells, a quarter tile inside the arena (subtiles).
+  Vec2 ability_building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t rel_x,
+                              std::int32_t rel_y, std::uint16_t building) const;
+  // The point itself when clear, else the first clear row within nine half-cell rows toward the
+  // owner's side, else the input unchanged (millitiles).
+  std::pair<std::int32_t, std::int32_t> place_as_building(
+      Team team, std::int32_t x, std::int32_t y, std::int32_t clearance, std::int32_t span,
+      std::optional<std::pair<std::int32_t, std::int32_t>> previous) const;
+  // Queues a unit an ability or container lets out, by the release timing law.
+  void release(PendingSpawn spawn);
+
+  // ---- hero-form runs ----
+  // The Status phase's lift, quest, fall, magic, siege and lane passes, in that order.
+  void hero_form_passes();
+  void lift_pass();
+  void quest_pass();
+  void fall_pass();
+  // Under the late grounding law, in the Path slot: falling units due to land are grounded
+  // with their walk kept.
+  void fall_ground_late();
+  void magic_runs();
+  void decoy_warp_step(const MagicRun& run, const card::DecoyWarpDef& def);
+  void siege_pass();
+  void lane_pass();
+  void roll_pass();
+  void dismount_pass();
+  // After the Move phase: the warps of the magic runs and the dismount hops.
+  void magic_pass();
+  void dismount_hops();
 };
 
 // ---- free helpers ----

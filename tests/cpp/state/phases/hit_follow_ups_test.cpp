@@ -121,4 +121,93 @@ TEST(HitFollowUps, RampLevelStopsAt99) {
   EXPECT_EQ(f.s.warps.ramps[0].grace_ms, 700);
 }
 
+// A hero whose ability is a warp, with its strike window open until tick 10.
+struct Warped : Field {
+  std::uint16_t row = 0, strike_buff = 0;
+  std::uint32_t a = 0, t = 0;
+  Warped() {
+    strike_buff = static_cast<std::uint16_t>(db->buffs.size());
+    db->buffs.push_back(BuffDef{});
+    CardDef r = db->row(ranged);
+    r.name = "Warper";
+    card::AbilityEffect::Warp w;
+    w.def.strike = BuffApply{strike_buff, 5000};
+    w.def.strike_damage = 500;
+    w.def.strike_crown_pct = 40;
+    w.def.after_crown_pct = 25;
+    w.def.after_delay_ms = 1000;
+    r.ability = card::AbilityDef{};
+    r.ability->effect = w;
+    row = db->push(r).value();
+    a = put(Team::Blue, Field::at(), row);
+    t = put(Team::Red, Field::at(0, 54000), melee, 1000000);
+    aim(a, t);
+    BuffHit b;
+    b.target = s.ents.id_of(a);
+    b.buff = strike_buff;
+    b.time_ms = 5000;
+    land_buff(s.ents, *db, s.calib(), a, b);
+    s.warps.strikes.push_back(StrikeRun{s.ents.id_of(a), 10, std::nullopt});
+  }
+  // One attack on the given tick: the shot it made.
+  Projectile hit(std::uint32_t tick) {
+    s.tick = tick;
+    const std::size_t from = s.projectiles.size();
+    combat::fire(s, a, t, s.ents.generation[t], {}, s.scratch.near);
+    s.hit_follow_ups(a, from, s.ents.id_of(t), 0);
+    EXPECT_EQ(s.projectiles.size(), from + 1);
+    return s.projectiles.back();
+  }
+  bool struck() const {
+    for (const BuffSlot& b : status::slots_of(s.ents.buffs, a))
+      if (b.id == strike_buff + 1) return true;
+    return false;
+  }
+};
+
+TEST(HitFollowUps, TheFirstAttackInTheWarpWindowStrikesThenTowersTakeLess) {
+  Warped w;
+  const auto mult = w.db->level_multiplier(w.row, w.s.ents.level[w.a]);
+  ASSERT_TRUE(mult.ok());
+  Warped ref;
+  ref.s.warps.strikes.clear();
+  const Projectile plain = ref.hit(5);
+  const Projectile strike = w.hit(5);
+  EXPECT_EQ(strike.damage, 500 * *mult / 100);
+  EXPECT_EQ(strike.crown_pct, 40);
+  EXPECT_FALSE(w.struck()) << "the strike ends the strike buff";
+  EXPECT_EQ(w.s.warps.strikes[0].crown_from, 25u);
+  const Projectile before = w.hit(24);
+  EXPECT_EQ(before.damage, plain.damage);
+  EXPECT_EQ(before.crown_pct, plain.crown_pct);
+  EXPECT_EQ(w.hit(25).crown_pct, 25);
+  EXPECT_EQ(w.hit(900).crown_pct, 25);
+}
+
+TEST(HitFollowUps, AWarpWindowWithoutAnAttackReducesFromItsEndPlusTheDelay) {
+  Warped ref;
+  ref.s.warps.strikes.clear();
+  const Projectile plain = ref.hit(15);
+  Warped w;
+  const Projectile late = w.hit(15);
+  EXPECT_EQ(w.s.warps.strikes[0].crown_from, 30u);
+  EXPECT_TRUE(w.struck()) << "no strike, so the buff stays";
+  EXPECT_EQ(late.crown_pct, plain.crown_pct);
+  EXPECT_EQ(late.damage, plain.damage);
+  EXPECT_EQ(w.hit(30).crown_pct, 25);
+}
+
+TEST(HitFollowUps, AStrikeRunOfAnotherHeroOrARowWithoutTheWarpIsLeftAlone) {
+  Warped w;
+  w.s.warps.strikes[0].id.generation += 1;  // a hero that died in this slot
+  const Projectile a = w.hit(5);
+  EXPECT_EQ(w.s.warps.strikes[0].crown_from, std::nullopt);
+  EXPECT_NE(a.crown_pct, 40);
+  Warped v;
+  v.s.ents.card[v.a] = v.ranged;
+  v.hit(5);
+  EXPECT_EQ(v.s.warps.strikes[0].crown_from, std::nullopt);
+  EXPECT_TRUE(v.struck());
+}
+
 }  // namespace

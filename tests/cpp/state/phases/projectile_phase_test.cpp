@@ -158,6 +158,29 @@ TEST(ProjectilePhase, DeflectorsAndTheirShotsBack) {
   EXPECT_TRUE(b.s.deflects.empty());
 }
 
+// A deflect fired on tick 0 for 1000 ms at 50 ms ticks acts in the 20 Projectile phases from
+// that tick on; an entry whose hero died, even with its slot reused, goes at once.
+TEST(ProjectilePhase, ADeflectActsFromItsFiringTickUntilItsEnd) {
+  Board b;
+  const std::uint32_t d = b.put(Team::Red, Field::at(), b.melee);
+  const std::uint32_t gone = b.put(Team::Red, Field::at(0, 30000), b.melee);
+  const EntityId old = b.s.ents.id_of(gone);
+  b.s.ents.despawn(old);
+  ASSERT_EQ(b.put(Team::Blue, Field::at(0, 30000), b.melee), gone);
+  b.s.deflects = {{b.s.ents.id_of(d), 20}, {old, 20}};
+  std::uint32_t acting = 0;
+  for (b.s.tick = 0; b.s.tick < 30; ++b.s.tick) {
+    b.s.gather_deflectors();
+    for (const auto& [id, r] : b.s.scratch.deflectors) {
+      EXPECT_EQ(id, b.s.ents.id_of(d));
+      EXPECT_EQ(r, 0) << "a row without the ability deflects at radius 0";
+    }
+    acting += b.s.scratch.deflectors.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(acting, 20u);
+  EXPECT_TRUE(b.s.deflects.empty());
+}
+
 // Due enchanters launch in (team, team sequence) order, Blue first, one bolt for each pick still
 // standing; the bolt waits out its first phase, then flies and hands its enchantment over. An
 // enchanter whose picks all died launches nothing and still starts its cooldown.

@@ -1,0 +1,130 @@
+// Dismounts: the hero leaves its mount and hops forward on foot a few times; the mount it leaves
+// is held for a while and then blows.
+
+#include "state/battle_state.hpp"
+#include "state/mechanics/run_time.hpp"
+
+namespace skirmosim::state {
+
+using fixed::add;
+using fixed::mul;
+
+namespace {
+
+const card::DismountDef* dismount_of(const card::CardDef& d) {
+  const auto* m = d.ability ? d.ability->effect.get_if<card::AbilityEffect::Dismount>() : nullptr;
+  return m ? &m->def : nullptr;
+}
+
+// The centre of the land half-cell row nearest to y in column x, the lower row on a tie.
+std::optional<std::int32_t> land_row_centre(const Arena& a, std::int32_t x, std::int32_t y) {
+  std::optional<std::int32_t> best;
+  std::int64_t best_d = 0;
+  for (std::int32_t r = 0; r < a.rows; ++r) {
+    const std::int32_t cy = add(mul(r, a.cell), a.cell / 2);
+    if ((a.touching_bits(Vec2{x, cy}) & a.bit_water) != 0) continue;
+    const std::int64_t d = std::abs(std::int64_t{cy} - y);
+    if (!best || d < best_d) {
+      best = cy;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void BattleState::dismount_pass() {
+  const Calib& c = calib();
+  const std::int32_t tm = runs::tick_len(c);
+  std::erase_if(warps.dismounts, [&](DismountRun& r) {
+    const card::DismountDef* m = dismount_of(row(r.card));
+    if (!m) return true;
+    const std::uint32_t age = runs::age(tick, r.made);
+    const std::uint32_t hold = runs::ticks(c, m->mount_hold_ms);
+    const std::uint32_t blow = runs::ticks(c, m->blow_ms);
+    if (!r.mount && r.made < tick) {
+      std::optional<std::uint32_t> best;
+      std::int64_t best_d = 0;
+      for (std::uint32_t i = 0; i < ents.len(); ++i) {
+        if (!ents.alive[i] || ents.card[i] != m->mount || ents.team[i] != r.team ||
+            ents.spawn_tick[i] != r.made)
+          continue;
+        const std::int64_t d = ents.pos[i].dist2(r.at);
+        if (!best || d < best_d) {
+          best = i;
+          best_d = d;
+        }
+      }
+      if (best) r.mount = ents.id_of(*best);
+    }
+    if (r.mount && ents.is_alive(*r.mount)) {
+      const std::uint32_t u = r.mount->index;
+      if (age >= 2 && age <= add(hold, 2u)) ents.stun_ms[u] = std::max(ents.stun_ms[u], tm);
+      const card::CardDef& mount = row(ents.card[u]);
+      const auto* shot = mount.deploy_projectile
+                             ? mount.deploy_projectile->shape.get_if<card::SpellShape::Projectile>()
+                             : nullptr;
+      if (age == blow && shot && shot->hit) {
+        const auto mult = cards().level_multiplier(ents.card[u], ents.level[u]);
+        require(mult.ok(), "the mount's level is validated at try_new");
+        Spell s;
+        s.team = ents.team[u];
+        s.card = ents.card[u];
+        s.level = ents.level[u];
+        s.damage = fixed::narrow<std::int32_t>(mul<std::int64_t>(shot->hit->damage, *mult) / 100);
+        s.motion = motion::Flight{ents.pos[u], ents.pos[u], Vec2{}, tm};
+        spells.push_back(s);
+      }
+    }
+    const std::uint32_t hops = mul(std::max(runs::ticks(c, m->hop_ms), 1u),
+                                   static_cast<std::uint32_t>(std::max(m->hops, 0)));
+    return age > std::max({add(hold, 2u), blow, hops, runs::ticks(c, m->no_collide_ms)});
+  });
+}
+
+void BattleState::dismount_hops() {
+  const Calib& c = calib();
+  bool hopped = false;
+  for (DismountRun& r : warps.dismounts) {
+    const card::DismountDef* m = dismount_of(row(r.card));
+    if (!m || !ents.is_alive(r.id)) continue;
+    const std::uint32_t hop = std::max(runs::ticks(c, m->hop_ms), 1u);
+    const std::uint32_t age = runs::age(tick, r.made);
+    if (age % hop != 0 || age / hop >= static_cast<std::uint32_t>(std::max(m->hops, 0))) continue;
+    const std::uint32_t i = r.id.index;
+    if (tick <= r.made && ents.card[i] != m->walker) rebind_unit(i, m->walker, false);
+    const Vec2 p = ents.pos[i];
+    const std::optional<bool> due = r.mount_due;
+    r.mount_due.reset();
+    if (due) {
+      const auto lv = cards().unit_level(r.card, m->mount, std::nullopt, ents.level[i]);
+      require(lv.ok(), "the ability unit's level is validated at try_new");
+      PendingSpawn e;
+      e.team = r.team;
+      e.card = m->mount;
+      e.level = *lv;
+      e.pos = p;
+      e.deploy_ms = 0;
+      e.acquire_delay = c.dismount_mount_acquire != DismountMountAcquire::AtOnce;
+      e.first_update = true;
+      e.action_made = true;
+      release(e);
+      r.at = p;
+    }
+    const std::int32_t y = add(p.y, mul(mul(runs::forward(r.team), m->hop_y), 18));
+    Vec2 to = scheduled_point(r.team, p.x, y, card::SpawnOffset{card::offset::Relative{0, 0}},
+                              ents.flying[i]);
+    const Arena& a = arena();
+    if (c.dismount_hop_water == DismountHopWater::Client15535LandRowCentre && !ents.flying[i] &&
+        (a.touching_bits(to) & a.bit_water) != 0)
+      if (const auto cy = land_row_centre(a, to.x, to.y)) to.y = *cy;
+    ents.pos[i] = to;
+    ents.target[i].reset();
+    ents.target_locked[i] = false;
+    hopped = true;
+  }
+  if (hopped) spatial.rebuild(ents);
+}
+
+}  // namespace skirmosim::state

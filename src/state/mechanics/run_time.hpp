@@ -1,0 +1,32 @@
+#pragma once
+// Clock arithmetic shared by the hero-form runs: card durations as whole ticks, tick sums that
+// fault rather than wrap, and the owner's forward sign.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "fixed.hpp"
+#include "lib.hpp"
+#include "state/ledger/calib.hpp"
+
+namespace skirmosim::state::runs {
+
+// The tick length that divides: a zero tick counts as one millisecond.
+inline std::int32_t tick_len(const Calib& c) { return std::max(c.tick_ms, 1); }
+
+// A card duration as whole ticks, truncated; a negative duration counts as none.
+inline std::uint32_t ticks(const Calib& c, std::int32_t ms) {
+  return static_cast<std::uint32_t>(std::max(ms, 0) / tick_len(c));
+}
+
+inline std::uint32_t at(std::uint32_t from, std::uint32_t ticks) { return fixed::add(from, ticks); }
+
+// +1 for Blue, -1 for Red: the owner's forward direction along y.
+inline std::int32_t forward(Team t) { return t == Team::Blue ? 1 : -1; }
+
+// Ticks since `from`, 0 before it.
+inline std::uint32_t age(std::uint32_t now, std::uint32_t from) {
+  return now > from ? now - from : 0;
+}
+
+}  // namespace skirmosim::state::runs

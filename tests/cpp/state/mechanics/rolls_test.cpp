@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "hero_forms_support.hpp"
+
+namespace {
+
+using namespace forms_test;
+
+struct Rolled {
+  Board b;
+  std::uint32_t h = 0;
+  Vec2 from;
+  explicit Rolled(Team team, std::uint16_t card = rows().roller) {
+    from = team == Team::Blue ? field()
+                              : Vec2{b.s.arena().width - field().x, b.s.arena().height - field().y};
+    h = b.put(team, rows().roller, from);
+    b.s.ents.hp[h] = 400;
+    BuffHit hide;
+    hide.target = b.id(h);
+    hide.buff = rows().hide_buff;
+    hide.time_ms = 5000;
+    land_buff(b.s.ents, b.s.cards(), b.s.calib(), h, hide);
+    b.s.warps.rerolls.push_back(RerollRun{b.id(h), card, 1, 0, std::nullopt});
+  }
+  bool hidden() const {
+    for (const BuffSlot& s : status::slots_of(b.s.ents.buffs, h))
+      if (s.id == rows().hide_buff + 1) return true;
+    return false;
+  }
+};
+
+TEST(Rolls, RiseHealRideAndDeployAgain) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    Rolled r(team);
+    BattleState& s = r.b.s;
+    const std::int32_t sign = team == Team::Blue ? 1 : -1;
+    const std::int32_t v = 100 * s.calib().projectile_speed_to_subtiles_per_tick;
+    const std::int32_t total = std::max(54000 - v, 0);
+    s.tick = 0;
+    s.roll_pass();
+    EXPECT_EQ(s.ents.pos[r.h], r.from) << "the firing tick does not move it";
+    EXPECT_EQ(s.ents.stun_ms[r.h], 50) << "held from the start";
+    // 2000 millitiles over 10 ticks: 200 millitiles a tick while rising.
+    for (s.tick = 1; s.tick < 10; ++s.tick) {
+      s.roll_pass();
+      EXPECT_EQ(s.ents.pos[r.h].y, r.from.y + sign * 3600 * static_cast<std::int32_t>(s.tick));
+    }
+    const Vec2 start = s.ents.pos[r.h];
+    s.roll_pass();  // tick 10
+    EXPECT_EQ(s.ents.hp[r.h], 400 + 300) << "half of the 600 it lacks";
+    EXPECT_EQ(s.warps.rerolls[0].start, start);
+    std::uint32_t arrived = 0;
+    for (s.tick = 11; s.tick < 400 && arrived == 0; ++s.tick) {
+      s.ents.stun_ms[r.h] = 0;
+      s.roll_pass();
+      const std::int64_t done = std::int64_t{s.tick - 11} * v;
+      EXPECT_EQ(s.ents.pos[r.h],
+                (Vec2{start.x, start.y + sign * static_cast<std::int32_t>(
+                                                    std::min<std::int64_t>(done, total))}))
+          << s.tick;
+      if (s.warps.rerolls.empty()) arrived = s.tick;
+      EXPECT_EQ(s.ents.stun_ms[r.h], arrived ? 0 : 50) << s.tick;
+    }
+    EXPECT_EQ(arrived, 11u + static_cast<std::uint32_t>((total + v - 1) / v));
+    EXPECT_EQ(s.ents.deploy_ms[r.h], 700);
+    EXPECT_FALSE(r.hidden());
+  }
+}
+
+TEST(Rolls, ALogWithoutARollingSpellStopsAfterTheHealStillHeld) {
+  Rolled r(Team::Blue);
+  BattleState& s = r.b.s;
+  for (s.tick = 0; s.tick <= 10; ++s.tick) s.roll_pass();
+  ASSERT_EQ(s.warps.rerolls.size(), 1u);
+  // A row whose roll names a log that is no rolling spell.
+  s.warps.rerolls[0].card = rows().bad_roller;
+  s.roll_pass();  // tick 11
+  EXPECT_TRUE(s.warps.rerolls.empty());
+  EXPECT_EQ(s.ents.stun_ms[r.h], 50) << "its stun timer runs out by itself";
+  EXPECT_TRUE(r.hidden());
+  EXPECT_EQ(s.ents.deploy_ms[r.h], 0);
+}
+
+TEST(Rolls, ADeadOrReusedHeroEndsTheRunWithoutAMove) {
+  Rolled r(Team::Blue);
+  BattleState& s = r.b.s;
+  r.b.reuse(r.h);
+  s.tick = 3;
+  s.roll_pass();
+  EXPECT_TRUE(s.warps.rerolls.empty());
+  EXPECT_EQ(s.ents.pos[r.h], field());
+  EXPECT_EQ(s.ents.stun_ms[r.h], 0);
+}
+
+}  // namespace
