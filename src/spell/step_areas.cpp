@@ -59,7 +59,9 @@ bool Stepper::clone(Spell& s, const SpellShape::Clone& shape) {
   ctx.hit.spatial.neighbours_within(e.pos, at.x, at.y, static_cast<std::int32_t>(query), near);
   const bool edge = calib().aoe_hit_test == state::AoeHitTest::EdgeInclusive;
   std::erase_if(near, [&](std::uint32_t i) {
-    if (!eligible(e, i, s.team, hit, calib()) || e.cloned[i] || cards().row(e.card[i]).ignore_clone)
+    // A crown tower is one of a side's three: a copy would stand outside the tower slots.
+    if (!eligible(e, i, s.team, hit, calib()) || e.cloned[i] ||
+        cards().row(e.card[i]).ignore_clone || entity::is_crown_tower(e.kind[i]))
       return true;
     const i64 reach = fixed::add<i64>(hit.radius, edge ? e.radius[i] : 0);
     return at.dist2(e.pos[i]) > fixed::mul(reach, reach);

@@ -30,8 +30,8 @@
 #include "state/effect_buffer.hpp"
 #include "state/ledger/calib.hpp"
 #include "state/ledger/card_values.hpp"
-#include "state/mechanics/emission.hpp"
 #include "state/mechanics/ability_buttons.hpp"
+#include "state/mechanics/emission.hpp"
 #include "state/path16402_pass.hpp"
 #include "state/phases/copies.hpp"
 #include "state/phases/death_spawn.hpp"
@@ -653,7 +653,6 @@ struct BattleState {
   void ring_pass() {}
   // Keeps the taunting areas and the taunted units current; areas take the enemies inside.
   void taunt_pass();
-  void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
   // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
   void make_copy(std::uint32_t slot);
   // The contact body a unit leaves where it stands.
@@ -712,7 +711,6 @@ Result<std::int32_t> tower_hp_multiplier(const Calib& c, const card::CardDb& car
 std::int64_t gcd64(std::int64_t a, std::int64_t b);
 
 }  // namespace skirmosim::state
-
 
 namespace skirmosim::state {
 

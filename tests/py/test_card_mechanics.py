@@ -63,6 +63,8 @@ def test_an_evolved_cage_holds_its_captive_and_hits_it(ids):
     play_when_able(b, 1, ids["Knight"], BRIDGE)
     inside = []
     for f, evo in watch(b, 600):
+        if not evo["cages"]:
+            break  # the cage's lifetime has run out
         [run] = evo["cages"]
         if not run["captive"] or f["tick"] <= run["grab"]:
             continue

@@ -61,3 +61,25 @@ def test_a_spell_on_an_empty_board_leaves_nothing_behind(ids):
     slot = frame(b)["players"][0]["hand"].index(ids["Zap"])
     b.step([(0, slot, X, Y)], 3)
     assert json.loads(b.save())["spells"] == []
+
+
+def test_a_clone_over_its_own_towers_copies_troops_only_and_the_battle_saves(ids):
+    b = Battle(None, SLOTS)
+    d = deck(ids, ["Clone"] + OTHERS[:7])
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[])
+    towers = [e for e in entity_rows(frame(b)) if e["team"] == 0 and e["tower_slot"] != -1]
+    king = next(e for e in towers if e["tower_slot"] == 0)
+    knight = (0, ids["Knight"], king["x"], king["y"] + 4000, -1)
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[knight])
+    hand = frame(b)["players"][0]["hand"]
+    [row] = b.step([(0, hand.index(ids["Clone"]), king["x"], king["y"])], 1)
+    assert row[1] == 0
+    b.step([], 10)
+    rows = entity_rows(frame(b))
+    assert sum(1 for e in rows if e["tower_slot"] != -1) == 6
+    assert sorted(e["card_id"] for e in rows if e["tower_slot"] == -1) == [ids["Knight"]] * 2
+    c = Battle(None, SLOTS)
+    c.load(b.save())
+    assert c.state_hash() == b.state_hash()

@@ -171,9 +171,12 @@ TEST(CatalogueSpells, ACloneAreaAsksForCopiesOfOwnTroopsOnly) {
                {}};
   Played p = play(c);
   const BattleState& s = *p.b.state;
-  std::vector<std::uint32_t> asked;
-  for (const auto& r : s.scratch.clone_requests) asked.push_back(r.unit.index);
-  EXPECT_EQ(asked, std::vector<std::uint32_t>{p.slots[0]});
+  // The requests are made into copies at the end of the tick: one, of the own troop in reach.
+  std::vector<std::uint16_t> copies;
+  for (const std::uint32_t i : s.ents.live_indices())
+    if (s.ents.cloned[i] && s.ents.team[i] == Team::Blue) copies.push_back(s.ents.card[i]);
+  EXPECT_EQ(copies, std::vector<std::uint16_t>{s.ents.card[p.slots[0]]});
+  EXPECT_TRUE(s.scratch.clone_requests.empty());
 }
 
 // Whether the slot wears a buff of the row.
