@@ -108,6 +108,16 @@ struct TickStart {
 
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next; none is saved.
+// A hit the Attack phase noted for a parry: the parrier, the hit's index in the damage buffer,
+// the attacker and its creation sequence, and the amount as landed.
+struct ParryCandidate {
+  std::uint32_t parrier = 0;
+  std::size_t hit = 0;
+  EntityId attacker;
+  std::uint32_t attacker_seq = 0;
+  std::int32_t amount = 0;
+};
+
 struct Scratch {
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
@@ -161,9 +171,12 @@ struct Scratch {
   std::vector<combat::UnitRelease> unit_releases;
   combat::HopList hops;
   ReapScratch reap;
-  std::vector<std::uint32_t> first_kept;    // the units a first update steps
-  std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
-  std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo
+  std::vector<std::uint32_t> first_kept;         // the units a first update steps
+  std::vector<std::uint32_t> first_others;       // the co-moving units of one of them
+  std::vector<TickStart> tick_start;             // per slot, kept only under the at-hit undo
+  std::vector<ParryCandidate> parry_candidates;  // drained by parry_pass
+  std::vector<std::uint32_t> parriers;
+  std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -525,8 +538,13 @@ struct BattleState {
   void mana_pass() {}
   void late_casts() {}
   void surface(std::uint32_t /*slot*/) {}
-  void hide_pass(std::vector<std::uint32_t>& /*candidates*/) {}
-  void ring_pass() {}
+  // Steps every hiding building; `candidates` is reused for the wake test's neighbour query.
+  void hide_pass(std::vector<std::uint32_t>& candidates);
+  void ring_pass();
+  // Answers the noted parry candidates and empties the list.
+  void parry_pass();
+  // Notes the hits from `hits_from` on that a parrying unit may answer.
+  void note_parry_candidates(std::uint32_t attacker, std::size_t hits_from);
   void taunt_pass() {}
   void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
 };
