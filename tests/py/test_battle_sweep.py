@@ -22,10 +22,11 @@ STEPS = 40
 TICKS = 30
 
 
-def random_battle(seed, roster):
+def random_battle(seed, roster, must=()):
     rng = random.Random(seed)
     b = Battle(None, SLOTS)
-    decks = [rng.sample(roster, 8), rng.sample(roster, 8)]
+    rest = [c for c in roster if c not in must]
+    decks = [list(must) + rng.sample(rest, 8 - len(must)) for _ in range(2)]
     b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
             tower_hp=None, spawns=[])
     return b, rng
@@ -81,6 +82,18 @@ def check_invariants(f, tick_before, names):
                                       (0, -2 * CELL))), e
 
 
+def check_hidden(snap):
+    """No unit ends a tick aiming at a building under ground, and rings start from the past."""
+    ents = snap["ents"]
+    hidden = {(i, ents["generation"][i]) for i, h in enumerate(ents["hide"])
+              if ents["alive"][i] and h == "Hidden"}
+    for i, t in enumerate(ents["target"]):
+        if ents["alive"][i] and t is not None:
+            assert (t["index"], t["generation"]) not in hidden, (i, t)
+    for r in snap["evo"].get("rings", []):
+        assert r["made"] <= snap["tick"]
+
+
 def check_round_trip(b):
     """The battle's snapshot loads into a fresh object as the same battle, saved the same."""
     blob = b.save()
@@ -90,8 +103,8 @@ def check_round_trip(b):
     assert c.save() == blob
 
 
-def play(seed, roster, names):
-    b, rng = random_battle(seed, roster)
+def play(seed, roster, names, must=()):
+    b, rng = random_battle(seed, roster, must)
     hashes = []
     for _ in range(STEPS):
         tick = frame(b)["tick"]
@@ -99,8 +112,10 @@ def play(seed, roster, names):
         rows = b.step(cmds, TICKS)
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick, names)
+        snap = json.loads(b.save())
         # Every hit queued during a tick has landed by the end of it.
-        assert json.loads(b.save())["dmg"] == {"hits": []}
+        assert snap["dmg"] == {"hits": []}
+        check_hidden(snap)
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)
@@ -112,6 +127,18 @@ def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically
     roster = sorted(ids.values())
     names = {i: n for n, i in ids.items()}
     assert play(seed, roster, names) == play(seed, roster, names)
+
+
+# Cards whose mechanics the roster-wide draw may miss: each side holds all of them.
+MECHANIC_CARDS = ["Coil", "Ronin"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_the_mechanic_cards_in_every_deck(seed, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    must = [ids[n] for n in MECHANIC_CARDS]
+    assert play(seed, roster, names, must) == play(seed, roster, names, must)
 
 
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
