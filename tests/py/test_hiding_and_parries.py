@@ -70,3 +70,36 @@ def test_a_parrying_troop_stuns_its_attacker_and_schedules_the_counter(ids):
     # The parried hit is taken only in part.
     assert ronin["hp"] > ronin["max_hp"] - 100
     assert max(ents["parry_ms"]) > 0
+
+
+def test_the_evolved_hiding_building_starts_a_ring_that_stops_an_enemy_once(ids):
+    b = Battle(None, SLOTS)
+    coils = [ids["Coil"]] * 8
+    b.reset(seed=1, decks=[coils, coils], shuffle=0, start_tick=START,
+            elixir_milli=[10000, 10000], tower_hp=None,
+            spawns=[(1, ids["Knight"], 153000, 240000, -1)], forms=[[1] * 8, []])
+    # The third play of the card is its evolved form.
+    assert b.step([(0, 0, 40000, 60000)], 1)[0][1] == 0
+    assert b.step([(0, 0, 280000, 60000)], 120)[0][1] == 0
+    [knight] = [e for e in entity_rows(frame(b)) if e["team"] == 1 and e["tower_slot"] == -1]
+    played = b.step([(0, 0, knight["x"], knight["y"] - 36000)], 1)
+    assert played[0][1] == 0
+    s = json.loads(b.save())
+    [ring] = s["evo"]["rings"]
+    made = ring["made"]
+    assert made == s["tick"] - 1 and ring["taken"] == []
+    struck_at = None
+    for _ in range(40):
+        b.step([], 1)
+        s = json.loads(b.save())
+        rings = s["evo"].get("rings", [])
+        for r in rings:
+            assert len(r["taken"]) == len({(t["index"], t["generation"]) for t in r["taken"]})
+        if struck_at is None and rings and rings[0]["taken"]:
+            struck_at = s["tick"]
+            [knight] = [e for e in entity_rows(frame(b))
+                        if e["team"] == 1 and e["tower_slot"] == -1]
+            assert any("Coil_EV1_WithDamage" in name for name, _ in knight["buffs"])
+    assert struck_at is not None
+    # Spent after its life of 1500 ms.
+    assert all(r["made"] != made for r in s["evo"].get("rings", []))
