@@ -27,8 +27,10 @@ def random_battle(seed, roster, must=()):
     b = Battle(None, SLOTS)
     rest = [c for c in roster if c not in must]
     decks = [list(must) + rng.sample(rest, 8 - len(must)) for _ in range(2)]
+    # The first of the cards every deck must hold is dealt in its evolved form.
+    forms = [[1] + [0] * 7] * 2 if must else None
     b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
-            tower_hp=None, spawns=[])
+            tower_hp=None, spawns=[], forms=forms)
     return b, rng
 
 
@@ -129,7 +131,8 @@ def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically
     assert play(seed, roster, names) == play(seed, roster, names)
 
 
-# Cards whose mechanics the roster-wide draw may miss: each side holds all of them.
+# Cards whose mechanics the roster-wide draw may miss: each side holds all of them, the first in
+# its evolved form.
 MECHANIC_CARDS = ["Coil", "Ronin"]
 
 
