@@ -106,8 +106,6 @@ struct TickStart {
   std::int32_t avoid_offset = 0;
 };
 
-// Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
-// one tick to the next; none is saved.
 // A hit the Attack phase noted for a parry: the parrier, the hit's index in the damage buffer,
 // the attacker and its creation sequence, and the amount as landed.
 struct ParryCandidate {
@@ -118,6 +116,8 @@ struct ParryCandidate {
   std::int32_t amount = 0;
 };
 
+// Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
+// one tick to the next; none is saved.
 struct Scratch {
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
@@ -171,11 +171,14 @@ struct Scratch {
   std::vector<combat::UnitRelease> unit_releases;
   combat::HopList hops;
   ReapScratch reap;
-  std::vector<std::uint32_t> first_kept;         // the units a first update steps
-  std::vector<std::uint32_t> first_others;       // the co-moving units of one of them
-  std::vector<TickStart> tick_start;             // per slot, kept only under the at-hit undo
-  std::vector<ParryCandidate> parry_candidates;  // drained by parry_pass
+  std::vector<std::uint32_t> first_kept;    // the units a first update steps
+  std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
+  std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo
+
+  // The Attack phase's parry candidates, drained by parry_pass, and the pass's parriers.
+  std::vector<ParryCandidate> parry_candidates;
   std::vector<std::uint32_t> parriers;
+  // The hide pass's changes: slot, new state, new countdown.
   std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
 };
 
