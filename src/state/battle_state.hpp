@@ -111,6 +111,16 @@ struct TickStart {
   std::int32_t avoid_offset = 0;
 };
 
+// A hit the Attack phase noted for a parry: the parrier, the hit's index in the damage buffer,
+// the attacker and its creation sequence, and the amount as landed.
+struct ParryCandidate {
+  std::uint32_t parrier = 0;
+  std::size_t hit = 0;
+  EntityId attacker;
+  std::uint32_t attacker_seq = 0;
+  std::int32_t amount = 0;
+};
+
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next; none is saved.
 struct Scratch {
@@ -193,6 +203,12 @@ struct Scratch {
   std::vector<std::uint32_t> first_others_all;  // released units no tomb press reaches
   std::vector<std::uint32_t> first_pressed;
   std::vector<std::pair<std::uint32_t, Vec2>> saved_positions;
+
+  // The Attack phase's parry candidates, drained by parry_pass, and the pass's parriers.
+  std::vector<ParryCandidate> parry_candidates;
+  std::vector<std::uint32_t> parriers;
+  // The hide pass's changes: slot, new state, new countdown.
+  std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
 };
 
 // Where a building ends up: its centre and footprint box.
@@ -649,8 +665,6 @@ struct BattleState {
   void late_casts() {}
   // A traveller arrives: it comes up itself, or turns into its building.
   void surface(std::uint32_t slot);
-  void hide_pass(std::vector<std::uint32_t>& /*candidates*/) {}
-  void ring_pass() {}
   // Keeps the taunting areas and the taunted units current; areas take the enemies inside.
   void taunt_pass();
   // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
@@ -692,6 +706,14 @@ struct BattleState {
   // After the Move phase: the warps of the magic runs and the dismount hops.
   void magic_pass();
   void dismount_hops();
+  // Steps every hiding building; `candidates` is reused for the wake test's neighbour query.
+  void hide_pass(std::vector<std::uint32_t>& candidates);
+  void ring_pass();
+  // Answers the noted parry candidates and empties the list.
+  void parry_pass();
+  // Notes the hits from `hits_from` on that a parrying unit may answer.
+  void note_parry_candidates(std::uint32_t attacker, std::size_t hits_from);
+  void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
 };
 
 // ---- free helpers ----

@@ -33,13 +33,15 @@ def hero_forms(rng, deck, heroes, champions):
     return forms
 
 
-def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozenset()):
+def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozenset(), must=()):
     """Random decks from the roster; the cards of `evolved` are put in both decks in their evolved
-    form, which comes out on every third play, and some cards of `heroes` in their hero form."""
+    form, which comes out on every third play, those of `must` in their base form, and some cards
+    of `heroes` in their hero form."""
     rng = random.Random(seed)
     b = Battle(None, SLOTS)
-    rest = [c for c in roster if c not in evolved]
-    decks = [list(evolved) + rng.sample(rest, 8 - len(evolved)) for _ in range(2)]
+    held = list(evolved) + [c for c in must if c not in evolved]
+    rest = [c for c in roster if c not in held]
+    decks = [held + rng.sample(rest, 8 - len(held)) for _ in range(2)]
     forms = [[1 if c in evolved else f for c, f in zip(d, hero_forms(rng, d, heroes, champions))]
              for d in decks]
     b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
@@ -133,6 +135,18 @@ def check_clocks(d, kings_before):
     return d["king_active"]
 
 
+def check_hidden(snap):
+    """No unit ends a tick aiming at a building under ground, and rings start from the past."""
+    ents = snap["ents"]
+    hidden = {(i, ents["generation"][i]) for i, h in enumerate(ents["hide"])
+              if ents["alive"][i] and h == "Hidden"}
+    for i, t in enumerate(ents["target"]):
+        if ents["alive"][i] and t is not None:
+            assert (t["index"], t["generation"]) not in hidden, (i, t)
+    for r in snap["evo"].get("rings", []):
+        assert r["made"] <= snap["tick"]
+
+
 def check_round_trip(b):
     """The battle's snapshot loads into a fresh object as the same battle, saved the same."""
     blob = b.save()
@@ -153,8 +167,9 @@ def check_cages(s):
     assert len(held) == len(set(held))
 
 
-def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset()):
-    b, rng = random_battle(seed, roster, evolved, heroes, champions)
+def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
+         must=()):
+    b, rng = random_battle(seed, roster, evolved, heroes, champions, must)
     hashes = []
     kings = [False, False]
     for _ in range(steps):
@@ -168,6 +183,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         assert saved["dmg"] == {"hits": []}
         check_cages(saved)
         kings = check_clocks(saved, kings)
+        check_hidden(saved)
         # Every spell object ends, so the ones standing at a time stay few.
         assert len(saved["spells"]) <= 64
         hashes.append(b.state_hash())
@@ -212,6 +228,20 @@ def test_random_play_with_evolved_run_keepers_reruns_identically(seed, ids):
     evolved = [ids[n] for n in EVOLVED]
     # Long enough for each side to play its evolved cards a third time.
     assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
+
+
+# Cards whose mechanics the roster-wide draw may miss: each side holds all of them, the first in
+# its evolved form.
+MECHANIC_CARDS = ["Coil", "Ronin"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_the_mechanic_cards_in_every_deck(seed, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    evolved, must = [ids[MECHANIC_CARDS[0]]], [ids[n] for n in MECHANIC_CARDS[1:]]
+    assert (play(seed, roster, names, evolved, must=must) ==
+            play(seed, roster, names, evolved, must=must))
 
 
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]

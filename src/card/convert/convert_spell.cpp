@@ -82,6 +82,9 @@ Result<CardRefs> rolling(CardDef card, const RawSpell& s, const RawSpellProjecti
   if (!positive(in.speed)) return refuse("rolling {} without speed", {name});
   if (!positive(in.projectile_radius_milli))
     return refuse("rolling {} without ProjectileRadius", {name});
+  if (in.projectile_radius_y_milli && *in.projectile_radius_y_milli < 0)
+    return refuse("rolling {}: ProjectileRadiusY {} out of range",
+                  {name, num(*in.projectile_radius_y_milli)});
   SpellShape::Rolling shape;
   shape.hit = projectile_hit(in, *in.damage, 0);
   shape.spawn = spawn;

@@ -52,6 +52,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
     attack_unit(i);
   }
+  parry_pass();
   scratch.throwers.clear();
 }
 
@@ -309,6 +310,8 @@ void BattleState::attack_unit(std::uint32_t i) {
     const auto& ed = row(en.card).enchant;
     if ((!ed && en.count != 0) || (ed && en.count >= ed->period)) ents.enchant[i].reset();
   }
+  note_parry_candidates(i, hits_from);
+  if (c.tick_order == TickOrder::ClientSequentialStrike) parry_pass();
   if (c.tick_order == TickOrder::ClientSequentialStrike && !launched) {
     std::vector<std::pair<EntityId, std::int32_t>> struck;  // with hitpoints before the strike
     for (std::size_t k = hits_from; k < dmg.hits.size(); ++k) {

@@ -248,6 +248,10 @@ TEST_F(SpellTest, RollingProjectiles) {
       {rolling("", R"(,"projectile_range_milli":1,"damage":1)"), "rolling Roll without speed"},
       {rolling("", R"(,"projectile_range_milli":1,"damage":1,"speed":1)"),
        "rolling Roll without ProjectileRadius"},
+      {rolling(
+           "",
+           R"(,"projectile_range_milli":1,"damage":1,"speed":1,"projectile_radius_milli":1,"projectile_radius_y_milli":-1)"),
+       "rolling Roll: ProjectileRadiusY -1 out of range"},
       {rolling("", R"(,"action_graph":{"class_types":["B"],"mechanic":true})"),
        "rolling projectile Roll runs an action graph this loader does not read (B)"},
   };

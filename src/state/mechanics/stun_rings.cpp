@@ -1,0 +1,69 @@
+// Stun rings: a ring spreads from where an evolved hiding building stood and strikes every enemy
+// it reaches once, with a hit and a stop buff.
+
+#include <algorithm>
+
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+const card::RingDef* ring_of(const card::CardDb& cards, std::uint16_t row) {
+  if (row >= cards.rows.size()) return nullptr;
+  const card::CardDef& d = cards.rows[row];
+  return d.evo && d.evo->ring ? &*d.evo->ring : nullptr;
+}
+
+}  // namespace
+
+void BattleState::ring_pass() {
+  const Calib& c = config.calib;
+  const std::int64_t tm = std::max(c.tick_ms, 1);
+  const std::int64_t now = tick;
+  std::erase_if(evo.rings, [&](const RingRun& r) {
+    const card::RingDef* d = ring_of(cards(), r.card);
+    if (!d) return true;
+    return now > r.made && fixed::mul<std::int64_t>(now - r.made - 1, tm) > d->life_ms;
+  });
+  for (RingRun& r : evo.rings) {
+    if (now <= r.made) continue;  // a ring never acts on the tick it started
+    const card::RingDef* d = ring_of(cards(), r.card);
+    require(d != nullptr, "kept above");
+    const std::int64_t elapsed = fixed::mul<std::int64_t>(now - r.made - 1, tm);
+    require(d->life_ms != 0, "a ring with no life");
+    const std::int64_t grown =
+        fixed::mul<std::int64_t>(fixed::sub(d->max_radius, d->min_radius), elapsed) / d->life_ms;
+    const std::int64_t radius = fixed::add<std::int64_t>(d->min_radius, grown);
+    const auto m = cards().level_multiplier(r.card, r.level);
+    require(m.ok(), "the Coil's level validated at deploy");
+    const std::int64_t ax = r.at.x / fixed::SUBTILE_PER_MILLITILE;
+    const std::int64_t ay = r.at.y / fixed::SUBTILE_PER_MILLITILE;
+    for (std::uint32_t j = 0; j < ents.len(); ++j) {
+      if (!ents.alive[j] || ents.team[j] == r.team || ents.hp[j] <= 0 || ents.tunnel_dest[j])
+        continue;
+      const EntityId id = ents.id_of(j);
+      if (std::find(r.taken.begin(), r.taken.end(), id) != r.taken.end()) continue;
+      const bool airborne = ents.flying[j] && ents.grounded_ms[j] <= 0;
+      if (airborne ? !d->hits_air : !d->hits_ground) continue;
+      const std::int64_t dx = ents.pos[j].x / fixed::SUBTILE_PER_MILLITILE - ax;
+      const std::int64_t dy = ents.pos[j].y / fixed::SUBTILE_PER_MILLITILE - ay;
+      const std::int64_t reach =
+          fixed::add<std::int64_t>(radius, ents.radius[j]) / fixed::SUBTILE_PER_MILLITILE;
+      if (fixed::add(fixed::mul(dx, dx), fixed::mul(dy, dy)) > fixed::mul(reach, reach)) continue;
+      r.taken.push_back(id);
+      const bool plain = ents.kind[j] == EntityKind::Troop || ents.kind[j] == EntityKind::Building;
+      const std::int32_t amount = fixed::narrow<std::int32_t>(
+          fixed::mul<std::int64_t>(plain ? d->damage : d->crown_hit, *m) / 100);
+      if (amount > 0) dmg.hits.push_back({id, amount, false, false});
+      BuffHit b;
+      b.target = id;
+      b.buff = d->stop.buff;
+      b.time_ms = d->stop.time_ms;
+      land_buff(ents, cards(), c, j, b);
+    }
+  }
+}
+
+}  // namespace skirmosim::state
