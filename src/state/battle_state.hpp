@@ -713,7 +713,6 @@ struct BattleState {
   void parry_pass();
   // Notes the hits from `hits_from` on that a parrying unit may answer.
   void note_parry_candidates(std::uint32_t attacker, std::size_t hits_from);
-  void make_copy(std::uint32_t slot) { ents.cloned.at(slot) = true; }
 };
 
 // ---- free helpers ----
