@@ -491,6 +491,8 @@ struct BattleState {
   // Creates the units released during the tick and gives the flagged ones their first update.
   void materialise_released();
   void soul_pass() {}
+  // Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
+  void ramp_pass();
   void reap_souls() {}
   void reap_flags() {}
   void reap_rage_ghosts() {}
