@@ -490,10 +490,19 @@ struct BattleState {
   void elixir_on_death();
   // Creates the units released during the tick and gives the flagged ones their first update.
   void materialise_released();
-  void soul_pass() {}
+  void soul_pass();
+  // Where a summoned soul unit lands: a scheduled point, and for a ground unit the nearest land
+  // when that is off the arena or wet.
+  Vec2 scheduled_point(Team /*team*/, std::int32_t x, std::int32_t y,
+                       const card::SpawnOffset& /*offset*/, bool /*flying*/) const {
+    return {x, y};
+  }
+  Vec2 soul_landing(Team team, std::int32_t x, std::int32_t y, bool flying) const;
+  // Whether a soul's landing falls on no-deploy ground, a summoning spell in flight or a building.
+  bool soul_refused(Vec2 p, std::int32_t radius) const;
   // Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
   void ramp_pass();
-  void reap_souls() {}
+  void reap_souls();
   void reap_flags() {}
   void reap_rage_ghosts() {}
   void death_areas() {}
