@@ -461,7 +461,7 @@ struct BattleState {
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
   void tether_pulses() {}
-  void soul_heals() {}
+  void soul_heals();
   void kill_heals() {}
   void attack_areas() {}
   void flag_runs() {}
@@ -508,7 +508,7 @@ struct BattleState {
   void death_areas() {}
   void death_projectiles() {}
   void cage_release(EntityId /*cage*/) {}
-  void soul_drain(EntityId /*dead*/) {}
+  void soul_drain(EntityId dead);
   void despawn_surfaced() {}
   void note_dying_bodies() {}
   void reap_armies() {}

@@ -2,6 +2,7 @@
 // shuffled ring around it. Evolved drainers are healed by the souls of their own spawns.
 #include <algorithm>
 
+#include "combat/fire.hpp"
 #include "fault.hpp"
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
@@ -156,6 +157,48 @@ bool BattleState::soul_refused(Vec2 p, std::int32_t radius) const {
         strictly_within(p, ents.pos[j], radius, ents.radius[j]))
       return true;
   return false;
+}
+
+void BattleState::soul_drain(EntityId dead) {
+  const std::optional<EntityId>& by = ents.spawned_by[dead.index];
+  if (!by || !ents.is_alive(*by) || ents.hp[by->index] <= 0) return;
+  const card::CardDef& def = row(ents.card[by->index]);
+  if (!def.evo || !def.evo->soul_drain) return;
+  const card::SoulDrainDef& d = *def.evo->soul_drain;
+  const std::int32_t t = std::max(calib().tick_ms, 1);
+  std::uint32_t w = static_cast<std::uint32_t>(std::max(d.waves.first_ms / t, 0));
+  if (w != 0) --w;
+  if (ents.spawn_tick[dead.index] >= ents.spawn_tick[by->index] + w) return;
+  const std::uint32_t due =
+      fixed::add(fixed::add(tick, static_cast<std::uint32_t>(std::max(d.flight_ms / t, 0))), 1u);
+  evo.souls.emplace_back(*by, due);
+}
+
+void BattleState::soul_heals() {
+  const Calib& c = calib();
+  const card::CardDb& db = cards();
+  std::vector<UnitTick>& souls = evo.souls;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < souls.size(); ++k) {
+    const auto [id, due] = souls[k];
+    if (!ents.is_alive(id) || ents.hp[id.index] <= 0) continue;
+    if (due > tick) {
+      souls[kept++] = souls[k];
+      continue;
+    }
+    const std::uint16_t card = ents.card[id.index];
+    const card::CardDef& def = row(card);
+    if (!def.evo || !def.evo->soul_drain) continue;
+    const std::uint16_t b = def.evo->soul_drain->heal.buff;
+    require(b < db.buffs.size(), "a soul heal names no buff row");
+    const auto mult = db.level_multiplier(card, ents.level[id.index]);
+    if (!mult.ok()) continue;
+    const std::int32_t pulse = combat::pulse_amount(c.buff_pulse_amount, db.buffs[b], *mult);
+    if (pulse < 0)
+      scratch.buff_heals.push_back(
+          combat::BuffHeal{id, fixed::neg(pulse), db.buffs[b].over_heal_pct});
+  }
+  souls.resize(kept);
 }
 
 }  // namespace skirmosim::state

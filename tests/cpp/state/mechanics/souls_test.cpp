@@ -232,4 +232,68 @@ TEST(Souls, TheRunOutlivesItsHeroAndDropsWithItsRow) {
   EXPECT_TRUE(f.s.warps.soul_runs.empty());
 }
 
+// An evolved drainer whose first wave is due at 300 ms and whose souls fly for 100 ms.
+TEST(Souls, AnEarlySpawnsDeathHealsItsLiveCreatorWhenTheSoulArrives) {
+  Souls f;
+  BuffDef heal;
+  heal.heal_per_second = 100;
+  heal.hit_frequency_ms = 1000;
+  heal.over_heal_pct = 10;
+  f.db->buffs.push_back(heal);
+  const auto heal_row = static_cast<std::uint16_t>(f.db->buffs.size() - 1);
+  CardDef w = f.db->row(f.melee);
+  w.name = "Drainer";
+  w.evo = card::EvoDef{};
+  w.evo->soul_drain = card::SoulDrainDef{100, BuffApply{heal_row, 1000}, {300, 1000, 2}};
+  const std::uint16_t drainer = f.db->push(w).value();
+  f.s.tick = 10;
+  const std::uint32_t d = f.put(Team::Blue, Field::at(), drainer);
+  f.s.ents.spawn_tick[d] = 10;
+  struct Case {
+    const char* what;
+    std::uint32_t born;  // the spawn's creation tick
+    bool creator_live;
+    bool queued;
+  };
+  // w = 300 / 50 - 1 = 5: spawns made before tick 15 count.
+  const Case cases[] = {
+      {"early spawn", 14, true, true},
+      {"spawn at the cut-off", 15, true, false},
+      {"creator at 0 hitpoints", 12, false, false},
+  };
+  for (const Case& c : cases) {
+    f.s.evo.souls.clear();
+    f.s.ents.hp[d] = c.creator_live ? 1000 : 0;
+    const std::uint32_t m = f.put(Team::Blue, Field::at(20000), f.melee);
+    f.s.ents.spawned_by[m] = f.s.ents.id_of(d);
+    f.s.ents.spawn_tick[m] = c.born;
+    f.s.soul_drain(f.s.ents.id_of(m));
+    EXPECT_EQ(f.s.evo.souls.size(), c.queued ? 1u : 0u) << c.what;
+    if (c.queued) {
+      EXPECT_EQ(f.s.evo.souls[0].second, 10u + 2 + 1) << c.what;
+    }
+    f.s.ents.despawn(f.s.ents.id_of(m));
+  }
+  f.s.ents.hp[d] = 1000;
+  f.s.evo.souls = {{f.s.ents.id_of(d), 13}};
+  f.s.scratch.buff_heals.clear();
+  f.s.tick = 12;
+  f.s.soul_heals();  // not yet arrived
+  EXPECT_TRUE(f.s.scratch.buff_heals.empty());
+  EXPECT_EQ(f.s.evo.souls.size(), 1u);
+  f.s.tick = 13;
+  f.s.soul_heals();
+  EXPECT_TRUE(f.s.evo.souls.empty());
+  const std::int32_t mult = f.db->level_multiplier(drainer, 1).value();
+  ASSERT_EQ(f.s.scratch.buff_heals.size(), 1u);
+  EXPECT_EQ(f.s.scratch.buff_heals[0], (combat::BuffHeal{f.s.ents.id_of(d), 100 * mult / 100, 10}));
+  // A creator gone before its soul arrives leaves nothing.
+  f.s.evo.souls = {{f.s.ents.id_of(d), 13}};
+  f.s.scratch.buff_heals.clear();
+  f.s.ents.despawn(f.s.ents.id_of(d));
+  f.s.soul_heals();
+  EXPECT_TRUE(f.s.evo.souls.empty());
+  EXPECT_TRUE(f.s.scratch.buff_heals.empty());
+}
+
 }  // namespace
