@@ -483,7 +483,6 @@ struct BattleState {
   void kamikaze_drain();
   void wake_kings();
   void barrel_drops() {}
-  void ramp_runs() {}
   void tomb_monsters() {}
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
   // projectiles count toward the doomed sets.
@@ -576,7 +575,7 @@ struct BattleState {
   void phase_resolve();
   // Every tether's pulse of this tick, queued as hits before the tick's hits land.
   void tether_pulses();
-  void soul_heals() {}
+  void soul_heals();
   void kill_heals() {}
   void attack_areas() {}
   void flag_runs() {}
@@ -606,19 +605,26 @@ struct BattleState {
   void elixir_on_death();
   // Creates the units released during the tick and gives the flagged ones their first update.
   void materialise_released();
-  void soul_pass() {}
-  void reap_souls() {}
+  void soul_pass();
+  // Where a summoned soul unit lands: a scheduled point, and for a ground unit the nearest land
+  // when that is off the arena or wet.
+  Vec2 soul_landing(Team team, std::int32_t x, std::int32_t y, bool flying) const;
+  // Whether a soul's landing falls on no-deploy ground, a summoning spell in flight or a building.
+  bool soul_refused(Vec2 p, std::int32_t radius) const;
+  // Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
+  void ramp_pass();
+  void reap_souls();
   void reap_flags() {}
   void reap_rage_ghosts() {}
   void death_areas() {}
   void death_projectiles() {}
   // Drops a fallen cage's run and lets its captive go.
   void cage_release(EntityId cage);
-  void soul_drain(EntityId /*dead*/) {}
   // Removes, without dying, the carriers that surfaced as their building.
   void despawn_surfaced();
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
+  void soul_drain(EntityId dead);
   void reap_armies() {}
   // The copies the tick's Clone areas asked for.
   void materialise_clones();

@@ -1,0 +1,50 @@
+// The Status-phase side of ramping units: moving without attacking drains the grace time, and a
+// stun, a freeze or a spent grace drops the ramp back to nothing.
+#include <algorithm>
+
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+#include "status.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+// Whether the unit walked under its own power in the last Move phase; units made after it have
+// no entry and count as standing.
+bool walked_on_its_own(const Scratch& sc, std::uint32_t i) {
+  if (i >= sc.walk_step.size() || sc.walk_step[i] <= 0) return false;
+  return i >= sc.pushed.size() || sc.pushed[i] == 0;
+}
+
+}  // namespace
+
+void BattleState::ramp_pass() {
+  const card::CardDb& db = cards();
+  const Calib& c = calib();
+  std::vector<RampRun>& runs = warps.ramps;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    RampRun r = runs[k];
+    if (!ents.is_alive(r.id)) continue;
+    const std::uint32_t i = r.id.index;
+    const auto& ramp = row(ents.card[i]).ramp;
+    if (!ramp) continue;
+    const Vec2 p = ents.pos[i];
+    const bool moved = c.ramp_grace_move == RampGraceMove::PointChanged
+                           ? p != r.at
+                           : walked_on_its_own(scratch, i);
+    if (moved) r.grace_ms = std::max(fixed::sub(r.grace_ms, c.tick_ms), 0);
+    r.at = p;
+    const bool frozen = status::speed_product(db.buffs, status::slots_of(ents.buffs, i),
+                                              &BuffDef::hit_speed_pct) < 100;
+    if (ents.stun_ms[i] > 0 || (r.grace_ms == 0 && r.count > 0) || frozen) {
+      status::ramp_clear(ents.buffs, i, ramp->levels);
+      r.count = 0;
+    }
+    runs[kept++] = r;
+  }
+  runs.resize(kept);
+}
+
+}  // namespace skirmosim::state
