@@ -197,9 +197,7 @@ def test_random_play_over_the_roster_keeps_its_invariants_and_reruns_identically
     ids = {n: i for n, (i, _) in catalogue.items()}
     roster = sorted(ids.values())
     names = {i: n for n, i in ids.items()}
-    # Hero forms of troops and buildings; the hero spell is played in test_heroes.py.
-    heroes = frozenset(i for i, row in catalogue.values()
-                       if row["hero"] is not None and row["card_kind"] != "SPELL")
+    heroes = frozenset(i for i, row in catalogue.values() if row["hero"] is not None)
     champions = frozenset(i for i, row in catalogue.values() if row["champion"])
     assert (play(seed, roster, names, heroes=heroes, champions=champions) ==
             play(seed, roster, names, heroes=heroes, champions=champions))
