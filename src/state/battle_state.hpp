@@ -322,7 +322,8 @@ struct BattleState {
   void chain_pass();
   void spin_seek();
   void warp_pass();
-  void land_barrage_early() {}
+  // Evolved barrage bombs in flight land before the units move.
+  void land_barrage_early();
   // Plans every unit that may walk this tick, by the frame-planned models or the 2026 step.
   void plan_units(bool fitted2026);
   void frame_planned_step(std::uint32_t slot, std::uint32_t goal, const path::NavRequest& req);
