@@ -352,6 +352,44 @@ PyMethodDef battle_methods[] = {
     {"mirror_target", fastcall(battle_mirror_target), METH_FASTCALL | METH_KEYWORDS,
      "mirror_target($self, team)\n--\n\n"
      "The catalogue id of the card a Mirror of the side would copy, -1 before any play."},
+    {"hidden_uids", battle_hidden_uids, METH_NOARGS,
+     "hidden_uids($self)\n--\n\n"
+     "The uid of every live entity hidden under ground, in slot order."},
+    {"spawner_states", battle_spawner_states, METH_NOARGS,
+     "spawner_states($self)\n--\n\n"
+     "Per live spawning unit in slot order, (uid, spawn_ms, spawn_wave_left): the ms until its "
+     "next unit is queued (zero or negative while deploying means at activation) and the units "
+     "of the current wave still to come."},
+    {"enchant_states", battle_enchant_states, METH_NOARGS,
+     "enchant_states($self)\n--\n\n"
+     "Per live enchanted entity in slot order, (uid, source uid, count, finish_ms): the "
+     "enchanting unit's uid (-1 once it is gone), the attacks made since the enchantment and "
+     "the ms left after the enchanter's death (-1 while it lives)."},
+    {"enchant_timers", battle_enchant_timers, METH_NOARGS,
+     "enchant_timers($self)\n--\n\n"
+     "Per live enchanting unit in slot order, (uid, state, enchant_ms, picks): state 0 not "
+     "started, 1 waiting out the action delay or cooldown, 2 looking, 3 launching, with "
+     "enchant_ms its clock, and the number of units it has picked."},
+    {"charge_states", battle_charge_states, METH_NOARGS,
+     "charge_states($self)\n--\n\n"
+     "Per live charging unit in slot order, (uid, charged 0 or 1, charge_progress): the raw "
+     "run-up in the unit of the ledger's charge accumulator (subtiles or ms), unscaled."},
+    {"hide_states", battle_hide_states, METH_NOARGS,
+     "hide_states($self)\n--\n\n"
+     "Per live hiding building in slot order, (uid, hide, hide_ms): hide 0 Up, 1 Hidden, 2 "
+     "Rising; hide_ms the up time left while Rising, the hide time left while Up, 0 while "
+     "Hidden."},
+    {"rider_states", battle_rider_states, METH_NOARGS,
+     "rider_states($self)\n--\n\n"
+     "Per live rider whose carrier lives, in slot order, (uid, mount uid)."},
+    {"clone_states", battle_clone_states, METH_NOARGS,
+     "clone_states($self)\n--\n\n"
+     "Per live copy or grounded unit in slot order, (uid, cloned 0 or 1, grounded_ms)."},
+    {"debug_units", battle_debug_units, METH_NOARGS,
+     "debug_units($self)\n--\n\n"
+     "Per live troop in slot order, (uid, name, x, y, deploy_ms, base speed, route): the route "
+     "as (col, row) cells of its stored points, rounded down; a route under the 2026 path "
+     "model is stored goal first."},
     {"debug_contact", battle_debug_contact, METH_NOARGS,
      "debug_contact($self)\n--\n\n"
      "Per live troop in slot order, (uid, avoidance offset, segment direction x, y, facing x, "

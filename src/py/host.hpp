@@ -36,6 +36,17 @@ PyObject* battle_mirror_target(PyObject* self, PyObject* const* args, Py_ssize_t
 PyObject* battle_save(PyObject* self, PyObject*);
 PyObject* battle_load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 
+// the mechanic state between steps
+PyObject* battle_hidden_uids(PyObject* self, PyObject*);
+PyObject* battle_spawner_states(PyObject* self, PyObject*);
+PyObject* battle_enchant_states(PyObject* self, PyObject*);
+PyObject* battle_enchant_timers(PyObject* self, PyObject*);
+PyObject* battle_charge_states(PyObject* self, PyObject*);
+PyObject* battle_hide_states(PyObject* self, PyObject*);
+PyObject* battle_rider_states(PyObject* self, PyObject*);
+PyObject* battle_clone_states(PyObject* self, PyObject*);
+PyObject* battle_debug_units(PyObject* self, PyObject*);
+
 // the state hash and the debug move
 PyObject* battle_state_hash(PyObject* self, PyObject*);
 PyObject* battle_debug_contact(PyObject* self, PyObject*);

@@ -156,6 +156,30 @@ def check_round_trip(b):
     assert c.save() == blob
 
 
+MECHANIC_ACCESSORS = ["hidden_uids", "spawner_states", "enchant_states", "enchant_timers",
+                      "charge_states", "hide_states", "rider_states", "clone_states",
+                      "debug_units"]
+
+
+def check_accessors(b, f):
+    """The mechanic accessors change nothing, name only live entities and agree with each
+    other."""
+    before = b.state_hash()
+    got = {name: getattr(b, name)() for name in MECHANIC_ACCESSORS}
+    assert b.state_hash() == before
+    live = [row[0] for row in f["entities"]]
+    for name, rows in got.items():
+        uids = rows if name == "hidden_uids" else [r[0] for r in rows]
+        assert set(uids) <= set(live), name
+        # Slot order is the frame's entity order.
+        assert uids == [u for u in live if u in set(uids)], name
+    hidden = set(got["hidden_uids"])
+    assert {u for u, code, _ in got["hide_states"] if code == 1} <= hidden
+    assert all(u not in hidden for u, code, _ in got["hide_states"] if code != 1)
+    assert all(mount in live for _, mount in got["rider_states"])
+    assert all(source == -1 or source in live for _, source, _, _ in got["enchant_states"])
+
+
 def check_cages(s):
     """Every cage run belongs to a standing building, and no unit is held by two cages."""
     ents = s["ents"]
@@ -189,6 +213,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         hashes.append(b.state_hash())
         if len(hashes) % 10 == 0:
             check_round_trip(b)
+            check_accessors(b, frame(b))
     return hashes
 
 

@@ -650,7 +650,9 @@ def test_host_methods_in_the_table():
              "command_delay_ticks", "pending_commands", "commands_run", "check_deploy",
              "building_placement", "formation_preview", "step", "step_commands_run",
              "state_json", "unit_types_json", "unit_types_digest", "calibration_overrides",
-             "save", "load", "state_hash", "hand_costs", "mirror_target", "debug_contact",
+             "save", "load", "state_hash", "hand_costs", "mirror_target", "hidden_uids",
+             "spawner_states", "enchant_states", "enchant_timers", "charge_states",
+             "hide_states", "rider_states", "clone_states", "debug_units", "debug_contact",
              "debug_nudge"]
     assert table == [n for n in order if n in table]
     for name, signature in HOST_METHODS:
