@@ -143,6 +143,7 @@ struct Scratch {
   std::vector<target::TargetDecision> decisions;
   std::vector<std::uint32_t> candidates;
   std::vector<bool> doomed;
+  std::vector<bool> snipe_doomed;
   std::vector<bool> slap_air;
   std::vector<std::int64_t> doomed_sums;
   std::vector<std::pair<std::uint32_t, std::int32_t>> casting_stuns;
@@ -506,11 +507,20 @@ struct BattleState {
       std::optional<std::span<const std::uint32_t>> only = std::nullopt);
   void phase_move();
   void charge_pass() {}
-  void snipe_pass() {}
+  void snipe_pass();
+  // Whether a unit lies in the sniper's lane ahead, within its forward band and `clip` aside.
+  bool snipe_eligible(std::uint32_t sniper, std::uint32_t candidate, std::int32_t clip) const;
+  // The search order of snipe candidates, smaller first: forward distance, team order, slot.
+  std::tuple<std::int32_t, std::uint32_t, std::uint32_t> snipe_key(std::uint32_t sniper,
+                                                                   std::uint32_t candidate) const;
+  // Gives up a sniper's pick, leaving any ordinary target alone.
+  void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
   void spear_pass() {}
   void ram_pass() {}
   void stage_pass() {}
-  void wind_pass() {}
+  void wind_pass();
+  // One tick of a wind; false when it ends.
+  bool wind_step(WindState& w);
   // Lets a unit whose drag or special has just ended strike on its next attack step.
   void prime_after_release(std::uint32_t slot);
   void passes_after_move() {}

@@ -191,6 +191,22 @@ def check_cages(s):
     assert len(held) == len(set(held))
 
 
+def check_snipes_and_winds(s):
+    """Sniper entries belong to live units and hold their shots; one wind to a flyer, lingering no
+    longer than its life."""
+    ents = s["ents"]
+    for unit, ammo, pick in s["evo"]["snipers"]:
+        assert ents["alive"][unit["index"]] and ents["generation"][unit["index"]] == unit["generation"]
+        assert 0 <= ammo <= 3
+        if pick is None:
+            assert ents["attack_seq"][unit["index"]] == 0
+    owners = [(w["id"]["index"], w["id"]["generation"]) for w in s["evo"].get("winds", [])]
+    assert len(owners) == len(set(owners))
+    for w in s["evo"].get("winds", []):
+        assert 0 < w["life_ms"] <= 6000
+        assert w["stay_ms"] is None or 0 < w["stay_ms"] <= min(2000, w["life_ms"])
+
+
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
          must=()):
     b, rng = random_battle(seed, roster, evolved, heroes, champions, must)
@@ -208,6 +224,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         check_cages(saved)
         kings = check_clocks(saved, kings)
         check_hidden(saved)
+        check_snipes_and_winds(saved)
         # Every spell object ends, so the ones standing at a time stay few.
         assert len(saved["spells"]) <= 64
         hashes.append(b.state_hash())
@@ -240,8 +257,10 @@ def test_random_play_with_the_spawning_cards_keeps_its_invariants(seed, ids):
     assert play(seed, roster, names) == play(seed, roster, names)
 
 
-# Evolutions whose mechanics keep runs from tick to tick: cages, nets, poison, uppercuts, drills.
-EVOLVED = ["GoblinCage", "Hunter", "BlowdartGoblin", "GrandKnight", "GoblinDrill"]
+# Evolutions whose mechanics keep runs from tick to tick: cages, nets, poison, uppercuts, drills,
+# snipes, wind.
+EVOLVED = ["GoblinCage", "Hunter", "BlowdartGoblin", "GrandKnight", "GoblinDrill", "Fusilier",
+           "BabyDragon"]
 
 
 @pytest.mark.parametrize("seed", range(4))
