@@ -485,7 +485,8 @@ struct BattleState {
   void kamikaze_drain();
   void wake_kings();
   void barrel_drops() {}
-  void tomb_monsters() {}
+  // Holds the waiting tomb monsters, steps out the pressed ones and notes when a tomb fell.
+  void tomb_monsters();
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
   // projectiles count toward the doomed sets.
   void phase_target_with(std::optional<std::span<const std::uint32_t>> only,
@@ -589,8 +590,10 @@ struct BattleState {
   void soul_heals();
   void kill_heals() {}
   void attack_areas() {}
-  void flag_runs() {}
-  void tomb_runs() {}
+  // Puts down a pressed flag's units when due and removes the flags whose time is over.
+  void flag_runs();
+  // Removes the tombs a press emptied and the monsters whose tomb is long gone or played over.
+  void tomb_runs();
   void rage_ghosts() {}
   void drill_runs();
   // Stun, parry, grounding, buff and enchantment timers of every live unit, one tick.
@@ -625,7 +628,8 @@ struct BattleState {
   // Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
   void ramp_pass();
   void reap_souls();
-  void reap_flags() {}
+  // The flag a fallen hero leaves, one per side per batch, unless played again or still standing.
+  void reap_flags();
   void reap_rage_ghosts() {}
   void death_areas() {}
   void death_projectiles() {}

@@ -152,6 +152,7 @@ Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int
         auto monster =
             spawn_with(team, tomb->def.passive, ml.value(), x, y, EntityKind::Troop, fresh);
         if (!monster.ok()) return monster;
+        buff_hero(monster.value().index, tomb->def.hide);
         warps.tombs.push_back(
             TombRun{team, card, id, monster.value(), tick, std::nullopt, std::nullopt, false});
       }
@@ -167,6 +168,7 @@ Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int
         }
       }
       warps.flags.push_back(FlagRun{id, form, tick, std::nullopt});
+      buff_hero(slot, flag->def.hide);
       if (auto drain = lifetime_drain_per_tick(slot)) {
         ents.hp[slot] = fixed::sub(ents.hp[slot], *drain / 100);
         lifetime_acc[slot] = *drain % 100;

@@ -207,6 +207,19 @@ def check_snipes_and_winds(s):
         assert w["stay_ms"] is None or 0 < w["stay_ms"] <= min(2000, w["life_ms"])
 
 
+def check_flags_and_tombs(s):
+    """A flag or tomb run is held once; a pressed tomb ends two ticks after its press."""
+    flags = [(r["id"]["index"], r["id"]["generation"]) for r in s["warps"].get("flags", [])]
+    assert len(flags) == len(set(flags))
+    tombs = s["warps"].get("tombs", [])
+    monsters = [(r["monster"]["index"], r["monster"]["generation"]) for r in tombs]
+    assert len(monsters) == len(set(monsters))
+    for r in s["warps"].get("flags", []):
+        assert r["trigger"] is None or r["trigger"] < s["tick"]
+    for r in tombs:
+        assert r["pressed"] is None or s["tick"] - r["pressed"] <= 2
+
+
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
          must=()):
     b, rng = random_battle(seed, roster, evolved, heroes, champions, must)
@@ -222,6 +235,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         # Every hit queued during a tick has landed by the end of it.
         assert saved["dmg"] == {"hits": []}
         check_cages(saved)
+        check_flags_and_tombs(saved)
         kings = check_clocks(saved, kings)
         check_hidden(saved)
         check_snipes_and_winds(saved)

@@ -1,0 +1,108 @@
+// Flags: a hero that falls leaves its flag, hidden; pressed in time it puts down its units, else
+// it fades, and playing the hero again while it waits takes it away.
+#include <algorithm>
+
+#include "fault.hpp"
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+#include "state/mechanics/queue_death.hpp"
+#include "state/mechanics/run_time.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+const card::FlagSpawnsDef* flag_of(const card::CardDef& d) {
+  if (!d.ability) return nullptr;
+  const auto* f = d.ability->effect.get_if<card::AbilityEffect::FlagSpawns>();
+  return f ? &f->def : nullptr;
+}
+
+// Whether the side's latest play counted for the form came after `since`.
+bool played_after(const WarpBoard& w, Team side, std::uint16_t form, std::uint32_t since) {
+  return std::any_of(w.flag_plays.begin(), w.flag_plays.end(), [&](const auto& e) {
+    return std::get<0>(e) == side && std::get<1>(e) == form && std::get<2>(e) > since;
+  });
+}
+
+}  // namespace
+
+void BattleState::reap_flags() {
+  const std::vector<EntityId>& dead = scratch.reap.dead;
+  bool dropped[2] = {false, false};
+  for (const EntityId id : dead) {
+    if (!ents.is_alive(id)) continue;
+    const std::uint32_t i = id.index;
+    const std::uint16_t c = ents.card[i];
+    const card::FlagSpawnsDef* def = flag_of(row(c));
+    if (def == nullptr || def->flag == c) continue;
+    const Team s = ents.team[i];
+    if (dropped[team_index(s)]) continue;
+    if (played_after(warps, s, c, ents.spawn_tick[i])) continue;
+    bool held = false;
+    for (const std::uint32_t j : ents.live_indices()) {
+      if (j == i || ents.card[j] != c || ents.team[j] != s) continue;
+      if (std::find(dead.begin(), dead.end(), ents.id_of(j)) != dead.end()) continue;
+      if (warps.flag_plays.empty() || !played_after(warps, s, c, ents.spawn_tick[j])) {
+        held = true;
+        break;
+      }
+    }
+    if (held) continue;
+    auto level = cards().unit_level(c, def->flag, std::nullopt, ents.level[i]);
+    require(level.ok(), "the flag's level is validated at try_new");
+    PendingSpawn flag;
+    flag.team = s;
+    flag.card = def->flag;
+    flag.level = level.value();
+    flag.pos = ents.pos[i];
+    flag.action_made = true;
+    release(std::move(flag));
+    dropped[team_index(s)] = true;
+  }
+}
+
+void BattleState::flag_runs() {
+  if (warps.flags.empty()) return;
+  const Calib& c = calib();
+  const std::uint32_t now = tick;
+  std::vector<FlagRun>& list = warps.flags;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const FlagRun r = list[k];
+    if (!ents.is_alive(r.id)) continue;
+    const card::FlagSpawnsDef* def = flag_of(row(r.form));
+    if (def == nullptr) continue;
+    const std::uint32_t i = r.id.index;
+    const Team s = ents.team[i];
+    bool end = false;
+    if (r.trigger) {
+      const std::uint32_t t = *r.trigger;
+      for (const card::FlagSpawn& f : def->spawns) {
+        if (runs::at(t, runs::ticks(c, f.delay_ms)) != now) continue;
+        require(f.unit != NO_ROW, "a flag's spawned unit is resolved at load");
+        PendingSpawn u;
+        u.team = s;
+        u.card = f.unit;
+        u.level = ents.level[i];
+        u.pos = scheduled_point(s, ents.pos[i].x, ents.pos[i].y,
+                                card::SpawnOffset{card::SpawnOffset::Relative{f.dx, f.dy}}, false);
+        u.acquire_delay = true;
+        u.action_made = true;
+        release(std::move(u));
+      }
+      end = now >= runs::at(t, runs::ticks(c, def->kill_ms));
+    } else {
+      const std::uint32_t window_end = runs::at(r.made, runs::ticks(c, def->window_ms));
+      const std::uint32_t fade_end = runs::at(window_end, runs::ticks(c, def->fade_ms));
+      end = now >= fade_end || (now < window_end && played_after(warps, s, r.form, r.made));
+    }
+    if (end)
+      queue_death(death_queue, r.id);
+    else
+      list[kept++] = r;
+  }
+  list.resize(kept);
+}
+
+}  // namespace skirmosim::state
