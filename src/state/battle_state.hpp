@@ -136,7 +136,9 @@ struct Scratch {
   std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
   std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
   std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
-  std::vector<EntityId> switched;           // units whose rebind reset their attack this tick
+  std::vector<EntityId> ghosts_claimed;     // rage ghosts bound so far this tick
+  std::vector<std::pair<std::uint32_t, std::int32_t>> guard_pushes;  // (slot, strength)
+  std::vector<EntityId> switched;     // units whose rebind reset their attack this tick
   std::vector<bool> lane_doomed;      // princess towers doomed, for the Path phase and charges
   std::vector<std::int32_t> turn_hp;  // hitpoints as a sequential turn saw them
   // Reused by every Target phase: its decisions, candidates and per-slot lists.
@@ -336,6 +338,8 @@ struct BattleState {
   void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
   void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
+  // The way a push goes for a unit standing on its source, by side and law; none under NoPush.
+  std::optional<Vec2> knock_fallback(std::uint32_t slot, Team side) const;
   // The 16402 locomotion of every troop (or of `only`), with first updates' extra bodies.
   void phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
                            std::span<const std::uint32_t> no_collide,
@@ -594,7 +598,8 @@ struct BattleState {
   void flag_runs();
   // Removes the tombs a press emptied and the monsters whose tomb is long gone or played over.
   void tomb_runs();
-  void rage_ghosts() {}
+  // Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
+  void rage_ghosts();
   void drill_runs();
   // Stun, parry, grounding, buff and enchantment timers of every live unit, one tick.
   void tick_status_timers();
@@ -630,7 +635,8 @@ struct BattleState {
   void reap_souls();
   // The flag a fallen hero leaves, one per side per batch, unless played again or still standing.
   void reap_flags();
-  void reap_rage_ghosts() {}
+  // A rage ghost run for each dead unit whose evolution leaves one.
+  void reap_rage_ghosts();
   void death_areas() {}
   void death_projectiles() {}
   // Drops a fallen cage's run and lets its captive go.
@@ -644,7 +650,12 @@ struct BattleState {
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
   void timed_units() {}
-  void bind_guards_and_ghosts() {}
+  // Queues the guard units due this tick, to be created with the tick's released units.
+  void guard_spawns();
+  // Binds the guard and ghost units created this tick to their runs.
+  void bind_guards_and_ghosts();
+  void guard_bind();
+  void rage_ghost_bind();
   // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
   void evo_copies();
   // The Spectrals of the army soldiers that fell in the tick.
@@ -694,7 +705,11 @@ struct BattleState {
   move16402::Body dying_body(std::uint32_t slot) const;
   // Whether first updates run at all under this battle's locomotion and laws.
   bool first_updates_apply() const;
-  void guard_moves() {}
+  // Holds each bound guard, charges it toward its aim striking the enemies it passes, then lets it
+  // go.
+  void guard_moves();
+  // Hits, once a run, and pushes the enemy ground troops around the charging guard.
+  void guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at);
 
   // ---- ability buildings and released units ----
   // Where an ability puts a building: the offset point turned with the owner, moved off other

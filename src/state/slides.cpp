@@ -50,20 +50,22 @@ void BattleState::end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint
     end_special(hooker);
 }
 
-bool BattleState::arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side,
-                             bool refuse) {
-  if (refuse || ents.push_active.at(slot)) return false;  // a running ladder is never re-armed
-  std::optional<Vec2> fallback;
+std::optional<Vec2> BattleState::knock_fallback(std::uint32_t slot, Team side) const {
   switch (calib().knock_zero_vector) {
     case KnockZeroVector::CasterForward:
-      fallback = Vec2{0, side == Team::Blue ? 1 : -1};
-      break;
+      return Vec2{0, side == Team::Blue ? 1 : -1};
     case KnockZeroVector::Client16402XByIdParity:
-      fallback = Vec2{ents.team_seq.at(slot) % 2 == 0 ? 1 : -1, 0};
-      break;
+      return Vec2{ents.team_seq.at(slot) % 2 == 0 ? 1 : -1, 0};
     case KnockZeroVector::NoPush:
       break;
   }
+  return std::nullopt;
+}
+
+bool BattleState::arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side,
+                             bool refuse) {
+  if (refuse || ents.push_active.at(slot)) return false;  // a running ladder is never re-armed
+  const std::optional<Vec2> fallback = knock_fallback(slot, side);
   const Vec2 p = ents.pos.at(slot);
   const Vec2 native{p.x / fixed::SUBTILE_PER_MILLITILE, p.y / fixed::SUBTILE_PER_MILLITILE};
   const auto ladder =

@@ -220,6 +220,19 @@ def check_flags_and_tombs(s):
         assert r["pressed"] is None or s["tick"] - r["pressed"] <= 2
 
 
+def check_guards(s):
+    """A guard's charge damages each unit once, and starts no sooner than seven ticks after the
+    guard was bound; a rage ghost is bound to one run at most."""
+    for run in s["warps"].get("guards", []):
+        hit = [(h["index"], h["generation"]) for h in run["hit"]]
+        assert len(hit) == len(set(hit))
+        if run["arrived"] is not None:
+            assert run["guard"] is not None and run["arrived"] >= run["born"] + 7
+    ghosts = [(r["ghost"]["index"], r["ghost"]["generation"])
+              for r in s["evo"].get("rage_ghosts", []) if r["ghost"]]
+    assert len(ghosts) == len(set(ghosts))
+
+
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
          must=()):
     b, rng = random_battle(seed, roster, evolved, heroes, champions, must)
@@ -236,6 +249,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         assert saved["dmg"] == {"hits": []}
         check_cages(saved)
         check_flags_and_tombs(saved)
+        check_guards(saved)
         kings = check_clocks(saved, kings)
         check_hidden(saved)
         check_snipes_and_winds(saved)
@@ -288,7 +302,7 @@ def test_random_play_with_evolved_run_keepers_reruns_identically(seed, ids):
 
 # Cards whose mechanics the roster-wide draw may miss: each side holds all of them, the first in
 # its evolved form.
-MECHANIC_CARDS = ["Coil", "Ronin"]
+MECHANIC_CARDS = ["Coil", "Ronin", "YoungPrince"]
 
 
 @pytest.mark.parametrize("seed", range(4))

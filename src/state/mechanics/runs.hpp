@@ -49,4 +49,17 @@ void drop_flagged(std::vector<T>& list, const std::vector<bool>& flags) {
   list.resize(kept);
 }
 
+// Keeps, in order, the entries for which keep(entry) holds; keep is called once per entry, in
+// order, and may change the entry it is given.
+template <class T, class Keep>
+void retain(std::vector<T>& list, Keep keep) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (!keep(list[k])) continue;
+    if (kept != k) list[kept] = std::move(list[k]);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
 }  // namespace skirmosim::state::runs

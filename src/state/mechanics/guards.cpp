@@ -1,0 +1,171 @@
+// Guards and rage ghosts: a unit created for a run is found on the board on the tick it appears
+// and bound to the run. A guard is then driven by its charge; a rage ghost stays alive while it
+// keeps near the place of its maker's death.
+#include "state/mechanics/guards.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "fault.hpp"
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+#include "state/mechanics/runs.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+const card::RageGhostDef* rage_ghost_of(const card::CardDef& d) {
+  return d.evo && d.evo->rage_ghost ? &*d.evo->rage_ghost : nullptr;
+}
+
+// The live unit of the row and side created this tick nearest the point; the lower slot on a tie.
+template <class Skip>
+std::optional<EntityId> nearest_new(const BattleState& s, std::uint16_t unit, Team team, Vec2 at,
+                                    Skip skip) {
+  const Entities& e = s.ents;
+  std::optional<EntityId> best;
+  std::int64_t best_d = std::numeric_limits<std::int64_t>::max();
+  for (const std::uint32_t i : e.live_indices()) {
+    if (e.card[i] != unit || e.team[i] != team || e.spawn_tick[i] != s.tick) continue;
+    const EntityId id = e.id_of(i);
+    if (skip(id)) continue;
+    const std::int64_t d = e.pos[i].dist2(at);
+    if (!best || d < best_d) {
+      best = id;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+// A removal that the Reap phase handles like any other death.
+void remove(BattleState& s, EntityId id) {
+  auto& q = s.death_queue;
+  if (std::find(q.begin(), q.end(), id) != q.end()) return;
+  q.push_back(id);
+  if (q.size() >= 2)
+    std::stable_sort(q.begin(), q.end(), [](EntityId a, EntityId b) { return a.index < b.index; });
+}
+
+}  // namespace
+
+namespace guards {
+
+const card::GuardDef* guard_of(const card::CardDef& d) {
+  if (!d.ability) return nullptr;
+  const auto* g = d.ability->effect.get_if<card::AbilityEffect::Guard>();
+  return g ? &g->def : nullptr;
+}
+
+Vec2 spawn_point(const GuardRun& r) {
+  const std::int32_t s = r.team == Team::Blue ? 1 : -1;
+  return r.from.add(Vec2{s * 324, -s * 34992});
+}
+
+std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c) {
+  return fixed::add(r.made, runs::whole_ticks(g.spawn_delay_ms, c));
+}
+
+}  // namespace guards
+
+void BattleState::guard_spawns() {
+  const Calib& c = calib();
+  const std::size_t n = warps.guards.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const GuardRun& r = warps.guards[k];
+    if (r.guard) continue;
+    const card::GuardDef* g = guards::guard_of(row(r.card));
+    if (!g || tick != guards::due(r, *g, c)) continue;
+    const auto level = cards().unit_level(r.card, g->unit, std::nullopt, r.level);
+    require(level.ok(), "a guard's level is checked when the battle is built");
+    PendingSpawn p;
+    p.team = r.team;
+    p.card = g->unit;
+    p.level = level.value();
+    p.pos = guards::spawn_point(r);
+    p.source = 0xFFFF;
+    p.action_made = true;
+    (c.release_timing == ReleaseTiming::EndOfEventPhase ? released : spawn_queue).push_back(p);
+  }
+}
+
+void BattleState::reap_rage_ghosts() {
+  for (const EntityId id : scratch.reap.dead) {
+    if (!ents.is_alive(id)) continue;
+    const std::uint32_t i = id.index;
+    const card::RageGhostDef* d = rage_ghost_of(row(ents.card[i]));
+    if (!d || ents.card[i] == d->ghost.unit) continue;
+    evo.rage_ghosts.push_back(RageGhostRun{ents.team[i], ents.card[i], ents.level[i], ents.pos[i],
+                                           tick, std::nullopt, 0});
+  }
+}
+
+void BattleState::guard_bind() {
+  const Calib& c = calib();
+  const auto drop = [&](GuardRun& r) {
+    if (r.guard) return false;
+    const card::GuardDef* g = guards::guard_of(row(r.card));
+    if (!g) return true;
+    const std::uint32_t due = guards::due(r, *g, c);
+    if (tick != due) return tick > due;
+    // Two runs due together may bind the same unit: nothing is claimed.
+    r.guard =
+        nearest_new(*this, g->unit, r.team, guards::spawn_point(r), [](EntityId) { return false; });
+    r.born = tick;
+    return !r.guard;
+  };
+  runs::retain(warps.guards, [&](GuardRun& r) { return !drop(r); });
+}
+
+void BattleState::rage_ghost_bind() {
+  auto& list = evo.rage_ghosts;
+  auto& claimed = scratch.ghosts_claimed;
+  claimed.clear();
+  for (const RageGhostRun& r : list)
+    if (r.ghost) claimed.push_back(*r.ghost);
+  const auto drop = [&](RageGhostRun& r) {
+    if (r.ghost || tick != fixed::add(r.made, std::uint32_t{12})) return false;
+    const card::RageGhostDef* d = rage_ghost_of(row(r.card));
+    if (!d) return true;
+    r.ghost = nearest_new(*this, d->ghost.unit, r.team, r.pos,
+                          [&](EntityId id) { return runs::listed(claimed, id); });
+    if (!r.ghost) return true;
+    claimed.push_back(*r.ghost);
+    r.last_in = tick;
+    runs::hero_buff(*this, r.ghost->index, d->buff);
+    return false;
+  };
+  runs::retain(list, [&](RageGhostRun& r) { return !drop(r); });
+}
+
+void BattleState::bind_guards_and_ghosts() {
+  if (!warps.guards.empty()) guard_bind();
+  if (!evo.rage_ghosts.empty()) rage_ghost_bind();
+}
+
+void BattleState::rage_ghosts() {
+  if (evo.rage_ghosts.empty()) return;
+  const Calib& c = calib();
+  const auto drop = [&](RageGhostRun& r) {
+    if (!r.ghost) return false;
+    if (!ents.is_alive(*r.ghost)) return true;
+    const card::RageGhostDef* d = rage_ghost_of(row(r.card));
+    if (!d) return true;
+    const std::uint32_t bound = fixed::add(r.made, std::uint32_t{12});
+    const std::uint32_t age = tick > bound ? tick - bound : 0;
+    const std::uint32_t period = std::max(runs::whole_ticks(d->pulse_ms, c), 1u);
+    const std::int64_t radius = d->radius;
+    if (age % period == 0 && age < runs::whole_ticks(d->area_ms, c) &&
+        ents.pos[r.ghost->index].dist2(r.pos) <= radius * radius)
+      r.last_in = tick;
+    const std::uint32_t grace =
+        fixed::add(fixed::add(r.last_in, runs::whole_ticks(d->buff_time_ms, c)), 5u);
+    if (tick < grace && age < runs::whole_ticks(d->life_ms, c)) return false;
+    remove(*this, *r.ghost);
+    return true;
+  };
+  runs::retain(evo.rage_ghosts, [&](RageGhostRun& r) { return !drop(r); });
+}
+
+}  // namespace skirmosim::state
