@@ -22,9 +22,9 @@ STEPS = 40
 TICKS = 30
 
 
-def hero_forms(rng, deck, heroes, champions):
+def hero_forms(rng, deck, heroes, champions, taken=0):
     """Plays some of the deck's cards in their hero form, within the side's ability buttons."""
-    buttons = sum(1 for c in deck if c in champions)
+    buttons = taken + sum(1 for c in deck if c in champions)
     forms = []
     for c in deck:
         take = c in heroes and buttons < 3 and rng.random() < 0.5
@@ -33,19 +33,24 @@ def hero_forms(rng, deck, heroes, champions):
     return forms
 
 
-def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozenset(), must=()):
+def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozenset(), must=(),
+                  heroic=(), tower_levels=None, copies=1):
     """Random decks from the roster; the cards of `evolved` are put in both decks in their evolved
-    form, which comes out on every third play, those of `must` in their base form, and some cards
-    of `heroes` in their hero form."""
+    form, which comes out once its counter is full (each `copies` times in the deck, so that its
+    counter fills sooner), those of `must` in their base form, those of `heroic` in their hero form,
+    and some cards of `heroes` in their hero form."""
     rng = random.Random(seed)
     b = Battle(None, SLOTS)
-    held = list(evolved) + [c for c in must if c not in evolved]
-    rest = [c for c in roster if c not in held]
+    held = list(evolved) * copies + [c for c in list(must) + list(heroic) if c not in evolved]
+    # Held hero forms take ability buttons, so no champion is dealt beside them.
+    rest = [c for c in roster if c not in held and not (heroic and c in champions)]
     decks = [held + rng.sample(rest, 8 - len(held)) for _ in range(2)]
-    forms = [[1 if c in evolved else f for c, f in zip(d, hero_forms(rng, d, heroes, champions))]
+    forms = [[1 if c in evolved else 2 if c in heroic else f
+              for c, f in zip(d, hero_forms(rng, d, frozenset(heroes) - set(heroic), champions,
+                                              len(heroic)))]
              for d in decks]
     b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
-            tower_hp=None, spawns=[], forms=forms)
+            tower_hp=None, spawns=[], forms=forms, tower_levels=tower_levels)
     return b, rng
 
 
@@ -233,16 +238,33 @@ def check_guards(s):
     assert len(ghosts) == len(set(ghosts))
 
 
+def plays_seen(f, cmds, rows):
+    """What the accepted commands played: (card, 1) for an evolved play, (card, 0) for another,
+    (card, 4) for a hero's pressed ability."""
+    seen = set()
+    for (team, slot, _, _), row in zip(cmds, rows):
+        if slot >= 4:
+            seen.add((row[0], 4))
+            continue
+        full = {card for card, _, ready, _ in f["players"][team]["evo"] if ready}
+        seen.add((row[0], int(row[0] in full)))
+    return seen
+
+
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
-         must=()):
-    b, rng = random_battle(seed, roster, evolved, heroes, champions, must)
+         must=(), heroic=(), seen=None, tower_levels=None, copies=1):
+    b, rng = random_battle(seed, roster, evolved, heroes, champions, must, heroic, tower_levels,
+                           copies)
     hashes = []
     kings = [False, False]
     for _ in range(steps):
-        tick = frame(b)["tick"]
+        before = frame(b)
+        tick = before["tick"]
         cmds = legal_commands(b, rng)
         rows = b.step(cmds, TICKS)
         assert [r[1] for r in rows] == [0] * len(cmds)
+        if seen is not None:
+            seen |= plays_seen(before, cmds, rows)
         check_invariants(frame(b), tick, names)
         saved = json.loads(b.save())
         # Every hit queued during a tick has landed by the end of it.
@@ -346,3 +368,93 @@ def test_the_fixed_battle_has_its_pinned_digest_in_another_process(root):
     ) % str(root / "tests" / "py")
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert int(out.stdout) == PINNED
+
+
+# Every evolved form of the shipped roster, in hands that both decks hold twice (so that each
+# counter fills within the battle); a dear card goes with cheap ones, or the random side never
+# saves up for it.
+EVOLVED_HANDS = [
+    ["Ironclad", "IceSpirits", "Skeletons"],
+    ["CourtRecruits", "Bats", "Bomber", "Snowball"],
+    ["GoblinGiant", "Wallbreakers", "Archer", "Knight"],
+    ["AngryBarbarians", "BlowdartGoblin", "Cannon", "Firecracker"],
+    ["Zap", "Fusilier", "Ghost", "Witch"],
+    ["VoltDragon", "MinionHorde", "GoblinBarrel", "Princess"],
+    ["CourtGiant", "Barbarians", "SkeletonArmy", "SkeletonBalloon"],
+    ["AxeMan", "BabyDragon", "BattleRam", "Coil"],
+    ["CourtBoars", "FirespiritHut", "GoblinCage", "GoblinDrill"],
+    ["GrandKnight", "Hunter", "InfernoDragon", "Mortar"],
+    ["RageBarbarian", "Valkyrie", "Wizard"],
+]
+# Every hero form, three at most to a hand (a side's ability buttons).
+HERO_HANDS = [
+    ["Giant", "BarbLog", "Berserker"],
+    ["IceGolemite", "Goblins", "MegaMinion"],
+    ["Balloon", "Fusilier", "Knight"],
+    # Their battle ends a tick with a hit on a superseded hero still queued.
+    pytest.param(["DarkPrince", "EliteArcher", "Tombstone"], marks=pytest.mark.xfail(
+        strict=True, raises=AssertionError, reason="a hit is left queued at the end of a tick")),
+    ["MiniIronclad", "Valkyrie"],
+    # Their battle's round trip meets a hero in its ability's form, which loading refuses.
+    pytest.param(["Wizard", "Bowler"], marks=pytest.mark.xfail(
+        strict=True, raises=ValueError, reason="a hero held in its ability's form fails the "
+        "load's hero check")),
+]
+# Crown towers strong enough that the battle outlasts the cycles.
+LASTING = [16, 16]
+
+
+def test_the_hands_hold_every_evolved_form_and_hero_form_once(catalogue):
+    evolved = sorted(n for n, (_, row) in catalogue.items() if row["evo_cycle"])
+    heroes = sorted(n for n, (_, row) in catalogue.items() if row["hero"] is not None)
+    assert sorted(n for hand in EVOLVED_HANDS for n in hand) == evolved
+    hero_hands = [getattr(hand, "values", [hand])[0] for hand in HERO_HANDS]
+    assert sorted(n for hand in hero_hands for n in hand) == heroes
+    assert all(len(hand) <= 4 for hand in EVOLVED_HANDS)
+    assert all(len(hand) <= 3 for hand in hero_hands)
+
+
+@pytest.mark.parametrize("k", range(len(EVOLVED_HANDS)))
+def test_random_play_brings_out_every_evolved_form_and_reruns_identically(k, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    hand = [ids[n] for n in EVOLVED_HANDS[k]]
+
+    def run(seen):
+        return play(k, roster, names, hand, 160, seen=seen, tower_levels=LASTING, copies=2)
+
+    seen = set()
+    assert run(seen) == run(None)
+    assert {names[c] for c, evolved in seen if evolved == 1} >= set(EVOLVED_HANDS[k])
+
+
+@pytest.mark.parametrize("hand", HERO_HANDS)
+def test_random_play_plays_and_presses_every_hero_form_and_reruns_identically(hand, catalogue):
+    """Only the hand's cards are played as heroes, so that each battle tells its hand's faults."""
+    ids = {n: i for n, (i, _) in catalogue.items()}
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    champions = frozenset(i for i, row in catalogue.values() if row["champion"])
+    held = [ids[n] for n in hand]
+    seed = sum(held)
+
+    def run(seen):
+        return play(seed, roster, names, steps=120, champions=champions, heroic=held, seen=seen,
+                    tower_levels=LASTING)
+
+    seen = set()
+    assert run(seen) == run(None)
+    assert all((c, 0) in seen and (c, 4) in seen for c in held), hand
+
+
+DEALS = 17  # eight cards a deal at most, over the whole catalogue
+
+
+@pytest.mark.parametrize("k", range(DEALS))
+def test_random_play_deals_every_card_of_the_roster(k, ids):
+    """Both decks hold every DEALS-th card of the catalogue from the k-th on, so that no card is
+    left out (and the champions, whose rows stand together, are spread over the deals)."""
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    assert len(roster) <= 8 * DEALS
+    play(k, roster, names, must=roster[k::DEALS])

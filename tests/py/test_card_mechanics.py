@@ -3,6 +3,8 @@ shows: the evolved form comes out on the card's third play, after the deck has c
 
 import json
 
+import pytest
+import skirmosim
 from conftest import SLOTS, START, entity_rows, frame
 from skirmosim import Battle
 
@@ -102,3 +104,115 @@ def test_an_evolved_knight_uppercuts_every_so_many_attacks(ids):
     armed = [run for _, evo in watch(b, 600, 1) for run in evo["uppercuts"]]
     assert armed
     assert len({run["mark"] for run in armed}) >= 1
+
+
+def _evolved_forms():
+    rows = [dict(zip(skirmosim.CATALOGUE_FIELDS, r))
+            for r in json.loads(Battle(None, SLOTS).catalogue_json())]
+    return sorted(r["name"] for r in rows if r["evo_cycle"])
+
+
+@pytest.mark.parametrize("name", _evolved_forms())
+def test_every_evolved_form_comes_out_on_its_counted_play_and_fights(ids, catalogue, name):
+    """The card is played until its counter is full, then evolved: at Red's right tower when it is
+    a spell, else before the right bridge with a Red knight coming over it."""
+    spell = catalogue[name][1]["card_kind"] == "SPELL"
+    b = Battle(None, SLOTS)
+    b.reset(seed=3, decks=[[ids["Knight"]] * 8] * 2, shuffle=0, start_tick=START,
+            elixir_milli=None, tower_hp=None, spawns=[])
+    tower = next(e for e in entity_rows(frame(b))
+                 if e["team"] == 1 and e["tower_slot"] != -1 and e["x"] > 162000 and
+                 e["y"] < 500000)
+    at = (tower["x"], tower["y"]) if spell else (252000, 250000)
+    b = evolved(ids, name, at)
+    [(_, plays, full, _)] = frame(b)["players"][0]["evo"]
+    assert (plays, full) == (0, 0)  # the evolved play starts the count again
+    if spell:
+        before = next(e["hp"] for e in entity_rows(frame(b)) if e["uid"] == tower["uid"])
+        for _ in range(30):
+            b.step([], 5)
+        hp = next(e["hp"] for e in entity_rows(frame(b)) if e["uid"] == tower["uid"])
+        assert hp < before
+        return
+    play_when_able(b, 1, ids["Knight"], BRIDGE)
+    red = {e["uid"] for e in entity_rows(frame(b)) if e["team"] == 1}
+    fought = False
+    for f, _ in watch(b, 600):
+        rows = entity_rows(f)
+        red |= {e["uid"] for e in rows if e["team"] == 1}
+        fought = any(e["team"] == 0 and e["tower_slot"] == -1 and e["card_id"] == ids[name] and
+                     e["target_uid"] in red for e in rows)
+        if fought:
+            break
+    assert fought
+
+
+def test_an_evolved_drill_dives_at_its_thresholds_and_sends_a_wave_beside_itself(ids):
+    b = evolved(ids, "GoblinDrill", (243000, 420000))  # in reach of Red's right tower
+    dives, waves, rises = [], [], []
+    hide_was = None
+    for _ in range(800):
+        before = {e["uid"] for e in entity_rows(frame(b))}
+        b.step([], 1)
+        s = json.loads(b.save())
+        if not s["evo"]["drills"]:
+            if hide_was is None:
+                continue  # still tunnelling
+            break
+        [run] = s["evo"]["drills"]
+        i = run["id"]["index"]
+        hide, hp, max_hp = s["ents"]["hide"][i], s["ents"]["hp"][i], s["ents"]["max_hp"][i]
+        pos = s["ents"]["pos"][i]
+        if run["under_at"] == s["tick"] - 1 and hide == "Hidden" and hide_was != "Hidden":
+            dives.append((run["under_at"], hp * 100 // max_hp, run["wave_at"]))
+        if hide == "Up" and hide_was == "Hidden":
+            rises.append(s["tick"] - 1)
+        new = [e for e in entity_rows(frame(b)) if e["uid"] not in before and e["team"] == 0
+               and e["kind"] == 0 and e["card_id"] == ids["GoblinDrill"]]
+        if new and dives and s["tick"] - 1 == dives[-1][2]:
+            waves.append([(e["x"] - pos["x"], e["y"] - pos["y"]) for e in new])
+        hide_was = hide
+    # Two dives, each below the last threshold, each with its wave at least a tick later.
+    assert len(dives) == 2 and dives[0][1] > dives[1][1]
+    assert all(wave_at > under for under, _, wave_at in dives)
+    # The first wave puts a unit on each side of the building, half a tile away; the second one.
+    assert len(waves) == 2 and [len(w) for w in waves] == [2, 1]
+    assert all(abs(abs(dx) - 9000) <= 18 and dy == 0 for w in waves for dx, dy in w)
+    # Up again as long after each dive.
+    assert len(rises) == 2
+    assert rises[0] - dives[0][0] == rises[1] - dives[1][0] > dives[0][2] - dives[0][0]
+
+
+@pytest.mark.xfail(strict=True, reason="a dying unit's death area, which puts its ghost down, is "
+                   "not cast, so no ghost comes to be bound")
+def test_an_evolved_rage_unit_leaves_a_ghost_that_is_bound_and_goes_in_its_time(ids):
+    b = evolved(ids, "RageBarbarian", (252000, 260000))
+    last, run = None, None
+    for _ in range(1500):
+        units = [e for e in entity_rows(frame(b)) if e["team"] == 0 and e["tower_slot"] == -1 and
+                 e["card_id"] == ids["RageBarbarian"]]
+        b.step([], 1)
+        ghosts = board(b).get("rage_ghosts", [])
+        if ghosts:
+            [run] = ghosts
+            break
+        last = units
+    assert run is not None, "the evolved unit never died"
+    # Left where the unit fell, in the tick it fell.
+    [dead] = last
+    assert (run["pos"]["x"], run["pos"]["y"]) == (dead["x"], dead["y"])
+    assert run["ghost"] is None and run["made"] == frame(b)["tick"] - 1
+    b.step([], 12)
+    [run] = board(b)["rage_ghosts"]
+    assert run["ghost"] is not None and run["last_in"] == run["made"] + 12
+    ghost = run["ghost"]["index"]
+    s = json.loads(b.save())
+    assert any(slot["id"] != 0 for slot in s["ents"]["buffs"][4 * ghost:4 * ghost + 4])
+    for _ in range(120):
+        b.step([], 1)
+        if not board(b).get("rage_ghosts"):
+            break
+    assert not board(b).get("rage_ghosts")
+    s = json.loads(b.save())
+    assert not (s["ents"]["alive"][ghost] and
+                s["ents"]["generation"][ghost] == run["ghost"]["generation"])

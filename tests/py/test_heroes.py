@@ -136,3 +136,96 @@ def test_a_press_whose_delay_the_tick_range_cannot_hold_is_refused_before_anythi
         b.step([(0, 4, 0, 0)], 1)
     assert str(info.value).startswith("Blue's command delay of 4294967295 ticks from tick")
     assert b.state_json() == before
+
+
+# Heroes whose ability turns them into a form of their own for a while (a lift into the air, a
+# siege stance): the form's row has no ability, which the snapshot's hero check refuses.
+FORM_CHANGERS = ["Wizard", "Bowler"]
+
+
+@pytest.mark.xfail(strict=True, raises=ValueError,
+                   reason="a hero held in its ability's form fails the load's hero check")
+@pytest.mark.parametrize("card", FORM_CHANGERS)
+def test_a_hero_in_its_abilitys_form_is_saved_and_loaded(card):
+    b = started(card, 2)
+    play_hand_slot_0(b)
+    assert wait_for_button(b)
+    [row] = b.step([(0, 4, 0, 0)], 1)
+    assert REASONS[row[1]] == "OK"
+    for _ in range(40):
+        b.step([], 1)
+        c = Battle(None, SLOTS)
+        c.load(b.save())
+        assert c.state_hash() == b.state_hash()
+
+
+def hero_beside_a_knight(card):
+    """Blue's hero form of `card` played with a Red knight coming at it, its ability pressed."""
+    b = Battle(None, SLOTS)
+    d = [IDS[card]] + [IDS[n] for n in FILLER if n != card][:7]
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(1, IDS["Knight"], 81000, 250000, -1)],
+            forms=[[2] + [0] * 7, []])
+    play_hand_slot_0(b)
+    assert wait_for_button(b)
+    [row] = b.step([(0, 4, 0, 0)], 1)
+    assert REASONS[row[1]] == "OK"
+    return b
+
+
+def red_knight(b):
+    return next(e for e in entity_rows(frame(b)) if e["team"] == 1 and e["tower_slot"] == -1)
+
+
+def test_a_thrown_unit_flies_to_the_nearest_enemy_and_lands_on_it():
+    b = hero_beside_a_knight("Balloon")
+    runs = []
+    for _ in range(200):
+        run = json.loads(b.save())["throws"]
+        if runs and not run:
+            break
+        if run:
+            runs.append(run[0])
+        b.step([], 1)
+    assert runs, "no throw"
+    seek = runs[0]
+    assert seek["target"] is None and seek["appear_at"] == 0
+    # Picked on its seeking tick, out on the next one, then one step a tick closer to its aim.
+    assert runs[1]["target"] is not None and runs[1]["appear_at"] == seek["seek_at"] + 1
+    flight = [r for r in runs if r["flying"]]
+    gaps = [abs(r["aim"]["x"] - r["pos"]["x"]) + abs(r["aim"]["y"] - r["pos"]["y"]) for r in flight]
+    assert gaps == sorted(gaps, reverse=True) and len(set(gaps)) == len(gaps)
+    assert [r["moves"] for r in flight] == list(range(len(flight)))
+    knight = red_knight(b)
+    landed = [e for e in entity_rows(frame(b))
+              if e["team"] == 0 and e["tower_slot"] == -1 and (e["x"], e["y"]) == (knight["x"],
+                                                                                 knight["y"])]
+    # The landing follows the target to where it stands.
+    assert len(landed) == 1 and landed[0]["card_id"] == IDS["Balloon"]
+
+
+def test_a_slapped_enemy_is_held_then_flung_sideways_towards_the_middle():
+    b = hero_beside_a_knight("Giant")
+    track = []  # (phase, dir, knight x, knight y, knight stun ticks)
+    for _ in range(300):
+        runs = json.loads(b.save())["slaps"]["runs"]
+        if track and not runs:
+            break
+        if runs:
+            k = red_knight(b)
+            track.append((runs[0]["phase"], runs[0]["dir"], k["x"], k["y"], k["stun_ticks"]))
+        b.step([], 1)
+    phases = [t[0] for t in track]
+    assert phases[0] == 1 and 2 in phases and phases == sorted(phases)
+    held = [t for t in track if t[0] == 1]
+    assert len({t[2:4] for t in held}) == 1  # held still until the release
+    flung = [t for t in track if t[0] == 2]
+    # Left of the middle, so flung right; only x changes, by at most 250 millitiles a tick, with
+    # one step of 25 back at its end.
+    assert all(t[1] == 1 for t in flung)
+    assert len({t[3] for t in flung}) == 1
+    moves = [b_[2] - a[2] for a, b_ in zip(flung, flung[1:])]
+    assert max(moves) == 250 * 18 and moves == sorted(moves, reverse=True)
+    assert all(t[4] > 0 for t in flung[1:])
+    last = red_knight(b)
+    assert last["x"] - flung[-1][2] == -25 * 18
