@@ -649,9 +649,15 @@ struct BattleState {
   void reap_armies() {}
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
-  void timed_units() {}
+  // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
+  // rage ghosts.
+  void timed_units();
+  // The log each reroll due this tick rolls from the hero's anchor.
+  void reroll_logs();
   // Queues the guard units due this tick, to be created with the tick's released units.
   void guard_spawns();
+  // Queues the rage ghosts due this tick at their makers' places of death.
+  void ghost_spawns();
   // Binds the guard and ghost units created this tick to their runs.
   void bind_guards_and_ghosts();
   void guard_bind();

@@ -227,7 +227,8 @@ def check_flags_and_tombs(s):
 
 def check_guards(s):
     """A guard's charge damages each unit once, and starts no sooner than seven ticks after the
-    guard was bound; a rage ghost is bound to one run at most."""
+    guard was bound; a rage ghost is bound to one run at most, and a run still without its ghost
+    is younger than the twelve ticks after which the ghost comes."""
     for run in s["warps"].get("guards", []):
         hit = [(h["index"], h["generation"]) for h in run["hit"]]
         assert len(hit) == len(set(hit))
@@ -236,6 +237,10 @@ def check_guards(s):
     ghosts = [(r["ghost"]["index"], r["ghost"]["generation"])
               for r in s["evo"].get("rage_ghosts", []) if r["ghost"]]
     assert len(ghosts) == len(set(ghosts))
+    for r in s["evo"].get("rage_ghosts", []):
+        assert r["ghost"] is not None or r["made"] + 12 > s["tick"]
+        if r["ghost"] is not None:
+            assert r["made"] + 12 <= r["last_in"] <= s["tick"]
 
 
 def plays_seen(f, cmds, rows):
@@ -308,9 +313,9 @@ def test_random_play_with_the_spawning_cards_keeps_its_invariants(seed, ids):
 
 
 # Evolutions whose mechanics keep runs from tick to tick: cages, nets, poison, uppercuts, drills,
-# snipes, wind.
+# snipes, wind, rage ghosts.
 EVOLVED = ["GoblinCage", "Hunter", "BlowdartGoblin", "GrandKnight", "GoblinDrill", "Fusilier",
-           "BabyDragon"]
+           "BabyDragon", "RageBarbarian"]
 
 
 @pytest.mark.parametrize("seed", range(4))

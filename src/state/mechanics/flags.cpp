@@ -80,13 +80,19 @@ void BattleState::flag_runs() {
       const std::uint32_t t = *r.trigger;
       for (const card::FlagSpawn& f : def->spawns) {
         if (runs::at(t, runs::ticks(c, f.delay_ms)) != now) continue;
-        require(f.unit != NO_ROW, "a flag's spawned unit is resolved at load");
+        require(
+            f.unit != NO_ROW,
+            row(r.form).name + ": spawned unit unresolved (the card was rejected after its push)");
+        require(cards().level_multiplier(f.unit, ents.level[i]).ok(),
+                "the flag's spawn's level is validated at try_new");
         PendingSpawn u;
         u.team = s;
         u.card = f.unit;
         u.level = ents.level[i];
+        // The offsets are subtiles, mirrored by the half the flag stands in and by its side.
         u.pos = scheduled_point(s, ents.pos[i].x, ents.pos[i].y,
-                                card::SpawnOffset{card::SpawnOffset::Relative{f.dx, f.dy}}, false);
+                                card::SpawnOffset{card::SpawnOffset::MirroredToWall{f.dx, f.dy}},
+                                false);
         u.acquire_delay = true;
         u.action_made = true;
         release(std::move(u));

@@ -1,6 +1,6 @@
-// Guards and rage ghosts: a unit created for a run is found on the board on the tick it appears
-// and bound to the run. A guard is then driven by its charge; a rage ghost stays alive while it
-// keeps near the place of its maker's death.
+// Guards and rage ghosts: a unit is put down for its run on its due tick, found on the board as
+// it appears and bound to the run. A guard is then driven by its charge; a rage ghost stays alive
+// while it keeps near the place of its maker's death.
 #include "state/mechanics/guards.hpp"
 
 #include <algorithm>
@@ -15,9 +15,14 @@ namespace skirmosim::state {
 
 namespace {
 
+// A rage ghost appears this many ticks after the death of the unit that leaves it.
+constexpr std::uint32_t GHOST_WAIT_TICKS = 12;
+
 const card::RageGhostDef* rage_ghost_of(const card::CardDef& d) {
   return d.evo && d.evo->rage_ghost ? &*d.evo->rage_ghost : nullptr;
 }
+
+std::uint32_t ghost_due(const RageGhostRun& r) { return fixed::add(r.made, GHOST_WAIT_TICKS); }
 
 // The live unit of the row and side created this tick nearest the point; the lower slot on a tie.
 template <class Skip>
@@ -69,6 +74,12 @@ std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c) {
 
 }  // namespace guards
 
+void BattleState::timed_units() {
+  if (!warps.rerolls.empty()) reroll_logs();
+  if (!warps.guards.empty()) guard_spawns();
+  if (!evo.rage_ghosts.empty()) ghost_spawns();
+}
+
 void BattleState::guard_spawns() {
   const Calib& c = calib();
   const std::size_t n = warps.guards.size();
@@ -78,7 +89,7 @@ void BattleState::guard_spawns() {
     const card::GuardDef* g = guards::guard_of(row(r.card));
     if (!g || tick != guards::due(r, *g, c)) continue;
     const auto level = cards().unit_level(r.card, g->unit, std::nullopt, r.level);
-    require(level.ok(), "a guard's level is checked when the battle is built");
+    require(level.ok(), "the guard's level is validated at try_new");
     PendingSpawn p;
     p.team = r.team;
     p.card = g->unit;
@@ -86,7 +97,25 @@ void BattleState::guard_spawns() {
     p.pos = guards::spawn_point(r);
     p.source = 0xFFFF;
     p.action_made = true;
-    (c.release_timing == ReleaseTiming::EndOfEventPhase ? released : spawn_queue).push_back(p);
+    release(std::move(p));
+  }
+}
+
+void BattleState::ghost_spawns() {
+  for (const RageGhostRun& r : evo.rage_ghosts) {
+    if (r.ghost || tick != ghost_due(r)) continue;
+    const card::RageGhostDef* d = rage_ghost_of(row(r.card));
+    if (!d) continue;
+    const auto level = cards().unit_level(r.card, d->ghost.unit, std::nullopt, r.level);
+    require(level.ok(), "the ghost's level is validated at try_new");
+    PendingSpawn p;
+    p.team = r.team;
+    p.card = d->ghost.unit;
+    p.level = level.value();
+    p.pos = r.pos;
+    p.source = 0xFFFF;
+    p.action_made = true;
+    release(std::move(p));
   }
 }
 
@@ -125,7 +154,7 @@ void BattleState::rage_ghost_bind() {
   for (const RageGhostRun& r : list)
     if (r.ghost) claimed.push_back(*r.ghost);
   const auto drop = [&](RageGhostRun& r) {
-    if (r.ghost || tick != fixed::add(r.made, std::uint32_t{12})) return false;
+    if (r.ghost || tick != ghost_due(r)) return false;
     const card::RageGhostDef* d = rage_ghost_of(row(r.card));
     if (!d) return true;
     r.ghost = nearest_new(*this, d->ghost.unit, r.team, r.pos,
@@ -152,7 +181,7 @@ void BattleState::rage_ghosts() {
     if (!ents.is_alive(*r.ghost)) return true;
     const card::RageGhostDef* d = rage_ghost_of(row(r.card));
     if (!d) return true;
-    const std::uint32_t bound = fixed::add(r.made, std::uint32_t{12});
+    const std::uint32_t bound = ghost_due(r);
     const std::uint32_t age = tick > bound ? tick - bound : 0;
     const std::uint32_t period = std::max(runs::whole_ticks(d->pulse_ms, c), 1u);
     const std::int64_t radius = d->radius;

@@ -10,11 +10,10 @@ namespace skirmosim::state {
 
 namespace {
 
-// Whether the unit walked under its own power in the last Move phase; units made after it have
-// no entry and count as standing.
-bool walked_on_its_own(const Scratch& sc, std::uint32_t i) {
-  if (i >= sc.walk_step.size() || sc.walk_step[i] <= 0) return false;
-  return i >= sc.pushed.size() || sc.pushed[i] == 0;
+// Whether the unit asked for a step in the last Move phase; units made after it have no entry and
+// count as standing.
+bool took_a_step(const Scratch& sc, std::uint32_t i) {
+  return i < sc.walk_step.size() && sc.walk_step[i] > 0;
 }
 
 }  // namespace
@@ -31,9 +30,8 @@ void BattleState::ramp_pass() {
     const auto& ramp = row(ents.card[i]).ramp;
     if (!ramp) continue;
     const Vec2 p = ents.pos[i];
-    const bool moved = c.ramp_grace_move == RampGraceMove::PointChanged
-                           ? p != r.at
-                           : walked_on_its_own(scratch, i);
+    const bool moved =
+        c.ramp_grace_move == RampGraceMove::PointChanged ? p != r.at : took_a_step(scratch, i);
     if (moved) r.grace_ms = std::max(fixed::sub(r.grace_ms, c.tick_ms), 0);
     r.at = p;
     const bool frozen = status::speed_product(db.buffs, status::slots_of(ents.buffs, i),

@@ -92,13 +92,13 @@ bool strike(BattleState& s, SpinRun& run) {
   const std::uint32_t every = std::max(runs::whole_ticks(def->every_ms, c), 1u);
   const std::int32_t total = def->spin_ms / def->every_ms;
   const std::uint32_t since = fixed::sub(s.tick, *run.began);
-  if (since % every == 0 && std::int64_t{run.blows} < total) {
-    auto blow = spell::attached_area(s.cards(), c.tick_ms, c.buff_pulse_amount, e.team[h],
-                                     e.card[h], e.level[h], run.id, e.pos[h], 0);
-    if (blow.ok()) s.spells.push_back(std::move(blow).value());
-    run.blows = fixed::add(run.blows, 1u);
-  }
-  // A spin too short for one blow ends on its first strike step rather than never.
+  if (since % every != 0 || std::int64_t{run.blows} >= total) return false;
+  auto blow = spell::attached_area(s.cards(), c.tick_ms, c.buff_pulse_amount, e.team[h], e.card[h],
+                                   e.level[h], run.id, e.pos[h], 0);
+  require(blow.ok(), "the spin's area loads with its card");
+  s.spells.push_back(std::move(blow).value());
+  run.blows = fixed::add(run.blows, 1u);
+  // Only a blow ends the spin: one too short for any blow spins on while its hero lives.
   if (std::int64_t{run.blows} < total) return false;
   runs::clear_buff(e, h, def->pending_buff.buff);
   runs::clear_buff(e, h, def->guard_buff.buff);
@@ -128,6 +128,10 @@ void BattleState::spin_runs() {
   std::vector<bool>& over = scratch.chain_over;
   over.assign(spins.size(), false);
   for (std::size_t k = 0; k < spins.size(); ++k) over[k] = strike(*this, spins[k]);
+  // A finished spin takes every other run of its hero with it.
+  for (std::size_t k = 0; k < spins.size(); ++k)
+    for (std::size_t j = 0; j < spins.size() && !over[k]; ++j)
+      if (over[j] && spins[j].id == spins[k].id) over[k] = true;
   runs::drop_flagged(spins, over);
 }
 

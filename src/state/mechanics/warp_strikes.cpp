@@ -104,7 +104,7 @@ void BattleState::tether_pulses() {
     const Vec2 p = ents.pos[doc];
     const Vec2 q = ents.pos[r.monster.index];
     const auto mult = cards().level_multiplier(ents.card[doc], r.level);
-    require(mult.ok(), "a tether's level multiplier");
+    require(mult.ok(), "the Doctor's level is validated at try_new");
     for (std::uint32_t i = 0; i < ents.len(); ++i) {
       if (!ents.alive[i] || ents.team[i] == ents.team[doc] || ents.hp[i] <= 0) continue;
       const std::int64_t reach = fixed::add<std::int64_t>(ents.radius[i], def.width);

@@ -48,7 +48,6 @@ void BattleState::phase_reap() {
   }
   materialise_clones();
   timed_units();
-  if (!warps.guards.empty()) guard_spawns();
   materialise_released();
   bind_guards_and_ghosts();
   evo_copies();

@@ -116,9 +116,7 @@ TEST(Flags, APressedFlagPutsDownItsUnitsOnTheirTicksAndGoesAtTheKillTick) {
   EXPECT_EQ(q[0].card, f.ranged);
   EXPECT_EQ(q[0].level, 4);
   EXPECT_TRUE(q[0].acquire_delay);
-  EXPECT_EQ(q[0].pos,
-            f.s.scheduled_point(Team::Blue, Flags::at().x, Flags::at().y,
-                                card::SpawnOffset{card::SpawnOffset::Relative{1, 2}}, false));
+  EXPECT_EQ(q[0].pos, Flags::at(-1, 2)) << "subtiles, x turned from the right of the middle";
   f.s.released.clear();
   f.s.spawn_queue.clear();
   f.pass_at(111);
@@ -132,6 +130,49 @@ TEST(Flags, APressedFlagPutsDownItsUnitsOnTheirTicksAndGoesAtTheKillTick) {
   f.pass_at(114);
   EXPECT_TRUE(f.queued_to_die(fl));
   EXPECT_TRUE(f.s.warps.flags.empty());
+}
+
+TEST(Flags, ASpawnsOffsetIsInSubtilesMirroredByTheFlagsHalfAndSide) {
+  struct Case {
+    const char* what;
+    Team team;
+    bool left;  // of the arena's middle
+    Vec2 moved;
+  };
+  const Case cases[] = {
+      {"Blue, right", Team::Blue, false, {18000, 9000}},
+      {"Blue, left", Team::Blue, true, {-18000, 9000}},
+      {"Red, left", Team::Red, true, {-18000, -9000}},
+      {"Red, right", Team::Red, false, {18000, -9000}},
+  };
+  for (const Case& c : cases) {
+    Flags f;
+    f.db->rows[f.hero].ability->effect.get_if<card::AbilityEffect::FlagSpawns>()->def.spawns = {
+        {f.ranged, -18000, 9000, 0}};
+    const std::int32_t w = f.s.arena().width, h = f.s.arena().height;
+    Vec2 p = Flags::at();
+    if (c.left) p.x = w - p.x;
+    if (c.team == Team::Red) p.y = h - p.y;
+    const std::uint32_t fl = f.put(c.team, p, f.flag);
+    f.s.warps.flags.push_back(FlagRun{f.id(fl), f.hero, 100, 110});
+    f.pass_at(110);
+    const auto q = queued(f.s);
+    ASSERT_EQ(q.size(), 1u) << c.what;
+    EXPECT_EQ(q[0].pos, p.add(c.moved)) << c.what;
+    EXPECT_EQ(q[0].team, c.team) << c.what;
+  }
+}
+
+TEST(Flags, ASpawnTheFlagsLevelCannotMakeIsAFault) {
+  Flags f;
+  const std::uint32_t fl = f.flag_at(100, 110);
+  f.s.ents.level[fl] = 99;
+  try {
+    f.pass_at(110);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& x) {
+    EXPECT_EQ(x.text(), "the flag's spawn's level is validated at try_new");
+  }
 }
 
 TEST(Flags, ASpawnDueOnTheKillTickComesAndOneDueLaterNever) {

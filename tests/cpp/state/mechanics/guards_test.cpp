@@ -208,4 +208,103 @@ TEST(RageGhost, AGhostThatDiedOrWhoseSlotWasReusedEndsItsRunQuietly) {
   }
 }
 
+// The live units of the row, in slot order.
+std::vector<std::uint32_t> units_of(const BattleState& s, std::uint16_t card) {
+  std::vector<std::uint32_t> out;
+  for (const std::uint32_t i : s.ents.live_indices())
+    if (s.ents.card[i] == card) out.push_back(i);
+  return out;
+}
+
+TEST(RageGhost, TheGhostComesTwelveTicksAfterTheDeathWhereItDiedAndIsBoundInThatReap) {
+  GuardField f;
+  const Vec2 p = Field::at(500, -300);
+  const std::uint32_t e = f.put(Team::Red, p, f.evolved);
+  f.s.ents.level[e] = 2;
+  f.s.tick = 40;
+  f.s.ents.hp[e] = 0;
+  f.s.death_queue = {f.s.ents.id_of(e)};
+  f.s.phase_reap();
+  ASSERT_EQ(f.s.evo.rage_ghosts.size(), 1u);
+  for (f.s.tick = 41; f.s.tick < 52; ++f.s.tick) {
+    f.s.phase_reap();
+    EXPECT_TRUE(units_of(f.s, f.ghost).empty()) << f.s.tick;
+  }
+  f.s.phase_reap();  // tick 52
+  const auto made = units_of(f.s, f.ghost);
+  ASSERT_EQ(made.size(), 1u);
+  const std::uint32_t g = made[0];
+  EXPECT_EQ(f.s.ents.pos[g], p);
+  EXPECT_EQ(f.s.ents.team[g], Team::Red);
+  EXPECT_EQ(f.s.ents.level[g], 2);
+  EXPECT_EQ(f.s.ents.spawn_tick[g], 52u);
+  ASSERT_EQ(f.s.evo.rage_ghosts.size(), 1u);
+  EXPECT_EQ(f.s.evo.rage_ghosts[0].ghost, f.s.ents.id_of(g));
+  EXPECT_EQ(f.s.evo.rage_ghosts[0].last_in, 52u);
+  bool buffed = false;
+  for (const BuffSlot& b : f.s.ents.buffs_of(g)) buffed = buffed || b.id == f.ghost_buff + 1;
+  EXPECT_TRUE(buffed);
+}
+
+TEST(TimedUnits, OnOneTickTheGuardIsQueuedBeforeTheGhost) {
+  GuardField f;
+  f.s.tick = 100;
+  const GuardRun guard_run = f.fire(Team::Blue, Field::at());
+  f.s.evo.rage_ghosts.push_back(
+      RageGhostRun{Team::Red, f.evolved, 2, Field::at(0, 900), 91, std::nullopt, 0});
+  f.s.evo.rage_ghosts.push_back(  // due on the next tick
+      RageGhostRun{Team::Red, f.evolved, 2, Field::at(0, 900), 92, std::nullopt, 0});
+  f.s.tick = 103;
+  f.s.timed_units();
+  ASSERT_EQ(f.s.released.size(), 2u);
+  EXPECT_EQ(f.s.released[0].pos, guards::spawn_point(guard_run));
+  PendingSpawn ghost;
+  ghost.team = Team::Red;
+  ghost.card = f.ghost;
+  ghost.level = 2;
+  ghost.pos = Field::at(0, 900);
+  ghost.source = 0xFFFF;
+  ghost.action_made = true;
+  EXPECT_EQ(f.s.released[1], ghost);
+}
+
+TEST(TimedUnits, UnderTheNextSpawnPhaseTheGhostWaitsAndItsRunIsDropped) {
+  Start st;
+  st.calib.release_timing = ReleaseTiming::NextSpawnPhase;
+  GuardField f(st);
+  f.s.evo.rage_ghosts.push_back(
+      RageGhostRun{Team::Blue, f.evolved, 1, Field::at(), 0, std::nullopt, 0});
+  f.s.tick = 12;
+  f.s.phase_reap();
+  ASSERT_EQ(f.s.spawn_queue.size(), 1u);
+  EXPECT_EQ(f.s.spawn_queue[0].card, f.ghost);
+  EXPECT_TRUE(units_of(f.s, f.ghost).empty());
+  EXPECT_TRUE(f.s.evo.rage_ghosts.empty());
+}
+
+TEST(TimedUnits, ALevelTheUnitRowRefusesIsAFault) {
+  struct Case {
+    bool guard;
+    const char* text;
+  };
+  for (const Case c : {Case{true, "the guard's level is validated at try_new"},
+                       Case{false, "the ghost's level is validated at try_new"}}) {
+    GuardField f;
+    if (c.guard) {
+      f.fire(Team::Blue, Field::at()).level = 99;
+      f.s.tick = 3;
+    } else {
+      f.s.evo.rage_ghosts.push_back(
+          RageGhostRun{Team::Blue, f.evolved, 99, Field::at(), 0, std::nullopt, 0});
+      f.s.tick = 12;
+    }
+    try {
+      f.s.timed_units();
+      ADD_FAILURE() << "no fault: " << c.text;
+    } catch (const Fault& x) {
+      EXPECT_EQ(x.text(), c.text);
+    }
+  }
+}
+
 }  // namespace

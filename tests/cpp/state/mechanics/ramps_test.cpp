@@ -89,7 +89,7 @@ TEST(Ramp, MovingWithoutAttackingSpendsTheGraceOnTheSixthPass) {
   EXPECT_EQ(f.run().grace_ms, 300);
 }
 
-TEST(Ramp, UnderTheOwnWalkLawOnlyAWalkOfItsOwnDrains) {
+TEST(Ramp, UnderTheOwnWalkLawOnlyAStepTheUnitAskedForDrains) {
   Start st;
   st.calib.ramp_grace_move = RampGraceMove::Client15535OwnWalk;
   Ramp f(st);
@@ -104,7 +104,8 @@ TEST(Ramp, UnderTheOwnWalkLawOnlyAWalkOfItsOwnDrains) {
   const Case cases[] = {
       {"walked", 40, 0, true},
       {"stood", 0, 0, false},
-      {"pushed by a ladder", 40, 1, false},
+      {"stepped by its ladder", 40, 1, true},
+      {"pushed without a step", 0, 1, false},
   };
   for (const Case& c : cases) {
     sc.walk_step.assign(f.s.ents.len(), 0);

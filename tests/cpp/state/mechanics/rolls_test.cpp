@@ -92,4 +92,78 @@ TEST(Rolls, ADeadOrReusedHeroEndsTheRunWithoutAMove) {
   EXPECT_EQ(s.ents.stun_ms[r.h], 0);
 }
 
+// The roller of `r` on a catalogue whose log hits for 200 at its base level.
+void hitting_log(Rolled& r) {
+  auto db = std::make_shared<card::CardDb>(*rows().db);
+  db->rows[rows().log].spell->shape.get_if<card::SpellShape::Rolling>()->hit.damage = 200;
+  r.b.s.config.cards = db;
+}
+
+TEST(RerollLog, TheLogRollsFromTheAnchorOnTheTickTheRiseEnds) {
+  for (const Team team : {Team::Blue, Team::Red}) {
+    Rolled r(team);
+    hitting_log(r);
+    BattleState& s = r.b.s;
+    s.warps.rerolls[0].level = 3;
+    const auto m = s.cards().level_multiplier(rows().log, 3);
+    ASSERT_TRUE(m.ok());
+    ASSERT_NE(m.value(), 100) << "the level must show in the damage";
+    std::vector<std::uint32_t> made;
+    for (s.tick = 0; s.tick <= 14; ++s.tick) {
+      s.roll_pass();  // the Status phase anchors the hero before the Reap phase rolls the log
+      const std::size_t before = s.spells.size();
+      s.timed_units();
+      if (s.spells.size() != before) made.push_back(s.tick);
+    }
+    ASSERT_EQ(made, std::vector<std::uint32_t>{10});
+    const std::int32_t v = 100 * s.calib().projectile_speed_to_subtiles_per_tick;
+    Spell want;
+    want.team = team;
+    want.card = rows().log;
+    want.level = 3;
+    want.damage = 200 * m.value() / 100;
+    want.motion = motion::Rolling{*s.warps.rerolls[0].start, 0, 54000 - v, {}};
+    EXPECT_EQ(s.spells.at(0), want);
+  }
+}
+
+TEST(RerollLog, NoLogWithoutAnAnchorARollingLogOrTheRerollAbility) {
+  struct Case {
+    const char* what;
+    bool anchored;
+    std::uint32_t now;
+    std::uint16_t card;
+  };
+  const Case cases[] = {
+      {"anchored on its tick", true, 10, rows().roller},
+      {"no anchor", false, 10, rows().roller},
+      {"a tick late", true, 11, rows().roller},
+      {"a log that does not roll", true, 10, rows().bad_roller},
+      {"another ability", true, 10, rows().plain},
+  };
+  for (const Case& c : cases) {
+    Rolled r(Team::Blue, c.card);
+    BattleState& s = r.b.s;
+    if (c.anchored) s.warps.rerolls[0].start = field();
+    s.tick = c.now;
+    s.timed_units();
+    EXPECT_EQ(s.spells.size(), &c == cases ? 1u : 0u) << c.what;
+    EXPECT_EQ(s.warps.rerolls.size(), 1u) << c.what << ": the Reap phase leaves the run alone";
+  }
+}
+
+TEST(RerollLog, ALevelTheLogRefusesIsAFault) {
+  Rolled r(Team::Blue);
+  BattleState& s = r.b.s;
+  s.warps.rerolls[0].start = field();
+  s.warps.rerolls[0].level = 99;
+  s.tick = 10;
+  try {
+    s.timed_units();
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& x) {
+    EXPECT_EQ(x.text(), "the Barbarian's level is validated at try_new");
+  }
+}
+
 }  // namespace

@@ -198,4 +198,54 @@ TEST(SpinScenario, TheTargetPhaseKeepsTheChainsTarget) {
   EXPECT_EQ(b.s.ents.target[h], b.id(near)) << "ordinary targeting once the chain is over";
 }
 
+// A battle whose spinner spins for `spin_ms`, blowing every 500 ms.
+Board spin_of(std::int32_t spin_ms) {
+  auto db = std::make_shared<card::CardDb>(*heroes().db);
+  db->rows[heroes().spinner].ability->effect.get_if<card::ability::SpinChain>()->spin_ms = spin_ms;
+  return Board(db, heroes().playable, Calib::shipped(), false);
+}
+
+TEST(SpinStrike, ASpinTooShortForOneBlowNeverBlowsAndIsNotEndedHere) {
+  Board b = spin_of(400);
+  const std::uint32_t h = b.put(Team::Blue, heroes().spinner, centre());
+  b.put(Team::Red, heroes().grunt, at(80000, 0));
+  b.s.spins.push_back(fired_at(b.id(h), 0));
+  for (std::uint32_t t = 0; t < 40; ++t) both(b.s, t);
+  ASSERT_EQ(b.s.spins.size(), 1u);
+  EXPECT_EQ(b.s.spins[0].blows, 0u);
+  EXPECT_TRUE(b.s.spells.empty());
+  EXPECT_TRUE(wears(b.s, h, heroes().guard)) << "no end step took its buffs";
+}
+
+TEST(SpinRuns, TheLastBlowEndsEveryRunOfItsHero) {
+  Board b = board();
+  const std::uint32_t h = b.put(Team::Blue, heroes().spinner, centre());
+  const std::uint32_t other = b.put(Team::Blue, heroes().spinner, at(0, 40000));
+  SpinRun last = fired_at(b.id(h), 0);
+  last.began = 0;
+  last.blows = 3;
+  SpinRun waiting = fired_at(b.id(h), 0);  // a second run of the same hero, not begun
+  b.s.spins = {waiting, fired_at(b.id(other), 0), last};
+  b.s.tick = 30;
+  b.s.spin_runs();
+  ASSERT_EQ(b.s.spins.size(), 1u);
+  EXPECT_EQ(b.s.spins[0].id, b.id(other));
+}
+
+TEST(SpinStrike, AnAreaTheHerosLevelCannotMakeIsAFault) {
+  Board b = board();
+  const std::uint32_t h = b.put(Team::Blue, heroes().spinner, centre());
+  b.s.ents.level[h] = 99;
+  SpinRun r = fired_at(b.id(h), 0);
+  r.began = 0;
+  b.s.spins.push_back(r);
+  b.s.tick = 0;
+  try {
+    b.s.spin_runs();
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& x) {
+    EXPECT_EQ(x.text(), "the spin's area loads with its card");
+  }
+}
+
 }  // namespace

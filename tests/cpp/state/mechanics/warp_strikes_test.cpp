@@ -231,4 +231,17 @@ TEST(TetherPulses, EitherEndDyingOrAnotherRowDropsTheTether) {
   }
 }
 
+TEST(TetherPulses, ALevelTheDoctorsRowRefusesIsAFault) {
+  Board b = board();
+  const std::uint32_t d = b.put(Team::Blue, heroes().doctor, centre());
+  const std::uint32_t m = b.put(Team::Blue, heroes().monster, at(100000, 0));
+  b.s.warps.tethers.push_back(tether_of(b.id(d), b.id(m), 99, 0));
+  try {
+    b.s.tether_pulses();
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& x) {
+    EXPECT_EQ(x.text(), "the Doctor's level is validated at try_new");
+  }
+}
+
 }  // namespace
