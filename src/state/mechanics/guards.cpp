@@ -10,6 +10,7 @@
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 
 namespace skirmosim::state {
 
@@ -115,7 +116,7 @@ void BattleState::guard_bind() {
     r.born = tick;
     return !r.guard;
   };
-  runs::retain(warps.guards, [&](GuardRun& r) { return !drop(r); });
+  step_runs(warps.guards, [&](GuardRun& r) { return !drop(r); });
 }
 
 void BattleState::rage_ghost_bind() {
@@ -136,7 +137,7 @@ void BattleState::rage_ghost_bind() {
     runs::hero_buff(*this, r.ghost->index, d->buff);
     return false;
   };
-  runs::retain(list, [&](RageGhostRun& r) { return !drop(r); });
+  step_runs(list, [&](RageGhostRun& r) { return !drop(r); });
 }
 
 void BattleState::bind_guards_and_ghosts() {
@@ -165,7 +166,7 @@ void BattleState::rage_ghosts() {
     remove(*this, *r.ghost);
     return true;
   };
-  runs::retain(evo.rage_ghosts, [&](RageGhostRun& r) { return !drop(r); });
+  step_runs(evo.rage_ghosts, [&](RageGhostRun& r) { return !drop(r); });
 }
 
 }  // namespace skirmosim::state

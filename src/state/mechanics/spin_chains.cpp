@@ -7,6 +7,7 @@
 #include "fault.hpp"
 #include "spell/cast.hpp"
 #include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 #include "target.hpp"
 
 namespace skirmosim::state {
@@ -125,10 +126,7 @@ void BattleState::spin_seek() {
 void BattleState::spin_runs() {
   if (spins.empty()) return;
   std::erase_if(spins, [&](const SpinRun& r) { return !ents.is_alive(r.id); });
-  std::vector<bool>& over = scratch.chain_over;
-  over.assign(spins.size(), false);
-  for (std::size_t k = 0; k < spins.size(); ++k) over[k] = strike(*this, spins[k]);
-  runs::drop_flagged(spins, over);
+  step_runs(spins, [&](SpinRun& r) { return !strike(*this, r); });
 }
 
 }  // namespace skirmosim::state
