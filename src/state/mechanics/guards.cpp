@@ -9,6 +9,7 @@
 #include "fault.hpp"
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
 
@@ -38,15 +39,6 @@ std::optional<EntityId> nearest_new(const BattleState& s, std::uint16_t unit, Te
     }
   }
   return best;
-}
-
-// A removal that the Reap phase handles like any other death.
-void remove(BattleState& s, EntityId id) {
-  auto& q = s.death_queue;
-  if (std::find(q.begin(), q.end(), id) != q.end()) return;
-  q.push_back(id);
-  if (q.size() >= 2)
-    std::stable_sort(q.begin(), q.end(), [](EntityId a, EntityId b) { return a.index < b.index; });
 }
 
 }  // namespace
@@ -163,7 +155,8 @@ void BattleState::rage_ghosts() {
     const std::uint32_t grace =
         fixed::add(fixed::add(r.last_in, runs::whole_ticks(d->buff_time_ms, c)), 5u);
     if (tick < grace && age < runs::whole_ticks(d->life_ms, c)) return false;
-    remove(*this, *r.ghost);
+    // The Reap phase handles the ghost like any other death.
+    queue_death(death_queue, *r.ghost);
     return true;
   };
   step_runs(evo.rage_ghosts, [&](RageGhostRun& r) { return !drop(r); });
