@@ -2,21 +2,21 @@
 
 #include "card/convert/action_graph.hpp"
 #include "card/convert/convert_text.hpp"
+#include "card/convert/raw_checks.hpp"
 #include "card/table/read_buff.hpp"
 #include "card/table/read_projectile.hpp"
 #include "fixed.hpp"
 
 namespace skirmosim::card {
 
+using detail::given;
+using detail::on;
+using detail::positive;
 using text::dbg;
 using text::num;
 using text::refuse;
 
 namespace {
-
-bool on(const std::optional<bool>& f) { return f.value_or(false); }
-bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
-bool given(const std::optional<json::Value>& v) { return v && !v->is_null(); }
 
 // The hit of a unit's death or deploy projectile, without buffs.
 SpellHit projectile_hit(const RawSpellProjectile& p) {

@@ -12,13 +12,12 @@
 
 namespace skirmosim::card {
 
+using detail::on;
+using detail::positive;
 using text::num;
 using text::refuse;
 
 namespace {
-
-bool on(const std::optional<bool>& f) { return f.value_or(false); }
-bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
 
 constexpr std::string_view VARIANT_WITH_MECHANIC =
     "a variant card that also carries a mechanic of its own is not simulated";
