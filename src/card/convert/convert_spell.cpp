@@ -4,6 +4,7 @@
 #include "card/convert/action_graph.hpp"
 #include "card/convert/convert_area.hpp"
 #include "card/convert/convert_card.hpp"
+#include "card/convert/convert_projectile.hpp"
 #include "card/convert/convert_text.hpp"
 #include "card/convert/level_table.hpp"
 #include "card/table/read_buff.hpp"
@@ -37,19 +38,6 @@ SpellPlacement projectile_rule(const RawSpell& s, bool releases) {
   if (on(s.spell_as_deploy) && !on(s.can_deploy_on_enemy_side)) return troop_rule(s);
   if (releases) return SpellPlacement::AnywhereButWater{};
   return SpellPlacement::Anywhere{};
-}
-
-SpellHit projectile_hit(const RawSpellProjectile& p, std::int32_t damage, std::int32_t radius) {
-  SpellHit h;
-  h.damage = damage;
-  h.crown_pct = p.crown_tower_damage_percent.value_or(100);
-  h.radius = radius;
-  h.hits_air = on(p.aoe_to_air);
-  h.hits_ground = on(p.aoe_to_ground);
-  h.only_enemies = on(p.only_enemies);
-  if (positive(p.pushback_milli))
-    h.knockback = KnockbackDef{fixed::millitiles(*p.pushback_milli), on(p.pushback_all)};
-  return h;
 }
 
 SpawnDef released(const RawSpellProjectile& p, std::int32_t count) {
