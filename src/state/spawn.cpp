@@ -6,6 +6,7 @@
 #include "formation.hpp"
 #include "spell/cast.hpp"
 #include "state/battle_state.hpp"
+#include "state/spawn_marks.hpp"
 
 namespace skirmosim::state {
 
@@ -424,13 +425,7 @@ EntityId BattleState::spawn_unit(const PendingSpawn& e,
       }
     }
   }
-  ents.spawned_by[slot] = e.owner;
-  ents.stagger_ms[slot] = e.stagger_ms;
-  ents.death_slide_centre[slot] = e.slide_centre;
-  ents.death_slide_radius[slot] = e.slide_radius;
-  ents.death_slide_until[slot] = e.slide_ticks > 0 ? add<std::uint32_t>(tick, e.slide_ticks) : 0;
-  ents.death_slide_end[slot] = e.slide_end;
-  if (e.facing) ents.facing[slot] = *e.facing;
+  carry_spawn_marks(ents, slot, e, tick);
   if (e.acquire_delay) {
     delay_acquisition(slot, e.action_made);
   } else if (c.ghost_pair_first_frame == GhostPairFirstFrame::Client15535Untargetable) {

@@ -53,6 +53,17 @@ std::string tree_error(std::string_view doc) {
   return r.ok() ? "<ok>" : r.error();
 }
 
+// An array of `n` nulls, and `levels` arrays nested in one another: documents of a given length
+// and depth.
+inline std::string nulls(int n) {
+  std::string s = "[";
+  for (int i = 0; i < n; ++i) s += i ? ",null" : "null";
+  return s + "]";
+}
+inline std::string nested(int levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
 // The record read, or the end of the test.
 template <class T>
 T from_text(std::string_view doc) {

@@ -12,6 +12,7 @@
 
 #include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
+#include "card/convert/raw_checks.hpp"
 #include "card/table/raw_area.hpp"
 #include "result.hpp"
 
@@ -90,8 +91,6 @@ inline std::string area_name(const RawAreaEffect& a) { return a.name.value_or(""
 // Areas set off areas; a chain that names itself would never end.
 inline constexpr int MAX_AREA_DEPTH = 16;
 Error too_deep(const RawAreaEffect& area);
-inline bool on(const std::optional<bool>& f) { return f.value_or(false); }
-inline bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
 }  // namespace detail
 
 }  // namespace skirmosim::card

@@ -15,20 +15,20 @@
 #include "card/convert/convert_projectile.hpp"
 #include "card/convert/convert_text.hpp"
 #include "card/convert/level_table.hpp"
+#include "card/convert/raw_checks.hpp"
 #include "card/table/read_projectile.hpp"
 #include "fixed.hpp"
 #include "json/writer.hpp"
 
 namespace skirmosim::card {
 
+using detail::on;
+using detail::positive;
 using text::dbg;
 using text::num;
 using text::refuse;
 
 namespace {
-
-bool on(const std::optional<bool>& f) { return f.value_or(false); }
-bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
 
 // A distance column that must not be negative, in subtiles (0 when absent).
 Result<std::int32_t> non_negative_milli(std::string_view key,

@@ -4,16 +4,17 @@
 #include "card/convert/convert_champion.hpp"
 
 #include "card/convert/convert_text.hpp"
+#include "card/convert/raw_checks.hpp"
 #include "fixed.hpp"
 
 namespace skirmosim::card {
 
+using detail::positive;
 using text::dbg;
 using text::refuse;
 
 namespace {
 
-bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
 bool not_negative(const std::optional<std::int32_t>& v) { return v && *v >= 0; }
 
 bool one_charge(const RawAbility& a) {

@@ -1,12 +1,14 @@
 // Recognising the hit-point-less buildings: bottles and death bombs.
 
 #include "card/convert/convert_death_bomb.hpp"
+#include "card/convert/raw_checks.hpp"
 
 namespace skirmosim::card {
 
+using detail::positive;
+
 namespace {
 
-bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
 bool zero_or_absent(const std::optional<std::int32_t>& v) { return !v || *v == 0; }
 
 }  // namespace

@@ -2,28 +2,39 @@
 
 #include "card/convert/action_graph.hpp"
 #include "card/convert/convert_text.hpp"
+#include "card/convert/raw_checks.hpp"
 #include "card/table/read_buff.hpp"
 #include "card/table/read_projectile.hpp"
 #include "fixed.hpp"
 
 namespace skirmosim::card {
 
+using detail::given;
+using detail::on;
+using detail::positive;
 using text::dbg;
 using text::num;
 using text::refuse;
 
 namespace {
 
-bool on(const std::optional<bool>& f) { return f.value_or(false); }
-bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
-bool given(const std::optional<json::Value>& v) { return v && !v->is_null(); }
+SpellDef one_wave(std::int32_t speed, std::optional<SpellHit> hit, std::optional<SpawnDef> spawn) {
+  return SpellDef{SpellShape::Projectile{speed, std::move(hit), 1, 0, std::move(spawn)},
+                  SpellPlacement::Anywhere{}};
+}
 
-// The hit of a unit's death or deploy projectile, without buffs.
-SpellHit projectile_hit(const RawSpellProjectile& p) {
+// The hit of a unit's death or deploy projectile: its own damage over its own radius.
+SpellHit own_hit(const RawSpellProjectile& p) {
+  return projectile_hit(p, *p.damage, fixed::millitiles(*p.radius_milli));
+}
+
+}  // namespace
+
+SpellHit projectile_hit(const RawSpellProjectile& p, std::int32_t damage, std::int32_t radius) {
   SpellHit h;
-  h.damage = *p.damage;
+  h.damage = damage;
   h.crown_pct = p.crown_tower_damage_percent.value_or(100);
-  h.radius = fixed::millitiles(*p.radius_milli);
+  h.radius = radius;
   h.hits_air = on(p.aoe_to_air);
   h.hits_ground = on(p.aoe_to_ground);
   h.only_enemies = on(p.only_enemies);
@@ -31,13 +42,6 @@ SpellHit projectile_hit(const RawSpellProjectile& p) {
     h.knockback = KnockbackDef{fixed::millitiles(*p.pushback_milli), on(p.pushback_all)};
   return h;
 }
-
-SpellDef one_wave(std::int32_t speed, std::optional<SpellHit> hit, std::optional<SpawnDef> spawn) {
-  return SpellDef{SpellShape::Projectile{speed, std::move(hit), 1, 0, std::move(spawn)},
-                  SpellPlacement::Anywhere{}};
-}
-
-}  // namespace
 
 Result<SpellRefs> convert_death_projectile(const RawSpellProjectile& p, BuffTable& buffs) {
   const std::string name = p.name.value_or("");
@@ -67,7 +71,7 @@ Result<SpellRefs> convert_death_projectile(const RawSpellProjectile& p, BuffTabl
   if (p.damage) {
     if (!positive(p.radius_milli))
       return refuse("death projectile {} deals damage but has no radius", {name});
-    hit = projectile_hit(p);
+    hit = own_hit(p);
     hit->buff = buff;
   }
   std::optional<SpawnDef> spawn;
@@ -101,7 +105,7 @@ Result<SpellDef> convert_deploy_projectile(const json::Value& value) {
   if (!p.damage) return refuse("deploy projectile {} carries no damage", {name});
   if (!positive(p.radius_milli))
     return refuse("deploy projectile {} deals damage but has no radius", {name});
-  return one_wave(positive(p.speed) ? *p.speed : 0, projectile_hit(p), std::nullopt);
+  return one_wave(positive(p.speed) ? *p.speed : 0, own_hit(p), std::nullopt);
 }
 
 Result<CustomShotDef> custom_shot_of(std::string_view name,

@@ -2,6 +2,7 @@
 // Projectiles of a unit row that do one particular job: the one fired at its death, the one
 // fired at its deploy, a different first shot, a shot down a straight strip, a spark volley.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct SpellRefs {
   UnitRefList refs;
 };
 
+// The hit a projectile's columns give, without buffs: `damage` within `radius` (subtiles).
+SpellHit projectile_hit(const RawSpellProjectile& p, std::int32_t damage, std::int32_t radius);
 // The projectile a unit fires when it dies; refs name the unit it releases.
 Result<SpellRefs> convert_death_projectile(const RawSpellProjectile& record, BuffTable& buffs);
 // The row's `deploy_projectile` value.

@@ -4,6 +4,7 @@
 #include "card/convert/action_graph.hpp"
 #include "card/convert/convert_area.hpp"
 #include "card/convert/convert_card.hpp"
+#include "card/convert/convert_projectile.hpp"
 #include "card/convert/convert_text.hpp"
 #include "card/convert/level_table.hpp"
 #include "card/table/read_buff.hpp"
@@ -12,13 +13,12 @@
 
 namespace skirmosim::card {
 
+using detail::on;
+using detail::positive;
 using text::num;
 using text::refuse;
 
 namespace {
-
-bool on(const std::optional<bool>& f) { return f.value_or(false); }
-bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
 
 constexpr std::string_view VARIANT_WITH_MECHANIC =
     "a variant card that also carries a mechanic of its own is not simulated";
@@ -38,19 +38,6 @@ SpellPlacement projectile_rule(const RawSpell& s, bool releases) {
   if (on(s.spell_as_deploy) && !on(s.can_deploy_on_enemy_side)) return troop_rule(s);
   if (releases) return SpellPlacement::AnywhereButWater{};
   return SpellPlacement::Anywhere{};
-}
-
-SpellHit projectile_hit(const RawSpellProjectile& p, std::int32_t damage, std::int32_t radius) {
-  SpellHit h;
-  h.damage = damage;
-  h.crown_pct = p.crown_tower_damage_percent.value_or(100);
-  h.radius = radius;
-  h.hits_air = on(p.aoe_to_air);
-  h.hits_ground = on(p.aoe_to_ground);
-  h.only_enemies = on(p.only_enemies);
-  if (positive(p.pushback_milli))
-    h.knockback = KnockbackDef{fixed::millitiles(*p.pushback_milli), on(p.pushback_all)};
-  return h;
 }
 
 SpawnDef released(const RawSpellProjectile& p, std::int32_t count) {

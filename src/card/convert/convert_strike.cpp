@@ -10,6 +10,7 @@
 namespace skirmosim::card {
 
 using detail::area_name;
+using detail::given;
 using detail::on;
 using detail::positive;
 using text::dbg;
@@ -24,8 +25,6 @@ std::vector<std::int32_t> strike_gaps(std::int32_t hit_speed_ms, std::int32_t li
 }
 
 namespace {
-
-bool given(const std::optional<json::Value>& v) { return v && !v->is_null(); }
 
 // The hit an area's own columns give a strike, without buffs or knockback.
 SpellHit area_strike_hit(const RawAreaEffect& a, std::int32_t damage, std::int32_t crown_pct,

@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "state/battle_state.hpp"
-#include "state/mechanics/step_runs.hpp"
 
 namespace skirmosim::state {
 

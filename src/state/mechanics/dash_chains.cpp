@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 #include "target.hpp"
 
 namespace skirmosim::state {
@@ -129,7 +130,8 @@ void BattleState::chain_pass() {
     }
   for (std::size_t k = 0; k < chains.size(); ++k)
     if (over[k]) ended.push_back(chains[k].id);
-  runs::drop_flagged(chains, over);
+  std::size_t next = 0;
+  step_runs(chains, [&](const ChainRun&) { return !over[next++]; });
   for (const EntityId& id : ended) {
     if (!ents.is_alive(id)) continue;
     const std::uint32_t h = id.index;

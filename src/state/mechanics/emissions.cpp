@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "state/battle_state.hpp"
+#include "state/spawn_marks.hpp"
 
 namespace skirmosim::state {
 
@@ -40,14 +41,7 @@ void BattleState::create_emissions(std::vector<Emission>& list, bool first_updat
     if (!r.ok()) continue;
     const std::uint32_t u = r.value().index;
     made.push_back(u);
-    ents.spawned_by[u] = e.owner;
-    ents.stagger_ms[u] = e.stagger_ms;
-    ents.death_slide_centre[u] = e.slide_centre;
-    ents.death_slide_radius[u] = e.slide_radius;
-    ents.death_slide_until[u] =
-        e.slide_ticks > 0 ? fixed::add<std::uint32_t>(tick, e.slide_ticks) : 0;
-    ents.death_slide_end[u] = e.slide_end;
-    if (e.facing) ents.facing[u] = *e.facing;
+    carry_spawn_marks(ents, u, e, tick);
     if (e.acquire_delay) delay_acquisition(u, e.action_made);
     if (e.deploy_ms) {
       ents.deploy_ms[u] = *e.deploy_ms;

@@ -9,6 +9,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 
 namespace skirmosim::state {
 
@@ -92,7 +93,7 @@ void BattleState::guard_moves() {
     guard_strike(r, *g, ents.pos[u]);
     return false;
   };
-  runs::retain(warps.guards, [&](GuardRun& r) { return !drop(r); });
+  step_runs(warps.guards, [&](GuardRun& r) { return !drop(r); });
   if (charged) spatial.rebuild(ents);
 }
 

@@ -9,7 +9,9 @@
 #include "fault.hpp"
 #include "fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 
 namespace skirmosim::state {
 
@@ -42,15 +44,6 @@ std::optional<EntityId> nearest_new(const BattleState& s, std::uint16_t unit, Te
     }
   }
   return best;
-}
-
-// A removal that the Reap phase handles like any other death.
-void remove(BattleState& s, EntityId id) {
-  auto& q = s.death_queue;
-  if (std::find(q.begin(), q.end(), id) != q.end()) return;
-  q.push_back(id);
-  if (q.size() >= 2)
-    std::stable_sort(q.begin(), q.end(), [](EntityId a, EntityId b) { return a.index < b.index; });
 }
 
 }  // namespace
@@ -144,7 +137,7 @@ void BattleState::guard_bind() {
     r.born = tick;
     return !r.guard;
   };
-  runs::retain(warps.guards, [&](GuardRun& r) { return !drop(r); });
+  step_runs(warps.guards, [&](GuardRun& r) { return !drop(r); });
 }
 
 void BattleState::rage_ghost_bind() {
@@ -165,7 +158,7 @@ void BattleState::rage_ghost_bind() {
     runs::hero_buff(*this, r.ghost->index, d->buff);
     return false;
   };
-  runs::retain(list, [&](RageGhostRun& r) { return !drop(r); });
+  step_runs(list, [&](RageGhostRun& r) { return !drop(r); });
 }
 
 void BattleState::bind_guards_and_ghosts() {
@@ -191,10 +184,11 @@ void BattleState::rage_ghosts() {
     const std::uint32_t grace =
         fixed::add(fixed::add(r.last_in, runs::whole_ticks(d->buff_time_ms, c)), 5u);
     if (tick < grace && age < runs::whole_ticks(d->life_ms, c)) return false;
-    remove(*this, *r.ghost);
+    // The Reap phase handles the ghost like any other death.
+    queue_death(death_queue, *r.ghost);
     return true;
   };
-  runs::retain(evo.rage_ghosts, [&](RageGhostRun& r) { return !drop(r); });
+  step_runs(evo.rage_ghosts, [&](RageGhostRun& r) { return !drop(r); });
 }
 
 }  // namespace skirmosim::state

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
-#include "state/mechanics/step_runs.hpp"
 
 namespace skirmosim::state {
 

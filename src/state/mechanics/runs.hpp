@@ -37,29 +37,4 @@ std::optional<EntityId> nearest_troop(const BattleState& s, std::uint32_t hero, 
 // Whether the list holds the id (index and generation compared).
 bool listed(const std::vector<EntityId>& list, const EntityId& id);
 
-// Drops the entries whose flag is set, keeping the order of the others.
-template <class T>
-void drop_flagged(std::vector<T>& list, const std::vector<bool>& flags) {
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    if (flags[k]) continue;
-    if (kept != k) list[kept] = std::move(list[k]);
-    ++kept;
-  }
-  list.resize(kept);
-}
-
-// Keeps, in order, the entries for which keep(entry) holds; keep is called once per entry, in
-// order, and may change the entry it is given.
-template <class T, class Keep>
-void retain(std::vector<T>& list, Keep keep) {
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    if (!keep(list[k])) continue;
-    if (kept != k) list[kept] = std::move(list[k]);
-    ++kept;
-  }
-  list.resize(kept);
-}
-
 }  // namespace skirmosim::state::runs

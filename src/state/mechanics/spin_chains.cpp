@@ -7,6 +7,7 @@
 #include "fault.hpp"
 #include "spell/cast.hpp"
 #include "state/mechanics/runs.hpp"
+#include "state/mechanics/step_runs.hpp"
 #include "target.hpp"
 
 namespace skirmosim::state {
@@ -132,7 +133,8 @@ void BattleState::spin_runs() {
   for (std::size_t k = 0; k < spins.size(); ++k)
     for (std::size_t j = 0; j < spins.size() && !over[k]; ++j)
       if (over[j] && spins[j].id == spins[k].id) over[k] = true;
-  runs::drop_flagged(spins, over);
+  std::size_t next = 0;
+  step_runs(spins, [&](const SpinRun&) { return !over[next++]; });
 }
 
 }  // namespace skirmosim::state

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
+#include "state/spawn_marks.hpp"
 
 namespace skirmosim::state {
 
@@ -41,14 +42,7 @@ void BattleState::materialise_released() {
     auto made = spawn_with(e.team, e.card, e.level, e.pos.x, e.pos.y, kind, true);
     require(made.ok(), "level validated at release");
     const std::uint32_t k = made.value().index;
-    ents.spawned_by[k] = e.owner;
-    ents.stagger_ms[k] = e.stagger_ms;
-    ents.death_slide_centre[k] = e.slide_centre;
-    ents.death_slide_radius[k] = e.slide_radius;
-    ents.death_slide_end[k] = e.slide_end;
-    ents.death_slide_until[k] =
-        e.slide_ticks > 0 ? fixed::add<std::uint32_t>(tick, e.slide_ticks) : 0;
-    if (e.facing) ents.facing[k] = *e.facing;
+    carry_spawn_marks(ents, k, e, tick);
     if (e.acquire_delay) delay_acquisition(k, e.action_made);
     if (e.cloned) make_copy(k);
     if (e.deploy_ms) {

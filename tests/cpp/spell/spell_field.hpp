@@ -11,6 +11,7 @@
 #include "combat/resolve.hpp"
 #include "combat/spell_hit.hpp"
 #include "spell/strike_context.hpp"
+#include "spell_support.hpp"
 
 namespace spell_test {
 
@@ -46,16 +47,5 @@ struct SpellField : Field {
     return out;
   }
 };
-
-inline card::SpellHit enemy_hit(std::int32_t damage, std::int32_t radius = 0) {
-  card::SpellHit h;
-  h.damage = damage;
-  h.crown_pct = 30;
-  h.radius = radius;
-  h.hits_air = true;
-  h.hits_ground = true;
-  h.only_enemies = true;
-  return h;
-}
 
 }  // namespace spell_test

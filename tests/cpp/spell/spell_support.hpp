@@ -20,7 +20,7 @@ namespace motion = skirmosim::state::motion;
 // A point of the open middle of the arena, clear of every tower.
 inline constexpr Vec2 MID{153000, 288000};
 
-inline card::SpellHit enemy_hit(std::int32_t damage, std::int32_t radius) {
+inline card::SpellHit enemy_hit(std::int32_t damage, std::int32_t radius = 0) {
   card::SpellHit h;
   h.damage = damage;
   h.crown_pct = 30;

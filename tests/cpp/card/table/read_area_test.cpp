@@ -11,6 +11,7 @@ namespace {
 using namespace skirmosim;
 using namespace skirmosim::card;
 using read_support::both;
+using read_support::nulls;
 using read_support::text_error;
 using read_support::tree_error;
 
@@ -22,12 +23,6 @@ std::string error_of(std::string_view text) {
   std::string tr = tree_error<T>(text);
   if (tr != t) return "text: " + t + " / tree: " + tr;
   return t;
-}
-
-std::string nulls(int n) {
-  std::string s = "[";
-  for (int i = 0; i < n; ++i) s += i ? ",null" : "null";
-  return s + "]";
 }
 
 TEST(ReadActionGraph, MembersAndRefusals) {

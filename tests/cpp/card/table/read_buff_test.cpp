@@ -13,14 +13,9 @@ using namespace skirmosim;
 using card::RawBuff;
 using card::RawBuffDeathSpawn;
 using read_support::both;
+using read_support::nulls;
 using read_support::text_error;
 using read_support::tree_error;
-
-std::string nulls(int n) {
-  std::string s = "[";
-  for (int i = 0; i < n; ++i) s += i ? ",null" : "null";
-  return s + "]";
-}
 
 TEST(ReadBuff, MembersForms) {
   EXPECT_EQ(both<RawBuff>("{}"), RawBuff{});

@@ -16,10 +16,9 @@ using card::RawLevelScaling;
 using card::RawRarity;
 using read_support::both;
 using read_support::ErrCase;
+using read_support::nested;
 using read_support::text_error;
 using read_support::tree_error;
-
-std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 // A card row in array form: `n` elements, the first "X", the third "troop", the rest null.
 std::string card_array(int n) {

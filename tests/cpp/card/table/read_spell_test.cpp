@@ -14,15 +14,10 @@ using namespace skirmosim;
 using namespace skirmosim::card;
 using read_support::both;
 using read_support::from_tree;
+using read_support::nested;
+using read_support::nulls;
 using read_support::text_error;
 using read_support::tree_error;
-
-std::string nulls(int n) {
-  std::string s = "[";
-  for (int i = 0; i < n; ++i) s += i ? ",null" : "null";
-  return s + "]";
-}
-std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 // The reading frame, shown on the spell block.
 TEST(ReadSpell, RecordFrame) {

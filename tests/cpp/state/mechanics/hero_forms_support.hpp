@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../battle_support.hpp"
+#include "../../target/target_support.hpp"
 #include "state/battle_state.hpp"
 
 namespace forms_test {
@@ -188,53 +189,10 @@ inline const Rows& rows() {
 // The middle of the Blue half, on land and far from every tower.
 inline Vec2 field() { return Vec2{162000, 180000}; }
 
-struct Board {
-  BattleState s;
+struct Board : target_test::Board {
+  explicit Board(Calib calib = Calib::shipped(), bool towers = false)
+      : target_test::Board(rows().db, rows().playable, std::move(calib), towers) {}
 
-  explicit Board(Calib calib = Calib::shipped(), bool towers = false) {
-    const Rows& r = rows();
-    std::vector<std::int64_t> deck;
-    for (std::size_t i = 0; i < 8; ++i)
-      deck.push_back(static_cast<std::int64_t>(i % r.playable.size()));
-    ResetArgs args;
-    args.seed = 1;
-    args.decks = {deck, deck};
-    const Result<Calib> cal(calib);
-    ResetContext ctx;
-    ctx.catalogue = r.playable;
-    ctx.cards = r.db;
-    ctx.calib = &cal;
-    ctx.card_level = 1;
-    auto made = reset_battle(ctx, args);
-    if (!made.ok()) ADD_FAILURE() << made.error();
-    s = std::move(made).value();
-    if (!towers)
-      for (auto& side : s.towers)
-        for (auto& t : side)
-          if (t) s.ents.despawn(*t);
-    s.spatial.rebuild(s.ents);
-  }
-
-  std::uint32_t put(Team team, std::uint16_t row, Vec2 pos) {
-    const CardDef& d = s.row(row);
-    NewEntity ne;
-    ne.team = team;
-    ne.kind = d.kind == CardKind::Building ? EntityKind::Building : EntityKind::Troop;
-    ne.card = row;
-    ne.level = 1;
-    ne.spawn_tick = s.tick;
-    ne.pos = pos;
-    ne.hp = d.hitpoints;
-    ne.damage = d.damage;
-    ne.radius = d.collision_radius;
-    ne.flying = d.flying_height > 0;
-    const EntityId id = s.ents.spawn(ne);
-    if (s.lifetime_ms.size() <= id.index) s.lifetime_ms.resize(id.index + 1);
-    if (s.lifetime_acc.size() <= id.index) s.lifetime_acc.resize(id.index + 1, 0);
-    s.spatial.rebuild(s.ents);
-    return id.index;
-  }
-  EntityId id(std::uint32_t i) const { return s.ents.id_of(i); }
   // Kills the unit and puts another in its slot, so that old ids point at a reused slot.
   std::uint32_t reuse(std::uint32_t slot, Team team = Team::Red) {
     s.ents.despawn(id(slot));
