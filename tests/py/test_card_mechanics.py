@@ -183,8 +183,6 @@ def test_an_evolved_drill_dives_at_its_thresholds_and_sends_a_wave_beside_itself
     assert rises[0] - dives[0][0] == rises[1] - dives[1][0] > dives[0][2] - dives[0][0]
 
 
-@pytest.mark.xfail(strict=True, reason="a dying unit's death area, which puts its ghost down, is "
-                   "not cast, so no ghost comes to be bound")
 def test_an_evolved_rage_unit_leaves_a_ghost_that_is_bound_and_goes_in_its_time(ids):
     b = evolved(ids, "RageBarbarian", (252000, 260000))
     last, run = None, None
