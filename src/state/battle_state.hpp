@@ -511,7 +511,10 @@ struct BattleState {
   void phase_target_attack_sequential(
       std::optional<std::span<const std::uint32_t>> only = std::nullopt);
   void phase_move();
-  void charge_pass() {}
+  // Adds the tick's movement to each charging unit's run-up; charged once it reaches the need.
+  void charge_pass();
+  // The run-up a charging unit must build, in the accumulator's unit (at least 1).
+  std::int64_t charge_need(std::uint32_t slot) const;
   void snipe_pass();
   // Whether a unit lies in the sniper's lane ahead, within its forward band and `clip` aside.
   bool snipe_eligible(std::uint32_t sniper, std::uint32_t candidate, std::int32_t clip) const;
@@ -520,9 +523,12 @@ struct BattleState {
                                                                    std::uint32_t candidate) const;
   // Gives up a sniper's pick, leaving any ordinary target alone.
   void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
-  void spear_pass() {}
+  // Chooses each spear unit's next attack: the throw once its cooldown is over and its target
+  // stands between the inner and outer ranges.
+  void spear_pass();
   void ram_pass() {}
-  void stage_pass() {}
+  // Drops a stage unit back to its first stage when held or idle for the decay time.
+  void stage_pass();
   void wind_pass();
   // One tick of a wind; false when it ends.
   bool wind_step(WindState& w);

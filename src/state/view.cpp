@@ -28,23 +28,11 @@ bool is_hero_row(const card::CardDb& db, std::uint16_t card) {
 
 std::int32_t charge_meter(const BattleState& s, const EntityView& v, std::uint32_t slot) {
   const CardDef& d = s.row(v.card);
-  const Calib& c = s.config.calib;
   if (d.charge) {
     if (v.charged) return 1000;
-    std::int64_t den = 0;
-    if (c.charge_accumulator == ChargeAccumulator::Client16402ProgressPermille) {
-      den = 10000;
-    } else {
-      den = std::int64_t{d.charge->range_raw} *
-            (c.charge_range_unit == ChargeRangeUnit::Centitiles ? 180 : 18);
-    }
-    if (c.charge_multiplier_meaning == ChargeMultiplier::AccumulationRate)
-      den = den * 100 / std::max(d.charge->speed_multiplier_percent, 1);
-    if (c.charge_accumulator == ChargeAccumulator::TimeMoving)
-      den = std::int64_t{c.tick_ms} * den / std::max(v.speed, 1);
     const std::uint64_t p = static_cast<std::uint64_t>(std::max(v.charge_progress, 0));
-    return static_cast<std::int32_t>(std::min<std::uint64_t>(
-        p * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(den, 1)), 1000));
+    return static_cast<std::int32_t>(
+        std::min<std::uint64_t>(p * 1000 / static_cast<std::uint64_t>(s.charge_need(slot)), 1000));
   }
   if (d.load_first_hit && d.load_time_ms > 0) {
     const std::int64_t l = std::max(s.ents.attack_load_ms.at(slot), 0);

@@ -256,6 +256,28 @@ def plays_seen(f, cmds, rows):
     return seen
 
 
+def is_live(ents, unit):
+    return ents["alive"][unit["index"]] and ents["generation"][unit["index"]] == unit["generation"]
+
+
+def check_charges(s):
+    """A run-up stays short of its need and is spent when the charge is won; a spear is chosen
+    only once its cooldown is over; a damage stage stays within its cap and follows swings."""
+    ents = s["ents"]
+    for i, alive in enumerate(ents["alive"]):
+        if alive:
+            assert 0 <= ents["charge_progress"][i] < 10000
+            assert not ents["charged"][i] or ents["charge_progress"][i] == 0
+    for unit, timer in s["evo"].get("spears", []):
+        if is_live(ents, unit):
+            assert 0 <= timer <= 5000
+            assert ents["attack_seq"][unit["index"]] == 0 or timer == 0
+    for unit, last in s["evo"].get("stages", []):
+        if is_live(ents, unit):
+            assert last <= s["tick"]
+            assert ents["combo_ix"][unit["index"]] <= 50
+
+
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
          must=(), heroic=(), seen=None, tower_levels=None, copies=1):
     b, rng = random_battle(seed, roster, evolved, heroes, champions, must, heroic, tower_levels,
@@ -266,20 +288,28 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         before = frame(b)
         tick = before["tick"]
         cmds = legal_commands(b, rng)
-        rows = b.step(cmds, TICKS)
+        rows = b.step(cmds, TICKS - 1)
+        last = json.loads(b.save())["ents"]
+        b.step([], 1)
         assert [r[1] for r in rows] == [0] * len(cmds)
         if seen is not None:
             seen |= plays_seen(before, cmds, rows)
         check_invariants(frame(b), tick, names)
         saved = json.loads(b.save())
-        # Every hit queued during a tick has landed by the end of it.
-        assert saved["dmg"] == {"hits": []}
+        # Every hit queued during a tick has landed by the end of it, but for the death damage of
+        # the units that died in it, which lands on the next tick.
+        if saved["dmg"] != {"hits": []}:
+            ents = saved["ents"]
+            assert any(alive and last["death_damage"][i] > 0 and
+                       (not ents["alive"][i] or ents["generation"][i] != last["generation"][i])
+                       for i, alive in enumerate(last["alive"])), saved["dmg"]
         check_cages(saved)
         check_flags_and_tombs(saved)
         check_guards(saved)
         kings = check_clocks(saved, kings)
         check_hidden(saved)
         check_snipes_and_winds(saved)
+        check_charges(saved)
         # Every spell object ends, so the ones standing at a time stay few.
         assert len(saved["spells"]) <= 64
         hashes.append(b.state_hash())
@@ -339,6 +369,22 @@ def test_random_play_with_the_mechanic_cards_in_every_deck(seed, ids):
     evolved, must = [ids[MECHANIC_CARDS[0]]], [ids[n] for n in MECHANIC_CARDS[1:]]
     assert (play(seed, roster, names, evolved, must=must) ==
             play(seed, roster, names, evolved, must=must))
+
+
+# The charging cards in both decks, and the evolved forms that charge, throw spears or build up
+# damage stages.
+CHARGING_CARDS = ["Prince", "DarkPrince", "RamRider", "BattleRam"]
+CHARGING_EVOLVED = ["AngryBarbarians", "CourtRecruits", "InfernoDragon"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_the_charging_cards_reruns_identically(seed, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    evolved = [ids[n] for n in CHARGING_EVOLVED]
+    must = [ids[n] for n in CHARGING_CARDS]
+    assert (play(seed, roster, names, evolved, 160, must=must) ==
+            play(seed, roster, names, evolved, 160, must=must))
 
 
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
