@@ -395,10 +395,7 @@ HERO_HANDS = [
     pytest.param(["DarkPrince", "EliteArcher", "Tombstone"], marks=pytest.mark.xfail(
         strict=True, raises=AssertionError, reason="a hit is left queued at the end of a tick")),
     ["MiniIronclad", "Valkyrie"],
-    # Their battle's round trip meets a hero in its ability's form, which loading refuses.
-    pytest.param(["Wizard", "Bowler"], marks=pytest.mark.xfail(
-        strict=True, raises=ValueError, reason="a hero held in its ability's form fails the "
-        "load's hero check")),
+    ["Wizard", "Bowler"],
 ]
 # Crown towers strong enough that the battle outlasts the cycles.
 LASTING = [16, 16]
