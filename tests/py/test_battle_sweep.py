@@ -442,14 +442,10 @@ HERO_HANDS = [
     ["Giant", "BarbLog", "Berserker"],
     ["IceGolemite", "Goblins", "MegaMinion"],
     ["Balloon", "Fusilier", "Knight"],
-    # Their battle ends a tick with a hit on a superseded hero still queued.
-    pytest.param(["DarkPrince", "EliteArcher", "Tombstone"], marks=pytest.mark.xfail(
-        strict=True, raises=AssertionError, reason="a hit is left queued at the end of a tick")),
+    # Their battle ends a tick with a death blow still queued for the next tick's Resolve.
+    ["DarkPrince", "EliteArcher", "Tombstone"],
     ["MiniIronclad", "Valkyrie"],
-    # Their battle's round trip meets a hero in its ability's form, which loading refuses.
-    pytest.param(["Wizard", "Bowler"], marks=pytest.mark.xfail(
-        strict=True, raises=ValueError, reason="a hero held in its ability's form fails the "
-        "load's hero check")),
+    ["Wizard", "Bowler"],
 ]
 # Crown towers strong enough that the battle outlasts the cycles.
 LASTING = [16, 16]

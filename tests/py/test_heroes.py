@@ -139,12 +139,10 @@ def test_a_press_whose_delay_the_tick_range_cannot_hold_is_refused_before_anythi
 
 
 # Heroes whose ability turns them into a form of their own for a while (a lift into the air, a
-# siege stance): the form's row has no ability, which the snapshot's hero check refuses.
+# siege stance): the form's row carries no ability of its own.
 FORM_CHANGERS = ["Wizard", "Bowler"]
 
 
-@pytest.mark.xfail(strict=True, raises=ValueError,
-                   reason="a hero held in its ability's form fails the load's hero check")
 @pytest.mark.parametrize("card", FORM_CHANGERS)
 def test_a_hero_in_its_abilitys_form_is_saved_and_loaded(card):
     b = started(card, 2)

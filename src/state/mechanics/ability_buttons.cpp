@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
+#include "state/mechanics/hero_shapes.hpp"
 
 namespace skirmosim::state {
 
@@ -32,17 +33,6 @@ std::int32_t ms_floored(std::int32_t ms, std::int32_t tick_ms) {
 }
 
 namespace {
-
-// Whether a unit of `row` answers the buttons of the hero card as its other shape.
-bool companion(const AbilityEffect& e, std::uint16_t row) {
-  if (const auto* f = e.get_if<AbilityEffect::FlagSpawns>()) return f->def.flag == row;
-  if (const auto* t = e.get_if<AbilityEffect::Tether>()) return t->def.unit == row;
-  if (const auto* r = e.get_if<AbilityEffect::ReRoll>()) return r->def.unit == row;
-  if (const auto* d = e.get_if<AbilityEffect::Dismount>()) return d->def.walker == row;
-  if (const auto* m = e.get_if<AbilityEffect::TombMonster>())
-    return m->def.passive == row || m->def.active == row;
-  return false;
-}
 
 std::uint32_t tick_sum(std::uint32_t a, std::int64_t b) {
   require(b >= 0, "a tick sum adds a whole number of ticks");

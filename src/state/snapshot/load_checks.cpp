@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "spell/definitions.hpp"
+#include "state/mechanics/hero_shapes.hpp"
 #include "status.hpp"
 
 namespace skirmosim::state::snapshot {
@@ -48,7 +49,12 @@ struct Refs {
     if (!below_n(h.id)) return false;
     if (!live(h.id)) return true;
     const std::uint16_t c = d.ents.card[h.id.index];
-    return in_range(c) && row(c).ability.has_value();
+    if (!in_range(c)) return false;
+    if (row(c).ability) return true;
+    // The rows a hero is rebound to by its own ability carry none.
+    return std::any_of(cards.rows.begin(), cards.rows.end(), [&](const card::CardDef& r) {
+      return r.ability && hero_shape(r.ability->effect, c);
+    });
   }
 
   bool hero_base(std::uint16_t c) const {

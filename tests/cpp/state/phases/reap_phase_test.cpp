@@ -257,6 +257,24 @@ TEST(Reap, ADeathBlowLandsNextTickUnderTheShippedLaws) {
   EXPECT_EQ(f.s.ents.hp[far], 300);
 }
 
+// The blow is still queued when its tick ends (a save then holds it), and the next tick's Resolve
+// lands it: no phase before it drops or doubles it.
+TEST(Reap, ADeathBlowQueuedAtTheEndOfItsTickLandsOnceWithTheNextResolve) {
+  Reap f;
+  const std::uint32_t near = f.put(Team::Red, Field::at(27000), f.melee, 500);
+  const std::uint32_t u = f.dying(Team::Blue, Field::at(), f.blaster);
+  f.s.ents.death_damage[u] = 300;
+  f.s.dmg.hits.clear();
+  f.s.phase_reap();
+  f.s.phase_judge();
+  ASSERT_EQ(f.s.dmg.hits.size(), 1u);
+  f.s.tick_once();
+  EXPECT_TRUE(f.s.dmg.hits.empty());
+  EXPECT_EQ(f.s.ents.hp[near], 200);
+  f.s.tick_once();
+  EXPECT_EQ(f.s.ents.hp[near], 200);
+}
+
 TEST(Reap, ADeathBlowLandedAtOnceReapsItsVictimInAFurtherWaveOnlyUnderTheSameReapLaw) {
   for (const bool same : {false, true}) {
     Reap f;

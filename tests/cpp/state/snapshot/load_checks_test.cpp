@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,6 +125,40 @@ TEST_F(Checks, ReferencesToReusedSlotsAndShallowSpellsPass) {
               s.spells.push_back(Spell{Team::Blue, row("Fireball"), 1, 0, 0, {}, 0});
             }),
             "");
+}
+
+// A hero its ability rebinds (lifted into the air, held in a siege stance, walking on without
+// its mount) runs as a row that carries no ability of its own; the battle still loads.
+TEST_F(Checks, AHeroRunningAsItsAbilitysFormLoads) {
+  using card::AbilityEffect;
+  auto hero_of = [&](const char* base) -> const card::AbilityEffect& {
+    const auto& links = b.cards->hero_form_links;
+    const auto l = std::find_if(links.begin(), links.end(),
+                                [&](const auto& p) { return p.first == row(base); });
+    EXPECT_NE(l, links.end()) << base << " has no hero form";
+    return b.cards->rows[l->second].ability->effect;
+  };
+  auto as_hero = [&](std::uint16_t form) {
+    return after([&](BattleState& s) {
+      s.ents.card[tower().index] = form;
+      s.hero_units.push_back(HeroUnit{tower()});
+    });
+  };
+  const std::uint16_t air = hero_of("Wizard").get_if<AbilityEffect::GroundToAir>()->unit;
+  const std::uint16_t siege = hero_of("Bowler").get_if<AbilityEffect::Siege>()->def.unit;
+  for (const std::uint16_t form : {air, siege}) {
+    ASSERT_FALSE(b.cards->rows[form].ability.has_value());
+    EXPECT_EQ(as_hero(form), "") << b.cards->rows[form].name;
+  }
+  // A unit an ability puts down beside its hero is never the hero itself.
+  bool thrown = false;
+  for (const auto& link : b.cards->hero_form_links)
+    if (const auto* t = b.cards->rows[link.second].ability->effect.get_if<AbilityEffect::Throw>()) {
+      if (b.cards->rows[t->unit].ability) continue;
+      EXPECT_EQ(as_hero(t->unit), BAD) << b.cards->rows[t->unit].name;
+      thrown = true;
+    }
+  EXPECT_TRUE(thrown) << "no hero throws a unit without an ability";
 }
 
 TEST_F(Checks, AnEntityTableAtOddsWithItsSlotCountIsRefused) {
