@@ -637,8 +637,9 @@ struct BattleState {
   void reap_flags();
   // A rage ghost run for each dead unit whose evolution leaves one.
   void reap_rage_ghosts();
-  void death_areas() {}
-  void death_projectiles() {}
+  // The areas and projectiles the wave's dead cast where they fall.
+  void death_areas();
+  void death_projectiles();
   // Drops a fallen cage's run and lets its captive go.
   void cage_release(EntityId cage);
   // Removes, without dying, the carriers that surfaced as their building.

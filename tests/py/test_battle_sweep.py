@@ -22,28 +22,30 @@ STEPS = 40
 TICKS = 30
 
 
-def hero_forms(rng, deck, heroes, champions):
-    """Plays some of the deck's cards in their hero form, within the side's ability buttons."""
+def hero_forms(rng, deck, heroes, champions, always=()):
+    """Plays some of the deck's cards in their hero form, those of `always` whenever it can,
+    within the side's ability buttons."""
     buttons = sum(1 for c in deck if c in champions)
     forms = []
     for c in deck:
-        take = c in heroes and buttons < 3 and rng.random() < 0.5
+        take = c in heroes and buttons < 3 and (c in always or rng.random() < 0.5)
         buttons += take
         forms.append(2 if take else 0)
     return forms
 
 
-def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozenset(), must=()):
+def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozenset(), must=(),
+                  always=()):
     """Random decks from the roster; the cards of `evolved` are put in both decks in their evolved
     form, which comes out on every third play, those of `must` in their base form, and some cards
-    of `heroes` in their hero form."""
+    of `heroes` in their hero form (those of `always` whenever a button is free)."""
     rng = random.Random(seed)
     b = Battle(None, SLOTS)
     held = list(evolved) + [c for c in must if c not in evolved]
     rest = [c for c in roster if c not in held]
     decks = [held + rng.sample(rest, 8 - len(held)) for _ in range(2)]
-    forms = [[1 if c in evolved else f for c, f in zip(d, hero_forms(rng, d, heroes, champions))]
-             for d in decks]
+    forms = [[1 if c in evolved else f
+              for c, f in zip(d, hero_forms(rng, d, heroes, champions, always))] for d in decks]
     b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
             tower_hp=None, spawns=[], forms=forms)
     return b, rng
@@ -234,8 +236,8 @@ def check_guards(s):
 
 
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
-         must=()):
-    b, rng = random_battle(seed, roster, evolved, heroes, champions, must)
+         must=(), always=()):
+    b, rng = random_battle(seed, roster, evolved, heroes, champions, must, always)
     hashes = []
     kings = [False, False]
     for _ in range(steps):
@@ -312,6 +314,22 @@ def test_random_play_with_the_mechanic_cards_in_every_deck(seed, ids):
     evolved, must = [ids[MECHANIC_CARDS[0]]], [ids[n] for n in MECHANIC_CARDS[1:]]
     assert (play(seed, roster, names, evolved, must=must) ==
             play(seed, roster, names, evolved, must=must))
+
+
+# Cards whose hero form leaves units that cast an area where they die: each side holds them in
+# that form.
+DEATH_AREA_HEROES = ["Tombstone"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_the_death_area_heroes_in_every_deck(seed, ids, catalogue):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    held = [ids[n] for n in DEATH_AREA_HEROES]
+    heroes = frozenset(i for i, row in catalogue.values() if row["hero"] is not None)
+    assert set(held) <= heroes
+    run = dict(heroes=heroes, must=held, always=held)
+    assert play(seed, roster, names, **run) == play(seed, roster, names, **run)
 
 
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
