@@ -534,7 +534,8 @@ struct BattleState {
   bool wind_step(WindState& w);
   // Lets a unit whose drag or special has just ended strike on its next attack step.
   void prime_after_release(std::uint32_t slot);
-  void passes_after_move() {}
+  // The magic warps, guard charges and dismount hops, once everything else has moved.
+  void passes_after_move();
   // The Attack phase over every live unit, or only over the listed slots.
   void phase_attack_for(std::optional<std::span<const std::uint32_t>> only = std::nullopt);
   void attack_unit(std::uint32_t slot);
@@ -643,8 +644,9 @@ struct BattleState {
   void reap_flags();
   // A rage ghost run for each dead unit whose evolution leaves one.
   void reap_rage_ghosts();
-  void death_areas() {}
-  void death_projectiles() {}
+  // The areas and projectiles the wave's dead cast where they fall.
+  void death_areas();
+  void death_projectiles();
   // Drops a fallen cage's run and lets its captive go.
   void cage_release(EntityId cage);
   // Removes, without dying, the carriers that surfaced as their building.
@@ -706,7 +708,8 @@ struct BattleState {
   void life_state_pass();
   void witch_wave_pass();
   void mana_pass();
-  void late_casts() {}
+  // Starts the casts of the presses that waited for their hero; consumes scratch.late_casts.
+  void late_casts();
   // A traveller arrives: it comes up itself, or turns into its building.
   void surface(std::uint32_t slot);
   // Keeps the taunting areas and the taunted units current; areas take the enemies inside.

@@ -242,6 +242,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
           b.alive = false;
         p.board.push_back(b);
       }
+    // Riders' bodies kept for their mounts' first steps, whatever the dying law.
+    for (const move16402::Body& b : sc.mount_bodies) p.board.push_back(b);
     // A blocker keeps its position, radius, team, layer and group flag: not alive, collidable.
     for (move16402::Body b : blockers) {
       b.start = b.pos;

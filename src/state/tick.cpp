@@ -64,9 +64,6 @@ void BattleState::run_phase(Phase p) {
       break;
     case Phase::Move:
       phase_move();
-      if (!warps.magic.empty()) magic_pass();
-      if (!warps.guards.empty()) guard_moves();
-      if (!warps.dismounts.empty()) dismount_hops();
       late_casts();
       if (order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
       if (config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {

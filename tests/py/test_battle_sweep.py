@@ -387,6 +387,22 @@ def test_random_play_with_the_charging_cards_reruns_identically(seed, ids):
             play(seed, roster, names, evolved, 160, must=must))
 
 
+# Cards whose hero form leaves units that cast an area where they die: each side holds them in
+# that form.
+DEATH_AREA_HEROES = ["Tombstone"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_the_death_area_heroes_in_every_deck(seed, ids, catalogue):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    held = [ids[n] for n in DEATH_AREA_HEROES]
+    heroes = frozenset(i for i, row in catalogue.values() if row["hero"] is not None)
+    assert set(held) <= heroes
+    run = dict(heroes=heroes, heroic=held)
+    assert play(seed, roster, names, **run) == play(seed, roster, names, **run)
+
+
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
 
 

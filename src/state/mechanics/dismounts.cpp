@@ -111,6 +111,14 @@ void BattleState::dismount_hops() {
       e.action_made = true;
       release(e);
       r.at = p;
+      if (*due) {
+        // The mount's first step meets the rider where it stood before the hop.
+        move16402::Body b = dying_body(i);
+        b.offset = 0;
+        b.collidable = true;
+        b.heading_counts = false;
+        scratch.mount_bodies.push_back(b);
+      }
     }
     const std::int32_t y = add(p.y, mul(mul(runs::forward(r.team), m->hop_y), 18));
     Vec2 to = scheduled_point(r.team, p.x, y, card::SpawnOffset{card::offset::Relative{0, 0}},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include "hero_forms_support.hpp"
 
 namespace {
@@ -119,6 +122,53 @@ TEST(Dismounts, ADeadRiderOrMountBreaksNothing) {
   EXPECT_TRUE(s.spells.empty()) << "a dead mount does not blow";
   EXPECT_EQ(s.ents.stun_ms[mount], 0) << "the reused slot is not held";
   EXPECT_EQ(s.ents.pos[d.h], field()) << "the reused slot does not hop";
+}
+
+TEST(Dismounts, OnlyADueMountThatIsFlaggedKeepsTheRidersBodyForItsFirstStep) {
+  struct Case {
+    std::optional<bool> due;
+    std::size_t mounts, bodies;
+  };
+  const Case cases[] = {{std::nullopt, 0, 0}, {false, 1, 0}, {true, 1, 1}};
+  for (const Case& k : cases) {
+    Dismounted d;
+    BattleState& s = d.b.s;
+    d.run().mount_due = k.due;
+    s.dismount_hops();
+    EXPECT_EQ(s.released.size(), k.mounts);
+    ASSERT_EQ(s.scratch.mount_bodies.size(), k.bodies);
+    if (k.bodies == 0) continue;
+    const move16402::Body& b = s.scratch.mount_bodies[0];
+    EXPECT_EQ(b.pos, Vec2(field().x / 18, field().y / 18))
+        << "where the rider stood before the hop";
+    EXPECT_EQ(b.radius, s.row(rows().walker).collision_radius / 18) << "the rider on foot";
+    EXPECT_EQ(b.offset, 0);
+    EXPECT_TRUE(b.collidable && b.alive);
+    EXPECT_FALSE(b.heading_counts);
+    EXPECT_EQ(b.team, static_cast<std::uint8_t>(Team::Blue));
+  }
+}
+
+// The mount is made at the end of the tick's Reap phase and steps once among the board's bodies;
+// the rider's kept body stands where the mount appears.
+TEST(Dismounts, TheKeptBodyTakesPartInTheMountsFirstStepAndIsGoneAfterTheTick) {
+  std::array<Vec2, 2> mount_at;
+  for (const bool due : {false, true}) {
+    Dismounted d;
+    BattleState& s = d.b.s;
+    d.run().made = s.tick;
+    d.run().mount_due = due;
+    s.ents.radius[d.h] = s.row(rows().rider).collision_radius;
+    s.tick_once();
+    EXPECT_TRUE(s.scratch.mount_bodies.empty());
+    std::optional<std::uint32_t> mount;
+    for (const std::uint32_t i : s.ents.live_indices())
+      if (s.ents.card[i] == rows().mount) mount = i;
+    ASSERT_TRUE(mount) << due;
+    EXPECT_EQ(s.ents.spawn_tick[*mount], s.tick - 1);
+    mount_at[due] = s.ents.pos[*mount];
+  }
+  EXPECT_NE(mount_at[0], mount_at[1]);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The end of the Move phase: the casts of presses that had to wait for their hero, and the hero
+// runs that move units after everything else has walked.
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+void BattleState::late_casts() {
+  for (const EntityId hero : scratch.late_casts)
+    if (ents.is_alive(hero)) start_ability(hero);
+  scratch.late_casts.clear();
+}
+
+void BattleState::passes_after_move() {
+  // Each pass rebuilds the spatial hash when it moved a unit, so the next one queries it fresh.
+  if (!warps.magic.empty()) magic_pass();
+  if (!warps.guards.empty()) guard_moves();
+  if (!warps.dismounts.empty()) dismount_hops();
+}
+
+}  // namespace skirmosim::state
