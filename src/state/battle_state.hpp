@@ -521,7 +521,8 @@ struct BattleState {
   // Gives up a sniper's pick, leaving any ordinary target alone.
   void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
   void spear_pass() {}
-  void ram_pass() {}
+  // Each charged ram strikes the enemy ground troops ahead of it, each once a charge.
+  void ram_pass();
   void stage_pass() {}
   void wind_pass();
   // One tick of a wind; false when it ends.
@@ -646,7 +647,8 @@ struct BattleState {
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
   void soul_drain(EntityId dead);
-  void reap_armies() {}
+  // The Spectrals a wave's fallen soldiers ask for; a fallen general's Spectrals fall with it.
+  void reap_armies();
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
   void timed_units() {}
@@ -658,6 +660,8 @@ struct BattleState {
   void rage_ghost_bind();
   // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
   void evo_copies();
+  // Counts a duplication member's fired attack and asks for a copy on every so many.
+  void copy_request(std::uint32_t slot);
   // The Spectrals of the army soldiers that fell in the tick.
   void make_spectrals();
   // ---- death spawn placement ----
