@@ -526,7 +526,8 @@ struct BattleState {
   // Chooses each spear unit's next attack: the throw once its cooldown is over and its target
   // stands between the inner and outer ranges.
   void spear_pass();
-  void ram_pass() {}
+  // Each charged ram strikes the enemy ground troops ahead of it, each once a charge.
+  void ram_pass();
   // Drops a stage unit back to its first stage when held or idle for the decay time.
   void stage_pass();
   void wind_pass();
@@ -654,7 +655,8 @@ struct BattleState {
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
   void soul_drain(EntityId dead);
-  void reap_armies() {}
+  // The Spectrals a wave's fallen soldiers ask for; a fallen general's Spectrals fall with it.
+  void reap_armies();
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
   // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
@@ -672,6 +674,8 @@ struct BattleState {
   void rage_ghost_bind();
   // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
   void evo_copies();
+  // Counts a duplication member's fired attack and asks for a copy on every so many.
+  void copy_request(std::uint32_t slot);
   // The Spectrals of the army soldiers that fell in the tick.
   void make_spectrals();
   // ---- death spawn placement ----

@@ -225,6 +225,30 @@ def check_flags_and_tombs(s):
         assert r["pressed"] is None or s["tick"] - r["pressed"] <= 2
 
 
+def check_evo_groups(s):
+    """Duplication members are live at the end of every tick and counted only while their group
+    has one; army records are live, and no Spectral outlives its army's general; a ram strikes a
+    unit once a charge."""
+    ents = s["ents"]
+
+    def live(u):
+        return ents["alive"][u["index"]] and ents["generation"][u["index"]] == u["generation"]
+
+    members = [(u["index"], u["generation"]) for u, _ in s["evo"]["members"]]
+    assert len(members) == len(set(members))
+    assert all(live(u) for u, _ in s["evo"]["members"])
+    assert {g for g, _ in s["evo"]["hits"]} <= {g for _, g in s["evo"]["members"]}
+    armies = s["evo"].get("armies", [])
+    assert all(live(m["id"]) for m in armies)
+    generals = {m["group"] for m in armies if m["role"] == "General"}
+    assert all(m["group"] in generals for m in armies if m["role"] == "Spectral"), armies
+    for r in s["evo"].get("rams", []):
+        struck = [(v["index"], v["generation"]) for v in r["struck"]]
+        assert len(struck) == len(set(struck))
+        if live(r["id"]) and not ents["charged"][r["id"]["index"]]:
+            assert r["armed_at"] is None and not struck
+
+
 def check_guards(s):
     """A guard's charge damages each unit once, and starts no sooner than seven ticks after the
     guard was bound; a rage ghost is bound to one run at most, and a run still without its ghost
@@ -306,6 +330,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         check_cages(saved)
         check_flags_and_tombs(saved)
         check_guards(saved)
+        check_evo_groups(saved)
         kings = check_clocks(saved, kings)
         check_hidden(saved)
         check_snipes_and_winds(saved)
@@ -354,6 +379,18 @@ def test_random_play_with_evolved_run_keepers_reruns_identically(seed, ids):
     names = {i: n for n, i in ids.items()}
     evolved = [ids[n] for n in EVOLVED]
     # Long enough for each side to play its evolved cards a third time.
+    assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
+
+
+# Evolutions that keep groups or strike records: rams, duplicates, armies.
+EVOLVED_GROUPS = ["BattleRam", "Skeletons", "SkeletonArmy"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_evolved_group_keepers_reruns_identically(seed, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    evolved = [ids[n] for n in EVOLVED_GROUPS]
     assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
 
 

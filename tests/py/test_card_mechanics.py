@@ -27,12 +27,12 @@ def play_when_able(b, team, card, at, limit=2000):
     raise AssertionError(f"never playable: {card} {at} {hand} {[b.check_deploy(team, i, *at) for i in range(4)]} {frame(b)['tick']}")
 
 
-def evolved(ids, name, at):
+def evolved(ids, name, at, fillers=FILLERS):
     """A battle in which Blue has just played the evolved form of `name` at `at`; the towers are
     strong enough that the cycling plays end nothing."""
     b = Battle(None, SLOTS)
     card = ids[name]
-    b.reset(seed=3, decks=[[card] + [ids[n] for n in FILLERS], [ids[n] for n in RED]], shuffle=0,
+    b.reset(seed=3, decks=[[card] + [ids[n] for n in fillers], [ids[n] for n in RED]], shuffle=0,
             start_tick=START, elixir_milli=[10000, 10000], tower_hp=[[100000] * 3] * 2, spawns=[],
             forms=[[1] + [0] * 7, [0] * 8])
     spots = iter(CORNER * 4)

@@ -94,6 +94,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
         land_buff(ents, cards(), c, i, h);
       }
     }
+    if (evo_def.duplication) copy_request(i);
     if (evo_def.spear && ents.attack_seq[i] == 1) {
       for (auto& [id, ms] : evo.spears)
         if (id == self) ms = evo_def.spear->cooldown_ms;

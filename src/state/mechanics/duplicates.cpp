@@ -1,0 +1,42 @@
+// Every so many fired attacks of a duplication group ask for a copy of the attacker; the Reap
+// phase makes the copies.
+
+#include <algorithm>
+
+#include "fault.hpp"
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+void BattleState::copy_request(std::uint32_t i) {
+  const card::CardDef& def = row(ents.card[i]);
+  if (!def.evo || !def.evo->duplication) return;
+  const card::DuplicationDef& dup = *def.evo->duplication;
+  const EntityId self = ents.id_of(i);
+  const auto member = std::find_if(evo.members.begin(), evo.members.end(),
+                                   [&](const UnitTick& m) { return m.first == self; });
+  if (member == evo.members.end()) return;
+  const std::uint32_t g = member->second;
+  auto h =
+      std::find_if(evo.hits.begin(), evo.hits.end(),
+                   [&](const std::pair<std::uint32_t, std::uint32_t>& x) { return x.first == g; });
+  if (h == evo.hits.end()) {
+    evo.hits.emplace_back(g, 1u);
+    h = std::prev(evo.hits.end());
+  } else {
+    h->second = fixed::add(h->second, 1u);
+  }
+  require(dup.hits_per_copy != 0, "a duplication every 0 hits");
+  if (h->second % dup.hits_per_copy != 0) return;
+  std::int64_t n = 0;
+  for (const auto& [id, group] : evo.members)
+    if (group == g && ents.is_alive(id)) ++n;
+  for (const EvoCopyRequest& q : scratch.evo_copies)
+    if (q.group == g && q.granted) ++n;
+  scratch.evo_copies.push_back(EvoCopyRequest{self, evo_copy_point(ents.pos[i], ents.team[i]), g,
+                                              ents.level[i], ents.card[i], ents.team[i],
+                                              n < dup.group_max});
+}
+
+}  // namespace skirmosim::state

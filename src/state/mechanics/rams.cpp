@@ -1,0 +1,79 @@
+// A charged ram strikes each enemy ground troop ahead of it once a charge: a hit and, unless the
+// troop shrugs pushes off, a push sideways off the ram's line.
+
+#include <string>
+
+#include "fault.hpp"
+#include "fixed.hpp"
+#include "state/battle_state.hpp"
+#include "state/mechanics/runs.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+using fixed::add;
+using fixed::mul;
+using fixed::sub;
+
+constexpr std::int32_t N = fixed::SUBTILE_PER_MILLITILE;
+
+std::int32_t along(std::int32_t base, std::int32_t f, std::int64_t by, std::int64_t len) {
+  return fixed::narrow<std::int32_t>(add<std::int64_t>(base, mul<std::int64_t>(f, by) / len));
+}
+
+}  // namespace
+
+void BattleState::ram_pass() {
+  const Calib& c = calib();
+  for (RamState& r : evo.rams) {
+    if (!ents.is_alive(r.id)) continue;
+    const std::uint32_t u = r.id.index;
+    const card::CardDef& own = row(ents.card[u]);
+    if (!own.evo || !own.evo->ram) continue;
+    const card::RamPushDef& p = own.evo->ram->push;
+    if (r.recoil && !ents.push_active[u]) r.recoil = false;
+    if (!ents.charged[u]) {
+      r.armed_at.reset();
+      r.struck.clear();
+      continue;
+    }
+    if (!r.armed_at) r.armed_at = add(tick, runs::whole_ticks(p.delay_ms, c));
+    if (tick < *r.armed_at) continue;
+    const Vec2 f = ents.facing[u];
+    const std::int64_t l2 = add(mul<std::int64_t>(f.x, f.x), mul<std::int64_t>(f.y, f.y));
+    if (l2 <= 0) continue;
+    const std::int64_t len = l2 < 4 ? 1 : fixed::isqrt(l2);
+    const Vec2 at = ents.pos[u];
+    const Vec2 aim{along(at.x, f.x, p.offset, len), along(at.y, f.y, p.offset, len)};
+    const Vec2 ram{at.x / N, at.y / N};
+    std::optional<std::int32_t> mult;
+    for (const std::uint32_t v : ents.live_indices()) {
+      if (ents.team[v] == ents.team[u] || ents.kind[v] != EntityKind::Troop || ents.flying[v] ||
+          ents.attached(v))
+        continue;
+      const EntityId id = ents.id_of(v);
+      if (runs::listed(r.struck, id)) continue;
+      const std::int64_t reach = add<std::int64_t>(ents.radius[v], p.radius);
+      const std::int64_t dx = sub<std::int64_t>(ents.pos[v].x, aim.x);
+      const std::int64_t dy = sub<std::int64_t>(ents.pos[v].y, aim.y);
+      if (add(mul(dx, dx), mul(dy, dy)) > mul(reach, reach)) continue;
+      r.struck.push_back(id);
+      if (!mult) {
+        const auto m = cards().level_multiplier(ents.card[u], ents.level[u]);
+        if (!m.ok()) fault("the ram's level validated at deploy: " + m.error());
+        mult = m.value();
+      }
+      dmg.hits.push_back(Hit{
+          id, fixed::narrow<std::int32_t>(mul<std::int64_t>(p.damage, *mult) / 100), false, false});
+      if (row(ents.card[v]).ignore_pushback) continue;
+      const std::int64_t k = add(mul<std::int64_t>(sub(ents.pos[v].x / N, ram.x), f.x),
+                                 mul<std::int64_t>(sub(ents.pos[v].y / N, ram.y), f.y)) /
+                             len;
+      const Vec2 foot{along(ram.x, f.x, k, len), along(ram.y, f.y, k, len)};
+      effects.knocks.push_back(knock::Push{id, foot, p.strength, ents.team[u], false});
+    }
+  }
+}
+
+}  // namespace skirmosim::state
