@@ -233,6 +233,19 @@ def check_guards(s):
     assert len(ghosts) == len(set(ghosts))
 
 
+def check_evolved_hits(s):
+    """A unit counts its attacks in one entry, and receives its first-hit buff or drops its barrel
+    once: entries name their unit by slot and generation, so a slot's next unit starts afresh."""
+    for name in ("rages", "volleys"):
+        counts = s["evo"].get(name, [])
+        units = [(u["index"], u["generation"]) for u, _ in counts]
+        assert len(units) == len(set(units)), name
+        assert all(n >= 1 for _, n in counts), name
+    for name in ("barrel_drops", "first_hits"):
+        units = [(u["index"], u["generation"]) for u in s["evo"].get(name, [])]
+        assert len(units) == len(set(units)), name
+
+
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
          must=()):
     b, rng = random_battle(seed, roster, evolved, heroes, champions, must)
@@ -245,14 +258,16 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         assert [r[1] for r in rows] == [0] * len(cmds)
         check_invariants(frame(b), tick, names)
         saved = json.loads(b.save())
-        # Every hit queued during a tick has landed by the end of it.
-        assert saved["dmg"] == {"hits": []}
+        # Every hit queued during a tick has landed by the end of it, except the death blows of
+        # units that fell on its last tick, which land in the next tick's Resolve phase.
+        assert all(not h["own"] and not h["ignores_hide"] for h in saved["dmg"]["hits"])
         check_cages(saved)
         check_flags_and_tombs(saved)
         check_guards(saved)
         kings = check_clocks(saved, kings)
         check_hidden(saved)
         check_snipes_and_winds(saved)
+        check_evolved_hits(saved)
         # Every spell object ends, so the ones standing at a time stay few.
         assert len(saved["spells"]) <= 64
         hashes.append(b.state_hash())
@@ -297,6 +312,20 @@ def test_random_play_with_evolved_run_keepers_reruns_identically(seed, ids):
     names = {i: n for n, i in ids.items()}
     evolved = [ids[n] for n in EVOLVED]
     # Long enough for each side to play its evolved cards a third time.
+    assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
+
+
+# Evolutions whose fired attacks, first damage or low hitpoints act: rages, kill heals, first-hit
+# shields, freezing volleys, attack areas and barrel drops.
+EVOLVED_HITS = ["Barbarians", "Bats", "Ironclad", "MinionHorde", "Princess", "Valkyrie",
+                "CourtGiant", "SkeletonBalloon"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_evolved_hit_effects_reruns_identically(seed, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    evolved = [ids[n] for n in EVOLVED_HITS]
     assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
 
 
