@@ -23,6 +23,8 @@ inline constexpr std::uint8_t SELECT_DART_POISON = 250;
 inline constexpr std::uint8_t SELECT_FREEZE_VOLLEY = 251;
 inline constexpr std::uint8_t SELECT_FIREWORKS_SMALL = 252;
 inline constexpr std::uint8_t SELECT_FIREWORKS_BIG = 253;
+// The area an evolved unit's fired attack leaves on it.
+inline constexpr std::uint8_t SELECT_ATTACK_AREA = 255;
 
 // One area to make after the pass.
 struct AreaRelease {

@@ -204,6 +204,8 @@ struct Scratch {
   std::vector<TombPressKill> tomb_press_kills;
   std::vector<move16402::Body> first_blockers;
   std::vector<std::uint32_t> first_others_all;  // released units no tomb press reaches
+  // (killer, victim) of the tick's attacks by evolved killers, for the Resolve phase.
+  std::vector<std::pair<EntityId, EntityId>> kill_pairs;
   std::vector<std::uint32_t> first_pressed;
   std::vector<std::pair<std::uint32_t, Vec2>> saved_positions;
 
@@ -488,7 +490,8 @@ struct BattleState {
   void lifetimes();
   void kamikaze_drain();
   void wake_kings();
-  void barrel_drops() {}
+  // Evolved units low enough on hitpoints drop their extra unit's spell, once in their life.
+  void barrel_drops();
   // Holds the waiting tomb monsters, steps out the pressed ones and notes when a tomb fell.
   void tomb_monsters();
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
@@ -600,8 +603,10 @@ struct BattleState {
   // Every tether's pulse of this tick, queued as hits before the tick's hits land.
   void tether_pulses();
   void soul_heals();
-  void kill_heals() {}
-  void attack_areas() {}
+  // Heals each evolved killer by the weight of the victim its attack of this tick finished.
+  void kill_heals();
+  // Casts the area each evolved attacker's fired attack leaves on it, and its self buff.
+  void attack_areas();
   // Puts down a pressed flag's units when due and removes the flags whose time is over.
   void flag_runs();
   // Removes the tombs a press emptied and the monsters whose tomb is long gone or played over.

@@ -12,6 +12,8 @@ void BattleState::tick_once() {
   // Checked before the tick changes anything, so a refused tick leaves the battle whole.
   require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
   commands_run.clear();
+  // A pair an attack after the Resolve phase made is never saved, so it must not outlive its tick.
+  scratch.kill_pairs.clear();
   run_due_commands();
   refill_hands();
   note_mount_facings();

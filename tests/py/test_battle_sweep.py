@@ -302,6 +302,19 @@ def check_charges(s):
             assert ents["combo_ix"][unit["index"]] <= 50
 
 
+def check_evolved_hits(s):
+    """A unit counts its attacks in one entry, and receives its first-hit buff or drops its barrel
+    once: entries name their unit by slot and generation, so a slot's next unit starts afresh."""
+    for name in ("rages", "volleys"):
+        counts = s["evo"].get(name, [])
+        units = [(u["index"], u["generation"]) for u, _ in counts]
+        assert len(units) == len(set(units)), name
+        assert all(n >= 1 for _, n in counts), name
+    for name in ("barrel_drops", "first_hits"):
+        units = [(u["index"], u["generation"]) for u in s["evo"].get(name, [])]
+        assert len(units) == len(set(units)), name
+
+
 def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champions=frozenset(),
          must=(), heroic=(), seen=None, tower_levels=None, copies=1):
     b, rng = random_battle(seed, roster, evolved, heroes, champions, must, heroic, tower_levels,
@@ -335,6 +348,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         check_hidden(saved)
         check_snipes_and_winds(saved)
         check_charges(saved)
+        check_evolved_hits(saved)
         # Every spell object ends, so the ones standing at a time stay few.
         assert len(saved["spells"]) <= 64
         hashes.append(b.state_hash())
@@ -391,6 +405,20 @@ def test_random_play_with_evolved_group_keepers_reruns_identically(seed, ids):
     roster = sorted(ids.values())
     names = {i: n for n, i in ids.items()}
     evolved = [ids[n] for n in EVOLVED_GROUPS]
+    assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
+
+
+# Evolutions whose fired attacks, first damage or low hitpoints act: rages, kill heals, first-hit
+# shields, freezing volleys, attack areas and barrel drops.
+EVOLVED_HITS = ["Barbarians", "Bats", "Ironclad", "MinionHorde", "Princess", "Valkyrie",
+                "CourtGiant", "SkeletonBalloon"]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_random_play_with_evolved_hit_effects_reruns_identically(seed, ids):
+    roster = sorted(ids.values())
+    names = {i: n for n, i in ids.items()}
+    evolved = [ids[n] for n in EVOLVED_HITS]
     assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
 
 

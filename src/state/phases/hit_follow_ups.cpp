@@ -65,6 +65,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
     }
     if (evo_def.attack_area) evo.attack_areas.push_back(self);
     if (evo_def.uppercut) uppercut_count(i, primary.index, primary.generation);
+    if (evo_def.kill_heal) scratch.kill_pairs.emplace_back(self, primary);
     if (evo_def.stages) {
       const std::uint8_t up = ents.combo_ix[i] == 255 ? 255 : ents.combo_ix[i] + 1;
       ents.combo_ix[i] = std::min(up, evo_def.stages->cap);

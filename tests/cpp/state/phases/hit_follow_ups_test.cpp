@@ -65,6 +65,46 @@ TEST(HitFollowUps, FreezeVolleyOnTheFirstHitThenEveryPeriod) {
   EXPECT_EQ(f.s.projectiles[0].release, std::make_pair(f.row, 1));
 }
 
+// Counting across targets: the rage comes on every third fired attack, and its row decides its
+// pulse, which starts one period less a tick after the landing.
+TEST(HitFollowUps, HitRageEveryThirdAttackWithThePulseOfItsRow) {
+  struct Case {
+    std::int32_t dps, hps, freq, pulse;
+  };
+  const Case cases[] = {
+      {40, 0, 500, 20}, {0, 80, 250, -20}, {0, 0, 500, 0}, {40, 0, 0, 0}, {40, 40, 500, 0}};
+  for (const Case& c : cases) {
+    Evolved f([&](card::EvoDef& e) { e.hit_rage = card::HitRageDef{3, BuffApply{0, 1000}}; });
+    BuffDef b;
+    b.damage_per_second = c.dps;
+    b.heal_per_second = c.hps;
+    b.hit_frequency_ms = c.freq;
+    f.db->buffs.push_back(b);
+    const auto buff = static_cast<std::uint16_t>(f.db->buffs.size() - 1);
+    f.db->row_mut(f.row).evo->hit_rage->apply.buff = buff;
+    const std::uint32_t other = f.put(Team::Red, Field::at(0, 36000), f.melee, 1000000);
+    std::vector<int> raged;
+    for (int k = 1; k <= 9; ++k) {
+      if (k == 5) {
+        f.t = other;
+        f.aim(f.a, other);
+      }
+      f.hit();
+      const BuffSlot& slot = f.s.ents.buffs_of(f.a)[0];
+      if (slot.id == buff + 1) {
+        raged.push_back(k);
+        EXPECT_EQ(slot.pulse_amount, c.pulse) << c.dps << " " << c.hps << " " << c.freq;
+        if (c.pulse != 0) {
+          EXPECT_EQ(slot.pulse_ms, c.freq - f.s.calib().tick_ms);
+        }
+        f.s.ents.buffs_of(f.a)[0] = BuffSlot{};
+      }
+    }
+    EXPECT_EQ(raged, (std::vector<int>{3, 6, 9}));
+    EXPECT_EQ(f.s.evo.rages, (std::vector<UnitTick>{{f.s.ents.id_of(f.a), 9u}}));
+  }
+}
+
 TEST(HitFollowUps, StagesStopAtTheirCapAndSpearsLookForANewTarget) {
   Evolved f(
       [](card::EvoDef& e) {
