@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "fault.hpp"
 #include "state/engine.hpp"
@@ -46,16 +47,7 @@ Battle fight(bool evolved) {
 }
 
 void run(benchmark::State& state, bool evolved) {
-  const Battle start = fight(evolved);
-  std::int64_t ticks = 0;
-  for (auto _ : state) {
-    Battle b = start;
-    (void)step(b, {}, TICKS);
-    ticks += TICKS;
-    benchmark::DoNotOptimize(b.state->tick);
-  }
-  state.counters["ticks_per_s"] =
-      benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  bench::step_copies(state, fight(evolved), TICKS);
 }
 
 void BM_EvolvedHitters(benchmark::State& state) { run(state, true); }

@@ -6,34 +6,21 @@ installed module: python3 bench/forms_match_bench.py [matches]
 """
 
 import json
+import pathlib
 import random
 import sys
 import time
 
 import skirmosim
 
+# The sweep's random legal commands.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "py"))
+from test_battle_sweep import legal_commands  # noqa: E402
+
 SLOTS = [[0, 1, 2], [0, 1, 2]]
-WIDTH, HEIGHT = 18000, 32000
 # Each card's form in the forms match: 1 evolved, 2 hero (three at most: a side's buttons).
 FORMS = {"Barbarians": 1, "Valkyrie": 1, "Skeletons": 1, "BattleRam": 1, "Wizard": 2, "Giant": 2,
          "Bowler": 2, "Balloon": 0}
-
-
-def commands(b, rng):
-    out = []
-    for team in (0, 1):
-        if rng.random() < 0.5:
-            continue
-        presses = [slot for slot in (4, 5, 6) if b.check_deploy(team, slot, 0, 0) == 0]
-        if presses and rng.random() < 0.5:
-            out.append((team, rng.choice(presses), 0, 0))
-            continue
-        for _ in range(6):
-            cmd = (team, rng.randrange(4), rng.randrange(WIDTH), rng.randrange(HEIGHT))
-            if b.check_deploy(*cmd) == 0:
-                out.append(cmd)
-                break
-    return out
 
 
 def match(seed, deck, forms):
@@ -43,7 +30,7 @@ def match(seed, deck, forms):
             tower_hp=None, spawns=[], forms=[forms, forms])
     start = json.loads(b.state_json())["tick"]
     while not json.loads(b.state_json())["game_over"]:
-        b.step(commands(b, rng), 30)
+        b.step(legal_commands(b, rng), 30)
     return json.loads(b.state_json())["tick"] - start
 
 

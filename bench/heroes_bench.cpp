@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "fault.hpp"
 #include "state/engine.hpp"
@@ -51,16 +52,7 @@ Battle two_heroes(bool heroes) {
 }
 
 void run(benchmark::State& state, bool heroes) {
-  const Battle start = two_heroes(heroes);
-  std::int64_t ticks = 0;
-  for (auto _ : state) {
-    Battle b = start;
-    (void)step(b, {}, TICKS);
-    ticks += TICKS;
-    benchmark::DoNotOptimize(b.state->tick);
-  }
-  state.counters["ticks_per_s"] =
-      benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  bench::step_copies(state, two_heroes(heroes), TICKS);
 }
 
 void BM_TwoHeroes(benchmark::State& state) { run(state, true); }
