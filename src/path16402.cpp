@@ -108,9 +108,8 @@ void PathFinder::improve(std::int32_t index) {
 void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   goal = {goal_col, goal_row};
   heap_len = 0;
+  // g and f are read only for cells the search has reached, each written when reached.
   std::fill(state.begin(), state.end(), NEW);
-  std::fill(g.begin(), g.end(), 0);
-  std::fill(f.begin(), f.end(), 0);
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
@@ -253,11 +252,15 @@ void Grid16402::refresh(std::vector<Occluder> occluders,
 std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::int32_t start_row,
                                                    std::int32_t goal_col, std::int32_t goal_row,
                                                    bool hover) {
-  // Priced once a search: the search asks for most cells several times.
-  prices.resize(occlusion.size());
-  for (std::int32_t r = 0, i = 0; r < terrain.height; ++r)
-    for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
-      prices[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
+  // Priced once for each occlusion and hover: the search asks for most cells several times.
+  if (prices.size() != occlusion.size() || priced_hover != hover || priced_occlusion != occlusion) {
+    prices.resize(occlusion.size());
+    for (std::int32_t r = 0, i = 0; r < terrain.height; ++r)
+      for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
+        prices[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
+    priced_occlusion = occlusion;
+    priced_hover = hover;
+  }
   const std::int32_t w = terrain.width, h = terrain.height;
   return finder.find_path(start_col, start_row, goal_col, goal_row,
                           [&](std::int32_t c, std::int32_t r) {

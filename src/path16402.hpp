@@ -140,7 +140,11 @@ struct Grid16402 {
   std::optional<std::vector<Occluder>> prev;
   PathCosts costs;
   std::array<std::uint32_t, 2> epochs{NEVER, NEVER};
-  std::vector<std::int32_t> prices;  // scratch of a search
+  // Cell prices of the last search and the occlusion and hover they were made for: most
+  // searches between two occlusion changes ask for the same prices.
+  std::vector<std::int32_t> prices;
+  std::vector<std::int32_t> priced_occlusion;
+  bool priced_hover = false;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);
@@ -246,6 +250,7 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
   const std::int32_t target = goal_row * width + goal_col;
   parent.at(static_cast<std::size_t>(start)) = -1;
   parent.at(static_cast<std::size_t>(target)) = -1;
+  g[static_cast<std::size_t>(start)] = 0;
   expand(start, rule);
   state[static_cast<std::size_t>(start)] = CLOSED;
   while (heap_len > 0 && state[static_cast<std::size_t>(target)] != CLOSED) {
