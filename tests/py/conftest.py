@@ -37,6 +37,20 @@ def deck(ids, names):
     return [ids[n] for n in names]
 
 
+# A plain deck for battles that start from their spawns; `first` leads it when given.
+FILLER = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
+
+
+def battle(ids, spawns, first=None, elixir=None):
+    """Both sides hold FILLER (led by `first`); the board starts with `spawns`."""
+    names = ([first] if first else []) + [n for n in FILLER if n != first][: 8 - bool(first)]
+    b = Battle(None, SLOTS)
+    d = deck(ids, names)
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=elixir,
+            tower_hp=None, spawns=spawns)
+    return b
+
+
 def frame(b):
     return json.loads(b.state_json())
 

@@ -5,23 +5,13 @@ changes the battle."""
 import json
 
 import pytest
-from conftest import SLOTS, START, deck, entity_rows, frame
+from conftest import FILLER, SLOTS, START, battle, deck, entity_rows, frame
 from skirmosim import Battle
 
 ACCESSORS = ["hidden_uids", "spawner_states", "enchant_states", "enchant_timers", "charge_states",
              "hide_states", "rider_states", "clone_states", "debug_units"]
-FILLER = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
 CELL = 9000
 BLUE = (144000, 180000)
-
-
-def battle(ids, spawns, first=None, elixir=None):
-    names = ([first] if first else []) + [n for n in FILLER if n != first][: 8 - bool(first)]
-    b = Battle(None, SLOTS)
-    d = deck(ids, names)
-    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=elixir,
-            tower_hp=None, spawns=spawns)
-    return b
 
 
 def uids_of(b, ids, name):

@@ -5,24 +5,14 @@ point and the drill turns into its building there."""
 import json
 
 import pytest
-from conftest import SLOTS, START, deck, entity_rows, frame
+from conftest import SLOTS, START, battle, deck, entity_rows, frame
 from skirmosim import Battle
 
-FILLER = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
 BLUE_SPOT = (144000, 180000)
 RED_NEAR = (144000, 230000)
 # Against the hut's edge. The shipped hut has no range, so its reach is its own radius: a troop
 # pushed out to touching stays just beyond it, while a building is woken a little further out.
 RED_TOUCHING = (144000, 207000)
-
-
-def battle(ids, spawns, first=None, elixir=None):
-    names = ([first] if first else []) + [n for n in FILLER if n != first][: 8 - bool(first)]
-    b = Battle(None, SLOTS)
-    d = deck(ids, names)
-    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=elixir,
-            tower_hp=None, spawns=spawns)
-    return b
 
 
 def blue_units(b):
