@@ -207,9 +207,9 @@ DebugText& DebugText::value(const T& v) {
   } else if constexpr (detail::is_vector<U>::value || detail::is_array<U>::value) {
     return list(v);
   } else if constexpr (detail::is_tuple<U>::value) {
-    return std::apply([this](const auto&... e) -> DebugText& { return tuple(e...); }, v);
+    return std::apply([&](const auto&... e) -> DebugText& { return tuple(e...); }, v);
   } else if constexpr (detail::is_variant<U>::value) {
-    return std::visit([this](const auto& alt) -> DebugText& { return value(alt); }, v);
+    return std::visit([&](const auto& alt) -> DebugText& { return value(alt); }, v);
   } else if constexpr (detail::is_owning_ptr<U>::value) {
     require(v != nullptr, "debug text of a null record pointer");
     return value(*v);

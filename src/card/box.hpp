@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -13,15 +14,25 @@
 
 namespace skirmosim::card {
 
+namespace detail {
+template <class U>
+inline constexpr bool is_optional = false;
+template <class U>
+inline constexpr bool is_optional<std::optional<U>> = true;
+}  // namespace detail
+
 template <class T>
 class Box {
  public:
   Box() : p_(std::make_unique<T>()) {}
   Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
-  // Anything the record can be made from, such as one alternative of a shape variant.
+  // Anything the record can be made from, such as one alternative of a shape variant. An
+  // optional is ruled out before T is asked: comparing optional boxes inside T's own definition
+  // would otherwise ask whether the still incomplete T can be made from one.
   template <class U>
     requires(!std::same_as<std::remove_cvref_t<U>, Box> &&
-             !std::same_as<std::remove_cvref_t<U>, T> && std::constructible_from<T, U &&>)
+             !std::same_as<std::remove_cvref_t<U>, T> &&
+             !detail::is_optional<std::remove_cvref_t<U>> && std::constructible_from<T, U &&>)
   Box(U&& value) : p_(std::make_unique<T>(std::forward<U>(value))) {}
   Box(const Box& o) : p_(std::make_unique<T>(*o)) {}
   // A moved-from box reads as a default record (no box is ever empty to its users); it takes

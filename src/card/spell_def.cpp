@@ -4,10 +4,6 @@
 
 namespace skirmosim::card {
 
-namespace {
-const std::vector<ScheduledSpawn> NO_SCHEDULE;
-}
-
 std::span<const ScheduledSpawn> SpellShape::schedule() const {
   return const_cast<SpellShape*>(this)->schedule_mut();
 }

@@ -775,7 +775,7 @@ struct RecordCodec {
     return true;
   }
 
-  static bool read_array(Reader& r, R& out, const RecordTexts& tx) {
+  static bool read_array(Reader& r, R& out, const detail::RecordTexts& tx) {
     if (!r.enter()) return false;
     r.bump();
     bool first = true, more = true;
@@ -812,7 +812,7 @@ struct RecordCodec {
     return true;
   }
 
-  static bool read(Reader& r, R& out, const RecordTexts& tx) {
+  static bool read(Reader& r, R& out, const detail::RecordTexts& tx) {
     int c = r.peek();
     if (c == '{' && tx.by_name) return read_object(r, out);
     if (c == '[') return read_array(r, out, tx);
@@ -837,7 +837,8 @@ struct RecordCodec {
     return true;
   }
 
-  static bool read_items(TreeReader& t, std::span<Value> items, R& out, const RecordTexts& tx) {
+  static bool read_items(TreeReader& t, std::span<Value> items, R& out,
+                         const detail::RecordTexts& tx) {
     for (std::size_t i = 0; i < N; ++i) {
       if (i < items.size()) {
         if (!F[i].read_tree(t, std::move(items[i]), out)) return false;
@@ -850,7 +851,7 @@ struct RecordCodec {
     return true;
   }
 
-  static bool read(TreeReader& t, Value&& v, R& out, const RecordTexts& tx) {
+  static bool read(TreeReader& t, Value&& v, R& out, const detail::RecordTexts& tx) {
     if (v.is_object() && tx.by_name) return read_members(t, v.members_mut(), out);
     if (v.is_array() && (tx.tree_array || !tx.by_name)) return read_items(t, v.items(), out, tx);
     return t.fail(invalid_type(describe(v), tx.tree_not));
@@ -885,9 +886,50 @@ concept IsRecord = requires { Record<R>::fields; };
 
 }  // namespace detail
 
+// ---- codecs compiled once ----
+
+// A record or enumeration with data declared with SKIRMOSIM_JSON_ONCE(T) beside its Record or
+// Variants has its codec compiled in one source (SKIRMOSIM_JSON_DEFINE(T), after including
+// "json/codec_define.hpp"); every other source calls it there. A card row's codec is large, and
+// compiling it in each source that reads one cost more than the rest of the engine.
+template <class T>
+inline constexpr bool once = false;
+
+template <class R>
+struct OnceRecord {
+  static bool read(Reader& r, R& out, const detail::RecordTexts& tx);
+  static bool read(TreeReader& t, Value&& v, R& out, const detail::RecordTexts& tx);
+  static void write_object(Out& o, const R& v);
+  static void write_array(Out& o, const R& v);
+  static const detail::RecordTexts& texts();
+};
+template <class E>
+struct OnceVariants {
+  static bool read(Reader& r, E& out);
+  static bool read(TreeReader& t, Value&& v, E& out);
+  static void write(Out& o, const E& v);
+};
+
+#define SKIRMOSIM_JSON_ONCE_RECORD(...)           \
+  template <>                                     \
+  inline constexpr bool once<__VA_ARGS__> = true; \
+  extern template struct OnceRecord<__VA_ARGS__>;
+#define SKIRMOSIM_JSON_ONCE_VARIANTS(...)         \
+  template <>                                     \
+  inline constexpr bool once<__VA_ARGS__> = true; \
+  extern template struct OnceVariants<__VA_ARGS__>;
+
+namespace detail {
+
+// A record's reading and writing, from wherever its codec is compiled.
+template <class R>
+using RecordOps = std::conditional_t<once<R>, OnceRecord<R>, RecordCodec<R>>;
+
+}  // namespace detail
+
 template <detail::IsRecord R>
 struct Codec<R> {
-  using RC = detail::RecordCodec<R>;
+  using RC = detail::RecordOps<R>;
   static bool read(Reader& r, R& out) { return RC::read(r, out, RC::texts()); }
   static bool read(TreeReader& t, Value&& v, R& out) {
     return RC::read(t, std::move(v), out, RC::texts());
@@ -995,7 +1037,7 @@ struct VariantCodec {
     constexpr bool tuple = L[I].kind == VariantKind::Tuple;
     static const std::string what = std::string(tuple ? "tuple variant " : "struct variant ") +
                                     std::string(Variants<E>::name) + "::" + std::string(L[I].name);
-    static const std::string counted = with_elements(what, RecordCodec<A>::N);
+    static const std::string counted = with_elements(what, std::size(Record<A>::fields));
     static const RecordTexts t{what, counted, tuple ? "tuple variant" : "struct variant", !tuple,
                                false};
     return t;
@@ -1021,7 +1063,7 @@ struct VariantCodec {
     } else if constexpr (L[I].kind == VariantKind::Newtype) {
       return Codec<A>::read(r, a);
     } else {
-      return RecordCodec<A>::read(r, a, payload_texts<I>());
+      return RecordOps<A>::read(r, a, payload_texts<I>());
     }
   }
 
@@ -1037,7 +1079,7 @@ struct VariantCodec {
       if constexpr (L[I].kind == VariantKind::Newtype) {
         return Codec<A>::read(t, std::move(*p), a);
       } else {
-        return RecordCodec<A>::read(t, std::move(*p), a, payload_texts<I>());
+        return RecordOps<A>::read(t, std::move(*p), a, payload_texts<I>());
       }
     }
   }
@@ -1116,9 +1158,9 @@ struct VariantCodec {
           if constexpr (L[I].kind == VariantKind::Newtype)
             Codec<A>::write(o, std::get<I>(v));
           else if constexpr (L[I].kind == VariantKind::Tuple)
-            RecordCodec<A>::write_array(o, std::get<I>(v));
+            RecordOps<A>::write_array(o, std::get<I>(v));
           else if constexpr (L[I].kind == VariantKind::Struct)
-            RecordCodec<A>::write_object(o, std::get<I>(v));
+            RecordOps<A>::write_object(o, std::get<I>(v));
         }(),
         ...);
   }
@@ -1127,7 +1169,7 @@ struct VariantCodec {
 }  // namespace detail
 
 template <detail::IsVariants E>
-struct Codec<E> : detail::VariantCodec<E> {};
+struct Codec<E> : std::conditional_t<once<E>, OnceVariants<E>, detail::VariantCodec<E>> {};
 
 // ---- entry points ----
 
@@ -1178,7 +1220,7 @@ std::string write(const T& v) {
 template <detail::IsRecord R>
 std::string write_array(const R& v) {
   Out o;
-  detail::RecordCodec<R>::write_array(o, v);
+  detail::RecordOps<R>::write_array(o, v);
   return std::move(o.buf);
 }
 

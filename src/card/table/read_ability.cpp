@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json/codec_define.hpp"
+
 namespace skirmosim::card {
 
 namespace {
@@ -45,3 +47,18 @@ Result<RawAbility> read_ability(json::Value tree) {
 }
 
 }  // namespace skirmosim::card
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawAbilityStep)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawPowerShot)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawSpinArea)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawSiegeShot)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawThrowLanding)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawQuest)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawReach)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawFlagSpawn)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawAbilityEffect)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawAbility)
+
+}  // namespace skirmosim::json

@@ -40,6 +40,7 @@ struct Record<card::RawAbilityStep> : card::AbilityRecordFamily {
       field<&R::stop_if_row>("stop_if_row"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAbilityStep)
 
 template <>
 struct Record<card::RawPowerShot> : card::AbilityRecordFamily {
@@ -52,6 +53,7 @@ struct Record<card::RawPowerShot> : card::AbilityRecordFamily {
       field<&R::distance_milli>("distance_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawPowerShot)
 
 template <>
 struct Record<card::RawSpinArea> : card::AbilityRecordFamily {
@@ -68,6 +70,7 @@ struct Record<card::RawSpinArea> : card::AbilityRecordFamily {
       field<&R::only_enemies>("only_enemies"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpinArea)
 
 template <>
 struct Record<card::RawSiegeShot> : card::AbilityRecordFamily {
@@ -78,6 +81,7 @@ struct Record<card::RawSiegeShot> : card::AbilityRecordFamily {
       field<&R::start_radius_milli>("start_radius_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSiegeShot)
 
 template <>
 struct Record<card::RawThrowLanding> : card::AbilityRecordFamily {
@@ -89,6 +93,7 @@ struct Record<card::RawThrowLanding> : card::AbilityRecordFamily {
       field<&R::crown_tower_damage_percent>("crown_tower_damage_percent"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawThrowLanding)
 
 template <>
 struct Record<card::RawQuest> : card::AbilityRecordFamily {
@@ -101,6 +106,7 @@ struct Record<card::RawQuest> : card::AbilityRecordFamily {
       field<&R::max_resets>("max_resets"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawQuest)
 
 template <>
 struct Record<card::RawReach> : card::AbilityRecordFamily {
@@ -112,6 +118,7 @@ struct Record<card::RawReach> : card::AbilityRecordFamily {
       field<&R::damage>("damage"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawReach)
 
 template <>
 struct Record<card::RawFlagSpawn> : card::AbilityRecordFamily {
@@ -124,6 +131,7 @@ struct Record<card::RawFlagSpawn> : card::AbilityRecordFamily {
       field<&R::delay_ms>("delay_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawFlagSpawn)
 
 template <>
 struct Record<card::RawAbilityEffect> : card::AbilityRecordFamily {
@@ -242,6 +250,7 @@ struct Record<card::RawAbilityEffect> : card::AbilityRecordFamily {
       field<&R::max_radius_milli>("max_radius_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAbilityEffect)
 
 template <>
 struct Record<card::RawAbility> : card::AbilityRecordFamily {
@@ -258,6 +267,7 @@ struct Record<card::RawAbility> : card::AbilityRecordFamily {
       field<&R::effect>("effect"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAbility)
 
 }  // namespace skirmosim::json
 

@@ -17,5 +17,6 @@ struct Record<card::RawActionGraph> : card::EffectRecordFamily {
       field<&R::mechanic>("mechanic"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawActionGraph)
 
 }  // namespace skirmosim::json

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json/codec_define.hpp"
+
 namespace skirmosim::card {
 
 Result<RawAreaEffect> read_area_effect(json::Value tree) {
@@ -13,3 +15,19 @@ Result<RawAreaEffectTable> read_area_effect_table(json::Value tree) {
 }
 
 }  // namespace skirmosim::card
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawTargetFilter)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawStrikeTier)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawAirToGround)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawStrikeArea)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawPosExpr)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawRelative)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawScheduleEntry)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawSchedule)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawOnCloned)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawCloneAction)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawAreaEffect)
+
+}  // namespace skirmosim::json

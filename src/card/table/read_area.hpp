@@ -31,6 +31,7 @@ struct Record<card::RawTargetFilter> : card::EffectRecordFamily {
       field<&R::tags>("tags"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawTargetFilter)
 
 template <>
 struct Record<card::RawStrikeTier> : card::EffectRecordFamily {
@@ -42,6 +43,7 @@ struct Record<card::RawStrikeTier> : card::EffectRecordFamily {
       field<&R::add_as_individual_buff>("add_as_individual_buff"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawStrikeTier)
 
 template <>
 struct Record<card::RawAirToGround> : card::EffectRecordFamily {
@@ -55,6 +57,7 @@ struct Record<card::RawAirToGround> : card::EffectRecordFamily {
       field<&R::allow_is_ground_tag_on_idle>("allow_is_ground_tag_on_idle"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAirToGround)
 
 template <>
 struct Record<card::RawStrikeArea> : card::EffectRecordFamily {
@@ -78,6 +81,7 @@ struct Record<card::RawStrikeArea> : card::EffectRecordFamily {
       field<&R::tiers>("tiers"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawStrikeArea)
 
 template <>
 struct Record<card::RawPosExpr> : card::EffectRecordFamily {
@@ -88,6 +92,7 @@ struct Record<card::RawPosExpr> : card::EffectRecordFamily {
       field<&R::offset_milli>("offset_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawPosExpr)
 
 template <>
 struct Record<card::RawRelative> : card::EffectRecordFamily {
@@ -98,6 +103,7 @@ struct Record<card::RawRelative> : card::EffectRecordFamily {
       field<&R::y>("y"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRelative)
 
 template <>
 struct Record<card::RawScheduleEntry> : card::EffectRecordFamily {
@@ -120,6 +126,7 @@ struct Record<card::RawScheduleEntry> : card::EffectRecordFamily {
       field<&R::relative>("relative"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawScheduleEntry)
 
 template <>
 struct Record<card::RawSchedule> : card::EffectRecordFamily {
@@ -130,6 +137,7 @@ struct Record<card::RawSchedule> : card::EffectRecordFamily {
       field<&R::entries>("entries").or_default(),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSchedule)
 
 template <>
 struct Record<card::RawOnCloned> : card::EffectRecordFamily {
@@ -142,6 +150,7 @@ struct Record<card::RawOnCloned> : card::EffectRecordFamily {
       field<&R::spawn_time_ms>("spawn_time_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawOnCloned)
 
 template <>
 struct Record<card::RawCloneAction> : card::EffectRecordFamily {
@@ -151,6 +160,7 @@ struct Record<card::RawCloneAction> : card::EffectRecordFamily {
       field<&R::on_cloned>("on_cloned"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawCloneAction)
 
 template <>
 struct Record<card::RawAreaEffect> : card::EffectRecordFamily {
@@ -192,6 +202,7 @@ struct Record<card::RawAreaEffect> : card::EffectRecordFamily {
       field<&R::clone_action>("clone_action"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAreaEffect)
 
 }  // namespace skirmosim::json
 

@@ -23,6 +23,7 @@ struct Record<card::RawSpawner> : card::CardBlockFamily {
       field<&R::character2>("character2"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpawner)
 
 template <>
 struct Record<card::RawDeathSpawn> : card::CardBlockFamily {
@@ -35,6 +36,7 @@ struct Record<card::RawDeathSpawn> : card::CardBlockFamily {
       field<&R::deploy_time_ms>("deploy_time_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawDeathSpawn)
 
 template <>
 struct Record<card::RawSummonMember> : card::CardBlockFamily {
@@ -46,6 +48,7 @@ struct Record<card::RawSummonMember> : card::CardBlockFamily {
       field<&R::offset_y_milli>("offset_y_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSummonMember)
 
 template <>
 struct Record<card::RawSecondSummon> : card::CardBlockFamily {
@@ -56,6 +59,7 @@ struct Record<card::RawSecondSummon> : card::CardBlockFamily {
       field<&R::count>("count"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSecondSummon)
 
 template <>
 struct Record<card::RawSpawnPathfind> : card::CardBlockFamily {
@@ -66,6 +70,7 @@ struct Record<card::RawSpawnPathfind> : card::CardBlockFamily {
       field<&R::morph>("morph"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpawnPathfind)
 
 template <>
 struct Record<card::RawIntervalSpawner> : card::CardBlockFamily {
@@ -83,6 +88,7 @@ struct Record<card::RawIntervalSpawner> : card::CardBlockFamily {
       field<&R::health_pct>("health_pct"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawIntervalSpawner)
 
 // ---- lifecycle ----
 
@@ -100,6 +106,7 @@ struct Record<card::RawLifeState> : card::CardBlockFamily {
       field<&R::object_filter>("object_filter"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawLifeState)
 
 template <>
 struct Record<card::RawTransform> : card::CardBlockFamily {
@@ -114,6 +121,7 @@ struct Record<card::RawTransform> : card::CardBlockFamily {
       field<&R::noop_spawns>("noop_spawns"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawTransform)
 
 template <>
 struct Record<card::RawIdleArea> : card::CardBlockFamily {
@@ -124,6 +132,7 @@ struct Record<card::RawIdleArea> : card::CardBlockFamily {
       field<&R::area>("area"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawIdleArea)
 
 template <>
 struct Record<card::RawMana> : card::CardBlockFamily {
@@ -136,6 +145,7 @@ struct Record<card::RawMana> : card::CardBlockFamily {
       field<&R::on_death_for_opponent>("on_death_for_opponent"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawMana)
 
 // ---- enchanting ----
 
@@ -152,6 +162,7 @@ struct Record<card::RawEnchantCollect> : card::CardBlockFamily {
       field<&R::buff_delay_ms>("buff_delay_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawEnchantCollect)
 
 template <>
 struct Record<card::RawEnchantBolt> : card::CardBlockFamily {
@@ -161,6 +172,7 @@ struct Record<card::RawEnchantBolt> : card::CardBlockFamily {
       field<&R::speed>("speed"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawEnchantBolt)
 
 template <>
 struct Record<card::RawEnchantBuff> : card::CardBlockFamily {
@@ -174,6 +186,7 @@ struct Record<card::RawEnchantBuff> : card::CardBlockFamily {
       field<&R::multipliers>("multipliers").or_default(),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawEnchantBuff)
 
 template <>
 struct Record<card::RawEnchantFriends> : card::CardBlockFamily {
@@ -187,6 +200,7 @@ struct Record<card::RawEnchantFriends> : card::CardBlockFamily {
       field<&R::classes>("classes").or_default(),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawEnchantFriends)
 
 // ---- attacks ----
 
@@ -202,6 +216,7 @@ struct Record<card::RawAttackSelect> : card::CardBlockFamily {
       field<&R::ranged_index>("ranged_index"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAttackSelect)
 
 template <>
 struct Record<card::RawSpecial> : card::CardBlockFamily {
@@ -215,6 +230,7 @@ struct Record<card::RawSpecial> : card::CardBlockFamily {
       field<&R::drag_margin_milli>("drag_margin_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpecial)
 
 template <>
 struct Record<card::RawVariableDamage> : card::CardBlockFamily {
@@ -227,6 +243,7 @@ struct Record<card::RawVariableDamage> : card::CardBlockFamily {
       field<&R::time2_ms>("time2_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawVariableDamage)
 
 template <>
 struct Record<card::RawBuffOnDamage> : card::CardBlockFamily {
@@ -237,6 +254,7 @@ struct Record<card::RawBuffOnDamage> : card::CardBlockFamily {
       field<&R::time_ms>("time_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawBuffOnDamage)
 
 // ---- defence and idle ----
 
@@ -262,6 +280,7 @@ struct Record<card::RawParry> : card::CardBlockFamily {
       field<&R::reflect_level_scaling>("reflect_level_scaling"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawParry)
 
 template <>
 struct Record<card::RawReflectedAttack> : card::CardBlockFamily {
@@ -275,6 +294,7 @@ struct Record<card::RawReflectedAttack> : card::CardBlockFamily {
       field<&R::buff_duration_ms>("buff_duration_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawReflectedAttack)
 
 template <>
 struct Record<card::RawIdleBuff> : card::CardBlockFamily {
@@ -286,6 +306,7 @@ struct Record<card::RawIdleBuff> : card::CardBlockFamily {
       field<&R::action_graph>("action_graph"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawIdleBuff)
 
 template <>
 struct Record<card::RawIdleInvisibility> : card::CardBlockFamily {
@@ -297,6 +318,7 @@ struct Record<card::RawIdleInvisibility> : card::CardBlockFamily {
       field<&R::starts_hidden>("starts_hidden"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawIdleInvisibility)
 
 // ---- movement ----
 
@@ -317,6 +339,7 @@ struct Record<card::RawDash> : card::CardBlockFamily {
       field<&R::landing_time_ms>("landing_time_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawDash)
 
 template <>
 struct Record<card::RawJump> : card::CardBlockFamily {
@@ -327,6 +350,7 @@ struct Record<card::RawJump> : card::CardBlockFamily {
       field<&R::speed>("speed"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawJump)
 
 template <>
 struct Record<card::RawCharge> : card::CardBlockFamily {
@@ -338,6 +362,7 @@ struct Record<card::RawCharge> : card::CardBlockFamily {
       field<&R::charge_speed_multiplier_percent>("charge_speed_multiplier_percent"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawCharge)
 
 // ---- ramps and combos: strict, with required members ----
 
@@ -351,6 +376,7 @@ struct Record<card::RawRampLevel> : card::CardRecordFamily {
       field<&R::buff>("buff"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRampLevel)
 
 template <>
 struct Record<card::RawRamp> : card::CardRecordFamily {
@@ -361,6 +387,7 @@ struct Record<card::RawRamp> : card::CardRecordFamily {
       field<&R::levels>("levels"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRamp)
 
 template <>
 struct Record<card::RawComboStage> : card::CardRecordFamily {
@@ -372,6 +399,7 @@ struct Record<card::RawComboStage> : card::CardRecordFamily {
       field<&R::pushback_all>("pushback_all").or_default(),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawComboStage)
 
 template <>
 struct Record<card::RawCombo> : card::CardRecordFamily {
@@ -382,5 +410,6 @@ struct Record<card::RawCombo> : card::CardRecordFamily {
       field<&R::stages>("stages"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawCombo)
 
 }  // namespace skirmosim::json

@@ -21,6 +21,7 @@ struct Record<card::RawBuffDeathSpawn> : card::EffectRecordFamily {
       field<&R::other_buff_death_spawn_allowed>("other_buff_death_spawn_allowed"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawBuffDeathSpawn)
 
 template <>
 struct Record<card::RawBuff> : card::EffectRecordFamily {
@@ -57,6 +58,7 @@ struct Record<card::RawBuff> : card::EffectRecordFamily {
       field<&R::allowed_over_heal_pct>("allowed_over_heal_pct"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawBuff)
 
 }  // namespace skirmosim::json
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "json/codec.hpp"
+#include "json/codec_define.hpp"
 
 namespace skirmosim::card {
 
@@ -17,3 +18,12 @@ Result<RawLevelScaling> read_level_scaling(json::Value tree) {
 }
 
 }  // namespace skirmosim::card
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawCard)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawRarity)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawLevelScaling)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawCardsFile)
+
+}  // namespace skirmosim::json

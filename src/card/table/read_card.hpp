@@ -131,6 +131,7 @@ struct Record<card::RawCard> : card::CardRecordFamily {
       field<&R::ignore_buffs>("ignore_buffs"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawCard)
 
 template <>
 struct Record<card::RawRarity> : card::CardBlockFamily {
@@ -142,6 +143,7 @@ struct Record<card::RawRarity> : card::CardBlockFamily {
       field<&R::multiplier_percent_by_level>("multiplier_percent_by_level"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRarity)
 
 template <>
 struct Record<card::RawLevelScaling> : card::CardBlockFamily {
@@ -153,6 +155,7 @@ struct Record<card::RawLevelScaling> : card::CardBlockFamily {
       field<&R::reading>("reading"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawLevelScaling)
 
 template <>
 struct Record<card::RawCardsFile> : card::CardRecordFamily {
@@ -171,6 +174,7 @@ struct Record<card::RawCardsFile> : card::CardRecordFamily {
       field<&R::hero_forms>("hero_forms").or_default(),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawCardsFile)
 
 }  // namespace skirmosim::json
 

@@ -65,6 +65,7 @@ struct Record<card::RawEvo> : card::AbilityRecordFamily {
       field<&R::cloned_version>("cloned_version"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawEvo)
 
 }  // namespace skirmosim::json
 

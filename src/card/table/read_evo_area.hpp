@@ -22,6 +22,7 @@ struct Record<card::RawBarrageBomb> : card::AbilityRecordFamily {
       field<&R::life_ms>("life_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawBarrageBomb)
 
 template <>
 struct Record<card::RawBarrage> : card::AbilityRecordFamily {
@@ -41,6 +42,7 @@ struct Record<card::RawBarrage> : card::AbilityRecordFamily {
       field<&R::buff_hit_frequency_ms>("buff_hit_frequency_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawBarrage)
 
 template <>
 struct Record<card::RawCapture> : card::AbilityRecordFamily {
@@ -64,6 +66,7 @@ struct Record<card::RawCapture> : card::AbilityRecordFamily {
       field<&R::max_units>("max_units"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawCapture)
 
 template <>
 struct Record<card::RawFurnace> : card::AbilityRecordFamily {
@@ -85,6 +88,7 @@ struct Record<card::RawFurnace> : card::AbilityRecordFamily {
       field<&R::back_y_milli>("back_y_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawFurnace)
 
 template <>
 struct Record<card::RawImpactArea> : card::AbilityRecordFamily {
@@ -94,6 +98,7 @@ struct Record<card::RawImpactArea> : card::AbilityRecordFamily {
       field<&R::area>("area"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawImpactArea)
 
 template <>
 struct Record<card::RawNet> : card::AbilityRecordFamily {
@@ -110,6 +115,7 @@ struct Record<card::RawNet> : card::AbilityRecordFamily {
       field<&R::snare_ms>("snare_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawNet)
 
 template <>
 struct Record<card::RawCage> : card::AbilityRecordFamily {
@@ -125,6 +131,7 @@ struct Record<card::RawCage> : card::AbilityRecordFamily {
       field<&R::unit>("unit"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawCage)
 
 template <>
 struct Record<card::RawRing> : card::AbilityRecordFamily {
@@ -146,6 +153,7 @@ struct Record<card::RawRing> : card::AbilityRecordFamily {
       field<&R::buff_ms>("buff_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRing)
 
 template <>
 struct Record<card::RawWind> : card::AbilityRecordFamily {
@@ -165,5 +173,6 @@ struct Record<card::RawWind> : card::AbilityRecordFamily {
       field<&R::ally_ms>("ally_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawWind)
 
 }  // namespace skirmosim::json

@@ -22,6 +22,7 @@ struct Record<card::RawFarShot> : card::AbilityRecordFamily {
       field<&R::damage>("damage"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawFarShot)
 
 template <>
 struct Record<card::RawFirstHit> : card::AbilityRecordFamily {
@@ -32,6 +33,7 @@ struct Record<card::RawFirstHit> : card::AbilityRecordFamily {
       field<&R::time_ms>("time_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawFirstHit)
 
 template <>
 struct Record<card::RawUppercut> : card::AbilityRecordFamily {
@@ -44,6 +46,7 @@ struct Record<card::RawUppercut> : card::AbilityRecordFamily {
       field<&R::root_ms>("root_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawUppercut)
 
 template <>
 struct Record<card::RawAxe> : card::AbilityRecordFamily {
@@ -55,6 +58,7 @@ struct Record<card::RawAxe> : card::AbilityRecordFamily {
       field<&R::push_milli>("push_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAxe)
 
 template <>
 struct Record<card::RawBounce> : card::AbilityRecordFamily {
@@ -65,6 +69,7 @@ struct Record<card::RawBounce> : card::AbilityRecordFamily {
       field<&R::range_milli>("range_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawBounce)
 
 template <>
 struct Record<card::RawEvoChain> : card::AbilityRecordFamily {
@@ -77,6 +82,7 @@ struct Record<card::RawEvoChain> : card::AbilityRecordFamily {
       field<&R::invisible>("invisible"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawEvoChain)
 
 template <>
 struct Record<card::RawStages> : card::AbilityRecordFamily {
@@ -89,6 +95,7 @@ struct Record<card::RawStages> : card::AbilityRecordFamily {
       field<&R::decay_ms>("decay_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawStages)
 
 template <>
 struct Record<card::RawSnipeShot> : card::AbilityRecordFamily {
@@ -100,6 +107,7 @@ struct Record<card::RawSnipeShot> : card::AbilityRecordFamily {
       field<&R::crown_tower_damage_percent>("crown_tower_damage_percent"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSnipeShot)
 
 template <>
 struct Record<card::RawSpear> : card::AbilityRecordFamily {
@@ -116,6 +124,7 @@ struct Record<card::RawSpear> : card::AbilityRecordFamily {
       field<&R::area>("area"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpear)
 
 template <>
 struct Record<card::RawShieldBlast> : card::AbilityRecordFamily {
@@ -126,6 +135,7 @@ struct Record<card::RawShieldBlast> : card::AbilityRecordFamily {
       field<&R::shown_buff>("shown_buff"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawShieldBlast)
 
 template <>
 struct Record<card::RawChargeAfterShield> : card::AbilityRecordFamily {
@@ -136,6 +146,7 @@ struct Record<card::RawChargeAfterShield> : card::AbilityRecordFamily {
       field<&R::buff>("buff"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawChargeAfterShield)
 
 template <>
 struct Record<card::RawFreezeVolley> : card::AbilityRecordFamily {
@@ -147,6 +158,7 @@ struct Record<card::RawFreezeVolley> : card::AbilityRecordFamily {
       field<&R::freeze>("freeze"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawFreezeVolley)
 
 template <>
 struct Record<card::RawSnipe> : card::AbilityRecordFamily {
@@ -164,6 +176,7 @@ struct Record<card::RawSnipe> : card::AbilityRecordFamily {
       field<&R::shot>("shot"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSnipe)
 
 template <>
 struct Record<card::RawDartPoison> : card::AbilityRecordFamily {
@@ -177,6 +190,7 @@ struct Record<card::RawDartPoison> : card::AbilityRecordFamily {
       field<&R::damages>("damages"),         field<&R::crown_pct>("crown_pct"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawDartPoison)
 
 template <>
 struct Record<card::RawAttackArea> : card::AbilityRecordFamily {
@@ -189,6 +203,7 @@ struct Record<card::RawAttackArea> : card::AbilityRecordFamily {
       field<&R::self_buff_ms>("self_buff_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawAttackArea)
 
 template <>
 struct Record<card::RawKillHeal> : card::AbilityRecordFamily {
@@ -201,6 +216,7 @@ struct Record<card::RawKillHeal> : card::AbilityRecordFamily {
       field<&R::buffs>("buffs"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawKillHeal)
 
 template <>
 struct Record<card::RawFireworks> : card::AbilityRecordFamily {
@@ -211,5 +227,6 @@ struct Record<card::RawFireworks> : card::AbilityRecordFamily {
       field<&R::small>("small"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawFireworks)
 
 }  // namespace skirmosim::json

@@ -21,6 +21,7 @@ struct Record<card::RawShotSpawn> : card::AbilityRecordFamily {
       field<&R::deploy_ms>("deploy_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawShotSpawn)
 
 template <>
 struct Record<card::RawSpawnBelow> : card::AbilityRecordFamily {
@@ -30,6 +31,7 @@ struct Record<card::RawSpawnBelow> : card::AbilityRecordFamily {
       field<&R::health_pct>("health_pct"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpawnBelow)
 
 template <>
 struct Record<card::RawDeathAction> : card::AbilityRecordFamily {
@@ -39,6 +41,7 @@ struct Record<card::RawDeathAction> : card::AbilityRecordFamily {
       field<&R::unit>("unit"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawDeathAction)
 
 template <>
 struct Record<card::RawDuplication> : card::AbilityRecordFamily {
@@ -50,6 +53,7 @@ struct Record<card::RawDuplication> : card::AbilityRecordFamily {
       field<&R::spawner_alive_required>("spawner_alive_required"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawDuplication)
 
 template <>
 struct Record<card::RawArmy> : card::AbilityRecordFamily {
@@ -64,6 +68,7 @@ struct Record<card::RawArmy> : card::AbilityRecordFamily {
       field<&R::spectral_buff_ms>("spectral_buff_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawArmy)
 
 template <>
 struct Record<card::RawMirror> : card::AbilityRecordFamily {
@@ -73,6 +78,7 @@ struct Record<card::RawMirror> : card::AbilityRecordFamily {
       field<&R::unit>("unit"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawMirror)
 
 template <>
 struct Record<card::RawGhost> : card::AbilityRecordFamily {
@@ -88,6 +94,7 @@ struct Record<card::RawGhost> : card::AbilityRecordFamily {
       field<&R::clone>("clone"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawGhost)
 
 template <>
 struct Record<card::RawBarrel> : card::AbilityRecordFamily {
@@ -103,6 +110,7 @@ struct Record<card::RawBarrel> : card::AbilityRecordFamily {
       field<&R::death_offset_y_milli>("death_offset_y_milli"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawBarrel)
 
 template <>
 struct Record<card::RawDrill> : card::AbilityRecordFamily {
@@ -115,6 +123,7 @@ struct Record<card::RawDrill> : card::AbilityRecordFamily {
       field<&R::spawn_ms>("spawn_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawDrill)
 
 template <>
 struct Record<card::RawSoulDrain> : card::AbilityRecordFamily {
@@ -130,6 +139,7 @@ struct Record<card::RawSoulDrain> : card::AbilityRecordFamily {
       field<&R::waves_count>("waves_count"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSoulDrain)
 
 template <>
 struct Record<card::RawRageArea> : card::AbilityRecordFamily {
@@ -142,6 +152,7 @@ struct Record<card::RawRageArea> : card::AbilityRecordFamily {
       field<&R::buff_time_ms>("buff_time_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRageArea)
 
 template <>
 struct Record<card::RawRageGhost> : card::AbilityRecordFamily {
@@ -153,6 +164,7 @@ struct Record<card::RawRageGhost> : card::AbilityRecordFamily {
       field<&R::life_ms>("life_ms"), field<&R::rage>("rage"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRageGhost)
 
 template <>
 struct Record<card::RawSpawnRage> : card::AbilityRecordFamily {
@@ -165,6 +177,7 @@ struct Record<card::RawSpawnRage> : card::AbilityRecordFamily {
       field<&R::buff>("buff"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpawnRage)
 
 template <>
 struct Record<card::RawRamPush> : card::AbilityRecordFamily {
@@ -178,6 +191,7 @@ struct Record<card::RawRamPush> : card::AbilityRecordFamily {
       field<&R::damage>("damage"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRamPush)
 
 template <>
 struct Record<card::RawRam> : card::AbilityRecordFamily {
@@ -189,6 +203,7 @@ struct Record<card::RawRam> : card::AbilityRecordFamily {
       field<&R::spawn_rage>("spawn_rage"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawRam)
 
 template <>
 struct Record<card::RawFall> : card::AbilityRecordFamily {
@@ -200,6 +215,7 @@ struct Record<card::RawFall> : card::AbilityRecordFamily {
       field<&R::landing_area>("landing_area"),   field<&R::reset_path_ms>("reset_path_ms"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawFall)
 
 template <>
 struct Record<card::RawDataOnly> : card::AbilityRecordFamily {
@@ -209,5 +225,6 @@ struct Record<card::RawDataOnly> : card::AbilityRecordFamily {
       field<&R::reads>("reads"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawDataOnly)
 
 }  // namespace skirmosim::json

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json/codec_define.hpp"
+
 namespace skirmosim::card {
 
 Result<RawHeroForm> read_hero_form(json::Value row) {
@@ -9,3 +11,10 @@ Result<RawHeroForm> read_hero_form(json::Value row) {
 }
 
 }  // namespace skirmosim::card
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawHeroTables)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawHeroForm)
+
+}  // namespace skirmosim::json

@@ -26,6 +26,7 @@ struct Record<card::RawHeroTables> : card::AbilityRecordFamily {
       field<&R::area_effect_objects>("area_effect_objects").or_default(),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawHeroTables)
 
 template <>
 struct Record<card::RawHeroForm> : card::AbilityRecordFamily {
@@ -38,6 +39,7 @@ struct Record<card::RawHeroForm> : card::AbilityRecordFamily {
       field<&R::tables>("tables").or_default(),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawHeroForm)
 
 }  // namespace skirmosim::json
 

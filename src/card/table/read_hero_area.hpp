@@ -37,5 +37,6 @@ struct Record<card::RawHeroArea> : card::AbilityRecordFamily {
       field<&R::end_area, card::OptionalBoxCodec<card::RawHeroArea>>("end_area"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawHeroArea)
 
 }  // namespace skirmosim::json

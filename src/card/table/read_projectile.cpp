@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json/codec_define.hpp"
+
 namespace skirmosim::card {
 
 Result<RawSpellProjectile> read_spell_projectile(json::Value tree) {
@@ -13,3 +15,10 @@ Result<RawProjectileObj> read_projectile_obj(json::Value tree) {
 }
 
 }  // namespace skirmosim::card
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawSpellProjectile)
+SKIRMOSIM_JSON_DEFINE_RECORD(card::RawProjectileObj)
+
+}  // namespace skirmosim::json

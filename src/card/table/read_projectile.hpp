@@ -54,6 +54,7 @@ struct Record<card::RawSpellProjectile> : card::EffectRecordFamily {
       field<&R::action_graph>("action_graph"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpellProjectile)
 
 // The one record of its family whose array form must give every member.
 template <>
@@ -87,6 +88,7 @@ struct Record<card::RawProjectileObj> : card::EffectRecordFamily {
       field<&R::apply_buff_before_damage>("apply_buff_before_damage"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawProjectileObj)
 
 }  // namespace skirmosim::json
 

@@ -17,6 +17,7 @@ struct Record<card::RawSummon> : card::EffectRecordFamily {
       field<&R::count>("count"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSummon)
 
 template <>
 struct Record<card::RawVariantOption> : card::EffectRecordFamily {
@@ -28,6 +29,7 @@ struct Record<card::RawVariantOption> : card::EffectRecordFamily {
       field<&R::card>("card"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawVariantOption)
 
 template <>
 struct Record<card::RawVariant> : card::EffectRecordFamily {
@@ -39,6 +41,7 @@ struct Record<card::RawVariant> : card::EffectRecordFamily {
       field<&R::mirror_uses_root_spell>("mirror_uses_root_spell"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawVariant)
 
 template <>
 struct Record<card::RawSpell> : card::EffectRecordFamily {
@@ -60,5 +63,6 @@ struct Record<card::RawSpell> : card::EffectRecordFamily {
       field<&R::variant>("variant"),
   };
 };
+SKIRMOSIM_JSON_ONCE_RECORD(card::RawSpell)
 
 }  // namespace skirmosim::json

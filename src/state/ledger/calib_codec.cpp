@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "fault.hpp"
+#include "json/codec_define.hpp"
 #include "state/ledger/law_codec.hpp"
 
 namespace skirmosim::state {
@@ -233,7 +234,8 @@ namespace skirmosim::json {
 
 template <>
 struct Variants<state::CancelForm> {
-  static constexpr std::string_view name = "TowerCancelRange";
+  // Only a struct variant's errors name the enumeration; this one has none.
+  [[maybe_unused]] static constexpr std::string_view name = "TowerCancelRange";
   static constexpr std::array<VariantDesc, 2> list = {
       {{"Global", VariantKind::Unit}, {"Beyond", VariantKind::Newtype}}};
 };
@@ -316,3 +318,10 @@ std::span<const std::string_view, CALIB_MEMBERS> calib_member_names() {
 }
 
 }  // namespace skirmosim::state
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(state::CardValue)
+SKIRMOSIM_JSON_DEFINE_RECORD(state::TowerPercents)
+
+}  // namespace skirmosim::json

@@ -68,6 +68,7 @@ struct Record<state::CardValue> {
                                         json::field<&state::CardValue::column>("column"),
                                         json::field<&state::CardValue::value>("value")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::CardValue)
 
 template <>
 struct Record<state::TowerPercents> {
@@ -76,6 +77,7 @@ struct Record<state::TowerPercents> {
                                         json::field<&state::TowerPercents::princess>("princess"),
                                         json::field<&state::TowerPercents::after_cap>("after_cap")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::TowerPercents)
 
 // "Global", or {"Beyond": distance}; {"Global": null} is read as well.
 template <>

@@ -20,6 +20,7 @@ struct Record<state::TauntRun> {
   static constexpr std::array fields = {field<&R::by>("by"), field<&R::made>("made"),
                                         field<&R::taken>("taken")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::TauntRun)
 
 template <>
 struct Record<state::Taunted> {
@@ -28,6 +29,7 @@ struct Record<state::Taunted> {
   static constexpr std::array fields = {field<&R::victim>("victim"), field<&R::by>("by"),
                                         field<&R::until>("until")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Taunted)
 
 template <>
 struct Record<state::TauntBoard> {
@@ -35,6 +37,7 @@ struct Record<state::TauntBoard> {
   static constexpr std::string_view name = "TauntBoard";
   static constexpr std::array fields = {field<&R::areas>("areas"), field<&R::taunted>("taunted")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::TauntBoard)
 
 template <>
 struct Record<state::SlapRun> {
@@ -44,6 +47,7 @@ struct Record<state::SlapRun> {
                                         field<&R::target>("target"), field<&R::mark>("mark"),
                                         field<&R::dir>("dir"),       field<&R::tried>("tried")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::SlapRun)
 
 template <>
 struct Record<state::SlapBoard> {
@@ -51,6 +55,7 @@ struct Record<state::SlapBoard> {
   static constexpr std::string_view name = "SlapBoard";
   static constexpr std::array fields = {field<&R::runs>("runs")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::SlapBoard)
 
 template <>
 struct Record<state::LiftRun> {
@@ -59,6 +64,7 @@ struct Record<state::LiftRun> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::fired>("fired"),
                                         field<&R::ground>("ground")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::LiftRun)
 
 template <>
 struct Record<state::FallRun> {
@@ -67,6 +73,7 @@ struct Record<state::FallRun> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::card>("card"),
                                         field<&R::land_at>("land_at")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::FallRun)
 
 // The evolution board: its two last lists are left out while empty.
 template <>
@@ -103,6 +110,7 @@ struct Record<state::EvoBoard> {
       field<&R::rage_ghosts>("rage_ghosts").or_default().omit_if_empty(),
       field<&R::snipe_last>("snipe_last").or_default().omit_if_empty()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::EvoBoard)
 
 // The warp board: every list after the first two is left out while empty.
 template <>
@@ -126,5 +134,6 @@ struct Record<state::WarpBoard> {
       field<&R::souls>("souls").or_default().omit_if_empty(),
       field<&R::soul_runs>("soul_runs").or_default().omit_if_empty()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::WarpBoard)
 
 }  // namespace skirmosim::json

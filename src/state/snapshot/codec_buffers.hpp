@@ -19,6 +19,7 @@ struct Record<state::knock::Displacement> {
   static constexpr std::string_view name = "Displacement";
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::by>("by")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::knock::Displacement)
 
 template <>
 struct Record<state::knock::Push> {
@@ -28,6 +29,7 @@ struct Record<state::knock::Push> {
       field<&R::id>("id"), field<&R::src>("src"), field<&R::strength>("strength"),
       field<&R::caster>("caster"), field<&R::now>("now").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::knock::Push)
 
 template <>
 struct Variants<state::Knock> {
@@ -35,6 +37,7 @@ struct Variants<state::Knock> {
   static constexpr std::array<VariantDesc, 2> list = {
       {{"Displacement", VariantKind::Tuple}, {"Push", VariantKind::Struct}}};
 };
+SKIRMOSIM_JSON_ONCE_VARIANTS(state::Knock)
 
 template <>
 struct Record<BuffHit> {
@@ -52,6 +55,7 @@ struct Record<BuffHit> {
       field<&BuffHit::crown_amount>("crown_amount").or_default(),
       field<&BuffHit::reach_hidden>("reach_hidden").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(BuffHit)
 
 template <>
 struct Record<state::EffectBuffer> {
@@ -64,6 +68,7 @@ struct Record<state::EffectBuffer> {
                                         field<&R::enchants>("enchants").or_default(),
                                         field<&R::grounds>("grounds").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::EffectBuffer)
 
 }  // namespace skirmosim::json
 

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "json/codec_define.hpp"
+
 namespace skirmosim::json {
 
 template <>
@@ -135,5 +137,12 @@ void Codec<Entities>::write(Out& o, const Entities& v) {
 void Codec<Entities>::write_array(Out& o, const Entities& v) {
   detail::RecordCodec<Entities>::write_array(o, v);
 }
+
+}  // namespace skirmosim::json
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(EnchantSlot)
+SKIRMOSIM_JSON_DEFINE_RECORD(BuffSlot)
 
 }  // namespace skirmosim::json

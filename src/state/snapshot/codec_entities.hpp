@@ -58,6 +58,7 @@ struct Record<EnchantSlot> {
                                         field<&S::level>("level"), field<&S::count>("count"),
                                         field<&S::finish_ms>("finish_ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(EnchantSlot)
 
 // An array of the first four members is complete: the rest take their defaults.
 template <>
@@ -74,6 +75,7 @@ struct Record<BuffSlot> {
                                         field<&S::crown_amount>("crown_amount").or_default(),
                                         field<&S::reach_hidden>("reach_hidden").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(BuffSlot)
 
 // The record's declaration lives with its codec, away from the many readers of entity.hpp.
 template <>

@@ -28,6 +28,7 @@ struct Record<state::HeroUnit> {
                                         field<&R::uses>("uses").or_default(),
                                         field<&R::superseded>("superseded").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::HeroUnit)
 
 template <>
 struct Record<state::ChainRun> {
@@ -42,6 +43,7 @@ struct Record<state::ChainRun> {
                                         field<&R::left>("left"),
                                         field<&R::aim>("aim").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::ChainRun)
 
 template <>
 struct Record<state::ThrowRun> {
@@ -60,6 +62,7 @@ struct Record<state::ThrowRun> {
                                         field<&R::frac>("frac"),
                                         field<&R::moves>("moves")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::ThrowRun)
 
 template <>
 struct Record<state::SpinRun> {
@@ -70,6 +73,7 @@ struct Record<state::SpinRun> {
       field<&R::began>("began"),     field<&R::chaining>("chaining"), field<&R::target>("target"),
       field<&R::reached>("reached"), field<&R::left>("left"),         field<&R::blows>("blows")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::SpinRun)
 
 template <>
 struct Record<state::QuestRun> {
@@ -79,5 +83,6 @@ struct Record<state::QuestRun> {
       field<&R::id>("id"),       field<&R::born>("born"),     field<&R::filled_ms>("filled_ms"),
       field<&R::stack>("stack"), field<&R::resets>("resets"), field<&R::stopped>("stopped")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::QuestRun)
 
 }  // namespace skirmosim::json

@@ -17,12 +17,14 @@ struct Record<EntityId> {
   static constexpr std::array fields = {field<&EntityId::index>("index"),
                                         field<&EntityId::generation>("generation")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(EntityId)
 
 template <>
 struct Record<Vec2> {
   static constexpr std::string_view name = "Vec2";
   static constexpr std::array fields = {field<&Vec2::x>("x"), field<&Vec2::y>("y")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(Vec2)
 
 template <>
 struct Enum<Team> {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json/codec_define.hpp"
+
 namespace skirmosim::json {
 
 namespace {
@@ -36,5 +38,17 @@ bool Codec<Outcome>::read(TreeReader& t, Value&& v, Outcome& out) {
 }
 
 void Codec<Outcome>::write(Out& o, const Outcome& v) { Codec<OutcomeForm>::write(o, to_form(v)); }
+
+}  // namespace skirmosim::json
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(state::EvoCounter)
+SKIRMOSIM_JSON_DEFINE_RECORD(state::PlayerState)
+SKIRMOSIM_JSON_DEFINE_RECORD(state::command::Deploy)
+SKIRMOSIM_JSON_DEFINE_RECORD(state::command::Ability)
+SKIRMOSIM_JSON_DEFINE_VARIANTS(state::snapshot::CommandForm)
+SKIRMOSIM_JSON_DEFINE_RECORD(state::PendingCommand)
+SKIRMOSIM_JSON_DEFINE_VARIANTS(state::snapshot::OutcomeForm)
 
 }  // namespace skirmosim::json

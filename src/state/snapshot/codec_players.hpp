@@ -34,6 +34,7 @@ struct Record<state::EvoCounter> {
                                         field<&C::plays>("plays"),
                                         field<&C::cycles>("cycles").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::EvoCounter)
 
 template <>
 struct Record<state::PlayerState> {
@@ -50,6 +51,7 @@ struct Record<state::PlayerState> {
       field<&P::heroes>("heroes").or_default(),
       field<&P::champions>("champions").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::PlayerState)
 
 template <>
 struct Record<state::command::Deploy> {
@@ -57,6 +59,7 @@ struct Record<state::command::Deploy> {
   static constexpr std::array fields = {field<&state::command::Deploy::card>("card"),
                                         field<&state::command::Deploy::pos>("pos")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::command::Deploy)
 
 template <>
 struct Record<state::command::Ability> {
@@ -64,6 +67,7 @@ struct Record<state::command::Ability> {
   static constexpr std::array fields = {
       field<&state::command::Ability::button, UsizeCodec>("button")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::command::Ability)
 
 template <>
 struct Variants<state::snapshot::CommandForm> {
@@ -71,6 +75,7 @@ struct Variants<state::snapshot::CommandForm> {
   static constexpr std::array<VariantDesc, 2> list = {
       {{"Deploy", VariantKind::Struct}, {"Ability", VariantKind::Struct}}};
 };
+SKIRMOSIM_JSON_ONCE_VARIANTS(state::snapshot::CommandForm)
 
 template <>
 struct Codec<state::CommandKind> {
@@ -90,6 +95,7 @@ struct Record<state::PendingCommand> {
                                         field<&C::due>("due"), field<&C::cost>("cost"),
                                         field<&C::kind>("kind")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::PendingCommand)
 
 template <>
 struct Variants<state::snapshot::OutcomeForm> {
@@ -97,6 +103,7 @@ struct Variants<state::snapshot::OutcomeForm> {
   static constexpr std::array<VariantDesc, 2> list = {
       {{"Winner", VariantKind::Newtype}, {"Draw", VariantKind::Unit}}};
 };
+SKIRMOSIM_JSON_ONCE_VARIANTS(state::snapshot::OutcomeForm)
 
 template <>
 struct Codec<state::Outcome> {

@@ -20,6 +20,7 @@ struct Record<BuffApply> {
   static constexpr std::array fields = {field<&BuffApply::buff>("buff"),
                                         field<&BuffApply::time_ms>("time_ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(BuffApply)
 
 template <>
 struct Record<state::EnchantPayload> {
@@ -28,6 +29,7 @@ struct Record<state::EnchantPayload> {
   static constexpr std::array fields = {field<&R::source>("source"), field<&R::card>("card"),
                                         field<&R::level>("level")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::EnchantPayload)
 
 template <>
 struct Record<state::Straight> {
@@ -47,6 +49,7 @@ struct Record<state::Straight> {
                                         field<&R::stop_on_hit>("stop_on_hit").or_default(),
                                         field<&R::thrower>("thrower")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Straight)
 
 template <>
 struct Record<state::Carrier> {
@@ -56,6 +59,7 @@ struct Record<state::Carrier> {
       field<&R::from>("from"), field<&R::card>("card"), field<&R::damage>("damage"),
       field<&R::bonus>("bonus").or_default(), field<&R::bonus_crown>("bonus_crown").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Carrier)
 
 template <>
 struct Record<state::EvoHop> {
@@ -63,6 +67,7 @@ struct Record<state::EvoHop> {
   static constexpr std::string_view name = "EvoHop";
   static constexpr std::array fields = {field<&R::n>("n"), field<&R::shot>("shot")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::EvoHop)
 
 template <>
 struct Record<state::ChainHop> {
@@ -73,6 +78,7 @@ struct Record<state::ChainHop> {
                                         field<&R::hit>("hit"), field<&R::wait>("wait").or_default(),
                                         field<&R::evo>("evo")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::ChainHop)
 
 template <>
 struct Record<state::BounceHop> {
@@ -82,6 +88,7 @@ struct Record<state::BounceHop> {
                                         field<&R::from>("from"),
                                         field<&R::hit>("hit").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::BounceHop)
 
 template <>
 struct Record<state::SpearTrail> {
@@ -90,6 +97,7 @@ struct Record<state::SpearTrail> {
   static constexpr std::array fields = {field<&R::card>("card"), field<&R::level>("level"),
                                         field<&R::steps>("steps"), field<&R::next>("next")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::SpearTrail)
 
 template <>
 struct Record<state::Projectile> {
@@ -127,6 +135,7 @@ struct Record<state::Projectile> {
                                         field<&R::chain>("chain"),
                                         field<&R::bounce>("bounce")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Projectile)
 
 template <>
 struct Record<state::Hit> {
@@ -136,6 +145,7 @@ struct Record<state::Hit> {
                                         field<&R::ignores_hide>("ignores_hide").or_default(),
                                         field<&R::own>("own").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Hit)
 
 template <>
 struct Record<state::DamageBuffer> {
@@ -143,5 +153,6 @@ struct Record<state::DamageBuffer> {
   static constexpr std::string_view name = "DamageBuffer";
   static constexpr std::array fields = {field<&R::hits>("hits")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::DamageBuffer)
 
 }  // namespace skirmosim::json

@@ -43,6 +43,7 @@ struct Record<state::PendingSpawn> {
                                         field<&S::cloned>("cloned").or_default(),
                                         field<&S::action_made>("action_made").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::PendingSpawn)
 
 template <>
 struct Record<state::action::Transform> {
@@ -51,6 +52,7 @@ struct Record<state::action::Transform> {
   static constexpr std::array fields = {field<&A::entity>("entity"), field<&A::into>("into"),
                                         field<&A::reset_target>("reset_target")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::action::Transform)
 
 template <>
 struct Record<state::action::Damage> {
@@ -59,6 +61,7 @@ struct Record<state::action::Damage> {
   static constexpr std::array fields = {field<&A::target>("target"), field<&A::amount>("amount"),
                                         field<&A::crown_pct>("crown_pct")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::action::Damage)
 
 template <>
 struct Record<state::action::Buff> {
@@ -67,6 +70,7 @@ struct Record<state::action::Buff> {
   static constexpr std::array fields = {field<&A::target>("target"), field<&A::buff>("buff"),
                                         field<&A::time_ms>("time_ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::action::Buff)
 
 template <>
 struct Record<state::action::Ability> {
@@ -77,6 +81,7 @@ struct Record<state::action::Ability> {
       field<&A::cost>("cost").or_default(), field<&A::started>("started").or_default(),
       field<&A::waited>("waited").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::action::Ability)
 
 template <>
 struct Variants<state::ScheduledAction> {
@@ -86,6 +91,7 @@ struct Variants<state::ScheduledAction> {
                                                        {"Buff", VariantKind::Struct},
                                                        {"Ability", VariantKind::Struct}}};
 };
+SKIRMOSIM_JSON_ONCE_VARIANTS(state::ScheduledAction)
 
 template <>
 struct Record<state::Scheduled> {
@@ -93,6 +99,7 @@ struct Record<state::Scheduled> {
   static constexpr std::array fields = {field<&state::Scheduled::ms>("ms"),
                                         field<&state::Scheduled::action>("action")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Scheduled)
 
 template <>
 struct Record<path16402::Occluder> {
@@ -100,6 +107,7 @@ struct Record<path16402::Occluder> {
   static constexpr std::string_view name = "Occluder";
   static constexpr std::array fields = {field<&O::x>("x"), field<&O::y>("y"), field<&O::r>("r")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(path16402::Occluder)
 
 template <>
 struct Record<path16402::GridSaved> {
@@ -108,5 +116,6 @@ struct Record<path16402::GridSaved> {
   static constexpr std::array fields = {field<&G::epochs>("epochs"), field<&G::cur>("cur"),
                                         field<&G::prev>("prev")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(path16402::GridSaved)
 
 }  // namespace skirmosim::json

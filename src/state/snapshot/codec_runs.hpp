@@ -37,6 +37,7 @@ struct Record<state::FurnaceRun> {
                                         field<&R::launches>("launches"),
                                         field<&R::landings>("landings")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::FurnaceRun)
 
 template <>
 struct Record<state::DrillRun> {
@@ -46,6 +47,7 @@ struct Record<state::DrillRun> {
                                         field<&R::under_at>("under_at"),
                                         field<&R::wave_at>("wave_at"), field<&R::wave>("wave")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::DrillRun)
 
 template <>
 struct Record<state::RamState> {
@@ -54,6 +56,7 @@ struct Record<state::RamState> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::armed_at>("armed_at"),
                                         field<&R::struck>("struck"), field<&R::recoil>("recoil")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::RamState)
 
 template <>
 struct Record<state::UppercutRun> {
@@ -66,6 +69,7 @@ struct Record<state::UppercutRun> {
                                         field<&R::root_until>("root_until"),
                                         field<&R::pin>("pin")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::UppercutRun)
 
 template <>
 struct Record<state::ArmyMember> {
@@ -74,6 +78,7 @@ struct Record<state::ArmyMember> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::group>("group"),
                                         field<&R::role>("role")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::ArmyMember)
 
 template <>
 struct Record<state::RageGhostRun> {
@@ -84,6 +89,7 @@ struct Record<state::RageGhostRun> {
                                         field<&R::made>("made"),      field<&R::ghost>("ghost"),
                                         field<&R::last_in>("last_in")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::RageGhostRun)
 
 template <>
 struct Record<state::WindState> {
@@ -94,6 +100,7 @@ struct Record<state::WindState> {
       field<&R::at>("at"),          field<&R::life_ms>("life_ms"), field<&R::next_ms>("next_ms"),
       field<&R::stay_ms>("stay_ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::WindState)
 
 template <>
 struct Record<state::RingRun> {
@@ -104,6 +111,7 @@ struct Record<state::RingRun> {
                                         field<&R::at>("at"),      field<&R::made>("made"),
                                         field<&R::taken>("taken")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::RingRun)
 
 template <>
 struct Record<state::NetRun> {
@@ -113,6 +121,7 @@ struct Record<state::NetRun> {
                                         field<&R::target>("target"), field<&R::since>("since"),
                                         field<&R::throw_at>("throw_at")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::NetRun)
 
 template <>
 struct Record<state::CageRun> {
@@ -122,6 +131,7 @@ struct Record<state::CageRun> {
                                         field<&R::grab>("grab"), field<&R::d0>("d0"),
                                         field<&R::from>("from"), field<&R::free_at>("free_at")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::CageRun)
 
 template <>
 struct Record<state::PoisonHit> {
@@ -131,6 +141,7 @@ struct Record<state::PoisonHit> {
                                         field<&R::damage>("damage"), field<&R::pos>("pos"),
                                         field<&R::victims>("victims")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::PoisonHit)
 
 template <>
 struct Record<state::PoisonRun> {
@@ -141,6 +152,7 @@ struct Record<state::PoisonRun> {
       field<&R::level>("level"),   field<&R::stacks>("stacks"), field<&R::next_spawn>("next_spawn"),
       field<&R::until>("until"),   field<&R::hits>("hits")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::PoisonRun)
 
 template <>
 struct Record<state::WarpRun> {
@@ -150,6 +162,7 @@ struct Record<state::WarpRun> {
                                         field<&R::made>("made"),   field<&R::step>("step"),
                                         field<&R::moves>("moves"), field<&R::arrived>("arrived")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::WarpRun)
 
 template <>
 struct Record<state::StrikeRun> {
@@ -158,6 +171,7 @@ struct Record<state::StrikeRun> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::until>("until"),
                                         field<&R::crown_from>("crown_from")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::StrikeRun)
 
 template <>
 struct Record<state::MagicRun> {
@@ -166,6 +180,7 @@ struct Record<state::MagicRun> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::team>("team"),
                                         field<&R::card>("card"), field<&R::made>("made")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::MagicRun)
 
 template <>
 struct Record<state::SiegeRun> {
@@ -174,6 +189,7 @@ struct Record<state::SiegeRun> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::form>("form"),
                                         field<&R::made>("made")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::SiegeRun)
 
 template <>
 struct Record<state::TombRun> {
@@ -184,6 +200,7 @@ struct Record<state::TombRun> {
       field<&R::monster>("monster"),     field<&R::made>("made"),  field<&R::pressed>("pressed"),
       field<&R::tomb_gone>("tomb_gone"), field<&R::reset>("reset")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::TombRun)
 
 template <>
 struct Record<state::GuardRun> {
@@ -194,6 +211,7 @@ struct Record<state::GuardRun> {
       field<&R::made>("made"), field<&R::from>("from"),       field<&R::guard>("guard"),
       field<&R::born>("born"), field<&R::arrived>("arrived"), field<&R::hit>("hit")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::GuardRun)
 
 template <>
 struct Record<state::DismountRun> {
@@ -208,6 +226,7 @@ struct Record<state::DismountRun> {
                                         field<&R::mount>("mount"),
                                         field<&R::mount_due>("mount_due").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::DismountRun)
 
 template <>
 struct Record<state::TetherRun> {
@@ -217,6 +236,7 @@ struct Record<state::TetherRun> {
                                         field<&R::card>("card"), field<&R::level>("level"),
                                         field<&R::first>("first")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::TetherRun)
 
 template <>
 struct Record<state::FlagRun> {
@@ -225,6 +245,7 @@ struct Record<state::FlagRun> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::form>("form"),
                                         field<&R::made>("made"), field<&R::trigger>("trigger")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::FlagRun)
 
 template <>
 struct Record<state::LaneRun> {
@@ -232,6 +253,7 @@ struct Record<state::LaneRun> {
   static constexpr std::string_view name = "LaneRun";
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::made>("made")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::LaneRun)
 
 template <>
 struct Record<state::RampRun> {
@@ -240,6 +262,7 @@ struct Record<state::RampRun> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::count>("count"),
                                         field<&R::grace_ms>("grace_ms"), field<&R::at>("at")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::RampRun)
 
 template <>
 struct Record<state::RerollRun> {
@@ -249,6 +272,7 @@ struct Record<state::RerollRun> {
                                         field<&R::level>("level"), field<&R::made>("made"),
                                         field<&R::start>("start")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::RerollRun)
 
 template <>
 struct Record<state::SoulKing> {
@@ -256,6 +280,7 @@ struct Record<state::SoulKing> {
   static constexpr std::string_view name = "SoulKing";
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::souls>("souls")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::SoulKing)
 
 template <>
 struct Record<state::SoulRun> {
@@ -266,5 +291,6 @@ struct Record<state::SoulRun> {
       field<&R::level>("level"), field<&R::made>("made"), field<&R::at>("at"),
       field<&R::count>("count"), field<&R::done>("done"), field<&R::order>("order")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::SoulRun)
 
 }  // namespace skirmosim::json

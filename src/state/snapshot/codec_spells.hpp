@@ -18,6 +18,7 @@ struct Record<state::Captive> {
   static constexpr std::array fields = {field<&R::id>("id"), field<&R::d0>("d0"),
                                         field<&R::joined>("joined")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Captive)
 
 template <>
 struct Record<state::Pulse> {
@@ -26,6 +27,7 @@ struct Record<state::Pulse> {
   static constexpr std::array fields = {field<&R::pos>("pos"), field<&R::life_ms>("life_ms"),
                                         field<&R::next_ms>("next_ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Pulse)
 
 template <>
 struct Record<state::motion::Flight> {
@@ -34,6 +36,7 @@ struct Record<state::motion::Flight> {
   static constexpr std::array fields = {field<&R::pos>("pos"), field<&R::aim>("aim"),
                                         field<&R::frac>("frac"), field<&R::delay_ms>("delay_ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Flight)
 
 template <>
 struct Record<state::motion::Airborne> {
@@ -43,6 +46,7 @@ struct Record<state::motion::Airborne> {
       field<&R::pos>("pos"), field<&R::aim>("aim"), field<&R::frac>("frac"),
       field<&R::roll_start>("roll_start"), field<&R::roll_len>("roll_len")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Airborne)
 
 template <>
 struct Record<state::motion::Rolling> {
@@ -51,6 +55,7 @@ struct Record<state::motion::Rolling> {
   static constexpr std::array fields = {field<&R::pos>("pos"), field<&R::travelled>("travelled"),
                                         field<&R::len>("len"), field<&R::hit>("hit")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Rolling)
 
 template <>
 struct Record<state::motion::CaptureRoll> {
@@ -59,6 +64,7 @@ struct Record<state::motion::CaptureRoll> {
   static constexpr std::array fields = {field<&R::pos>("pos"), field<&R::travelled>("travelled"),
                                         field<&R::age>("age"), field<&R::captives>("captives")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::CaptureRoll)
 
 template <>
 struct Record<state::motion::Area> {
@@ -66,6 +72,7 @@ struct Record<state::motion::Area> {
   static constexpr std::string_view name = "Area";
   static constexpr std::array fields = {field<&R::pos>("pos")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Area)
 
 template <>
 struct Record<state::motion::Fuse> {
@@ -73,6 +80,7 @@ struct Record<state::motion::Fuse> {
   static constexpr std::string_view name = "Fuse";
   static constexpr std::array fields = {field<&R::pos>("pos"), field<&R::ms>("ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Fuse)
 
 template <>
 struct Record<state::motion::Strikes> {
@@ -82,6 +90,7 @@ struct Record<state::motion::Strikes> {
                                         field<&R::next_ms>("next_ms"), field<&R::k>("k"),
                                         field<&R::struck>("struck")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Strikes)
 
 template <>
 struct Record<state::motion::Scheduled> {
@@ -90,6 +99,7 @@ struct Record<state::motion::Scheduled> {
   static constexpr std::array fields = {field<&R::pos>("pos"), field<&R::born>("born"),
                                         field<&R::fired>("fired")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Scheduled)
 
 template <>
 struct Record<state::motion::Attached> {
@@ -99,6 +109,7 @@ struct Record<state::motion::Attached> {
                                         field<&R::part>("part"), field<&R::life_ms>("life_ms"),
                                         field<&R::next_ms>("next_ms")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::motion::Attached)
 
 template <>
 struct Variants<state::SpellMotion> {
@@ -114,6 +125,7 @@ struct Variants<state::SpellMotion> {
                                                         {"Scheduled", VariantKind::Struct},
                                                         {"Attached", VariantKind::Struct}}};
 };
+SKIRMOSIM_JSON_ONCE_VARIANTS(state::SpellMotion)
 
 template <>
 struct Record<state::Spell> {
@@ -128,5 +140,6 @@ struct Record<state::Spell> {
                                         field<&R::depth>("depth").or_default(),
                                         field<&R::flown>("flown").or_default()};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::Spell)
 
 }  // namespace skirmosim::json

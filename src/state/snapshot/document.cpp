@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fault.hpp"
+#include "json/codec_define.hpp"
 #include "state/ledger/calib_codec.hpp"
 #include "state/snapshot/codec_boards.hpp"
 #include "state/snapshot/codec_buffers.hpp"
@@ -213,3 +214,9 @@ std::string save_document(const BattleState& s) {
 }
 
 }  // namespace skirmosim::state
+
+namespace skirmosim::json {
+
+SKIRMOSIM_JSON_DEFINE_RECORD(state::FormatOnly)
+
+}  // namespace skirmosim::json

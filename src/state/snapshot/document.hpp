@@ -104,5 +104,6 @@ struct Record<state::FormatOnly> {
   static constexpr std::string_view name = "FormatOnly";
   static constexpr std::array fields = {field<&state::FormatOnly::format>("format")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(state::FormatOnly)
 
 }  // namespace skirmosim::json

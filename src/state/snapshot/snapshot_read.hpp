@@ -22,6 +22,7 @@ struct Record<Rng> {
   static constexpr std::string_view name = "Rng";
   static constexpr std::array fields = {field<&Rng::state>("state"), field<&Rng::inc>("inc")};
 };
+SKIRMOSIM_JSON_ONCE_RECORD(Rng)
 
 }  // namespace skirmosim::json
 
