@@ -35,17 +35,21 @@ def table(text, first):
     return rows
 
 
+def name(cell):
+    return re.fullmatch(r"`([^`]+)`", cell).group(1)
+
+
 def names(cells):
-    """Each cell's name in backticks."""
-    return [re.fullmatch(r"`([^`]+)`", c).group(1) for c in cells]
+    return [name(c) for c in cells]
 
 
-def coded(rows, code=0, name=1):
-    return {int(r[code]): re.fullmatch(r"`([^`]+)`", r[name]).group(1) for r in rows}
+def coded(rows, code=0, column=1):
+    """Code to name, from a table's column of codes and its column of names."""
+    return {int(r[code]): name(r[column]) for r in rows}
 
 
-def started(ids, slots=SLOTS, **kw):
-    b = Battle(None, slots, **kw.pop("build", {}))
+def started(ids, slots=SLOTS, overrides=None, **kw):
+    b = Battle(None, slots, calibration_overrides=overrides)
     args = dict(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100,
                 elixir_milli=None, tower_hp=None, spawns=[])
     args.update(kw)
@@ -76,7 +80,7 @@ def test_the_reason_table_is_deploy_reasons():
 
 def test_the_frame_tables_are_the_frame(ids):
     text = section("The frame")
-    b = started(ids, build={"calibration_overrides": {"match.DEPLOY_LOCKOUT_TICKS": "0"}})
+    b = started(ids, overrides={"match.DEPLOY_LOCKOUT_TICKS": "0"})
     f = frame(b)
     assert names(r[0] for r in table(text, "Key")) == list(f)
     players = table(text.split("**Players.**")[1], "Key")
@@ -92,8 +96,7 @@ def test_the_frame_tables_are_the_frame(ids):
                                           ("**Projectile rows**", skirmosim.PROJECTILE_FIELDS)])
 def test_the_spell_and_projectile_columns(rows, fields):
     paragraph = section("The frame").split(rows)[1].split("\n\n")[0]
-    listed = [n for n in re.findall(r"`([a-z_]+)`", paragraph)]
-    assert listed == fields
+    assert re.findall(r"`([a-z_]+)`", paragraph) == fields
     if rows == "**Spell rows**":
         motions = dict((int(c), n) for c, n in re.findall(r"(\d) `([A-Z]+)`", paragraph))
         assert motions == dict(enumerate(skirmosim.SPELL_MOTIONS))
@@ -152,7 +155,8 @@ def test_one_command_a_side_and_the_delay_queue(ids):
     assert [skirmosim.DEPLOY_REASONS[r[1]] for r in rows] == ["OUT_OF_ARENA", "OK",
                                                               "DUPLICATE_TEAM"]
     blue = frame(b)["players"][0]
-    assert blue["pending"] == [[0, ids["Knight"], 81000, 180000, 2, 3]] and blue["pending_cost"] == 3
+    assert blue["pending"] == [[0, ids["Knight"], 81000, 180000, 2, 3]]
+    assert blue["pending_cost"] == 3
     # The waiting Knight's 3 elixir count: the Giant's 5 is more than the 6 held covers.
     assert [skirmosim.DEPLOY_REASONS[b.check_deploy(0, s, 81000, 180000)] for s in (0, 1)] == [
         "CARD_PENDING", "NOT_ENOUGH_ELIXIR"]
