@@ -161,8 +161,6 @@ TEST(BattlePath, UnitsTheLoopLeavesStanding) {
          f.s.config.calib.attack_cycle = AttackCycle::WindupLoadTime;
          f.s.ents.attack_phase[u] = AttackPhase::Windup;
        }},
-      {"without a target",
-       [](Field& f, std::uint32_t u, std::uint32_t) { f.s.ents.target[u].reset(); }},
       {"whose target's slot holds another generation",
        [](Field& f, std::uint32_t u, std::uint32_t g) {
          f.s.ents.despawn(f.s.ents.id_of(g));
@@ -192,6 +190,50 @@ TEST(BattlePath, UnitsTheLoopLeavesStanding) {
   f.s.ents.attack_phase[u] = AttackPhase::Cooldown;
   f.s.phase_path();
   EXPECT_EQ(f.move(u), (Vec2{0, 900}));
+}
+
+TEST(BattlePath, WithNothingInSightAUnitWalksToItsDefaultTower) {
+  struct Case {
+    const char* name;
+    PathModel model;
+    PathSearch search;
+  } cases[] = {
+      {"lane flow", PathModel::LaneSnap, PathSearch::Client16402},
+      {"community grid A*", PathModel::GridAStar, PathSearch::Client16402},
+      {"diagonal look-ahead", PathModel::DiagonalLookahead, PathSearch::Client16402},
+      {"fitted 2026 step", PathModel::Oracle2026, PathSearch::TraceFittedAstar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start st;
+    st.calib.path_search = c.search;
+    Field f{st};
+    f.s.config.path_model = static_cast<std::uint8_t>(c.model);
+    const std::uint32_t u = f.put(Team::Blue, {63000, 60000});
+    // Red's left princess tower: the nearest enemy tower from the left lane.
+    std::optional<std::uint32_t> tower;
+    for (std::uint32_t i = 0; i < f.s.ents.len(); ++i)
+      if (f.s.ents.alive[i] && f.s.ents.kind[i] == EntityKind::PrincessTower &&
+          f.s.ents.team[i] == Team::Red && f.s.ents.pos[i].x < f.s.arena().width / 2)
+        tower = i;
+    ASSERT_TRUE(tower);
+    const Vec2 goal = f.s.ents.pos[*tower];
+    const std::int64_t before = f.s.ents.pos[u].dist2(goal);
+    for (int k = 0; k < 40; ++k) {
+      f.s.phase_path();
+      ASSERT_FALSE(f.s.ents.target[u]);
+      f.s.ents.pos[u] = f.s.ents.pos[u].add(f.move(u));
+      ++f.s.tick;
+    }
+    ASSERT_FALSE(f.s.ents.route[u].empty());
+    if (c.model != PathModel::Oracle2026) {
+      EXPECT_EQ(f.s.ents.route[u].back(), goal);
+    }
+    // Forty ticks of 900 subtiles, most of them straight at the tower.
+    const std::int64_t walked = fixed::isqrt(before) - fixed::isqrt(f.s.ents.pos[u].dist2(goal));
+    EXPECT_GT(walked, 30 * 900);
+    EXPECT_LE(walked, 40 * 900);
+  }
 }
 
 TEST(BattlePath, InReachStopsAndForgetsTheRoute) {
