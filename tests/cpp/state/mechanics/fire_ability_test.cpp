@@ -84,16 +84,21 @@ TEST(InstantEffects, TheTauntGroupBuffsShieldsAndOpensOneTauntArea) {
   const EntityId hero = h.put("Knight_hero", Team::Blue, blue_spot());
   const auto& k = kind_of<AbilityEffect::ActionGroup>(s, r);
   s.fire_ability(hero);
-  const std::int32_t m = mult(s, r, s.ents.level[hero.index]);
+  bool shielded = false;
   for (const card::AbilityStep& step : k.steps) {
     if (const auto* own = step.action.get_if<card::AbilityAction::OwnBuff>()) {
       const BuffSlot* b = slot_with(s, hero, own->apply.buff);
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(b->ms, own->apply.time_ms);
     } else if (const auto* sh = step.action.get_if<card::AbilityAction::SetShield>()) {
-      EXPECT_EQ(s.ents.shield[hero.index], sh->shield * m / 100 * sh->pct / 100);
+      shielded = true;
+      // The row's 300 shield hitpoints at level 11 (256 %), all of them given: 768.
+      ASSERT_EQ(s.ents.level[hero.index], 11);
+      ASSERT_EQ(sh->pct, 100);
+      EXPECT_EQ(s.ents.shield[hero.index], 768);
     }
   }
+  EXPECT_TRUE(shielded);
   ASSERT_EQ(s.taunts.areas.size(), 1u);
   EXPECT_EQ(s.taunts.areas[0], (TauntRun{hero, s.tick, {}}));
   ++s.tick;
