@@ -179,6 +179,81 @@ TEST(Path16402Pass, AHiddenBuildingFallsOnlyToTheHitsThatReachIt) {
   }
 }
 
+TEST(Path16402Pass, AnOcclusionChangeOffTheRouteKeepsItButRestartsItsSegment) {
+  struct Case {
+    const char* what;
+    SamepathSegment law;
+    std::optional<std::pair<std::int32_t, std::int32_t>> building;  // a Blue building's cell
+    bool kept, restarted;
+  } cases[] = {
+      {"nothing changes", SamepathSegment::ClientRestarted, std::nullopt, true, false},
+      {"a building far off", SamepathSegment::ClientRestarted, std::pair{30, 5}, true, true},
+      {"a building far off, segments kept", SamepathSegment::Kept, std::pair{30, 5}, true, false},
+      {"a building on the route's waypoint", SamepathSegment::ClientRestarted, std::pair{4, 30},
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f;
+    f.s.config.calib.samepath_segment = c.law;
+    const Arena& a = f.s.arena();
+    const std::uint32_t u = f.walker();
+    f.s.ents.speed[f.s.ents.target[u]->index] = 0;  // the goal stays in its cell
+    f.s.phase_path();
+    ASSERT_EQ(f.s.ents.route_goal[u], (Vec2{14, 19}));
+    // A waypoint of our own, away from the fresh path, which only a kept route still holds, and a
+    // heading toward it that no walk from here would give.
+    const std::vector<Vec2> marked{a.half_to_subtile_center(4, 30)};
+    const Vec2 frozen{0, 256};
+    f.s.ents.route[u] = marked;
+    f.s.ents.seg_dir[u] = frozen;
+    if (c.building) {
+      const std::uint32_t b =
+          f.put(Team::Blue, a.half_to_subtile_center(c.building->first, c.building->second));
+      f.s.ents.kind[b] = EntityKind::Building;
+      f.s.ents.speed[b] = 0;
+    }
+    f.s.phase_path();
+    EXPECT_EQ(f.s.ents.route[u] == marked, c.kept);
+    if (c.kept) {
+      EXPECT_EQ(f.s.ents.seg_dir[u] != frozen, c.restarted);
+    }
+  }
+}
+
+TEST(Path16402Pass, ChasersBeforeAndAfterTheirTargetSeeItsOldAndNewPosition) {
+  // Two Blue chasers on one spot, created before and after a Red target that steps down across
+  // the edge of the reach of the cell below it.
+  const auto goals = [](GoalTargetPosition law, std::int32_t target_y) {
+    Field f;
+    f.s.config.calib.goal_target_position = law;
+    const Arena& a = f.s.arena();
+    const Vec2 spot = a.half_to_subtile_center(14, 10);
+    const std::uint32_t before = f.put(Team::Blue, spot);
+    const std::uint32_t t = f.put(Team::Red, {spot.x, target_y});
+    const std::uint32_t after = f.put(Team::Blue, spot);
+    const std::uint32_t prey = f.put(Team::Blue, a.half_to_subtile_center(14, 2));
+    f.s.ents.speed[prey] = 0;
+    f.s.ents.target[t] = f.s.ents.id_of(prey);
+    f.s.ents.target[before] = f.s.ents.target[after] = f.s.ents.id_of(t);
+    f.s.phase_path();
+    struct Seen {
+      std::optional<Vec2> before, after;
+      Vec2 step;
+    };
+    return Seen{f.s.ents.route_goal[before], f.s.ents.route_goal[after], f.s.scratch.moves.at(t)};
+  };
+  const std::int32_t y = 9790 * 18;  // 40 native units short of the edge
+  const auto old_pos = goals(GoalTargetPosition::StartOfTick, y);
+  ASSERT_EQ(old_pos.step, (Vec2{0, -900}));  // one walk of 50 native units straight down
+  ASSERT_EQ(old_pos.before, old_pos.after);
+  const auto new_pos = goals(GoalTargetPosition::StartOfTick, y - 900);
+  ASSERT_NE(old_pos.before, new_pos.before);
+  const auto seen = goals(GoalTargetPosition::CreationOrder, y);
+  EXPECT_EQ(seen.before, old_pos.before);
+  EXPECT_EQ(seen.after, new_pos.before);
+}
+
 TEST(Path16402Pass, AnAreaDashBlowStrikesAndPushesTheEnemiesAround) {
   Field f;
   const Vec2 at = f.s.arena().half_to_subtile_center(14, 12);
