@@ -198,8 +198,11 @@ void build_board(BattleState& s) {
     bool building_falls = false;
     if (doomed_static && e.kind[i] != EntityKind::Troop && e.shield[i] <= 0) {
       std::int64_t sum = 0;
+      // Summed as for the doomed troops: a hidden building shrugs off what cannot reach it.
+      const bool immune = c.hide_hidden_immune && e.hide[i] == HideState::Hidden;
       for (const Hit& h : s.dmg.hits)
-        if (h.target == e.id_of(i) && h.amount > 0) sum = fixed::add<std::int64_t>(sum, h.amount);
+        if (h.target == e.id_of(i) && h.amount > 0 && !(immune && !h.ignores_hide))
+          sum = fixed::add<std::int64_t>(sum, h.amount);
       building_falls = (sum > 0 && sum >= e.hp[i]) ||
                        (c.tick_order == TickOrder::ClientSequentialStrike && e.hp[i] <= 0);
     }
@@ -215,7 +218,8 @@ void build_board(BattleState& s) {
     if (c.cast_hold_heading == CastHoldHeading::Client15535NotCounted)
       for (const HeroUnit& h : s.hero_units)
         cast_hold = cast_hold || (h.id == e.id_of(i) && h.casting && e.stun_ms[i] > 0);
-    b.heading_counts = !(attacking(s, i) || e.retarget_wait[i] != 0 ||
+    // Any attack phase turns the heading off, whatever the attack cycle holds the unit for.
+    b.heading_counts = !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 ||
                          (e.deploy_ms[i] > 0 && c.deploying_heading == DeployingHeading::Zeroed) ||
                          (waiting && c.waiting_heading == WaitingHeading::Zeroed) || cast_hold);
     b.avoid_static =

@@ -98,12 +98,13 @@ bool struck_earlier(const BattleState& s, std::uint32_t i) {
   });
 }
 
-// Flying death bombs stand in the way as still blockers while they fly.
+// Death bombs stand in the way as still blockers while their fuse burns. A bomb is dropped where
+// it lands (its aim is its own point), so the fuse is the only clock that tells it is still out.
 void add_death_bombs(BattleState& s) {
   Pass16402& p = s.scratch.pass16402;
   for (const Spell& sp : s.spells) {
     const auto* f = std::get_if<motion::Flight>(&sp.motion);
-    if (f == nullptr || f->aim == f->pos || sp.card >= s.cards().rows.size()) continue;
+    if (f == nullptr || f->delay_ms <= 0 || sp.card >= s.cards().rows.size()) continue;
     const card::CardDef& row = s.row(sp.card);
     if (row.collision_radius <= 0 || !row.spell || !row.summon_only) continue;
     move16402::Body b;

@@ -124,8 +124,15 @@ void BattleState::plan_units(bool fitted2026) {
         held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun) || ents.knock_ms[i] > 0 ||
         ents.push_active[i] || ents.hooked_by[i] || ents.retarget_wait[i] > 0 || attacking)
       continue;
-    if (!standing(ents.target[i])) continue;
-    const std::uint32_t goal = ents.target[i]->index;
+    // With nothing in sight a unit walks to the enemy tower it would attack first.
+    std::optional<EntityId> aim = ents.target[i];
+    if (!standing(aim)) {
+      target::TargetCtx ctx = target::context_of(*this);
+      ctx.lane_doomed = target::Flags{&scratch.lane_doomed};
+      aim = target::default_tower(ctx, i);
+    }
+    if (!standing(aim)) continue;
+    const std::uint32_t goal = aim->index;
     const card::CardDef& def = row(ents.card[i]);
     if (target::in_attack_range(c.add_character_range_to_radius,
                                 c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,

@@ -217,8 +217,9 @@ void BattleState::on_deployed(std::uint32_t slot) {
       ents.hide[slot] = HideState::Hidden;
       ents.hide_ms[slot] = 0;
     } else {
+      // Up from the start, it waits out its idle time before it first goes under.
       ents.hide[slot] = HideState::Up;
-      ents.hide_ms[slot] = d.hide->up_time_ms;
+      ents.hide_ms[slot] = d.hide->hide_time_ms;
     }
   }
   if (d.spawner) {

@@ -79,8 +79,9 @@ TEST(BattlePath, FittedStepPlansWalksOneTickAndTakesOneWaypoint) {
   EXPECT_EQ(f.s.ents.route[u], rest);
   EXPECT_EQ(f.s.ents.seg_dir[u], (Vec2{0, 256}));
   EXPECT_EQ(f.s.ents.move_ticks[u], 1u);
-  // The goal's move cannot reach the walker's route before the Move phase applies it.
-  EXPECT_EQ(f.move(goal), (Vec2{}));
+  // The goal, with nothing in sight, sets off for its own tower; the walker's route was planned to
+  // where it stood, as no move is applied before the Move phase.
+  EXPECT_NE(f.move(goal), (Vec2{}));
 
   // A second tick on the kept route takes the next waypoint only.
   f.s.ents.pos[u] = f.s.ents.pos[u].add(f.move(u));
@@ -161,14 +162,6 @@ TEST(BattlePath, UnitsTheLoopLeavesStanding) {
          f.s.config.calib.attack_cycle = AttackCycle::WindupLoadTime;
          f.s.ents.attack_phase[u] = AttackPhase::Windup;
        }},
-      {"without a target",
-       [](Field& f, std::uint32_t u, std::uint32_t) { f.s.ents.target[u].reset(); }},
-      {"whose target's slot holds another generation",
-       [](Field& f, std::uint32_t u, std::uint32_t g) {
-         f.s.ents.despawn(f.s.ents.id_of(g));
-         f.put(Team::Red, f.at(14, 20));
-         ASSERT_EQ(f.s.ents.target[u]->index, g) << "the slot is reused";
-       }},
       {"riding a live carrier",
        [](Field& f, std::uint32_t u, std::uint32_t g) {
          f.s.ents.attached_to[u] = f.s.ents.id_of(g);
@@ -192,6 +185,59 @@ TEST(BattlePath, UnitsTheLoopLeavesStanding) {
   f.s.ents.attack_phase[u] = AttackPhase::Cooldown;
   f.s.phase_path();
   EXPECT_EQ(f.move(u), (Vec2{0, 900}));
+}
+
+TEST(BattlePath, WithNothingInSightAUnitWalksToItsDefaultTower) {
+  struct Case {
+    const char* name;
+    PathModel model;
+    PathSearch search;
+  } cases[] = {
+      {"lane flow", PathModel::LaneSnap, PathSearch::Client16402},
+      {"community grid A*", PathModel::GridAStar, PathSearch::Client16402},
+      {"diagonal look-ahead", PathModel::DiagonalLookahead, PathSearch::Client16402},
+      {"fitted 2026 step", PathModel::Oracle2026, PathSearch::TraceFittedAstar},
+  };
+  for (const Case& c : cases)
+    for (const bool stale : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(stale ? "a target whose slot holds another generation" : "no target");
+      Start st;
+      st.calib.path_search = c.search;
+      Field f{st};
+      f.s.config.path_model = static_cast<std::uint8_t>(c.model);
+      const std::uint32_t u = f.put(Team::Blue, {63000, 60000});
+      if (stale) {
+        const std::uint32_t g = f.put(Team::Red, f.at(30, 40));
+        f.s.ents.target[u] = f.s.ents.id_of(g);
+        f.s.ents.despawn(f.s.ents.id_of(g));
+        ASSERT_EQ(f.put(Team::Red, f.at(30, 40), EntityKind::Troop, catalogue().knight), g);
+        f.s.ents.speed[g] = 0;
+      }
+      // Red's left princess tower: the nearest enemy tower from the left lane.
+      std::optional<std::uint32_t> tower;
+      for (std::uint32_t i = 0; i < f.s.ents.len(); ++i)
+        if (f.s.ents.alive[i] && f.s.ents.kind[i] == EntityKind::PrincessTower &&
+            f.s.ents.team[i] == Team::Red && f.s.ents.pos[i].x < f.s.arena().width / 2)
+          tower = i;
+      ASSERT_TRUE(tower);
+      const Vec2 goal = f.s.ents.pos[*tower];
+      const std::int64_t before = f.s.ents.pos[u].dist2(goal);
+      for (int k = 0; k < 40; ++k) {
+        f.s.phase_path();
+        ASSERT_FALSE(f.s.standing(f.s.ents.target[u]));
+        f.s.ents.pos[u] = f.s.ents.pos[u].add(f.move(u));
+        ++f.s.tick;
+      }
+      ASSERT_FALSE(f.s.ents.route[u].empty());
+      if (c.model != PathModel::Oracle2026) {
+        EXPECT_EQ(f.s.ents.route[u].back(), goal);
+      }
+      // Forty ticks of 900 subtiles, most of them straight at the tower.
+      const std::int64_t walked = fixed::isqrt(before) - fixed::isqrt(f.s.ents.pos[u].dist2(goal));
+      EXPECT_GT(walked, 30 * 900);
+      EXPECT_LE(walked, 40 * 900);
+    }
 }
 
 TEST(BattlePath, InReachStopsAndForgetsTheRoute) {

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <variant>
 #include <vector>
+
+#include "debug_printable.hpp"
 
 using namespace skirmosim;
 using debug::debug_string;
@@ -127,6 +130,78 @@ TEST(DebugText, TextEscapes) {
   for (const Case& c : cases) EXPECT_EQ(debug_string(c.in), c.want) << c.in;
   EXPECT_EQ(debug_string("lit"), R"("lit")");
   EXPECT_EQ(debug_string(std::string_view("sv")), R"("sv")");
+}
+
+namespace {
+
+std::string utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return s;
+}
+
+bool prints_raw(char32_t c) { return debug_string(utf8(c)) == "\"" + utf8(c) + "\""; }
+
+}  // namespace
+
+TEST(DebugText, CodePointsFollowTheCharacterDatabase) {
+  struct Case {
+    char32_t c;
+    bool raw;
+    const char* why;
+  } cases[] = {
+      {0x0378, false, "unassigned"},
+      {0x0711, false, "a nonspacing mark"},
+      {0x0981, false, "a nonspacing mark"},
+      {0x0890, false, "a format character new in Unicode 14"},
+      {0x110BD, false, "a format character"},
+      {0x0903, true, "a spacing mark, which does not extend a grapheme"},
+      {0x09BE, false, "a spacing mark that extends a grapheme all the same"},
+      {0x115F, false, "a letter that is default-ignorable"},
+      {0x2028, false, "a line separator"},
+      {0xE000, false, "private use"},
+      {0x10FFFD, false, "private use"},
+      {0xFDD0, false, "a noncharacter"},
+      {0x1FFFF, false, "a noncharacter"},
+      {0x1F3FB, true, "an emoji modifier"},
+      {0x4E00, true, "an ideograph"},
+      {0x30000, true, "an ideograph of the third plane"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(prints_raw(c.c), c.raw)
+        << std::hex << static_cast<std::uint32_t>(c.c) << " " << c.why;
+  // Every code point takes the table's side, and the table is the one Unicode 14 gives.
+  std::uint32_t printed = 0;
+  std::string want;
+  for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;  // no UTF-8 form
+    const std::string u = utf8(c);
+    const bool raw = debug::printable(c);
+    if (raw) {
+      want = "\"" + u + "\"";
+    } else {
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "\"\\u{%x}\"", static_cast<unsigned>(c));
+      want = buf;
+    }
+    ASSERT_EQ(debug_string(u), want);
+    printed += raw ? 1 : 0;
+  }
+  EXPECT_EQ(printed, 142424u);
 }
 
 TEST(DebugText, NestedRecordWithEveryForm) {

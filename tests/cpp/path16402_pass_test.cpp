@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "battle_support.hpp"
+#include "spell/outputs.hpp"
 #include "state/path16402_steps.hpp"
 
 namespace {
@@ -88,24 +89,34 @@ TEST(Path16402Pass, AVictimOfAnEarlierStrikerIsNotStepped) {
   }
 }
 
-TEST(Path16402Pass, FlyingDeathBombsBlockOnlyUnderTheirLaw) {
-  for (const bool law : {false, true}) {
-    SCOPED_TRACE(law);
+TEST(Path16402Pass, DeathBombsBlockWhileTheirFuseBurnsOnlyUnderTheirLaw) {
+  struct Case {
+    const char* what;
+    bool law;
+    Vec2 aim;
+    std::int32_t delay_ms;
+    bool blocks;
+  } cases[] = {
+      {"a dropped bomb burning its fuse", true, {90000, 200000}, 300, true},
+      {"the same bomb under the shipped law", false, {90000, 200000}, 300, false},
+      {"a fuse burnt out", true, {90000, 200000}, 0, false},
+      {"units already released", true, {90000, 200000}, spell::FUSE_RELEASED, false},
+      {"a flight aimed elsewhere without a fuse", true, {90000, 100000}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Field f;
-    if (law) f.s.config.calib.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker;
+    if (c.law) f.s.config.calib.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker;
     f.walker();
     Spell sp;
     sp.team = Team::Red;
     sp.card = f.bomb;
-    sp.motion = motion::Flight{{90000, 200000}, {90000, 100000}, {}, 0};
+    sp.motion = motion::Flight{{90000, 200000}, c.aim, {}, c.delay_ms};
     f.s.spells.push_back(sp);
-    Spell landed = sp;  // one that has reached its point flies no more
-    landed.motion = motion::Flight{{90000, 200000}, {90000, 200000}, {}, 0};
-    f.s.spells.push_back(landed);
     f.s.phase_path();
     const auto& board = f.s.scratch.pass16402.board;
-    ASSERT_EQ(board.size(), f.s.ents.len() + (law ? 1 : 0));
-    if (!law) continue;
+    ASSERT_EQ(board.size(), f.s.ents.len() + (c.blocks ? 1 : 0));
+    if (!c.blocks) continue;
     const move16402::Body& b = board.back();
     EXPECT_EQ(b.pos, (Vec2{5000, 11111}));
     EXPECT_EQ(b.radius, 300);
@@ -114,6 +125,133 @@ TEST(Path16402Pass, FlyingDeathBombsBlockOnlyUnderTheirLaw) {
     EXPECT_TRUE(b.collidable);
     EXPECT_FALSE(b.alive);
   }
+}
+
+TEST(Path16402Pass, AnyAttackPhaseTurnsTheHeadingOff) {
+  struct Case {
+    AttackCycle cycle;
+    AttackPhase phase;
+    bool counts;
+  } cases[] = {
+      {AttackCycle::ProgressCredit, AttackPhase::Idle, true},
+      {AttackCycle::ProgressCredit, AttackPhase::Cooldown, false},
+      {AttackCycle::WindupLoadTime, AttackPhase::Idle, true},
+      {AttackCycle::WindupLoadTime, AttackPhase::Windup, false},
+      // The load-time cycle lets a cooling unit walk, but its heading still does not count.
+      {AttackCycle::WindupLoadTime, AttackPhase::Cooldown, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.cycle) * 10 + static_cast<int>(c.phase));
+    Field f;
+    f.s.config.calib.attack_cycle = c.cycle;
+    const std::uint32_t u = f.walker();
+    f.s.ents.attack_phase[u] = c.phase;
+    f.s.phase_path();
+    EXPECT_EQ(f.s.scratch.pass16402.board.at(u).heading_counts, c.counts);
+  }
+}
+
+TEST(Path16402Pass, AHiddenBuildingFallsOnlyToTheHitsThatReachIt) {
+  struct Case {
+    const char* what;
+    bool hidden;
+    bool ignores_hide;
+    bool immune_law;
+    bool falls;
+  } cases[] = {
+      {"a building up", false, false, true, true},
+      {"a hidden building", true, false, true, false},
+      {"a hidden building and a hit that ignores hiding", true, true, true, true},
+      {"a hidden building that is not immune", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f;
+    f.s.config.calib.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
+    f.s.config.calib.hide_hidden_immune = c.immune_law;
+    const std::uint32_t b = f.put(Team::Blue, f.s.arena().half_to_subtile_center(20, 12));
+    f.s.ents.kind[b] = EntityKind::Building;
+    f.s.ents.speed[b] = 0;
+    f.s.ents.hide[b] = c.hidden ? HideState::Hidden : HideState::Up;
+    f.s.dmg.hits.push_back(Hit{f.s.ents.id_of(b), 150, c.ignores_hide, false});
+    f.s.phase_path();
+    EXPECT_EQ(f.s.scratch.pass16402.board.at(b).collidable, !c.falls);
+  }
+}
+
+TEST(Path16402Pass, AnOcclusionChangeOffTheRouteKeepsItButRestartsItsSegment) {
+  struct Case {
+    const char* what;
+    SamepathSegment law;
+    std::optional<std::pair<std::int32_t, std::int32_t>> building;  // a Blue building's cell
+    bool kept, restarted;
+  } cases[] = {
+      {"nothing changes", SamepathSegment::ClientRestarted, std::nullopt, true, false},
+      {"a building far off", SamepathSegment::ClientRestarted, std::pair{30, 5}, true, true},
+      {"a building far off, segments kept", SamepathSegment::Kept, std::pair{30, 5}, true, false},
+      {"a building on the route's waypoint", SamepathSegment::ClientRestarted, std::pair{4, 30},
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f;
+    f.s.config.calib.samepath_segment = c.law;
+    const Arena& a = f.s.arena();
+    const std::uint32_t u = f.walker();
+    f.s.ents.speed[f.s.ents.target[u]->index] = 0;  // the goal stays in its cell
+    f.s.phase_path();
+    ASSERT_EQ(f.s.ents.route_goal[u], (Vec2{14, 19}));
+    // A waypoint of our own, away from the fresh path, which only a kept route still holds, and a
+    // heading toward it that no walk from here would give.
+    const std::vector<Vec2> marked{a.half_to_subtile_center(4, 30)};
+    const Vec2 frozen{0, 256};
+    f.s.ents.route[u] = marked;
+    f.s.ents.seg_dir[u] = frozen;
+    if (c.building) {
+      const std::uint32_t b =
+          f.put(Team::Blue, a.half_to_subtile_center(c.building->first, c.building->second));
+      f.s.ents.kind[b] = EntityKind::Building;
+      f.s.ents.speed[b] = 0;
+    }
+    f.s.phase_path();
+    EXPECT_EQ(f.s.ents.route[u] == marked, c.kept);
+    if (c.kept) {
+      EXPECT_EQ(f.s.ents.seg_dir[u] != frozen, c.restarted);
+    }
+  }
+}
+
+TEST(Path16402Pass, ChasersBeforeAndAfterTheirTargetSeeItsOldAndNewPosition) {
+  // Two Blue chasers on one spot, created before and after a Red target that steps down across
+  // the edge of the reach of the cell below it.
+  const auto goals = [](GoalTargetPosition law, std::int32_t target_y) {
+    Field f;
+    f.s.config.calib.goal_target_position = law;
+    const Arena& a = f.s.arena();
+    const Vec2 spot = a.half_to_subtile_center(14, 10);
+    const std::uint32_t before = f.put(Team::Blue, spot);
+    const std::uint32_t t = f.put(Team::Red, {spot.x, target_y});
+    const std::uint32_t after = f.put(Team::Blue, spot);
+    const std::uint32_t prey = f.put(Team::Blue, a.half_to_subtile_center(14, 2));
+    f.s.ents.speed[prey] = 0;
+    f.s.ents.target[t] = f.s.ents.id_of(prey);
+    f.s.ents.target[before] = f.s.ents.target[after] = f.s.ents.id_of(t);
+    f.s.phase_path();
+    struct Seen {
+      std::optional<Vec2> before, after;
+      Vec2 step;
+    };
+    return Seen{f.s.ents.route_goal[before], f.s.ents.route_goal[after], f.s.scratch.moves.at(t)};
+  };
+  const std::int32_t y = 9790 * 18;  // 40 native units short of the edge
+  const auto old_pos = goals(GoalTargetPosition::StartOfTick, y);
+  ASSERT_EQ(old_pos.step, (Vec2{0, -900}));  // one walk of 50 native units straight down
+  ASSERT_EQ(old_pos.before, old_pos.after);
+  const auto new_pos = goals(GoalTargetPosition::StartOfTick, y - 900);
+  ASSERT_NE(old_pos.before, new_pos.before);
+  const auto seen = goals(GoalTargetPosition::CreationOrder, y);
+  EXPECT_EQ(seen.before, old_pos.before);
+  EXPECT_EQ(seen.after, new_pos.before);
 }
 
 TEST(Path16402Pass, AnAreaDashBlowStrikesAndPushesTheEnemiesAround) {

@@ -13,7 +13,7 @@ from skirmosim import Battle
 WIDTH, HEIGHT, CELL = 324000, 576000, 9000
 WATER_ROWS = range(30, 34)
 BRIDGE_COLS = set(range(5, 9)) | set(range(27, 31))
-# Units whose Part lets them cross the river off a bridge: leapers and hoverers.
+# Units that may cross the river away from the bridges: the leapers and the hoverers.
 OVER_WATER = {"Prince", "BoarRider", "DarkPrince", "RamRider", "CourtBoars",
               "SuperBoarRiderVeteran", "PrinceBuff", "Ghost", "BattleHealer"}
 

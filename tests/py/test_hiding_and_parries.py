@@ -36,6 +36,20 @@ def test_a_hiding_building_rises_for_an_enemy_and_goes_under_after_it_dies(ids):
     assert all(x[1] == "Up" for x in seen[rise + 1:under])
 
 
+def test_a_hiding_building_that_starts_up_waits_out_its_hide_time(ids):
+    b = Battle(None, SLOTS, calibration_overrides={"hide.STARTS_HIDDEN": "false"})
+    d = [ids["Knight"]] * 8
+    b.reset(seed=1, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=None, tower_hp=None,
+            spawns=[(0, ids["Coil"], 162000, 200000, -1)])
+    seen = []
+    for _ in range(12):
+        [(_, code, ms)] = b.hide_states()
+        seen.append((code, ms))
+        b.step([], 1)
+    # The Coil's hide time is 500 ms (its rise time, 400 ms, plays no part while it is up).
+    assert seen == [(0, ms) for ms in range(500, 0, -50)] + [(1, 0), (1, 0)]
+
+
 def hiding_slot(s):
     """The one building on the board that is not a crown tower."""
     towers = {t["index"] for side in s["towers"] for t in side if t}

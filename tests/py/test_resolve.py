@@ -30,17 +30,43 @@ def buffered_hits(b):
     return len(json.loads(b.save())["dmg"]["hits"])
 
 
-def test_a_knight_wears_a_princess_tower_down_blow_by_blow(ids):
-    b = knight_at_the_tower(ids)
-    seen = [tower_hp(b)]
-    for _ in range(300):
+def hp_drops(b, hp_of, ticks=300):
+    """(tick, hitpoints) at each change of hp_of(b), with the starting hitpoints."""
+    start = hp_of(b)
+    seen = []
+    for t in range(1, ticks + 1):
         b.step([], 1)
         assert buffered_hits(b) == 0
-        if tower_hp(b) != seen[-1]:
-            seen.append(tower_hp(b))
-    drops = [a - c for a, c in zip(seen, seen[1:])]
-    assert len(drops) >= 3
-    assert len(set(drops)) == 1 and drops[0] > 0, drops
+        hp = hp_of(b)
+        if hp != (seen[-1][1] if seen else start):
+            seen.append((t, hp))
+    return start, seen
+
+
+def test_a_knight_wears_a_princess_tower_down_blow_by_blow(ids):
+    start, seen = hp_drops(knight_at_the_tower(ids), tower_hp)
+    assert start == 3052
+    # A blow of 204 (the knight's 80 at the top level) every 1200 ms, 24 ticks, from its first
+    # swing once it stands in reach.
+    assert [hp for _, hp in seen] == [3052 - 204 * k for k in range(1, 12)]
+    assert [t for t, _ in seen] == [23 + 24 * k for k in range(11)]
+
+
+def test_a_crown_tower_takes_the_knights_whole_blow(ids):
+    # The same knight on a troop in its way: the blow is 204 there too, so the tower's share of
+    # it is the whole of it.
+    b = Battle(None, SLOTS)
+    d = deck(ids, DECK)
+    x, y = RED_LEFT
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[0, 0],
+            tower_hp=None, spawns=[(0, ids["Knight"], x, y - 60000, -1),
+                                   (1, ids["Giant"], x, y - 40000, -1)])
+
+    def giant_hp(b):
+        return next(e["hp"] for e in entity_rows(frame(b)) if e["card_id"] == ids["Giant"])
+
+    start, seen = hp_drops(b, giant_hp, ticks=100)
+    assert [start - hp for _, hp in seen][:4] == [204, 408, 612, 816]
 
 
 def test_the_damage_buffer_stays_empty_over_a_long_battle(ids):

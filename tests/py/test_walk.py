@@ -58,6 +58,24 @@ def test_deployed_troops_walk_to_the_enemy_towers_and_stop_there(ids):
         assert gap <= 2 * skirmosim.SUBTILE, (e["uid"], gap)
 
 
+@pytest.mark.parametrize("override", [
+    None,
+    {"pathfinding.ALGORITHM": '"weighted_grid_astar_community"'},
+    {"pathfinding.ALGORITHM": '"lane_flow_with_local_avoidance"'},
+    {"pathfinding.ALGORITHM": '"post2025_diagonal_with_lookahead"'},
+    {"pathfinding.PATH_SEARCH": '"trace_fitted_astar"'},
+])
+def test_a_knight_with_nothing_in_sight_walks_for_the_enemy_towers(ids, override):
+    b = Battle(None, SLOTS, calibration_overrides=override)
+    d = deck(ids, WALKERS)
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[0, 0],
+            tower_hp=None, spawns=[(0, ids["Knight"], 63000, 60000, -1)])
+    b.step([], 40)
+    [knight] = [e for e in entity_rows(frame(b)) if e["card_id"] == ids["Knight"]]
+    # Up the board toward Red's left tower, most of forty ticks' walk.
+    assert knight["y"] - 60000 > 30000
+
+
 def test_positions_are_integers_on_the_board_every_tick(ids):
     b = walking_battle(ids)
     for _ in range(200):

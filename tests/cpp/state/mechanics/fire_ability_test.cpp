@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "hero_support.hpp"
 
@@ -84,16 +85,21 @@ TEST(InstantEffects, TheTauntGroupBuffsShieldsAndOpensOneTauntArea) {
   const EntityId hero = h.put("Knight_hero", Team::Blue, blue_spot());
   const auto& k = kind_of<AbilityEffect::ActionGroup>(s, r);
   s.fire_ability(hero);
-  const std::int32_t m = mult(s, r, s.ents.level[hero.index]);
+  bool shielded = false;
   for (const card::AbilityStep& step : k.steps) {
     if (const auto* own = step.action.get_if<card::AbilityAction::OwnBuff>()) {
       const BuffSlot* b = slot_with(s, hero, own->apply.buff);
       ASSERT_NE(b, nullptr);
       EXPECT_EQ(b->ms, own->apply.time_ms);
     } else if (const auto* sh = step.action.get_if<card::AbilityAction::SetShield>()) {
-      EXPECT_EQ(s.ents.shield[hero.index], sh->shield * m / 100 * sh->pct / 100);
+      shielded = true;
+      // The row's 300 shield hitpoints at level 11 (256 %), all of them given: 768.
+      ASSERT_EQ(s.ents.level[hero.index], 11);
+      ASSERT_EQ(sh->pct, 100);
+      EXPECT_EQ(s.ents.shield[hero.index], 768);
     }
   }
+  EXPECT_TRUE(shielded);
   ASSERT_EQ(s.taunts.areas.size(), 1u);
   EXPECT_EQ(s.taunts.areas[0], (TauntRun{hero, s.tick, {}}));
   ++s.tick;
@@ -113,6 +119,47 @@ TEST(InstantEffects, TheFormGroupLandsItsBuffAndLeavesTheFormForLater) {
   const auto* own = k.steps.at(0).action.get_if<card::AbilityAction::OwnBuff>();
   ASSERT_NE(own, nullptr);
   ASSERT_NE(slot_with(s, hero, own->apply.buff), nullptr);
+}
+
+TEST(InstantEffects, AreasAreCreatedInTheOrderOfTheirStartList) {
+  Heroes h = plain();
+  BattleState& s = h.s();
+  const std::uint16_t r = h.row("Knight_hero");
+  const EntityId hero = h.put("Knight_hero", Team::Blue, blue_spot());
+  auto db = std::make_shared<card::CardDb>(*s.config.cards);
+  AbilityEffect::Areas areas;
+  for (const std::int32_t life : {1000, 2000, 3000}) {
+    card::AttachedArea a;
+    a.hit.radius = 9000;
+    a.life_ms = life;
+    a.hit_speed_ms = 500;
+    a.first_ms = life / 10;
+    areas.areas.push_back(a);
+  }
+  areas.start = {2, 0};
+  db->rows[r].ability->effect = areas;
+  s.config.cards = db;
+  s.spells.clear();
+  s.fire_ability(hero);
+  ASSERT_EQ(s.spells.size(), 2u);
+  // Area 2 first, then area 0; each gets one tick more of life and of wait, as the firing tick's
+  // own spell step takes one off.
+  const std::pair<std::uint8_t, std::int32_t> want[] = {{2, 3000}, {0, 1000}};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto* at = std::get_if<motion::Attached>(&s.spells[k].motion);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->part, want[k].first);
+    EXPECT_EQ(at->parent, hero);
+    EXPECT_EQ(at->pos, blue_spot());
+    EXPECT_EQ(at->life_ms, want[k].second + 50);
+    EXPECT_EQ(at->next_ms, want[k].second / 10);
+    EXPECT_EQ(s.spells[k].team, Team::Blue);
+  }
+  // An empty start list creates nothing.
+  db->rows[r].ability->effect.get_if<AbilityEffect::Areas>()->start.clear();
+  s.spells.clear();
+  s.fire_ability(hero);
+  EXPECT_TRUE(s.spells.empty());
 }
 
 TEST(InstantEffects, SpawnAheadQueuesTheTurretAtTheBuildingPoint) {
