@@ -162,20 +162,45 @@ void SpatialHash::rebuild(const Entities& e) {
   require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size(),
           "entity columns shorter than alive");
   require(starts.size() >= 1, "spatial hash without buckets");
-  std::fill(starts.begin(), starts.end(), 0);
-  max_radius = 0;
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
   require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
-  // Each live row's bucket, worked out once for both passes.
-  bucket_of_row_.resize(n);
+  // The rows whose bucket differs from the last rebuild's; most ticks move few units across a
+  // bucket edge, so these are patched in place and the grid is refilled only when many change.
+  constexpr std::size_t PATCH_LIMIT = 24;
+  moved_.clear();
+  max_radius = 0;
+  const std::size_t known = std::min(n, bucket_of_row_.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t b = NOT_FILED;
+    if (e.alive[i]) {
+      b = bucket_of(e.pos[i].x, e.pos[i].y);
+      require(b < buckets, "bucket beyond the grid");
+      max_radius = std::max(max_radius, e.radius[i]);
+    }
+    const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
+    if (b != was && moved_.size() <= PATCH_LIMIT)
+      moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+  }
+  for (std::size_t i = n; i < bucket_of_row_.size() && moved_.size() <= PATCH_LIMIT; ++i)
+    if (bucket_of_row_[i] != NOT_FILED)
+      moved_.push_back({static_cast<std::uint32_t>(i), bucket_of_row_[i], NOT_FILED});
+  if (moved_.empty() && bucket_of_row_.size() == n) return;
+  if (moved_.size() <= PATCH_LIMIT) {
+    bucket_of_row_.resize(n, NOT_FILED);
+    for (const Move& m : moved_) {
+      relocate(m.row, m.from, m.to);
+      bucket_of_row_[m.row] = m.to;
+    }
+    return;
+  }
+  std::fill(starts.begin(), starts.end(), 0);
+  bucket_of_row_.assign(n, NOT_FILED);
   for (std::size_t i = 0; i < n; ++i) {
     if (!e.alive[i]) continue;
     const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
-    require(b < buckets, "bucket beyond the grid");
     bucket_of_row_[i] = b;
     ++starts[b + 1];
-    max_radius = std::max(max_radius, e.radius[i]);
   }
   // Counts and sums stay at or below the row count, which fits 32 bits.
   for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
@@ -184,6 +209,40 @@ void SpatialHash::rebuild(const Entities& e) {
   for (std::size_t i = 0; i < n; ++i) {
     if (!e.alive[i]) continue;
     items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
+  }
+}
+
+// Takes `row` out of bucket `from` and files it in bucket `to` at its place in ascending order;
+// either may be NOT_FILED. Only the items and offsets between the two buckets shift.
+void SpatialHash::relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to) {
+  const std::size_t buckets = starts.size() - 1;
+  // Where `row` sits in bucket b, or where it would go.
+  const auto place = [&](std::uint32_t b) {
+    const auto lo = items.begin() + starts[b], hi = items.begin() + starts[b + 1];
+    return static_cast<std::size_t>(std::lower_bound(lo, hi, row) - items.begin());
+  };
+  if (from == NOT_FILED) {
+    const std::size_t q = place(to);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(q), row);
+    for (std::size_t j = std::size_t{to} + 1; j <= buckets; ++j) ++starts[j];
+    return;
+  }
+  const std::size_t p = place(from);
+  require(p < items.size() && items[p] == row, "a filed row missing from its bucket");
+  if (to == NOT_FILED) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(p));
+    for (std::size_t j = std::size_t{from} + 1; j <= buckets; ++j) --starts[j];
+    return;
+  }
+  const std::size_t q = place(to);
+  const auto at = [&](std::size_t k) { return items.begin() + static_cast<std::ptrdiff_t>(k); };
+  if (from < to) {
+    // The row leaves before the buckets between, which move down one place.
+    std::rotate(at(p), at(p + 1), at(q));
+    for (std::size_t j = std::size_t{from} + 1; j <= to; ++j) --starts[j];
+  } else {
+    std::rotate(at(q), at(p), at(p + 1));
+    for (std::size_t j = std::size_t{to} + 1; j <= from; ++j) ++starts[j];
   }
 }
 

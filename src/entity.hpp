@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -494,9 +495,17 @@ class SpatialHash {
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
+  static constexpr std::uint32_t NOT_FILED = std::numeric_limits<std::uint32_t>::max();
+  struct Move {
+    std::uint32_t row, from, to;
+  };
+  void relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to);
+  // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
+  // the rows that changed.
+  std::vector<std::uint32_t> bucket_of_row_;
   // Scratch of rebuild, kept for its capacity.
   std::vector<std::uint32_t> cursor_;
-  std::vector<std::uint32_t> bucket_of_row_;
+  std::vector<Move> moved_;
 };
 
 }  // namespace skirmosim::entity
