@@ -172,11 +172,29 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   std::optional<std::pair<std::int32_t, std::int32_t>> best;
   int best_category = 0;
   std::int32_t best_d2 = 0;
+  // Within a reach whose square does not saturate, each row's cells in reach form one run of
+  // columns, found from the row's offset alone; a longer reach tests every cell.
+  const bool runs = std::abs(std::int64_t{reach}) <= move16402::SAT_COMPONENT;
+  const auto floor_div = [](std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  };
   for (std::int32_t row = r0; row <= r1; ++row) {
-    for (std::int32_t n = 0; n <= c1 - c0; ++n) {
-      const std::int32_t col = left_half ? c0 + n : c1 - n;
+    std::int32_t lo = c0, hi = c1;
+    if (runs) {
+      const std::int64_t dy = std::int64_t{row} * CELL + CELL / 2 - target.y;
+      const std::int64_t rest = reach2 - dy * dy;
+      if (rest < 0) continue;
+      const auto m = static_cast<std::int64_t>(fixed::isqrt(rest));
+      // Centres col * CELL + CELL / 2 within m of target.x.
+      lo = static_cast<std::int32_t>(
+          std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL)));
+      hi = static_cast<std::int32_t>(
+          std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)));
+    }
+    for (std::int32_t n = 0; n <= hi - lo; ++n) {
+      const std::int32_t col = left_half ? lo + n : hi - n;
       const Vec2 centre{col * CELL + CELL / 2, row * CELL + CELL / 2};
-      if (move16402::saturating_len2(centre.sub(target)) > reach2) continue;
+      if (!runs && move16402::saturating_len2(centre.sub(target)) > reach2) continue;
       const std::size_t i = at(terrain.width, col, row);
       int category = 2;
       if (water_demoted && terrain.water.at(i))
