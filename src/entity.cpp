@@ -246,25 +246,29 @@ void SpatialHash::relocate(std::uint32_t row, std::uint32_t from, std::uint32_t 
   }
 }
 
+SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
+  // The bounding box saturates at the 32-bit limits.
+  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
+  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
+  return {clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell)),
+          clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell)),
+          clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell)),
+          clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell))};
+}
+
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
                                     std::int32_t r, std::vector<std::uint32_t>& out) const {
   out.clear();
   if (starts.size() < 2) return;
   r = std::max(r, std::int32_t{0});
   const std::int64_t r2 = std::int64_t{r} * r;
-  // The bounding box saturates at the 32-bit limits.
-  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
-  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
-  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
-  const std::int32_t col_lo = clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell));
-  const std::int32_t col_hi = clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell));
-  const std::int32_t row_lo = clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell));
-  const std::int32_t row_hi = clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell));
+  const Range q = range_of(x, y, r);
   const Vec2 c{x, y};
-  for (std::int32_t row = row_lo; row <= row_hi; ++row) {
+  for (std::int32_t row = q.row_lo; row <= q.row_hi; ++row) {
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
-    const std::uint32_t from = starts[base + col_lo];
-    const std::uint32_t to = starts[base + col_hi + 1];
+    const std::uint32_t from = starts[base + q.col_lo];
+    const std::uint32_t to = starts[base + q.col_hi + 1];
     for (std::uint32_t k = from; k < to; ++k) {
       const std::uint32_t idx = items[k];
       require(idx < points.size(), "spatial hash entry beyond the positions");

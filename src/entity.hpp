@@ -491,6 +491,11 @@ class SpatialHash {
   // negative r counts as 0), in strictly ascending order. `out` is cleared first.
   void neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
                          std::int32_t r, std::vector<std::uint32_t>& out) const;
+  // The buckets a query of radius r (at least 0) around (x, y) reads: columns and rows, inclusive.
+  struct Range {
+    std::int32_t col_lo, col_hi, row_lo, row_hi;
+  };
+  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const;
 
  private:
   std::int32_t clamp_col(std::int64_t v) const;
