@@ -162,20 +162,45 @@ void SpatialHash::rebuild(const Entities& e) {
   require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size(),
           "entity columns shorter than alive");
   require(starts.size() >= 1, "spatial hash without buckets");
-  std::fill(starts.begin(), starts.end(), 0);
-  max_radius = 0;
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
   require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
-  // Each live row's bucket, worked out once for both passes.
-  bucket_of_row_.resize(n);
+  // The rows whose bucket differs from the last rebuild's; most ticks move few units across a
+  // bucket edge, so these are patched in place and the grid is refilled only when many change.
+  constexpr std::size_t PATCH_LIMIT = 24;
+  moved_.clear();
+  max_radius = 0;
+  const std::size_t known = std::min(n, bucket_of_row_.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t b = NOT_FILED;
+    if (e.alive[i]) {
+      b = bucket_of(e.pos[i].x, e.pos[i].y);
+      require(b < buckets, "bucket beyond the grid");
+      max_radius = std::max(max_radius, e.radius[i]);
+    }
+    const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
+    if (b != was && moved_.size() <= PATCH_LIMIT)
+      moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+  }
+  for (std::size_t i = n; i < bucket_of_row_.size() && moved_.size() <= PATCH_LIMIT; ++i)
+    if (bucket_of_row_[i] != NOT_FILED)
+      moved_.push_back({static_cast<std::uint32_t>(i), bucket_of_row_[i], NOT_FILED});
+  if (moved_.empty() && bucket_of_row_.size() == n) return;
+  if (moved_.size() <= PATCH_LIMIT) {
+    bucket_of_row_.resize(n, NOT_FILED);
+    for (const Move& m : moved_) {
+      relocate(m.row, m.from, m.to);
+      bucket_of_row_[m.row] = m.to;
+    }
+    return;
+  }
+  std::fill(starts.begin(), starts.end(), 0);
+  bucket_of_row_.assign(n, NOT_FILED);
   for (std::size_t i = 0; i < n; ++i) {
     if (!e.alive[i]) continue;
     const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
-    require(b < buckets, "bucket beyond the grid");
     bucket_of_row_[i] = b;
     ++starts[b + 1];
-    max_radius = std::max(max_radius, e.radius[i]);
   }
   // Counts and sums stay at or below the row count, which fits 32 bits.
   for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
@@ -187,25 +212,63 @@ void SpatialHash::rebuild(const Entities& e) {
   }
 }
 
+// Takes `row` out of bucket `from` and files it in bucket `to` at its place in ascending order;
+// either may be NOT_FILED. Only the items and offsets between the two buckets shift.
+void SpatialHash::relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to) {
+  const std::size_t buckets = starts.size() - 1;
+  // Where `row` sits in bucket b, or where it would go.
+  const auto place = [&](std::uint32_t b) {
+    const auto lo = items.begin() + starts[b], hi = items.begin() + starts[b + 1];
+    return static_cast<std::size_t>(std::lower_bound(lo, hi, row) - items.begin());
+  };
+  if (from == NOT_FILED) {
+    const std::size_t q = place(to);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(q), row);
+    for (std::size_t j = std::size_t{to} + 1; j <= buckets; ++j) ++starts[j];
+    return;
+  }
+  const std::size_t p = place(from);
+  require(p < items.size() && items[p] == row, "a filed row missing from its bucket");
+  if (to == NOT_FILED) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(p));
+    for (std::size_t j = std::size_t{from} + 1; j <= buckets; ++j) --starts[j];
+    return;
+  }
+  const std::size_t q = place(to);
+  const auto at = [&](std::size_t k) { return items.begin() + static_cast<std::ptrdiff_t>(k); };
+  if (from < to) {
+    // The row leaves before the buckets between, which move down one place.
+    std::rotate(at(p), at(p + 1), at(q));
+    for (std::size_t j = std::size_t{from} + 1; j <= to; ++j) --starts[j];
+  } else {
+    std::rotate(at(q), at(p), at(p + 1));
+    for (std::size_t j = std::size_t{to} + 1; j <= from; ++j) ++starts[j];
+  }
+}
+
+SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
+  // The bounding box saturates at the 32-bit limits.
+  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
+  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
+  return {clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell)),
+          clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell)),
+          clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell)),
+          clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell))};
+}
+
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
                                     std::int32_t r, std::vector<std::uint32_t>& out) const {
   out.clear();
   if (starts.size() < 2) return;
   r = std::max(r, std::int32_t{0});
   const std::int64_t r2 = std::int64_t{r} * r;
-  // The bounding box saturates at the 32-bit limits.
-  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
-  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
-  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
-  const std::int32_t col_lo = clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell));
-  const std::int32_t col_hi = clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell));
-  const std::int32_t row_lo = clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell));
-  const std::int32_t row_hi = clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell));
+  const Range q = range_of(x, y, r);
   const Vec2 c{x, y};
-  for (std::int32_t row = row_lo; row <= row_hi; ++row) {
+  for (std::int32_t row = q.row_lo; row <= q.row_hi; ++row) {
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
-    const std::uint32_t from = starts[base + col_lo];
-    const std::uint32_t to = starts[base + col_hi + 1];
+    const std::uint32_t from = starts[base + q.col_lo];
+    const std::uint32_t to = starts[base + q.col_hi + 1];
     for (std::uint32_t k = from; k < to; ++k) {
       const std::uint32_t idx = items[k];
       require(idx < points.size(), "spatial hash entry beyond the positions");

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -490,13 +491,26 @@ class SpatialHash {
   // negative r counts as 0), in strictly ascending order. `out` is cleared first.
   void neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
                          std::int32_t r, std::vector<std::uint32_t>& out) const;
+  // The buckets a query of radius r (at least 0) around (x, y) reads: columns and rows, inclusive.
+  struct Range {
+    std::int32_t col_lo, col_hi, row_lo, row_hi;
+  };
+  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const;
 
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
+  static constexpr std::uint32_t NOT_FILED = std::numeric_limits<std::uint32_t>::max();
+  struct Move {
+    std::uint32_t row, from, to;
+  };
+  void relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to);
+  // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
+  // the rows that changed.
+  std::vector<std::uint32_t> bucket_of_row_;
   // Scratch of rebuild, kept for its capacity.
   std::vector<std::uint32_t> cursor_;
-  std::vector<std::uint32_t> bucket_of_row_;
+  std::vector<Move> moved_;
 };
 
 }  // namespace skirmosim::entity

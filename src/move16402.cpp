@@ -75,30 +75,51 @@ Index Index::covering(std::int32_t cell_cols, std::int32_t cell_rows) {
   return out;
 }
 
+namespace {
+
+Index::Spans spans_of(const Body& b, std::int32_t cols, std::int32_t rows) {
+  const std::int32_t g = index_radius(b);
+  const Span bx = buckets(b.start.x, g, cols), by = buckets(b.start.y, g, rows);
+  return {bx.lo, bx.hi, by.lo, by.hi};
+}
+
+// A hit's place in the query order: lowest shared bucket (column first), creation order, index.
+struct Hit {
+  std::uint64_t bucket, seq;
+  bool operator<(const Hit& o) const {
+    return bucket != o.bucket ? bucket < o.bucket : seq < o.seq;
+  }
+};
+
+}  // namespace
+
 void Index::file(std::span<const Body> bodies) {
   const std::size_t buckets_n =
       static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
-  first.assign(buckets_n + 1, 0);
-  filed.clear();
+  require(bodies.size() < NO_NODE, "more bodies than the index counts");
+  if (head.size() != buckets_n) {
+    head.assign(buckets_n, NO_NODE);
+  } else {
+    for (const Node& n : nodes) head[n.bucket] = NO_NODE;
+  }
+  nodes.clear();
   filed_bodies = 0;
-  const auto each = [&](auto&& f) {
-    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
-      const Body& b = bodies[i];
-      if (b.radius <= 0) continue;
-      const std::int32_t g = index_radius(b);
-      const Span bx = buckets(b.start.x, g, cols), by = buckets(b.start.y, g, rows);
-      for (std::int32_t y = by.lo; y <= by.hi; ++y)
-        for (std::int32_t x = bx.lo; x <= bx.hi; ++x)
-          f(static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
-                static_cast<std::size_t>(x),
-            i);
-    }
-  };
-  each([&](std::size_t k, std::uint32_t) { ++first[k + 1]; });
-  for (std::size_t k = 0; k < buckets_n; ++k) first[k + 1] += first[k];
-  filed.resize(first[buckets_n]);
-  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-  each([&](std::size_t k, std::uint32_t i) { filed[next[k]++] = i; });
+  spans.assign(bodies.size(), Spans{});
+  for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+    const Body& b = bodies[i];
+    if (b.radius <= 0) continue;
+    const Spans sp = spans_of(b, cols, rows);
+    spans[i] = sp;
+    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y)
+      for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x) {
+        const auto k = static_cast<std::uint32_t>(static_cast<std::size_t>(y) *
+                                                      static_cast<std::size_t>(cols) +
+                                                  static_cast<std::size_t>(x));
+        nodes.push_back({i, k, head[k]});
+        head[k] = static_cast<std::uint32_t>(nodes.size() - 1);
+      }
+  }
+  require(nodes.size() < NO_NODE, "more index entries than the index counts");
   filed_bodies = bodies.size();
 }
 
@@ -107,17 +128,26 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
   out.clear();
   const Span qx = buckets(c.x, r, cols), qy = buckets(c.y, r, rows);
   if (qx.lo > qx.hi || qy.lo > qy.hi) return;
-  // The lowest bucket the body shares with the query, or none.
-  auto shared = [&](const Body& b) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
-    const std::int32_t g = index_radius(b);
-    const Span bx = buckets(b.start.x, g, cols), by = buckets(b.start.y, g, rows);
-    const std::int32_t kx = std::max(qx.lo, bx.lo), ky = std::max(qy.lo, by.lo);
-    if (kx > std::min(qx.hi, bx.hi) || ky > std::min(qy.hi, by.hi)) return std::nullopt;
-    return std::pair{kx, ky};
-  };
   const auto near = [&](const Body& b) {
     const std::int64_t reach = std::int64_t{r} + b.radius;
     return saturating_len2(b.pos.sub(c)) < reach * reach;
+  };
+  // The hits with their sort keys; a few dozen at most in a battle, so they stay on the stack.
+  constexpr std::size_t ON_STACK = 64;
+  Hit small[ON_STACK];
+  std::vector<Hit> many;
+  std::size_t count = 0;
+  const auto keep = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    const Hit h{
+        (std::uint64_t{static_cast<std::uint32_t>(kx)} << 32) | static_cast<std::uint32_t>(ky),
+        (std::uint64_t{bodies[i].seq} << 32) | i};
+    if (count < ON_STACK) {
+      small[count] = h;
+    } else {
+      if (count == ON_STACK) many.assign(small, small + ON_STACK);
+      many.push_back(h);
+    }
+    ++count;
   };
   if (filed_bodies != 0 && filed_bodies == bodies.size()) {
     // Each body is taken in the lowest bucket it shares with the query, so once.
@@ -125,31 +155,35 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
       for (std::int32_t x = qx.lo; x <= qx.hi; ++x) {
         const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
                               static_cast<std::size_t>(x);
-        for (std::uint32_t n = first[k]; n < first[k + 1]; ++n) {
-          const std::uint32_t i = filed[n];
-          const Body& b = bodies[i];
-          const auto at = shared(b);
-          if (at && at->first == x && at->second == y && near(b)) out.push_back(i);
+        for (std::uint32_t n = head[k]; n != NO_NODE; n = nodes[n].next) {
+          const std::uint32_t i = nodes[n].body;
+          const Spans& sp = spans[i];
+          if (std::max(qx.lo, sp.x_lo) == x && std::max(qy.lo, sp.y_lo) == y && near(bodies[i]))
+            keep(i, x, y);
         }
       }
   } else {
     for (std::uint32_t i = 0; i < bodies.size(); ++i) {
       const Body& b = bodies[i];
-      if (b.radius > 0 && near(b) && shared(b)) out.push_back(i);
+      if (b.radius <= 0 || !near(b)) continue;
+      const Spans sp = spans_of(b, cols, rows);
+      const std::int32_t kx = std::max(qx.lo, sp.x_lo), ky = std::max(qy.lo, sp.y_lo);
+      if (kx <= std::min(qx.hi, sp.x_hi) && ky <= std::min(qy.hi, sp.y_hi)) keep(i, kx, ky);
     }
   }
-  // A stable insertion sort: the hits are few, and it needs no buffer.
-  const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    const auto ka = *shared(bodies[a]), kb = *shared(bodies[b]);
-    if (ka != kb) return ka < kb;
-    return bodies[a].seq < bodies[b].seq;
-  };
-  for (std::size_t k = 1; k < out.size(); ++k) {
-    const std::uint32_t v = out[k];
-    std::size_t j = k;
-    for (; j > 0 && before(v, out[j - 1]); --j) out[j] = out[j - 1];
-    out[j] = v;
+  Hit* hits = count <= ON_STACK ? small : many.data();
+  if (count <= ON_STACK) {
+    for (std::size_t k = 1; k < count; ++k) {
+      const Hit v = hits[k];
+      std::size_t j = k;
+      for (; j > 0 && v < hits[j - 1]; --j) hits[j] = hits[j - 1];
+      hits[j] = v;
+    }
+  } else {
+    std::sort(hits, hits + count);
   }
+  out.resize(count);
+  for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<std::uint32_t>(hits[k].seq);
 }
 
 std::int32_t normalize_to(Vec2& v, std::int32_t len) {

@@ -53,10 +53,20 @@ struct Contact {
 struct Index {
   std::int32_t cols = 0;
   std::int32_t rows = 0;
-  // Once `file` has run over a board, each bucket's bodies in ascending index, bucket b's
-  // being filed[first[b] .. first[b + 1]); a query then reads only its own buckets.
-  std::vector<std::uint32_t> first;
-  std::vector<std::uint32_t> filed;
+  // The bucket range of a body's index circle on each axis; lo > hi: filed nowhere.
+  struct Spans {
+    std::int32_t x_lo = 0, x_hi = -1, y_lo = 0, y_hi = -1;
+  };
+  static constexpr std::uint32_t NO_NODE = 0xffffffffu;
+  struct Node {
+    std::uint32_t body, bucket, next;
+  };
+  // Once `file` has run over a board: each body's spans, and each bucket's bodies as a chain of
+  // nodes from head[b] (NO_NODE: empty; only the buckets of the last filing are ever set), so
+  // that filing costs what the bodies cover and a query reads only its own buckets.
+  std::vector<Spans> spans;
+  std::vector<std::uint32_t> head;
+  std::vector<Node> nodes;
   std::size_t filed_bodies = 0;
 
   // Sized to cover a grid of cells.

@@ -172,17 +172,82 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   std::optional<std::pair<std::int32_t, std::int32_t>> best;
   int best_category = 0;
   std::int32_t best_d2 = 0;
+  // Within a reach whose square does not saturate, each row's cells in reach form one run of
+  // columns, found from the row's offset alone; a longer reach tests every cell.
+  const bool runs = std::abs(std::int64_t{reach}) <= move16402::SAT_COMPONENT;
+  const auto floor_div = [](std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  };
+  // The run of the row's columns in reach, or lo > hi.
+  const auto run_of = [&](std::int32_t row) -> std::pair<std::int32_t, std::int32_t> {
+    if (!runs) return {c0, c1};
+    const std::int64_t dy = std::int64_t{row} * CELL + CELL / 2 - target.y;
+    const std::int64_t rest = reach2 - dy * dy;
+    if (rest < 0) return {1, 0};
+    const auto m = static_cast<std::int64_t>(fixed::isqrt(rest));
+    // Centres col * CELL + CELL / 2 within m of target.x.
+    return {static_cast<std::int32_t>(
+                std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL))),
+            static_cast<std::int32_t>(
+                std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
+  };
+  const auto category_of = [&](std::size_t i) {
+    if (water_demoted && terrain.water.at(i)) return 1;
+    if (avoid_buildings && occlusion[i] >= building_price) return 1;
+    return 2;
+  };
+  // A full-category cell beats every demoted one, and within a row the distance to the mover
+  // grows with the column's distance from it: each row needs only its full cell nearest the
+  // mover, the scan order breaking ties. This holds while no distance to the mover saturates.
+  const auto far = [](std::int64_t a, std::int64_t b) {
+    return std::max(std::abs(a), std::abs(b));
+  };
+  const std::int64_t span_x = far(std::int64_t{c0} * CELL + CELL / 2 - mover.x,
+                                  std::int64_t{c1} * CELL + CELL / 2 - mover.x);
+  const std::int64_t span_y = far(std::int64_t{r0} * CELL + CELL / 2 - mover.y,
+                                  std::int64_t{r1} * CELL + CELL / 2 - mover.y);
+  constexpr std::int64_t UNSATURATED = 32000;  // two squares of it stay below the i32 maximum
+  if (runs && span_x <= UNSATURATED && span_y <= UNSATURATED) {
+    const std::int32_t nearest = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        floor_div(std::int64_t{mover.x} - CELL / 2, CELL), std::int64_t{c0} - 1, std::int64_t{c1}));
+    for (std::int32_t row = r0; row <= r1; ++row) {
+      const auto [lo, hi] = run_of(row);
+      if (lo > hi) continue;
+      // Columns outward from the mover: left at or below it, right above it.
+      std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
+      if (nearest >= hi) right = hi + 1;
+      const std::int32_t cy = row * CELL + CELL / 2;
+      while (left >= lo || right <= hi) {
+        bool take_left;
+        if (left < lo) {
+          take_left = false;
+        } else if (right > hi) {
+          take_left = true;
+        } else {
+          const std::int32_t dl = mover.x - (left * CELL + CELL / 2);
+          const std::int32_t dr = right * CELL + CELL / 2 - mover.x;
+          take_left = dl < dr || (dl == dr && left_half);
+        }
+        const std::int32_t col = take_left ? left-- : right++;
+        if (category_of(at(terrain.width, col, row)) != 2) continue;
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
+        if (!best || d2 < best_d2) {
+          best = std::pair{col, row};
+          best_d2 = d2;
+        }
+        break;
+      }
+    }
+    if (best) return best;
+  }
   for (std::int32_t row = r0; row <= r1; ++row) {
-    for (std::int32_t n = 0; n <= c1 - c0; ++n) {
-      const std::int32_t col = left_half ? c0 + n : c1 - n;
+    const auto [lo, hi] = run_of(row);
+    for (std::int32_t n = 0; n <= hi - lo; ++n) {
+      const std::int32_t col = left_half ? lo + n : hi - n;
       const Vec2 centre{col * CELL + CELL / 2, row * CELL + CELL / 2};
-      if (move16402::saturating_len2(centre.sub(target)) > reach2) continue;
-      const std::size_t i = at(terrain.width, col, row);
-      int category = 2;
-      if (water_demoted && terrain.water.at(i))
-        category = 1;
-      else if (avoid_buildings && occlusion[i] >= building_price)
-        category = 1;
+      if (!runs && move16402::saturating_len2(centre.sub(target)) > reach2) continue;
+      const int category = category_of(at(terrain.width, col, row));
       const std::int32_t d2 = move16402::saturating_len2(centre.sub(mover));
       if (!best || category > best_category || (category == best_category && d2 < best_d2)) {
         best = std::pair{col, row};

@@ -1,6 +1,8 @@
 // The ranking key of candidates and the scan that picks the best one in sight.
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "fixed.hpp"
 #include "target.hpp"
@@ -52,6 +54,11 @@ bool passed_over(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c,
   }
   return false;
 }
+
+struct Near {
+  std::int64_t d2;
+  std::uint32_t index;
+};
 
 bool deprioritised(const TargetCtx& ctx, const CardDef& row, std::uint32_t c) {
   if (ctx.calib.deprioritized_target_buff == state::DeprioritizedTargetBuff::NotRead ||
@@ -109,12 +116,54 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                            std::max(0, k.extra_sight_range_to_building)),
                        ctx.hash.max_radius);
   if (k.scan_reach == state::ScanReach::Client15535PlusOwnRadius) r = add(r, e.radius[seeker]);
-  ctx.hash.neighbours_within(e.pos, e.pos[seeker].x, e.pos[seeker].y, r, buffer);
+  // The enemies alive in reach with their squared distances: the scan's candidates, since the
+  // others never pass can_target. They are taken nearest first, and the scan stops once no
+  // candidate left can rank above the best found; the winner is the least (deprioritised, key,
+  // index), which does not depend on the order they are taken in.
+  thread_local std::vector<Near> near;
+  near.clear();
+  buffer.clear();
+  const SpatialHash& hash = ctx.hash;
+  const Vec2 at = e.pos[seeker];
+  std::int64_t max_radius = std::numeric_limits<std::int64_t>::min();
+  if (hash.starts.size() >= 2) {
+    const std::int32_t reach = std::max(r, std::int32_t{0});
+    const std::int64_t r2 = std::int64_t{reach} * reach;
+    const SpatialHash::Range q = hash.range_of(at.x, at.y, reach);
+    for (std::int32_t y = q.row_lo; y <= q.row_hi; ++y) {
+      const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
+      const std::uint32_t to = hash.starts[base + q.col_hi + 1];
+      for (std::uint32_t n = hash.starts[base + q.col_lo]; n < to; ++n) {
+        const std::uint32_t c = hash.items[n];
+        require(c < e.pos.size(), "spatial hash entry beyond the positions");
+        if (!e.alive[c] || e.team[c] == e.team[seeker]) continue;
+        const std::int64_t d2 = e.pos[c].dist2(at);
+        if (d2 > r2) continue;
+        near.push_back({d2, c});
+        max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
+      }
+    }
+  }
+  const bool rooted = k.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius;
+  const bool less_radius = rooted && k.add_character_range_to_radius;
+  // No candidate at d2 or farther has a ranking distance below this.
+  const auto least_dist = [&](std::int64_t d2) {
+    if (!rooted) return d2;
+    const std::int64_t d = fixed::isqrt(d2);
+    return less_radius ? d - max_radius : d;
+  };
+  const auto farther = [](const Near& a, const Near& b) { return a.d2 > b.d2; };
+  std::make_heap(near.begin(), near.end(), farther);
   const bool chase_law = k.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000;
   std::optional<std::uint32_t> best;
   bool best_low = false;
   RankKey best_key{};
-  for (std::uint32_t c : buffer) {
+  while (!near.empty()) {
+    std::pop_heap(near.begin(), near.end(), farther);
+    const Near next = near.back();
+    near.pop_back();
+    if (best && !best_low && least_dist(next.d2) > std::get<0>(best_key)) break;
+    const std::uint32_t c = next.index;
     if (!can_target(ctx, seeker, c, false)) continue;
     if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) continue;
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
@@ -128,7 +177,8 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
       continue;
     const bool low = deprioritised(ctx, row, c);
     const RankKey kc = key(ctx, seeker, c);
-    if (!best || (!low && best_low) || (low == best_low && kc < best_key)) {
+    if (!best || (!low && best_low) ||
+        (low == best_low && (kc < best_key || (kc == best_key && c < *best)))) {
       best = c;
       best_low = low;
       best_key = kc;

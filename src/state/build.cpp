@@ -8,6 +8,7 @@
 #include "debug.hpp"
 #include "embedded.hpp"
 #include "state/catalogue.hpp"
+#include "state/ledger/calib_tree.hpp"
 
 namespace skirmosim::state {
 
@@ -109,9 +110,10 @@ Result<std::array<std::array<std::uint8_t, 3>, 2>> checked_slots(
 Result<std::optional<Calib>> overridden_calib(
     Battle& b, const std::vector<std::pair<std::string, std::string>>& given) {
   if (given.empty()) return std::optional<Calib>();
-  auto parsed = json::parse(embedded::calibration_json());
-  if (!parsed.ok()) return err("the compiled-in ledger: " + parsed.error());
-  json::Value ledger = std::move(parsed).value();
+  // The compiled-in ledger is parsed once per process; each object overrides a copy.
+  static const Result<json::Value> shipped = json::parse(embedded::calibration_json());
+  if (!shipped.ok()) return err("the compiled-in ledger: " + shipped.error());
+  json::Value ledger = shipped.value();
   for (const auto& [key, text] : given) {
     const std::size_t dot = key.find('.');
     if (dot == std::string::npos) return err(quoted(key) + ": an override is named `section.KEY`");
@@ -130,7 +132,7 @@ Result<std::optional<Calib>> overridden_calib(
     *value = v.value();
     b.overrides.insert_or_assign(key, std::move(v).value());
   }
-  auto calib = Calib::from_json(json::write(ledger));
+  auto calib = calib_from_tree(ledger);
   if (!calib.ok()) return err("the overridden ledger does not load: " + calib.error());
   return std::optional<Calib>(std::move(calib).value());
 }

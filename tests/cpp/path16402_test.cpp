@@ -237,6 +237,54 @@ TEST(Path16402, GoalCell) {
         << k.name;
 }
 
+// Random targets, reaches and boxes against a scan of every cell of the square around the
+// target, in the same order: the same goal, on the grid's edges too.
+TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
+  const Grid16402 grid = Grid16402::create(A(), shipped_costs());
+  const TerrainGrid& t = grid.terrain;
+  std::vector<std::int32_t> occ(grid.occlusion.size(), 0);
+  std::uint64_t seed = 99;
+  const auto below = [&](std::int64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (std::size_t i = 0; i < occ.size(); ++i) occ[i] = below(8) == 0 ? 50 : 0;
+  const auto whole_square =
+      [&](Vec2 mover, Vec2 target, std::int32_t reach, bool avoid,
+          bool demote) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
+    const std::int32_t k = reach / 500 + 1, tc = target.x / 500, tr = target.y / 500;
+    const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(t.width - 1, tc + k);
+    const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(t.height - 1, tr + k);
+    std::optional<std::pair<std::int32_t, std::int32_t>> best;
+    int best_cat = 0;
+    std::int64_t best_d2 = 0;
+    for (std::int32_t row = r0; row <= r1; ++row)
+      for (std::int32_t n = 0; n <= c1 - c0; ++n) {
+        const std::int32_t col = mover.x < 250 * t.width ? c0 + n : c1 - n;
+        const Vec2 c{col * 500 + 250, row * 500 + 250};
+        if (c.sub(target).len2() > std::int64_t{reach} * reach) continue;
+        const std::size_t i = static_cast<std::size_t>(row * t.width + col);
+        const int cat = (demote && t.water[i]) || (avoid && occ[i] >= 50) ? 1 : 2;
+        const std::int64_t d2 = c.sub(mover).len2();
+        if (!best || cat > best_cat || (cat == best_cat && d2 < best_d2)) {
+          best = std::pair{col, row};
+          best_cat = cat;
+          best_d2 = d2;
+        }
+      }
+    return best;
+  };
+  for (int q = 0; q < 3000; ++q) {
+    const Vec2 mover{below(19000) - 500, below(33000) - 500};
+    const Vec2 target{below(20000) - 1000, below(34000) - 1000};
+    const std::int32_t reach = q % 10 == 0 ? below(600) : below(7000);
+    const bool avoid = below(2) == 0, demote = below(2) == 0;
+    ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, demote),
+              whole_square(mover, target, reach, avoid, demote))
+        << q;
+  }
+}
+
 TEST(Path16402, ReplanTest) {
   const std::vector<std::int32_t> prev = {0, 50, 0, 50};
   const std::vector<std::int32_t> now = {50, 50, 0, 0};

@@ -175,3 +175,37 @@ TEST(SpatialHash, ExactlyTwentyAndTwentyOneHits) {
 }
 
 }  // namespace
+
+// A hash rebuilt tick after tick while a few entities cross bucket edges, die and are born
+// (patched in place) holds exactly what a hash built once from the same board holds.
+TEST(SpatialHash, PatchedRebuildsMatchAFreshOne) {
+  Rng rng = Rng::seeded(77);
+  Board b;
+  for (int k = 0; k < 60; ++k)
+    b.add({static_cast<std::int32_t>(rng.below(W)), static_cast<std::int32_t>(rng.below(H))});
+  b.hash.rebuild(b.e);
+  for (int tick = 0; tick < 400; ++tick) {
+    // From none to well past the number patched in place.
+    const int changes = tick % 40;
+    for (int k = 0; k < changes; ++k) {
+      const std::uint32_t i = rng.below(static_cast<std::uint32_t>(b.e.pos.size()));
+      switch (rng.below(4)) {
+        case 0:
+          if (b.e.alive[i]) b.e.despawn(b.e.id_of(i));
+          break;
+        case 1:
+          b.add({static_cast<std::int32_t>(rng.below(W)), static_cast<std::int32_t>(rng.below(H))});
+          break;
+        default:  // a step of up to a bucket and a half, sometimes off the grid
+          b.e.pos[i].x += static_cast<std::int32_t>(rng.below(54001)) - 27000;
+          b.e.pos[i].y += static_cast<std::int32_t>(rng.below(54001)) - 27000;
+      }
+    }
+    b.hash.rebuild(b.e);
+    SpatialHash fresh(W, H, CELL);
+    fresh.rebuild(b.e);
+    ASSERT_EQ(b.hash.starts, fresh.starts) << tick;
+    ASSERT_EQ(b.hash.items, fresh.items) << tick;
+    ASSERT_EQ(b.hash.max_radius, fresh.max_radius) << tick;
+  }
+}

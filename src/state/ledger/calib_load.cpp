@@ -6,6 +6,7 @@
 #include "fixed.hpp"
 #include "json/reader.hpp"
 #include "state/ledger/calib.hpp"
+#include "state/ledger/calib_tree.hpp"
 #include "state/ledger/globals.hpp"
 
 namespace skirmosim::state {
@@ -366,8 +367,10 @@ void read_values(Reads& r, Calib& c) {
 Result<Calib> Calib::from_json(std::string_view text) {
   auto parsed = json::parse(text);
   if (!parsed.ok()) return err("calibration.json: " + parsed.error());
-  const json::Value& root = *parsed;
+  return calib_from_tree(*parsed);
+}
 
+Result<Calib> calib_from_tree(const json::Value& root) {
   Calib c;
   Reads r(root);
   r.into(c.push_model,

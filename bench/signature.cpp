@@ -1,0 +1,234 @@
+// The bench signature: a fixed set of battles (fighting crowds, walkers, random matches over the
+// roster, plain and in evolved and hero forms), stepped to their ends on one core. Prints ticks
+// per second of each set and one digest over the final state hashes; with --check <digest> it
+// exits non-zero when the digest differs (the speed is reported, never judged).
+//   bench_signature [--check DIGEST] [--only NAME]
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine_support.hpp"
+#include "fault.hpp"
+#include "state/engine.hpp"
+#include "state/snapshot/state_hash.hpp"
+
+namespace {
+
+using namespace skirmosim;
+using namespace skirmosim::state;
+
+// splitmix64: the bench's own stream, the same on every platform.
+struct Stream {
+  std::uint64_t s;
+  std::uint64_t next() {
+    std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+  std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(next() % n); }
+  bool coin() { return (next() >> 63) != 0; }
+};
+
+std::int64_t id_of(const Battle& b, const char* name) {
+  for (std::size_t id = 0; id < b.catalogue_rows.size(); ++id)
+    if (b.cards->row(b.catalogue_rows[id]).name == name) return static_cast<std::int64_t>(id);
+  fault("a signature card is not in the catalogue");
+}
+
+Battle roster() { return build_battle(engine_test::build_args(std::nullopt)).battle.value(); }
+
+constexpr std::int32_t W = 324000, H = 576000;
+
+// n Knights in two facing rows, both sides in the blue half.
+Battle fighters(std::size_t n) {
+  Battle b = roster();
+  const std::int64_t knight = id_of(b, "Knight");
+  ResetArgs r = engine_test::same_decks(5, {knight, knight, knight, knight});
+  r.start_tick = 100;
+  const std::int32_t per_row = 16;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto i = static_cast<std::int32_t>(k / 2);
+    const std::int32_t x = 13500 + (i % per_row) * 19000;
+    const std::int32_t row = i / per_row;
+    const bool red = k % 2 == 1;
+    const std::int32_t y = red ? 200000 + row * 14000 : 160000 - row * 14000;
+    r.spawns.emplace_back(red ? 1 : 0, knight, x, y, -1);
+  }
+  if (const Status st = reset(b, r); !st.ok()) {
+    std::fprintf(stderr, "%s\n", st.error().c_str());
+    fault("the fighting signature battle does not reset");
+  }
+  return b;
+}
+
+// n Knights, half a side, over the three lanes of their own half, walking from the first tick.
+Battle walkers(std::size_t n) {
+  Battle b = roster();
+  const std::int64_t knight = id_of(b, "Knight");
+  ResetArgs r = engine_test::same_decks(3, {knight, knight, knight, knight});
+  r.start_tick = 100;
+  const std::int32_t lanes[3] = {63000, 162000, 261000};
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = k / 2;
+    const std::int32_t x = lanes[i % 3] + static_cast<std::int32_t>((i / 3) % 3) * 12000 - 12000;
+    const std::int32_t y = 140000 + static_cast<std::int32_t>(i / 9) * 20000;
+    const bool red = k % 2 == 1;
+    r.spawns.emplace_back(red ? 1 : 0, knight, red ? W - x : x, red ? H - y : y, -1);
+  }
+  if (!reset(b, r).ok()) fault("the walking signature battle does not reset");
+  return b;
+}
+
+// At most one command a side, each judged playable on the board as it stands.
+std::vector<HostCommand> legal_plays(const Battle& b, Stream& rng) {
+  std::vector<HostCommand> out;
+  for (std::int64_t team = 0; team < 2; ++team) {
+    if (rng.coin()) continue;
+    std::vector<std::int64_t> presses;
+    for (std::int64_t slot = 4; slot <= 6; ++slot)
+      if (check_command(*b.state, team, slot, 0, 0) == 0) presses.push_back(slot);
+    if (!presses.empty() && rng.coin()) {
+      out.push_back(
+          {team,
+           presses[static_cast<std::size_t>(rng.below(static_cast<std::int64_t>(presses.size())))],
+           0, 0});
+      continue;
+    }
+    for (int k = 0; k < 6; ++k) {
+      const HostCommand c{team, rng.below(4), static_cast<std::int32_t>(rng.below(W)),
+                          static_cast<std::int32_t>(rng.below(H))};
+      if (check_command(*b.state, c.team, c.slot, c.x, c.y) == 0) {
+        out.push_back(c);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+constexpr std::uint32_t MATCH_CAP = 9000;  // ticks: a match runs out well before
+
+// A random match: random decks over the roster (or the given deck and forms on both sides),
+// random legal plays every 30 ticks to the end.
+Battle match(std::uint64_t seed, const std::vector<const char*>& deck,
+             const std::vector<std::uint8_t>& forms) {
+  Battle b = roster();
+  Stream rng{seed};
+  ResetArgs r;
+  r.seed = seed;
+  r.shuffle = 1;
+  r.start_tick = 100;
+  if (deck.empty()) {
+    const auto n = static_cast<std::int64_t>(b.catalogue_rows.size());
+    for (int side = 0; side < 2; ++side) {
+      std::vector<std::int64_t> d;
+      while (d.size() < 8) {
+        const std::int64_t id = rng.below(n);
+        if (std::find(d.begin(), d.end(), id) == d.end()) d.push_back(id);
+      }
+      r.decks.push_back(d);
+    }
+  } else {
+    std::vector<std::int64_t> d;
+    for (const char* name : deck) d.push_back(id_of(b, name));
+    r.decks = {d, d};
+    r.forms = std::vector<std::vector<std::uint8_t>>{forms, forms};
+  }
+  if (!reset(b, r).ok()) fault("a random signature match does not reset");
+  while (!b.state->outcome && b.state->tick < MATCH_CAP) {
+    const auto plays = legal_plays(b, rng);
+    if (!step(b, plays, 30).rows.ok()) fault("a signature step is refused");
+  }
+  return b;
+}
+
+struct Set {
+  const char* name;
+  std::uint64_t ticks = 0;
+  double seconds = 0;
+};
+
+double cpu_now() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::uint64_t mix(std::uint64_t digest, std::uint64_t h) {
+  return (digest ^ h) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* check = nullptr;
+  const char* only = nullptr;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--check") == 0 && k + 1 < argc) {
+      check = argv[++k];
+    } else if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) {
+      only = argv[++k];
+    } else {
+      std::fprintf(stderr, "usage: %s [--check DIGEST] [--only NAME]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  std::vector<Set> sets;
+  const auto run = [&](const char* name, int rounds, auto&& make, std::uint32_t ticks) {
+    if (only && std::strcmp(only, name) != 0) return;
+    Set set{name};
+    for (int k = 0; k < rounds; ++k) {
+      Battle b = make(k);
+      const std::uint32_t t0 = b.state->tick;
+      const double began = cpu_now();
+      if (ticks != 0 && !step(b, {}, ticks).rows.ok()) fault("a signature step is refused");
+      set.seconds += cpu_now() - began;
+      set.ticks += b.state->tick - t0;
+      digest = mix(digest, hash_state(*b.state, false));
+    }
+    sets.push_back(set);
+  };
+  run("idle", 1, [](int) { return fighters(0); }, 20000);
+  run("fight40", 4, [](int) { return fighters(40); }, 1500);
+  run("fight160", 1, [](int) { return fighters(160); }, 1500);
+  run("walk40", 40, [](int) { return walkers(40); }, 120);
+  // Whole matches: the time is taken around the match, plays included.
+  const auto matches = [&](const char* name, int rounds, const std::vector<const char*>& deck,
+                           const std::vector<std::uint8_t>& forms) {
+    if (only && std::strcmp(only, name) != 0) return;
+    Set set{name};
+    for (int k = 0; k < rounds; ++k) {
+      const double began = cpu_now();
+      Battle b = match(static_cast<std::uint64_t>(k) + 1, deck, forms);
+      set.seconds += cpu_now() - began;
+      set.ticks += b.state->tick - 100;
+      digest = mix(digest, hash_state(*b.state, false));
+    }
+    sets.push_back(set);
+  };
+  matches("roster", 12, {}, {});
+  matches(
+      "forms", 4,
+      {"Barbarians", "Valkyrie", "Skeletons", "BattleRam", "Wizard", "Giant", "Bowler", "Balloon"},
+      {1, 1, 1, 1, 2, 2, 2, 0});
+  for (const Set& s : sets)
+    std::printf("%10s: %10.0f ticks/s  %8.2f us/tick  (%llu ticks, %.3f s CPU)\n", s.name,
+                static_cast<double>(s.ticks) / s.seconds,
+                s.seconds * 1e6 / static_cast<double>(s.ticks),
+                static_cast<unsigned long long>(s.ticks), s.seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+  std::printf("digest: %s\n", text);
+  if (check && std::strcmp(check, text) != 0) {
+    std::fprintf(stderr, "the signature digest %s differs from %s\n", text, check);
+    return 1;
+  }
+  return 0;
+}
