@@ -117,7 +117,7 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
   };
   const auto near = [&](const Body& b) {
     const std::int64_t reach = std::int64_t{r} + b.radius;
-    return saturating_len2(b.pos.sub(c)) < reach * reach;
+    return saturating_len2(b.pos.sub(c)) < i128{reach} * reach;
   };
   if (filed_bodies != 0 && filed_bodies == bodies.size()) {
     // Each body is taken in the lowest bucket it shares with the query, so once.
@@ -242,7 +242,7 @@ Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::in
   // One axis: the neighbour cell a step would enter stops it at the edge of its own cell.
   auto axis = [](std::int32_t p, std::int32_t s, std::int32_t cell, auto blocked) {
     const std::int32_t low = cell * CELL, f = p - low;
-    if (s > 0 && add(f, s) > CELL - 1 && blocked(cell + 1)) return low + CELL - 1;
+    if (s > 0 && add(f, s) > CELL - 1 && blocked(cell + 1)) return add(low, CELL - 1);
     if (s < 0 && add(f, s) < 0 && blocked(cell - 1)) return low;
     return add(p, s);
   };

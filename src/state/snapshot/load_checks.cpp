@@ -1,10 +1,13 @@
 #include "state/snapshot/load_checks.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "spell/definitions.hpp"
 #include "state/mechanics/hero_shapes.hpp"
+#include "state/setup_check.hpp"
 #include "status.hpp"
 
 namespace skirmosim::state::snapshot {
@@ -187,6 +190,206 @@ Status check_references(const Snapshot& d, const card::CardDb& cards) {
       }() &&
       all(d.scheduled, [&](const Scheduled& s) { return r.scheduled_fits(s); });
   return ok ? Status{} : inconsistent();
+}
+
+}  // namespace skirmosim::state::snapshot
+
+namespace skirmosim::state::snapshot {
+
+namespace {
+
+std::string str(std::int64_t v) { return std::to_string(v); }
+
+Status refuse(const std::string& member, const std::string& why) {
+  return err("snapshot: " + member + " " + why);
+}
+
+// A refusal in another check's words.
+Status refuse_as(const std::string& member, const std::string& text) {
+  return err("snapshot: " + member + ": " + text);
+}
+
+std::string at(std::string_view member, std::size_t side) {
+  return std::string(member) + "[" + str(static_cast<std::int64_t>(side)) + "]";
+}
+
+std::string at(std::string_view member, std::size_t side, std::size_t k) {
+  return at(member, side) + "[" + str(static_cast<std::int64_t>(k)) + "]";
+}
+
+std::vector<std::uint16_t> sorted(std::vector<std::uint16_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+struct Triple {
+  std::uint16_t card, form;
+  std::uint8_t cycles;
+  bool operator==(const Triple&) const = default;
+};
+
+std::vector<Triple> counters(const std::vector<EvoCounter>& evo) {
+  std::vector<Triple> out;
+  for (const EvoCounter& e : evo) out.push_back({e.card, e.form, e.cycles});
+  return out;
+}
+
+// One side's deck, forms and levels as a reset builds them, and what they derive.
+Status check_side(const BattleState& s, std::size_t side) {
+  const BattleConfig& c = s.config;
+  const PlayerState& saved = s.players[side];
+  PlayerState built;
+  SetupWhere where;
+  auto rows = side_deck(c, side, built, &where);
+  if (!rows.ok()) {
+    std::string member;
+    switch (where.member) {
+      case SetupMember::Decks:
+        member = "decks";
+        break;
+      case SetupMember::Forms:
+        member = "forms";
+        break;
+      case SetupMember::Levels:
+        member = c.deck_levels[side].empty() ? "card_level" : "deck_levels";
+        break;
+    }
+    const bool per_entry = where.entry && member != "card_level";
+    return refuse_as(per_entry ? at(member, side, *where.entry) : at(member, side), rows.error());
+  }
+  // The level of the cards a deck level does not cover.
+  const card::CardDb& db = *c.cards;
+  for (std::uint16_t r : rows.value())
+    if (auto ok = db.check_levels(r, c.card_level[side]); !ok.ok())
+      return refuse_as(at("card_level", side), ok.error());
+  if (auto ok = check_tower_level(c.calib, db, c.tower_level[side]); !ok.ok())
+    return refuse_as(at("tower_level", side), ok.error());
+  const std::string player = at("players", side);
+  if (saved.heroes != built.heroes)
+    return refuse(player + ".heroes", "are not the heroes its deck and forms mark");
+  if (saved.champions != built.champions)
+    return refuse(player + ".champions", "are not the champions of its deck");
+  if (counters(saved.evo) != counters(built.evo))
+    return refuse(player + ".evo", "does not hold the evolution counters its deck and forms give");
+  std::vector<std::uint16_t> held(saved.queue.begin(), saved.queue.end());
+  for (std::uint16_t h : saved.hand)
+    if (h != card::NO_ROW) held.push_back(h);
+  if (sorted(held) != sorted(rows.value()))
+    return refuse(player + ".hand", "and queue do not hold the cards of its deck");
+  return {};
+}
+
+// Elixir between none and the most a side can hold, and a refill timer a tick can count down.
+Status check_elixir(const BattleState& s, std::size_t side) {
+  const Calib& c = s.config.calib;
+  const PlayerState& p = s.players[side];
+  const std::string player = at("players", side);
+  const fixed::i128 most = fixed::i128{std::max(c.max_mana, c.start_mana)} * s.mana_unit;
+  if (p.mana < 0 || p.mana > most)
+    return refuse(player + ".mana", str(p.mana) + " is not between 0 and " +
+                                        str(static_cast<std::int64_t>(most)) + " elixir units");
+  std::int64_t period = 0;
+  for (const std::int32_t ms : c.hand_refill_ms) period = std::max<std::int64_t>(period, ms);
+  const std::int64_t longest = period + std::max<std::int64_t>(c.tick_ms, 0);
+  if (p.refill_ms < 0 || p.refill_ms > longest)
+    return refuse(player + ".refill_ms",
+                  str(p.refill_ms) + " is not between 0 and " + str(longest) + " ms");
+  return {};
+}
+
+// Every live unit at a level its card has, crown towers at a tower level.
+Status check_board_levels(const BattleState& s) {
+  const card::CardDb& db = s.cards();
+  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
+  for (std::uint32_t i : s.ents.live_indices()) {
+    const EntityKind k = s.ents.kind[i];
+    const std::int32_t level = s.ents.level[i];
+    Status ok = k == EntityKind::KingTower || k == EntityKind::PrincessTower
+                    ? check_tower_level(s.config.calib, db, level)
+                    : db.check_levels_at(s.ents.card[i], level, visited);
+    if (!ok.ok()) return refuse_as("ents.level[" + str(i) + "]", ok.error());
+  }
+  for (std::size_t n = 0; n < s.spawn_queue.size(); ++n) {
+    const PendingSpawn& e = s.spawn_queue[n];
+    if (auto ok = db.check_levels_at(e.card, e.level, visited); !ok.ok())
+      return refuse_as("spawn_queue[" + str(static_cast<std::int64_t>(n)) + "].level", ok.error());
+  }
+  return {};
+}
+
+Status check_projectile_cards(const BattleState& s) {
+  const std::size_t rows = s.cards().rows.size();
+  for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
+    const Projectile& p = s.projectiles[n];
+    const std::string name = "projectiles[" + str(static_cast<std::int64_t>(n)) + "]";
+    if (p.firer_card && *p.firer_card >= rows)
+      return refuse(name + ".firer_card", str(*p.firer_card) + " is not a catalogue row");
+    if (p.release) {
+      if (p.release->first >= rows)
+        return refuse(name + ".release", str(p.release->first) + " is not a catalogue row");
+      if (auto ok = s.cards().check_levels(p.release->first, p.release->second); !ok.ok())
+        return refuse_as(name + ".release", ok.error());
+    }
+  }
+  return {};
+}
+
+// The clock and the command delays a step can still run on.
+Status check_clock(const BattleState& s) {
+  constexpr std::uint32_t LAST_TICK = std::numeric_limits<std::uint32_t>::max();
+  if (s.outcome) return {};
+  if (s.tick == LAST_TICK)
+    return refuse("tick", str(s.tick) + " is the last tick: an undecided battle cannot run on");
+  for (std::size_t side = 0; side < 2; ++side) {
+    const std::uint32_t delay = s.config.command_delay_ticks[side];
+    if (delay > LAST_TICK - s.tick)
+      return refuse(at("command_delay_ticks", side), str(delay) + " from tick " + str(s.tick) +
+                                                         " carries a play past the last tick");
+  }
+  return {};
+}
+
+}  // namespace
+
+Status check_rebuild_inputs(const Snapshot& d, const Arena& arena) {
+  const std::int32_t widest = std::max(arena.width, arena.height);
+  if (d.bucket_subtiles > widest)
+    return refuse("bucket_subtiles", str(d.bucket_subtiles) +
+                                         " is a spatial-hash cell larger than the arena (" +
+                                         str(widest) + ")");
+  if (!d.grid16402) return {};
+  const std::int64_t w = std::int64_t{arena.cols} * path16402::CELL;
+  const std::int64_t h = std::int64_t{arena.rows} * path16402::CELL;
+  for (const auto* set : {&d.grid16402->cur, &d.grid16402->prev}) {
+    if (!*set) continue;
+    for (std::size_t n = 0; n < (*set)->size(); ++n) {
+      const path16402::Occluder& o = (**set)[n];
+      if (o.x < 0 || o.y < 0 || o.x > w || o.y > h || o.r < 0 || o.r > w + h)
+        return refuse(std::string("grid16402.") + (set == &d.grid16402->cur ? "cur" : "prev") +
+                          "[" + str(static_cast<std::int64_t>(n)) + "]",
+                      "(" + str(o.x) + ", " + str(o.y) + ", radius " + str(o.r) +
+                          ") is not an occluder on the arena");
+    }
+  }
+  return {};
+}
+
+Status check_setup(const BattleState& s) {
+  const ElixirArithmetic e = elixir_arithmetic(s.config.calib);
+  if (s.mana_unit != e.unit)
+    return refuse("mana_unit", str(s.mana_unit) + " is not the elixir unit of its calibration (" +
+                                   str(e.unit) + ")");
+  if (s.mana_rate != e.rate)
+    return refuse("mana_rate", "[" + str(s.mana_rate[0]) + ", " + str(s.mana_rate[1]) +
+                                   "] is not the elixir rate of its calibration ([" +
+                                   str(e.rate[0]) + ", " + str(e.rate[1]) + "])");
+  for (std::size_t side = 0; side < 2; ++side) {
+    SK_TRY(check_side(s, side));
+    SK_TRY(check_elixir(s, side));
+  }
+  SK_TRY(check_board_levels(s));
+  SK_TRY(check_projectile_cards(s));
+  return check_clock(s);
 }
 
 }  // namespace skirmosim::state::snapshot
