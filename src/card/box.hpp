@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -18,9 +19,12 @@ class Box {
  public:
   Box() : p_(std::make_unique<T>()) {}
   Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
-  // Anything the record can be made from, such as one alternative of a shape variant.
+  // Anything the record can be made from, such as one alternative of a shape variant. An optional
+  // box is ruled out first: comparing two of them must not ask the record, perhaps incomplete
+  // there, what it is made from.
   template <class U>
     requires(!std::same_as<std::remove_cvref_t<U>, Box> &&
+             !std::same_as<std::remove_cvref_t<U>, std::optional<Box>> &&
              !std::same_as<std::remove_cvref_t<U>, T> && std::constructible_from<T, U &&>)
   Box(U&& value) : p_(std::make_unique<T>(std::forward<U>(value))) {}
   Box(const Box& o) : p_(std::make_unique<T>(*o)) {}

@@ -317,6 +317,60 @@ Status check_board_levels(const BattleState& s) {
   return {};
 }
 
+// The live units' positions, timers and sizes within what the tick arithmetic holds: a unit
+// stands on the arena or near it (pushes may carry it a little past an edge), a timer has not
+// counted far below zero, a speed and a radius are no negative or astronomic numbers.
+std::string column_entry(std::string_view column, std::uint32_t slot) {
+  std::string out = "ents.";
+  out.append(column).append("[").append(std::to_string(slot)).append("]");
+  return out;
+}
+
+Status check_board_values(const BattleState& s) {
+  constexpr std::int32_t TIMER_FLOOR = -(1 << 30);
+  constexpr std::int32_t SIZE_CEILING = 1 << 24;
+  const Entities& e = s.ents;
+  const std::int64_t w = s.arena().width, h = s.arena().height;
+  const std::pair<const char*, const std::vector<std::int32_t>*> timers[] = {
+      {"attack_ms", &e.attack_ms},     {"attack_load_ms", &e.attack_load_ms},
+      {"deploy_ms", &e.deploy_ms},     {"stun_ms", &e.stun_ms},
+      {"life_ms", &e.life_ms},         {"mana_ms", &e.mana_ms},
+      {"enchant_ms", &e.enchant_ms},   {"parry_ms", &e.parry_ms},
+      {"stagger_ms", &e.stagger_ms},   {"special_ms", &e.special_ms},
+      {"grounded_ms", &e.grounded_ms}, {"knock_ms", &e.knock_ms},
+      {"hide_ms", &e.hide_ms},         {"spawn_ms", &e.spawn_ms}};
+  const std::pair<const char*, const std::vector<std::int32_t>*> sizes[] = {{"speed", &e.speed},
+                                                                            {"radius", &e.radius}};
+  const auto far_off = [&](Vec2 p) { return p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h; };
+  const auto off = [&](std::string_view column, std::uint32_t i, Vec2 p) {
+    std::string where = "(";
+    where.append(str(p.x)).append(", ").append(str(p.y)).append(") lies far off the arena");
+    return refuse(column_entry(column, i), where);
+  };
+  // Creations are counted in 32 bits; no battle comes near the top.
+  constexpr std::uint32_t COUNTER_CEILING = 1u << 30;
+  if (e.creation_counter > COUNTER_CEILING)
+    return refuse("ents.creation_counter", str(e.creation_counter) + " is past any battle's");
+  for (std::size_t t = 0; t < 2; ++t)
+    if (e.team_counter[t] > COUNTER_CEILING)
+      return refuse(at("ents.team_counter", t), str(e.team_counter[t]) + " is past any battle's");
+  for (std::uint32_t i : e.live_indices()) {
+    if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
+    for (const Vec2 p : e.route[i])
+      if (far_off(p)) return off("route", i, p);
+    if (e.route_goal[i] && far_off(*e.route_goal[i])) return off("route_goal", i, *e.route_goal[i]);
+    for (const auto& [name, column] : timers)
+      if ((*column)[i] < TIMER_FLOOR)
+        return refuse(column_entry(name, i),
+                      str((*column)[i]) + " is below any timer a tick counts down");
+    for (const auto& [name, column] : sizes)
+      if ((*column)[i] < 0 || (*column)[i] > SIZE_CEILING)
+        return refuse(column_entry(name, i),
+                      str((*column)[i]) + " is not between 0 and " + str(SIZE_CEILING));
+  }
+  return {};
+}
+
 Status check_projectile_cards(const BattleState& s) {
   const std::size_t rows = s.cards().rows.size();
   for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
@@ -388,6 +442,7 @@ Status check_setup(const BattleState& s) {
     SK_TRY(check_elixir(s, side));
   }
   SK_TRY(check_board_levels(s));
+  SK_TRY(check_board_values(s));
   SK_TRY(check_projectile_cards(s));
   return check_clock(s);
 }
