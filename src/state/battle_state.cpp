@@ -281,11 +281,12 @@ Status check_tower_level(const Calib& c, const card::CardDb& db, std::int32_t le
   for (const bool king : {true, false}) {
     const auto r = db.index(king ? "KingTower" : "PrincessTower");
     if (!r) return err(king ? "no KingTower card" : "no PrincessTower card");
-    SK_TRY(check_levels(db, *r, level));
-    if (c.tower_ladder == TowerLadder::CommonCardLadder) continue;
-    for (const TowerPercents* pct : {&c.tower_hp_pct, &c.tower_dmg_pct})
-      if (auto m = tower_multiplier(c, *pct, king, level); !m.ok())
-        return std::move(m).take_error();
+    // In the order a tower's creation asks: its ladder's hitpoints and damage, then its row.
+    if (c.tower_ladder != TowerLadder::CommonCardLadder)
+      for (const TowerPercents* pct : {&c.tower_hp_pct, &c.tower_dmg_pct})
+        if (auto m = tower_multiplier(c, *pct, king, level); !m.ok())
+          return std::move(m).take_error();
+    if (auto m = db.level_multiplier(*r, level); !m.ok()) return std::move(m).take_error();
   }
   return {};
 }

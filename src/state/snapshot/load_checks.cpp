@@ -234,6 +234,15 @@ std::vector<Triple> counters(const std::vector<EvoCounter>& evo) {
   return out;
 }
 
+// A crown-tower level as a reset checks it, the rows' own levels first: they bound the level, so
+// the compound ladder is never climbed far for a level no tower has.
+Status tower_level_ok(const BattleState& s, std::int32_t level) {
+  for (const char* name : {"KingTower", "PrincessTower"})
+    if (const auto r = s.cards().index(name))
+      if (auto m = s.cards().level_multiplier(*r, level); !m.ok()) return std::move(m).take_error();
+  return check_tower_level(s.config.calib, s.cards(), level);
+}
+
 // One side's deck, forms and levels as a reset builds them, and what they derive.
 Status check_side(const BattleState& s, std::size_t side) {
   const BattleConfig& c = s.config;
@@ -262,7 +271,7 @@ Status check_side(const BattleState& s, std::size_t side) {
   for (std::uint16_t r : rows.value())
     if (auto ok = db.check_levels(r, c.card_level[side]); !ok.ok())
       return refuse_as(at("card_level", side), ok.error());
-  if (auto ok = check_tower_level(c.calib, db, c.tower_level[side]); !ok.ok())
+  if (auto ok = tower_level_ok(s, c.tower_level[side]); !ok.ok())
     return refuse_as(at("tower_level", side), ok.error());
   const std::string player = at("players", side);
   if (saved.heroes != built.heroes)
@@ -305,7 +314,7 @@ Status check_board_levels(const BattleState& s) {
     const EntityKind k = s.ents.kind[i];
     const std::int32_t level = s.ents.level[i];
     Status ok = k == EntityKind::KingTower || k == EntityKind::PrincessTower
-                    ? check_tower_level(s.config.calib, db, level)
+                    ? tower_level_ok(s, level)
                     : db.check_levels_at(s.ents.card[i], level, visited);
     if (!ok.ok()) return refuse_as("ents.level[" + str(i) + "]", ok.error());
   }
