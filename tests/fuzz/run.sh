@@ -4,7 +4,9 @@
 #   json  the JSON reader, tree, writer and typed codecs (tests/fuzz/json_fuzz.cpp)
 #   load  a battle object's load of snapshots and of edits of a saved one (load_fuzz.cpp); the
 #         engine is built once under build-fuzz/engine with the same sanitizers (warnings
-#         are not errors there: clang warns where the house compiler does not)
+#         are not errors there: clang warns where the house compiler does not); with
+#         ENGINE=path/to/libskirmosim_engine.a an engine built already is linked instead, quick
+#         to start but uninstrumented (the fuzzer then sees only the target's own coverage)
 # New inputs go to build-fuzz/corpus (build-fuzz/load-corpus); the seeds in tests/fuzz/seeds are
 # read, never written.
 set -e
@@ -27,14 +29,17 @@ case "$target" in
     ;;
   load)
     mkdir -p "$out/load-corpus"
-    cmake -S . -B "$out/engine" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
-      -DCMAKE_C_COMPILER="$cc" -DSKIRMOSIM_PYTHON=OFF -DSKIRMOSIM_TESTS=OFF -DSKIRMOSIM_WERROR=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
-      ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER="$CMAKE_CXX_COMPILER_LAUNCHER"}
-    cmake --build "$out/engine" --target skirmosim_engine -j"${JOBS:-3}"
+    engine=${ENGINE:-}
+    if [ -z "$engine" ]; then
+      cmake -S . -B "$out/engine" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
+        -DCMAKE_C_COMPILER="$cc" -DSKIRMOSIM_PYTHON=OFF -DSKIRMOSIM_TESTS=OFF -DSKIRMOSIM_WERROR=OFF \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+        ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER="$CMAKE_CXX_COMPILER_LAUNCHER"}
+      cmake --build "$out/engine" --target skirmosim_engine -j"${JOBS:-3}"
+      engine="$out/engine/libskirmosim_engine.a"
+    fi
     # shellcheck disable=SC2086
-    "$cxx" $flags -fsanitize=fuzzer -Isrc tests/fuzz/load_fuzz.cpp \
-      "$out/engine/libskirmosim_engine.a" -o "$out/load_fuzz"
+    "$cxx" $flags -fsanitize=fuzzer -Isrc tests/fuzz/load_fuzz.cpp "$engine" -o "$out/load_fuzz"
     "$out/load_fuzz" -max_total_time="$secs" -max_len=8192 -timeout=30 -rss_limit_mb=4096 \
       -dict=tests/fuzz/json.dict -print_final_stats=1 "$out/load-corpus"
     ;;
