@@ -137,10 +137,14 @@ bool PoisonReach::operator()(std::uint32_t i) const {
 SpatialHash::SpatialHash(std::int32_t width, std::int32_t height, std::int32_t cell_size) {
   using fixed::add;
   using fixed::sub;
+  // In 64 bits: a cell near the top of the 32-bit range still counts its buckets exactly.
   cell = std::max(cell_size, std::int32_t{1});
-  cols = add(fixed::div(sub(add(width, cell), std::int32_t{1}), cell), std::int32_t{1});
-  rows = add(fixed::div(sub(add(height, cell), std::int32_t{1}), cell), std::int32_t{1});
-  const std::int32_t n = add(fixed::mul(cols, rows), std::int32_t{1});
+  const std::int64_t c = cell, one = 1;
+  cols =
+      fixed::narrow<std::int32_t>(add(fixed::div(sub(add<std::int64_t>(width, c), one), c), one));
+  rows =
+      fixed::narrow<std::int32_t>(add(fixed::div(sub(add<std::int64_t>(height, c), one), c), one));
+  const auto n = fixed::narrow<std::int32_t>(add(fixed::mul<std::int64_t>(cols, rows), one));
   require(n >= 1, "spatial hash of a negative size");
   starts.assign(static_cast<std::size_t>(n), 0);
 }

@@ -130,7 +130,7 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
   if (qx.lo > qx.hi || qy.lo > qy.hi) return;
   const auto near = [&](const Body& b) {
     const std::int64_t reach = std::int64_t{r} + b.radius;
-    return saturating_len2(b.pos.sub(c)) < reach * reach;
+    return saturating_len2(b.pos.sub(c)) < i128{reach} * reach;
   };
   // The hits with their sort keys; a few dozen at most in a battle, so they stay on the stack.
   constexpr std::size_t ON_STACK = 64;
@@ -276,7 +276,7 @@ Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::in
   // One axis: the neighbour cell a step would enter stops it at the edge of its own cell.
   auto axis = [](std::int32_t p, std::int32_t s, std::int32_t cell, auto blocked) {
     const std::int32_t low = cell * CELL, f = p - low;
-    if (s > 0 && add(f, s) > CELL - 1 && blocked(cell + 1)) return low + CELL - 1;
+    if (s > 0 && add(f, s) > CELL - 1 && blocked(cell + 1)) return add(low, CELL - 1);
     if (s < 0 && add(f, s) < 0 && blocked(cell - 1)) return low;
     return add(p, s);
   };

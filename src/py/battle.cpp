@@ -312,7 +312,8 @@ PyMethodDef battle_methods[] = {
      "runs up to ticks ticks, fewer once the battle is decided. Returns one (card_id, reason, "
      "tick, x, y) per command in input order; x and y are where the card went down, which is "
      "not always the tap (a building is moved to a legal tile, a press gives the hero's "
-     "position)."},
+     "position). After an internal fault ended a step part-way, every later step raises "
+     "RuntimeError naming the fault and the tick until reset or load replaces the battle."},
     {"step_commands_run", battle_step_commands_run, METH_NOARGS,
      "step_commands_run($self)\n--\n\n"
      "The delayed commands the last step's ticks ran or dropped, as (tick, team, kind, what, "
@@ -399,7 +400,7 @@ PyMethodDef battle_methods[] = {
      "debug_nudge($self, uid, dx, dy)\n--\n\n"
      "Moves the live entity with this uid by (dx, dy) subtiles, so that determinism tests can "
      "see a one-subtile change; True when an entity was moved, False when none carries the "
-     "uid."},
+     "uid. A move off the arena (0 to its width and height) is refused with ValueError."},
     {nullptr, nullptr, 0, nullptr}};
 
 std::string class_doc() {

@@ -24,7 +24,9 @@ PyObject* battle_debug_nudge(PyObject* self, PyObject* const* args, Py_ssize_t n
     const auto uid = from_py<std::int64_t>(a[0], "uid");
     const auto dx = from_py<std::int32_t>(a[1], "dx");
     const auto dy = from_py<std::int32_t>(a[2], "dy");
-    return boolean(state::debug_nudge(battle_of(b), uid, dx, dy));
+    const auto moved = state::debug_nudge(battle_of(b), uid, dx, dy);
+    if (!moved.ok()) raise(PyExc_ValueError, moved.error());
+    return boolean(moved.value());
   });
 }
 

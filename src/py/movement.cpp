@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "arena.hpp"
@@ -69,6 +71,22 @@ std::optional<Vec2> optional_pair(PyObject* o, const char* arg) {
 
 Ref pair(Vec2 v) { return tuple_of(integer(v.x), integer(v.y)); }
 
+// These entry points hold no battle, so an overflow of the checked arithmetic in them comes from
+// the caller's numbers: the answer cannot be computed from them, and nothing was changed.
+template <class F>
+auto computed(const char* function, F&& f) {
+  try {
+    return f();
+  } catch (const Fault& e) {
+    const std::string_view file = e.where().file_name();
+    if (!file.ends_with("fixed.hpp") && !file.ends_with("fixed.cpp")) throw;
+    raise(PyExc_ValueError, std::string(function) +
+                                ": the answer cannot be computed in 32-bit native units from "
+                                "these numbers (" +
+                                e.text() + ")");
+  }
+}
+
 const Params CONTACT_PARAMS{"contact_step16402",
                             {"bodies", "me", "aim", "speed", "set_dir", "seg", "offset",
                              "deploying", "attacking", "waypoint"},
@@ -91,9 +109,11 @@ PyObject* contact_step16402(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
     const bool deploying = from_py<bool>(a[7], "deploying");
     const bool attacking = from_py<bool>(a[8], "attacking");
     const std::optional<Vec2> waypoint = optional_pair(a[9], "waypoint");
-    const move16402::ContactStep r =
-        move16402::contact_step(bodies, checked_me(bodies, me), aim, speed, set_dir, seg, offset,
-                                deploying, attacking, waypoint, Arena::shipped());
+    const std::uint32_t i = checked_me(bodies, me);
+    const move16402::ContactStep r = computed("contact_step16402", [&] {
+      return move16402::contact_step(bodies, i, aim, speed, set_dir, seg, offset, deploying,
+                                     attacking, waypoint, Arena::shipped());
+    });
     return tuple_of(integer(r.pos.x), integer(r.pos.y), integer(r.heading.x), integer(r.heading.y),
                     integer(r.offset), boolean(r.arrived), boolean(r.waypoint_blocked))
         .release();
@@ -109,7 +129,9 @@ PyObject* start_pushback16402(PyObject*, PyObject* const* args, Py_ssize_t nargs
     const auto strength = from_py<std::int32_t>(a[2], "strength");
     const auto max_len = from_py<std::int32_t>(a[3], "max_len");
     const std::optional<Vec2> zero_dir = optional_pair(a[4], "zero_dir");
-    const auto r = move16402::start_pushback(pos, src, strength, max_len, zero_dir);
+    const auto r = computed("start_pushback16402", [&] {
+      return move16402::start_pushback(pos, src, strength, max_len, zero_dir);
+    });
     if (!r) return none().release();
     return tuple_of(pair(r->target), integer(r->speed)).release();
   });
@@ -125,8 +147,11 @@ PyObject* pushback_step16402(PyObject*, PyObject* const* args, Py_ssize_t nargs,
     const auto remaining = from_py<std::int32_t>(a[3], "remaining");
     const auto offset = from_py<std::int32_t>(a[4], "offset");
     const bool deploying = from_py<bool>(a[5], "deploying");
-    const move16402::PushbackStep r = move16402::pushback_step(
-        bodies, checked_me(bodies, me), target, remaining, offset, deploying, Arena::shipped());
+    const std::uint32_t i = checked_me(bodies, me);
+    const move16402::PushbackStep r = computed("pushback_step16402", [&] {
+      return move16402::pushback_step(bodies, i, target, remaining, offset, deploying,
+                                      Arena::shipped());
+    });
     return tuple_of(integer(r.pos.x), integer(r.pos.y), integer(r.remaining), boolean(r.active),
                     integer(offset))
         .release();

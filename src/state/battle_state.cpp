@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "state/setup_check.hpp"
+
 namespace skirmosim::state {
 
 using card::AbilityEffect;
@@ -24,14 +26,10 @@ Status apply_card_values(BattleConfig& config) {
   return {};
 }
 
-// Elixir is counted in units that both regeneration periods divide.
 void set_elixir_arithmetic(BattleState& s) {
-  const Calib& c = s.config.calib;
-  const std::int64_t r1 = c.mana_regen_ms_1x;
-  const std::int64_t r2 = c.mana_regen_ms_2x;
-  s.mana_unit = mul(fixed::div(r1, gcd64(r1, r2)), r2);
-  const std::int64_t full = mul<std::int64_t>(c.tick_ms, c.max_mana);
-  s.mana_rate = {mul(full, fixed::div(s.mana_unit, r1)), mul(full, fixed::div(s.mana_unit, r2))};
+  const ElixirArithmetic e = elixir_arithmetic(s.config.calib);
+  s.mana_unit = e.unit;
+  s.mana_rate = e.rate;
 }
 
 Status check_levels(const card::CardDb& db, std::uint16_t row, std::int32_t level) {
@@ -44,6 +42,11 @@ struct DeckBuild {
   const card::CardDb& db;
   const Calib& c;
   PlayerState& p;
+  SetupWhere* where;
+
+  void at(SetupMember m, std::optional<std::size_t> k) const {
+    if (where) *where = SetupWhere{m, k};
+  }
 };
 
 // Form 2: the card is played in its hero form.
@@ -102,15 +105,22 @@ Status mark_evolution(const DeckBuild& b, std::uint16_t r, std::int32_t level) {
 // Deck entry k: a playable base card at a level it has, in a form it has.
 Result<std::uint16_t> deck_card(const DeckBuild& b, std::size_t k, const std::string& name,
                                 std::int32_t level, std::uint8_t form) {
+  b.at(SetupMember::Decks, k);
   const auto found = b.db.index(name);
   if (!found) return err("deck card " + name + " unknown");
   const std::uint16_t r = *found;
   const CardDef& d = b.db.row(r);
   if (d.evo)
     return err(d.name + " is an evolved form: put its base card in the deck and mark it in forms");
+  // A reset names its cards from the catalogue, which holds no crown tower; a snapshot may not.
+  if (d.name == "KingTower" || d.name == "PrincessTower")
+    return err(d.name + " is a crown tower, not a card");
+  b.at(SetupMember::Levels, k);
   if (auto ok = check_levels(b.db, r, level); !ok.ok()) return std::move(ok).take_error();
+  b.at(SetupMember::Decks, k);
   if (d.form_of) return err(d.name + " is a hero form: name its base card, with form 2");
   if (d.summon_only) return err(d.name + " is a spawned unit, not a playable card");
+  b.at(SetupMember::Forms, k);
   Status marked;
   if (form == 2) {
     marked = mark_hero(b, r, level);
@@ -121,6 +131,7 @@ Result<std::uint16_t> deck_card(const DeckBuild& b, std::size_t k, const std::st
                " is not simulated");
   }
   if (!marked.ok()) return std::move(marked).take_error();
+  b.at(SetupMember::Decks, k);
   if (d.spawn_pathfind && b.c.spawn_pathfind == SpawnPathfind::NotModelled)
     return err(d.name +
                " travels underground, which movement.SPAWN_PATHFIND_STATES = not_modelled "
@@ -167,21 +178,10 @@ void order_deck(BattleState& s, const DeckBuild& b, std::vector<std::uint16_t>& 
 }
 
 Status build_player(BattleState& s, std::size_t side) {
-  const auto& deck = s.config.decks[side];
-  const auto& forms = s.config.forms[side];
-  const auto& levels = s.config.deck_levels[side];
-  const DeckBuild b{*s.config.cards, s.config.calib, s.players[side]};
-  if (!forms.empty() && forms.size() != deck.size())
-    return err("forms[" + str(side) + "] has " + str(forms.size()) + " entries for a deck of " +
-               str(deck.size()));
-  std::vector<std::uint16_t> order;
-  for (std::size_t k = 0; k < deck.size(); ++k) {
-    const std::int32_t level = k < levels.size() ? levels[k] : s.config.card_level[side];
-    auto r = deck_card(b, k, deck[k], level, k < forms.size() ? forms[k] : 0);
-    if (!r.ok()) return std::move(r).take_error();
-    order.push_back(r.value());
-  }
-  if (auto ok = take_champions(b, side, order); !ok.ok()) return ok;
+  auto deck = side_deck(s.config, side, s.players[side]);
+  if (!deck.ok()) return std::move(deck).take_error();
+  std::vector<std::uint16_t> order = std::move(deck).value();
+  const DeckBuild b{*s.config.cards, s.config.calib, s.players[side], nullptr};
   order_deck(s, b, order);
   const auto n_hand = static_cast<std::ptrdiff_t>(std::min<std::size_t>(HAND_SIZE, order.size()));
   b.p.hand.assign(order.begin(), order.begin() + n_hand);
@@ -203,6 +203,8 @@ Status place_towers(BattleState& s) {
       return err(db.row(r).name +
                  " has no no_deploy_size_tiles: troop territory cannot be decided (regenerate "
                  "cards.json)");
+  for (std::size_t side = 0; side < 2; ++side)
+    SK_TRY(check_tower_level(s.config.calib, db, s.config.tower_level[side]));
   const Arena& a = s.config.arena;
   require(a.bridges.size() == 2, "the arena has two bridges");
   struct TowerSpec {
@@ -231,6 +233,63 @@ Status place_towers(BattleState& s) {
 }
 
 }  // namespace
+
+// Elixir is counted in units that both regeneration periods divide.
+ElixirArithmetic elixir_arithmetic(const Calib& c) {
+  const std::int64_t r1 = c.mana_regen_ms_1x;
+  const std::int64_t r2 = c.mana_regen_ms_2x;
+  ElixirArithmetic e;
+  e.unit = mul(fixed::div(r1, gcd64(r1, r2)), r2);
+  const std::int64_t full = mul<std::int64_t>(c.tick_ms, c.max_mana);
+  e.rate = {mul(full, fixed::div(e.unit, r1)), mul(full, fixed::div(e.unit, r2))};
+  return e;
+}
+
+Status check_deck_levels_length(const std::vector<std::string>& deck,
+                                const std::vector<std::int32_t>& levels, std::size_t side) {
+  if (!levels.empty() && levels.size() != deck.size())
+    return err("levels[" + str(side) + "] has " + str(levels.size()) + " entries for a deck of " +
+               str(deck.size()) + ": one level per deck card, or none");
+  return {};
+}
+
+Result<std::vector<std::uint16_t>> side_deck(const BattleConfig& cfg, std::size_t side,
+                                             PlayerState& p, SetupWhere* where) {
+  const auto& deck = cfg.decks[side];
+  const auto& forms = cfg.forms[side];
+  const auto& levels = cfg.deck_levels[side];
+  const DeckBuild b{*cfg.cards, cfg.calib, p, where};
+  b.at(SetupMember::Forms, std::nullopt);
+  if (!forms.empty() && forms.size() != deck.size())
+    return err("forms[" + str(side) + "] has " + str(forms.size()) + " entries for a deck of " +
+               str(deck.size()));
+  b.at(SetupMember::Levels, std::nullopt);
+  SK_TRY(check_deck_levels_length(deck, levels, side));
+  std::vector<std::uint16_t> order;
+  for (std::size_t k = 0; k < deck.size(); ++k) {
+    const std::int32_t level = k < levels.size() ? levels[k] : cfg.card_level[side];
+    auto r = deck_card(b, k, deck[k], level, k < forms.size() ? forms[k] : 0);
+    if (!r.ok()) return std::move(r).take_error();
+    order.push_back(r.value());
+  }
+  b.at(SetupMember::Forms, std::nullopt);
+  if (auto ok = take_champions(b, side, order); !ok.ok()) return std::move(ok).take_error();
+  return order;
+}
+
+Status check_tower_level(const Calib& c, const card::CardDb& db, std::int32_t level) {
+  for (const bool king : {true, false}) {
+    const auto r = db.index(king ? "KingTower" : "PrincessTower");
+    if (!r) return err(king ? "no KingTower card" : "no PrincessTower card");
+    // In the order a tower's creation asks: its ladder's hitpoints and damage, then its row.
+    if (c.tower_ladder != TowerLadder::CommonCardLadder)
+      for (const TowerPercents* pct : {&c.tower_hp_pct, &c.tower_dmg_pct})
+        if (auto m = tower_multiplier(c, *pct, king, level); !m.ok())
+          return std::move(m).take_error();
+    if (auto m = db.level_multiplier(*r, level); !m.ok()) return std::move(m).take_error();
+  }
+  return {};
+}
 
 Result<BattleState> BattleState::try_new(BattleConfig config, std::uint64_t seed) {
   if (auto ok = apply_card_values(config); !ok.ok()) return std::move(ok).take_error();

@@ -46,6 +46,9 @@ struct Battle {
   std::vector<std::int32_t> unit_type_of_row;
   std::optional<BattleState> state;  // none until the first successful reset
   std::vector<StepLogRow> step_log;  // the delayed commands the last step's ticks ran
+  // Set when an internal fault ended a step part-way: the battle is half-changed, so no later
+  // step runs it until a reset or a load replaces it. The text names the fault and the tick.
+  std::optional<std::string> halted;
   std::optional<std::int32_t> level;
   std::optional<std::int32_t> tower_level;
   card::SharedCardDb cards;  // the compiled-in catalogue, shared by every object

@@ -20,18 +20,28 @@ Status reset(Battle& b, const ResetArgs& args) {
   if (!built.ok()) return std::move(built).take_error();
   b.state = std::move(built).value();
   b.step_log.clear();
+  b.halted.reset();
   return {};
 }
 
 Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t ticks,
              const std::function<bool()>& stop) {
   require(b.state.has_value(), "a step needs a reset battle");
+  if (b.halted) return {err(*b.halted), StepFailure::Command};
   if (auto refused = check_step(*b.state, commands, ticks); !refused.ok())
     return {std::move(refused).take_error(), StepFailure::Refused};
-  auto rows = apply_commands(*b.state, commands, b.card_ids);
-  if (!rows.ok()) return {std::move(rows), StepFailure::Command};
-  b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop);
-  return {std::move(rows), StepFailure::Command};
+  try {
+    auto rows = apply_commands(*b.state, commands, b.card_ids);
+    if (!rows.ok()) return {std::move(rows), StepFailure::Command};
+    b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop);
+    return {std::move(rows), StepFailure::Command};
+  } catch (const Fault& f) {
+    // The fault still ends this call; the battle it leaves half-ticked is never stepped again.
+    b.halted = "the battle stopped part-way through tick " + std::to_string(b.state->tick) +
+               " on an internal fault (" + f.text() + "); reset or load it to go on";
+    b.step_log.clear();
+    throw;
+  }
 }
 
 Result<std::string> frame(const Battle& b) {

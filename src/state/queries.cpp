@@ -67,6 +67,11 @@ Refusable<std::vector<PreviewMember>> formation_preview(const BattleState& s, Te
     lay = summon->unit;
     lay_level = sl.value();
   }
+  // The board a scripted spawn may stand on: a formation laid around a point far off it would
+  // carry its members' offsets past the 32-bit range.
+  const Arena& a = s.arena();
+  if (x < 0 || y < 0 || x > a.width || y > a.height)
+    return DeployError::of(DeployErrorKind::OutOfArena);
   std::vector<PreviewMember> out;
   for (const PendingSpawn& m : s.formation_members_with(team, lay, lay_level, x, y))
     out.push_back(PreviewMember{s.row(m.card).name, m.pos,

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "state/battle_state.hpp"
+#include "state/setup_check.hpp"
 
 namespace skirmosim::state {
 
@@ -60,9 +61,7 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
     if (args.levels->size() != 2) return err("levels must be [blue, red]");
     for (std::size_t side = 0; side < 2; ++side) {
       const auto& l = (*args.levels)[side];
-      if (!l.empty() && l.size() != cfg.decks[side].size())
-        return err("levels[" + str(side) + "] has " + str(l.size()) + " entries for a deck of " +
-                   str(cfg.decks[side].size()) + ": one level per deck card, or none");
+      SK_TRY(check_deck_levels_length(cfg.decks[side], l, side));
       cfg.deck_levels[side] = l;
     }
   }

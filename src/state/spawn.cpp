@@ -6,6 +6,7 @@
 #include "formation.hpp"
 #include "spell/cast.hpp"
 #include "state/battle_state.hpp"
+#include "state/setup_check.hpp"
 #include "state/spawn_marks.hpp"
 
 namespace skirmosim::state {
@@ -23,7 +24,8 @@ std::int32_t scaled(std::int32_t value, std::int32_t pct) {
   return fixed::narrow<std::int32_t>(mul<std::int64_t>(value, pct) / 100);
 }
 
-// The compound crown-tower ladder of one level.
+}  // namespace
+
 Result<std::int32_t> tower_multiplier(const Calib& c, const TowerPercents& p, bool king,
                                       std::int32_t level) {
   if (level < 1) return err("tower level " + std::to_string(level) + " is not a level");
@@ -39,6 +41,8 @@ Result<std::int32_t> tower_multiplier(const Calib& c, const TowerPercents& p, bo
   }
   return static_cast<std::int32_t>(m);
 }
+
+namespace {
 
 // The row the ability's unit test names: the flag, tethered unit, re-rolled unit or passive
 // monster; the card itself for every other effect.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "battle_support.hpp"
 #include "engine_support.hpp"
 #include "json/json.hpp"
@@ -117,3 +119,28 @@ TEST(Engine, EveryObjectSharesTheCompiledInCatalogue) {
 }
 
 }  // namespace
+
+TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {
+  Battle b = built(four_cards());
+  ASSERT_TRUE(reset(b, both_decks()).ok());
+  ASSERT_TRUE(step(b, {}, 10).rows.ok());
+  const std::string blob = save(*b.state);
+  // A timer no tick can count down: the fault comes once the players' upkeep has begun.
+  b.state->players[0].refill_ms = std::numeric_limits<std::int32_t>::min();
+  EXPECT_THROW((void)step(b, {}, 5), Fault);
+  const std::string halted =
+      "the battle stopped part-way through tick 10 on an internal fault (integer overflow in a "
+      "subtraction); reset or load it to go on";
+  for (int again = 0; again < 2; ++again) {
+    const Stepped refused = step(b, {}, 1);
+    ASSERT_FALSE(refused.rows.ok());
+    EXPECT_EQ(refused.rows.error(), halted);
+    EXPECT_EQ(refused.failure, StepFailure::Command);
+  }
+  ASSERT_TRUE(load(b, blob).ok());
+  EXPECT_TRUE(step(b, {}, 5).rows.ok());
+  b.state->players[1].refill_ms = std::numeric_limits<std::int32_t>::min();
+  EXPECT_THROW((void)step(b, {}, 5), Fault);
+  ASSERT_TRUE(reset(b, both_decks()).ok());
+  EXPECT_TRUE(step(b, {}, 5).rows.ok());
+}

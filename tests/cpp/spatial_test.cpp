@@ -42,6 +42,10 @@ TEST(SpatialHash, Sizes) {
   }
   EXPECT_THROW(SpatialHash(std::numeric_limits<std::int32_t>::max(), 10, 1), Fault);
   EXPECT_THROW(SpatialHash(300000, 300000, 1), Fault);  // cols * rows overflows
+  // A cell at the top of the range: one bucket and the border, counted without overflow.
+  const SpatialHash wide(W, H, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(wide.cols, 2);
+  EXPECT_EQ(wide.rows, 2);
 }
 
 TEST(SpatialHash, BucketOf) {

@@ -141,10 +141,9 @@ def test_start_pushback(pos, src, strength, max_len, zero_dir, want):
 def test_start_pushback_does_not_wrap():
     # Far-apart points used to square past 32 bits; the answer stays exact instead.
     assert start((40000, 40000), (0, 0), 100, 500, None) == ((40070, 40070), 75)
-    with pytest.raises(BaseException) as e:
+    # Points whose difference leaves the 32-bit range cannot be answered: refused, not a fault.
+    with pytest.raises(ValueError, match="^start_pushback16402: the answer cannot be computed"):
         start((2**31 - 1, 0), (-(2**31), 0), 100, 500, None)
-    assert type(e.value).__name__ == "InternalFault"
-    assert not isinstance(e.value, Exception)
 
 
 # ---- pushback_step16402 --------------------------------------------------------------------
@@ -247,9 +246,8 @@ def test_bad_arguments_are_refused(f, name, value, exc, message):
 
 
 def test_the_countdown_does_not_wrap():
-    with pytest.raises(BaseException) as e:
+    with pytest.raises(ValueError, match="^pushback_step16402: .*integer overflow in a subtraction"):
         pushback([GOOD], 0, (0, 0), -(2**31), 0, False)
-    assert type(e.value).__name__ == "InternalFault"
 
 
 def test_registered_after_battle_in_the_module_order():

@@ -201,6 +201,7 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
   if (!buckets_fit(arena, d.bucket_subtiles))
     return err("snapshot: bucket_subtiles " + std::to_string(d.bucket_subtiles) +
                " is too small a spatial-hash cell");
+  SK_TRY(snapshot::check_rebuild_inputs(d, arena));
 
   const std::uint64_t saved = d.state_hash;
   BattleState s = assemble(std::move(d), catalogue, std::move(arena));
@@ -209,6 +210,7 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
     return err("snapshot self-check failed: saved hash " + hex(saved) + ", rebuilt " +
                hex(rebuilt) + (v3 ? " (format-3 hash of the migrated state)" : ""));
   if (v3) SK_TRY(renumber_v3(s, v3_rows));
+  SK_TRY(snapshot::check_setup(s));
   return s;
 }
 

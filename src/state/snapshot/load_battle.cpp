@@ -53,6 +53,7 @@ Status load(Battle& b, std::string_view blob) {
   SK_TRY(check_catalogue(b, loaded.value()));
   b.state = std::move(loaded).value();
   b.step_log.clear();
+  b.halted.reset();
   return {};
 }
 

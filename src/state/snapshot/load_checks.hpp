@@ -24,4 +24,13 @@ Status check_table_shape(const Snapshot& d);
 // The references of the records into the entity table and the catalogue.
 Status check_references(const Snapshot& d, const card::CardDb& cards);
 
+// The saved records the load rebuilds derived state from: the spatial-hash cell and the saved
+// 16402 occluders, which must lie on the arena.
+Status check_rebuild_inputs(const Snapshot& d, const Arena& arena);
+// The assembled battle's setup, run through the checks a reset applies to its arguments: decks,
+// forms and levels as a new battle builds them, with the heroes, champions, evolution counters,
+// hand and queue they derive; the elixir arithmetic of the calibration; elixir, refill timers,
+// levels of the board and the clock within what a tick can run.
+Status check_setup(const BattleState& s);
+
 }  // namespace skirmosim::state::snapshot
