@@ -998,7 +998,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"untested_fields",
              [](Calib& c) {
                c.mana_regen_ms_3x = 0;
-               c.speed_to_subtiles_per_tick = -1;
+               c.speed_to_subtiles_per_tick = 0;
                c.path_cost_blocked = 0;
                c.path_cost_building = 0;
                c.path_cost_heuristic = 0;
@@ -1007,7 +1007,45 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"water_cost_zero", [](Calib& c) { c.path_cost_water = 0; },
              "calibration.json: non-positive pathfinding cost or diagonal ratio"},
         Rule{"diagonal_den_zero", [](Calib& c) { c.diag_den = 0; },
-             "calibration.json: non-positive pathfinding cost or diagonal ratio"}),
+             "calibration.json: non-positive pathfinding cost or diagonal ratio"},
+        // Values the tick multiplies or adds up, each within what its arithmetic holds.
+        Rule{"speed_multiplier_negative", [](Calib& c) { c.speed_to_subtiles_per_tick = -1; },
+             "time.SPEED_TO_SUBTILES_PER_TICK = -1 is not a speed multiplier (0..=65536)"},
+        Rule{"speed_multiplier_top", [](Calib& c) { c.speed_to_subtiles_per_tick = INT32_MAX; },
+             "time.SPEED_TO_SUBTILES_PER_TICK = 2147483647 is not a speed multiplier (0..=65536)"},
+        Rule{"road_cost_huge", [](Calib& c) { c.path_cost_road = INT32_MAX; },
+             "pathfinding.PATHFINDING_COSTS.value.road = 2147483647 is not a path cost "
+             "(1..=10000)"},
+        Rule{"heuristic_negative", [](Calib& c) { c.path_cost_heuristic = -1; },
+             "pathfinding.PATHFINDING_COSTS.value.defaultheuristic = -1 is not a path cost "
+             "(0..=10000)"},
+        Rule{"blocked_cost_at_the_ends",
+             [](Calib& c) {
+               c.path_cost_blocked = -10000;
+               c.path_cost_building = 10000;
+             },
+             ""},
+        Rule{"sight_to_crown_towers_huge",
+             [](Calib& c) { c.extra_sight_range_to_crown_towers = INT32_MIN; },
+             "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS = -2147483648 is not a distance in "
+             "subtiles (-16777216..=16777216)"},
+        Rule{"diagonal_past_two_steps",
+             [](Calib& c) {
+               c.diag_num = 3;
+               c.diag_den = 1;
+             },
+             "pathfinding.DIAGONAL_COST_RATIO.value.num = 3 is not a diagonal ratio's numerator "
+             "(1..=2)"},
+        Rule{"post_kill_wait_huge", [](Calib& c) { c.post_kill_wait_ticks = INT32_MAX; },
+             "combat.POST_KILL_RETARGET_WAIT.value.ticks = 2147483647 is not a wait in ticks "
+             "(-2147483648..=32768)"},
+        Rule{"post_kill_wait_times_a_long_tick",
+             [](Calib& c) {
+               c.post_kill_wait_ticks = 32768;
+               c.tick_ms = 65537;
+             },
+             "combat.POST_KILL_RETARGET_WAIT.value.ticks = 32768 is not a wait in ticks (times "
+             "time.TICK_MS = 65537 it passes the 32-bit range)"}),
     [](const testing::TestParamInfo<Rule>& i) { return std::string(i.param.label); });
 
 }  // namespace
