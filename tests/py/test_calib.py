@@ -127,3 +127,11 @@ def test_a_calibration_value_past_its_range_is_refused_at_the_door(ids, member, 
     assert str(e.value) == "snapshot: " + text
     assert (b.state_hash(), b.save()) == before
     b.step([], 5)
+
+
+def test_a_ledger_distance_past_the_32_bit_subtiles_is_refused_not_a_fault():
+    with pytest.raises(ValueError) as e:
+        Battle(None, SLOTS, calibration_overrides={"targeting.MELEE_RANGE_LIMIT": "2000000000"})
+    assert str(e.value) == (
+        "the overridden ledger does not load: calibration.json: targeting.MELEE_RANGE_LIMIT.value "
+        "2000000000 millitiles passes the 32-bit range in subtiles")

@@ -50,11 +50,16 @@ class Reads {
   void i32(std::int32_t& out, const LedgerKey& key) {
     into(out, [&] { return int_at(root_, key); });
   }
-  // A ledger distance in millitiles, held in subtiles; an overflow is a fault, not a refusal.
+  // A ledger distance in millitiles, held in subtiles; one past the 32-bit range in subtiles is
+  // refused, since an edited ledger is outside input.
   void subtiles(std::int32_t& out, const LedgerKey& key) {
     into(out, [&]() -> Result<std::int32_t> {
       auto mt = int_at(root_, key);
       if (!mt.ok()) return mt;
+      constexpr std::int32_t LIMIT = INT32_MAX / fixed::SUBTILE_PER_MILLITILE;
+      if (*mt < -LIMIT || *mt > LIMIT)
+        return err("calibration.json: " + key.path() + " " + std::to_string(*mt) +
+                   " millitiles passes the 32-bit range in subtiles");
       return fixed::millitiles(*mt);
     });
   }

@@ -798,10 +798,18 @@ TEST(CalibShipped, ALedgerThatDoesNotLoadIsAFaultQuotingTheRefusal) {
   }
 }
 
-TEST(CalibLoad, MillitileOverflowIsAFault) {
-  EXPECT_THROW(
-      (void)Calib::from_json(edited({{"/targeting/MELEE_RANGE_LIMIT/value", "2000000000"}})),
-      Fault);
+TEST(CalibLoad, MillitileOverflowIsRefused) {
+  const auto r = Calib::from_json(edited({{"/targeting/MELEE_RANGE_LIMIT/value", "2000000000"}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(),
+            "calibration.json: targeting.MELEE_RANGE_LIMIT.value 2000000000 millitiles passes the "
+            "32-bit range in subtiles");
+  const auto low =
+      Calib::from_json(edited({{"/targeting/EXTRA_SIGHT_RANGE_TO_BUILDING/value", "-119304648"}}));
+  ASSERT_FALSE(low.ok());
+  EXPECT_EQ(low.error(),
+            "calibration.json: targeting.EXTRA_SIGHT_RANGE_TO_BUILDING.value -119304648 millitiles "
+            "passes the 32-bit range in subtiles");
 }
 
 struct Accepted {
