@@ -4,6 +4,13 @@
 
 namespace skirmosim::card {
 
+CardDb::CardDb() = default;
+CardDb::CardDb(const CardDb&) = default;
+CardDb::CardDb(CardDb&&) noexcept = default;
+CardDb& CardDb::operator=(const CardDb&) = default;
+CardDb& CardDb::operator=(CardDb&&) noexcept = default;
+CardDb::~CardDb() = default;
+
 std::optional<bool> CardGlobals::clone_flag(std::string_view name) const {
   for (std::size_t i = 0; i < FLAG_NAMES.size(); ++i)
     if (FLAG_NAMES[i] == name) return clone_flags[i];

@@ -180,6 +180,15 @@ using NamedReason = std::pair<std::string, std::string>;
 enum class TableSource : std::uint8_t { File, Embedded, Fallback };
 
 struct CardDb {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  CardDb();
+  CardDb(const CardDb&);
+  CardDb(CardDb&&) noexcept;
+  CardDb& operator=(const CardDb&);
+  CardDb& operator=(CardDb&&) noexcept;
+  ~CardDb();
+
   // The catalogue holds at most this many rows: 0xFFFF is reserved for "unresolved".
   static constexpr std::size_t MAX_ROWS = 0xFFFF;
 

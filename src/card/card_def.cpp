@@ -4,6 +4,13 @@
 
 namespace skirmosim::card {
 
+CardDef::CardDef() = default;
+CardDef::CardDef(const CardDef&) = default;
+CardDef::CardDef(CardDef&&) noexcept = default;
+CardDef& CardDef::operator=(const CardDef&) = default;
+CardDef& CardDef::operator=(CardDef&&) noexcept = default;
+CardDef::~CardDef() = default;
+
 void debug_text(debug::DebugText& t, const CardDef& v) {
   t.record("CardDef")
       .field("name", v.name)

@@ -25,6 +25,15 @@ namespace skirmosim::card {
 // Distances are subtiles, durations ms, speeds card-table units; hit points and damage are the
 // values at the row's base level.
 struct CardDef {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  CardDef();
+  CardDef(const CardDef&);
+  CardDef(CardDef&&) noexcept;
+  CardDef& operator=(const CardDef&);
+  CardDef& operator=(CardDef&&) noexcept;
+  ~CardDef();
+
   std::string name;
   std::string unit_name;
   CardKind kind = CardKind::Troop;

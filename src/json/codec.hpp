@@ -446,7 +446,11 @@ bool read_fixed(TreeReader& t, Value&& v, std::size_t n, std::string_view what, 
 
 template <class T, std::size_t N>
 struct Codec<std::array<T, N>> {
-  static std::string what() { return "an array of length " + std::to_string(N); }
+  static std::string what() {
+    std::string s = "an array of length ";
+    s += std::to_string(N);
+    return s;
+  }
   static bool read(Reader& r, std::array<T, N>& out) {
     return read_fixed(r, N, what(), [&](std::size_t i) { return Codec<T>::read(r, out[i]); });
   }
@@ -470,7 +474,12 @@ namespace detail {
 template <class Tup>
 struct TupleCodec {
   static constexpr std::size_t N = std::tuple_size_v<Tup>;
-  static std::string what() { return "a tuple of size " + std::to_string(N); }
+  // Appended rather than joined with operator+, which gcc 12 at -O3 takes for an overflow.
+  static std::string what() {
+    std::string s = "a tuple of size ";
+    s += std::to_string(N);
+    return s;
+  }
   template <std::size_t... I>
   static bool item_text(Reader& r, Tup& out, std::size_t i, std::index_sequence<I...>) {
     bool ok = false;

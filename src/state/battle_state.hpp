@@ -84,6 +84,15 @@ struct PlayerState {
 
 // The fixed setup of one battle; never changed by a tick.
 struct BattleConfig {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  BattleConfig();
+  BattleConfig(const BattleConfig&);
+  BattleConfig(BattleConfig&&) noexcept;
+  BattleConfig& operator=(const BattleConfig&);
+  BattleConfig& operator=(BattleConfig&&) noexcept;
+  ~BattleConfig();
+
   Calib calib;
   Arena arena;
   CatalogueHandle cards;
@@ -232,6 +241,15 @@ struct ScenarioSpawn {
 };
 
 struct BattleState {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  BattleState();
+  BattleState(const BattleState&);
+  BattleState(BattleState&&) noexcept;
+  BattleState& operator=(const BattleState&);
+  BattleState& operator=(BattleState&&) noexcept;
+  ~BattleState();
+
   // ---- configuration ----
   BattleConfig config;
   // ---- board and players ----

@@ -9,6 +9,13 @@
 
 namespace skirmosim::state {
 
+Calib::Calib() = default;
+Calib::Calib(const Calib&) = default;
+Calib::Calib(Calib&&) noexcept = default;
+Calib& Calib::operator=(const Calib&) = default;
+Calib& Calib::operator=(Calib&&) noexcept = default;
+Calib::~Calib() = default;
+
 // Each law's row names the member that holds it.
 #define LAW(L, member, ...) \
   static_assert(std::is_same_v<decltype(Calib::member), L>, "the row's member holds its law");

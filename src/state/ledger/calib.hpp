@@ -42,6 +42,15 @@ struct TowerPercents {
 };
 
 struct Calib {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  Calib();
+  Calib(const Calib&);
+  Calib(Calib&&) noexcept;
+  Calib& operator=(const Calib&);
+  Calib& operator=(Calib&&) noexcept;
+  ~Calib();
+
   std::int32_t tick_ms = 0;
   std::int32_t speed_to_subtiles_per_tick = 0;
   bool add_character_range_to_radius = false;

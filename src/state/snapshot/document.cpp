@@ -27,8 +27,13 @@ namespace {
 // A model code read as a u8 and refused at or above `Count`, naming the model.
 template <std::uint8_t Count, const std::string_view& Model>
 struct ModelCode {
+  // Appended rather than joined with operator+, which gcc 12 at -O3 takes for an overflow.
   static std::string unknown(std::uint8_t c) {
-    return "unknown " + std::string(Model) + " code " + std::to_string(c);
+    std::string s = "unknown ";
+    s += Model;
+    s += " code ";
+    s += std::to_string(c);
+    return s;
   }
   static bool read(json::Reader& r, std::uint8_t& out) {
     if (!json::Codec<std::uint8_t>::read(r, out)) return false;
