@@ -96,7 +96,7 @@ bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint3
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
-// The best candidate in sight; `buffer` is the caller's, cleared and refilled.
+// The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
 std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
                              std::vector<std::uint32_t>& buffer);
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
