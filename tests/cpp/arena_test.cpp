@@ -11,6 +11,8 @@
 #include "embedded.hpp"
 #include "json/json.hpp"
 
+namespace arena_test {
+
 using namespace skirmosim;
 using json::Value;
 
@@ -609,3 +611,5 @@ TEST(ArenaModels, Writers) {
 }
 
 }  // namespace
+
+}  // namespace arena_test

@@ -2,6 +2,8 @@
 
 #include "battle_support.hpp"
 
+namespace battle_clock_test {
+
 namespace {
 
 using namespace battle_test;
@@ -350,3 +352,5 @@ TEST(BattleTiebreak, FrozenBoardRefusesPlays) {
 }
 
 }  // namespace
+
+}  // namespace battle_clock_test

@@ -2,6 +2,8 @@
 
 #include "battle_support.hpp"
 
+namespace battle_deploy_test {
+
 namespace {
 
 using namespace battle_test;
@@ -309,3 +311,5 @@ TEST(BattleCommands, AbilityButtonsHaveNoHeroYet) {
 }
 
 }  // namespace
+
+}  // namespace battle_deploy_test

@@ -5,6 +5,8 @@
 #include "state/frame.hpp"
 #include "state/view.hpp"
 
+namespace battle_frame_test {
+
 namespace {
 
 using namespace battle_test;
@@ -242,3 +244,5 @@ TEST(BattleView, UidsMountsAndStatusBits) {
 }
 
 }  // namespace
+
+}  // namespace battle_frame_test

@@ -6,6 +6,8 @@
 #include "battle_support.hpp"
 #include "state/motion.hpp"
 
+namespace battle_motion_test {
+
 namespace {
 
 using namespace battle_test;
@@ -310,3 +312,5 @@ TEST(BattleMotion, ArmLadder) {
 }
 
 }  // namespace
+
+}  // namespace battle_motion_test

@@ -8,6 +8,8 @@
 #include "battle_support.hpp"
 #include "path2026.hpp"
 
+namespace battle_path_test {
+
 namespace {
 
 using namespace battle_test;
@@ -431,3 +433,5 @@ TEST(BattlePath, FramePlannedRouteIsPlannedOrKept) {
 }
 
 }  // namespace
+
+}  // namespace battle_path_test

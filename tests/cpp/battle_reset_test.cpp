@@ -2,6 +2,8 @@
 
 #include "battle_support.hpp"
 
+namespace battle_reset_test {
+
 namespace {
 
 using namespace battle_test;
@@ -223,3 +225,5 @@ TEST(BattleRecords, DeployErrorDebugText) {
 }
 
 }  // namespace
+
+}  // namespace battle_reset_test

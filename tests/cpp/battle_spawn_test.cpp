@@ -2,6 +2,8 @@
 
 #include "battle_support.hpp"
 
+namespace battle_spawn_test {
+
 namespace {
 
 using namespace battle_test;
@@ -248,3 +250,5 @@ TEST(BattlePlacement, TouchingFootprintsDoNotHit) {
 }
 
 }  // namespace
+
+}  // namespace battle_spawn_test

@@ -7,6 +7,8 @@
 #include "state/queries.hpp"
 #include "state/step.hpp"
 
+namespace battle_step_test {
+
 namespace {
 
 using namespace battle_test;
@@ -214,3 +216,5 @@ TEST(BattleStep, AStopAnsweredTrueEndsTheStepAtATickBoundary) {
 }
 
 }  // namespace
+
+}  // namespace battle_step_test

@@ -2,6 +2,8 @@
 
 #include "battle_support.hpp"
 
+namespace battle_tick_test {
+
 namespace {
 
 using namespace battle_test;
@@ -99,3 +101,5 @@ TEST(BattleTick, FirstLooksRecordEveryLiveEntityOnlyWhenALookIsDue) {
 }
 
 }  // namespace
+
+}  // namespace battle_tick_test

@@ -5,6 +5,8 @@
 #include "battle_support.hpp"
 #include "move16402.hpp"
 
+namespace battle_tunnel_test {
+
 namespace {
 
 using namespace battle_test;
@@ -119,3 +121,5 @@ TEST(BattleTunnel, PhaseStepsInCreationOrderAndSkipsTheDying) {
 }
 
 }  // namespace
+
+}  // namespace battle_tunnel_test

@@ -6,6 +6,8 @@
 
 #include "battle_support.hpp"
 
+namespace collide_test {
+
 namespace {
 
 using namespace battle_test;
@@ -159,3 +161,5 @@ TEST(Collide, BuildingPushOutRunsWithoutSeparation) {
 }
 
 }  // namespace
+
+}  // namespace collide_test

@@ -14,6 +14,8 @@
 
 #include "debug_printable.hpp"
 
+namespace debug_test {
+
 using namespace skirmosim;
 using debug::debug_string;
 using debug::DebugText;
@@ -250,3 +252,5 @@ TEST(Fnv1a64, KnownDigests) {
 }
 
 }  // namespace
+
+}  // namespace debug_test

@@ -5,6 +5,8 @@
 #include "state/records.hpp"
 #include "state/step.hpp"
 
+namespace deploy_reason_test {
+
 namespace {
 
 using namespace skirmosim::state;
@@ -37,3 +39,5 @@ TEST(DeployReasons, CodesNameTheirReasons) {
 }
 
 }  // namespace
+
+}  // namespace deploy_reason_test

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+namespace embedded_test {
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -26,3 +28,5 @@ TEST(Embedded, DocumentsEqualTheirFiles) {
 }
 
 }  // namespace
+
+}  // namespace embedded_test

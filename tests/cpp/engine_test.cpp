@@ -10,6 +10,8 @@
 #include "engine_support.hpp"
 #include "json/json.hpp"
 
+namespace engine_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -144,3 +146,5 @@ TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {
   ASSERT_TRUE(reset(b, both_decks()).ok());
   EXPECT_TRUE(step(b, {}, 5).rows.ok());
 }
+
+}  // namespace engine_test

@@ -10,6 +10,8 @@
 
 #include "state/held.hpp"
 
+namespace entity_test {
+
 using namespace skirmosim;
 using state::FullStopBuff;
 
@@ -334,3 +336,5 @@ TEST(Entities, PoisonCandidates) {
 }
 
 }  // namespace
+
+}  // namespace entity_test

@@ -8,6 +8,8 @@
 #include "engine_support.hpp"
 #include "state/snapshot/state_hash.hpp"
 
+namespace fixed_battle_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -45,3 +47,5 @@ TEST(FixedBattle, HasThePinnedDigest) {
 }
 
 }  // namespace
+
+}  // namespace fixed_battle_test

@@ -7,6 +7,8 @@
 
 #include "debug.hpp"
 
+namespace fixed_test {
+
 using namespace skirmosim;
 using fixed::Vec2;
 
@@ -199,3 +201,5 @@ TEST(Vec2, DebugText) {
 }
 
 }  // namespace
+
+}  // namespace fixed_test

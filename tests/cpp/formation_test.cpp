@@ -4,6 +4,8 @@
 
 #include "battle_support.hpp"
 
+namespace formation_test {
+
 namespace {
 
 using namespace battle_test;
@@ -158,3 +160,5 @@ TEST(Formation, NearestLaneOfEachSide) {
 }
 
 }  // namespace
+
+}  // namespace formation_test

@@ -17,7 +17,7 @@
 #include "json/json.hpp"
 #include "read_support.hpp"
 
-namespace test {
+namespace codec_records {
 
 namespace json = skirmosim::json;
 
@@ -112,57 +112,58 @@ using Knock = std::variant<Draw, Displacement>;
 
 using Towers = std::array<std::array<std::optional<EntityId>, 3>, 2>;
 
-}  // namespace test
+}  // namespace codec_records
 
 namespace skirmosim::json {
 
 template <>
-struct Record<test::Rng> {
+struct Record<codec_records::Rng> {
   static constexpr std::string_view name = "Rng";
-  static constexpr std::array fields = {field<&test::Rng::state>("state"),
-                                        field<&test::Rng::inc>("inc")};
+  static constexpr std::array fields = {field<&codec_records::Rng::state>("state"),
+                                        field<&codec_records::Rng::inc>("inc")};
 };
 template <>
-struct Record<test::EntityId> {
+struct Record<codec_records::EntityId> {
   static constexpr std::string_view name = "EntityId";
-  static constexpr std::array fields = {field<&test::EntityId::index>("index"),
-                                        field<&test::EntityId::generation>("generation")};
+  static constexpr std::array fields = {field<&codec_records::EntityId::index>("index"),
+                                        field<&codec_records::EntityId::generation>("generation")};
 };
 template <>
-struct Record<test::Vec2> {
+struct Record<codec_records::Vec2> {
   static constexpr std::string_view name = "Vec2";
-  static constexpr std::array fields = {field<&test::Vec2::x>("x"), field<&test::Vec2::y>("y")};
+  static constexpr std::array fields = {field<&codec_records::Vec2::x>("x"),
+                                        field<&codec_records::Vec2::y>("y")};
 };
 template <>
-struct Enum<test::Team> {
+struct Enum<codec_records::Team> {
   static constexpr std::array<std::string_view, 2> names = {"Blue", "Red"};
 };
 template <>
-struct Enum<test::ChaseDropKnocked> {
+struct Enum<codec_records::ChaseDropKnocked> {
   static constexpr std::array<std::string_view, 2> names = {"DropsKnocked", "ClientHoldsKnocked"};
 };
 template <>
-struct Enum<test::AttackCycle> {
+struct Enum<codec_records::AttackCycle> {
   static constexpr std::array<std::string_view, 2> names = {"ProgressCredit", "WindupLoadTime"};
 };
 template <>
-struct Enum<test::ChaseDropWalkingAway> {
+struct Enum<codec_records::ChaseDropWalkingAway> {
   static constexpr std::array<std::string_view, 3> names = {"AnyTarget", "ClientWalkingAway",
                                                             "Client15535GrowingAway"};
 };
 template <>
-struct Enum<test::DoomedTargetDrop> {
+struct Enum<codec_records::DoomedTargetDrop> {
   static constexpr std::array<std::string_view, 4> names = {
       "Keep", "ProjectileAttackers", "ProjectileAttackersRescan", "ProjectileAttackersWalkDrop"};
 };
 template <>
-struct Enum<test::CardKind> {
+struct Enum<codec_records::CardKind> {
   static constexpr std::array<std::string_view, 3> names = {"troop", "building", "spell"};
 };
 
 template <>
-struct Record<test::Card> : test::CardFamily {
-  using C = test::Card;
+struct Record<codec_records::Card> : codec_records::CardFamily {
+  using C = codec_records::Card;
   static constexpr std::string_view name = "RawCard";
   static constexpr std::array fields = {
       field<&C::name>("name"),
@@ -174,15 +175,15 @@ struct Record<test::Card> : test::CardFamily {
   };
 };
 template <>
-struct Record<test::Rarity> : test::CardFamily {
+struct Record<codec_records::Rarity> : codec_records::CardFamily {
   static constexpr std::string_view name = "RawRarity";
   static constexpr json::ArrayForm array_form = json::ArrayForm::Lenient;
-  static constexpr std::array fields = {field<&test::Rarity::levels>("levels"),
-                                        field<&test::Rarity::label>("label")};
+  static constexpr std::array fields = {field<&codec_records::Rarity::levels>("levels"),
+                                        field<&codec_records::Rarity::label>("label")};
 };
 template <>
-struct Record<test::CardsFile> : test::CardFamily {
-  using F = test::CardsFile;
+struct Record<codec_records::CardsFile> : codec_records::CardFamily {
+  using F = codec_records::CardsFile;
   static constexpr std::string_view name = "RawCardsFile";
   static constexpr std::array fields = {
       field<&F::version>("version").or_default(),   field<&F::cards>("cards"),
@@ -191,8 +192,8 @@ struct Record<test::CardsFile> : test::CardFamily {
   };
 };
 template <>
-struct Record<test::Spell> {
-  using S = test::Spell;
+struct Record<codec_records::Spell> {
+  using S = codec_records::Spell;
   static constexpr std::string_view name = "RawSpell";
   static constexpr json::ArrayForm array_form = json::ArrayForm::Lenient;
   static constexpr std::array fields = {
@@ -207,7 +208,7 @@ struct Record<test::Spell> {
 
 }  // namespace skirmosim::json
 
-namespace test {
+namespace codec_records {
 
 // path_model: read as a u8, then checked; its refusal has no position of its own.
 struct PathModelCodec {
@@ -229,17 +230,17 @@ struct PathModelCodec {
   }
 };
 
-}  // namespace test
+}  // namespace codec_records
 
 namespace skirmosim::json {
 
 template <>
-struct Record<test::Calib> {
-  using C = test::Calib;
+struct Record<codec_records::Calib> {
+  using C = codec_records::Calib;
   static constexpr std::string_view name = "Calib";
   static constexpr std::array fields = {
       field<&C::tick_ms>("tick_ms"),
-      field<&C::path_model, test::PathModelCodec>("path_model"),
+      field<&C::path_model, codec_records::PathModelCodec>("path_model"),
       field<&C::chase>("chase_drop_knocked"),
       field<&C::cap>("cap"),
       field<&C::frames, UsizeCodec>("frames"),
@@ -253,36 +254,36 @@ struct Record<test::Calib> {
 };
 
 template <>
-struct Record<test::Deploy> {
+struct Record<codec_records::Deploy> {
   static constexpr std::string_view name = "Deploy";
-  static constexpr std::array fields = {field<&test::Deploy::card>("card"),
-                                        field<&test::Deploy::pos>("pos")};
+  static constexpr std::array fields = {field<&codec_records::Deploy::card>("card"),
+                                        field<&codec_records::Deploy::pos>("pos")};
 };
 template <>
-struct Record<test::Ability> {
+struct Record<codec_records::Ability> {
   static constexpr std::string_view name = "Ability";
-  static constexpr std::array fields = {field<&test::Ability::button>("button")};
+  static constexpr std::array fields = {field<&codec_records::Ability::button>("button")};
 };
 template <>
-struct Variants<test::CommandKind> {
+struct Variants<codec_records::CommandKind> {
   static constexpr std::string_view name = "CommandKind";
   static constexpr std::array<VariantDesc, 2> list = {
       {{"Deploy", VariantKind::Struct}, {"Ability", VariantKind::Struct}}};
 };
 template <>
-struct Variants<test::Outcome> {
+struct Variants<codec_records::Outcome> {
   static constexpr std::string_view name = "Outcome";
   static constexpr std::array<VariantDesc, 2> list = {
       {{"Winner", VariantKind::Newtype}, {"Draw", VariantKind::Unit}}};
 };
 template <>
-struct Record<test::Displacement> {
+struct Record<codec_records::Displacement> {
   static constexpr std::string_view name = "Displacement";
-  static constexpr std::array fields = {field<&test::Displacement::dx>("dx"),
-                                        field<&test::Displacement::dy>("dy")};
+  static constexpr std::array fields = {field<&codec_records::Displacement::dx>("dx"),
+                                        field<&codec_records::Displacement::dy>("dy")};
 };
 template <>
-struct Variants<test::Knock> {
+struct Variants<codec_records::Knock> {
   static constexpr std::string_view name = "Knock";
   static constexpr std::array<VariantDesc, 2> list = {
       {{"None", VariantKind::Unit}, {"Displacement", VariantKind::Tuple}}};
@@ -290,10 +291,12 @@ struct Variants<test::Knock> {
 
 }  // namespace skirmosim::json
 
+namespace json_codec_test {
+
 namespace {
 
 namespace json = skirmosim::json;
-using namespace test;
+using namespace codec_records;
 
 using read_support::text_error;
 using read_support::tree_error;
@@ -896,3 +899,5 @@ TEST(JsonCodec, FloatFormatting) {
 }
 
 }  // namespace
+
+}  // namespace json_codec_test

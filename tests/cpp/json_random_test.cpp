@@ -10,6 +10,8 @@
 #include "../fuzz/json_checks.hpp"
 #include "../fuzz/snapshot_checks.hpp"
 
+namespace json_random_test {
+
 namespace {
 
 struct Pcg {
@@ -136,3 +138,5 @@ TEST(JsonRandom, HostileShapes) {
 }
 
 }  // namespace
+
+}  // namespace json_random_test

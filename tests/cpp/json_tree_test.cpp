@@ -5,6 +5,8 @@
 
 #include "json/json.hpp"
 
+namespace json_tree_test {
+
 namespace {
 
 using skirmosim::json::parse;
@@ -190,3 +192,5 @@ TEST(JsonTree, NumberKindsStayApart) {
 }
 
 }  // namespace
+
+}  // namespace json_tree_test

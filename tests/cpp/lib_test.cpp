@@ -8,6 +8,8 @@
 
 #include "debug.hpp"
 
+namespace lib_test {
+
 using namespace skirmosim;
 
 namespace {
@@ -189,3 +191,5 @@ TEST(Identities, DebugText) {
 }
 
 }  // namespace
+
+}  // namespace lib_test

@@ -8,6 +8,8 @@
 #include "fault.hpp"
 #include "jump16402.hpp"
 
+namespace move16402_test {
+
 using namespace skirmosim;
 using namespace skirmosim::move16402;
 
@@ -234,3 +236,5 @@ TEST(Jump16402, CellPoints) {
 }
 
 }  // namespace
+
+}  // namespace move16402_test

@@ -9,6 +9,8 @@
 #include "spell/outputs.hpp"
 #include "state/path16402_steps.hpp"
 
+namespace path16402_pass_test {
+
 namespace {
 
 using namespace battle_test;
@@ -330,3 +332,5 @@ TEST(Path16402Pass, ARecoilingRamReplansToItsGoalCellOnlyUnderItsLaw) {
 }
 
 }  // namespace
+
+}  // namespace path16402_pass_test

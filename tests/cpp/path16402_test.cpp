@@ -7,6 +7,8 @@
 
 #include "state/ledger/calib.hpp"
 
+namespace path16402_test {
+
 using namespace skirmosim;
 using namespace skirmosim::path16402;
 
@@ -335,3 +337,5 @@ TEST(Path16402, GridLifecycle) {
 }
 
 }  // namespace
+
+}  // namespace path16402_test

@@ -9,6 +9,8 @@
 #include "path2026.hpp"
 #include "state/ledger/laws.hpp"
 
+namespace path2026_step_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -141,3 +143,5 @@ TEST(Path2026Step, Arrived) {
 }
 
 }  // namespace
+
+}  // namespace path2026_step_test

@@ -8,6 +8,8 @@
 #include "path.hpp"
 #include "state/ledger/calib.hpp"
 
+namespace path2026_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -119,3 +121,5 @@ TEST(Path2026, WaterAndNoDeployCells) {
 }
 
 }  // namespace
+
+}  // namespace path2026_test

@@ -6,6 +6,8 @@
 
 #include "battle_support.hpp"
 
+namespace path_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -487,3 +489,5 @@ TEST(UnitAvoidance, GatheringTheBlockers) {
 }
 
 }  // namespace
+
+}  // namespace path_test

@@ -6,6 +6,8 @@
 #include "arena.hpp"
 #include "debug.hpp"
 
+namespace shape_test {
+
 using namespace skirmosim;
 
 namespace {
@@ -139,3 +141,5 @@ TEST(Shape, DebugText) {
 }
 
 }  // namespace
+
+}  // namespace shape_test

@@ -6,6 +6,8 @@
 #include "entity.hpp"
 #include "lib.hpp"
 
+namespace spatial_test {
+
 using namespace skirmosim;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(SpatialHash, PatchedRebuildsMatchAFreshOne) {
     ASSERT_EQ(b.hash.max_radius, fresh.max_radius) << tick;
   }
 }
+
+}  // namespace spatial_test

@@ -8,6 +8,8 @@
 #include "card/attack.hpp"
 #include "debug.hpp"
 
+namespace status_test {
+
 using namespace skirmosim;
 using debug::debug_string;
 
@@ -141,3 +143,5 @@ TEST(BuffRecords, DebugText) {
 }
 
 }  // namespace
+
+}  // namespace status_test

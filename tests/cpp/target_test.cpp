@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace target_test {
+
 namespace {
 
 using skirmosim::target::in_attack_range;
@@ -33,3 +35,5 @@ TEST(Target, InAttackRange) {
 }
 
 }  // namespace
+
+}  // namespace target_test

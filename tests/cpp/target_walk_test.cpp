@@ -5,6 +5,8 @@
 #include "battle_support.hpp"
 #include "target.hpp"
 
+namespace target_walk_test {
+
 namespace {
 
 using namespace battle_test;
@@ -137,3 +139,5 @@ TEST(TargetWalk, NearestTowerWithoutTheLaneRule) {
 }
 
 }  // namespace
+
+}  // namespace target_walk_test

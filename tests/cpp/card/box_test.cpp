@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace box_test {
+
 namespace {
 
 using skirmosim::card::Box;
@@ -56,3 +58,5 @@ TEST(Box, ContainersMoveBoxedRecords) {
 }
 
 }  // namespace
+
+}  // namespace box_test

@@ -7,6 +7,8 @@
 #include "debug.hpp"
 #include "fault.hpp"
 
+namespace card_db_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -363,3 +365,5 @@ TEST(Fingerprint, TextOfASmallCatalogue) {
 }
 
 }  // namespace
+
+}  // namespace card_db_test

@@ -6,6 +6,8 @@
 #include "card/card_db.hpp"
 #include "debug.hpp"
 
+namespace card_debug_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -470,3 +472,5 @@ TEST(CardText, GlobalsAndUnitUses) {
 }
 
 }  // namespace
+
+}  // namespace card_debug_test

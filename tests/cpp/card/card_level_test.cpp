@@ -5,6 +5,8 @@
 #include "card/card_db.hpp"
 #include "fault.hpp"
 
+namespace card_level_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -189,3 +191,5 @@ TEST_F(Levels, CheckLevelsWalksEverythingOnce) {
 }
 
 }  // namespace
+
+}  // namespace card_level_test

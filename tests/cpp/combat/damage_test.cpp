@@ -6,6 +6,8 @@
 
 #include "combat_field.hpp"
 
+namespace damage_test {
+
 namespace {
 
 using namespace combat_test;
@@ -274,3 +276,5 @@ TEST(DamageReduction, IdleBuffCountsWhileIdleAndNotDeploying) {
 }
 
 }  // namespace
+
+}  // namespace damage_test

@@ -6,6 +6,8 @@
 
 #include "combat_field.hpp"
 
+namespace fire_test {
+
 namespace {
 
 using namespace combat_test;
@@ -310,3 +312,5 @@ TEST(Fire, EnchantCrownBonusFromTheAttackersPercent) {
 }
 
 }  // namespace
+
+}  // namespace fire_test

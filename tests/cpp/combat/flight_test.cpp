@@ -7,6 +7,8 @@
 #include "combat/straight.hpp"
 #include "flight_support.hpp"
 
+namespace flight_test {
+
 namespace {
 
 using namespace flight_test;
@@ -335,3 +337,5 @@ TEST(Flight, HopListSingleBorrow) {
 }
 
 }  // namespace
+
+}  // namespace flight_test

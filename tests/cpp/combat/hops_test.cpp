@@ -4,6 +4,8 @@
 
 #include "flight_support.hpp"
 
+namespace hops_test {
+
 namespace {
 
 using namespace flight_test;
@@ -233,3 +235,5 @@ TEST(Hops, BouncePerLanding) {
 }
 
 }  // namespace
+
+}  // namespace hops_test

@@ -4,6 +4,8 @@
 
 #include "flight_support.hpp"
 
+namespace shots_in_flight_test {
+
 namespace {
 
 using namespace flight_test;
@@ -139,3 +141,5 @@ TEST(InFlight, ThrowersOut) {
 }
 
 }  // namespace
+
+}  // namespace shots_in_flight_test

@@ -4,6 +4,8 @@
 
 #include "combat_field.hpp"
 
+namespace spell_hit_test {
+
 namespace {
 
 using namespace combat_test;
@@ -132,3 +134,5 @@ TEST(Settle, ClampsMovesOutOfBuildingsAndKeepsTheOldPointWhenStuck) {
 }
 
 }  // namespace
+
+}  // namespace spell_hit_test

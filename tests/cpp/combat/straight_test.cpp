@@ -4,6 +4,8 @@
 
 #include "flight_support.hpp"
 
+namespace straight_test {
+
 namespace {
 
 using namespace flight_test;
@@ -386,3 +388,5 @@ TEST(Straight, HeldShotsAndTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace straight_test

@@ -5,6 +5,8 @@
 #include "combat/fire.hpp"
 #include "combat_field.hpp"
 
+namespace volley_test {
+
 namespace {
 
 using namespace combat_test;
@@ -109,3 +111,5 @@ TEST(StraightVolley, CreationTickStrikeOnTheLaunchPoint) {
 }
 
 }  // namespace
+
+}  // namespace volley_test

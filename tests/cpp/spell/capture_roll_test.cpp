@@ -4,6 +4,8 @@
 
 #include "spell_field.hpp"
 
+namespace capture_roll_test {
+
 namespace {
 
 using namespace spell_test;
@@ -216,3 +218,5 @@ TEST(CaptureRoll, DegenerateRowsNeverFault) {
 }
 
 }  // namespace
+
+}  // namespace capture_roll_test

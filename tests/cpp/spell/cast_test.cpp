@@ -5,6 +5,8 @@
 #include "spell/definitions.hpp"
 #include "spell_support.hpp"
 
+namespace cast_test {
+
 namespace {
 
 using namespace spell_test;
@@ -293,3 +295,5 @@ TEST(AttachedArea, SelectorsAndTheAreaMade) {
 }
 
 }  // namespace
+
+}  // namespace cast_test

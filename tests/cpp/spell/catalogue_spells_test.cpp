@@ -10,6 +10,8 @@
 #include "../engine_support.hpp"
 #include "state/engine.hpp"
 
+namespace catalogue_spells_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -228,3 +230,5 @@ TEST(CatalogueSpells, AGraveyardRaisesItsTimetabledUnitsAroundItsPoint) {
 }
 
 }  // namespace
+
+}  // namespace catalogue_spells_test

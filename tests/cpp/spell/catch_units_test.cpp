@@ -4,6 +4,8 @@
 
 #include "strike_support.hpp"
 
+namespace catch_units_test {
+
 namespace {
 
 using namespace spell_test;
@@ -110,3 +112,5 @@ TEST(Catch, WithoutBuffsNothingHappens) {
 }
 
 }  // namespace
+
+}  // namespace catch_units_test

@@ -4,6 +4,8 @@
 
 #include "strike_support.hpp"
 
+namespace laser_test {
+
 namespace {
 
 using namespace spell_test;
@@ -53,3 +55,5 @@ TEST(Laser, EveryStrikeReachesEveryoneAgain) {
 }
 
 }  // namespace
+
+}  // namespace laser_test

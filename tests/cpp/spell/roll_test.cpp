@@ -5,6 +5,8 @@
 #include "combat/struck.hpp"
 #include "spell_field.hpp"
 
+namespace roll_test {
+
 namespace {
 
 using namespace spell_test;
@@ -261,3 +263,5 @@ TEST(Roll, DegenerateRollsEndWithoutFaulting) {
 }
 
 }  // namespace
+
+}  // namespace roll_test

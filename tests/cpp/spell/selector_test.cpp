@@ -6,6 +6,8 @@
 
 #include "strike_support.hpp"
 
+namespace selector_test {
+
 namespace {
 
 using namespace spell_test;
@@ -166,3 +168,5 @@ TEST(Deliver, RowsThatDoNotPulseOrLieOutsideTheTable) {
 }
 
 }  // namespace
+
+}  // namespace selector_test

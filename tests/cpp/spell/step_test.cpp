@@ -4,6 +4,8 @@
 
 #include "spell_support.hpp"
 
+namespace step_test {
+
 namespace {
 
 using namespace spell_test;
@@ -445,3 +447,5 @@ TEST(SpellStep, ABoltTooSlowForTheNativeGridArrivesRatherThanHang) {
 }
 
 }  // namespace
+
+}  // namespace step_test

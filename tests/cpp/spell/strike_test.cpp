@@ -4,6 +4,8 @@
 
 #include "spell_field.hpp"
 
+namespace strike_test {
+
 namespace {
 
 using namespace spell_test;
@@ -148,3 +150,5 @@ TEST(Strike, NothingToStrikeChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace strike_test

@@ -4,6 +4,8 @@
 
 #include "mechanics/hero_forms_support.hpp"
 
+namespace after_move_test {
+
 namespace {
 
 using namespace forms_test;
@@ -57,3 +59,5 @@ TEST(AfterMove, TheHeroRunsMoveTheirUnitsAfterTheMoveAndTheHashFollows) {
 }
 
 }  // namespace
+
+}  // namespace after_move_test

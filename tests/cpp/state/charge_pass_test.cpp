@@ -2,6 +2,8 @@
 
 #include "mechanics/mechanics_field.hpp"
 
+namespace charge_pass_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -341,3 +343,5 @@ TEST(ChargePass, CarriersStoppedOrReplacedMidRunNeverFaultNorReachTheirSlotsHeir
 }
 
 }  // namespace
+
+}  // namespace charge_pass_test

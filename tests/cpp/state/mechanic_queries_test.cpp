@@ -7,6 +7,8 @@
 #include "mechanics/hiding_field.hpp"
 #include "state/view.hpp"
 
+namespace mechanic_queries_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -90,3 +92,5 @@ TEST(MechanicQueries, CopiesAndGroundedUnits) {
 }
 
 }  // namespace
+
+}  // namespace mechanic_queries_test

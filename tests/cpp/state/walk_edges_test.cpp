@@ -6,6 +6,8 @@
 #include "collide.hpp"
 #include "walk_support.hpp"
 
+namespace walk_edges_test {
+
 namespace {
 
 using namespace walk_test;
@@ -240,3 +242,5 @@ TEST(WalkEdges, TheMovePhaseAppliesTheMoves) {
 }
 
 }  // namespace
+
+}  // namespace walk_edges_test

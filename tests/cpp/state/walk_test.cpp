@@ -6,6 +6,8 @@
 
 #include "walk_support.hpp"
 
+namespace walk_test {
+
 namespace {
 
 using namespace walk_test;
@@ -199,3 +201,5 @@ TEST(Walk, ADasherStandsDashesAndStrikes) {
 }
 
 }  // namespace
+
+}  // namespace walk_test

@@ -2,6 +2,8 @@
 
 #include "target_support.hpp"
 
+namespace target_decide_test {
+
 namespace {
 
 using namespace target_test;
@@ -147,3 +149,5 @@ TEST(TargetDecide, ADoomedTargetFiredAt) {
 }
 
 }  // namespace
+
+}  // namespace target_decide_test

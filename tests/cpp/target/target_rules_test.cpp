@@ -6,6 +6,8 @@
 #include "fault.hpp"
 #include "target_support.hpp"
 
+namespace target_rules_test {
+
 namespace {
 
 using namespace target_test;
@@ -208,3 +210,5 @@ TEST(TargetRules, DegenerateRowsNeverFaultAndOverflowIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace target_rules_test

@@ -5,6 +5,8 @@
 #include "card/convert/level_table.hpp"
 #include "json/json.hpp"
 
+namespace card_level_table_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -80,3 +82,5 @@ TEST(LevelTable, ReadingsAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace card_level_table_test

@@ -3,6 +3,8 @@
 #include "card/convert/action_graph.hpp"
 #include "convert_support.hpp"
 
+namespace convert_action_graph_test {
+
 namespace {
 
 using namespace convert_support;
@@ -113,3 +115,5 @@ TEST(ConvertActionGraph, AreaLandsNothing) {
 }
 
 }  // namespace
+
+}  // namespace convert_action_graph_test

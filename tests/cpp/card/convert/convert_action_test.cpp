@@ -4,6 +4,8 @@
 
 #include "convert_support.hpp"
 
+namespace convert_action_test {
+
 namespace {
 
 using namespace convert_support;
@@ -356,3 +358,5 @@ TEST(ConvertAction, IntervalSpawner) {
 }
 
 }  // namespace
+
+}  // namespace convert_action_test

@@ -4,6 +4,8 @@
 
 #include "convert_support.hpp"
 
+namespace convert_area_test {
+
 namespace {
 
 using namespace convert_support;
@@ -381,3 +383,5 @@ TEST_F(AreaTest, PulsingAreaWithAOneShotChild) {
 }
 
 }  // namespace
+
+}  // namespace convert_area_test

@@ -4,6 +4,8 @@
 
 #include "convert_support.hpp"
 
+namespace convert_blocks_test {
+
 namespace {
 
 using namespace convert_support;
@@ -257,3 +259,5 @@ TEST(ConvertBlocks, UndergroundTravel) {
 }
 
 }  // namespace
+
+}  // namespace convert_blocks_test

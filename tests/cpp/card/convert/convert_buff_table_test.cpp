@@ -2,6 +2,8 @@
 
 #include "convert_support.hpp"
 
+namespace convert_buff_table_test {
+
 namespace {
 
 using namespace convert_support;
@@ -111,3 +113,5 @@ TEST(ConvertBuffTable, InvisibleMarkersAlone) {
 }
 
 }  // namespace
+
+}  // namespace convert_buff_table_test

@@ -5,6 +5,8 @@
 #include "card/convert/convert_death_bomb.hpp"
 #include "convert_support.hpp"
 
+namespace convert_card_test {
+
 namespace {
 
 using namespace convert_support;
@@ -517,3 +519,5 @@ TEST(ConvertHitpointless, DeathBombRow) {
 }
 
 }  // namespace
+
+}  // namespace convert_card_test

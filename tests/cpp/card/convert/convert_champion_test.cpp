@@ -5,6 +5,8 @@
 #include "card/table/read_ability.hpp"
 #include "convert_support.hpp"
 
+namespace convert_champion_test {
+
 namespace {
 
 using namespace convert_support;
@@ -202,3 +204,5 @@ TEST_F(ChampionTest, DashChainAndOtherKinds) {
 }
 
 }  // namespace
+
+}  // namespace convert_champion_test

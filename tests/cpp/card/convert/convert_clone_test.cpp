@@ -3,6 +3,8 @@
 #include "card/convert/convert_area.hpp"
 #include "convert_support.hpp"
 
+namespace convert_clone_test {
+
 namespace {
 
 using namespace convert_support;
@@ -137,3 +139,5 @@ TEST(ConvertCardGlobals, CloneLookupsByName) {
 }
 
 }  // namespace
+
+}  // namespace convert_clone_test

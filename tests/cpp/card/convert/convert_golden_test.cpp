@@ -3,6 +3,8 @@
 #include "card/convert/convert_card.hpp"
 #include "convert_support.hpp"
 
+namespace convert_golden_test {
+
 namespace {
 
 using namespace convert_support;
@@ -190,3 +192,5 @@ TEST(ConvertGolden, ARowCarryingEveryBlock) {
 }
 
 }  // namespace
+
+}  // namespace convert_golden_test

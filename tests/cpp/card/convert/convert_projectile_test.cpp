@@ -4,6 +4,8 @@
 
 #include "convert_support.hpp"
 
+namespace convert_projectile_test {
+
 namespace {
 
 using namespace convert_support;
@@ -125,3 +127,5 @@ TEST(ConvertProjectile, SparkVolley) {
 }
 
 }  // namespace
+
+}  // namespace convert_projectile_test

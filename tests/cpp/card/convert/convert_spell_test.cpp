@@ -3,6 +3,8 @@
 #include "card/convert/convert_card.hpp"
 #include "convert_support.hpp"
 
+namespace convert_spell_test {
+
 namespace {
 
 using namespace convert_support;
@@ -273,3 +275,5 @@ TEST(ConvertSpellShape, WalkersFollowNestedShapes) {
 }
 
 }  // namespace
+
+}  // namespace convert_spell_test

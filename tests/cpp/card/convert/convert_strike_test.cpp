@@ -3,6 +3,8 @@
 #include "card/convert/convert_area.hpp"
 #include "convert_support.hpp"
 
+namespace convert_strike_test {
+
 namespace {
 
 using namespace convert_support;
@@ -302,3 +304,5 @@ TEST(ConvertTargetFilter, EnemyCharactersWithSkips) {
 }
 
 }  // namespace
+
+}  // namespace convert_strike_test

@@ -3,6 +3,8 @@
 #include "card/convert/convert_area.hpp"
 #include "convert_support.hpp"
 
+namespace convert_unit_area_test {
+
 namespace {
 
 using namespace convert_support;
@@ -144,3 +146,5 @@ TEST_F(UnitAreaTest, DeploySpawnAreaEntries) {
 }
 
 }  // namespace
+
+}  // namespace convert_unit_area_test

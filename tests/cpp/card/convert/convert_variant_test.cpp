@@ -3,6 +3,8 @@
 #include "card/convert/convert_card.hpp"
 #include "convert_support.hpp"
 
+namespace convert_variant_test {
+
 namespace {
 
 using namespace convert_support;
@@ -59,3 +61,5 @@ TEST(ConvertVariant, OptionsFallStrictlyByElixir) {
 }
 
 }  // namespace
+
+}  // namespace convert_variant_test

@@ -11,6 +11,8 @@
 #include "card/load/form_common.hpp"
 #include "card/table/read_evo.hpp"
 
+namespace evo_blocks_test {
+
 namespace {
 
 using namespace convert_support;
@@ -1223,3 +1225,5 @@ TEST_F(UnitBlockTest, MirrorTakesALoadedTroop) {
 }
 
 }  // namespace
+
+}  // namespace evo_blocks_test

@@ -10,6 +10,8 @@
 #include "debug.hpp"
 #include "load_hero_support.hpp"
 
+namespace hero_abilities_test {
+
 namespace {
 
 using namespace hero_support;
@@ -722,3 +724,5 @@ TEST(HeroKind, TombMonsterNeedsItsBasesSkeletonAndItsOwnCardGroup) {
 }
 
 }  // namespace
+
+}  // namespace hero_abilities_test

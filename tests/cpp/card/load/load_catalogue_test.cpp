@@ -11,6 +11,8 @@
 #include "card/table/read_card.hpp"
 #include "embedded.hpp"
 
+namespace load_catalogue_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -631,3 +633,5 @@ TEST(LoadCatalogue, CompiledInTableLoads) {
 }
 
 }  // namespace
+
+}  // namespace load_catalogue_test

@@ -6,6 +6,8 @@
 #include "card/load/load_catalogue_state.hpp"
 #include "load_support.hpp"
 
+namespace load_cleanup_buffs_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -101,3 +103,5 @@ TEST(LoadCleanupBuffs, ImmunitiesByBuffName) {
 }
 
 }  // namespace
+
+}  // namespace load_cleanup_buffs_test

@@ -7,6 +7,8 @@
 #include "fault.hpp"
 #include "load_support.hpp"
 
+namespace load_cleanup_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -223,3 +225,5 @@ TEST(LoadCleanup, VariantsOfARefusedCardAreLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace load_cleanup_test

@@ -5,6 +5,8 @@
 #include "card/load/load_catalogue_state.hpp"
 #include "load_support.hpp"
 
+namespace load_deploy_area_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -109,3 +111,5 @@ TEST(LoadDeployArea, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace load_deploy_area_test

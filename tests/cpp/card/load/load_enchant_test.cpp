@@ -8,6 +8,8 @@
 #include "json/reader.hpp"
 #include "load_support.hpp"
 
+namespace load_enchant_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -106,3 +108,5 @@ TEST(LoadEnchant, ExcludedRowsMayStillBeAttackers) {
 }
 
 }  // namespace
+
+}  // namespace load_enchant_test

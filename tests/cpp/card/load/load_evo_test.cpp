@@ -10,6 +10,8 @@
 #include "../convert/convert_support.hpp"
 #include "card/load/form_common.hpp"
 
+namespace load_evo_test {
+
 namespace {
 
 using namespace convert_support;
@@ -929,3 +931,5 @@ TEST_F(EvoLoadTest, SpawnBelowTakesRidersAndSpawns) {
 }
 
 }  // namespace
+
+}  // namespace load_evo_test

@@ -10,6 +10,8 @@
 #include "debug.hpp"
 #include "load_hero_support.hpp"
 
+namespace load_hero_test {
+
 namespace {
 
 using namespace hero_support;
@@ -870,3 +872,5 @@ TEST(LoadHeroForm, GoldenHeroRow) {
 }
 
 }  // namespace
+
+}  // namespace load_hero_test

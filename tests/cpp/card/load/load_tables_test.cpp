@@ -8,6 +8,8 @@
 #include "card/table/read_card.hpp"
 #include "json/reader.hpp"
 
+namespace load_tables_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -130,3 +132,5 @@ TEST(LoadTables, FallbackTowersRead) {
 }
 
 }  // namespace
+
+}  // namespace load_tables_test

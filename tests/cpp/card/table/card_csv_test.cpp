@@ -6,6 +6,8 @@
 #include "card/rarity.hpp"
 #include "card/table/csv.hpp"
 
+namespace card_csv_test {
+
 namespace {
 
 using skirmosim::card::CsvTable;
@@ -203,3 +205,5 @@ TEST(Rarities, CardTableEntries) {
 }
 
 }  // namespace
+
+}  // namespace card_csv_test

@@ -17,6 +17,8 @@
 #include "json/value.hpp"
 #include "state/ledger/calib.hpp"
 
+namespace card_table_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -225,3 +227,5 @@ TEST(CardTableLoad, LedgerUnitListsNameLoadedRows) {
 }
 
 }  // namespace
+
+}  // namespace card_table_test

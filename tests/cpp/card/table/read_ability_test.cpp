@@ -11,6 +11,8 @@
 #include "embedded.hpp"
 #include "json/json.hpp"
 
+namespace read_ability_test {
+
 namespace {
 
 namespace json = skirmosim::json;
@@ -529,3 +531,5 @@ TEST(ReadAbility, CardRowsHoldTheirAbilityAsARecord) {
 }
 
 }  // namespace
+
+}  // namespace read_ability_test

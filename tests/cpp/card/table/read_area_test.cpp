@@ -6,6 +6,8 @@
 
 #include "../../read_support.hpp"
 
+namespace read_area_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -205,3 +207,5 @@ TEST(ReadAreaEffect, RecordAndTable) {
 }
 
 }  // namespace
+
+}  // namespace read_area_test

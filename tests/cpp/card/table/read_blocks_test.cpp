@@ -5,6 +5,8 @@
 #include "../../read_support.hpp"
 #include "card/table/read_card.hpp"
 
+namespace read_blocks_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -277,3 +279,5 @@ TEST(ReadBlocks, RampAndComboHaveRequiredMembers) {
 }
 
 }  // namespace
+
+}  // namespace read_blocks_test

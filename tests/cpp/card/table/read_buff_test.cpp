@@ -7,6 +7,8 @@
 #include "../../read_support.hpp"
 #include "card/table/raw_buff.hpp"
 
+namespace read_buff_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -233,3 +235,5 @@ TEST(BuffConvert, FillsTheDefinition) {
 }
 
 }  // namespace
+
+}  // namespace read_buff_test

@@ -6,6 +6,8 @@
 
 #include "../../read_support.hpp"
 
+namespace read_card_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -210,3 +212,5 @@ TEST(ReadRarity, RowsAndLevelScaling) {
 }
 
 }  // namespace
+
+}  // namespace read_card_test

@@ -10,6 +10,8 @@
 #include "embedded.hpp"
 #include "json/json.hpp"
 
+namespace read_evo_test {
+
 namespace {
 
 namespace json = skirmosim::json;
@@ -886,3 +888,5 @@ TEST(ReadEvo, EveryShippedRowReadsFromItsTree) {
 }
 
 }  // namespace
+
+}  // namespace read_evo_test

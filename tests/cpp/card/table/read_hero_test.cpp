@@ -10,6 +10,8 @@
 #include "embedded.hpp"
 #include "json/json.hpp"
 
+namespace read_hero_test {
+
 namespace {
 
 namespace json = skirmosim::json;
@@ -796,3 +798,5 @@ TEST(ReadHeroForm, EveryShippedRowReadsFromItsTree) {
 }
 
 }  // namespace
+
+}  // namespace read_hero_test

@@ -8,6 +8,8 @@
 #include "card/table/read_card.hpp"
 #include "card/table/read_projectile.hpp"
 
+namespace read_spell_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -186,3 +188,5 @@ TEST(ReadProjectileObj, StrictArrayAndTheRadiusAlias) {
 }
 
 }  // namespace
+
+}  // namespace read_spell_test

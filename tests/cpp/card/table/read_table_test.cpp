@@ -6,6 +6,8 @@
 #include "card/table/read_card.hpp"
 #include "embedded.hpp"
 
+namespace read_table_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -131,3 +133,5 @@ TEST(ReadCardTable, TheShippedTableReads) {
 }
 
 }  // namespace
+
+}  // namespace read_table_test

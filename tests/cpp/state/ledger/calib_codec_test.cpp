@@ -12,6 +12,8 @@
 
 #include "state/ledger/law_codec.hpp"
 
+namespace calib_codec_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -977,12 +979,17 @@ struct Holder {
 
 }  // namespace
 
+}  // namespace calib_codec_test
+
 template <>
-struct skirmosim::json::Record<Holder> {
+struct skirmosim::json::Record<calib_codec_test::Holder> {
   static constexpr std::string_view name = "Holder";
-  static constexpr std::array fields = {json::field<&Holder::format>("format"),
-                                        json::field<&Holder::calib>("calib")};
+  static constexpr std::array fields = {
+      skirmosim::json::field<&calib_codec_test::Holder::format>("format"),
+      skirmosim::json::field<&calib_codec_test::Holder::calib>("calib")};
 };
+
+namespace calib_codec_test {
 
 namespace {
 
@@ -1008,3 +1015,5 @@ TEST(CalibCodec, CardColumnNamesAreTheColumnTexts) {
 }
 
 }  // namespace
+
+}  // namespace calib_codec_test

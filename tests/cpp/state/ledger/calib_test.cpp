@@ -13,6 +13,8 @@
 #include "embedded.hpp"
 #include "json/json.hpp"
 
+namespace calib_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -1057,3 +1059,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Rule>& i) { return std::string(i.param.label); });
 
 }  // namespace
+
+}  // namespace calib_test

@@ -8,6 +8,8 @@
 #include "json/json.hpp"
 #include "state/ledger/calib.hpp"
 
+namespace card_values_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -296,3 +298,5 @@ TEST(CardValuesApply, CrownShareOverflowIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace card_values_test

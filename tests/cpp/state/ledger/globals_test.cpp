@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace globals_test {
+
 namespace {
 
 using namespace skirmosim::state;
@@ -165,3 +167,5 @@ TEST(GlobalsBool, AMissingColumnRefusesOnlyTheFlag) {
 }
 
 }  // namespace
+
+}  // namespace globals_test

@@ -10,6 +10,8 @@
 
 #include "state/ledger/laws.hpp"
 
+namespace law_codec_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -480,3 +482,5 @@ TEST(LawCodec, ArrayElementsFromTextAndTree) {
 }
 
 }  // namespace
+
+}  // namespace law_codec_test

@@ -25,6 +25,8 @@ struct Law<TestLaw> {
 
 }  // namespace skirmosim::state
 
+namespace laws_test {
+
 namespace {
 
 using namespace skirmosim::state;
@@ -310,3 +312,5 @@ INSTANTIATE_TEST_SUITE_P(
              "formation.GROUND_Y_CLAMP.value = None has no engine implementation"}));
 
 }  // namespace
+
+}  // namespace laws_test

@@ -11,6 +11,8 @@
 #include "embedded.hpp"
 #include "json/json.hpp"
 
+namespace ledger_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -405,3 +407,5 @@ INSTANTIATE_TEST_SUITE_P(
     test_name);
 
 }  // namespace
+
+}  // namespace ledger_test

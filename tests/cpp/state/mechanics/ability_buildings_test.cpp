@@ -2,6 +2,8 @@
 
 #include "hero_forms_support.hpp"
 
+namespace ability_buildings_test {
+
 namespace {
 
 using namespace forms_test;
@@ -147,3 +149,5 @@ TEST(PrimeAfterRelease, OneTickShortOfAHitUnderTheProgressCycle) {
 }
 
 }  // namespace
+
+}  // namespace ability_buildings_test

@@ -6,6 +6,8 @@
 
 #include "hero_support.hpp"
 
+namespace ability_buttons_test {
+
 namespace {
 
 using namespace hero_test;
@@ -338,3 +340,5 @@ TEST(AbilityButtons, ADeflectCastHoldsTheHeroThroughItsActiveTimeAndResetsItsAtt
 }
 
 }  // namespace
+
+}  // namespace ability_buttons_test

@@ -4,6 +4,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace armies_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -181,3 +183,5 @@ TEST(Army, ARecordOfAReusedSlotIsNeverItsNewUnit) {
 }
 
 }  // namespace
+
+}  // namespace armies_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace attack_areas_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -112,3 +114,5 @@ TEST(AttackAreas, TheAreaStandsFromTheTickTheAttackFires) {
 }
 
 }  // namespace
+
+}  // namespace attack_areas_test

@@ -2,6 +2,8 @@
 
 #include "../../spell/spell_support.hpp"
 
+namespace barrage_bombs_test {
+
 namespace {
 
 using namespace spell_test;
@@ -83,3 +85,5 @@ TEST(BarrageBombs, ABombStillFlyingStaysInItsPlace) {
 }
 
 }  // namespace
+
+}  // namespace barrage_bombs_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace barrel_drops_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -131,3 +133,5 @@ TEST(BarrelDrops, ACarrierTurnedIntoAnotherRowDropsNothing) {
 }
 
 }  // namespace
+
+}  // namespace barrel_drops_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace cages_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -175,3 +177,5 @@ TEST(Cages, TheReapPhaseReleasesTheCaptiveOfADeadCage) {
 }
 
 }  // namespace
+
+}  // namespace cages_test

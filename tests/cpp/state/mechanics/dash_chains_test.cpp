@@ -4,6 +4,8 @@
 
 #include "runs_support.hpp"
 
+namespace dash_chains_test {
+
 namespace {
 
 using namespace runs_test;
@@ -318,3 +320,5 @@ TEST(ChainPass, AnEndedChainsHeroIsBodilessForItsLastTickUnderTheNoBodyLaw) {
 }
 
 }  // namespace
+
+}  // namespace dash_chains_test

@@ -5,6 +5,8 @@
 
 #include "hero_forms_support.hpp"
 
+namespace dismounts_test {
+
 namespace {
 
 using namespace forms_test;
@@ -172,3 +174,5 @@ TEST(Dismounts, TheKeptBodyTakesPartInTheMountsFirstStepAndIsGoneAfterTheTick) {
 }
 
 }  // namespace
+
+}  // namespace dismounts_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace duplicates_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -134,3 +136,5 @@ TEST(Duplicates, ATransformedMemberAsksForNothing) {
 }
 
 }  // namespace
+
+}  // namespace duplicates_test

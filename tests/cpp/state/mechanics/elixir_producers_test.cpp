@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace elixir_producers_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -106,3 +108,5 @@ TEST(ElixirProducer, AScaledRateDoublesTheStepInTheLastMinuteAndInOvertime) {
 }
 
 }  // namespace
+
+}  // namespace elixir_producers_test

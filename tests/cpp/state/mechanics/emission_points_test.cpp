@@ -3,6 +3,8 @@
 #include "formation.hpp"
 #include "spawner_field.hpp"
 
+namespace emission_points_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -179,3 +181,5 @@ TEST(EmissionPoint, AListedSpawnersDeathSpawnStartsAtItsEmissionPoint) {
 }
 
 }  // namespace
+
+}  // namespace emission_points_test

@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace emission_timing_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -93,3 +95,5 @@ TEST(EmissionTiming, UnderTheNextTickLawTheyWaitForTheNextSpawnPhaseInTheSameOrd
 }
 
 }  // namespace
+
+}  // namespace emission_timing_test

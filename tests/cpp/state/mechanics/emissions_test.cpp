@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace emissions_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -105,3 +107,5 @@ TEST(Emissions, SpellsAndRefusedSpawnsAreSkippedTheRestMade) {
 }
 
 }  // namespace
+
+}  // namespace emissions_test

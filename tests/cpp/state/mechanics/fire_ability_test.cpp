@@ -5,6 +5,8 @@
 
 #include "hero_support.hpp"
 
+namespace fire_ability_test {
+
 namespace {
 
 using namespace hero_test;
@@ -457,3 +459,5 @@ TEST(FireAbility, ARowWithoutAnAbilityFiresNothing) {
 }
 
 }  // namespace
+
+}  // namespace fire_ability_test

@@ -2,6 +2,8 @@
 
 #include "flag_tomb_field.hpp"
 
+namespace flags_test {
+
 namespace {
 
 using namespace flag_tomb_test;
@@ -252,3 +254,5 @@ TEST(Flags, AMadeFlagGetsItsRunAndGoesUnderItsVeil) {
 }
 
 }  // namespace
+
+}  // namespace flags_test

@@ -2,6 +2,8 @@
 
 #include "guard_field.hpp"
 
+namespace guard_charges_test {
+
 namespace {
 
 using namespace guard_test;
@@ -175,3 +177,5 @@ TEST(GuardCharge, AHeroRowWithoutTheAbilityEndsTheRun) {
 }
 
 }  // namespace
+
+}  // namespace guard_charges_test

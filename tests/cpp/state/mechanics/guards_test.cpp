@@ -4,6 +4,8 @@
 
 #include "guard_field.hpp"
 
+namespace guards_test {
+
 namespace {
 
 using namespace guard_test;
@@ -308,3 +310,5 @@ TEST(TimedUnits, ALevelTheUnitRowRefusesIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace guards_test

@@ -4,6 +4,8 @@
 
 #include "hero_forms_support.hpp"
 
+namespace hero_form_runs_test {
+
 namespace {
 
 using namespace forms_test;
@@ -131,3 +133,5 @@ TEST(HeroFormRuns, StunsFreezesAndPushesMidRunNeitherFaultNorStrandARun) {
 }
 
 }  // namespace
+
+}  // namespace hero_form_runs_test

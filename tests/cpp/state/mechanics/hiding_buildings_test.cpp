@@ -2,6 +2,8 @@
 
 #include "hiding_field.hpp"
 
+namespace hiding_buildings_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -133,3 +135,5 @@ TEST(HidingBuildings, EachGoingUnderStartsARing) {
 }
 
 }  // namespace
+
+}  // namespace hiding_buildings_test

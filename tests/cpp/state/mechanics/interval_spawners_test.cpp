@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace interval_spawners_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -150,3 +152,5 @@ TEST(IntervalSpawner, WalkingLongEnoughWithoutFightingEndsQuickLaunchingAndHolds
 }
 
 }  // namespace
+
+}  // namespace interval_spawners_test

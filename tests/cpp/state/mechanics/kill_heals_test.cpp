@@ -4,6 +4,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace kill_heals_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -141,3 +143,5 @@ TEST(KillHeals, ABlowThatKillsHealsTheKillerOnTheTickItLands) {
 }
 
 }  // namespace
+
+}  // namespace kill_heals_test

@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace life_state_spawners_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -138,3 +140,5 @@ TEST(LifeStateSpawner, ALostAimIsReplacedAtTheNextTickOrAtTheNextWave) {
 }
 
 }  // namespace
+
+}  // namespace life_state_spawners_test

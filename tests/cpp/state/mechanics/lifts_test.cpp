@@ -5,6 +5,8 @@
 #include "fault.hpp"
 #include "hero_forms_support.hpp"
 
+namespace lifts_test {
+
 namespace {
 
 using namespace forms_test;
@@ -228,3 +230,5 @@ TEST(Falls, ALandingAtTheLastTickIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace lifts_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace nets_and_drills_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -217,3 +219,5 @@ TEST(Drills, ABuildingDyingUnderGroundEmitsNothing) {
 }
 
 }  // namespace
+
+}  // namespace nets_and_drills_test

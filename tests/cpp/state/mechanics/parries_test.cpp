@@ -2,6 +2,8 @@
 
 #include "hiding_field.hpp"
 
+namespace parries_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -303,3 +305,5 @@ TEST(Parries, UnderSequentialStrikeALaterAttackerFindsTheParrierCooling) {
 }
 
 }  // namespace
+
+}  // namespace parries_test

@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace periodic_spawners_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -286,3 +288,5 @@ TEST(PeriodicSpawner, EmissionsTowardWaterOrOffTheBoardStayOnTheBoard) {
 }
 
 }  // namespace
+
+}  // namespace periodic_spawners_test

@@ -3,6 +3,8 @@
 #include "combat/flight.hpp"
 #include "mechanics_field.hpp"
 
+namespace poison_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -138,3 +140,5 @@ TEST(Poison, ATowerRunExpiresAfterItsLastShot) {
 }
 
 }  // namespace
+
+}  // namespace poison_test

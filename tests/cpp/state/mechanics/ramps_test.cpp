@@ -2,6 +2,8 @@
 
 #include "../../combat/combat_field.hpp"
 
+namespace ramps_test {
+
 namespace {
 
 using namespace combat_test;
@@ -192,3 +194,5 @@ TEST(Ramp, ASpawnedRampingUnitGetsARecordAtItsPoint) {
 }
 
 }  // namespace
+
+}  // namespace ramps_test

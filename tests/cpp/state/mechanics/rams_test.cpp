@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace rams_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -225,3 +227,5 @@ TEST(RamStrike, TheMovePhaseStrikesAndTheTickLandsIt) {
 }
 
 }  // namespace
+
+}  // namespace rams_test

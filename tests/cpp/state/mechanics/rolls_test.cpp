@@ -2,6 +2,8 @@
 
 #include "hero_forms_support.hpp"
 
+namespace rolls_test {
+
 namespace {
 
 using namespace forms_test;
@@ -167,3 +169,5 @@ TEST(RerollLog, ALevelTheLogRefusesIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace rolls_test

@@ -5,6 +5,8 @@
 
 #include "runs_support.hpp"
 
+namespace runs_mayhem_test {
+
 namespace {
 
 using namespace runs_test;
@@ -61,3 +63,5 @@ TEST(RunsMayhem, DeathsStunsAndReusedSlotsNeverFault) {
 }
 
 }  // namespace
+
+}  // namespace runs_mayhem_test

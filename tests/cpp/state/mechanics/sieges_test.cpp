@@ -2,6 +2,8 @@
 
 #include "hero_forms_support.hpp"
 
+namespace sieges_test {
+
 namespace {
 
 using namespace forms_test;
@@ -98,3 +100,5 @@ TEST(LaneSwitches, ADeadHeroLeavesNoTunnelBehind) {
 }
 
 }  // namespace
+
+}  // namespace sieges_test

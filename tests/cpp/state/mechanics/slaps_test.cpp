@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace slaps_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -228,3 +230,5 @@ TEST(Slaps, DeathsMidRunAndAStunnedHero) {
 }
 
 }  // namespace
+
+}  // namespace slaps_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace snipes_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -211,3 +213,5 @@ TEST(Snipes, DeadOrReusedSnipersAndPicksNeverFault) {
 }
 
 }  // namespace
+
+}  // namespace snipes_test

@@ -2,6 +2,8 @@
 
 #include "../../combat/combat_field.hpp"
 
+namespace souls_test {
+
 namespace {
 
 using namespace combat_test;
@@ -297,3 +299,5 @@ TEST(Souls, AnEarlySpawnsDeathHealsItsLiveCreatorWhenTheSoulArrives) {
 }
 
 }  // namespace
+
+}  // namespace souls_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace spears_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -128,3 +130,5 @@ TEST(Spears, ADeadOrReplacedCarrierIsSkippedAndItsEntryKept) {
 }
 
 }  // namespace
+
+}  // namespace spears_test

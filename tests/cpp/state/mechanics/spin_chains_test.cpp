@@ -2,6 +2,8 @@
 
 #include "runs_support.hpp"
 
+namespace spin_chains_test {
+
 namespace {
 
 using namespace runs_test;
@@ -248,3 +250,5 @@ TEST(SpinStrike, AnAreaTheHerosLevelCannotMakeIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace spin_chains_test

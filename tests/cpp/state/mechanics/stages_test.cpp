@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace stages_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -85,3 +87,5 @@ TEST(Stages, ADeadOrReplacedUnitIsSkippedAndItsEntryKept) {
 }
 
 }  // namespace
+
+}  // namespace stages_test

@@ -2,6 +2,8 @@
 
 #include "hiding_field.hpp"
 
+namespace stun_rings_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -190,3 +192,5 @@ TEST(StunRings, ABuildingCreatedWithAnOnStartRingStartsOne) {
 }
 
 }  // namespace
+
+}  // namespace stun_rings_test

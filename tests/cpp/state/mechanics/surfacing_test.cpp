@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace surfacing_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -110,3 +112,5 @@ TEST(Surfacing, ASlotWithoutADestinationIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace surfacing_test

@@ -2,6 +2,8 @@
 
 #include "runs_support.hpp"
 
+namespace taunts_test {
+
 namespace {
 
 using namespace runs_test;
@@ -149,3 +151,5 @@ TEST(TauntScenario, TheTargetPhaseFollowsTheEntry) {
 }
 
 }  // namespace
+
+}  // namespace taunts_test

@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace throws_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -218,3 +220,5 @@ TEST(Throws, ARowWithoutAThrowEndsTheRun) {
 }
 
 }  // namespace
+
+}  // namespace throws_test

@@ -2,6 +2,8 @@
 
 #include "flag_tomb_field.hpp"
 
+namespace tombs_test {
+
 namespace {
 
 using namespace flag_tomb_test;
@@ -168,3 +170,5 @@ TEST(Tombs, ARunWhoseRowLostItsAbilityIsDropped) {
 }
 
 }  // namespace
+
+}  // namespace tombs_test

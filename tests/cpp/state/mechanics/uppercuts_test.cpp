@@ -3,6 +3,8 @@
 #include "mechanics_field.hpp"
 #include "state/mechanics/knock_back.hpp"
 
+namespace uppercuts_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -131,3 +133,5 @@ TEST(Uppercuts, AVictimThatDiesMidPushEndsItsRun) {
 }
 
 }  // namespace
+
+}  // namespace uppercuts_test

@@ -2,6 +2,8 @@
 
 #include "runs_support.hpp"
 
+namespace warp_strikes_test {
+
 namespace {
 
 using namespace runs_test;
@@ -245,3 +247,5 @@ TEST(TetherPulses, ALevelTheDoctorsRowRefusesIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace warp_strikes_test

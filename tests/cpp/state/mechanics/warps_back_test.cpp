@@ -2,6 +2,8 @@
 
 #include "hero_forms_support.hpp"
 
+namespace warps_back_test {
+
 namespace {
 
 using namespace forms_test;
@@ -138,3 +140,5 @@ TEST(DecoyWarps, TheDecoyStepsGoOnAfterTheHeroDies) {
 }
 
 }  // namespace
+
+}  // namespace warps_back_test

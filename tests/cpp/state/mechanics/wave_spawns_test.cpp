@@ -2,6 +2,8 @@
 
 #include "spawner_field.hpp"
 
+namespace wave_spawns_test {
+
 namespace {
 
 using namespace spawner_test;
@@ -87,3 +89,5 @@ TEST(WaveSpawns, WithoutARadiusAWaveIsAFormationAndACountOfZeroEmitsNothing) {
 }
 
 }  // namespace
+
+}  // namespace wave_spawns_test

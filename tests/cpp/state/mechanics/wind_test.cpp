@@ -2,6 +2,8 @@
 
 #include "mechanics_field.hpp"
 
+namespace wind_test {
+
 namespace {
 
 using namespace mechanics_test;
@@ -121,3 +123,5 @@ TEST(Wind, EndsWithItsLifeOrWithoutItsBlock) {
 }
 
 }  // namespace
+
+}  // namespace wind_test

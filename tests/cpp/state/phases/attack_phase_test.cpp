@@ -2,6 +2,8 @@
 
 #include "../../combat/combat_field.hpp"
 
+namespace attack_phase_test {
+
 namespace {
 
 using namespace combat_test;
@@ -302,3 +304,5 @@ TEST(AttackPhase, ExtraBoltsGoToTheNearestOthersAndFillUpWithThePrimary) {
     EXPECT_EQ(struck, want) << all;
   }
 }
+
+}  // namespace attack_phase_test

@@ -3,6 +3,8 @@
 #include "../../combat/combat_field.hpp"
 #include "fault.hpp"
 
+namespace copies_test {
+
 namespace {
 
 using namespace combat_test;
@@ -303,3 +305,5 @@ TEST(Spectrals, ASpectralRisesWhereTheSoldierFellAndJoinsItsArmy) {
 }
 
 }  // namespace
+
+}  // namespace copies_test

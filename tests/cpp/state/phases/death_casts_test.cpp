@@ -3,6 +3,8 @@
 #include "../../combat/combat_field.hpp"
 #include "spell/cast.hpp"
 
+namespace death_casts_test {
+
 namespace {
 
 using namespace combat_test;
@@ -201,3 +203,5 @@ TEST(DeathCasts, AStaleIdCastsNothing) {
 }
 
 }  // namespace
+
+}  // namespace death_casts_test

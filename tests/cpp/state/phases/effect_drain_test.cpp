@@ -3,6 +3,8 @@
 #include "../../combat/combat_field.hpp"
 #include "state/phases/effects.hpp"
 
+namespace effect_drain_test {
+
 namespace {
 
 using namespace combat_test;
@@ -228,3 +230,5 @@ TEST(LandBuff, RefusalsAndHoldsWithFullSlots) {
 }
 
 }  // namespace
+
+}  // namespace effect_drain_test

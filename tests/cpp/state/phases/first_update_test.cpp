@@ -4,6 +4,8 @@
 
 #include "../../target/target_support.hpp"
 
+namespace first_update_test {
+
 namespace {
 
 using namespace target_test;
@@ -121,3 +123,5 @@ TEST(FirstUpdate, OneByOneStepsEachUnitOnTheBoardTheEarlierOnesLeft) {
 }
 
 }  // namespace
+
+}  // namespace first_update_test

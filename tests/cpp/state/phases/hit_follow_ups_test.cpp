@@ -5,6 +5,8 @@
 #include "../../combat/combat_field.hpp"
 #include "combat/fire.hpp"
 
+namespace hit_follow_ups_test {
+
 namespace {
 
 using namespace combat_test;
@@ -251,3 +253,5 @@ TEST(HitFollowUps, AStrikeRunOfAnotherHeroOrARowWithoutTheWarpIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace hit_follow_ups_test

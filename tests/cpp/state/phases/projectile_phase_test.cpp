@@ -4,6 +4,8 @@
 
 #include "../../combat/combat_field.hpp"
 
+namespace projectile_phase_test {
+
 namespace {
 
 using namespace combat_test;
@@ -302,3 +304,5 @@ TEST(ProjectilePhase, ReleasedUnitsFindTheirGround) {
 }
 
 }  // namespace
+
+}  // namespace projectile_phase_test

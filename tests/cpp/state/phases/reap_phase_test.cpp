@@ -3,6 +3,8 @@
 #include "../../combat/combat_field.hpp"
 #include "formation.hpp"
 
+namespace reap_phase_test {
+
 namespace {
 
 using namespace combat_test;
@@ -441,3 +443,5 @@ TEST(DeathSpawnPoints, AnEvolutionCopyOnTheBankGoesOutwardWhenAheadIsWater) {
 }
 
 }  // namespace
+
+}  // namespace reap_phase_test

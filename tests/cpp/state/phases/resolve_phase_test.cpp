@@ -3,6 +3,8 @@
 #include "../../combat/combat_field.hpp"
 #include "combat/damage.hpp"
 
+namespace resolve_phase_test {
+
 namespace {
 
 using namespace combat_test;
@@ -227,3 +229,5 @@ TEST(ResolvePhase, AttackingPushesTheIdleBuffBack) {
 }
 
 }  // namespace
+
+}  // namespace resolve_phase_test

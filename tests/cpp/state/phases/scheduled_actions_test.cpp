@@ -3,6 +3,8 @@
 #include "../../combat/combat_field.hpp"
 #include "fault.hpp"
 
+namespace scheduled_actions_test {
+
 namespace {
 
 using namespace combat_test;
@@ -219,3 +221,5 @@ TEST(ScheduledPoint, AGroundPointInTheRiverIsMovedAshoreOnlyUnderTheEjectLaw) {
 }
 
 }  // namespace
+
+}  // namespace scheduled_actions_test

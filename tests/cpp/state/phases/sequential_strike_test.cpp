@@ -4,6 +4,8 @@
 
 #include "../../combat/combat_field.hpp"
 
+namespace sequential_strike_test {
+
 namespace {
 
 using namespace combat_test;
@@ -60,3 +62,5 @@ TEST(SequentialStrike, WithNoAttackerThePassOnlyRefreshesTheStruckList) {
 }
 
 }  // namespace
+
+}  // namespace sequential_strike_test

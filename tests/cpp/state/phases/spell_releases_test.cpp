@@ -4,6 +4,8 @@
 
 #include "../../spell/spell_support.hpp"
 
+namespace spell_releases_test {
+
 namespace {
 
 using namespace spell_test;
@@ -118,3 +120,5 @@ TEST(CaptiveMoves, OnlyLiveCaptivesMove) {
 }
 
 }  // namespace
+
+}  // namespace spell_releases_test

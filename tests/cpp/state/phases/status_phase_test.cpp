@@ -4,6 +4,8 @@
 
 #include "../../combat/combat_field.hpp"
 
+namespace status_phase_test {
+
 namespace {
 
 using namespace combat_test;
@@ -252,3 +254,5 @@ TEST(StatusPhase, AKamikazeDrainsFromItsTickOn) {
 }
 
 }  // namespace
+
+}  // namespace status_phase_test

@@ -2,6 +2,8 @@
 
 #include "../../combat/combat_field.hpp"
 
+namespace swings_test {
+
 namespace {
 
 using namespace combat_test;
@@ -150,3 +152,5 @@ TEST(LandStrike, LandsTheTailAtOnceAndWakesTheKing) {
 }
 
 }  // namespace
+
+}  // namespace swings_test

@@ -4,6 +4,8 @@
 #include "combat/shots_in_flight.hpp"
 #include "fault.hpp"
 
+namespace target_phase_test {
+
 namespace {
 
 using namespace target_test;
@@ -242,3 +244,5 @@ TEST(TargetPhase, ATargetThatDiedThisTickOrAnEmptyBoardNeverFault) {
 }
 
 }  // namespace
+
+}  // namespace target_phase_test

@@ -3,6 +3,8 @@
 #include "../../target/target_support.hpp"
 #include "fault.hpp"
 
+namespace transform_test {
+
 namespace {
 
 using namespace target_test;
@@ -113,3 +115,5 @@ TEST(Transform, ALevelTheRowCannotScaleToIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace transform_test

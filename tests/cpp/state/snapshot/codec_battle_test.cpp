@@ -15,6 +15,8 @@
 #include "state/snapshot/state_hash.hpp"
 #include "state/step.hpp"
 
+namespace codec_battle_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -92,3 +94,5 @@ TEST(SnapshotCodecs, ABattleOnTheShippedTableRoundTrips) {
 }
 
 }  // namespace
+
+}  // namespace codec_battle_test

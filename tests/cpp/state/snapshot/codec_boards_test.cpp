@@ -7,6 +7,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_boards_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -259,3 +261,5 @@ TEST(BoardCodec, ReadsAndRefuses) {
 }
 
 }  // namespace
+
+}  // namespace codec_boards_test

@@ -6,6 +6,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_buffers_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -142,3 +144,5 @@ TEST(EffectBufferCodec, ReadsAndRefuses) {
 }
 
 }  // namespace
+
+}  // namespace codec_buffers_test

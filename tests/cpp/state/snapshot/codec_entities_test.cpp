@@ -10,6 +10,8 @@
 #include "codec_support.hpp"
 #include "state/battle_state.hpp"
 
+namespace codec_entities_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -305,3 +307,5 @@ TEST(EntitiesCodec, SlotRecordsReadWithTheirDefaults) {
 }
 
 }  // namespace
+
+}  // namespace codec_entities_test

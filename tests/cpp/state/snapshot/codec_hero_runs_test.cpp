@@ -7,6 +7,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_hero_runs_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -119,3 +121,5 @@ TEST(HeroRunCodec, ThrowSpinQuestReadAndRefuse) {
 }
 
 }  // namespace
+
+}  // namespace codec_hero_runs_test

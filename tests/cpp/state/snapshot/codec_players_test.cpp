@@ -9,6 +9,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_players_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -201,3 +203,5 @@ TEST(OutcomeCodec, FormsAndErrors) {
 }
 
 }  // namespace
+
+}  // namespace codec_players_test

@@ -7,6 +7,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_projectiles_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -258,3 +260,5 @@ TEST(DamageBufferCodec, ReadsAndRefuses) {
 }
 
 }  // namespace
+
+}  // namespace codec_projectiles_test

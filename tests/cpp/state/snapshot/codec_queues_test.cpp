@@ -8,6 +8,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_queues_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -181,3 +183,5 @@ TEST(GridCodec, FormsAndErrors) {
 }
 
 }  // namespace
+
+}  // namespace codec_queues_test

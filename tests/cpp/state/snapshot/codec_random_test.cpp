@@ -13,6 +13,8 @@
 #include "state/snapshot/codec_players.hpp"
 #include "state/snapshot/codec_queues.hpp"
 
+namespace codec_random_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -146,3 +148,5 @@ TEST(SnapshotCodecsRandom, HostileShapes) {
 }
 
 }  // namespace
+
+}  // namespace codec_random_test

@@ -7,6 +7,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_runs_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -225,3 +227,5 @@ TEST(WarpRunCodec, ReadsAndRefuses) {
 }
 
 }  // namespace
+
+}  // namespace codec_runs_test

@@ -7,6 +7,8 @@
 
 #include "codec_support.hpp"
 
+namespace codec_spells_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -141,3 +143,5 @@ TEST(SpellCodec, ReadsAndRefuses) {
 }
 
 }  // namespace
+
+}  // namespace codec_spells_test

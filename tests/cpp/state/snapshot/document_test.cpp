@@ -12,6 +12,8 @@
 #include "json/codec.hpp"
 #include "load_support.hpp"
 
+namespace document_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -162,3 +164,5 @@ TEST_F(Document, RefusalsOfTheReader) {
 }
 
 }  // namespace
+
+}  // namespace document_test

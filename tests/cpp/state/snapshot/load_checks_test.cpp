@@ -19,6 +19,8 @@
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/load.hpp"
 
+namespace load_checks_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -281,3 +283,5 @@ TEST(SpellRefs, DescentThroughWrappingShapes) {
 }
 
 }  // namespace
+
+}  // namespace load_checks_test

@@ -13,6 +13,8 @@
 #include "json/codec.hpp"
 #include "load_support.hpp"
 
+namespace load_fuzz_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -112,3 +114,5 @@ TEST(LoadFuzz, MutatedSnapshotsLoadOrAreRefusedLeavingTheBattle) {
 }
 
 }  // namespace
+
+}  // namespace load_fuzz_test

@@ -19,6 +19,8 @@
 #include "state/snapshot/state_hash.hpp"
 #include "state/snapshot/v3_pins.hpp"
 
+namespace migrate_v3_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -267,3 +269,5 @@ TEST(MigrateV3, CreationOrderFollowsSpawnTicksWithTiesBySlot) {
 }
 
 }  // namespace
+
+}  // namespace migrate_v3_test

@@ -4,6 +4,8 @@
 
 #include "codec_support.hpp"
 
+namespace snapshot_read_test {
+
 namespace {
 
 using namespace skirmosim;
@@ -42,3 +44,5 @@ TEST(SnapshotIdentities, FormsAndErrors) {
 }
 
 }  // namespace
+
+}  // namespace snapshot_read_test

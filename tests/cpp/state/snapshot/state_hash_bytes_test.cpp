@@ -8,6 +8,8 @@
 #include "hash_fixture.hpp"
 #include "state/snapshot/state_hash.hpp"
 
+namespace state_hash_bytes_test {
+
 namespace {
 
 using namespace hash_test;
@@ -218,3 +220,5 @@ TEST(StateHashBytes, AnEmptyBattleIsTheHeaderAndEmptyLists) {
 }
 
 }  // namespace
+
+}  // namespace state_hash_bytes_test

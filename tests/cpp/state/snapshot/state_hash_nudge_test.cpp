@@ -11,6 +11,8 @@
 #include "hash_fixture.hpp"
 #include "state/snapshot/state_hash.hpp"
 
+namespace state_hash_nudge_test {
+
 namespace {
 
 using namespace hash_test;
@@ -412,3 +414,5 @@ TEST(StateHashNudge, APlusOneValueAtItsLimitIsAFault) {
 }
 
 }  // namespace
+
+}  // namespace state_hash_nudge_test
