@@ -154,6 +154,28 @@ bool tagged_from_tree(TreeReader& t, Value&& v, std::span<const std::string_view
   return t.fail(invalid_type(describe(v), "string or map"));
 }
 
+bool read_unit_variant(Reader& r, std::span<const std::string_view> names, int& index) {
+  const int c = r.peek();
+  if (c == '"') {
+    std::string_view s;
+    if (!r.string(s)) return false;
+    index = match_name(s, names);
+    if (index < 0) return r.fail_here(unknown_variant(s, names));
+    return true;
+  }
+  if (c == '{') return begin_tagged(r, names, index) && read_unit_payload(r) && end_tagged(r);
+  if (c < 0) return r.fail_peek("EOF while parsing a value");
+  return r.fail_peek("expected value");
+}
+
+bool read_unit_variant(TreeReader& t, Value&& v, std::span<const std::string_view> names,
+                       int& index) {
+  std::optional<Value> payload;
+  if (!tagged_from_tree(t, std::move(v), names, index, payload)) return false;
+  if (payload && !payload->is_null()) return t.fail(invalid_type(describe(*payload), "unit"));
+  return true;
+}
+
 }  // namespace detail
 
 }  // namespace skirmosim::json

@@ -973,36 +973,26 @@ bool end_tagged(Reader& r);
 bool tagged_from_tree(TreeReader& t, Value&& v, std::span<const std::string_view> names, int& index,
                       std::optional<Value>& payload);
 
+// An enumeration's variant by its index, from text or from a tree; one copy for every
+// enumeration, which differ only in their names.
+bool read_unit_variant(Reader& r, std::span<const std::string_view> names, int& index);
+bool read_unit_variant(TreeReader& t, Value&& v, std::span<const std::string_view> names,
+                       int& index);
+
 }  // namespace detail
 
 template <detail::IsEnum E>
 struct Codec<E> {
   static constexpr const auto& NAMES = Enum<E>::names;
   static bool read(Reader& r, E& out) {
-    int c = r.peek();
-    int i = -1;
-    if (c == '"') {
-      std::string_view s;
-      if (!r.string(s)) return false;
-      i = detail::match_name(s, NAMES);
-      if (i < 0) return r.fail_here(unknown_variant(s, NAMES));
-    } else if (c == '{') {
-      if (!detail::begin_tagged(r, NAMES, i) || !detail::read_unit_payload(r) ||
-          !detail::end_tagged(r))
-        return false;
-    } else if (c < 0) {
-      return r.fail_peek("EOF while parsing a value");
-    } else {
-      return r.fail_peek("expected value");
-    }
+    int i;
+    if (!detail::read_unit_variant(r, NAMES, i)) return false;
     out = static_cast<E>(i);
     return true;
   }
   static bool read(TreeReader& t, Value&& v, E& out) {
     int i;
-    std::optional<Value> payload;
-    if (!detail::tagged_from_tree(t, std::move(v), NAMES, i, payload)) return false;
-    if (payload && !payload->is_null()) return t.fail(invalid_type(describe(*payload), "unit"));
+    if (!detail::read_unit_variant(t, std::move(v), NAMES, i)) return false;
     out = static_cast<E>(i);
     return true;
   }

@@ -20,7 +20,7 @@ std::int32_t elixir_rate(const BattleState& s) {
   return 1;
 }
 
-namespace frame {
+namespace frames {
 namespace {
 
 // What the parts of one player's object read.
@@ -31,7 +31,7 @@ struct PlayerFrame {
   Team team = Team::Blue;
   const PlayerState& pl;
 
-  std::int64_t id_of(std::uint16_t row) const { return frame::id_of(in, row); }
+  std::int64_t id_of(std::uint16_t row) const { return frames::id_of(in, row); }
   std::int64_t id_by_name(const std::string& name) const {
     const auto r = in.cards->index(name);
     return r ? id_of(*r) : -1;
@@ -205,29 +205,29 @@ void write_overrides(Writer& w, const FrameInputs& in) {
 }
 
 }  // namespace
-}  // namespace frame
+}  // namespace frames
 
 Result<std::string> frame_json(const BattleState& s, const FrameInputs& in) {
   require(in.cards != nullptr, "the frame needs the object's catalogue");
   require(s.config.calib.tick_ms != 0 && s.mana_unit != 0, "a tick length and an elixir unit");
-  frame::Writer w;
+  frames::Writer w;
   w.o.buf.reserve(4096);
   w.o.ch('{');
-  frame::write_clock(w, s);
+  frames::write_clock(w, s);
   w.o.raw(",\"players\":[");
   for (std::size_t side = 0; side < 2; ++side) {
     if (side) w.o.ch(',');
     const Team team = team_of_index(side);
-    const frame::PlayerFrame p{s, in, side, team, s.players[side]};
-    if (auto ok = frame::write_player(w, p); !ok.ok()) return std::move(ok).take_error();
+    const frames::PlayerFrame p{s, in, side, team, s.players[side]};
+    if (auto ok = frames::write_player(w, p); !ok.ok()) return std::move(ok).take_error();
   }
   w.o.raw("],\"entities\":");
-  frame::write_entities(w, s, in);
+  frames::write_entities(w, s, in);
   w.o.raw(",\"spells\":");
-  frame::write_spells(w, s, in);
+  frames::write_spells(w, s, in);
   w.o.raw(",\"projectiles\":");
-  frame::write_projectiles(w, s, in);
-  frame::write_overrides(w, in);
+  frames::write_projectiles(w, s, in);
+  frames::write_overrides(w, in);
   w.o.ch('}');
   return std::move(w.o.buf);
 }

@@ -11,7 +11,7 @@ using fixed::add;
 using fixed::mul;
 using fixed::sub;
 
-namespace frame {
+namespace frames {
 
 std::int64_t id_of(const FrameInputs& in, std::uint16_t row) {
   return row < in.card_ids.size() ? in.card_ids[row] : -1;
@@ -257,10 +257,10 @@ void write_projectiles(Writer& w, const BattleState& s, const FrameInputs& in) {
           [&](const Projectile& q) { write_row(w, PROJECTILE_COLUMNS, projectile_row(s, q, in)); });
 }
 
-}  // namespace frame
+}  // namespace frames
 
-std::span<const std::string_view> entity_fields() { return frame::ENTITY_FIELDS; }
-std::span<const std::string_view> spell_fields() { return frame::SPELL_FIELDS; }
-std::span<const std::string_view> projectile_fields() { return frame::PROJECTILE_FIELDS; }
+std::span<const std::string_view> entity_fields() { return frames::ENTITY_FIELDS; }
+std::span<const std::string_view> spell_fields() { return frames::SPELL_FIELDS; }
+std::span<const std::string_view> projectile_fields() { return frames::PROJECTILE_FIELDS; }
 
 }  // namespace skirmosim::state

@@ -10,7 +10,7 @@
 
 #include "json/writer.hpp"
 
-namespace skirmosim::state::frame {
+namespace skirmosim::state::frames {
 
 struct Writer {
   json::Out o;
@@ -78,4 +78,4 @@ void write_row(Writer& w, const std::array<Column<R>, N>& columns, const R& row)
   w.o.ch(']');
 }
 
-}  // namespace skirmosim::state::frame
+}  // namespace skirmosim::state::frames

@@ -17,8 +17,6 @@ namespace {
 
 using text::refuse;
 
-std::string num(std::int32_t v) { return std::to_string(v); }
-
 // A pulsing area with no child shape, or nullptr.
 const SpellShape::PulsingAreaEffect* plain_pulse(const SpellShape& s) {
   const auto* p = s.get_if<SpellShape::PulsingAreaEffect>();
@@ -100,7 +98,7 @@ Result<EvoChainDef> chain_of(const RawEvoChain& raw, const CardDef& evolved) {
       if (zero_ok) return err("a chain with no tower filter");
       return refuse("a chain with no {}", {label});
     }
-    if (*v > 255) return refuse("a chain's {} of {}", {label, num(*v)});
+    if (*v > 255) return refuse("a chain's {} of {}", {label, std::to_string(*v)});
     return static_cast<std::uint8_t>(*v);
   };
   auto remember = byte(raw.remember, "memory", false);
@@ -198,7 +196,7 @@ Result<SnipeDef> snipe_of(const RawSnipe& raw) {
   if (!positive(raw.max_range_milli)) return err("a snipe with no SnipeMaxRange");
   if (*raw.min_range_milli >= *raw.max_range_milli)
     return refuse("a snipe reach of {} to {}",
-                  {num(*raw.min_range_milli), num(*raw.max_range_milli)});
+                  {std::to_string(*raw.min_range_milli), std::to_string(*raw.max_range_milli)});
   if (!positive(raw.ammo)) return err("a snipe with no AmmoCount");
   if (*raw.ammo > 255) return err("a snipe AmmoCount past 255");
   if (!positive(raw.side_clip_milli)) return err("a snipe with no SnipeSideClip");
@@ -226,7 +224,7 @@ Result<SpearDef> spear_of(const RawSpear& raw) {
   if (!positive(raw.max_range_milli)) return err("a spear with no CustomRange");
   if (*raw.min_range_milli >= *raw.max_range_milli)
     return refuse("a spear reach of {} to {}",
-                  {num(*raw.min_range_milli), num(*raw.max_range_milli)});
+                  {std::to_string(*raw.min_range_milli), std::to_string(*raw.max_range_milli)});
   if (!positive(raw.start_radius_milli)) return err("a spear with no CustomProjectileStartRadius");
   if (!positive(raw.spear->speed)) return err("a spear with no spear Speed");
   if (!positive(raw.spear->damage)) return err("a spear with no spear Damage");

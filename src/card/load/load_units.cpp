@@ -60,7 +60,7 @@ std::string_view object_label(UnitUseTag t) {
 
 bool is_object_use(UnitUseTag t) { return !object_label(t).empty(); }
 
-bool carries_spell_object(const CardDef& d) {
+bool already_carries_object(const CardDef& d) {
   return d.spell || d.death_area_effect || d.deploy_projectile || d.death_projectile ||
          d.deploy_area_effect || d.spawn_area_effect || d.idle_area || d.deploy_spawn_area;
 }
@@ -182,7 +182,7 @@ class Worklist {
     CardDef& r = s_.db.row_mut(w.row);
     if ((t == UnitUseTag::DeathProjectile || t == UnitUseTag::DeployAreaEffect ||
          t == UnitUseTag::SpawnAreaEffect || t == UnitUseTag::IdleArea) &&
-        carries_spell_object(r))
+        already_carries_object(r))
       return refuse(ALREADY_CARRIES);
 
     SpellDef object;

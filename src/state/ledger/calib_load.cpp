@@ -43,9 +43,15 @@ class Reads {
     if (!s.ok()) error_ = std::move(s).take_error();
   }
 
+  // One untyped read for every law: a typed one each would be some three hundred copies.
   template <class L>
   void law(L& out) {
-    into(out, [&] { return pick<L>(root_); });
+    auto i = static_cast<std::uint8_t>(out);
+    variant(i, law_info<L>);
+    out = static_cast<L>(i);
+  }
+  void variant(std::uint8_t& out, const LawInfo& law) {
+    into(out, [&] { return pick_variant(root_, law); });
   }
   void i32(std::int32_t& out, const LedgerKey& key) {
     into(out, [&] { return int_at(root_, key); });

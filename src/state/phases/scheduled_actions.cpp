@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::int32_t EDGE_MARGIN = 4500;  // 250 native from every edge
 
-std::int32_t tick_len(const Calib& c) { return std::max(c.tick_ms, 1); }
-
 Vec2 native(Vec2 v) {
   return {v.x / fixed::SUBTILE_PER_MILLITILE, v.y / fixed::SUBTILE_PER_MILLITILE};
 }
@@ -57,7 +55,7 @@ bool dash_ends_now(const BattleState& s, std::uint32_t i) {
   if (!d) return false;
   if (d->constant_time_ms) {
     const std::uint32_t ticks =
-        static_cast<std::uint32_t>(*d->constant_time_ms / tick_len(s.calib()));
+        static_cast<std::uint32_t>(*d->constant_time_ms / s.calib().tick_ms);
     return s.tick >= add(add(e.dash_mark[i], ticks), 4u);
   }
   return dash_ends_by_steps(s, i, *d);

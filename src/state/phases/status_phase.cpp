@@ -15,8 +15,6 @@ using fixed::sub;
 
 namespace {
 
-std::int32_t tick_len(const Calib& c) { return std::max(c.tick_ms, 1); }
-
 const BuffDef& slot_row(const BattleState& s, const BuffSlot& b) {
   const BuffDef* d = status::slot_def(s.cards().buffs, b);
   require(d != nullptr, "a buff slot names no row of the buff table");
@@ -118,7 +116,7 @@ void BattleState::buff_pulses() {
 
 void BattleState::lifetimes() {
   const Calib& c = calib();
-  const std::int32_t tl = tick_len(c);
+  const std::int32_t tl = c.tick_ms;
   for (const std::uint32_t i : ents.live_indices()) {
     if (lifetime_ms.size() <= i) lifetime_ms.resize(i + 1);
     if (lifetime_acc.size() <= i) lifetime_acc.resize(i + 1, 0);
@@ -165,7 +163,7 @@ void BattleState::kamikaze_drain() {
         fixed::narrow<std::int32_t>(mul<std::int64_t>(c.tick_ms, ents.max_hp[i]) / std::max(k, 1)),
         1);
     if (c.kamikaze_time == KamikazeTime::FlatDrainThenExpire &&
-        static_cast<std::int64_t>(tick - from) + 1 >= k / tick_len(c))
+        static_cast<std::int64_t>(tick - from) + 1 >= k / c.tick_ms)
       amount = add(ents.hp[i], ents.shield[i]);
     dmg.hits.push_back(own_hit(ents.id_of(i), amount));
   }

@@ -7,7 +7,7 @@ namespace {
 
 // A column entry of a slot; a column shorter than the slot count is a broken invariant.
 template <class Column>
-decltype(auto) at(const Column& c, std::uint32_t i) {
+decltype(auto) column_at(const Column& c, std::uint32_t i) {
   require(i < c.size(), "entity column shorter than the slot count");
   return c[i];
 }
@@ -94,60 +94,60 @@ void feed_entities(Feed& f, const BattleState& s, bool legacy) {
   if (!legacy) f.u32(creation_counter);
   f.count(alive.size());
   for (std::uint32_t i = 0; i < alive.size(); ++i) {
-    f.u32(at(generation, i));
+    f.u32(column_at(generation, i));
     f.flag(alive[i]);
     if (!alive[i]) continue;
-    const card::CardDef& row = cards.row(at(card, i));
-    f.wide(at(team, i));
-    f.wide(at(kind, i));
-    f.wide(at(card, i));
-    f.i32(at(level, i));
-    f.u32(at(team_seq, i));
-    f.u32(at(spawn_tick, i));
-    f.point(at(pos, i));
-    f.i32(at(hp, i));
-    f.i32(at(max_hp, i));
-    f.i32(at(shield, i));
-    f.i32(at(damage, i));
-    f.i32(at(death_damage, i));
-    f.i32(at(radius, i));
-    f.minus_one(at(mass, i));
-    f.i32(at(speed, i));
-    f.flag(at(flying, i));
-    f.flagged_id(at(target, i));
-    f.flag(at(target_locked, i));
-    f.wide(at(attack_phase, i));
-    f.i32(at(attack_ms, i));
-    f.i32(at(deploy_ms, i));
-    f.i32(at(stun_ms, i));
+    const card::CardDef& row = cards.row(column_at(card, i));
+    f.wide(column_at(team, i));
+    f.wide(column_at(kind, i));
+    f.wide(column_at(card, i));
+    f.i32(column_at(level, i));
+    f.u32(column_at(team_seq, i));
+    f.u32(column_at(spawn_tick, i));
+    f.point(column_at(pos, i));
+    f.i32(column_at(hp, i));
+    f.i32(column_at(max_hp, i));
+    f.i32(column_at(shield, i));
+    f.i32(column_at(damage, i));
+    f.i32(column_at(death_damage, i));
+    f.i32(column_at(radius, i));
+    f.minus_one(column_at(mass, i));
+    f.i32(column_at(speed, i));
+    f.flag(column_at(flying, i));
+    f.flagged_id(column_at(target, i));
+    f.flag(column_at(target_locked, i));
+    f.wide(column_at(attack_phase, i));
+    f.i32(column_at(attack_ms, i));
+    f.i32(column_at(deploy_ms, i));
+    f.i32(column_at(stun_ms, i));
     if (legacy) {
       f.zeros(4);
     } else {
       for (const BuffSlot& b : status::slots_of(buffs, i)) buff_slot(f, cards, b);
-      f.i32(at(stomp_clock, i));
-      f.flag(at(retarget_on_resume, i));
-      if (laws.retarget_wait) f.i32(at(retarget_wait, i));
-      if (laws.target_doomed) f.flag(at(target_doomed, i));
-      if (laws.launched_beyond) f.flag(at(launched_beyond, i));
+      f.i32(column_at(stomp_clock, i));
+      f.flag(column_at(retarget_on_resume, i));
+      if (laws.retarget_wait) f.i32(column_at(retarget_wait, i));
+      if (laws.target_doomed) f.flag(column_at(target_doomed, i));
+      if (laws.launched_beyond) f.flag(column_at(launched_beyond, i));
       if (row.life_state) {
-        f.wide(at(life_state, i));
-        f.i32(at(life_ms, i));
-        f.zero_filled_id(at(life_target, i));
-        f.u32(at(life_n, i));
+        f.wide(column_at(life_state, i));
+        f.i32(column_at(life_ms, i));
+        f.zero_filled_id(column_at(life_target, i));
+        f.u32(column_at(life_n, i));
       }
-      if (row.invisible_when_idle) f.u32(at(reveal_from, i));
-      if (row.mana && row.mana->collect) f.i32(at(mana_ms, i));
-      if (const auto& carrier = at(attached_to, i)) {
+      if (row.invisible_when_idle) f.u32(column_at(reveal_from, i));
+      if (row.mana && row.mana->collect) f.i32(column_at(mana_ms, i));
+      if (const auto& carrier = column_at(attached_to, i)) {
         f.id(*carrier);
-        f.point(at(attach_offset, i));
+        f.point(column_at(attach_offset, i));
       }
-      if (row.attack_select || (row.evo && row.evo->snipe)) f.wide(at(attack_seq, i));
+      if (row.attack_select || (row.evo && row.evo->snipe)) f.wide(column_at(attack_seq, i));
       if (row.enchant) {
-        f.wide(at(enchant_state, i));
-        f.i32(at(enchant_ms, i));
-        ids(f, at(enchant_picks, i));
+        f.wide(column_at(enchant_state, i));
+        f.i32(column_at(enchant_ms, i));
+        ids(f, column_at(enchant_picks, i));
       }
-      if (const auto& e = at(enchant, i)) {
+      if (const auto& e = column_at(enchant, i)) {
         const auto& [e_source, e_card, e_level, e_count, e_finish_ms] = *e;
         f.tag(tag_of("ENCH"));
         f.id(e_source);
@@ -156,87 +156,87 @@ void feed_entities(Feed& f, const BattleState& s, bool legacy) {
         f.u32(e_count);
         f.i32(e_finish_ms);
       }
-      if (row.parry) f.i32(at(parry_ms, i));
-      if (row.idle_buff) f.u32(at(idle_back, i));
+      if (row.parry) f.i32(column_at(parry_ms, i));
+      if (row.idle_buff) f.u32(column_at(idle_back, i));
       if (laws.chase_values) {
-        chase_value(f, at(chase_dropped, i));
-        chase_value(f, at(chase_inside, i));
+        chase_value(f, column_at(chase_dropped, i));
+        chase_value(f, column_at(chase_inside, i));
       }
-      if (laws.chase_last_pos) f.point(at(chase_last_pos, i));
-      if (laws.chase_lane_walk) f.flag(at(chase_lane_walk, i));
-      if (laws.load_hold) f.wide(at(load_hold, i));
-      if (laws.landed_at) f.u32(at(landed_at, i));
-      if (at(combo_ix, i) != 0) {
+      if (laws.chase_last_pos) f.point(column_at(chase_last_pos, i));
+      if (laws.chase_lane_walk) f.flag(column_at(chase_lane_walk, i));
+      if (laws.load_hold) f.wide(column_at(load_hold, i));
+      if (laws.landed_at) f.u32(column_at(landed_at, i));
+      if (column_at(combo_ix, i) != 0) {
         f.tag(tag_of("COMB"));
         f.wide(combo_ix[i]);
       }
       if (laws.spawn_lane) {
-        f.wide(at(spawn_lane, i));
-        f.u32(at(lane_window_end, i));
+        f.wide(column_at(spawn_lane, i));
+        f.u32(column_at(lane_window_end, i));
       }
-      if (laws.fired_at) f.zero_filled_id(at(fired_at, i));
-      if (laws.stagger_ms) f.i32(at(stagger_ms, i));
-      if (at(death_slide_radius, i) > 0) {
-        f.point(at(death_slide_centre, i));
+      if (laws.fired_at) f.zero_filled_id(column_at(fired_at, i));
+      if (laws.stagger_ms) f.i32(column_at(stagger_ms, i));
+      if (column_at(death_slide_radius, i) > 0) {
+        f.point(column_at(death_slide_centre, i));
         f.i32(death_slide_radius[i]);
-        if (at(death_slide_until, i) != 0) f.u32(death_slide_until[i]);
-        if (laws.death_slide_end) f.point(at(death_slide_end, i));
+        if (column_at(death_slide_until, i) != 0) f.u32(death_slide_until[i]);
+        if (laws.death_slide_end) f.point(column_at(death_slide_end, i));
       }
-      if (row.kamikaze_time_ms > 0) f.u32(at(kamikaze_from, i));
-      if (at(acquirable_from, i) > s.tick) f.u32(acquirable_from[i]);
+      if (row.kamikaze_time_ms > 0) f.u32(column_at(kamikaze_from, i));
+      if (column_at(acquirable_from, i) > s.tick) f.u32(acquirable_from[i]);
       if (laws.dash) {
-        f.wide(at(dash_state, i));
-        f.u32(at(dash_mark, i));
-        f.point(at(dash_goal, i));
-        f.flagged_id(at(dash_target, i));
-        f.flag(at(dash_blocked, i));
-        f.u32(at(dash_immune_until, i));
+        f.wide(column_at(dash_state, i));
+        f.u32(column_at(dash_mark, i));
+        f.point(column_at(dash_goal, i));
+        f.flagged_id(column_at(dash_target, i));
+        f.flag(column_at(dash_blocked, i));
+        f.u32(column_at(dash_immune_until, i));
       }
-      if (const auto& on = at(special_on, i)) {
+      if (const auto& on = column_at(special_on, i)) {
         f.flag(true);
         f.id(*on);
-        f.i32(at(special_ms, i));
-      } else if (at(special_ms, i) != 0) {
+        f.i32(column_at(special_ms, i));
+      } else if (column_at(special_ms, i) != 0) {
         f.flag(false);
         f.i32(special_ms[i]);
       }
-      f.bare_id(at(hooked_by, i));
-      if (at(drag_idle, i)) f.tag(tag_of("IDLE"));
+      f.bare_id(column_at(hooked_by, i));
+      if (column_at(drag_idle, i)) f.tag(tag_of("IDLE"));
       if (i < tunnel_dest.size() && tunnel_dest[i]) {
         f.tag(tag_of("TUNL"));
         f.point(*tunnel_dest[i]);
       }
-      if (at(grounded_ms, i) > 0) {
+      if (column_at(grounded_ms, i) > 0) {
         f.tag(tag_of("GRND"));
         f.i32(grounded_ms[i]);
       }
-      if (at(cloned, i)) f.u32(0xC1);
-      f.point(at(knock_rem, i));
-      f.i32(at(knock_ms, i));
-      f.point(at(seg_dir, i));
-      f.u32(at(move_ticks, i));
-      f.wide(at(hide, i));
-      f.i32(at(hide_ms, i));
-      f.i32(at(spawn_ms, i));
-      f.i32(at(spawn_wave_left, i));
-      f.flagged_id(at(spawned_by, i));
-      f.i32(at(charge_progress, i));
-      f.flag(at(charged, i));
-      f.point(at(facing, i));
-      f.i32(at(avoid_offset, i));
-      f.point(at(push_target, i));
-      f.i32(at(push_speed, i));
-      f.flag(at(push_active, i));
-      f.flag(at(jumping, i));
-      f.u32(at(creation_seq, i));
-      f.i32(at(attack_load_ms, i));
+      if (column_at(cloned, i)) f.u32(0xC1);
+      f.point(column_at(knock_rem, i));
+      f.i32(column_at(knock_ms, i));
+      f.point(column_at(seg_dir, i));
+      f.u32(column_at(move_ticks, i));
+      f.wide(column_at(hide, i));
+      f.i32(column_at(hide_ms, i));
+      f.i32(column_at(spawn_ms, i));
+      f.i32(column_at(spawn_wave_left, i));
+      f.flagged_id(column_at(spawned_by, i));
+      f.i32(column_at(charge_progress, i));
+      f.flag(column_at(charged, i));
+      f.point(column_at(facing, i));
+      f.i32(column_at(avoid_offset, i));
+      f.point(column_at(push_target, i));
+      f.i32(column_at(push_speed, i));
+      f.flag(column_at(push_active, i));
+      f.flag(column_at(jumping, i));
+      f.u32(column_at(creation_seq, i));
+      f.i32(column_at(attack_load_ms, i));
     }
-    f.point(at(move_frac, i));
-    const auto& r = at(route, i);
+    f.point(column_at(move_frac, i));
+    const auto& r = column_at(route, i);
     f.count(r.size());
     for (Vec2 p : r) f.point(p);
-    f.flagged_point(at(route_goal, i));
-    f.u32(at(last_plan_tick, i));
+    f.flagged_point(column_at(route_goal, i));
+    f.u32(column_at(last_plan_tick, i));
     f.minus_one(i < s.lifetime_ms.size() ? s.lifetime_ms[i] : std::nullopt);
     if (!legacy)
       f.u32(i < s.lifetime_acc.size() ? static_cast<std::uint32_t>(s.lifetime_acc[i]) : 0u);
