@@ -9,6 +9,8 @@
 #include "engine_support.hpp"
 #include "state/engine.hpp"
 
+namespace ability_runs_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -127,3 +129,5 @@ BENCHMARK(BM_TickWithRuns)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickWithoutRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace ability_runs_bench

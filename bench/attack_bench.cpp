@@ -11,6 +11,8 @@
 #include "state/battle_state.hpp"
 #include "state/engine.hpp"
 
+namespace attack_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -74,3 +76,5 @@ BENCHMARK(BM_AttackPhaseMelee);
 BENCHMARK(BM_AttackPhaseArchers);
 
 }  // namespace
+
+}  // namespace attack_bench

@@ -10,6 +10,8 @@
 #include "engine_support.hpp"
 #include "state/engine.hpp"
 
+namespace battle_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -130,3 +132,5 @@ void BM_WalkingTicks(benchmark::State& state) {
 BENCHMARK(BM_WalkingTicks)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace battle_bench

@@ -6,6 +6,8 @@
 #include "card/card_db.hpp"
 #include "debug.hpp"
 
+namespace card_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -59,3 +61,5 @@ void BM_LevelMultiplier(benchmark::State& state) {
 BENCHMARK(BM_LevelMultiplier);
 
 }  // namespace
+
+}  // namespace card_bench

@@ -11,6 +11,8 @@
 #include "card/table/read_card.hpp"
 #include "json/json.hpp"
 
+namespace card_read_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -285,3 +287,5 @@ void BM_WholeLoad(benchmark::State& state) {
                           static_cast<std::int64_t>(table().size()));
 }
 BENCHMARK(BM_WholeLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace card_read_bench

@@ -8,6 +8,8 @@
 #include "card/table/read_card.hpp"
 #include "embedded.hpp"
 
+namespace catalogue_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -50,3 +52,5 @@ void BM_ReadCompiledInTable(benchmark::State& state) {
 BENCHMARK(BM_ReadCompiledInTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace catalogue_bench

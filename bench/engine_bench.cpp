@@ -9,6 +9,8 @@
 #include "engine_support.hpp"
 #include "state/engine.hpp"
 
+namespace engine_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -46,3 +48,5 @@ void BM_ResetEightCardDecks(benchmark::State& state) {
 BENCHMARK(BM_ResetEightCardDecks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace engine_bench

@@ -8,6 +8,8 @@
 
 #include "state/snapshot/codec_entities.hpp"
 
+namespace entities_codec_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -71,3 +73,5 @@ void BM_EntitiesReadTree(benchmark::State& state) {
 BENCHMARK(BM_EntitiesReadTree)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace entities_codec_bench

@@ -11,6 +11,8 @@
 #include "fault.hpp"
 #include "state/engine.hpp"
 
+namespace evolved_hits_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -56,3 +58,5 @@ BENCHMARK(BM_EvolvedHitters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainHitters)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace evolved_hits_bench

@@ -10,6 +10,8 @@
 #include "engine_support.hpp"
 #include "state/engine.hpp"
 
+namespace flight_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -101,3 +103,5 @@ BENCHMARK(BM_FlightStep)
     ->Args({Splash, 100});
 
 }  // namespace
+
+}  // namespace flight_bench

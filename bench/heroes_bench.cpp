@@ -10,6 +10,8 @@
 #include "fault.hpp"
 #include "state/engine.hpp"
 
+namespace heroes_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -61,3 +63,5 @@ BENCHMARK(BM_TwoHeroes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoPlainCards)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace heroes_bench

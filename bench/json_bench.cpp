@@ -11,7 +11,7 @@
 
 #include "json/json.hpp"
 
-namespace bench {
+namespace json_bench {
 
 namespace json = skirmosim::json;
 
@@ -65,13 +65,13 @@ struct Counted {
   static constexpr json::ArrayForm array_form = json::ArrayForm::Lenient;
 };
 
-}  // namespace bench
+}  // namespace json_bench
 
 namespace skirmosim::json {
 
 template <>
-struct Record<bench::Block> : bench::Counted {
-  using B = bench::Block;
+struct Record<json_bench::Block> : json_bench::Counted {
+  using B = json_bench::Block;
   static constexpr std::string_view name = "Block";
   static constexpr std::array fields = {
       field<&B::damage>("damage"),
@@ -86,8 +86,8 @@ struct Record<bench::Block> : bench::Counted {
 };
 
 template <>
-struct Record<bench::Card> : bench::Counted {
-  using C = bench::Card;
+struct Record<json_bench::Card> : json_bench::Counted {
+  using C = json_bench::Card;
   static constexpr std::string_view name = "RawCard";
   static constexpr std::array fields = {
       field<&C::name>("name"),
@@ -132,8 +132,8 @@ struct Record<bench::Card> : bench::Counted {
 };
 
 template <>
-struct Record<bench::Area> : bench::Counted {
-  using A = bench::Area;
+struct Record<json_bench::Area> : json_bench::Counted {
+  using A = json_bench::Area;
   static constexpr std::string_view name = "RawAreaEffect";
   static constexpr std::array fields = {
       field<&A::name>("name"),
@@ -155,8 +155,8 @@ struct Record<bench::Area> : bench::Counted {
 };
 
 template <>
-struct Record<bench::Rarity> : bench::Counted {
-  using R = bench::Rarity;
+struct Record<json_bench::Rarity> : json_bench::Counted {
+  using R = json_bench::Rarity;
   static constexpr std::string_view name = "RawRarity";
   static constexpr std::array fields = {
       field<&R::level_count>("level_count"),
@@ -166,8 +166,8 @@ struct Record<bench::Rarity> : bench::Counted {
 };
 
 template <>
-struct Record<bench::File> : bench::Counted {
-  using F = bench::File;
+struct Record<json_bench::File> : json_bench::Counted {
+  using F = json_bench::File;
   static constexpr std::string_view name = "RawCardsFile";
   static constexpr std::array fields = {
       field<&F::version>("version").or_default(),
@@ -185,7 +185,7 @@ struct Record<bench::File> : bench::Counted {
 
 }  // namespace skirmosim::json
 
-namespace bench {
+namespace json_bench {
 
 // A small deterministic generator: the document is the same on every run.
 struct Gen {
@@ -461,4 +461,4 @@ BENCHMARK(Tree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Typed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteTree)->Unit(benchmark::kMillisecond);
 
-}  // namespace bench
+}  // namespace json_bench

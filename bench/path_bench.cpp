@@ -10,6 +10,8 @@
 #include "path16402.hpp"
 #include "state/ledger/calib.hpp"
 
+namespace path_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -101,3 +103,5 @@ void BM_ContactStep16402(benchmark::State& state) {
 BENCHMARK(BM_ContactStep16402)->Arg(40);
 
 }  // namespace
+
+}  // namespace path_bench

@@ -10,6 +10,8 @@
 #include "state/battle_state.hpp"
 #include "state/engine.hpp"
 
+namespace resolve_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -54,3 +56,5 @@ void BM_ResolvePhase(benchmark::State& state) {
 BENCHMARK(BM_ResolvePhase);
 
 }  // namespace
+
+}  // namespace resolve_bench

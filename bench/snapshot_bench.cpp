@@ -10,6 +10,8 @@
 #include "state/engine.hpp"
 #include "state/snapshot/load.hpp"
 
+namespace snapshot_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -63,3 +65,5 @@ void BM_SaveAndLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace snapshot_bench

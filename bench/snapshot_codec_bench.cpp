@@ -11,6 +11,8 @@
 #include "state/snapshot/codec_projectiles.hpp"
 #include "state/snapshot/codec_spells.hpp"
 
+namespace snapshot_codec_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -108,3 +110,5 @@ BENCHMARK_CAPTURE(read_bench, warps, warps());
 BENCHMARK_CAPTURE(tree_bench, warps, warps());
 
 }  // namespace
+
+}  // namespace snapshot_codec_bench

@@ -7,6 +7,8 @@
 #include "entity.hpp"
 #include "lib.hpp"
 
+namespace spatial_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -58,3 +60,5 @@ void BM_RadiusQuery(benchmark::State& state) {
 BENCHMARK(BM_RadiusQuery)->Arg(18000)->Arg(99000)->Arg(180000);
 
 }  // namespace
+
+}  // namespace spatial_bench

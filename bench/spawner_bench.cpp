@@ -11,6 +11,8 @@
 #include "fault.hpp"
 #include "state/engine.hpp"
 
+namespace spawner_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -61,3 +63,5 @@ void BM_SpawnerMatch(benchmark::State& state) {
 BENCHMARK(BM_SpawnerMatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace spawner_bench

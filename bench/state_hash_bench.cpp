@@ -6,6 +6,8 @@
 
 #include "state/snapshot/state_hash.hpp"
 
+namespace state_hash_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -52,3 +54,5 @@ void BM_StateHash(benchmark::State& state) {
 BENCHMARK(BM_StateHash)->Arg(0)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace state_hash_bench

@@ -11,6 +11,8 @@
 #include "state/engine.hpp"
 #include "target.hpp"
 
+namespace target_bench {
+
 namespace {
 
 using namespace skirmosim;
@@ -76,3 +78,5 @@ void BM_ScanWithTenInSight(benchmark::State& state) {
 BENCHMARK(BM_ScanWithTenInSight)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kNanosecond);
 
 }  // namespace
+
+}  // namespace target_bench
