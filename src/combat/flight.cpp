@@ -66,7 +66,7 @@ void drop_trail(Flight& f, Projectile& shot) {
   const card::EvoDef* evo = evo_of(f.bs, tr.card);
   if (!evo || !evo->spear) return;
   const std::int64_t first = evo->spear->trail_first_ms, every = evo->spear->trail_every_ms;
-  const std::int64_t t = std::max(f.bs.calib().tick_ms, 1);
+  const std::int64_t t = f.bs.calib().tick_ms;
   while (tr.next < 65535 &&
          fixed::add(first, fixed::mul<std::int64_t>(every, tr.next)) / t <= tr.steps) {
     f.areas.push_back(

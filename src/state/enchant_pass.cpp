@@ -33,7 +33,7 @@ std::int32_t reach_extra(EnchantPickReach r) {
 
 void BattleState::enchant_pass() {
   const Calib& c = config.calib;
-  const std::int32_t period = std::max(c.tick_ms, 1);
+  const std::int32_t period = c.tick_ms;
   struct Cand {
     std::int64_t d2;
     std::uint32_t seq;

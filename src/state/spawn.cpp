@@ -251,7 +251,7 @@ void BattleState::on_deployed(std::uint32_t slot) {
     ents.attack_load_ms[slot] = std::max(d.load_time_ms, 0);
   if (d.mana && d.mana->collect) ents.mana_ms[slot] = d.mana->collect->second;
   if (ents.spawn_lane[slot] != 0) {
-    const std::uint64_t end = std::uint64_t{tick} + 500 / std::max(c.tick_ms, 1);
+    const std::uint64_t end = std::uint64_t{tick} + 500 / c.tick_ms;
     ents.lane_window_end[slot] = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, U32_MAX));
   }
   if (c.rider_deploy == RiderDeploy::MirrorMount && d.attach) rider_deploy_lockstep();
@@ -464,7 +464,7 @@ void BattleState::evo_created(const PendingSpawn& e, EntityId u,
   const std::uint32_t slot = u.index;
   const CardDef& own = row(ents.card[slot]);
   const card::EvoDef& ev = *own.evo;
-  const std::int32_t p = std::max(config.calib.tick_ms, 1);
+  const std::int32_t p = config.calib.tick_ms;
   const auto group = [&]() {
     auto& g = groups[team_index(e.team)];
     if (!g) {

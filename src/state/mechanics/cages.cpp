@@ -28,7 +28,7 @@ constexpr std::array<std::int64_t, 6> SNAP_SUMS = {0, 367, 1102, 2172, 3472, 493
 void BattleState::cage_pass() {
   const CatalogueHandle hold_cards = config.cards;
   const Calib& c = calib();
-  const std::int32_t tt = std::max(c.tick_ms, 1);
+  const std::int32_t tt = c.tick_ms;
   const std::int64_t t = tick;
   std::vector<EntityId>& held = scratch.captives;
   held.clear();

@@ -36,7 +36,7 @@ std::optional<std::int32_t> land_row_centre(const Arena& a, std::int32_t x, std:
 
 void BattleState::dismount_pass() {
   const Calib& c = calib();
-  const std::int32_t tm = runs::tick_len(c);
+  const std::int32_t tm = c.tick_ms;
   std::erase_if(warps.dismounts, [&](DismountRun& r) {
     const card::DismountDef* m = dismount_of(row(r.card));
     if (!m) return true;

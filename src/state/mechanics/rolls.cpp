@@ -63,7 +63,7 @@ void BattleState::reroll_logs() {
 
 void BattleState::roll_pass() {
   const Calib& c = calib();
-  const std::int32_t tm = runs::tick_len(c);
+  const std::int32_t tm = c.tick_ms;
   bool moved = false;
   std::erase_if(warps.rerolls, [&](RerollRun& r) {
     const card::ReRollDef* rr = reroll_of(row(r.card));

@@ -59,7 +59,7 @@ void BattleState::slap_runs() {
   const CatalogueHandle hold_cards = config.cards;
   const Calib& c = calib();
   const Arena& a = arena();
-  const std::int32_t tt = std::max(c.tick_ms, 1);
+  const std::int32_t tt = c.tick_ms;
   const std::uint32_t t = tick;
   bool moved = false;
   const auto step = [&](SlapRun& r) {

@@ -53,7 +53,7 @@ void BattleState::make_copy(std::uint32_t slot) {
 
 void BattleState::materialise_clones() {
   const Calib& c = calib();
-  const std::int32_t t = std::max(1, c.tick_ms);
+  const std::int32_t t = c.tick_ms;
   std::vector<spell::CloneRequest>& list = scratch.clone_requests;
   for (std::size_t r = 0; r < list.size(); ++r) {
     const spell::CloneRequest q = list[r];
