@@ -28,7 +28,7 @@ std::vector<Projectile> HopList::take() {
 
 Vec2 move_shot(const state::BattleState& bs, Projectile& shot) {
   const bool carry = bs.calib().projectile_step == state::ProjectileStep::FractionCarry;
-  const std::int32_t step = carry ? shot.speed : shot.speed / 18;
+  const std::int32_t step = carry ? shot.speed : shot.speed / fixed::SUBTILE_PER_MILLITILE;
   // A shot too slow to move would never arrive and stay in flight for good: it arrives at once.
   if (step <= 0) {
     shot.frac = {};

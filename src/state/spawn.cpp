@@ -414,9 +414,9 @@ EntityId BattleState::spawn_unit(const PendingSpawn& e,
       if (lane & a.bit_lane_right) sw |= a.bit_lane_left;
       lane = sw;
     }
-    const std::int32_t xn = x / 18;
-    const std::int32_t an = ax / 18;
-    std::int32_t n = a.cell / 18;
+    const std::int32_t xn = x / fixed::SUBTILE_PER_MILLITILE;
+    const std::int32_t an = ax / fixed::SUBTILE_PER_MILLITILE;
+    std::int32_t n = a.cell / fixed::SUBTILE_PER_MILLITILE;
     if (n < 2) n = 1;
     const std::int32_t m = a.cols / 2;
     const std::int32_t col = (xn + 5) / n;

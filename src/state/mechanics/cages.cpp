@@ -64,7 +64,8 @@ void BattleState::cage_pass() {
     if (y == 0) {
       r.from = ents.pos[ci];
       const std::int64_t d2 = p.dist2(r.from);
-      r.d0 = d2 < 4 ? 0 : fixed::narrow<std::int32_t>(fixed::isqrt(d2) / 18);
+      r.d0 =
+          d2 < 4 ? 0 : fixed::narrow<std::int32_t>(fixed::isqrt(d2) / fixed::SUBTILE_PER_MILLITILE);
       ents.stun_ms[ci] = CAGE_HOLD_MS;
       return;
     }
@@ -76,8 +77,9 @@ void BattleState::cage_pass() {
       const std::int64_t s = SNAP_SUMS[static_cast<std::size_t>(y - z)];
       const std::int64_t dd = std::max(r.d0, 1);
       const auto axis = [&](std::int32_t from, std::int32_t to) {
-        const fixed::i128 part = fixed::i128{sub(to, from) / 18} * s * (dd + 1090) / (dd * 10000);
-        return add(from, fixed::narrow<std::int32_t>(part * 18));
+        const fixed::i128 part = fixed::i128{sub(to, from) / fixed::SUBTILE_PER_MILLITILE} * s *
+                                 (dd + 1090) / (dd * 10000);
+        return add(from, fixed::narrow<std::int32_t>(part * fixed::SUBTILE_PER_MILLITILE));
       };
       q = {axis(r.from.x, p.x), axis(r.from.y, p.y)};
     }

@@ -120,7 +120,8 @@ void BattleState::dismount_hops() {
         scratch.mount_bodies.push_back(b);
       }
     }
-    const std::int32_t y = add(p.y, mul(mul(runs::forward(r.team), m->hop_y), 18));
+    const std::int32_t y =
+        add(p.y, mul(mul(runs::forward(r.team), m->hop_y), fixed::SUBTILE_PER_MILLITILE));
     Vec2 to = scheduled_point(r.team, p.x, y, card::SpawnOffset{card::offset::Relative{0, 0}},
                               ents.flying[i]);
     const Arena& a = arena();

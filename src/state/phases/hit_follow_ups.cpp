@@ -202,8 +202,10 @@ void BattleState::ghost_pair(std::uint32_t i, EntityId primary, std::uint32_t re
   const std::int64_t n = fixed::isqrt(d.len2());
   Vec2 o{};
   if (n != 0) {
-    o = {fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(d.y, g.distance) / n * 18),
-         fixed::narrow<std::int32_t>(-(fixed::mul<std::int64_t>(d.x, g.distance) / n) * 18)};
+    o = {fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(d.y, g.distance) / n *
+                                     fixed::SUBTILE_PER_MILLITILE),
+         fixed::narrow<std::int32_t>(-(fixed::mul<std::int64_t>(d.x, g.distance) / n) *
+                                     fixed::SUBTILE_PER_MILLITILE)};
   }
   const std::uint16_t source = ents.source[i] == NO_ROW ? ents.card[i] : ents.source[i];
   for (int k = 0; k < 2; ++k) {
