@@ -459,11 +459,11 @@ std::optional<Vec2> Arena::nearest_land_grid(Vec2 p) const {
   std::int64_t best_d = 0;
   for (std::int32_t i = -8; i <= 9; ++i) {
     const std::int32_t ox = 500 * i - 250;
-    const std::int32_t x = add(p.x, ox * 18);
+    const std::int32_t x = add(p.x, ox * fixed::SUBTILE_PER_MILLITILE);
     if (x < 0 || x > width) continue;
     for (std::int32_t j = -8; j <= 9; ++j) {
       const std::int32_t oy = 500 * j - 250;
-      const Vec2 c{x, add(p.y, oy * 18)};
+      const Vec2 c{x, add(p.y, oy * fixed::SUBTILE_PER_MILLITILE)};
       if (!is_passable_ground(c)) continue;
       const std::int64_t d = std::int64_t{ox} * ox + std::int64_t{oy} * oy;
       if (!best || d < best_d) {

@@ -75,9 +75,9 @@ Advanced advance(Vec2 from, Vec2 target, std::int32_t step, Vec2& carry) {
 
 Vec2 advance_client(std::int32_t from_x, std::int32_t from_y, std::int32_t target_x,
                     std::int32_t target_y, std::int32_t step, bool ceil) {
-  const std::int32_t k = fixed::SUBTILE_PER_MILLITILE;
   auto native = [&](std::int32_t v) {
-    return ceil ? fixed::neg(floor_div(fixed::neg(v), k)) : floor_div(v, k);
+    return ceil ? fixed::neg(floor_div(fixed::neg(v), fixed::SUBTILE_PER_MILLITILE))
+                : floor_div(v, fixed::SUBTILE_PER_MILLITILE);
   };
   const std::int64_t ax = native(from_x), ay = native(from_y);
   const std::int64_t dx = native(target_x) - ax, dy = native(target_y) - ay;
@@ -93,7 +93,8 @@ Vec2 advance_client(std::int32_t from_x, std::int32_t from_y, std::int32_t targe
     if (l <= step) return target;
   }
   auto place = [&](std::int64_t a, std::int64_t dv) {
-    return mul(fixed::narrow<std::int32_t>(add(a, mul(dv, std::int64_t{step}) / l)), k);
+    return mul(fixed::narrow<std::int32_t>(add(a, mul(dv, std::int64_t{step}) / l)),
+               fixed::SUBTILE_PER_MILLITILE);
   };
   return {place(ax, dx), place(ay, dy)};
 }

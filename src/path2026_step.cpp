@@ -17,7 +17,7 @@ using fixed::sub;
 
 namespace {
 
-constexpr std::int32_t NATIVE = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ std::pair<std::int32_t, std::int32_t> trigger_goal_cell(const Arena& arena, Vec2
 }
 
 Vec2 norm256(std::int32_t dx, std::int32_t dy) {
-  const std::int64_t nx = dx / NATIVE, ny = dy / NATIVE;
+  const std::int64_t nx = dx / SUBTILE_PER_MILLITILE, ny = dy / SUBTILE_PER_MILLITILE;
   const std::int64_t q = add(nx * nx, ny * ny);
   if (q == 0) return {};
   const std::int64_t l = q < 4 ? 1 : fixed::isqrt(q);
@@ -48,9 +48,9 @@ Vec2 norm256(std::int32_t dx, std::int32_t dy) {
 }
 
 Vec2 step_delta(std::int32_t speed, Vec2 heading) {
-  const std::int64_t s = speed / NATIVE;
+  const std::int64_t s = speed / SUBTILE_PER_MILLITILE;
   const auto axis = [&](std::int32_t h) {
-    return mul(narrow<std::int32_t>(mul<std::int64_t>(s, h) / 256), NATIVE);
+    return mul(narrow<std::int32_t>(mul<std::int64_t>(s, h) / 256), SUBTILE_PER_MILLITILE);
   };
   return {axis(heading.x), axis(heading.y)};
 }
@@ -77,14 +77,14 @@ bool stomp_paused(std::int32_t tick_ms, std::int32_t stop, std::int32_t wait, st
 bool arrived(state::WaypointArriveRule rule, std::int32_t radius, Vec2 waypoint, Vec2 at,
              Vec2 seg_dir) {
   const Vec2 d = waypoint.sub(at);
-  const std::int64_t nx = d.x / NATIVE, ny = d.y / NATIVE;
+  const std::int64_t nx = d.x / SUBTILE_PER_MILLITILE, ny = d.y / SUBTILE_PER_MILLITILE;
   std::int64_t m = 0;
   if (rule == state::WaypointArriveRule::EuclidPostMove || seg_dir == Vec2{}) {
     m = fixed::isqrt(add(nx * nx, ny * ny));
   } else {
     m = floor_div<std::int64_t>(add(nx * seg_dir.x, ny * seg_dir.y), 256);
   }
-  return m <= radius / NATIVE;
+  return m <= radius / SUBTILE_PER_MILLITILE;
 }
 
 }  // namespace skirmosim::path2026

@@ -108,7 +108,7 @@ bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::Car
   if (!idle) return false;
   const std::uint32_t r = ents.reveal_from[unit];
   if (r == 0) return true;
-  const std::int32_t t = std::max(tick_ms, 1);
+  const std::int32_t t = tick_ms;
   const auto window = static_cast<std::uint32_t>(std::max(*idle / t, 1));
   const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
   return tick < r || tick >= end;

@@ -28,7 +28,7 @@ std::vector<Projectile> HopList::take() {
 
 Vec2 move_shot(const state::BattleState& bs, Projectile& shot) {
   const bool carry = bs.calib().projectile_step == state::ProjectileStep::FractionCarry;
-  const std::int32_t step = carry ? shot.speed : shot.speed / 18;
+  const std::int32_t step = carry ? shot.speed : shot.speed / fixed::SUBTILE_PER_MILLITILE;
   // A shot too slow to move would never arrive and stay in flight for good: it arrives at once.
   if (step <= 0) {
     shot.frac = {};
@@ -66,7 +66,7 @@ void drop_trail(Flight& f, Projectile& shot) {
   const card::EvoDef* evo = evo_of(f.bs, tr.card);
   if (!evo || !evo->spear) return;
   const std::int64_t first = evo->spear->trail_first_ms, every = evo->spear->trail_every_ms;
-  const std::int64_t t = std::max(f.bs.calib().tick_ms, 1);
+  const std::int64_t t = f.bs.calib().tick_ms;
   while (tr.next < 65535 &&
          fixed::add(first, fixed::mul<std::int64_t>(every, tr.next)) / t <= tr.steps) {
     f.areas.push_back(

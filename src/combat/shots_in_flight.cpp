@@ -27,8 +27,8 @@ std::int32_t ticks_to_land(const state::Projectile& p, Vec2 destination, bool na
   while (k < LANDING_STEP_CAP) {
     ++k;
     if (native_step) {
-      at = path::advance_client(at.x, at.y, destination.x, destination.y, p.speed / 18,
-                                p.team == Team::Red);
+      at = path::advance_client(at.x, at.y, destination.x, destination.y,
+                                p.speed / fixed::SUBTILE_PER_MILLITILE, p.team == Team::Red);
     } else {
       at = path::advance(at, destination, p.speed, carry).pos;
     }

@@ -152,7 +152,7 @@ void impact(const HitContext& ctx, Team team, std::uint16_t card, std::int32_t l
                     : d2 <= sq(big_r);
     } else if (entity::is_crown_tower(k) &&
                c.crown_tower_spell_reach == state::CrownTowerSpellReach::Square1000Strict) {
-      reached = square_reach(p, e.pos[i], 18000, big_r);
+      reached = square_reach(p, e.pos[i], fixed::SUBTILE, big_r);
     } else if (k == EntityKind::Building &&
                c.building_spell_reach == state::BuildingSpellReach::SquareRadiusStrict) {
       reached = square_reach(p, e.pos[i], e.radius[i], big_r);

@@ -193,8 +193,9 @@ bool end_straight(Flight& f, const Projectile& shot) {
 }
 
 std::int32_t native(std::int32_t v, Team team) {
-  return team == Team::Red ? fixed::neg(fixed::floor_div(fixed::neg(v), 18))
-                           : fixed::floor_div(v, 18);
+  return team == Team::Red
+             ? fixed::neg(fixed::floor_div(fixed::neg(v), fixed::SUBTILE_PER_MILLITILE))
+             : fixed::floor_div(v, fixed::SUBTILE_PER_MILLITILE);
 }
 
 // The out-and-back position at flight time t: along origin->aim on a half sine.
@@ -202,12 +203,14 @@ Vec2 out_and_back(const state::Straight& st, Vec2 aim, Team team) {
   const i128 ox = native(st.origin.x, team), oy = native(st.origin.y, team);
   const i128 dx = native(aim.x, team) - ox, dy = native(aim.y, team) - oy;
   const i128 len = std::max<i128>(fixed::isqrt(static_cast<std::int64_t>(dx * dx + dy * dy)), 1);
-  const i128 s0 = st.start / 18;
+  const i128 s0 = st.start / fixed::SUBTILE_PER_MILLITILE;
   const std::int64_t delta = fixed::mul(2, st.t) == st.period ? 1 : 0;
   const i128 sine = fixed::sin_pi_frac(std::int64_t{st.t} - delta, st.period);
   const i128 reach = s0 + (len - s0) * sine / fixed::Q20_ONE;
-  return {fixed::narrow<std::int32_t>(fixed::mul<i128>(ox + dx * reach / len, 18)),
-          fixed::narrow<std::int32_t>(fixed::mul<i128>(oy + dy * reach / len, 18))};
+  return {fixed::narrow<std::int32_t>(
+              fixed::mul<i128>(ox + dx * reach / len, fixed::SUBTILE_PER_MILLITILE)),
+          fixed::narrow<std::int32_t>(
+              fixed::mul<i128>(oy + dy * reach / len, fixed::SUBTILE_PER_MILLITILE))};
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::int32_t ceil_div(std::int32_t a, std::int32_t b) {
 std::int32_t hold_of(state::BattleState& s, const card::RangeShotDef& shot, std::int32_t k,
                      std::int32_t n) {
   const state::Calib& c = s.calib();
-  const std::int32_t tick = std::max(c.tick_ms, 1);
+  const std::int32_t tick = c.tick_ms;
   if (c.projectile_collisions == state::ProjectileCollisions::NotRead)
     return n <= 1 ? 0 : static_cast<std::int32_t>(s.rng.next_u32() % 4) + 1;
   const std::int32_t r = shot.random_delay_ms;
@@ -71,7 +71,7 @@ void straight_volley(state::BattleState& s, std::uint32_t a, EntityId target, co
   const bool centre = c.projectile_launch == state::ProjectileLaunch::AttackerCentreSameTick;
   const Vec2 launch = centre ? from : fan_aim(from, to, row.projectile_start_radius, 0, team);
   const std::int32_t period =
-      n == 1 && shot.pingpong_ms ? std::max(*shot.pingpong_ms / std::max(c.tick_ms, 1), 1) : 0;
+      n == 1 && shot.pingpong_ms ? std::max(*shot.pingpong_ms / c.tick_ms, 1) : 0;
   const bool columns = c.projectile_collisions == state::ProjectileCollisions::ClientColumns;
 
   for (std::int32_t k = 0; k < n; ++k) {

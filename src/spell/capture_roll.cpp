@@ -11,14 +11,14 @@ namespace {
 
 using i64 = std::int64_t;
 
-constexpr std::int32_t NATIVE = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 // How far a caught unit has closed on the roll, per 10,000 of its distance when caught, one to
 // five steps after the catch; from the sixth it rides at the roll.
 constexpr std::array<i64, 5> PULL = {367, 735, 1070, 1300, 1460};
 // How far ahead of and behind the end point the first two captives are set down (subtiles).
 constexpr std::int32_t RELEASE_SPREAD = 2700;
 
-Vec2 native(Vec2 v) { return {v.x / NATIVE, v.y / NATIVE}; }
+Vec2 native(Vec2 v) { return {v.x / SUBTILE_PER_MILLITILE, v.y / SUBTILE_PER_MILLITILE}; }
 
 BuffHit buff_of(EntityId unit, std::uint16_t row, std::int32_t time_ms) {
   BuffHit b;
@@ -41,7 +41,7 @@ Vec2 drag_point(Vec2 u, Vec2 pos, state::Captive& cap, std::uint32_t w, std::int
   if (pull < k) {
     const auto moved = [&](std::int32_t a, std::int32_t along) {
       const i64 m = fixed::mul<i64>(along, pull) / k;
-      return fixed::add(a, fixed::narrow<std::int32_t>(fixed::mul<i64>(m, NATIVE)));
+      return fixed::add(a, fixed::narrow<std::int32_t>(fixed::mul<i64>(m, SUBTILE_PER_MILLITILE)));
     };
     to = {moved(u.x, d.x), moved(u.y, d.y)};
   }

@@ -15,7 +15,7 @@ namespace {
 
 using i64 = std::int64_t;
 
-constexpr std::int32_t NATIVE = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 
 // The closed box the roll sweeps in one step.
 struct Swept {
@@ -67,21 +67,23 @@ void push(const HitContext& ctx, Team team, std::uint32_t slot,
     Vec2 src;
     switch (c.knock_direction_rolling) {
       case RollDirection::RadialFromCentre:
-        src = {w.x / NATIVE, cy / NATIVE};
+        src = {w.x / SUBTILE_PER_MILLITILE, cy / SUBTILE_PER_MILLITILE};
         break;
       case RollDirection::TravelDirection:
-        src = {u.x / NATIVE, fixed::sub(u.y / NATIVE, s)};
+        src = {u.x / SUBTILE_PER_MILLITILE, fixed::sub(u.y / SUBTILE_PER_MILLITILE, s)};
         break;
       case RollDirection::RadialFromContactPoint:
-        src = {w.x / NATIVE,
-               fixed::sub(u.y / NATIVE, fixed::mul(s, fixed::add(big_r / NATIVE,
-                                                                 c.knock_rolling_contact_radius)))};
+        src = {w.x / SUBTILE_PER_MILLITILE,
+               fixed::sub(u.y / SUBTILE_PER_MILLITILE,
+                          fixed::mul(s, fixed::add(big_r / SUBTILE_PER_MILLITILE,
+                                                   c.knock_rolling_contact_radius)))};
         break;
       case RollDirection::RadialFromTickEndCentre:
-        src = {w.x / NATIVE, w.new_y / NATIVE};
+        src = {w.x / SUBTILE_PER_MILLITILE, w.new_y / SUBTILE_PER_MILLITILE};
         break;
     }
-    fx.knocks.emplace_back(state::knock::Push{id, src, kb.distance / NATIVE, team, false});
+    fx.knocks.emplace_back(
+        state::knock::Push{id, src, kb.distance / SUBTILE_PER_MILLITILE, team, false});
     return;
   }
   Vec2 v;
@@ -94,7 +96,9 @@ void push(const HitContext& ctx, Team team, std::uint32_t slot,
       break;
     case RollDirection::RadialFromContactPoint:
       v = {fixed::sub(u.x, w.x),
-           fixed::mul(s, fixed::add(fixed::mul(NATIVE, c.knock_rolling_contact_radius), big_r))};
+           fixed::mul(s,
+                      fixed::add(fixed::mul(SUBTILE_PER_MILLITILE, c.knock_rolling_contact_radius),
+                                 big_r))};
       break;
     case RollDirection::RadialFromTickEndCentre:
       v = {fixed::sub(u.x, w.x), fixed::sub(u.y, w.new_y)};

@@ -74,7 +74,7 @@ bool step_one(Stepper& st, Spell& s) {
 
 void step_spells(const StrikeContext& ctx, std::vector<Spell>& spells, state::DamageBuffer& dmg,
                  state::EffectBuffer& fx, ReleaseOutputs& out, std::vector<std::uint32_t>& near) {
-  Stepper st{ctx, dmg, fx, out, near, std::max(ctx.hit.calib.tick_ms, 1)};
+  Stepper st{ctx, dmg, fx, out, near, ctx.hit.calib.tick_ms};
   std::size_t kept = 0;
   for (std::size_t k = 0; k < spells.size(); ++k) {
     if (!step_one(st, spells[k])) continue;
@@ -93,7 +93,7 @@ void release_units(const card::CardDb& cards, Team team, std::uint16_t card, std
 }
 
 std::int32_t delay_ticks(std::int32_t tick_ms, state::SubTickDelayRounding law, std::int32_t ms) {
-  const std::int32_t t = std::max(tick_ms, 1);
+  const std::int32_t t = tick_ms;
   const std::int32_t m = std::max(ms, 0);
   if (law == state::SubTickDelayRounding::CeilToTick) return m / t + (m % t != 0 ? 1 : 0);
   return m / t;

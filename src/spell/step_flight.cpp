@@ -26,8 +26,9 @@ Vec2 fly(const state::Calib& c, Team team, Vec2 pos, Vec2 aim, Vec2& frac, std::
     return path::advance(pos, aim, step, frac).pos;
   }
   frac = {};
-  if (step / 18 <= 0) return aim;
-  const Vec2 next = path::advance_client(pos.x, pos.y, aim.x, aim.y, step / 18, team == Team::Red);
+  if (step / fixed::SUBTILE_PER_MILLITILE <= 0) return aim;
+  const Vec2 next = path::advance_client(pos.x, pos.y, aim.x, aim.y,
+                                         step / fixed::SUBTILE_PER_MILLITILE, team == Team::Red);
   // A step shorter than the native grid's diagonal can truncate to no move at all.
   return next == pos ? aim : next;
 }

@@ -10,12 +10,13 @@ namespace {
 
 using i64 = std::int64_t;
 
-constexpr std::int32_t NATIVE = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 
 // Within `reach` of the point in native units, each coordinate truncated before the difference.
 bool within(Vec2 u, Vec2 p, std::int32_t reach) {
-  const i64 l = reach / NATIVE;
-  const i64 dx = u.x / NATIVE - p.x / NATIVE, dy = u.y / NATIVE - p.y / NATIVE;
+  const i64 l = reach / SUBTILE_PER_MILLITILE;
+  const i64 dx = u.x / SUBTILE_PER_MILLITILE - p.x / SUBTILE_PER_MILLITILE,
+            dy = u.y / SUBTILE_PER_MILLITILE - p.y / SUBTILE_PER_MILLITILE;
   return fixed::add(dx * dx, dy * dy) <= l * l;
 }
 

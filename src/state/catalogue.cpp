@@ -171,7 +171,8 @@ Result<std::string> catalogue_rows_json(const Calib& calib, const card::CardDb& 
           calib.spawn_pathfind_destination ==
               SpawnPathfindDestination::ClientTileCentreMorphFootprint)
         f = &db.row(*d.spawn_pathfind->morph);
-      append_int(out, (2 * static_cast<std::int64_t>(f->collision_radius) + 17999) / 18000 + 1);
+      const std::int64_t across = 2 * static_cast<std::int64_t>(f->collision_radius);
+      append_int(out, (across + fixed::SUBTILE - 1) / fixed::SUBTILE + 1);
     } else {
       out += "null";
     }

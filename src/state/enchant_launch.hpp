@@ -9,7 +9,7 @@
 namespace skirmosim::state {
 
 inline std::int32_t enchant_launch_ticks(const Calib& c, const card::EnchantDef& d) {
-  const std::int32_t period = c.tick_ms > 1 ? c.tick_ms : 1;
+  const std::int32_t period = c.tick_ms;
   const std::int32_t ceil_ticks = (d.buff_delay_ms + period - 1) / period;
   switch (c.enchant_launch_delay) {
     case EnchantLaunchDelay::BuffDelayCeilPlusOne:

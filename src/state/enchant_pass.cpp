@@ -33,7 +33,7 @@ std::int32_t reach_extra(EnchantPickReach r) {
 
 void BattleState::enchant_pass() {
   const Calib& c = config.calib;
-  const std::int32_t period = std::max(c.tick_ms, 1);
+  const std::int32_t period = c.tick_ms;
   struct Cand {
     std::int64_t d2;
     std::uint32_t seq;
@@ -76,18 +76,19 @@ void BattleState::enchant_pass() {
       free = std::max(free, 0);
     }
     if (free == 0) continue;
-    const std::int64_t r = add(def->pick_radius / 18, reach_extra(c.enchant_pick_reach));
+    const std::int64_t r =
+        add(def->pick_radius / fixed::SUBTILE_PER_MILLITILE, reach_extra(c.enchant_pick_reach));
     const std::int64_t r2 = r * r;
-    const std::int32_t xi = ents.pos[i].x / 18;
-    const std::int32_t yi = ents.pos[i].y / 18;
+    const std::int32_t xi = ents.pos[i].x / fixed::SUBTILE_PER_MILLITILE;
+    const std::int32_t yi = ents.pos[i].y / fixed::SUBTILE_PER_MILLITILE;
     cands.clear();
     for (std::uint32_t j : ents.live_indices()) {
       if (j == i || ents.hp[j] < 1 || ents.team[j] != ents.team[i]) continue;
       if (ents.kind[j] != EntityKind::Troop || ents.enchant[j]) continue;
       if (std::binary_search(def->excluded.begin(), def->excluded.end(), ents.card[j])) continue;
       if (ents.tunnel_dest[j] || ents.attached(j) || invisible_now(*this, j)) continue;
-      const std::int64_t dx = std::int64_t{ents.pos[j].x / 18} - xi;
-      const std::int64_t dy = std::int64_t{ents.pos[j].y / 18} - yi;
+      const std::int64_t dx = std::int64_t{ents.pos[j].x / fixed::SUBTILE_PER_MILLITILE} - xi;
+      const std::int64_t dy = std::int64_t{ents.pos[j].y / fixed::SUBTILE_PER_MILLITILE} - yi;
       const std::int64_t d2 = dx * dx + dy * dy;
       if (d2 > r2) continue;
       cands.push_back(

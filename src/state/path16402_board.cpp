@@ -110,7 +110,7 @@ void build_masks(BattleState& s) {
     if (r.phase == 2) mark(p.carried, s, r.target);
   for (const auto& [id, until] : s.deflects)
     if (until > s.tick) mark(p.deflected, s, id);
-  const auto t = static_cast<std::uint32_t>(tick_len(s.calib()));
+  const auto t = static_cast<std::uint32_t>(s.calib().tick_ms);
   for (const DrillRun& d : s.evo.drills) {
     if (d.under_at == 0 || !s.ents.is_alive(d.id)) continue;
     const auto& evo = s.row(s.ents.card[d.id.index]).evo;

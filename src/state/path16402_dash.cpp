@@ -75,7 +75,7 @@ void dash_tick(BattleState& s, std::uint32_t i, const UnitStep& u, const card::D
   } else {
     at = move16402::dash_half_step(at, goal, d.speed).pos;
     const std::uint32_t blow = fixed::add(
-        e.dash_mark[i], static_cast<std::uint32_t>(*d.constant_time_ms / tick_len(s.calib())));
+        e.dash_mark[i], static_cast<std::uint32_t>(*d.constant_time_ms / s.calib().tick_ms));
     if (s.tick == blow) {
       p.dash_landings.push_back({i, u.goal.has_value(), u.goal, subtiles(at)});
       if (s.calib().timed_jump_blow_stop == TimedJumpBlowStop::Client15535StopsAtBlow) {
@@ -211,7 +211,7 @@ bool dash_block(BattleState& s, std::uint32_t i, UnitStep& u) {
         u.dash_stand = true;
       } else {
         e.dash_state[i] = DashState::Standing;
-        const std::int32_t wait = std::max(d.cooldown_ms / tick_len(c), 1);
+        const std::int32_t wait = std::max(d.cooldown_ms / c.tick_ms, 1);
         e.dash_mark[i] = fixed::sub(fixed::add(s.tick, static_cast<std::uint32_t>(wait)), 1u);
       }
     }
@@ -351,7 +351,7 @@ void after_pass(BattleState& s) {
         break;
       }
   }
-  const std::int32_t t = tick_len(c);
+  const std::int32_t t = c.tick_ms;
   for (const auto& [slot, target] : p.warp_arrivals) {
     const auto& ability = s.row(e.card[slot]).ability;
     const auto* warp = ability ? ability->effect.get_if<card::AbilityEffect::Warp>() : nullptr;

@@ -15,7 +15,6 @@ inline Vec2 subtiles(Vec2 v) {
   return {fixed::mul(v.x, fixed::SUBTILE_PER_MILLITILE),
           fixed::mul(v.y, fixed::SUBTILE_PER_MILLITILE)};
 }
-inline std::int32_t tick_len(const Calib& c) { return c.tick_ms < 2 ? 1 : c.tick_ms; }
 
 bool attacking(const BattleState& s, std::uint32_t i);
 bool stands(const BattleState& s, std::uint32_t i);

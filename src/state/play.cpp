@@ -163,9 +163,9 @@ Refusable<Vec2> BattleState::deploy_slot(std::uint8_t team, std::size_t slot, st
       const card::ArmyDef& army = *d.evo->army;
       const bool red = side == Team::Red;
       const Vec2 own = config.arena.from_frame(red, point);
-      const Vec2 at =
-          config.arena.from_frame(red, Vec2{fixed::sub(own.x, mul(army.general_offset_x, 18)),
-                                            fixed::sub(own.y, mul(army.general_offset_y, 18))});
+      const Vec2 at = config.arena.from_frame(
+          red, Vec2{fixed::sub(own.x, mul(army.general_offset_x, fixed::SUBTILE_PER_MILLITILE)),
+                    fixed::sub(own.y, mul(army.general_offset_y, fixed::SUBTILE_PER_MILLITILE))});
       auto gl = cards().unit_level(play.card, army.general.unit, std::nullopt, play.level);
       require(gl.ok(), "the General's level is validated at try_new");
       PendingSpawn g;

@@ -251,7 +251,7 @@ void BattleState::on_deployed(std::uint32_t slot) {
     ents.attack_load_ms[slot] = std::max(d.load_time_ms, 0);
   if (d.mana && d.mana->collect) ents.mana_ms[slot] = d.mana->collect->second;
   if (ents.spawn_lane[slot] != 0) {
-    const std::uint64_t end = std::uint64_t{tick} + 500 / std::max(c.tick_ms, 1);
+    const std::uint64_t end = std::uint64_t{tick} + 500 / c.tick_ms;
     ents.lane_window_end[slot] = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, U32_MAX));
   }
   if (c.rider_deploy == RiderDeploy::MirrorMount && d.attach) rider_deploy_lockstep();
@@ -414,9 +414,9 @@ EntityId BattleState::spawn_unit(const PendingSpawn& e,
       if (lane & a.bit_lane_right) sw |= a.bit_lane_left;
       lane = sw;
     }
-    const std::int32_t xn = x / 18;
-    const std::int32_t an = ax / 18;
-    std::int32_t n = a.cell / 18;
+    const std::int32_t xn = x / fixed::SUBTILE_PER_MILLITILE;
+    const std::int32_t an = ax / fixed::SUBTILE_PER_MILLITILE;
+    std::int32_t n = a.cell / fixed::SUBTILE_PER_MILLITILE;
     if (n < 2) n = 1;
     const std::int32_t m = a.cols / 2;
     const std::int32_t col = (xn + 5) / n;
@@ -464,7 +464,7 @@ void BattleState::evo_created(const PendingSpawn& e, EntityId u,
   const std::uint32_t slot = u.index;
   const CardDef& own = row(ents.card[slot]);
   const card::EvoDef& ev = *own.evo;
-  const std::int32_t p = std::max(config.calib.tick_ms, 1);
+  const std::int32_t p = config.calib.tick_ms;
   const auto group = [&]() {
     auto& g = groups[team_index(e.team)];
     if (!g) {

@@ -12,10 +12,12 @@ namespace skirmosim::state {
 namespace {
 
 using Cell = std::pair<std::int32_t, std::int32_t>;
-constexpr std::int32_t NATIVE = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 
-Vec2 native(Vec2 p) { return {p.x / NATIVE, p.y / NATIVE}; }
-Vec2 subtiles(Vec2 p) { return {fixed::mul(p.x, NATIVE), fixed::mul(p.y, NATIVE)}; }
+Vec2 native(Vec2 p) { return {p.x / SUBTILE_PER_MILLITILE, p.y / SUBTILE_PER_MILLITILE}; }
+Vec2 subtiles(Vec2 p) {
+  return {fixed::mul(p.x, SUBTILE_PER_MILLITILE), fixed::mul(p.y, SUBTILE_PER_MILLITILE)};
+}
 
 Cell cell_of(const Arena& a, Vec2 p) {
   const Vec2 n = native(p);
@@ -82,8 +84,9 @@ bool BattleState::tunnel_step(std::uint32_t slot) {
   }
 
   Vec2 p = native(ents.pos[slot]);
-  const std::int32_t reach =
-      calib().spawn_pathfind_reach_from_speed ? *speed : calib().waypoint_arrive_radius / NATIVE;
+  const std::int32_t reach = calib().spawn_pathfind_reach_from_speed
+                                 ? *speed
+                                 : calib().waypoint_arrive_radius / SUBTILE_PER_MILLITILE;
   const auto walk = [&](Vec2 node, std::int32_t step) {
     const move16402::Stepped r = move16402::tunnel_step(p, node, step);
     p = r.pos;

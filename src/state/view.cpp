@@ -138,9 +138,8 @@ EntityView view(const BattleState& s, std::uint32_t i) {
     for (const BuffSlot& b : v.buffs)
       if (b.id == self->buff.buff + 1 && b.ms > 0) {
         active = true;
-        ticks =
-            std::max(ticks, static_cast<std::uint32_t>(b.ms) /
-                                static_cast<std::uint32_t>(std::max(s.config.calib.tick_ms, 1)));
+        ticks = std::max(ticks, static_cast<std::uint32_t>(b.ms) /
+                                    static_cast<std::uint32_t>(s.config.calib.tick_ms));
         break;
       }
   }

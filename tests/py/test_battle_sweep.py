@@ -381,44 +381,26 @@ def test_random_play_with_the_spawning_cards_keeps_its_invariants(seed, ids):
     assert play(seed, roster, names) == play(seed, roster, names)
 
 
-# Evolutions whose mechanics keep runs from tick to tick: cages, nets, poison, uppercuts, drills,
-# snipes, wind, rage ghosts.
-EVOLVED = ["GoblinCage", "Hunter", "BlowdartGoblin", "GrandKnight", "GoblinDrill", "Fusilier",
-           "BabyDragon", "RageBarbarian"]
+# Evolved cards dealt together, by what their mechanics keep: runs from tick to tick (cages,
+# nets, poison, uppercuts, drills, snipes, wind, rage ghosts); groups or strike records (rams,
+# duplicates, armies); fired attacks, first damage or low hitpoints that act (rages, kill heals,
+# first-hit shields, freezing volleys, attack areas and barrel drops).
+EVOLVED_SETS = {
+    "run_keepers": ["GoblinCage", "Hunter", "BlowdartGoblin", "GrandKnight", "GoblinDrill",
+                    "Fusilier", "BabyDragon", "RageBarbarian"],
+    "group_keepers": ["BattleRam", "Skeletons", "SkeletonArmy"],
+    "hit_effects": ["Barbarians", "Bats", "Ironclad", "MinionHorde", "Princess", "Valkyrie",
+                    "CourtGiant", "SkeletonBalloon"],
+}
 
 
 @pytest.mark.parametrize("seed", range(4))
-def test_random_play_with_evolved_run_keepers_reruns_identically(seed, ids):
+@pytest.mark.parametrize("kept", list(EVOLVED_SETS))
+def test_random_play_with_evolved_cards_reruns_identically(kept, seed, ids):
     roster = sorted(ids.values())
     names = {i: n for n, i in ids.items()}
-    evolved = [ids[n] for n in EVOLVED]
+    evolved = [ids[n] for n in EVOLVED_SETS[kept]]
     # Long enough for each side to play its evolved cards a third time.
-    assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
-
-
-# Evolutions that keep groups or strike records: rams, duplicates, armies.
-EVOLVED_GROUPS = ["BattleRam", "Skeletons", "SkeletonArmy"]
-
-
-@pytest.mark.parametrize("seed", range(4))
-def test_random_play_with_evolved_group_keepers_reruns_identically(seed, ids):
-    roster = sorted(ids.values())
-    names = {i: n for n, i in ids.items()}
-    evolved = [ids[n] for n in EVOLVED_GROUPS]
-    assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
-
-
-# Evolutions whose fired attacks, first damage or low hitpoints act: rages, kill heals, first-hit
-# shields, freezing volleys, attack areas and barrel drops.
-EVOLVED_HITS = ["Barbarians", "Bats", "Ironclad", "MinionHorde", "Princess", "Valkyrie",
-                "CourtGiant", "SkeletonBalloon"]
-
-
-@pytest.mark.parametrize("seed", range(4))
-def test_random_play_with_evolved_hit_effects_reruns_identically(seed, ids):
-    roster = sorted(ids.values())
-    names = {i: n for n, i in ids.items()}
-    evolved = [ids[n] for n in EVOLVED_HITS]
     assert play(seed, roster, names, evolved, 160) == play(seed, roster, names, evolved, 160)
 
 

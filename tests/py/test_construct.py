@@ -50,6 +50,10 @@ def everything():
          ValueError, "the overridden ledger does not load: knockback.DISPLACEMENT_LAW.value = "
          "linear_falloff_with_distance has no engine implementation"),
         (([], SLOTS), {"calibration_overrides": {"time.TICK_MS": '"fifty"'}}, ValueError, None),
+        # Every division by the tick length relies on this refusal.
+        (([], SLOTS), {"calibration_overrides": {"time.TICK_MS": "0"}}, ValueError,
+         "the overridden ledger does not load: calibration.json: non-positive tick / regen / "
+         "repath value"),
         (([], SLOTS), {"path_search": "astar"}, ValueError,
          'path_search "astar" has no engine implementation'),
         (([], SLOTS), {"ground_y_clamp": "None"}, ValueError,

@@ -1,6 +1,9 @@
 // Areas that strike chosen targets one after another: a striking projectile, a centre strike
 // that drops a unit, a laser ball of damage tiers and ranked catches.
 
+#include <optional>
+#include <string>
+
 #include "card/convert/convert_area.hpp"
 #include "card/convert/convert_text.hpp"
 #include "card/table/read_buff.hpp"
@@ -25,6 +28,17 @@ std::vector<std::int32_t> strike_gaps(std::int32_t hit_speed_ms, std::int32_t li
 }
 
 namespace {
+
+// Why an area that strikes through its projectile cannot, as its own columns show; none if it can.
+std::optional<std::string> strike_area_refusal(const RawAreaEffect& area) {
+  if (!positive(area.hit_speed_ms)) return "no HitSpeed";
+  if (!positive(area.life_duration_ms)) return "no LifeDuration";
+  if (area.damage || area.buff || area.maximum_targets || area.spawn_character)
+    return "the area carries its own Damage, Buff, MaximumTargets or SpawnCharacter";
+  if (area.spawn_area_effect_object || on(area.only_own_troops) || area.pushback_milli)
+    return "the area makes a child area, reaches its own side or pushes";
+  return std::nullopt;
+}
 
 // The hit an area's own columns give a strike, without buffs or knockback.
 SpellHit area_strike_hit(const RawAreaEffect& a, std::int32_t damage, std::int32_t crown_pct,
@@ -180,12 +194,7 @@ Result<ShapeRefs> detail::strike_shape(const RawAreaEffect& area, BuffTable& buf
   auto reason = [&](const std::string& r) {
     return refuse("striking area effect {}: {}; not simulated", {name, r});
   };
-  if (!positive(area.hit_speed_ms)) return reason("no HitSpeed");
-  if (!positive(area.life_duration_ms)) return reason("no LifeDuration");
-  if (area.damage || area.buff || area.maximum_targets || area.spawn_character)
-    return reason("the area carries its own Damage, Buff, MaximumTargets or SpawnCharacter");
-  if (area.spawn_area_effect_object || on(area.only_own_troops) || area.pushback_milli)
-    return reason("the area makes a child area, reaches its own side or pushes");
+  if (auto why = strike_area_refusal(area)) return reason(*why);
   if (!given(area.projectile)) return reason("no Projectile");
   auto read = read_spell_projectile(area.projectile->clone());
   if (!read) return refuse("striking area effect {}: its projectile: {}", {name, read.error()});
@@ -231,12 +240,7 @@ Result<ShapeRefs> detail::centre_strike_shape(const RawAreaEffect& area) {
   auto reason = [&](const std::string& r) {
     return refuse("area effect {} with a projectile: {}; not simulated", {name, r});
   };
-  if (!positive(area.hit_speed_ms)) return reason("no HitSpeed");
-  if (!positive(area.life_duration_ms)) return reason("no LifeDuration");
-  if (area.damage || area.buff || area.maximum_targets || area.spawn_character)
-    return reason("the area carries its own Damage, Buff, MaximumTargets or SpawnCharacter");
-  if (area.spawn_area_effect_object || on(area.only_own_troops) || area.pushback_milli)
-    return reason("the area makes a child area, reaches its own side or pushes");
+  if (auto why = strike_area_refusal(area)) return reason(*why);
   auto read = read_spell_projectile(area.projectile->clone());
   if (!read) return refuse("area effect {}: its projectile: {}", {name, read.error()});
   const RawSpellProjectile& p = *read;

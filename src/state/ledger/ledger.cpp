@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "fixed.hpp"
 #include "json/writer.hpp"
 
 namespace skirmosim::state {
@@ -101,7 +102,7 @@ Result<TowerCancelRange> tower_cancel_value(const json::Value& root) {
     return TowerCancelRange::global();
   if (const auto mt = as_i32(*v, 0)) {
     std::int32_t st = 0;
-    if (!__builtin_mul_overflow(*mt, std::int32_t{18}, &st))
+    if (!__builtin_mul_overflow(*mt, fixed::SUBTILE_PER_MILLITILE, &st))
       return TowerCancelRange::beyond_subtiles(st);
   }
   return refuse(key.path(), " is " + json::write(*v) +

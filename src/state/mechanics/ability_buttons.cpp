@@ -21,12 +21,10 @@ bool champion_kind(const AbilityEffect& e) {
          e.is<AbilityEffect::Guard>() || e.is<AbilityEffect::Tether>();
 }
 
-std::int32_t ms_as_ticks(std::int32_t ms, std::int32_t tick_ms) {
-  return ms / std::max(tick_ms, 1);
-}
+std::int32_t ms_as_ticks(std::int32_t ms, std::int32_t tick_ms) { return ms / tick_ms; }
 
 std::int32_t ms_floored(std::int32_t ms, std::int32_t tick_ms) {
-  const std::int32_t tm = std::max(tick_ms, 1);
+  const std::int32_t tm = tick_ms;
   std::int32_t r = ms % tm;
   if (r < 0) r += tm;
   return ms - r;

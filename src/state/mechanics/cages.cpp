@@ -28,7 +28,7 @@ constexpr std::array<std::int64_t, 6> SNAP_SUMS = {0, 367, 1102, 2172, 3472, 493
 void BattleState::cage_pass() {
   const CatalogueHandle hold_cards = config.cards;
   const Calib& c = calib();
-  const std::int32_t tt = std::max(c.tick_ms, 1);
+  const std::int32_t tt = c.tick_ms;
   const std::int64_t t = tick;
   std::vector<EntityId>& held = scratch.captives;
   held.clear();
@@ -64,7 +64,8 @@ void BattleState::cage_pass() {
     if (y == 0) {
       r.from = ents.pos[ci];
       const std::int64_t d2 = p.dist2(r.from);
-      r.d0 = d2 < 4 ? 0 : fixed::narrow<std::int32_t>(fixed::isqrt(d2) / 18);
+      r.d0 =
+          d2 < 4 ? 0 : fixed::narrow<std::int32_t>(fixed::isqrt(d2) / fixed::SUBTILE_PER_MILLITILE);
       ents.stun_ms[ci] = CAGE_HOLD_MS;
       return;
     }
@@ -76,8 +77,9 @@ void BattleState::cage_pass() {
       const std::int64_t s = SNAP_SUMS[static_cast<std::size_t>(y - z)];
       const std::int64_t dd = std::max(r.d0, 1);
       const auto axis = [&](std::int32_t from, std::int32_t to) {
-        const fixed::i128 part = fixed::i128{sub(to, from) / 18} * s * (dd + 1090) / (dd * 10000);
-        return add(from, fixed::narrow<std::int32_t>(part * 18));
+        const fixed::i128 part = fixed::i128{sub(to, from) / fixed::SUBTILE_PER_MILLITILE} * s *
+                                 (dd + 1090) / (dd * 10000);
+        return add(from, fixed::narrow<std::int32_t>(part * fixed::SUBTILE_PER_MILLITILE));
       };
       q = {axis(r.from.x, p.x), axis(r.from.y, p.y)};
     }

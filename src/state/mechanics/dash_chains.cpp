@@ -147,8 +147,7 @@ void BattleState::chain_pass() {
     }
   }
   if (c.dash_chain_cooldown_ms && !ended.empty()) {
-    const std::uint32_t every =
-        std::max(*c.dash_chain_cooldown_ms / std::max(c.tick_ms, 1), std::int32_t{1});
+    const std::uint32_t every = std::max(*c.dash_chain_cooldown_ms / c.tick_ms, std::int32_t{1});
     const std::uint32_t due = fixed::add(tick, every);
     for (const EntityId& id : ended) {
       const auto h = std::find_if(hero_units.begin(), hero_units.end(),

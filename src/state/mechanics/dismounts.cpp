@@ -36,7 +36,7 @@ std::optional<std::int32_t> land_row_centre(const Arena& a, std::int32_t x, std:
 
 void BattleState::dismount_pass() {
   const Calib& c = calib();
-  const std::int32_t tm = runs::tick_len(c);
+  const std::int32_t tm = c.tick_ms;
   std::erase_if(warps.dismounts, [&](DismountRun& r) {
     const card::DismountDef* m = dismount_of(row(r.card));
     if (!m) return true;
@@ -120,7 +120,8 @@ void BattleState::dismount_hops() {
         scratch.mount_bodies.push_back(b);
       }
     }
-    const std::int32_t y = add(p.y, mul(mul(runs::forward(r.team), m->hop_y), 18));
+    const std::int32_t y =
+        add(p.y, mul(mul(runs::forward(r.team), m->hop_y), fixed::SUBTILE_PER_MILLITILE));
     Vec2 to = scheduled_point(r.team, p.x, y, card::SpawnOffset{card::offset::Relative{0, 0}},
                               ents.flying[i]);
     const Arena& a = arena();

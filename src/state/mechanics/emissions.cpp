@@ -64,7 +64,9 @@ void BattleState::create_emissions(std::vector<Emission>& list, bool first_updat
     if (!from_tomb || ents.push_neighbours[u] != 1) continue;
     const Vec2 p = ents.push_applied[u];
     if (std::abs(std::int64_t{p.x}) + std::abs(std::int64_t{p.y}) != 1) continue;
-    ents.pos[u].x = fixed::add(ents.pos[u].x, ents.team[u] == Team::Blue ? 18 : -18);
+    ents.pos[u].x =
+        fixed::add(ents.pos[u].x, ents.team[u] == Team::Blue ? fixed::SUBTILE_PER_MILLITILE
+                                                             : -fixed::SUBTILE_PER_MILLITILE);
     moved = true;
   }
   if (moved) spatial.rebuild(ents);

@@ -15,7 +15,7 @@ namespace skirmosim::state {
 
 namespace {
 
-constexpr std::int32_t GRID = 18;
+using fixed::SUBTILE_PER_MILLITILE;
 
 Vec2 charge_aim(const GuardRun& r, GuardChargeStep law) {
   const std::int32_t s = r.team == Team::Blue ? 1 : -1;
@@ -49,15 +49,15 @@ std::int32_t grid_distance(Vec2 g, Vec2 a) {
 
 // Two substeps of 250 and 150 on the 1/18 grid; the guard always lands on the grid.
 bool substep(Vec2& p, Vec2 aim) {
-  Vec2 g{p.x / GRID, p.y / GRID};
-  const Vec2 a{aim.x / GRID, aim.y / GRID};
+  Vec2 g{p.x / SUBTILE_PER_MILLITILE, p.y / SUBTILE_PER_MILLITILE};
+  const Vec2 a{aim.x / SUBTILE_PER_MILLITILE, aim.y / SUBTILE_PER_MILLITILE};
   bool arrived = grid_distance(g, a) <= 250;
   if (!arrived) {
     g = move16402::tunnel_step(g, a, 250).pos;
     arrived = grid_distance(g, a) <= 250;
     if (!arrived) g = move16402::tunnel_step(g, a, 150).pos;
   }
-  p = Vec2{fixed::mul(g.x, GRID), fixed::mul(g.y, GRID)};
+  p = Vec2{fixed::mul(g.x, SUBTILE_PER_MILLITILE), fixed::mul(g.y, SUBTILE_PER_MILLITILE)};
   return arrived;
 }
 
@@ -115,15 +115,16 @@ void BattleState::guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at) {
     }
     const std::int64_t len = fixed::isqrt(n);
     if (len < g.push_radius)
-      pushes.emplace_back(j, static_cast<std::int32_t>((std::int64_t{g.push} - len) / GRID));
+      pushes.emplace_back(
+          j, static_cast<std::int32_t>((std::int64_t{g.push} - len) / SUBTILE_PER_MILLITILE));
   }
-  const Vec2 source{at.x / GRID, at.y / GRID};
+  const Vec2 source{at.x / SUBTILE_PER_MILLITILE, at.y / SUBTILE_PER_MILLITILE};
   for (const auto& [j, strength] : pushes) {
     if (strength < 1) continue;
     const Vec2 p = ents.pos[j];
-    const auto push =
-        move16402::start_pushback(Vec2{p.x / GRID, p.y / GRID}, source, strength,
-                                  calib().max_pushback_length, knock_fallback(j, r.team));
+    const auto push = move16402::start_pushback(
+        Vec2{p.x / SUBTILE_PER_MILLITILE, p.y / SUBTILE_PER_MILLITILE}, source, strength,
+        calib().max_pushback_length, knock_fallback(j, r.team));
     if (!push || (ents.push_active[j] && ents.push_speed[j] > push->speed)) continue;
     ents.push_target[j] = push->target;
     ents.push_speed[j] = push->speed;

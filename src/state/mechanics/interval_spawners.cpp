@@ -12,7 +12,7 @@ namespace {
 
 // Whole ticks of a duration, truncating, never negative.
 std::uint32_t ticks_of(std::int32_t ms, std::int32_t tick_ms) {
-  return static_cast<std::uint32_t>(std::max(ms / std::max(tick_ms, 1), 0));
+  return static_cast<std::uint32_t>(std::max(ms / tick_ms, 0));
 }
 
 // The flight of a launched spirit, whatever the tick length.

@@ -13,7 +13,7 @@ namespace {
 
 using Waker = std::tuple<std::int64_t, std::uint32_t, std::uint32_t>;
 
-constexpr std::int32_t NATIVE = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 // How much further a building may stand and still wake the unit, millitiles.
 constexpr std::int64_t BUILDING_REACH = 228;
 
@@ -41,12 +41,16 @@ std::pair<bool, std::int64_t> BattleState::life_waker_edge(std::uint32_t h, std:
   if (k != EntityKind::Troop &&
       !(building && c.life_state_wake_targets == LifeWakeTargets::TroopsAndBuildings))
     return {false, 0};
-  std::int64_t reach = (std::int64_t{row(ents.card[h]).range} + ents.radius[h]) / NATIVE;
+  std::int64_t reach =
+      (std::int64_t{row(ents.card[h]).range} + ents.radius[h]) / SUBTILE_PER_MILLITILE;
   if (building && c.life_state_wake_reach == LifeWakeReach::BuildingsFurther)
     reach += BUILDING_REACH;
-  const std::int64_t dx = ents.pos[j].x / NATIVE - ents.pos[h].x / NATIVE;
-  const std::int64_t dy = ents.pos[j].y / NATIVE - ents.pos[h].y / NATIVE;
-  const std::int64_t edge = fixed::isqrt(dx * dx + dy * dy) - ents.radius[j] / NATIVE;
+  const std::int64_t dx =
+      ents.pos[j].x / SUBTILE_PER_MILLITILE - ents.pos[h].x / SUBTILE_PER_MILLITILE;
+  const std::int64_t dy =
+      ents.pos[j].y / SUBTILE_PER_MILLITILE - ents.pos[h].y / SUBTILE_PER_MILLITILE;
+  const std::int64_t edge =
+      fixed::isqrt(dx * dx + dy * dy) - ents.radius[j] / SUBTILE_PER_MILLITILE;
   return {edge <= reach, edge};
 }
 
@@ -92,10 +96,10 @@ std::optional<Emission> BattleState::life_wave(std::uint32_t h, const card::Life
   if (!keep) held = ents.id_of(std::get<2>(*nearest(ws)));
   const Vec2 a = life_aim_pos(held->index, first_look);
   const Vec2 hp = ents.pos[h];
-  const std::int64_t hx = hp.x / NATIVE, hy = hp.y / NATIVE;
-  const std::int64_t dx = a.x / NATIVE - hx, dy = a.y / NATIVE - hy;
+  const std::int64_t hx = hp.x / SUBTILE_PER_MILLITILE, hy = hp.y / SUBTILE_PER_MILLITILE;
+  const std::int64_t dx = a.x / SUBTILE_PER_MILLITILE - hx, dy = a.y / SUBTILE_PER_MILLITILE - hy;
   const std::int64_t v = std::max<std::int64_t>(fixed::isqrt(dx * dx + dy * dy), 1);
-  const std::int64_t e = ls.offset / NATIVE;
+  const std::int64_t e = ls.offset / SUBTILE_PER_MILLITILE;
   const std::int64_t co = formation::sin_deg(std::int64_t{ls.offset_angle_deg} + 90);
   const std::int64_t si = formation::sin_deg(ls.offset_angle_deg);
   std::int64_t px, py, mx, my;  // the points turned by +angle and by -angle
@@ -121,9 +125,9 @@ std::optional<Emission> BattleState::life_wave(std::uint32_t h, const card::Life
   const bool plus = (n % 2 == 0) == plus_first;
   ents.life_n[h] = fixed::add<std::uint32_t>(n, 1);
   const std::int32_t cx =
-      fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(plus ? px : mx, NATIVE));
+      fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(plus ? px : mx, SUBTILE_PER_MILLITILE));
   const std::int32_t cy =
-      fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(plus ? py : my, NATIVE));
+      fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(plus ? py : my, SUBTILE_PER_MILLITILE));
   const card::CardDef& u = row(ls.unit);
   const Team team = ents.team[h];
   const std::vector<Vec2> pts =

@@ -53,7 +53,7 @@ void BattleState::lift_pass() {
 }
 
 void BattleState::quest_pass() {
-  const std::int32_t tm = runs::tick_len(calib());
+  const std::int32_t tm = calib().tick_ms;
   std::erase_if(quests, [&](QuestRun& q) {
     if (!ents.is_alive(q.id)) return true;
     const auto* lv = ability_of<AbilityEffect::LevelUp>(row(ents.card[q.id.index]));

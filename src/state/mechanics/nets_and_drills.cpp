@@ -41,7 +41,7 @@ void BattleState::net_runs() {
   if (evo.nets.empty()) return;
   const CatalogueHandle hold_cards = config.cards;
   const Calib& c = calib();
-  const std::int32_t tt = std::max(c.tick_ms, 1);
+  const std::int32_t tt = c.tick_ms;
   const std::uint32_t t = tick;
   std::erase_if(evo.nets, [&](const NetRun& r) { return !ents.is_alive(r.id); });
   for (NetRun& r : evo.nets) {
@@ -102,7 +102,7 @@ void BattleState::drill_runs() {
   if (evo.drills.empty()) return;
   const Calib& c = calib();
   const Arena& a = arena();
-  const std::int32_t tt = std::max(c.tick_ms, 1);
+  const std::int32_t tt = c.tick_ms;
   const std::uint32_t t = tick;
   std::erase_if(evo.drills, [&](const DrillRun& r) { return !ents.is_alive(r.id); });
   auto& wave = scratch.drill_wave;

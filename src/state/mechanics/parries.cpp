@@ -35,7 +35,7 @@ void BattleState::parry_pass() {
   auto& cands = scratch.parry_candidates;
   if (cands.empty()) return;
   const Calib& c = config.calib;
-  const std::int32_t tm = std::max(c.tick_ms, 1);
+  const std::int32_t tm = c.tick_ms;
   auto& order = scratch.parriers;
   order.clear();
   for (const ParryCandidate& k : cands) order.push_back(k.parrier);

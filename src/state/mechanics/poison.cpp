@@ -30,7 +30,7 @@ void BattleState::poison_shot(EntityId struck, std::uint16_t card, std::int32_t 
   if (!d || !ents.is_alive(struck)) return;
   std::optional<std::uint32_t> until;
   if (entity::is_crown_tower(ents.kind[struck.index]))
-    until = ticks_after(tick, d->tower_ms, std::max(calib().tick_ms, 1));
+    until = ticks_after(tick, d->tower_ms, calib().tick_ms);
   for (PoisonRun& r : evo.poisons) {
     if (r.target != struck) continue;
     r.stacks = add(r.stacks, 1u);
@@ -46,7 +46,7 @@ void BattleState::poison_pass_for(std::size_t run) {
   PoisonRun& r = evo.poisons.at(run);
   const card::DartPoisonDef* d = poison_of(row(r.card));
   if (!d) return;
-  const std::int32_t tt = std::max(calib().tick_ms, 1);
+  const std::int32_t tt = calib().tick_ms;
   const std::uint32_t t = tick;
   if (ents.is_alive(r.target) && t >= r.next_spawn && (!r.until || t < *r.until)) {
     std::size_t tier = 0;

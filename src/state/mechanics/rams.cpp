@@ -16,7 +16,7 @@ using fixed::add;
 using fixed::mul;
 using fixed::sub;
 
-constexpr std::int32_t N = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 
 std::int32_t along(std::int32_t base, std::int32_t f, std::int64_t by, std::int64_t len) {
   return fixed::narrow<std::int32_t>(add<std::int64_t>(base, mul<std::int64_t>(f, by) / len));
@@ -46,7 +46,7 @@ void BattleState::ram_pass() {
     const std::int64_t len = l2 < 4 ? 1 : fixed::isqrt(l2);
     const Vec2 at = ents.pos[u];
     const Vec2 aim{along(at.x, f.x, p.offset, len), along(at.y, f.y, p.offset, len)};
-    const Vec2 ram{at.x / N, at.y / N};
+    const Vec2 ram{at.x / SUBTILE_PER_MILLITILE, at.y / SUBTILE_PER_MILLITILE};
     std::optional<std::int32_t> mult;
     for (const std::uint32_t v : ents.live_indices()) {
       if (ents.team[v] == ents.team[u] || ents.kind[v] != EntityKind::Troop || ents.flying[v] ||
@@ -67,9 +67,10 @@ void BattleState::ram_pass() {
       dmg.hits.push_back(Hit{
           id, fixed::narrow<std::int32_t>(mul<std::int64_t>(p.damage, *mult) / 100), false, false});
       if (row(ents.card[v]).ignore_pushback) continue;
-      const std::int64_t k = add(mul<std::int64_t>(sub(ents.pos[v].x / N, ram.x), f.x),
-                                 mul<std::int64_t>(sub(ents.pos[v].y / N, ram.y), f.y)) /
-                             len;
+      const std::int64_t k =
+          add(mul<std::int64_t>(sub(ents.pos[v].x / SUBTILE_PER_MILLITILE, ram.x), f.x),
+              mul<std::int64_t>(sub(ents.pos[v].y / SUBTILE_PER_MILLITILE, ram.y), f.y)) /
+          len;
       const Vec2 foot{along(ram.x, f.x, k, len), along(ram.y, f.y, k, len)};
       effects.knocks.push_back(knock::Push{id, foot, p.strength, ents.team[u], false});
     }

@@ -63,7 +63,7 @@ void BattleState::reroll_logs() {
 
 void BattleState::roll_pass() {
   const Calib& c = calib();
-  const std::int32_t tm = runs::tick_len(c);
+  const std::int32_t tm = c.tick_ms;
   bool moved = false;
   std::erase_if(warps.rerolls, [&](RerollRun& r) {
     const card::ReRollDef* rr = reroll_of(row(r.card));
@@ -76,7 +76,7 @@ void BattleState::roll_pass() {
     ents.stun_ms[i] = std::max(ents.stun_ms[i], tm);
     if (r.made < tick && age < roll) {
       const std::int32_t step = def.offset / static_cast<std::int32_t>(roll);
-      ents.pos[i].y = add(ents.pos[i].y, mul(mul(s, step), 18));
+      ents.pos[i].y = add(ents.pos[i].y, mul(mul(s, step), fixed::SUBTILE_PER_MILLITILE));
       moved = true;
       return false;
     }

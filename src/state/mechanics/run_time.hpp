@@ -11,12 +11,9 @@
 
 namespace skirmosim::state::runs {
 
-// The tick length that divides: a zero tick counts as one millisecond.
-inline std::int32_t tick_len(const Calib& c) { return std::max(c.tick_ms, 1); }
-
 // A card duration as whole ticks, truncated; a negative duration counts as none.
 inline std::uint32_t ticks(const Calib& c, std::int32_t ms) {
-  return static_cast<std::uint32_t>(std::max(ms, 0) / tick_len(c));
+  return static_cast<std::uint32_t>(std::max(ms, 0) / c.tick_ms);
 }
 
 inline std::uint32_t at(std::uint32_t from, std::uint32_t ticks) { return fixed::add(from, ticks); }

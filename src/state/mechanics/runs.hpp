@@ -18,9 +18,9 @@ const T* ability_of(const BattleState& s, std::uint32_t slot) {
   return ability ? ability->effect.get_if<T>() : nullptr;
 }
 
-// Milliseconds as whole ticks, the quotient truncated; a tick below 1 ms counts as 1.
+// Milliseconds as whole ticks, the quotient truncated.
 inline std::uint32_t whole_ticks(std::int32_t ms, const Calib& c) {
-  return static_cast<std::uint32_t>(std::max(ms, 0) / std::max(c.tick_ms, 1));
+  return static_cast<std::uint32_t>(std::max(ms, 0) / c.tick_ms);
 }
 
 // The hero buffs itself; a refused buff is of no consequence here.

@@ -20,7 +20,7 @@ void BattleState::siege_pass() {
       ents.target[i].reset();
       ents.target_locked[i] = false;
       if (tick == reset && c.siege_reset_hold == SiegeResetHold::Client15535TwoTickHold)
-        ents.stun_ms[i] = std::max(ents.stun_ms[i], fixed::mul(3, runs::tick_len(c)));
+        ents.stun_ms[i] = std::max(ents.stun_ms[i], fixed::mul(3, c.tick_ms));
     }
     if (tick < end) return false;
     rebind_unit(i, r.form, false);

@@ -31,7 +31,7 @@ const card::SlapDef* slap_of(const card::CardDef& row) {
 std::optional<EntityId> BattleState::slap_pick(std::uint32_t hero, std::int32_t radius,
                                                std::span<const EntityId> tried) const {
   const Calib& c = calib();
-  constexpr std::int32_t N = fixed::SUBTILE_PER_MILLITILE;
+  using fixed::SUBTILE_PER_MILLITILE;
   const Vec2 h = ents.pos[hero];
   std::optional<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> best;
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
@@ -43,8 +43,9 @@ std::optional<EntityId> BattleState::slap_pick(std::uint32_t hero, std::int32_t 
     const EntityId id = ents.id_of(i);
     if (std::find(tried.begin(), tried.end(), id) != tried.end()) continue;
     if (target::invisible_at(c.tick_ms, c.invisibility, cards(), ents, tick, i)) continue;
-    const std::int64_t dx = ents.pos[i].x / N - h.x / N, dy = ents.pos[i].y / N - h.y / N;
-    const std::int64_t reach = add(radius, ents.radius[i]) / N;
+    const std::int64_t dx = ents.pos[i].x / SUBTILE_PER_MILLITILE - h.x / SUBTILE_PER_MILLITILE,
+                       dy = ents.pos[i].y / SUBTILE_PER_MILLITILE - h.y / SUBTILE_PER_MILLITILE;
+    const std::int64_t reach = add(radius, ents.radius[i]) / SUBTILE_PER_MILLITILE;
     if (dx * dx + dy * dy > reach * reach) continue;
     const auto key = std::tuple(-(std::int64_t{ents.hp[i]} + std::max(ents.shield[i], 0)),
                                 ents.creation_seq[i], i);
@@ -59,7 +60,7 @@ void BattleState::slap_runs() {
   const CatalogueHandle hold_cards = config.cards;
   const Calib& c = calib();
   const Arena& a = arena();
-  const std::int32_t tt = std::max(c.tick_ms, 1);
+  const std::int32_t tt = c.tick_ms;
   const std::uint32_t t = tick;
   bool moved = false;
   const auto step = [&](SlapRun& r) {

@@ -12,7 +12,7 @@ namespace skirmosim::state {
 
 namespace {
 
-constexpr std::int64_t NATIVE = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 
 const card::SnipeDef* snipe_of(const card::CardDb& cards, std::uint16_t row) {
   require(row < cards.rows.size(), "a unit's row lies in the catalogue");
@@ -21,7 +21,8 @@ const card::SnipeDef* snipe_of(const card::CardDb& cards, std::uint16_t row) {
 }
 
 std::int64_t forward_of(const Entities& ents, std::uint32_t s, std::uint32_t c) {
-  const std::int64_t dy = fixed::sub<std::int64_t>(ents.pos[c].y, ents.pos[s].y) / NATIVE;
+  const std::int64_t dy =
+      fixed::sub<std::int64_t>(ents.pos[c].y, ents.pos[s].y) / SUBTILE_PER_MILLITILE;
   return ents.team[s] == Team::Blue ? dy : -dy;
 }
 
@@ -34,10 +35,10 @@ bool BattleState::snipe_eligible(std::uint32_t sniper, std::uint32_t candidate,
   const std::int64_t fwd = forward_of(ents, sniper, candidate);
   if (!target::can_target(target::context_of(*this), sniper, candidate, false)) return false;
   if (sn->skip_towers && is_crown_tower(ents.kind[candidate])) return false;
-  if (fwd < sn->min / NATIVE || fwd > sn->max / NATIVE) return false;
+  if (fwd < sn->min / SUBTILE_PER_MILLITILE || fwd > sn->max / SUBTILE_PER_MILLITILE) return false;
   const std::int64_t lat = fixed::sub<std::int64_t>(ents.pos[candidate].x, ents.pos[sniper].x);
   const std::int64_t half = fixed::add<std::int64_t>(clip, ents.radius[candidate]);
-  return (lat < 0 ? -lat : lat) / NATIVE <= half / NATIVE;
+  return (lat < 0 ? -lat : lat) / SUBTILE_PER_MILLITILE <= half / SUBTILE_PER_MILLITILE;
 }
 
 std::tuple<std::int32_t, std::uint32_t, std::uint32_t> BattleState::snipe_key(

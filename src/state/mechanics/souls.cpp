@@ -78,7 +78,7 @@ Vec2 BattleState::soul_landing(Team team, std::int32_t x, std::int32_t y, bool f
 
 void BattleState::soul_pass() {
   const Calib& c = calib();
-  const std::int64_t tm = std::max(c.tick_ms, 1);
+  const std::int64_t tm = c.tick_ms;
   const std::int64_t now = tick;
   std::vector<SoulRun>& runs = warps.soul_runs;
   std::size_t kept = 0;
@@ -165,7 +165,7 @@ void BattleState::soul_drain(EntityId dead) {
   const card::CardDef& def = row(ents.card[by->index]);
   if (!def.evo || !def.evo->soul_drain) return;
   const card::SoulDrainDef& d = *def.evo->soul_drain;
-  const std::int32_t t = std::max(calib().tick_ms, 1);
+  const std::int32_t t = calib().tick_ms;
   std::uint32_t w = static_cast<std::uint32_t>(std::max(d.waves.first_ms / t, 0));
   if (w != 0) --w;
   if (ents.spawn_tick[dead.index] >= ents.spawn_tick[by->index] + w) return;

@@ -16,7 +16,7 @@ void BattleState::stage_pass() {
     const card::CardDef& d = row(ents.card[unit.index]);
     if (!d.evo || !d.evo->stages) continue;
     const std::uint32_t u = unit.index;
-    const auto n = fixed::narrow<std::uint32_t>(d.evo->stages->decay_ms / std::max(c.tick_ms, 1));
+    const auto n = fixed::narrow<std::uint32_t>(d.evo->stages->decay_ms / c.tick_ms);
     if (held_under(ents, cards().buffs, u, c.full_stop_buff_is_stun)) ents.combo_ix[u] = 0;
     if (tick >= fixed::add(last, n)) {
       ents.combo_ix[u] = 0;

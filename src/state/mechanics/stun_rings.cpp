@@ -20,7 +20,7 @@ const card::RingDef* ring_of(const card::CardDb& cards, std::uint16_t row) {
 
 void BattleState::ring_pass() {
   const Calib& c = config.calib;
-  const std::int64_t tm = std::max(c.tick_ms, 1);
+  const std::int64_t tm = c.tick_ms;
   const std::int64_t now = tick;
   std::erase_if(evo.rings, [&](const RingRun& r) {
     const card::RingDef* d = ring_of(cards(), r.card);

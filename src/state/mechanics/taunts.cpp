@@ -21,7 +21,7 @@ const card::TauntDef* taunt_of(const BattleState& s, std::uint32_t slot) {
 
 // Whole ticks of a span in ms, floored.
 std::int64_t floor_ticks(std::int32_t ms, const Calib& c) {
-  return fixed::floor_div<std::int64_t>(ms, std::max(c.tick_ms, 1));
+  return fixed::floor_div<std::int64_t>(ms, c.tick_ms);
 }
 
 std::uint32_t tick_after(std::uint32_t from, std::int64_t ticks) {

@@ -41,7 +41,7 @@ void BattleState::uppercut_count(std::uint32_t attacker, std::uint32_t struck,
   }
   const EntityId victim{struck, generation};
   if (!ents.is_alive(victim) || ents.kind[struck] != EntityKind::Troop) return;
-  const std::int32_t tt = std::max(calib().tick_ms, 1);
+  const std::int32_t tt = calib().tick_ms;
   const std::uint32_t root_from = add(tick, static_cast<std::uint32_t>(u.root_delay_ms / tt));
   std::erase_if(evo.uppercuts, [&](const UppercutRun& r) { return r.id == victim; });
   evo.uppercuts.push_back(UppercutRun{victim, tick, u.push, root_from,
@@ -53,7 +53,7 @@ void BattleState::uppercut_runs() {
   if (evo.uppercut_counts.empty() && evo.uppercuts.empty()) return;
   std::erase_if(evo.uppercut_counts, [&](const auto& x) { return !ents.is_alive(x.first); });
   const Arena& a = arena();
-  const std::int32_t tt = std::max(calib().tick_ms, 1);
+  const std::int32_t tt = calib().tick_ms;
   const std::int64_t t = tick;
   bool moved = false;
   const auto step = [&](UppercutRun& r) {

@@ -7,7 +7,7 @@ namespace skirmosim::state {
 
 void BattleState::witch_wave_pass() {
   if (evo.witch_waves.empty()) return;
-  const std::int32_t p = std::max(calib().tick_ms, 1);
+  const std::int32_t p = calib().tick_ms;
   std::vector<Emission>& out = scratch.emissions;
   out.clear();
   std::size_t kept = 0;

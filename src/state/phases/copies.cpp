@@ -16,21 +16,22 @@ using fixed::mul;
 
 namespace {
 
-constexpr std::int32_t N = fixed::SUBTILE_PER_MILLITILE;
+using fixed::SUBTILE_PER_MILLITILE;
 
-Vec2 native(Vec2 v) { return {v.x / N, v.y / N}; }
+Vec2 native(Vec2 v) { return {v.x / SUBTILE_PER_MILLITILE, v.y / SUBTILE_PER_MILLITILE}; }
 
 // The slide of a clone pair under the column-edge law: toward the centre of the edge row of the
 // unit's column, `s` native units a tick over `n` ticks.
 Vec2 edge_slide(const BattleState& b, Vec2 pos, bool toward_red, std::int32_t s, std::int32_t n) {
   const Arena& a = b.arena();
-  const std::int32_t cn = std::max(a.cell / N, 1);
+  const std::int32_t cn = std::max(a.cell / SUBTILE_PER_MILLITILE, 1);
   const Vec2 p = native(pos);
   const std::int32_t cx = add(mul(cn, fixed::floor_div(p.x, cn)), a.cell / 36);
-  const std::int32_t ey = toward_red ? a.height / N - a.cell / 36 : a.cell / 36;
+  const std::int32_t ey = toward_red ? a.height / SUBTILE_PER_MILLITILE - a.cell / 36 : a.cell / 36;
   Vec2 v{fixed::sub(cx, p.x), fixed::sub(ey, p.y)};
   move16402::normalize_to(v, 256);
-  return {mul(mul(mul(v.x, s) / 256, n), N), mul(mul(mul(v.y, s) / 256, n), N)};
+  return {mul(mul(mul(v.x, s) / 256, n), SUBTILE_PER_MILLITILE),
+          mul(mul(mul(v.y, s) / 256, n), SUBTILE_PER_MILLITILE)};
 }
 
 // The Move phase plays the slide out over the hold.
@@ -53,7 +54,7 @@ void BattleState::make_copy(std::uint32_t slot) {
 
 void BattleState::materialise_clones() {
   const Calib& c = calib();
-  const std::int32_t t = std::max(1, c.tick_ms);
+  const std::int32_t t = c.tick_ms;
   std::vector<spell::CloneRequest>& list = scratch.clone_requests;
   for (std::size_t r = 0; r < list.size(); ++r) {
     const spell::CloneRequest q = list[r];
@@ -109,7 +110,7 @@ void BattleState::materialise_clones() {
     const std::int32_t s = clone->rules.distance_y / 2;
     const bool blue = ents.team[u] == Team::Blue;
     if (c.clone_offset == CloneOffset::OwnerAxisSlideOverHold) {
-      const std::int32_t dy = mul(mul(mul(n, s), blue ? 1 : -1), N);
+      const std::int32_t dy = mul(mul(mul(n, s), blue ? 1 : -1), SUBTILE_PER_MILLITILE);
       slide_over(ents, u, {0, dy}, h);
       slide_over(ents, k, {0, fixed::neg(dy)}, h);
     } else {
@@ -126,7 +127,7 @@ move16402::Body BattleState::dying_body(std::uint32_t k) const {
   move16402::Body b;
   b.heading = e.facing[k];
   b.pos = b.start = native(e.pos[k]);
-  b.radius = e.radius[k] / N;
+  b.radius = e.radius[k] / SUBTILE_PER_MILLITILE;
   const std::int64_t r = b.radius;
   std::int64_t m = e.mass[k].value_or(0);
   if (m == 0) m = mul(r, mul(r, r) / 250) / 62500;
@@ -231,7 +232,7 @@ void BattleState::make_spectrals() {
     for (const SpectralToMake& m : list) {
       move16402::Body b;
       b.pos = native(m.point);
-      b.radius = m.radius / N;
+      b.radius = m.radius / SUBTILE_PER_MILLITILE;
       b.flying = m.flying;
       b.team = static_cast<std::uint8_t>(m.team);
       b.group_walker =
@@ -247,7 +248,7 @@ void BattleState::make_spectrals() {
         p.x >= 0 && p.y >= 0) {
       const std::int32_t col = p.x / a.cell, rw = p.y / a.cell;
       if (col < a.cols && rw < a.rows && (a.cell_bits(col, rw) & a.bit_water) != 0)
-        p.x = add(p.x, N);
+        p.x = add(p.x, SUBTILE_PER_MILLITILE);
     }
     auto k = spawn_with(m.team, m.card, m.level, p.x, p.y, EntityKind::Troop, true);
     if (!k.ok()) continue;

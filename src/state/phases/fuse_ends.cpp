@@ -16,16 +16,16 @@ using fixed::mul;
 Vec2 BattleState::container_burst_point(Team team, std::int32_t x, std::int32_t y) const {
   if (calib().container_burst_push == ContainerBurstPush::None) return {x, y};
   using i64 = std::int64_t;
-  const Vec2 c{x / 18, y / 18};
+  const Vec2 c{x / fixed::SUBTILE_PER_MILLITILE, y / fixed::SUBTILE_PER_MILLITILE};
   i64 sx = 0, sy = 0, count = 0;
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || ents.flying[i] || ents.jumping[i] || ents.hooked_by[i] ||
-        ents.radius[i] < 18)
+        ents.radius[i] < fixed::SUBTILE_PER_MILLITILE)
       continue;
     if (const auto& carrier = ents.attached_to[i]; carrier && ents.is_alive(*carrier)) continue;
-    const i64 r = ents.radius[i] / 18;
-    i64 dx = c.x - ents.pos[i].x / 18;
-    i64 dy = c.y - ents.pos[i].y / 18;
+    const i64 r = ents.radius[i] / fixed::SUBTILE_PER_MILLITILE;
+    i64 dx = c.x - ents.pos[i].x / fixed::SUBTILE_PER_MILLITILE;
+    i64 dy = c.y - ents.pos[i].y / fixed::SUBTILE_PER_MILLITILE;
     if (std::llabs(dx) > r || std::llabs(dy) > r) continue;
     const i64 q = dx * dx + dy * dy;
     if (std::max<i64>(q, 1) > r * r) continue;
@@ -47,8 +47,8 @@ Vec2 BattleState::container_burst_point(Team team, std::int32_t x, std::int32_t 
   Vec2 avg{fixed::narrow<std::int32_t>(ax), fixed::narrow<std::int32_t>(ay)};
   if (long_) move16402::normalize_to(avg, 150);
   const Arena& a = arena();
-  return {std::clamp(mul(add(c.x, avg.x), 18), 0, a.width),
-          std::clamp(mul(add(c.y, avg.y), 18), 0, a.height)};
+  return {std::clamp(mul(add(c.x, avg.x), fixed::SUBTILE_PER_MILLITILE), 0, a.width),
+          std::clamp(mul(add(c.y, avg.y), fixed::SUBTILE_PER_MILLITILE), 0, a.height)};
 }
 
 void BattleState::release_fuse_end(const spell::FuseEnd& f) {

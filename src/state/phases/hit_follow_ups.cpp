@@ -22,7 +22,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
   const card::CardDef& def = row(ents.card[i]);
   const Calib& c = calib();
   const EntityId self = ents.id_of(i);
-  const std::int32_t tt = c.tick_ms < 2 ? 1 : c.tick_ms;
+  const std::int32_t tt = c.tick_ms;
   const auto mult = [&] {
     const auto m = cards().level_multiplier(ents.card[i], ents.level[i]);
     require(m.ok(), "level validated at spawn");
@@ -192,7 +192,7 @@ void BattleState::ghost_pair(std::uint32_t i, EntityId primary, std::uint32_t re
   const card::CardDef& def = row(ents.card[i]);
   const card::GhostDef& g = *def.evo->ghost;
   const Calib& c = calib();
-  const std::int64_t tt = c.tick_ms < 2 ? 1 : c.tick_ms;
+  const std::int64_t tt = c.tick_ms;
   const std::int64_t idle = def.invisible_when_idle ? *def.invisible_when_idle / tt : 0;
   const bool due = reveal_before == 0 || std::int64_t{tick} >= reveal_before + idle + 5;
   if (!due || !ents.is_alive(primary)) return;
@@ -202,8 +202,10 @@ void BattleState::ghost_pair(std::uint32_t i, EntityId primary, std::uint32_t re
   const std::int64_t n = fixed::isqrt(d.len2());
   Vec2 o{};
   if (n != 0) {
-    o = {fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(d.y, g.distance) / n * 18),
-         fixed::narrow<std::int32_t>(-(fixed::mul<std::int64_t>(d.x, g.distance) / n) * 18)};
+    o = {fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(d.y, g.distance) / n *
+                                     fixed::SUBTILE_PER_MILLITILE),
+         fixed::narrow<std::int32_t>(-(fixed::mul<std::int64_t>(d.x, g.distance) / n) *
+                                     fixed::SUBTILE_PER_MILLITILE)};
   }
   const std::uint16_t source = ents.source[i] == NO_ROW ? ents.card[i] : ents.source[i];
   for (int k = 0; k < 2; ++k) {

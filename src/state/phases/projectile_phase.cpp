@@ -51,8 +51,7 @@ void BattleState::launch_enchant_bolts() {
     ents.enchant_state[i] = 1;
     ents.enchant_ms[i] = d.cooldown_ms;
     if (c.enchant_cooldown_origin == EnchantCooldownOrigin::FromPick)
-      ents.enchant_ms[i] =
-          sub(d.cooldown_ms, mul(std::max(c.tick_ms, 1), enchant_launch_ticks(c, d)));
+      ents.enchant_ms[i] = sub(d.cooldown_ms, mul(c.tick_ms, enchant_launch_ticks(c, d)));
   }
 }
 

@@ -24,11 +24,12 @@ std::vector<Vec2> ring_points(const BattleState& bs, const combat::UnitRelease& 
   const Vec2 own = red ? Vec2{sub(a.width, r.pos.x), sub(a.height, r.pos.y)} : r.pos;
   const std::int32_t k = std::max(r.count, 1);
   const std::int32_t m = a.cell / 36;
-  const std::int32_t wn = a.width / 18, hn = a.height / 18;
+  const std::int32_t wn = a.width / fixed::SUBTILE_PER_MILLITILE,
+                     hn = a.height / fixed::SUBTILE_PER_MILLITILE;
   require(m <= wn / 2 && m <= hn / 2, "the release margin exceeds half the arena");
   const formation::MemberLayout layout{k,
                                        0,
-                                       unit.collision_radius / 18,
+                                       unit.collision_radius / fixed::SUBTILE_PER_MILLITILE,
                                        0,
                                        0,
                                        formation::nearest_lane(a, own.x, own.y),
@@ -36,8 +37,10 @@ std::vector<Vec2> ring_points(const BattleState& bs, const combat::UnitRelease& 
   std::vector<Vec2> out;
   for (std::int32_t i = 0; i < k; ++i) {
     const Vec2 off = formation::member_offset(layout, i);
-    Vec2 p{mul(std::clamp(add(own.x / 18, off.x), m, wn - m), 18),
-           mul(std::clamp(add(own.y / 18, off.y), m, hn - m), 18)};
+    Vec2 p{mul(std::clamp(add(own.x / fixed::SUBTILE_PER_MILLITILE, off.x), m, wn - m),
+               fixed::SUBTILE_PER_MILLITILE),
+           mul(std::clamp(add(own.y / fixed::SUBTILE_PER_MILLITILE, off.y), m, hn - m),
+               fixed::SUBTILE_PER_MILLITILE)};
     if (red) p = {sub(a.width, p.x), sub(a.height, p.y)};
     if (unit.flying_height <= 0) {
       const bool outside = p.x < 0 || p.y < 0 || p.x > a.width || p.y > a.height;

@@ -86,7 +86,7 @@ void BattleState::phase_resolve() {
 
 void BattleState::idle_buff_pass() {
   const Calib& c = calib();
-  const std::int64_t t = std::max<std::int64_t>(c.tick_ms, 1);
+  const std::int64_t t = c.tick_ms;
   const auto rows = std::span<const card::CardDef>(cards().rows);
   for (std::uint32_t i : ents.live_indices()) {
     if (ents.hp[i] <= 0) continue;

@@ -98,7 +98,7 @@ void BattleState::poison_dart_hit(const combat::AreaRelease& a, const card::Dart
   std::optional<std::uint32_t> until;
   if (tower)
     until = add<std::uint32_t>(
-        tick, static_cast<std::uint32_t>(std::max(def.tower_ms, 0) / std::max(calib().tick_ms, 1)));
+        tick, static_cast<std::uint32_t>(std::max(def.tower_ms, 0) / calib().tick_ms));
   for (PoisonRun& run : evo.poisons) {
     if (run.target != target) continue;
     run.stacks = add<std::uint32_t>(run.stacks, 1);

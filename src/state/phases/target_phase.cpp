@@ -95,7 +95,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   if (c.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
       !slaps.runs.empty()) {
     scratch.slap_air.assign(ents.len(), false);
-    const std::int32_t t = std::max(c.tick_ms, 1);
+    const std::int32_t t = c.tick_ms;
     for (const SlapRun& r : slaps.runs) {
       if (r.phase != 2 || !standing(r.target) || !ents.is_alive(r.id)) continue;
       const CardDef& slapper = row(ents.card[r.id.index]);

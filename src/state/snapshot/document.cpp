@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "fault.hpp"
@@ -155,65 +156,97 @@ void Codec<state::Snapshot>::write_array(Out& o, const state::Snapshot& v) {
 
 namespace skirmosim::state {
 
+// Guard: a member added to the document fails to compile here, and then below until the codec
+// lists it.
+using SnapshotMembers = decltype([](Snapshot& d) {
+  auto& [format, cards_fingerprint, arena_fingerprint, calib, path_model, push_model,
+         footprint_model, tower_sight_reading, decks, card_level, tower_level, deck_levels,
+         shuffle_decks, bucket_subtiles, ents, rng, players, dmg, projectiles, spells, effects,
+         spawn_queue, death_queue, tick, crowns, towers, towers_down, king_wake_ms, king_active,
+         overtime, outcome, lifetime_ms, lifetime_acc, mana_unit, mana_rate, grid16402, scheduled,
+         forms, evo, hero_units, chains, throws, spins, lifts, quests, falls, taunts, client_rng,
+         warps, slaps, deflects, ladder_asks, command_delay_ticks, commands, state_hash] = d;
+  return std::tie(format, cards_fingerprint, arena_fingerprint, calib, path_model, push_model,
+                  footprint_model, tower_sight_reading, decks, card_level, tower_level, deck_levels,
+                  shuffle_decks, bucket_subtiles, ents, rng, players, dmg, projectiles, spells,
+                  effects, spawn_queue, death_queue, tick, crowns, towers, towers_down,
+                  king_wake_ms, king_active, overtime, outcome, lifetime_ms, lifetime_acc,
+                  mana_unit, mana_rate, grid16402, scheduled, forms, evo, hero_units, chains,
+                  throws, spins, lifts, quests, falls, taunts, client_rng, warps, slaps, deflects,
+                  ladder_asks, command_delay_ticks, commands, state_hash);
+}(std::declval<Snapshot&>()));
+static_assert(std::tuple_size_v<SnapshotMembers> == std::size(json::Record<Snapshot>::fields),
+              "every member of the snapshot has a codec field");
 static_assert(std::size(json::Record<Snapshot>::fields) == 55, "a snapshot has 55 members");
 
 std::string save_document(const BattleState& s) {
-  const BattleConfig& c = s.config;
+  // Guards: a member added to the battle or to its setup fails to compile here until it is
+  // saved below or named unsaved; the comments name those not saved.
+  const auto& [config, ents, spatial /* rebuilt from ents */, rng, players, dmg, projectiles,
+               spells, effects, spawn_queue, released /* drained within the tick */, death_queue,
+               tick, crowns, towers, towers_down, king_wake_ms, king_active, overtime, outcome,
+               lifetime_ms, lifetime_acc, mana_unit, mana_rate, grid16402, scheduled, evo,
+               hero_units, chains, throws, spins, lifts, quests, falls, taunts, client_rng, warps,
+               slaps, deflects, ladder_asks, commands, commands_run /* a log, emptied each tick */,
+               running_commands, scratch, next_source, phase_log /* working members */] = s;
+  const auto& [calib, arena /* fingerprinted */, cards /* fingerprinted */, decks, card_level,
+               tower_level, deck_levels, forms, shuffle_decks, bucket_subtiles, path_model,
+               push_model, footprint_model, tower_sight_reading, command_delay_ticks] = config;
   Snapshot d;
   d.format = SNAPSHOT_FORMAT;
-  d.cards_fingerprint = cards_fingerprint(c.cards);
-  d.arena_fingerprint = arena_fingerprint(c.arena);
-  d.calib = c.calib;
-  d.path_model = c.path_model;
-  d.push_model = c.push_model;
-  d.footprint_model = c.footprint_model;
-  d.tower_sight_reading = c.tower_sight_reading;
-  d.decks = c.decks;
-  d.card_level = c.card_level;
-  d.tower_level = c.tower_level;
-  d.deck_levels = c.deck_levels;
-  d.shuffle_decks = c.shuffle_decks;
-  d.bucket_subtiles = c.bucket_subtiles;
-  d.ents = s.ents;
-  d.rng = s.rng;
-  d.players = s.players;
-  d.dmg = s.dmg;
-  d.projectiles = s.projectiles;
-  d.spells = s.spells;
-  d.effects = s.effects;
-  d.spawn_queue = s.spawn_queue;
-  d.death_queue = s.death_queue;
-  d.tick = s.tick;
-  d.crowns = s.crowns;
-  d.towers = s.towers;
-  d.towers_down = s.towers_down;
-  d.king_wake_ms = s.king_wake_ms;
-  d.king_active = s.king_active;
-  d.overtime = s.overtime;
-  d.outcome = s.outcome;
-  d.lifetime_ms = s.lifetime_ms;
-  d.lifetime_acc = s.lifetime_acc;
-  d.mana_unit = s.mana_unit;
-  d.mana_rate = s.mana_rate;
-  if (s.grid16402) d.grid16402 = s.grid16402->saved();
-  d.scheduled = s.scheduled;
-  d.forms = c.forms;
-  d.evo = s.evo;
-  d.hero_units = s.hero_units;
-  d.chains = s.chains;
-  d.throws = s.throws;
-  d.spins = s.spins;
-  d.lifts = s.lifts;
-  d.quests = s.quests;
-  d.falls = s.falls;
-  d.taunts = s.taunts;
-  if (s.client_rng) d.client_rng = s.client_rng->state;
-  d.warps = s.warps;
-  d.slaps = s.slaps;
-  d.deflects = s.deflects;
-  d.ladder_asks = s.ladder_asks;
-  d.command_delay_ticks = c.command_delay_ticks;
-  d.commands = s.commands;
+  d.cards_fingerprint = cards_fingerprint(cards);
+  d.arena_fingerprint = arena_fingerprint(arena);
+  d.calib = calib;
+  d.path_model = path_model;
+  d.push_model = push_model;
+  d.footprint_model = footprint_model;
+  d.tower_sight_reading = tower_sight_reading;
+  d.decks = decks;
+  d.card_level = card_level;
+  d.tower_level = tower_level;
+  d.deck_levels = deck_levels;
+  d.shuffle_decks = shuffle_decks;
+  d.bucket_subtiles = bucket_subtiles;
+  d.ents = ents;
+  d.rng = rng;
+  d.players = players;
+  d.dmg = dmg;
+  d.projectiles = projectiles;
+  d.spells = spells;
+  d.effects = effects;
+  d.spawn_queue = spawn_queue;
+  d.death_queue = death_queue;
+  d.tick = tick;
+  d.crowns = crowns;
+  d.towers = towers;
+  d.towers_down = towers_down;
+  d.king_wake_ms = king_wake_ms;
+  d.king_active = king_active;
+  d.overtime = overtime;
+  d.outcome = outcome;
+  d.lifetime_ms = lifetime_ms;
+  d.lifetime_acc = lifetime_acc;
+  d.mana_unit = mana_unit;
+  d.mana_rate = mana_rate;
+  if (grid16402) d.grid16402 = grid16402->saved();
+  d.scheduled = scheduled;
+  d.forms = forms;
+  d.evo = evo;
+  d.hero_units = hero_units;
+  d.chains = chains;
+  d.throws = throws;
+  d.spins = spins;
+  d.lifts = lifts;
+  d.quests = quests;
+  d.falls = falls;
+  d.taunts = taunts;
+  if (client_rng) d.client_rng = client_rng->state;
+  d.warps = warps;
+  d.slaps = slaps;
+  d.deflects = deflects;
+  d.ladder_asks = ladder_asks;
+  d.command_delay_ticks = command_delay_ticks;
+  d.commands = commands;
   d.state_hash = hash_state(s, false);
   return json::write(d);
 }

@@ -20,6 +20,8 @@
 
 namespace skirmosim::state {
 
+// A member added here, to the battle or to its setup is held to the codec fields and to both
+// copies by the guards in document.cpp and load.cpp.
 struct Snapshot {
   std::uint32_t format = 0;
   std::uint64_t cards_fingerprint = 0;

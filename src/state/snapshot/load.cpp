@@ -65,68 +65,78 @@ Result<CatalogueHandle> overlaid_for(const Calib& c, const CatalogueHandle& card
   return r;
 }
 
-BattleState assemble(Snapshot&& d, CatalogueHandle cards, Arena&& arena) {
+BattleState assemble(Snapshot&& d, CatalogueHandle catalogue, Arena&& board) {
   BattleState s;
-  BattleConfig& c = s.config;
-  c.calib = std::move(d.calib);
-  c.arena = std::move(arena);
-  c.cards = std::move(cards);
-  c.decks = std::move(d.decks);
-  c.card_level = d.card_level;
-  c.tower_level = d.tower_level;
-  c.deck_levels = std::move(d.deck_levels);
-  c.forms = std::move(d.forms);
-  c.shuffle_decks = d.shuffle_decks;
-  c.bucket_subtiles = d.bucket_subtiles;
-  c.path_model = d.path_model;
-  c.push_model = d.push_model;
-  c.footprint_model = d.footprint_model;
-  c.tower_sight_reading = d.tower_sight_reading;
-  c.command_delay_ticks = d.command_delay_ticks;
-  s.ents = std::move(d.ents);
-  s.rng = d.rng;
-  s.players = std::move(d.players);
-  s.dmg = std::move(d.dmg);
-  s.projectiles = std::move(d.projectiles);
-  s.spells = std::move(d.spells);
-  s.effects = std::move(d.effects);
-  s.spawn_queue = std::move(d.spawn_queue);
-  s.death_queue = std::move(d.death_queue);
-  s.tick = d.tick;
-  s.crowns = d.crowns;
-  s.towers = d.towers;
-  s.towers_down = d.towers_down;
-  s.king_wake_ms = d.king_wake_ms;
-  s.king_active = d.king_active;
-  s.overtime = d.overtime;
-  s.outcome = d.outcome;
-  s.lifetime_ms = std::move(d.lifetime_ms);
-  s.lifetime_acc = std::move(d.lifetime_acc);
-  s.mana_unit = d.mana_unit;
-  s.mana_rate = d.mana_rate;
-  s.scheduled = std::move(d.scheduled);
-  s.evo = std::move(d.evo);
-  s.hero_units = std::move(d.hero_units);
-  s.chains = std::move(d.chains);
-  s.throws = std::move(d.throws);
-  s.spins = std::move(d.spins);
-  s.lifts = std::move(d.lifts);
-  s.quests = std::move(d.quests);
-  s.falls = std::move(d.falls);
-  s.taunts = std::move(d.taunts);
-  if (d.client_rng) s.client_rng = ClientRng{*d.client_rng};
-  s.warps = std::move(d.warps);
-  s.slaps = std::move(d.slaps);
-  s.deflects = std::move(d.deflects);
-  s.ladder_asks = std::move(d.ladder_asks);
-  s.commands = std::move(d.commands);
+  // Guards: a member added to the battle or to its setup fails to compile here until it is
+  // loaded below or named as rebuilt or unsaved.
+  auto& [config, ents, spatial /* rebuilt */, rng, players, dmg, projectiles, spells, effects,
+         spawn_queue, released /* unsaved */, death_queue, tick, crowns, towers, towers_down,
+         king_wake_ms, king_active, overtime, outcome, lifetime_ms, lifetime_acc, mana_unit,
+         mana_rate, grid16402 /* rebuilt from its saved form */, scheduled, evo, hero_units, chains,
+         throws, spins, lifts, quests, falls, taunts, client_rng, warps, slaps, deflects,
+         ladder_asks, commands, commands_run, running_commands, scratch, next_source,
+         phase_log /* the working members, unsaved */] = s;
+  auto& [calib, arena, cards, decks, card_level, tower_level, deck_levels, forms, shuffle_decks,
+         bucket_subtiles, path_model, push_model, footprint_model, tower_sight_reading,
+         command_delay_ticks] = config;
+  calib = std::move(d.calib);
+  arena = std::move(board);
+  cards = std::move(catalogue);
+  decks = std::move(d.decks);
+  card_level = d.card_level;
+  tower_level = d.tower_level;
+  deck_levels = std::move(d.deck_levels);
+  forms = std::move(d.forms);
+  shuffle_decks = d.shuffle_decks;
+  bucket_subtiles = d.bucket_subtiles;
+  path_model = d.path_model;
+  push_model = d.push_model;
+  footprint_model = d.footprint_model;
+  tower_sight_reading = d.tower_sight_reading;
+  command_delay_ticks = d.command_delay_ticks;
+  ents = std::move(d.ents);
+  rng = d.rng;
+  players = std::move(d.players);
+  dmg = std::move(d.dmg);
+  projectiles = std::move(d.projectiles);
+  spells = std::move(d.spells);
+  effects = std::move(d.effects);
+  spawn_queue = std::move(d.spawn_queue);
+  death_queue = std::move(d.death_queue);
+  tick = d.tick;
+  crowns = d.crowns;
+  towers = d.towers;
+  towers_down = d.towers_down;
+  king_wake_ms = d.king_wake_ms;
+  king_active = d.king_active;
+  overtime = d.overtime;
+  outcome = d.outcome;
+  lifetime_ms = std::move(d.lifetime_ms);
+  lifetime_acc = std::move(d.lifetime_acc);
+  mana_unit = d.mana_unit;
+  mana_rate = d.mana_rate;
+  scheduled = std::move(d.scheduled);
+  evo = std::move(d.evo);
+  hero_units = std::move(d.hero_units);
+  chains = std::move(d.chains);
+  throws = std::move(d.throws);
+  spins = std::move(d.spins);
+  lifts = std::move(d.lifts);
+  quests = std::move(d.quests);
+  falls = std::move(d.falls);
+  taunts = std::move(d.taunts);
+  if (d.client_rng) client_rng = ClientRng{*d.client_rng};
+  warps = std::move(d.warps);
+  slaps = std::move(d.slaps);
+  deflects = std::move(d.deflects);
+  ladder_asks = std::move(d.ladder_asks);
+  commands = std::move(d.commands);
   // What the document does not store.
-  const Arena& a = s.config.arena;
   if (d.grid16402)
-    s.grid16402 = path16402::Grid16402::from_saved(
-        a, path16402::PathCosts::from_calib(s.config.calib), *d.grid16402);
-  s.spatial = SpatialHash(a.width, a.height, s.config.bucket_subtiles);
-  s.spatial.rebuild(s.ents);
+    grid16402 = path16402::Grid16402::from_saved(arena, path16402::PathCosts::from_calib(calib),
+                                                 *d.grid16402);
+  spatial = SpatialHash(arena.width, arena.height, bucket_subtiles);
+  spatial.rebuild(ents);
   return s;
 }
 
