@@ -157,8 +157,15 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
 }
 
 std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
-  const std::int32_t row = clamp_row(fixed::floor_div(y, cell));
-  const std::int32_t col = clamp_col(fixed::floor_div(x, cell));
+  if (cell < 1) [[unlikely]] {
+    const std::int32_t row = clamp_row(fixed::floor_div(y, cell));
+    const std::int32_t col = clamp_col(fixed::floor_div(x, cell));
+    return static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
+  }
+  // Every rebuild asks for every live row: with a positive cell a point below 0 floors to a
+  // negative bucket, which clamps to 0, so only the plain quotient is left to clamp.
+  const std::int32_t row = y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
+  const std::int32_t col = x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
   return static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
 }
 

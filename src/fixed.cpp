@@ -1,5 +1,6 @@
 #include "fixed.hpp"
 
+#include <array>
 #include <bit>
 
 #include "debug.hpp"
@@ -10,14 +11,33 @@ void debug_text(debug::DebugText& t, const Vec2& v) {
   t.record("Vec2").field("x", v.x).field("y", v.y);
 }
 
+namespace {
+
+// ceil(16 sqrt(t + 1)) for t below 256.
+constexpr std::array<std::int64_t, 256> ROOT_START = [] {
+  std::array<std::int64_t, 256> out{};
+  for (std::int64_t t = 0; t < 256; ++t) {
+    std::int64_t r = 0;
+    while (r * r < 256 * (t + 1)) ++r;
+    out[static_cast<std::size_t>(t)] = r;
+  }
+  return out;
+}();
+
+}  // namespace
+
 std::int64_t isqrt(std::int64_t v) {
   if (v <= 0) return 0;
   if (v < 4) return 1;
-  // Newton's iteration downward from a power of two no smaller than the root; it ends on the
-  // exact floor, as the iteration from v itself does, whose first step v + 1 bounds the domain.
+  // Newton's iteration downward from a start no smaller than the root; it ends on the exact
+  // floor, as the iteration from v itself does, whose first step v + 1 bounds the domain. The
+  // start comes from v's top 7 or 8 bits, v below (t + 1) << s, so it is within 2% of the root
+  // and a few divisions reach it.
   (void)add(v, std::int64_t{1});
   const int bits = std::bit_width(static_cast<std::uint64_t>(v));
-  std::int64_t x = std::int64_t{1} << ((bits + 1) / 2);
+  const int s = bits > 8 ? (bits - 7) & ~1 : 0;
+  const auto t = static_cast<std::size_t>(v >> s);
+  std::int64_t x = ((ROOT_START[t] << (s / 2)) + 15) >> 4;
   std::int64_t c = add(x, v / x) / 2;
   while (c < x) {
     x = c;

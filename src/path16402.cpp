@@ -210,7 +210,38 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   if (runs && span_x <= UNSATURATED && span_y <= UNSATURATED) {
     const std::int32_t nearest = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         floor_div(std::int64_t{mover.x} - CELL / 2, CELL), std::int64_t{c0} - 1, std::int64_t{c1}));
-    for (std::int32_t row = r0; row <= r1; ++row) {
+    // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
+    // already farther than the best ends its side; equal distances go to the lower row, the
+    // winner of the scan from r0 up.
+    const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
+    const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
+    const std::int64_t dx_min = mover.x < x_lo   ? x_lo - mover.x
+                                : mover.x > x_hi ? mover.x - x_hi
+                                                 : 0;
+    const auto row_dy = [&](std::int32_t row) {
+      return std::abs(std::int64_t{row} * CELL + CELL / 2 - mover.y);
+    };
+    std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        floor_div(std::int64_t{mover.y} - CELL / 2, CELL), std::int64_t{r0} - 1, std::int64_t{r1}));
+    std::int32_t up = down + 1;
+    while (down >= r0 || up <= r1) {
+      const bool take_down = up > r1 || (down >= r0 && row_dy(down) <= row_dy(up));
+      const std::int32_t row = take_down ? down : up;
+      const std::int64_t dy = row_dy(row);
+      if (best && dy * dy + dx_min * dx_min > best_d2) {
+        // Every further row of this side lies farther still.
+        if (take_down) {
+          down = r0 - 1;
+        } else {
+          up = r1 + 1;
+        }
+        continue;
+      }
+      if (take_down) {
+        --down;
+      } else {
+        ++up;
+      }
       const auto [lo, hi] = run_of(row);
       if (lo > hi) continue;
       // Columns outward from the mover: left at or below it, right above it.
@@ -232,7 +263,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         if (category_of(at(terrain.width, col, row)) != 2) continue;
         const std::int32_t d2 =
             move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
-        if (!best || d2 < best_d2) {
+        if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{col, row};
           best_d2 = d2;
         }

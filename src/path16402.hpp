@@ -173,10 +173,11 @@ template <class Rule>
 void PathFinder::relax(std::int32_t from, std::int32_t col, std::int32_t row, std::int32_t index,
                        std::int32_t step, Rule& rule) {
   if (!on_grid(col, row)) return;  // so a west step from column 0 never wraps a row
+  const auto i = static_cast<std::size_t>(index);
+  // A closed cell is passed over whatever its price, so the cheaper test goes first.
+  if (state[i] == CLOSED) return;
   const std::int32_t price = rule(col, row);
   if (price == NOT_ENTERABLE) return;
-  const auto i = static_cast<std::size_t>(index);
-  if (state[i] == CLOSED) return;
   const std::int32_t g_new = fixed::add(g[static_cast<std::size_t>(from)], fixed::mul(step, price));
   const std::int32_t f_new =
       fixed::add(g_new, fixed::mul(heuristic(goal.first, goal.second, col, row), weight));
@@ -196,15 +197,17 @@ void PathFinder::relax(std::int32_t from, std::int32_t col, std::int32_t row, st
 
 template <class Rule>
 void PathFinder::expand(std::int32_t index, Rule& rule) {
+  // North, south, west, east, then the diagonals: the order in which equal keys are met. One
+  // call site, so that the compiler folds relax into the loop.
+  struct Step {
+    std::int32_t dc, dr, price;
+  };
+  static constexpr Step STEPS[8] = {{0, -1, STRAIGHT}, {0, 1, STRAIGHT},   {-1, 0, STRAIGHT},
+                                    {1, 0, STRAIGHT},  {-1, -1, DIAGONAL}, {-1, 1, DIAGONAL},
+                                    {1, 1, DIAGONAL},  {1, -1, DIAGONAL}};
   const std::int32_t row = index / width, col = index - row * width;
-  relax(index, col, row - 1, index - width, STRAIGHT, rule);
-  relax(index, col, row + 1, index + width, STRAIGHT, rule);
-  relax(index, col - 1, row, index - 1, STRAIGHT, rule);
-  relax(index, col + 1, row, index + 1, STRAIGHT, rule);
-  relax(index, col - 1, row - 1, index - width - 1, DIAGONAL, rule);
-  relax(index, col - 1, row + 1, index + width - 1, DIAGONAL, rule);
-  relax(index, col + 1, row + 1, index + width + 1, DIAGONAL, rule);
-  relax(index, col + 1, row - 1, index - width + 1, DIAGONAL, rule);
+  for (const Step& st : STEPS)
+    relax(index, col + st.dc, row + st.dr, index + st.dr * width + st.dc, st.price, rule);
 }
 
 template <class Rule>

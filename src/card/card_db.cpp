@@ -40,11 +40,6 @@ std::optional<std::uint16_t> CardDb::index(std::string_view name) const {
   return it->second;
 }
 
-const CardDef& CardDb::row(std::uint16_t r) const {
-  require(r < rows.size(), "catalogue row out of range");
-  return rows[r];
-}
-
 const SiegeDef* CardDb::siege_of(std::uint16_t unit) const {
   for (const auto& [base, form] : hero_form_links) {
     (void)base;

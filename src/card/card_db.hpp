@@ -221,7 +221,11 @@ struct CardDb {
   // The siege ability of the first hero form, in catalogue order, that puts this unit row down.
   const SiegeDef* siege_of(std::uint16_t unit) const;
   // The row; an out-of-range number is an internal fault.
-  const CardDef& row(std::uint16_t r) const;
+  // Inline: every phase reads rows for every unit every tick.
+  const CardDef& row(std::uint16_t r) const {
+    require(r < rows.size(), "catalogue row out of range");
+    return rows[r];
+  }
   CardDef& row_mut(std::uint16_t r);
 
   // Every unit the row puts down, in a fixed order.

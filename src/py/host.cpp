@@ -43,6 +43,8 @@ auto spawns_from(PyObject* o) {
 
 std::vector<state::HostCommand> commands_from(PyObject* o) {
   std::vector<state::HostCommand> out;
+  // The usual call of a training loop: nothing to iterate.
+  if (PyList_CheckExact(o) && PyList_Size(o) == 0) return out;
   for (const Ref& item : to_items(o, "commands")) {
     const std::vector<PyObject*> t = to_tuple(item.get(), "commands", 4);
     state::HostCommand c;
@@ -156,7 +158,10 @@ PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     (void)battle_of(b);  // the text of a call before the first reset
     bool interrupted = false;
     std::optional<state::Stepped> stepped;
-    {
+    if (ticks == 0) {
+      // No tick runs, so no signal is polled: the lock is not worth giving up.
+      stepped = state::step(b, commands, 0, {});
+    } else {
       // The exclusive borrow stays held: other threads may run, but not in this object.
       GilRelease unlocked;
       stepped =

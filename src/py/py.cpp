@@ -277,7 +277,7 @@ void check_required(const Params& p, const Args& out) {
 }  // namespace
 
 Args bind(const Params& p, PyObject* args, PyObject* kwargs) {
-  Args out(p.names.size(), nullptr);
+  Args out(p.names.size());
   Py_ssize_t n = args ? PyTuple_Size(args) : 0;
   check_positional(p, n);
   for (Py_ssize_t i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = PyTuple_GetItem(args, i);
@@ -291,7 +291,7 @@ Args bind(const Params& p, PyObject* args, PyObject* kwargs) {
 }
 
 Args bind(const Params& p, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  Args out(p.names.size(), nullptr);
+  Args out(p.names.size());
   check_positional(p, nargs);
   for (Py_ssize_t i = 0; i < nargs; ++i) out[static_cast<std::size_t>(i)] = args[i];
   Py_ssize_t nk = kwnames ? PyTuple_Size(kwnames) : 0;

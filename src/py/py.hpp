@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "fault.hpp"
+
 namespace skirmosim::py {
 
 // An owned reference.
@@ -223,8 +225,26 @@ struct Params {
   std::size_t required;            // the first `required` names have no default
 };
 
-// Borrowed references, one per parameter; nullptr where the caller gave none.
-using Args = std::vector<PyObject*>;
+// Borrowed references, one per parameter; nullptr where the caller gave none. Held in place,
+// as every call binds its few parameters.
+class Args {
+ public:
+  static constexpr std::size_t CAPACITY = 16;
+  explicit Args(std::size_t n) : n_(n) {
+    require(n <= CAPACITY, "a function with more parameters than a binding holds");
+  }
+  PyObject*& operator[](std::size_t i) { return at(i); }
+  PyObject* operator[](std::size_t i) const { return const_cast<Args*>(this)->at(i); }
+  std::size_t size() const { return n_; }
+
+ private:
+  PyObject*& at(std::size_t i) {
+    require(i < n_, "an argument slot past the parameters");
+    return slots_[i];
+  }
+  std::array<PyObject*, CAPACITY> slots_{};
+  std::size_t n_;
+};
 Args bind(const Params& p, PyObject* args, PyObject* kwargs);  // tuple, dict
 Args bind(const Params& p, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);  // fastcall
 

@@ -257,12 +257,15 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       p.board.push_back(b);
     }
   }
-  p.index.file(p.board);
   p.order.clear();
   for (const std::uint32_t i : ents.live_indices())
     if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
         stepped(i))
       p.order.push_back(i);
+  // The index serves only the contact queries of the units stepped below: with none (towers and
+  // buildings alone) it is not filed.
+  const bool queried = !p.order.empty();
+  if (queried) p.index.file(p.board);
   std::stable_sort(p.order.begin(), p.order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return ents.creation_seq[a] < ents.creation_seq[b];
   });
@@ -273,7 +276,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   if (p.strike_order) gather_strikes(*this);
   if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker) {
     add_death_bombs(*this);
-    p.index.file(p.board);
+    if (queried) p.index.file(p.board);
   }
   prune_freed(*this);
   for (const std::uint32_t i : p.order) dispatch(*this, i);

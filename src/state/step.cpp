@@ -100,8 +100,10 @@ Status check_schedule(const BattleState& s, std::span<const HostCommand> cmds, c
 }  // namespace
 
 Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::uint32_t ticks) {
-  if (auto scheduled = check_schedule(s, cmds, judge(s, cmds, {})); !scheduled.ok())
-    return scheduled;
+  // Most steps carry no command; judging none schedules none.
+  if (!cmds.empty())
+    if (auto scheduled = check_schedule(s, cmds, judge(s, cmds, {})); !scheduled.ok())
+      return scheduled;
   // The tick at LAST_TICK cannot run: the counter could not move past it.
   if (!s.outcome && ticks > LAST_TICK - s.tick)
     return err("ticks=" + std::to_string(ticks) + " from tick " + std::to_string(s.tick) +
@@ -111,6 +113,7 @@ Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::
 
 Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
                                                std::span<const std::int32_t> card_ids) {
+  if (cmds.empty()) return std::vector<CommandRow>{};
   Judged j = judge(s, cmds, card_ids);
   if (auto scheduled = check_schedule(s, cmds, j); !scheduled.ok())
     return std::move(scheduled).take_error();

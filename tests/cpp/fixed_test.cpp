@@ -48,6 +48,24 @@ TEST(Isqrt, FloorAroundEverySquareUpTo3000) {
   }
 }
 
+// Either side of every power of two and of squares spread over the whole domain: the floor.
+TEST(Isqrt, FloorAtEveryBitWidth) {
+  const auto floor_root = [](std::int64_t v, std::int64_t r) {
+    const auto u = static_cast<unsigned __int128>(v);
+    return static_cast<unsigned __int128>(r) * r <= u &&
+           static_cast<unsigned __int128>(r + 1) * (r + 1) > u;
+  };
+  for (int b = 2; b < 63; ++b)
+    for (std::int64_t d = -1; d <= 1; ++d) {
+      const std::int64_t v = (std::int64_t{1} << b) + d;
+      ASSERT_TRUE(floor_root(v, fixed::isqrt(v))) << v;
+    }
+  for (std::int64_t r = 3000; r <= 3037000499; r += 1000003) {
+    ASSERT_EQ(fixed::isqrt(r * r), r);
+    ASSERT_EQ(fixed::isqrt(r * r - 1), r - 1);
+  }
+}
+
 TEST(Isqrt, LargestArgumentFaults) { EXPECT_THROW(fixed::isqrt(I64_MAX), Fault); }
 
 TEST(SinPiFrac, Table) {

@@ -285,6 +285,17 @@ TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
               whole_square(mover, target, reach, avoid, demote))
         << q;
   }
+  // Movers on cell lines, halfway between two rows' centres: equal distances, where the lower
+  // row must win as in the scan from the top.
+  for (int q = 0; q < 2000; ++q) {
+    const Vec2 mover{below(37) * 500, below(65) * 500};
+    const Vec2 target{below(18000), below(32000)};
+    const std::int32_t reach = below(4000);
+    const bool avoid = below(2) == 0, demote = below(2) == 0;
+    ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, demote),
+              whole_square(mover, target, reach, avoid, demote))
+        << "on the lines " << q;
+  }
 }
 
 TEST(Path16402, ReplanTest) {
