@@ -101,6 +101,11 @@ inline To narrow(From v) {
   return r;
 }
 
+// value × pct / 100, truncated toward zero; faults past 32 bits.
+inline std::int32_t percent_of(std::int32_t value, std::int32_t pct) {
+  return narrow<std::int32_t>(mul<std::int64_t>(value, pct) / 100);
+}
+
 // Card-data distances into subtiles.
 inline std::int32_t millitiles(std::int32_t v) { return mul(v, SUBTILE_PER_MILLITILE); }
 inline std::int32_t centitiles(std::int32_t v) { return mul(v, SUBTILE_PER_CENTITILE); }
@@ -124,6 +129,11 @@ struct Vec2 {
   friend Vec2 operator-(Vec2 a, Vec2 b) { return a.sub(b); }
   friend bool operator==(Vec2, Vec2) = default;
 };
+
+// A point in subtiles as the card data's millitiles, each coordinate truncated toward zero, and
+// a point in millitiles as subtiles.
+inline Vec2 native(Vec2 v) { return {v.x / SUBTILE_PER_MILLITILE, v.y / SUBTILE_PER_MILLITILE}; }
+inline Vec2 subtiles(Vec2 v) { return {millitiles(v.x), millitiles(v.y)}; }
 
 void debug_text(debug::DebugText& t, const Vec2& v);
 

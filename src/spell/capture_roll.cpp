@@ -18,7 +18,7 @@ constexpr std::array<i64, 5> PULL = {367, 735, 1070, 1300, 1460};
 // How far ahead of and behind the end point the first two captives are set down (subtiles).
 constexpr std::int32_t RELEASE_SPREAD = 2700;
 
-Vec2 native(Vec2 v) { return {v.x / SUBTILE_PER_MILLITILE, v.y / SUBTILE_PER_MILLITILE}; }
+using fixed::native;
 
 BuffHit buff_of(EntityId unit, std::uint16_t row, std::int32_t time_ms) {
   BuffHit b;

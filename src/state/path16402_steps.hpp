@@ -8,13 +8,8 @@
 
 namespace skirmosim::state::p16402 {
 
-inline Vec2 native(Vec2 v) {
-  return {v.x / fixed::SUBTILE_PER_MILLITILE, v.y / fixed::SUBTILE_PER_MILLITILE};
-}
-inline Vec2 subtiles(Vec2 v) {
-  return {fixed::mul(v.x, fixed::SUBTILE_PER_MILLITILE),
-          fixed::mul(v.y, fixed::SUBTILE_PER_MILLITILE)};
-}
+using fixed::native;
+using fixed::subtiles;
 
 bool attacking(const BattleState& s, std::uint32_t i);
 bool stands(const BattleState& s, std::uint32_t i);

@@ -20,9 +20,7 @@ namespace {
 
 constexpr std::uint32_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
 
-std::int32_t scaled(std::int32_t value, std::int32_t pct) {
-  return fixed::narrow<std::int32_t>(mul<std::int64_t>(value, pct) / 100);
-}
+using fixed::percent_of;
 
 }  // namespace
 
@@ -106,10 +104,10 @@ Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int
   ne.level = level;
   ne.spawn_tick = tick;
   ne.pos = Vec2{x, y};
-  ne.hp = scaled(d.hitpoints, hp_mult);
-  ne.shield = scaled(d.shield_hitpoints, card_mult.value());
-  ne.damage = scaled(d.damage, dmg_mult);
-  ne.death_damage = scaled(d.death_damage, card_mult.value());
+  ne.hp = percent_of(d.hitpoints, hp_mult);
+  ne.shield = percent_of(d.shield_hitpoints, card_mult.value());
+  ne.damage = percent_of(d.damage, dmg_mult);
+  ne.death_damage = percent_of(d.death_damage, card_mult.value());
   ne.radius = d.collision_radius;
   ne.mass = d.mass;
   ne.speed = mul(speed, c.speed_to_subtiles_per_tick);
@@ -393,7 +391,7 @@ EntityId BattleState::spawn_unit(const PendingSpawn& e,
       s.team = e.team;
       s.card = e.card;
       s.level = e.level;
-      s.damage = scaled(shot->hit->damage, m.value());
+      s.damage = percent_of(shot->hit->damage, m.value());
       s.motion = motion::Flight{e.pos, e.pos, Vec2{}, ms};
       spells.push_back(std::move(s));
     }
@@ -485,7 +483,7 @@ void BattleState::evo_created(const PendingSpawn& e, EntityId u,
         s.team = e.team;
         s.card = e.card;
         s.level = e.level;
-        s.damage = scaled(shot->hit->damage, m.value());
+        s.damage = percent_of(shot->hit->damage, m.value());
         s.motion = motion::Flight{at, at, Vec2{}, mul(add(b.life_ms / p, 3), config.calib.tick_ms)};
         spells.push_back(std::move(s));
       }

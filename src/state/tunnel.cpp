@@ -14,10 +14,8 @@ namespace {
 using Cell = std::pair<std::int32_t, std::int32_t>;
 using fixed::SUBTILE_PER_MILLITILE;
 
-Vec2 native(Vec2 p) { return {p.x / SUBTILE_PER_MILLITILE, p.y / SUBTILE_PER_MILLITILE}; }
-Vec2 subtiles(Vec2 p) {
-  return {fixed::mul(p.x, SUBTILE_PER_MILLITILE), fixed::mul(p.y, SUBTILE_PER_MILLITILE)};
-}
+using fixed::native;
+using fixed::subtiles;
 
 Cell cell_of(const Arena& a, Vec2 p) {
   const Vec2 n = native(p);

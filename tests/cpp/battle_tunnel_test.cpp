@@ -39,8 +39,6 @@ struct Dig {
   }
 };
 
-Vec2 native(Vec2 p) { return {p.x / 18, p.y / 18}; }
-
 TEST(BattleTunnel, SubStepsOfTwoHundredFifty) {
   struct Case {
     std::int32_t speed;

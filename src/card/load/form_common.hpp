@@ -9,6 +9,7 @@
 
 #include "card/card_db.hpp"
 #include "card/card_def.hpp"
+#include "card/convert/raw_checks.hpp"
 #include "card/spell_def.hpp"
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_area.hpp"
@@ -21,7 +22,7 @@ namespace skirmosim::card {
 
 // The three shapes of a value check: present and above 0, present and 0 or more, present and
 // within 0..=100.
-inline bool positive(const std::optional<std::int32_t>& v) { return v && *v > 0; }
+using detail::positive;
 inline bool not_negative(const std::optional<std::int32_t>& v) { return v && *v >= 0; }
 inline bool percent(const std::optional<std::int32_t>& v) { return v && *v >= 0 && *v <= 100; }
 // Present and within lo..=hi.

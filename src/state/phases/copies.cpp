@@ -18,7 +18,7 @@ namespace {
 
 using fixed::SUBTILE_PER_MILLITILE;
 
-Vec2 native(Vec2 v) { return {v.x / SUBTILE_PER_MILLITILE, v.y / SUBTILE_PER_MILLITILE}; }
+using fixed::native;
 
 // The slide of a clone pair under the column-edge law: toward the centre of the edge row of the
 // unit's column, `s` native units a tick over `n` ticks.

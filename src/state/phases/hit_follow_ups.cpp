@@ -11,9 +11,7 @@ namespace skirmosim::state {
 
 namespace {
 
-std::int32_t scaled(std::int32_t x, std::int32_t mult) {
-  return fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(x, mult) / 100);
-}
+using fixed::percent_of;
 
 }  // namespace
 
@@ -108,7 +106,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
       const std::int32_t m = mult();
       for (std::size_t k = shots_from; k < projectiles.size(); ++k) {
         projectiles[k].speed = fixed::mul(sn.speed, c.projectile_speed_to_subtiles_per_tick);
-        projectiles[k].damage = scaled(sn.damage, m);
+        projectiles[k].damage = percent_of(sn.damage, m);
         projectiles[k].crown_pct = sn.crown_pct;
       }
       for (auto& [id, ammo, aim] : evo.snipers) {
@@ -132,7 +130,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
       if (count % fv.every == 0) {
         const std::int32_t m = mult();
         own_shots([&](Projectile& p) {
-          p.damage = scaled(fv.freeze.damage, m);
+          p.damage = percent_of(fv.freeze.damage, m);
           p.hits_air = fv.freeze.hits_air;
           p.hits_ground = fv.freeze.hits_ground;
           p.crown_pct = fv.freeze.crown_pct;
@@ -164,7 +162,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
         const auto m = cards().level_multiplier(ents.card[i], ents.level[i]);
         require(m.ok(), "the hero's level validated at its creation");
         own_shots([&](Projectile& p) {
-          p.damage = scaled(w.strike_damage, *m);
+          p.damage = percent_of(w.strike_damage, *m);
           p.crown_pct = w.strike_crown_pct;
         });
         const std::uint16_t rows[] = {w.strike.buff};
@@ -226,7 +224,7 @@ void BattleState::ghost_pair(std::uint32_t i, EntityId primary, std::uint32_t re
   sp.team = ents.team[i];
   sp.card = ents.card[i];
   sp.level = ents.level[i];
-  sp.damage = scaled(shot->hit->damage, *m);
+  sp.damage = percent_of(shot->hit->damage, *m);
   sp.motion = motion::Flight{tp, tp, {}, fixed::add(fixed::mul(2, c.tick_ms), g.strike_delay_ms)};
   spells.push_back(sp);
 }

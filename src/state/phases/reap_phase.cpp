@@ -19,9 +19,7 @@ bool among(const std::vector<EntityId>& ids, EntityId id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::int32_t scaled(std::int32_t value, std::int32_t pct) {
-  return fixed::narrow<std::int32_t>(mul<std::int64_t>(value, pct) / 100);
-}
+using fixed::percent_of;
 
 Team other(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
 
@@ -120,7 +118,7 @@ void BattleState::death_spawn(std::uint32_t u) {
     s.team = t;
     s.card = d.unit;
     s.level = level.value();
-    s.damage = scaled(spawned.death_damage, m.value());
+    s.damage = percent_of(spawned.death_damage, m.value());
     s.motion = motion::Flight{p, p, Vec2{}, spawned.deploy_time_ms};
     spells.push_back(std::move(s));
     return;

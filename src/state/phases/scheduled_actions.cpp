@@ -18,12 +18,8 @@ namespace {
 
 constexpr std::int32_t EDGE_MARGIN = 4500;  // 250 native from every edge
 
-Vec2 native(Vec2 v) {
-  return {v.x / fixed::SUBTILE_PER_MILLITILE, v.y / fixed::SUBTILE_PER_MILLITILE};
-}
-Vec2 subtiles(Vec2 v) {
-  return {mul(v.x, fixed::SUBTILE_PER_MILLITILE), mul(v.y, fixed::SUBTILE_PER_MILLITILE)};
-}
+using fixed::native;
+using fixed::subtiles;
 
 // One half step of the dash, or a second from there, arrives or brings the target into reach.
 bool dash_ends_by_steps(const BattleState& s, std::uint32_t i, const card::DashDef& d) {
