@@ -4,21 +4,6 @@
 
 namespace skirmosim::card {
 
-static_assert(std::is_nothrow_move_constructible_v<AbilityEffectVariant> &&
-              std::is_nothrow_move_assignable_v<AbilityEffectVariant>);
-
-AbilityEffect::AbilityEffect() = default;
-AbilityEffect::AbilityEffect(const AbilityEffect&) = default;
-AbilityEffect::AbilityEffect(AbilityEffect&&) noexcept = default;
-AbilityEffect& AbilityEffect::operator=(const AbilityEffect&) = default;
-AbilityEffect& AbilityEffect::operator=(AbilityEffect&&) noexcept = default;
-AbilityEffect::~AbilityEffect() = default;
-
-bool AbilityEffect::operator==(const AbilityEffect& o) const {
-  return static_cast<const AbilityEffectVariant&>(*this) ==
-         static_cast<const AbilityEffectVariant&>(o);
-}
-
 void debug_text(debug::DebugText& t, const QuestDef& v) {
   t.record("QuestDef")
       .field("start_delay_ms", v.start_delay_ms)

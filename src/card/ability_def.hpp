@@ -475,13 +475,7 @@ struct AbilityEffect : AbilityEffectVariant {
   using Dismount = ability::Dismount;
   using TombMonster = ability::TombMonster;
   using AbilityEffectVariant::AbilityEffectVariant;
-  // Out of line: inline, every source holding an ability compiled these for all its kinds.
-  AbilityEffect();
-  AbilityEffect(const AbilityEffect&);
-  AbilityEffect(AbilityEffect&&) noexcept;
-  AbilityEffect& operator=(const AbilityEffect&);
-  AbilityEffect& operator=(AbilityEffect&&) noexcept;
-  ~AbilityEffect();
+  AbilityEffect() = default;
 
   template <class T>
   const T* get_if() const {
@@ -495,7 +489,10 @@ struct AbilityEffect : AbilityEffectVariant {
   bool is() const {
     return std::holds_alternative<T>(*this);
   }
-  bool operator==(const AbilityEffect& o) const;
+  bool operator==(const AbilityEffect& o) const {
+    return static_cast<const AbilityEffectVariant&>(*this) ==
+           static_cast<const AbilityEffectVariant&>(o);
+  }
 };
 
 struct AbilityDef {

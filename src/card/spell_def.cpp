@@ -4,20 +4,6 @@
 
 namespace skirmosim::card {
 
-static_assert(std::is_nothrow_move_constructible_v<SpellShapeVariant> &&
-              std::is_nothrow_move_assignable_v<SpellShapeVariant>);
-
-SpellShape::SpellShape() = default;
-SpellShape::SpellShape(const SpellShape&) = default;
-SpellShape::SpellShape(SpellShape&&) noexcept = default;
-SpellShape& SpellShape::operator=(const SpellShape&) = default;
-SpellShape& SpellShape::operator=(SpellShape&&) noexcept = default;
-SpellShape::~SpellShape() = default;
-
-bool SpellShape::operator==(const SpellShape& o) const {
-  return static_cast<const SpellShapeVariant&>(*this) == static_cast<const SpellShapeVariant&>(o);
-}
-
 std::span<const ScheduledSpawn> SpellShape::schedule() const {
   return const_cast<SpellShape*>(this)->schedule_mut();
 }

@@ -197,13 +197,7 @@ struct SpellShape : SpellShapeVariant {
   using Clone = shape::Clone;
 
   using SpellShapeVariant::SpellShapeVariant;
-  // Out of line: inline, every source holding a shape compiled these for all thirteen shapes.
-  SpellShape();
-  SpellShape(const SpellShape&);
-  SpellShape(SpellShape&&) noexcept;
-  SpellShape& operator=(const SpellShape&);
-  SpellShape& operator=(SpellShape&&) noexcept;
-  ~SpellShape();
+  SpellShape() = default;
 
   template <class T>
   T* get_if() {
@@ -227,7 +221,9 @@ struct SpellShape : SpellShapeVariant {
   // through a strike's delivery; null for every other shape or when there is none.
   const SpawnDef* release() const;
 
-  bool operator==(const SpellShape& o) const;
+  bool operator==(const SpellShape& o) const {
+    return static_cast<const SpellShapeVariant&>(*this) == static_cast<const SpellShapeVariant&>(o);
+  }
 };
 
 namespace placement {
