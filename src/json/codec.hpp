@@ -606,6 +606,21 @@ bool member_empty(const M& m) {
     return m.empty();
 }
 
+// A member's read and write, out of line: compiled once for each member type and its codec, not
+// inlined into every member's entry of that type.
+template <class MC, class M>
+[[gnu::noinline]] bool read_member(Reader& r, M& m) {
+  return MC::read(r, m);
+}
+template <class MC, class M>
+[[gnu::noinline]] bool read_member(TreeReader& t, Value&& v, M& m) {
+  return MC::read(t, std::move(v), m);
+}
+template <class MC, class M>
+[[gnu::noinline]] void write_member(Out& o, const M& m) {
+  MC::write(o, m);
+}
+
 }  // namespace detail
 
 // One member of a record: `key` is its JSON name; C, when given, is the codec to read and write
@@ -620,9 +635,11 @@ constexpr auto field(std::string_view key) {
   f.key = key;
   f.need = detail::IsOptionalLike<M>::value ? Need::Optional : Need::Required;
   f.omit_empty = detail::IsTristate<M>::value;
-  f.read_text = +[](Reader& r, R& rec) { return MC::read(r, rec.*P); };
-  f.read_tree = +[](TreeReader& t, Value&& v, R& rec) { return MC::read(t, std::move(v), rec.*P); };
-  f.write = +[](Out& o, const R& rec) { MC::write(o, rec.*P); };
+  f.read_text = +[](Reader& r, R& rec) { return detail::read_member<MC>(r, rec.*P); };
+  f.read_tree = +[](TreeReader& t, Value&& v, R& rec) {
+    return detail::read_member<MC>(t, std::move(v), rec.*P);
+  };
+  f.write = +[](Out& o, const R& rec) { detail::write_member<MC>(o, rec.*P); };
   if constexpr (detail::has_empty<M>()) {
     f.can_be_empty = true;
     f.is_empty = +[](const R& rec) { return detail::member_empty(rec.*P); };

@@ -9,20 +9,6 @@
 
 namespace skirmosim::state {
 
-BattleConfig::BattleConfig() = default;
-BattleConfig::BattleConfig(const BattleConfig&) = default;
-BattleConfig::BattleConfig(BattleConfig&&) noexcept = default;
-BattleConfig& BattleConfig::operator=(const BattleConfig&) = default;
-BattleConfig& BattleConfig::operator=(BattleConfig&&) noexcept = default;
-BattleConfig::~BattleConfig() = default;
-
-BattleState::BattleState() = default;
-BattleState::BattleState(const BattleState&) = default;
-BattleState::BattleState(BattleState&&) noexcept = default;
-BattleState& BattleState::operator=(const BattleState&) = default;
-BattleState& BattleState::operator=(BattleState&&) noexcept = default;
-BattleState::~BattleState() = default;
-
 using card::AbilityEffect;
 using card::CardDef;
 using fixed::mul;
