@@ -156,26 +156,34 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
 }
 
+std::int32_t SpatialHash::col_of(std::int32_t x) const {
+  if (cell < 1) [[unlikely]]
+    return clamp_col(fixed::floor_div(x, cell));
+  // With a positive cell a point below 0 floors to a negative bucket, which clamps to 0, so only
+  // the plain quotient is left to clamp.
+  return x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
+}
+std::int32_t SpatialHash::row_of(std::int32_t y) const {
+  if (cell < 1) [[unlikely]]
+    return clamp_row(fixed::floor_div(y, cell));
+  return y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
+}
+
 std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
-  if (cell < 1) [[unlikely]] {
-    const std::int32_t row = clamp_row(fixed::floor_div(y, cell));
-    const std::int32_t col = clamp_col(fixed::floor_div(x, cell));
-    return static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
-  }
-  // Every rebuild asks for every live row: with a positive cell a point below 0 floors to a
-  // negative bucket, which clamps to 0, so only the plain quotient is left to clamp.
-  const std::int32_t row = y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
-  const std::int32_t col = x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
-  return static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
+  return static_cast<std::uint32_t>(fixed::add(fixed::mul(row_of(y), cols), col_of(x)));
 }
 
 void SpatialHash::rebuild(const Entities& e) {
-  require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size(),
+  require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size() &&
+              e.team.size() >= e.alive.size(),
           "entity columns shorter than alive");
   require(starts.size() >= 1, "spatial hash without buckets");
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
   require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  side_cols.assign(2 * rows_n, Cols{cols, -1});
+  side_rows = {Cols{rows, -1}, Cols{rows, -1}};
   // The rows whose bucket differs from the last rebuild's; most ticks move few units across a
   // bucket edge, so these are patched in place and the grid is refilled only when many change.
   constexpr std::size_t PATCH_LIMIT = 24;
@@ -185,9 +193,18 @@ void SpatialHash::rebuild(const Entities& e) {
   for (std::size_t i = 0; i < n; ++i) {
     std::uint32_t b = NOT_FILED;
     if (e.alive[i]) {
-      b = bucket_of(e.pos[i].x, e.pos[i].y);
+      const std::int32_t col = col_of(e.pos[i].x), row = row_of(e.pos[i].y);
+      b = static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
       require(b < buckets, "bucket beyond the grid");
       max_radius = std::max(max_radius, e.radius[i]);
+      const std::size_t side = team_index(e.team[i]);
+      require(side < 2, "a row of no side");
+      Cols& c = side_cols[side * rows_n + static_cast<std::size_t>(row)];
+      c.lo = std::min(c.lo, col);
+      c.hi = std::max(c.hi, col);
+      Cols& r = side_rows[side];
+      r.lo = std::min(r.lo, row);
+      r.hi = std::max(r.hi, row);
     }
     const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
     if (b != was && moved_.size() <= PATCH_LIMIT)
@@ -266,6 +283,21 @@ SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::in
           clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell)),
           clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell)),
           clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell))};
+}
+
+SpatialHash::Cols SpatialHash::side_rows_in(const Range& q, Team side) const {
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  if (side_cols.size() != 2 * rows_n || rows_n == 0) return {q.row_lo, q.row_hi};
+  const Cols& r = side_rows[team_index(side)];
+  return {std::max(q.row_lo, r.lo), std::min(q.row_hi, r.hi)};
+}
+
+SpatialHash::Cols SpatialHash::side_cols_in(const Range& q, Team side, std::int32_t row) const {
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  if (side_cols.size() != 2 * rows_n || rows_n == 0) return {q.col_lo, q.col_hi};
+  require(row >= 0 && static_cast<std::size_t>(row) < rows_n, "a bucket row beyond the grid");
+  const Cols& c = side_cols[team_index(side) * rows_n + static_cast<std::size_t>(row)];
+  return {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
 }
 
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,

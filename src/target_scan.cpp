@@ -130,10 +130,15 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     const std::int32_t reach = std::max(r, std::int32_t{0});
     const std::int64_t r2 = std::int64_t{reach} * reach;
     const SpatialHash::Range q = hash.range_of(at.x, at.y, reach);
-    for (std::int32_t y = q.row_lo; y <= q.row_hi; ++y) {
+    // Only the buckets the other side was filed in: its rows are the only candidates.
+    const Team foe = e.team[seeker] == Team::Blue ? Team::Red : Team::Blue;
+    const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
+    for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
+      const SpatialHash::Cols xs = hash.side_cols_in(q, foe, y);
+      if (xs.lo > xs.hi) continue;
       const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
-      const std::uint32_t to = hash.starts[base + q.col_hi + 1];
-      for (std::uint32_t n = hash.starts[base + q.col_lo]; n < to; ++n) {
+      const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
+      for (std::uint32_t n = hash.starts[base + static_cast<std::size_t>(xs.lo)]; n < to; ++n) {
         const std::uint32_t c = hash.items[n];
         require(c < e.pos.size(), "spatial hash entry beyond the positions");
         if (!e.alive[c] || e.team[c] == e.team[seeker]) continue;
