@@ -285,21 +285,6 @@ SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::in
           clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell))};
 }
 
-SpatialHash::Cols SpatialHash::side_rows_in(const Range& q, Team side) const {
-  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
-  if (side_cols.size() != 2 * rows_n || rows_n == 0) return {q.row_lo, q.row_hi};
-  const Cols& r = side_rows[team_index(side)];
-  return {std::max(q.row_lo, r.lo), std::min(q.row_hi, r.hi)};
-}
-
-SpatialHash::Cols SpatialHash::side_cols_in(const Range& q, Team side, std::int32_t row) const {
-  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
-  if (side_cols.size() != 2 * rows_n || rows_n == 0) return {q.col_lo, q.col_hi};
-  require(row >= 0 && static_cast<std::size_t>(row) < rows_n, "a bucket row beyond the grid");
-  const Cols& c = side_cols[team_index(side) * rows_n + static_cast<std::size_t>(row)];
-  return {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
-}
-
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
                                     std::int32_t r, std::vector<std::uint32_t>& out) const {
   out.clear();

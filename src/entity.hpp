@@ -4,6 +4,7 @@
 // advanced. The member order below is a stored contract: snapshots and the state hash walk the
 // members in this order.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -506,8 +507,19 @@ class SpatialHash {
   Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const;
   // The part of a range holding rows of one side as of the last rebuild: its rows, and per row
   // its columns. Empty (lo > hi) where the side has none; the whole range before any rebuild.
-  Cols side_rows_in(const Range& q, Team side) const;
-  Cols side_cols_in(const Range& q, Team side, std::int32_t row) const;
+  Cols side_rows_in(const Range& q, Team side) const {
+    if (side_cols.size() != 2 * static_cast<std::size_t>(std::max(rows, 0)) || rows <= 0)
+      return {q.row_lo, q.row_hi};
+    const Cols& r = side_rows[team_index(side)];
+    return {std::max(q.row_lo, r.lo), std::min(q.row_hi, r.hi)};
+  }
+  // `row` lies on the grid.
+  Cols side_cols_in(const Range& q, Team side, std::int32_t row) const {
+    const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+    if (side_cols.size() != 2 * rows_n || rows_n == 0) return {q.col_lo, q.col_hi};
+    const Cols& c = side_cols[team_index(side) * rows_n + static_cast<std::size_t>(row)];
+    return {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
+  }
 
  private:
   std::int32_t clamp_col(std::int64_t v) const;
