@@ -181,62 +181,80 @@ void SpatialHash::rebuild(const Entities& e) {
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
   require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
-  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
-  side_cols.assign(2 * rows_n, Cols{cols, -1});
-  side_rows = {Cols{rows, -1}, Cols{rows, -1}};
   // The rows whose bucket differs from the last rebuild's; most ticks move few units across a
   // bucket edge, so these are patched in place and the grid is refilled only when many change.
+  // A row still on the point it was filed at keeps its bucket without working it out again.
   constexpr std::size_t PATCH_LIMIT = 24;
   moved_.clear();
   max_radius = 0;
   const std::size_t known = std::min(n, bucket_of_row_.size());
+  filed_pos_.resize(n);
+  side_of_row_.resize(n, 0);
+  bool sides_changed = bucket_of_row_.size() != n;
   for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
     std::uint32_t b = NOT_FILED;
     if (e.alive[i]) {
-      const std::int32_t col = col_of(e.pos[i].x), row = row_of(e.pos[i].y);
-      b = static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
-      require(b < buckets, "bucket beyond the grid");
       max_radius = std::max(max_radius, e.radius[i]);
-      const std::size_t side = team_index(e.team[i]);
+      const auto side = static_cast<std::uint8_t>(team_index(e.team[i]));
       require(side < 2, "a row of no side");
-      Cols& c = side_cols[side * rows_n + static_cast<std::size_t>(row)];
-      c.lo = std::min(c.lo, col);
-      c.hi = std::max(c.hi, col);
-      Cols& r = side_rows[side];
-      r.lo = std::min(r.lo, row);
-      r.hi = std::max(r.hi, row);
+      if (was != NOT_FILED && filed_pos_[i] == e.pos[i] && side_of_row_[i] == side) continue;
+      b = bucket_of(e.pos[i].x, e.pos[i].y);
+      require(b < buckets, "bucket beyond the grid");
+      filed_pos_[i] = e.pos[i];
+      sides_changed = sides_changed || side_of_row_[i] != side;
+      side_of_row_[i] = side;
     }
-    const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
-    if (b != was && moved_.size() <= PATCH_LIMIT)
-      moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+    if (b == was) continue;
+    sides_changed = true;
+    if (moved_.size() <= PATCH_LIMIT) moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   }
   for (std::size_t i = n; i < bucket_of_row_.size() && moved_.size() <= PATCH_LIMIT; ++i)
     if (bucket_of_row_[i] != NOT_FILED)
       moved_.push_back({static_cast<std::uint32_t>(i), bucket_of_row_[i], NOT_FILED});
-  if (moved_.empty() && bucket_of_row_.size() == n) return;
-  if (moved_.size() <= PATCH_LIMIT) {
+  if (moved_.empty() && bucket_of_row_.size() == n) {
+    // Nothing changed bucket or side.
+  } else if (moved_.size() <= PATCH_LIMIT) {
     bucket_of_row_.resize(n, NOT_FILED);
     for (const Move& m : moved_) {
       relocate(m.row, m.from, m.to);
       bucket_of_row_[m.row] = m.to;
     }
-    return;
+  } else {
+    std::fill(starts.begin(), starts.end(), 0);
+    bucket_of_row_.assign(n, NOT_FILED);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!e.alive[i]) continue;
+      const std::uint32_t k = bucket_of(e.pos[i].x, e.pos[i].y);
+      bucket_of_row_[i] = k;
+      ++starts[k + 1];
+    }
+    // Counts and sums stay at or below the row count, which fits 32 bits.
+    for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
+    items.resize(starts[buckets]);
+    cursor_.assign(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!e.alive[i]) continue;
+      items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
+    }
   }
-  std::fill(starts.begin(), starts.end(), 0);
-  bucket_of_row_.assign(n, NOT_FILED);
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  if (!sides_changed && side_cols.size() == 2 * rows_n) return;
+  side_cols.assign(2 * rows_n, Cols{cols, -1});
+  side_rows = {Cols{rows, -1}, Cols{rows, -1}};
+  const auto cols_n = static_cast<std::uint32_t>(std::max(cols, 1));
   for (std::size_t i = 0; i < n; ++i) {
-    if (!e.alive[i]) continue;
-    const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
-    bucket_of_row_[i] = b;
-    ++starts[b + 1];
-  }
-  // Counts and sums stay at or below the row count, which fits 32 bits.
-  for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
-  items.resize(starts[buckets]);
-  cursor_.assign(starts.begin(), starts.end() - 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!e.alive[i]) continue;
-    items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
+    const std::uint32_t k = bucket_of_row_[i];
+    if (k == NOT_FILED) continue;
+    const auto row = static_cast<std::int32_t>(k / cols_n);
+    const auto col = static_cast<std::int32_t>(k % cols_n);
+    const std::size_t side = side_of_row_[i];
+    Cols& c = side_cols[side * rows_n + static_cast<std::size_t>(row)];
+    c.lo = std::min(c.lo, col);
+    c.hi = std::max(c.hi, col);
+    Cols& r = side_rows[side];
+    r.lo = std::min(r.lo, row);
+    r.hi = std::max(r.hi, row);
   }
 }
 

@@ -535,6 +535,9 @@ class SpatialHash {
   // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
   // the rows that changed.
   std::vector<std::uint32_t> bucket_of_row_;
+  // Each filed row's point and side at the last rebuild that worked its bucket out.
+  std::vector<Vec2> filed_pos_;
+  std::vector<std::uint8_t> side_of_row_;
   // Scratch of rebuild, kept for its capacity.
   std::vector<std::uint32_t> cursor_;
   std::vector<Move> moved_;
