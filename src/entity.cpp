@@ -156,21 +156,26 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
 }
 
+std::int32_t SpatialHash::col_of(std::int32_t x) const {
+  if (cell < 1) [[unlikely]]
+    return clamp_col(fixed::floor_div(x, cell));
+  // With a positive cell a point below 0 floors to a negative bucket, which clamps to 0, so only
+  // the plain quotient is left to clamp.
+  return x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
+}
+std::int32_t SpatialHash::row_of(std::int32_t y) const {
+  if (cell < 1) [[unlikely]]
+    return clamp_row(fixed::floor_div(y, cell));
+  return y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
+}
+
 std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
-  if (cell < 1) [[unlikely]] {
-    const std::int32_t row = clamp_row(fixed::floor_div(y, cell));
-    const std::int32_t col = clamp_col(fixed::floor_div(x, cell));
-    return static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
-  }
-  // Every rebuild asks for every live row: with a positive cell a point below 0 floors to a
-  // negative bucket, which clamps to 0, so only the plain quotient is left to clamp.
-  const std::int32_t row = y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
-  const std::int32_t col = x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
-  return static_cast<std::uint32_t>(fixed::add(fixed::mul(row, cols), col));
+  return static_cast<std::uint32_t>(fixed::add(fixed::mul(row_of(y), cols), col_of(x)));
 }
 
 void SpatialHash::rebuild(const Entities& e) {
-  require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size(),
+  require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size() &&
+              e.team.size() >= e.alive.size(),
           "entity columns shorter than alive");
   require(starts.size() >= 1, "spatial hash without buckets");
   const std::size_t buckets = starts.size() - 1;
@@ -178,48 +183,78 @@ void SpatialHash::rebuild(const Entities& e) {
   require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
   // The rows whose bucket differs from the last rebuild's; most ticks move few units across a
   // bucket edge, so these are patched in place and the grid is refilled only when many change.
+  // A row still on the point it was filed at keeps its bucket without working it out again.
   constexpr std::size_t PATCH_LIMIT = 24;
   moved_.clear();
   max_radius = 0;
   const std::size_t known = std::min(n, bucket_of_row_.size());
+  filed_pos_.resize(n);
+  side_of_row_.resize(n, 0);
+  bool sides_changed = bucket_of_row_.size() != n;
   for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
     std::uint32_t b = NOT_FILED;
     if (e.alive[i]) {
+      max_radius = std::max(max_radius, e.radius[i]);
+      const auto side = static_cast<std::uint8_t>(team_index(e.team[i]));
+      require(side < 2, "a row of no side");
+      if (was != NOT_FILED && filed_pos_[i] == e.pos[i] && side_of_row_[i] == side) continue;
       b = bucket_of(e.pos[i].x, e.pos[i].y);
       require(b < buckets, "bucket beyond the grid");
-      max_radius = std::max(max_radius, e.radius[i]);
+      filed_pos_[i] = e.pos[i];
+      sides_changed = sides_changed || side_of_row_[i] != side;
+      side_of_row_[i] = side;
     }
-    const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
-    if (b != was && moved_.size() <= PATCH_LIMIT)
-      moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+    if (b == was) continue;
+    sides_changed = true;
+    if (moved_.size() <= PATCH_LIMIT) moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   }
   for (std::size_t i = n; i < bucket_of_row_.size() && moved_.size() <= PATCH_LIMIT; ++i)
     if (bucket_of_row_[i] != NOT_FILED)
       moved_.push_back({static_cast<std::uint32_t>(i), bucket_of_row_[i], NOT_FILED});
-  if (moved_.empty() && bucket_of_row_.size() == n) return;
-  if (moved_.size() <= PATCH_LIMIT) {
+  if (moved_.empty() && bucket_of_row_.size() == n) {
+    // Nothing changed bucket or side.
+  } else if (moved_.size() <= PATCH_LIMIT) {
     bucket_of_row_.resize(n, NOT_FILED);
     for (const Move& m : moved_) {
       relocate(m.row, m.from, m.to);
       bucket_of_row_[m.row] = m.to;
     }
-    return;
+  } else {
+    std::fill(starts.begin(), starts.end(), 0);
+    bucket_of_row_.assign(n, NOT_FILED);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!e.alive[i]) continue;
+      const std::uint32_t k = bucket_of(e.pos[i].x, e.pos[i].y);
+      bucket_of_row_[i] = k;
+      ++starts[k + 1];
+    }
+    // Counts and sums stay at or below the row count, which fits 32 bits.
+    for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
+    items.resize(starts[buckets]);
+    cursor_.assign(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!e.alive[i]) continue;
+      items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
+    }
   }
-  std::fill(starts.begin(), starts.end(), 0);
-  bucket_of_row_.assign(n, NOT_FILED);
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  if (!sides_changed && side_cols.size() == 2 * rows_n) return;
+  side_cols.assign(2 * rows_n, Cols{cols, -1});
+  side_rows = {Cols{rows, -1}, Cols{rows, -1}};
+  const auto cols_n = static_cast<std::uint32_t>(std::max(cols, 1));
   for (std::size_t i = 0; i < n; ++i) {
-    if (!e.alive[i]) continue;
-    const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
-    bucket_of_row_[i] = b;
-    ++starts[b + 1];
-  }
-  // Counts and sums stay at or below the row count, which fits 32 bits.
-  for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
-  items.resize(starts[buckets]);
-  cursor_.assign(starts.begin(), starts.end() - 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!e.alive[i]) continue;
-    items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
+    const std::uint32_t k = bucket_of_row_[i];
+    if (k == NOT_FILED) continue;
+    const auto row = static_cast<std::int32_t>(k / cols_n);
+    const auto col = static_cast<std::int32_t>(k % cols_n);
+    const std::size_t side = side_of_row_[i];
+    Cols& c = side_cols[side * rows_n + static_cast<std::size_t>(row)];
+    c.lo = std::min(c.lo, col);
+    c.hi = std::max(c.hi, col);
+    Cols& r = side_rows[side];
+    r.lo = std::min(r.lo, row);
+    r.hi = std::max(r.hi, row);
   }
 }
 

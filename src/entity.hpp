@@ -4,6 +4,7 @@
 // advanced. The member order below is a stored contract: snapshots and the state hash walk the
 // members in this order.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -478,6 +479,14 @@ class SpatialHash {
   std::vector<std::uint32_t> starts;  // cols*rows + 1 offsets into items
   std::vector<std::uint32_t> items;   // entity indices, bucket after bucket
   std::int32_t max_radius = 0;        // largest live radius at the last rebuild
+  // Where each side's rows were filed at the last rebuild: per side and bucket row the columns
+  // from the first to the last bucket holding one of its rows (lo > hi: none), and the rows from
+  // the first to the last holding any. A search for one side's rows reads only these buckets.
+  struct Cols {
+    std::int32_t lo, hi;
+  };
+  std::vector<Cols> side_cols;  // rows entries for the blue side, then rows for the red
+  std::array<Cols, 2> side_rows{Cols{0, -1}, Cols{0, -1}};
 
   SpatialHash() = default;
   // One spare column and row beyond the far edges; a cell below 1 counts as 1.
@@ -496,10 +505,28 @@ class SpatialHash {
     std::int32_t col_lo, col_hi, row_lo, row_hi;
   };
   Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const;
+  // The part of a range holding rows of one side as of the last rebuild: its rows, and per row
+  // its columns. Empty (lo > hi) where the side has none; the whole range before any rebuild.
+  Cols side_rows_in(const Range& q, Team side) const {
+    if (side_cols.size() != 2 * static_cast<std::size_t>(std::max(rows, 0)) || rows <= 0)
+      return {q.row_lo, q.row_hi};
+    const Cols& r = side_rows[team_index(side)];
+    return {std::max(q.row_lo, r.lo), std::min(q.row_hi, r.hi)};
+  }
+  // `row` lies on the grid.
+  Cols side_cols_in(const Range& q, Team side, std::int32_t row) const {
+    const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+    if (side_cols.size() != 2 * rows_n || rows_n == 0) return {q.col_lo, q.col_hi};
+    const Cols& c = side_cols[team_index(side) * rows_n + static_cast<std::size_t>(row)];
+    return {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
+  }
 
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
+  // The column and row bucket_of combines.
+  std::int32_t col_of(std::int32_t x) const;
+  std::int32_t row_of(std::int32_t y) const;
   static constexpr std::uint32_t NOT_FILED = std::numeric_limits<std::uint32_t>::max();
   struct Move {
     std::uint32_t row, from, to;
@@ -508,6 +535,9 @@ class SpatialHash {
   // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
   // the rows that changed.
   std::vector<std::uint32_t> bucket_of_row_;
+  // Each filed row's point and side at the last rebuild that worked its bucket out.
+  std::vector<Vec2> filed_pos_;
+  std::vector<std::uint8_t> side_of_row_;
   // Scratch of rebuild, kept for its capacity.
   std::vector<std::uint32_t> cursor_;
   std::vector<Move> moved_;

@@ -123,21 +123,54 @@ void Index::file(std::span<const Body> bodies) {
   filed_bodies = bodies.size();
 }
 
-void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
-                  std::vector<std::uint32_t>& out) const {
-  out.clear();
-  const Span qx = buckets(c.x, r, cols), qy = buckets(c.y, r, rows);
+namespace {
+
+// Calls keep(i, kx, ky) once for each body within r of c (strictly), with the lowest bucket it
+// shares with the query.
+template <class Keep>
+void each_near(const Index& index, std::span<const Body> bodies, Vec2 c, std::int32_t r,
+               Keep&& keep) {
+  const Span qx = buckets(c.x, r, index.cols), qy = buckets(c.y, r, index.rows);
   if (qx.lo > qx.hi || qy.lo > qy.hi) return;
   const auto near = [&](const Body& b) {
     const std::int64_t reach = std::int64_t{r} + b.radius;
     return saturating_len2(b.pos.sub(c)) < i128{reach} * reach;
   };
+  if (index.filed_bodies != 0 && index.filed_bodies == bodies.size()) {
+    // Each body is taken in the lowest bucket it shares with the query, so once.
+    for (std::int32_t y = qy.lo; y <= qy.hi; ++y)
+      for (std::int32_t x = qx.lo; x <= qx.hi; ++x) {
+        const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(index.cols) +
+                              static_cast<std::size_t>(x);
+        for (std::uint32_t n = index.head[k]; n != Index::NO_NODE; n = index.nodes[n].next) {
+          const std::uint32_t i = index.nodes[n].body;
+          const Index::Spans& sp = index.spans[i];
+          if (std::max(qx.lo, sp.x_lo) == x && std::max(qy.lo, sp.y_lo) == y && near(bodies[i]))
+            keep(i, x, y);
+        }
+      }
+  } else {
+    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+      const Body& b = bodies[i];
+      if (b.radius <= 0 || !near(b)) continue;
+      const Index::Spans sp = spans_of(b, index.cols, index.rows);
+      const std::int32_t kx = std::max(qx.lo, sp.x_lo), ky = std::max(qy.lo, sp.y_lo);
+      if (kx <= std::min(qx.hi, sp.x_hi) && ky <= std::min(qy.hi, sp.y_hi)) keep(i, kx, ky);
+    }
+  }
+}
+
+}  // namespace
+
+void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
+                  std::vector<std::uint32_t>& out) const {
+  out.clear();
   // The hits with their sort keys; a few dozen at most in a battle, so they stay on the stack.
   constexpr std::size_t ON_STACK = 64;
   Hit small[ON_STACK];
   std::vector<Hit> many;
   std::size_t count = 0;
-  const auto keep = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+  each_near(*this, bodies, c, r, [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
     const Hit h{
         (std::uint64_t{static_cast<std::uint32_t>(kx)} << 32) | static_cast<std::uint32_t>(ky),
         (std::uint64_t{bodies[i].seq} << 32) | i};
@@ -148,29 +181,7 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
       many.push_back(h);
     }
     ++count;
-  };
-  if (filed_bodies != 0 && filed_bodies == bodies.size()) {
-    // Each body is taken in the lowest bucket it shares with the query, so once.
-    for (std::int32_t y = qy.lo; y <= qy.hi; ++y)
-      for (std::int32_t x = qx.lo; x <= qx.hi; ++x) {
-        const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
-                              static_cast<std::size_t>(x);
-        for (std::uint32_t n = head[k]; n != NO_NODE; n = nodes[n].next) {
-          const std::uint32_t i = nodes[n].body;
-          const Spans& sp = spans[i];
-          if (std::max(qx.lo, sp.x_lo) == x && std::max(qy.lo, sp.y_lo) == y && near(bodies[i]))
-            keep(i, x, y);
-        }
-      }
-  } else {
-    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
-      const Body& b = bodies[i];
-      if (b.radius <= 0 || !near(b)) continue;
-      const Spans sp = spans_of(b, cols, rows);
-      const std::int32_t kx = std::max(qx.lo, sp.x_lo), ky = std::max(qy.lo, sp.y_lo);
-      if (kx <= std::min(qx.hi, sp.x_hi) && ky <= std::min(qy.hi, sp.y_hi)) keep(i, kx, ky);
-    }
-  }
+  });
   Hit* hits = count <= ON_STACK ? small : many.data();
   if (count <= ON_STACK) {
     for (std::size_t k = 1; k < count; ++k) {
@@ -184,6 +195,13 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
   }
   out.resize(count);
   for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<std::uint32_t>(hits[k].seq);
+}
+
+void Index::query_any_order(std::span<const Body> bodies, Vec2 c, std::int32_t r,
+                            std::vector<std::uint32_t>& out) const {
+  out.clear();
+  each_near(*this, bodies, c, r,
+            [&](std::uint32_t i, std::int32_t, std::int32_t) { out.push_back(i); });
 }
 
 std::int32_t normalize_to(Vec2& v, std::int32_t len) {
@@ -393,7 +411,8 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
   const Body& self = body_at(bodies, me);
   const std::int32_t r = self.radius;
   if (r == 0 || !self.collidable) return;
-  index.query(bodies, self.pos, add(r, SEPARATION_MARGIN), scratch);
+  // The pushes add up the same in any order.
+  index.query_any_order(bodies, self.pos, add(r, SEPARATION_MARGIN), scratch);
   const std::int32_t m = self.mass < 2 ? 1 : self.mass;
   const std::int32_t sign = self.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
   for (const std::uint32_t i : scratch) {

@@ -77,6 +77,9 @@ struct Index {
   // The bodies within r of c (strictly), in the order a column-major bucket scan meets them.
   void query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
              std::vector<std::uint32_t>& out) const;
+  // The same bodies in no set order, for a caller whose result does not depend on it.
+  void query_any_order(std::span<const Body> bodies, Vec2 c, std::int32_t r,
+                       std::vector<std::uint32_t>& out) const;
 };
 
 inline constexpr std::int32_t SATURATED = 2147483647;

@@ -130,10 +130,15 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     const std::int32_t reach = std::max(r, std::int32_t{0});
     const std::int64_t r2 = std::int64_t{reach} * reach;
     const SpatialHash::Range q = hash.range_of(at.x, at.y, reach);
-    for (std::int32_t y = q.row_lo; y <= q.row_hi; ++y) {
+    // Only the buckets the other side was filed in: its rows are the only candidates.
+    const Team foe = e.team[seeker] == Team::Blue ? Team::Red : Team::Blue;
+    const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
+    for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
+      const SpatialHash::Cols xs = hash.side_cols_in(q, foe, y);
+      if (xs.lo > xs.hi) continue;
       const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
-      const std::uint32_t to = hash.starts[base + q.col_hi + 1];
-      for (std::uint32_t n = hash.starts[base + q.col_lo]; n < to; ++n) {
+      const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
+      for (std::uint32_t n = hash.starts[base + static_cast<std::size_t>(xs.lo)]; n < to; ++n) {
         const std::uint32_t c = hash.items[n];
         require(c < e.pos.size(), "spatial hash entry beyond the positions");
         if (!e.alive[c] || e.team[c] == e.team[seeker]) continue;
@@ -153,28 +158,22 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     return less_radius ? d - max_radius : d;
   };
   const auto farther = [](const Near& a, const Near& b) { return a.d2 > b.d2; };
-  std::make_heap(near.begin(), near.end(), farther);
   const bool chase_law = k.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000;
   std::optional<std::uint32_t> best;
   bool best_low = false;
   RankKey best_key{};
-  while (!near.empty()) {
-    std::pop_heap(near.begin(), near.end(), farther);
-    const Near next = near.back();
-    near.pop_back();
-    if (best && !best_low && least_dist(next.d2) > std::get<0>(best_key)) break;
-    const std::uint32_t c = next.index;
-    if (!can_target(ctx, seeker, c, false)) continue;
-    if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) continue;
+  const auto take = [&](std::uint32_t c) {
+    if (!can_target(ctx, seeker, c, false)) return;
+    if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) return;
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
-      if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) continue;
+      if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;
     }
-    if (inside_minimum_range(ctx, seeker, c)) continue;
+    if (inside_minimum_range(ctx, seeker, c)) return;
     if (passed_over(ctx, seeker, c, barred, drop_tick) &&
         chase_drop_applies(e, chase_law, seeker, c) &&
         past_chase_limit(k.chase_drop_measure, ctx.cards, e, seeker, c))
-      continue;
+      return;
     const bool low = deprioritised(ctx, row, c);
     const RankKey kc = key(ctx, seeker, c);
     if (!best || (!low && best_low) ||
@@ -183,6 +182,40 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
       best_low = low;
       best_key = kc;
     }
+  };
+  // The nearest by one pass: most scans end with it. Then only the candidates that could still
+  // rank above it are ordered.
+  if (!near.empty()) {
+    const auto it = std::min_element(near.begin(), near.end(),
+                                     [](const Near& a, const Near& b) { return a.d2 < b.d2; });
+    const std::uint32_t first = it->index;
+    *it = near.back();
+    near.pop_back();
+    take(first);
+    if (best && !best_low) {
+      const std::int64_t b = std::get<0>(best_key);
+      if (!rooted) {
+        std::erase_if(near, [&](const Near& n) { return n.d2 > b; });
+      } else {
+        // isqrt(d2) - radius > b, that is isqrt(d2) > t, that is d2 >= (t + 1)^2.
+        const std::int64_t t = less_radius ? fixed::add(b, max_radius) : b;
+        constexpr std::int64_t ROOT_MAX = 3037000499;  // the floor root of the i64 maximum
+        if (t < 0) {
+          near.clear();
+        } else if (t < ROOT_MAX) {
+          const std::int64_t floor2 = (t + 1) * (t + 1);
+          std::erase_if(near, [&](const Near& n) { return n.d2 >= floor2; });
+        }
+      }
+    }
+  }
+  std::make_heap(near.begin(), near.end(), farther);
+  while (!near.empty()) {
+    std::pop_heap(near.begin(), near.end(), farther);
+    const Near next = near.back();
+    near.pop_back();
+    if (best && !best_low && least_dist(next.d2) > std::get<0>(best_key)) break;
+    take(next.index);
   }
   if (!best) return std::nullopt;
   return e.id_of(*best);

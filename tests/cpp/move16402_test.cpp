@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
 #include "fault.hpp"
 #include "jump16402.hpp"
+#include "lib.hpp"
 
 namespace move16402_test {
 
@@ -154,6 +156,46 @@ TEST(Move16402, IndexOrdersByBucketBeforeCreation) {
   EXPECT_TRUE(out.empty());
 }
 
+// The unordered query finds each body the ordered one finds, once, filed or not: random crowds
+// with bodies of every size, some off the grid and some never found (radius 0).
+TEST(Move16402, IndexAnyOrderFindsTheSameBodies) {
+  Rng rng = Rng::seeded(16402);
+  std::vector<std::uint32_t> ordered, any;
+  for (int board_n = 0; board_n < 8; ++board_n) {
+    std::vector<Body> board;
+    const std::uint32_t n = 20 + 40 * static_cast<std::uint32_t>(board_n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      // A dense patch: many hits a query, past the ordered query's stack of 64 on later boards.
+      Body b = at({static_cast<std::int32_t>(rng.below(9000)) - 300,
+                   static_cast<std::int32_t>(rng.below(9000)) - 300},
+                  static_cast<std::uint32_t>(rng.below(50)),
+                  static_cast<std::int32_t>(rng.below(1200)), rng.below(2) == 0);
+      b.start = b.pos.add({static_cast<std::int32_t>(rng.below(600)) - 300, 0});
+      board.push_back(b);
+    }
+    Index index = Index::covering(A().cols, A().rows);
+    for (bool filed : {false, true}) {
+      if (filed) index.file(board);
+      std::size_t many = 0;
+      for (int q = 0; q < 60; ++q) {
+        const Vec2 c{static_cast<std::int32_t>(rng.below(9000)),
+                     static_cast<std::int32_t>(rng.below(9000))};
+        const auto r = static_cast<std::int32_t>(rng.below(q % 4 == 0 ? 6000 : 1500));
+        index.query(board, c, r, ordered);
+        index.query_any_order(board, c, r, any);
+        std::sort(ordered.begin(), ordered.end());
+        std::sort(any.begin(), any.end());
+        ASSERT_EQ(any, ordered) << board_n << " " << filed << " " << q;
+        ASSERT_EQ(std::adjacent_find(any.begin(), any.end()), any.end());
+        many += any.size() > 64;
+      }
+      if (board_n == 7) {
+        EXPECT_GT(many, 0u);
+      }
+    }
+  }
+}
+
 TEST(Move16402, AvoidanceMassRuleWhileCharging) {
   const Index index = Index::covering(A().cols, A().rows);
   std::vector<Body> board = {at({5000, 5000}, 0, 100, true), at({5100, 5300}, 1, 100, true)};
@@ -218,6 +260,23 @@ TEST(Move16402, SeparationFiltersAndReach) {
   separation_scan_with(index, board, 0, acc, scratch, false, false);
   EXPECT_EQ(acc.push, (Vec2{-151, 0}));
   EXPECT_THROW(separation_scan_with(index, board, 2, acc, scratch, false, false), Fault);
+  // Pushes from all sides add up: from the right 151 left, from above 101 down (reach 200,
+  // overlap 100 at mass 1), from the left and below beyond reach.
+  board.push_back(at({5000, 5100}, 2, 100, true));
+  board.push_back(at({4790, 5000}, 3, 100, true));
+  board.push_back(at({5000, 4700}, 4, 100, true));
+  for (Body& b : board) b.start = b.pos;
+  const Index filed = [&] {
+    Index i = Index::covering(A().cols, A().rows);
+    i.file(board);
+    return i;
+  }();
+  for (const Index* idx : {&index, &filed}) {
+    Contact all;
+    separation_scan_with(*idx, board, 0, all, scratch, false, false);
+    EXPECT_EQ(all.push, (Vec2{-151, -101}));
+    EXPECT_EQ(all.count, 2);
+  }
 }
 
 TEST(Jump16402, CellPoints) {

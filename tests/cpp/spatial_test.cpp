@@ -168,6 +168,61 @@ TEST(SpatialHash, MatchesBruteForce) {
   }
 }
 
+// Each side's buckets: per bucket row its first and last column, and its first and last row;
+// empty before anything of that side is filed, and narrowing a query's range.
+TEST(SpatialHash, SideExtents) {
+  Board b;
+  const auto put = [&](Vec2 p, Team t) {
+    const std::uint32_t i = b.add(p);
+    b.e.team[i] = t;
+    return i;
+  };
+  b.hash.rebuild(b.e);
+  const SpatialHash::Range all{0, 18, 0, 32};
+  EXPECT_GT(b.hash.side_rows_in(all, Team::Blue).lo, b.hash.side_rows_in(all, Team::Blue).hi);
+  put({40000, 100000}, Team::Blue);                            // col 2, row 5
+  put({200000, 100000}, Team::Blue);                           // col 11, row 5
+  put({-5000, 300000}, Team::Blue);                            // col 0 (off the grid), row 16
+  const std::uint32_t red = put({100000, 500000}, Team::Red);  // col 5, row 27
+  b.hash.rebuild(b.e);
+  struct Case {
+    Team side;
+    std::int32_t row, lo, hi;
+  };
+  const Case cases[] = {{Team::Blue, 5, 2, 11},
+                        {Team::Blue, 16, 0, 0},
+                        {Team::Blue, 6, 19, -1},
+                        {Team::Red, 27, 5, 5},
+                        {Team::Red, 5, 19, -1}};
+  for (const Case& c : cases) {
+    const SpatialHash::Cols got = b.hash.side_cols_in(all, c.side, c.row);
+    if (c.lo > c.hi) {
+      EXPECT_GT(got.lo, got.hi) << c.row;
+    } else {
+      EXPECT_EQ(got.lo, c.lo) << c.row;
+      EXPECT_EQ(got.hi, c.hi) << c.row;
+    }
+  }
+  EXPECT_EQ(b.hash.side_rows_in(all, Team::Blue).lo, 5);
+  EXPECT_EQ(b.hash.side_rows_in(all, Team::Blue).hi, 16);
+  // Narrowed by the query's own range.
+  const SpatialHash::Range q{4, 8, 6, 30};
+  EXPECT_EQ(b.hash.side_rows_in(q, Team::Blue).lo, 6);
+  EXPECT_EQ(b.hash.side_rows_in(q, Team::Blue).hi, 16);
+  const SpatialHash::Cols five = b.hash.side_cols_in(q, Team::Blue, 5);
+  EXPECT_EQ(five.lo, 4);
+  EXPECT_EQ(five.hi, 8);
+  // A dead row leaves its side's extents at the next rebuild, even in a bucket it shared.
+  b.e.despawn(b.e.id_of(red));
+  b.hash.rebuild(b.e);
+  EXPECT_GT(b.hash.side_rows_in(all, Team::Red).lo, b.hash.side_rows_in(all, Team::Red).hi);
+  // A freed row reused by the other side in the same bucket moves sides without moving bucket.
+  put({100000, 500000}, Team::Blue);
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.side_rows_in(all, Team::Blue).hi, 27);
+  EXPECT_EQ(b.hash.side_cols_in(all, Team::Blue, 27).lo, 5);
+}
+
 TEST(SpatialHash, ExactlyTwentyAndTwentyOneHits) {
   for (int n : {0, 1, 20, 21, 400}) {
     Board b;
@@ -188,7 +243,8 @@ TEST(SpatialHash, PatchedRebuildsMatchAFreshOne) {
   Rng rng = Rng::seeded(77);
   Board b;
   for (int k = 0; k < 60; ++k)
-    b.add({static_cast<std::int32_t>(rng.below(W)), static_cast<std::int32_t>(rng.below(H))});
+    b.e.team[b.add({static_cast<std::int32_t>(rng.below(W)),
+                    static_cast<std::int32_t>(rng.below(H))})] = team_of_index(k % 2);
   b.hash.rebuild(b.e);
   for (int tick = 0; tick < 400; ++tick) {
     // From none to well past the number patched in place.
@@ -200,7 +256,9 @@ TEST(SpatialHash, PatchedRebuildsMatchAFreshOne) {
           if (b.e.alive[i]) b.e.despawn(b.e.id_of(i));
           break;
         case 1:
-          b.add({static_cast<std::int32_t>(rng.below(W)), static_cast<std::int32_t>(rng.below(H))});
+          // Often into a freed row, on either side.
+          b.e.team[b.add({static_cast<std::int32_t>(rng.below(W)),
+                          static_cast<std::int32_t>(rng.below(H))})] = team_of_index(rng.below(2));
           break;
         default:  // a step of up to a bucket and a half, sometimes off the grid
           b.e.pos[i].x += static_cast<std::int32_t>(rng.below(54001)) - 27000;
@@ -213,6 +271,30 @@ TEST(SpatialHash, PatchedRebuildsMatchAFreshOne) {
     ASSERT_EQ(b.hash.starts, fresh.starts) << tick;
     ASSERT_EQ(b.hash.items, fresh.items) << tick;
     ASSERT_EQ(b.hash.max_radius, fresh.max_radius) << tick;
+    // Every live row lies inside its side's extents, and each extent's ends hold one of its rows.
+    for (std::size_t side = 0; side < 2; ++side) {
+      const Team t = team_of_index(side);
+      const SpatialHash::Range all{0, b.hash.cols - 1, 0, b.hash.rows - 1};
+      std::vector<SpatialHash::Cols> want(static_cast<std::size_t>(b.hash.rows),
+                                          SpatialHash::Cols{b.hash.cols, -1});
+      for (std::uint32_t i : b.e.live_indices()) {
+        if (b.e.team[i] != t) continue;
+        const std::uint32_t k = b.hash.bucket_of(b.e.pos[i].x, b.e.pos[i].y);
+        SpatialHash::Cols& w = want[k / static_cast<std::uint32_t>(b.hash.cols)];
+        const auto col = static_cast<std::int32_t>(k % static_cast<std::uint32_t>(b.hash.cols));
+        w.lo = std::min(w.lo, col);
+        w.hi = std::max(w.hi, col);
+      }
+      for (std::int32_t row = 0; row < b.hash.rows; ++row) {
+        const SpatialHash::Cols got = b.hash.side_cols_in(all, t, row);
+        const SpatialHash::Cols& w = want[static_cast<std::size_t>(row)];
+        ASSERT_EQ(got.lo > got.hi, w.lo > w.hi) << tick << " " << row;
+        if (w.lo <= w.hi) {
+          ASSERT_EQ(got.lo, w.lo) << tick << " " << row;
+          ASSERT_EQ(got.hi, w.hi) << tick << " " << row;
+        }
+      }
+    }
   }
 }
 

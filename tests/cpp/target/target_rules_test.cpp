@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -177,6 +178,71 @@ TEST(TargetRules, BuildingsOnlySeekersKeepToTheirLaneExceptForCrownTowers) {
 }
 
 // Under the shipped doomed-drop law a shooter never scans up a doomed unit; a melee unit does.
+// Crowds of both sides with bodies of several kinds and sizes, under each ranking distance: the
+// scan takes what a pass over every live row takes, the least ranking key among the rows it may
+// target in sight.
+TEST(TargetRules, ScanTakesWhatAPassOverEveryRowTakes) {
+  struct Law {
+    TargetRankDistance rank;
+    bool less_radius;
+  };
+  const Law laws[] = {{TargetRankDistance::Client16402Centre, false},
+                      {TargetRankDistance::CentreMinusTargetRadius, false},
+                      {TargetRankDistance::CentreMinusTargetRadius, true}};
+  const std::uint16_t Rows::*kinds[] = {&Rows::melee,  &Rows::archer, &Rows::flier,
+                                        &Rows::cannon, &Rows::giant,  &Rows::air_only};
+  Rng rng = Rng::seeded(40);
+  std::size_t found = 0, none = 0;
+  for (const Law& law : laws) {
+    for (int crowd = 0; crowd < 6; ++crowd) {
+      Calib c = Calib::shipped();
+      c.target_rank_distance = law.rank;
+      c.add_character_range_to_radius = law.less_radius;
+      c.chase_drop_walking_away = ChaseDropWalkingAway::AnyTarget;
+      Board b(c, crowd % 2 == 1);
+      const int n = 10 + 25 * crowd;
+      // Spread a little wider each crowd, so that some seekers see nobody.
+      const std::int32_t spread = 40000 + 30000 * crowd;
+      for (int k = 0; k < n; ++k) {
+        const std::uint32_t u =
+            b.put(rng.below(2) == 0 ? Team::Blue : Team::Red, rows().*kinds[rng.below(6)],
+                  at(static_cast<std::int32_t>(rng.below(2 * spread)) - spread,
+                     static_cast<std::int32_t>(rng.below(2 * spread)) - spread));
+        b.s.ents.radius[u] = 300 + static_cast<std::int32_t>(rng.below(6000));
+      }
+      const target::TargetCtx ctx = b.ctx();
+      std::vector<std::uint32_t> buf;
+      const Entities& e = b.s.ents;
+      for (std::uint32_t s : e.live_indices()) {
+        std::optional<std::uint32_t> want;
+        target::RankKey want_key{};
+        for (std::uint32_t o : e.live_indices()) {
+          if (!target::can_target(ctx, s, o, false) ||
+              !target::reaches(ctx, s, target::sight_toward(ctx, s, o), e.radius[s], o) ||
+              target::inside_minimum_range(ctx, s, o))
+            continue;
+          const CardDef& d = b.s.row(e.card[s]);
+          if (d.target_only_buildings && e.kind[o] == EntityKind::Building &&
+              std::abs(std::int64_t{e.pos[o].x} - e.pos[s].x) > target::BUILDING_LANE_REACH)
+            continue;
+          const target::RankKey kc = target::key(ctx, s, o);
+          if (!want || kc < want_key) {
+            want = o;
+            want_key = kc;
+          }
+        }
+        const std::optional<EntityId> got = target::scan(ctx, s, buf);
+        ASSERT_EQ(got, want ? std::optional<EntityId>(e.id_of(*want)) : std::nullopt)
+            << static_cast<int>(law.rank) << law.less_radius << " crowd " << crowd << " seeker "
+            << s;
+        (want ? found : none) += 1;
+      }
+    }
+  }
+  EXPECT_GT(found, 100u);
+  EXPECT_GT(none, 10u);
+}
+
 TEST(TargetRules, DoomedCandidates) {
   Board b;
   const std::uint32_t shooter = b.put(Team::Blue, rows().archer, centre());
