@@ -36,56 +36,46 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.parent.assign(n, 0);
   p.g.assign(n, 0);
   p.f.assign(n, 0);
-  p.heap.assign(n, 0);
-  p.heap_key.assign(n, 0);
+  p.heap.assign(n, Entry{});
   p.slot_of.assign(n, 0);
   p.path.assign(n, 0);
+  p.touched.reserve(n);
   return p;
-}
-
-void PathFinder::place(std::int32_t slot, std::int32_t cell, std::int32_t k) {
-  heap[static_cast<std::size_t>(slot)] = cell;
-  heap_key[static_cast<std::size_t>(slot)] = k;
-  slot_of[static_cast<std::size_t>(cell)] = slot;
-}
-
-std::int32_t PathFinder::key(std::int32_t slot) const {
-  return heap_key[static_cast<std::size_t>(slot)];
 }
 
 void PathFinder::sift_up(std::int32_t slot) {
   require(slot >= 0 && slot < heap_len, "a path heap slot out of range");
   // An entry passes only a strictly larger key, so equal keys keep their order.
-  const std::int32_t cell = heap[static_cast<std::size_t>(slot)];
-  const std::int32_t k = key(slot);
+  const Entry e = heap[static_cast<std::size_t>(slot)];
   while (slot > 0) {
     const std::int32_t up = (slot - 1) / 2;
-    if (k >= key(up)) break;
-    place(slot, heap[static_cast<std::size_t>(up)], key(up));
+    const Entry above = heap[static_cast<std::size_t>(up)];
+    if (e.key >= above.key) break;
+    place(slot, above.cell, above.key);
     slot = up;
   }
-  place(slot, cell, k);
+  place(slot, e.cell, e.key);
 }
 
 std::int32_t PathFinder::pop_min() {
   require(heap_len > 0, "pop from an empty path heap");
-  const std::int32_t top = heap[0];
+  const std::int32_t top = heap[0].cell;
   --heap_len;
-  const std::int32_t cell = heap[static_cast<std::size_t>(heap_len)];
-  const std::int32_t k = key(heap_len);
+  const Entry last = heap[static_cast<std::size_t>(heap_len)];
   // Between equal children the right one moves up; the entry stops above equal keys.
   std::int32_t i = 0;
   for (;;) {
     std::int32_t best = i;
-    std::int32_t best_key = k;
+    std::int32_t best_key = last.key;
     const std::int32_t left = 2 * i + 1, right = 2 * i + 2;
     if (right < heap_len && key(right) < best_key) best = right, best_key = key(right);
     if (left < heap_len && key(left) < best_key) best = left;
     if (best == i) break;
-    place(i, heap[static_cast<std::size_t>(best)], key(best));
+    const Entry moved = heap[static_cast<std::size_t>(best)];
+    place(i, moved.cell, moved.key);
     i = best;
   }
-  if (heap_len > 0) place(i, cell, k);
+  if (heap_len > 0) place(i, last.cell, last.key);
   return top;
 }
 
@@ -99,17 +89,19 @@ void PathFinder::push(std::int32_t index) {
 // The cell's slot is remembered rather than searched for: the same slot either way.
 void PathFinder::improve(std::int32_t index) {
   const std::int32_t slot = slot_of[static_cast<std::size_t>(index)];
-  require(slot >= 0 && slot < heap_len && heap[static_cast<std::size_t>(slot)] == index,
+  require(slot >= 0 && slot < heap_len && heap[static_cast<std::size_t>(slot)].cell == index,
           "an open cell missing from the path heap");
-  heap_key[static_cast<std::size_t>(slot)] = f[static_cast<std::size_t>(index)];
+  heap[static_cast<std::size_t>(slot)].key = f[static_cast<std::size_t>(index)];
   if (slot != 0) sift_up(slot);
 }
 
 void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   goal = {goal_col, goal_row};
   heap_len = 0;
-  // g and f are read only for cells the search has reached, each written when reached.
-  std::fill(state.begin(), state.end(), NEW);
+  // g and f are read only for cells the search has reached, each written when reached; every
+  // cell the last search reached is on the touched list, so the rest are NEW already.
+  for (const std::int32_t c : touched) state[static_cast<std::size_t>(c)] = NEW;
+  touched.clear();
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
@@ -341,6 +333,7 @@ void Grid16402::refresh(std::vector<Occluder> occluders,
   prev_occlusion = std::move(occlusion);
   prev = std::move(cur);
   occlusion = path16402::occlusion(terrain.width, terrain.height, occluders, costs.building);
+  for (std::vector<std::int32_t>& p : prices) p.clear();
   cur = std::move(occluders);
   epochs = fingerprints;
 }
@@ -349,19 +342,19 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
                                                    std::int32_t goal_col, std::int32_t goal_row,
                                                    bool hover) {
   // Priced once for each occlusion and hover: the search asks for most cells several times.
-  if (prices.size() != occlusion.size() || priced_hover != hover || priced_occlusion != occlusion) {
-    prices.resize(occlusion.size());
+  std::vector<std::int32_t>& priced = prices[hover ? 1 : 0];
+  if (priced.size() != occlusion.size()) {
+    priced.resize(occlusion.size());
     for (std::int32_t r = 0, i = 0; r < terrain.height; ++r)
       for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
-        prices[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
-    priced_occlusion = occlusion;
-    priced_hover = hover;
+        priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
   }
   const std::int32_t w = terrain.width, h = terrain.height;
+  const std::int32_t* const table = priced.data();
   return finder.find_path(start_col, start_row, goal_col, goal_row,
-                          [&](std::int32_t c, std::int32_t r) {
+                          [w, h, table](std::int32_t c, std::int32_t r) {
                             if (c < 0 || r < 0 || c >= w || r >= h) return NOT_ENTERABLE;
-                            return prices[static_cast<std::size_t>(r * w + c)];
+                            return table[r * w + c];
                           });
 }
 

@@ -48,11 +48,17 @@ struct PathFinder {
   std::vector<std::int32_t> parent;
   std::vector<std::int32_t> g;
   std::vector<std::int32_t> f;
-  std::vector<std::int32_t> heap;
+  // Each slot's cell and its f side by side: a sift reads and moves both.
+  struct Entry {
+    std::int32_t cell = 0;
+    std::int32_t key = 0;
+  };
+  std::vector<Entry> heap;
   std::int32_t heap_len = 0;
-  std::vector<std::int32_t> heap_key;  // f of the cell in each slot
-  std::vector<std::int32_t> slot_of;   // each open cell's heap slot
-  std::vector<std::int32_t> path;      // the last route, goal first, without the start
+  std::vector<std::int32_t> slot_of;  // each open cell's heap slot
+  // The cells the last search left other than NEW: the next one resets only these.
+  std::vector<std::int32_t> touched;
+  std::vector<std::int32_t> path;  // the last route, goal first, without the start
   std::int32_t path_len = 0;
   std::pair<std::int32_t, std::int32_t> goal{-1, -1};
 
@@ -81,8 +87,11 @@ struct PathFinder {
                                           Rule&& rule);
 
  private:
-  void place(std::int32_t slot, std::int32_t cell, std::int32_t k);
-  std::int32_t key(std::int32_t slot) const;
+  void place(std::int32_t slot, std::int32_t cell, std::int32_t k) {
+    heap[static_cast<std::size_t>(slot)] = {cell, k};
+    slot_of[static_cast<std::size_t>(cell)] = slot;
+  }
+  std::int32_t key(std::int32_t slot) const { return heap[static_cast<std::size_t>(slot)].key; }
   void push(std::int32_t index);
   void improve(std::int32_t index);
   // The nearest enterable cell within the start's distance of an off-grid goal.
@@ -140,11 +149,9 @@ struct Grid16402 {
   std::optional<std::vector<Occluder>> prev;
   PathCosts costs;
   std::array<std::uint32_t, 2> epochs{NEVER, NEVER};
-  // Cell prices of the last search and the occlusion and hover they were made for: most
-  // searches between two occlusion changes ask for the same prices.
-  std::vector<std::int32_t> prices;
-  std::vector<std::int32_t> priced_occlusion;
-  bool priced_hover = false;
+  // Cell prices under the current occlusion, walking and hovering, each made at its first
+  // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
+  std::array<std::vector<std::int32_t>, 2> prices;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);
@@ -183,6 +190,7 @@ void PathFinder::relax(std::int32_t from, std::int32_t col, std::int32_t row, st
       fixed::add(g_new, fixed::mul(heuristic(goal.first, goal.second, col, row), weight));
   if (state[i] == NEW) {
     state[i] = OPEN;
+    touched.push_back(index);
     parent[i] = from;
     g[i] = g_new;
     f[i] = f_new;
@@ -256,6 +264,7 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
   g[static_cast<std::size_t>(start)] = 0;
   expand(start, rule);
   state[static_cast<std::size_t>(start)] = CLOSED;
+  touched.push_back(start);
   while (heap_len > 0 && state[static_cast<std::size_t>(target)] != CLOSED) {
     const std::int32_t cell = pop_min();
     state[static_cast<std::size_t>(cell)] = CLOSED;
