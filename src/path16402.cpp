@@ -39,22 +39,8 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.heap.assign(n, Entry{});
   p.slot_of.assign(n, 0);
   p.path.assign(n, 0);
-  p.touched.reserve(n);
+  p.touched.assign(n, 0);
   return p;
-}
-
-void PathFinder::sift_up(std::int32_t slot) {
-  require(slot >= 0 && slot < heap_len, "a path heap slot out of range");
-  // An entry passes only a strictly larger key, so equal keys keep their order.
-  const Entry e = heap[static_cast<std::size_t>(slot)];
-  while (slot > 0) {
-    const std::int32_t up = (slot - 1) / 2;
-    const Entry above = heap[static_cast<std::size_t>(up)];
-    if (e.key >= above.key) break;
-    place(slot, above.cell, above.key);
-    slot = up;
-  }
-  place(slot, e.cell, e.key);
 }
 
 std::int32_t PathFinder::pop_min() {
@@ -79,13 +65,6 @@ std::int32_t PathFinder::pop_min() {
   return top;
 }
 
-void PathFinder::push(std::int32_t index) {
-  require(heap_len < static_cast<std::int32_t>(heap.size()), "a path heap past its capacity");
-  place(heap_len, index, f[static_cast<std::size_t>(index)]);
-  ++heap_len;
-  sift_up(heap_len - 1);
-}
-
 // The cell's slot is remembered rather than searched for: the same slot either way.
 void PathFinder::improve(std::int32_t index) {
   const std::int32_t slot = slot_of[static_cast<std::size_t>(index)];
@@ -100,8 +79,9 @@ void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   heap_len = 0;
   // g and f are read only for cells the search has reached, each written when reached; every
   // cell the last search reached is on the touched list, so the rest are NEW already.
-  for (const std::int32_t c : touched) state[static_cast<std::size_t>(c)] = NEW;
-  touched.clear();
+  for (std::int32_t k = 0; k < touched_len; ++k)
+    state[static_cast<std::size_t>(touched[static_cast<std::size_t>(k)])] = NEW;
+  touched_len = 0;
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
@@ -349,13 +329,12 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
       for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
         priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
   }
-  const std::int32_t w = terrain.width, h = terrain.height;
+  // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
+  const std::int32_t w = terrain.width;
+  require(finder.width == w && finder.height == terrain.height, "a path finder off its terrain");
   const std::int32_t* const table = priced.data();
   return finder.find_path(start_col, start_row, goal_col, goal_row,
-                          [w, h, table](std::int32_t c, std::int32_t r) {
-                            if (c < 0 || r < 0 || c >= w || r >= h) return NOT_ENTERABLE;
-                            return table[r * w + c];
-                          });
+                          [w, table](std::int32_t c, std::int32_t r) { return table[r * w + c]; });
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {
