@@ -164,7 +164,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
                 std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
   };
   const auto category_of = [&](std::size_t i) {
-    if (water_demoted && terrain.water.at(i)) return 1;
+    if (water_demoted && terrain.water[i]) return 1;
     if (avoid_buildings && occlusion[i] >= building_price) return 1;
     return 2;
   };
@@ -196,6 +196,11 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         floor_div(std::int64_t{mover.y} - CELL / 2, CELL), std::int64_t{r0} - 1, std::int64_t{r1}));
     std::int32_t up = down + 1;
+    // With no full cell anywhere every row is scanned whole, and the answer is the demoted cell
+    // nearest the mover: each row's first cell taken (the outward order breaks ties as the scan
+    // below would), and between rows the nearer, then the lower.
+    std::optional<std::pair<std::int32_t, std::int32_t>> demoted;
+    std::int32_t demoted_d2 = 0;
     while (down >= r0 || up <= r1) {
       const bool take_down = up > r1 || (down >= r0 && row_dy(down) <= row_dy(up));
       const std::int32_t row = take_down ? down : up;
@@ -220,6 +225,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
       if (nearest >= hi) right = hi + 1;
       const std::int32_t cy = row * CELL + CELL / 2;
+      bool first = true;
       while (left >= lo || right <= hi) {
         bool take_left;
         if (left < lo) {
@@ -232,6 +238,15 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
           take_left = dl < dr || (dl == dr && left_half);
         }
         const std::int32_t col = take_left ? left-- : right++;
+        if (first && !best) {
+          const std::int32_t d2 =
+              move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
+          if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
+            demoted = std::pair{col, row};
+            demoted_d2 = d2;
+          }
+        }
+        first = false;
         if (category_of(at(terrain.width, col, row)) != 2) continue;
         const std::int32_t d2 =
             move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
@@ -242,7 +257,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         break;
       }
     }
-    if (best) return best;
+    return best ? best : demoted;
   }
   for (std::int32_t row = r0; row <= r1; ++row) {
     const auto [lo, hi] = run_of(row);
