@@ -32,6 +32,7 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.width = width;
   p.height = height;
   p.weight = weight;
+  p.short_sides = width <= (1 << 20) && height <= (1 << 20);
   p.state.assign(n, NEW);
   p.parent.assign(n, 0);
   p.g.assign(n, 0);

@@ -63,6 +63,9 @@ struct PathFinder {
   std::vector<std::int32_t> path;  // the last route, goal first, without the start
   std::int32_t path_len = 0;
   std::pair<std::int32_t, std::int32_t> goal{-1, -1};
+  // Sides short enough that the heuristic between two cells of the grid cannot overflow, so a
+  // search skips its checks (a search's goal is always on the grid).
+  bool short_sides = false;
 
   static PathFinder create(std::int32_t width, std::int32_t height, std::int32_t weight);
 
@@ -206,8 +209,14 @@ void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col,
   const std::int32_t price = rule(col, row);
   if (price == NOT_ENTERABLE) return;
   const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
-  const std::int32_t f_new =
-      fixed::add(g_new, fixed::mul(heuristic(goal.first, goal.second, col, row), weight));
+  std::int32_t h;
+  if (short_sides) {
+    const std::int32_t dc = std::abs(goal.first - col), dr = std::abs(goal.second - row);
+    h = STRAIGHT * (dc + dr) - 6 * std::min(dc, dr);
+  } else {
+    h = heuristic(goal.first, goal.second, col, row);
+  }
+  const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, weight));
   if (state[i] == NEW) {
     state[i] = OPEN;
     touched[static_cast<std::size_t>(touched_len++)] = index;
