@@ -226,7 +226,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
       if (nearest >= hi) right = hi + 1;
       const std::int32_t cy = row * CELL + CELL / 2;
-      bool first = true;
+      std::int32_t first = -1;  // the row's first cell taken, its nearest to the mover
       while (left >= lo || right <= hi) {
         bool take_left;
         if (left < lo) {
@@ -239,15 +239,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
           take_left = dl < dr || (dl == dr && left_half);
         }
         const std::int32_t col = take_left ? left-- : right++;
-        if (first && !best) {
-          const std::int32_t d2 =
-              move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
-          if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
-            demoted = std::pair{col, row};
-            demoted_d2 = d2;
-          }
-        }
-        first = false;
+        if (first < 0) first = col;
         if (category_of(at(terrain.width, col, row)) != 2) continue;
         const std::int32_t d2 =
             move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
@@ -256,6 +248,14 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
           best_d2 = d2;
         }
         break;
+      }
+      if (!best && first >= 0) {
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{first * CELL + CELL / 2, cy}.sub(mover));
+        if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
+          demoted = std::pair{first, row};
+          demoted_d2 = d2;
+        }
       }
     }
     return best ? best : demoted;
