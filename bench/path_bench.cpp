@@ -33,6 +33,23 @@ void BM_Finder16402(benchmark::State& state) {
 }
 BENCHMARK(BM_Finder16402)->ArgName("lane_to_lane")->Arg(0)->Arg(1);
 
+// The goal cell of a mover coming at a building: within a short reach every cell lies in the
+// building's box (all demoted), within a long one most do not.
+void BM_GoalCell16402(benchmark::State& state) {
+  path16402::Grid16402 grid = shipped_grid();
+  grid.refresh({{9000, 8000, 1500}}, {1, 1});
+  const std::int32_t reach = state.range(0) != 0 ? 4000 : 1000;
+  const Vec2 target{9000, 8000};
+  Vec2 mover{4000, 20000};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(path16402::choose_goal_cell(
+        grid.terrain, grid.occlusion, mover, target, reach, true, grid.costs.building, true));
+    mover.x = mover.x == 14000 ? 4000 : mover.x + 125;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GoalCell16402)->ArgName("long_reach")->Arg(0)->Arg(1);
+
 // The grid A* model from corner to corner and from lane to lane across the river, with the
 // six crown towers standing.
 void BM_GridAStar(benchmark::State& state) {

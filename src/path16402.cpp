@@ -32,84 +32,57 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.width = width;
   p.height = height;
   p.weight = weight;
+  p.short_sides = width <= (1 << 20) && height <= (1 << 20);
   p.state.assign(n, NEW);
   p.parent.assign(n, 0);
   p.g.assign(n, 0);
   p.f.assign(n, 0);
-  p.heap.assign(n, 0);
-  p.heap_key.assign(n, 0);
+  p.heap.assign(n, Entry{});
   p.slot_of.assign(n, 0);
   p.path.assign(n, 0);
+  p.touched.assign(n, 0);
   return p;
-}
-
-void PathFinder::place(std::int32_t slot, std::int32_t cell, std::int32_t k) {
-  heap[static_cast<std::size_t>(slot)] = cell;
-  heap_key[static_cast<std::size_t>(slot)] = k;
-  slot_of[static_cast<std::size_t>(cell)] = slot;
-}
-
-std::int32_t PathFinder::key(std::int32_t slot) const {
-  return heap_key[static_cast<std::size_t>(slot)];
-}
-
-void PathFinder::sift_up(std::int32_t slot) {
-  require(slot >= 0 && slot < heap_len, "a path heap slot out of range");
-  // An entry passes only a strictly larger key, so equal keys keep their order.
-  const std::int32_t cell = heap[static_cast<std::size_t>(slot)];
-  const std::int32_t k = key(slot);
-  while (slot > 0) {
-    const std::int32_t up = (slot - 1) / 2;
-    if (k >= key(up)) break;
-    place(slot, heap[static_cast<std::size_t>(up)], key(up));
-    slot = up;
-  }
-  place(slot, cell, k);
 }
 
 std::int32_t PathFinder::pop_min() {
   require(heap_len > 0, "pop from an empty path heap");
-  const std::int32_t top = heap[0];
+  const std::int32_t top = heap[0].cell;
   --heap_len;
-  const std::int32_t cell = heap[static_cast<std::size_t>(heap_len)];
-  const std::int32_t k = key(heap_len);
+  const Entry last = heap[static_cast<std::size_t>(heap_len)];
   // Between equal children the right one moves up; the entry stops above equal keys.
   std::int32_t i = 0;
   for (;;) {
     std::int32_t best = i;
-    std::int32_t best_key = k;
+    std::int32_t best_key = last.key;
     const std::int32_t left = 2 * i + 1, right = 2 * i + 2;
     if (right < heap_len && key(right) < best_key) best = right, best_key = key(right);
     if (left < heap_len && key(left) < best_key) best = left;
     if (best == i) break;
-    place(i, heap[static_cast<std::size_t>(best)], key(best));
+    const Entry moved = heap[static_cast<std::size_t>(best)];
+    place(i, moved.cell, moved.key);
     i = best;
   }
-  if (heap_len > 0) place(i, cell, k);
+  if (heap_len > 0) place(i, last.cell, last.key);
   return top;
-}
-
-void PathFinder::push(std::int32_t index) {
-  require(heap_len < static_cast<std::int32_t>(heap.size()), "a path heap past its capacity");
-  place(heap_len, index, f[static_cast<std::size_t>(index)]);
-  ++heap_len;
-  sift_up(heap_len - 1);
 }
 
 // The cell's slot is remembered rather than searched for: the same slot either way.
 void PathFinder::improve(std::int32_t index) {
   const std::int32_t slot = slot_of[static_cast<std::size_t>(index)];
-  require(slot >= 0 && slot < heap_len && heap[static_cast<std::size_t>(slot)] == index,
+  require(slot >= 0 && slot < heap_len && heap[static_cast<std::size_t>(slot)].cell == index,
           "an open cell missing from the path heap");
-  heap_key[static_cast<std::size_t>(slot)] = f[static_cast<std::size_t>(index)];
+  heap[static_cast<std::size_t>(slot)].key = f[static_cast<std::size_t>(index)];
   if (slot != 0) sift_up(slot);
 }
 
 void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   goal = {goal_col, goal_row};
   heap_len = 0;
-  // g and f are read only for cells the search has reached, each written when reached.
-  std::fill(state.begin(), state.end(), NEW);
+  // g and f are read only for cells the search has reached, each written when reached; every
+  // cell the last search reached is on the touched list, so the rest are NEW already.
+  for (std::int32_t k = 0; k < touched_len; ++k)
+    state[static_cast<std::size_t>(touched[static_cast<std::size_t>(k)])] = NEW;
+  touched_len = 0;
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
@@ -192,7 +165,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
                 std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
   };
   const auto category_of = [&](std::size_t i) {
-    if (water_demoted && terrain.water.at(i)) return 1;
+    if (water_demoted && terrain.water[i]) return 1;
     if (avoid_buildings && occlusion[i] >= building_price) return 1;
     return 2;
   };
@@ -224,6 +197,11 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         floor_div(std::int64_t{mover.y} - CELL / 2, CELL), std::int64_t{r0} - 1, std::int64_t{r1}));
     std::int32_t up = down + 1;
+    // With no full cell anywhere every row is scanned whole, and the answer is the demoted cell
+    // nearest the mover: each row's first cell taken (the outward order breaks ties as the scan
+    // below would), and between rows the nearer, then the lower.
+    std::optional<std::pair<std::int32_t, std::int32_t>> demoted;
+    std::int32_t demoted_d2 = 0;
     while (down >= r0 || up <= r1) {
       const bool take_down = up > r1 || (down >= r0 && row_dy(down) <= row_dy(up));
       const std::int32_t row = take_down ? down : up;
@@ -248,6 +226,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
       if (nearest >= hi) right = hi + 1;
       const std::int32_t cy = row * CELL + CELL / 2;
+      std::int32_t first = -1;  // the row's first cell taken, its nearest to the mover
       while (left >= lo || right <= hi) {
         bool take_left;
         if (left < lo) {
@@ -260,6 +239,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
           take_left = dl < dr || (dl == dr && left_half);
         }
         const std::int32_t col = take_left ? left-- : right++;
+        if (first < 0) first = col;
         if (category_of(at(terrain.width, col, row)) != 2) continue;
         const std::int32_t d2 =
             move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
@@ -269,8 +249,16 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         }
         break;
       }
+      if (!best && first >= 0) {
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{first * CELL + CELL / 2, cy}.sub(mover));
+        if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
+          demoted = std::pair{first, row};
+          demoted_d2 = d2;
+        }
+      }
     }
-    if (best) return best;
+    return best ? best : demoted;
   }
   for (std::int32_t row = r0; row <= r1; ++row) {
     const auto [lo, hi] = run_of(row);
@@ -341,6 +329,7 @@ void Grid16402::refresh(std::vector<Occluder> occluders,
   prev_occlusion = std::move(occlusion);
   prev = std::move(cur);
   occlusion = path16402::occlusion(terrain.width, terrain.height, occluders, costs.building);
+  for (std::vector<std::int32_t>& p : prices) p.clear();
   cur = std::move(occluders);
   epochs = fingerprints;
 }
@@ -349,20 +338,19 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
                                                    std::int32_t goal_col, std::int32_t goal_row,
                                                    bool hover) {
   // Priced once for each occlusion and hover: the search asks for most cells several times.
-  if (prices.size() != occlusion.size() || priced_hover != hover || priced_occlusion != occlusion) {
-    prices.resize(occlusion.size());
+  std::vector<std::int32_t>& priced = prices[hover ? 1 : 0];
+  if (priced.size() != occlusion.size()) {
+    priced.resize(occlusion.size());
     for (std::int32_t r = 0, i = 0; r < terrain.height; ++r)
       for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
-        prices[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
-    priced_occlusion = occlusion;
-    priced_hover = hover;
+        priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
   }
-  const std::int32_t w = terrain.width, h = terrain.height;
+  // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
+  const std::int32_t w = terrain.width;
+  require(finder.width == w && finder.height == terrain.height, "a path finder off its terrain");
+  const std::int32_t* const table = priced.data();
   return finder.find_path(start_col, start_row, goal_col, goal_row,
-                          [&](std::int32_t c, std::int32_t r) {
-                            if (c < 0 || r < 0 || c >= w || r >= h) return NOT_ENTERABLE;
-                            return prices[static_cast<std::size_t>(r * w + c)];
-                          });
+                          [w, table](std::int32_t c, std::int32_t r) { return table[r * w + c]; });
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {

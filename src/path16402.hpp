@@ -48,13 +48,24 @@ struct PathFinder {
   std::vector<std::int32_t> parent;
   std::vector<std::int32_t> g;
   std::vector<std::int32_t> f;
-  std::vector<std::int32_t> heap;
+  // Each slot's cell and its f side by side: a sift reads and moves both.
+  struct Entry {
+    std::int32_t cell = 0;
+    std::int32_t key = 0;
+  };
+  std::vector<Entry> heap;
   std::int32_t heap_len = 0;
-  std::vector<std::int32_t> heap_key;  // f of the cell in each slot
-  std::vector<std::int32_t> slot_of;   // each open cell's heap slot
-  std::vector<std::int32_t> path;      // the last route, goal first, without the start
+  std::vector<std::int32_t> slot_of;  // each open cell's heap slot
+  // The cells the last search left other than NEW (the first `touched_len`; a search touches a
+  // cell at most once): the next one resets only these.
+  std::vector<std::int32_t> touched;
+  std::int32_t touched_len = 0;
+  std::vector<std::int32_t> path;  // the last route, goal first, without the start
   std::int32_t path_len = 0;
   std::pair<std::int32_t, std::int32_t> goal{-1, -1};
+  // Sides short enough that the heuristic between two cells of the grid cannot overflow, so a
+  // search skips its checks (a search's goal is always on the grid).
+  bool short_sides = false;
 
   static PathFinder create(std::int32_t width, std::int32_t height, std::int32_t weight);
 
@@ -65,13 +76,26 @@ struct PathFinder {
     const std::int32_t dr = std::abs(fixed::sub(goal_row, row));
     return fixed::sub(fixed::mul(STRAIGHT, fixed::add(dc, dr)), fixed::mul(6, std::min(dc, dr)));
   }
-  void sift_up(std::int32_t slot);
+  void sift_up(std::int32_t slot) {
+    require(slot >= 0 && slot < heap_len, "a path heap slot out of range");
+    // An entry passes only a strictly larger key, so equal keys keep their order.
+    const Entry e = heap[static_cast<std::size_t>(slot)];
+    while (slot > 0) {
+      const std::int32_t up = (slot - 1) / 2;
+      const Entry above = heap[static_cast<std::size_t>(up)];
+      if (e.key >= above.key) break;
+      place(slot, above.cell, above.key);
+      slot = up;
+    }
+    place(slot, e.cell, e.key);
+  }
   std::int32_t pop_min();
 
-  // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it.
+  // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it. It is
+  // asked only about cells on the grid: one off it is refused without asking.
   template <class Rule>
-  void relax(std::int32_t from, std::int32_t col, std::int32_t row, std::int32_t index,
-             std::int32_t step, Rule& rule);
+  void relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
+             std::int32_t index, std::int32_t step, Rule& rule);
   template <class Rule>
   void expand(std::int32_t index, Rule& rule);
   // One whole search; the route is a view of `path`, valid until the next search.
@@ -81,9 +105,17 @@ struct PathFinder {
                                           Rule&& rule);
 
  private:
-  void place(std::int32_t slot, std::int32_t cell, std::int32_t k);
-  std::int32_t key(std::int32_t slot) const;
-  void push(std::int32_t index);
+  void place(std::int32_t slot, std::int32_t cell, std::int32_t k) {
+    heap[static_cast<std::size_t>(slot)] = {cell, k};
+    slot_of[static_cast<std::size_t>(cell)] = slot;
+  }
+  std::int32_t key(std::int32_t slot) const { return heap[static_cast<std::size_t>(slot)].key; }
+  void push(std::int32_t index) {
+    require(heap_len < static_cast<std::int32_t>(heap.size()), "a path heap past its capacity");
+    place(heap_len, index, f[static_cast<std::size_t>(index)]);
+    ++heap_len;
+    sift_up(heap_len - 1);
+  }
   void improve(std::int32_t index);
   // The nearest enterable cell within the start's distance of an off-grid goal.
   template <class Rule>
@@ -140,11 +172,9 @@ struct Grid16402 {
   std::optional<std::vector<Occluder>> prev;
   PathCosts costs;
   std::array<std::uint32_t, 2> epochs{NEVER, NEVER};
-  // Cell prices of the last search and the occlusion and hover they were made for: most
-  // searches between two occlusion changes ask for the same prices.
-  std::vector<std::int32_t> prices;
-  std::vector<std::int32_t> priced_occlusion;
-  bool priced_hover = false;
+  // Cell prices under the current occlusion, walking and hovering, each made at its first
+  // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
+  std::array<std::vector<std::int32_t>, 2> prices;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);
@@ -170,19 +200,26 @@ struct TunnelGrid {
 // ---- the search -----------------------------------------------------------------------------
 
 template <class Rule>
-void PathFinder::relax(std::int32_t from, std::int32_t col, std::int32_t row, std::int32_t index,
-                       std::int32_t step, Rule& rule) {
+void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
+                       std::int32_t index, std::int32_t step, Rule& rule) {
   if (!on_grid(col, row)) return;  // so a west step from column 0 never wraps a row
   const auto i = static_cast<std::size_t>(index);
   // A closed cell is passed over whatever its price, so the cheaper test goes first.
   if (state[i] == CLOSED) return;
   const std::int32_t price = rule(col, row);
   if (price == NOT_ENTERABLE) return;
-  const std::int32_t g_new = fixed::add(g[static_cast<std::size_t>(from)], fixed::mul(step, price));
-  const std::int32_t f_new =
-      fixed::add(g_new, fixed::mul(heuristic(goal.first, goal.second, col, row), weight));
+  const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
+  std::int32_t h;
+  if (short_sides) {
+    const std::int32_t dc = std::abs(goal.first - col), dr = std::abs(goal.second - row);
+    h = STRAIGHT * (dc + dr) - 6 * std::min(dc, dr);
+  } else {
+    h = heuristic(goal.first, goal.second, col, row);
+  }
+  const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, weight));
   if (state[i] == NEW) {
     state[i] = OPEN;
+    touched[static_cast<std::size_t>(touched_len++)] = index;
     parent[i] = from;
     g[i] = g_new;
     f[i] = f_new;
@@ -206,8 +243,10 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
                                     {1, 0, STRAIGHT},  {-1, -1, DIAGONAL}, {-1, 1, DIAGONAL},
                                     {1, 1, DIAGONAL},  {1, -1, DIAGONAL}};
   const std::int32_t row = index / width, col = index - row * width;
+  // The expanded cell is closed (or the start, which no step reaches), so its g holds.
+  const std::int32_t g_from = g[static_cast<std::size_t>(index)];
   for (const Step& st : STEPS)
-    relax(index, col + st.dc, row + st.dr, index + st.dr * width + st.dc, st.price, rule);
+    relax(index, g_from, col + st.dc, row + st.dr, index + st.dr * width + st.dc, st.price, rule);
 }
 
 template <class Rule>
@@ -242,7 +281,7 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
                                                     Rule&& rule) {
   path_len = 0;
   if (!on_grid(start_col, start_row)) return {};
-  if (rule(goal_col, goal_row) == NOT_ENTERABLE) {
+  if (!on_grid(goal_col, goal_row) || rule(goal_col, goal_row) == NOT_ENTERABLE) {
     const auto near = nearest_enterable(start_col, start_row, goal_col, goal_row, rule);
     if (!near) return {};
     goal_col = near->first;
@@ -256,6 +295,7 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
   g[static_cast<std::size_t>(start)] = 0;
   expand(start, rule);
   state[static_cast<std::size_t>(start)] = CLOSED;
+  touched[static_cast<std::size_t>(touched_len++)] = start;
   while (heap_len > 0 && state[static_cast<std::size_t>(target)] != CLOSED) {
     const std::int32_t cell = pop_min();
     state[static_cast<std::size_t>(cell)] = CLOSED;

@@ -266,9 +266,15 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   // buildings alone) it is not filed.
   const bool queried = !p.order.empty();
   if (queried) p.index.file(p.board);
-  std::stable_sort(p.order.begin(), p.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return ents.creation_seq[a] < ents.creation_seq[b];
-  });
+  // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
+  // library stable sort takes on every call, over a list that is short and mostly in order.
+  for (std::size_t k = 1; k < p.order.size(); ++k) {
+    const std::uint32_t v = p.order[k];
+    const std::uint32_t seq = ents.creation_seq[v];
+    std::size_t j = k;
+    for (; j > 0 && seq < ents.creation_seq[p.order[j - 1]]; --j) p.order[j] = p.order[j - 1];
+    p.order[j] = v;
+  }
   p.strike_order = calib().struck_contact_order != StruckContactOrder::WholePass &&
                    calib().tick_order == TickOrder::ClientSequentialStrike;
   p.strikes.clear();

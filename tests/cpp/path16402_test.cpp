@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -295,6 +296,45 @@ TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
     ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, demote),
               whole_square(mover, target, reach, avoid, demote))
         << "on the lines " << q;
+  }
+  // Every cell demoted (an avoided building's own box): the nearest demoted cell wins, its ties
+  // broken as in the scan, movers on cell lines too.
+  std::fill(occ.begin(), occ.end(), 50);
+  for (int q = 0; q < 2000; ++q) {
+    const Vec2 mover = q % 2 == 0 ? Vec2{below(37) * 500, below(65) * 500}
+                                  : Vec2{below(19000) - 500, below(33000) - 500};
+    const Vec2 target{below(18000), below(32000)};
+    const std::int32_t reach = below(4000);
+    const bool demote = below(2) == 0;
+    ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, true, 50, demote),
+              whole_square(mover, target, reach, true, demote))
+        << "all demoted " << q;
+  }
+}
+
+// One finder searching again and again answers as a fresh finder would each time: nothing of
+// a search leaks into the next.
+TEST(Path16402, ReusedFinderAnswersAsAFreshOne) {
+  constexpr std::int32_t W = 23, H = 17;
+  std::uint64_t seed = 7;
+  const auto below = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  PathFinder reused = PathFinder::create(W, H, 2);
+  for (int q = 0; q < 300; ++q) {
+    std::vector<std::int32_t> price(W * H);
+    for (std::int32_t& p : price) p = below(5) == 0 ? NOT_ENTERABLE : 1 + below(40);
+    const auto rule = [&](std::int32_t c, std::int32_t r) {
+      if (c < 0 || r < 0 || c >= W || r >= H) return NOT_ENTERABLE;
+      return price[static_cast<std::size_t>(r * W + c)];
+    };
+    const std::int32_t sc = below(W), sr = below(H), gc = below(W + 4) - 2, gr = below(H + 4) - 2;
+    const auto a = reused.find_path(sc, sr, gc, gr, rule);
+    const std::vector<std::int32_t> got(a.begin(), a.end());
+    PathFinder fresh = PathFinder::create(W, H, 2);
+    const auto b = fresh.find_path(sc, sr, gc, gr, rule);
+    ASSERT_EQ(got, std::vector<std::int32_t>(b.begin(), b.end())) << q;
   }
 }
 
