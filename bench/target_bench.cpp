@@ -9,7 +9,7 @@
 #include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "state/engine.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace target_bench {
 

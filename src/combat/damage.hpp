@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "lib.hpp"
-#include "state/ledger/laws.hpp"
+#include "core/entity.hpp"
+#include "core/lib.hpp"
+#include "ledger/laws.hpp"
 #include "state/projectile.hpp"
 
 namespace skirmosim::combat {

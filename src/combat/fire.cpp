@@ -6,9 +6,9 @@
 #include "combat/damage.hpp"
 #include "combat/spell_hit.hpp"
 #include "combat/volley.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::combat {
 

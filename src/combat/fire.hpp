@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "lib.hpp"
+#include "core/entity.hpp"
+#include "core/lib.hpp"
+#include "ledger/calib.hpp"
 #include "state/effect_buffer.hpp"
-#include "state/ledger/calib.hpp"
 #include "state/projectile.hpp"
 
 namespace skirmosim::state {

@@ -7,7 +7,7 @@
 #include "combat/hops.hpp"
 #include "combat/straight.hpp"
 #include "combat/struck.hpp"
-#include "path.hpp"
+#include "movement/path.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::combat {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "state/projectile.hpp"
 
 namespace skirmosim::state {

@@ -5,7 +5,7 @@
 
 #include "combat/struck.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::combat {
 

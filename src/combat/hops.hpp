@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "state/ledger/laws.hpp"
+#include "core/entity.hpp"
+#include "ledger/laws.hpp"
 #include "state/projectile.hpp"
 
 namespace skirmosim::state {

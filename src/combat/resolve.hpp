@@ -7,7 +7,7 @@
 
 #include "card/card_db.hpp"
 #include "combat/damage.hpp"
-#include "entity.hpp"
+#include "core/entity.hpp"
 #include "state/projectile.hpp"
 
 namespace skirmosim::combat {

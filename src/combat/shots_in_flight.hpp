@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "state/ledger/calib.hpp"
+#include "core/entity.hpp"
+#include "ledger/calib.hpp"
 #include "state/projectile.hpp"
 
 namespace skirmosim::combat {

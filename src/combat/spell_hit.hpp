@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
-#include "entity.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "ledger/calib.hpp"
 #include "state/effect_buffer.hpp"
-#include "state/ledger/calib.hpp"
 #include "state/projectile.hpp"
 
 namespace skirmosim::spell {

@@ -4,7 +4,7 @@
 
 #include "combat/fire.hpp"
 #include "combat/straight.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::combat {

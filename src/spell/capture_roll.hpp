@@ -8,8 +8,8 @@
 
 #include "card/spell_def.hpp"
 #include "combat/spell_hit.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "state/effect_buffer.hpp"
 #include "state/projectile.hpp"
 #include "state/spell.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "card/spell_def.hpp"
-#include "lib.hpp"
+#include "core/lib.hpp"
 #include "spell/strike_context.hpp"
 #include "state/effect_buffer.hpp"
 

@@ -10,8 +10,8 @@
 
 #include "card/spawn_offset.hpp"
 #include "combat/flight.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "state/projectile.hpp"
 #include "state/spell.hpp"
 

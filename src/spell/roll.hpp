@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "combat/spell_hit.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "state/effect_buffer.hpp"
 #include "state/projectile.hpp"
 

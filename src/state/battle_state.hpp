@@ -14,22 +14,22 @@
 #include <utility>
 #include <vector>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
 #include "combat/damage.hpp"
 #include "combat/flight.hpp"
-#include "entity.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "move16402.hpp"
-#include "path.hpp"
-#include "path16402.hpp"
-#include "result.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "core/result.hpp"
+#include "ledger/calib.hpp"
+#include "ledger/card_values.hpp"
+#include "movement/move16402.hpp"
+#include "movement/path.hpp"
+#include "movement/path16402.hpp"
 #include "spell/outputs.hpp"
 #include "state/boards.hpp"
 #include "state/effect_buffer.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/ledger/card_values.hpp"
 #include "state/mechanics/ability_buttons.hpp"
 #include "state/mechanics/emission.hpp"
 #include "state/path16402_pass.hpp"
@@ -41,7 +41,7 @@
 #include "state/projectile.hpp"
 #include "state/records.hpp"
 #include "state/spell.hpp"
-#include "target_decision.hpp"
+#include "target/target_decision.hpp"
 
 namespace skirmosim::state {
 

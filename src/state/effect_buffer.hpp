@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "core/status.hpp"
 #include "state/projectile.hpp"
-#include "status.hpp"
 
 namespace skirmosim::state {
 

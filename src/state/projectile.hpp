@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "status.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::state {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "card/card_db.hpp"
-#include "lib.hpp"
+#include "core/lib.hpp"
 
 namespace skirmosim::state {
 

@@ -7,7 +7,7 @@
 
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "lib.hpp"
+#include "core/lib.hpp"
 #include "state/records.hpp"
 
 namespace skirmosim::state {

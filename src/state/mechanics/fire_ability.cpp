@@ -7,7 +7,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/ability_buttons.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -1,9 +1,9 @@
 // Hiding buildings: under ground while no enemy is near, up while one is, and down again once the
 // hide delay has run out.
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

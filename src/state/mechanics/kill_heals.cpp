@@ -3,7 +3,7 @@
 // so a boosted or damaged victim weighs the same as any other of its card.
 
 #include "combat/fire.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

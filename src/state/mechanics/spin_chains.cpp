@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "spell/cast.hpp"
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "state/mechanics/runs.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -4,11 +4,11 @@
 
 #include "combat/fire.hpp"
 #include "combat/shots_in_flight.hpp"
-#include "fixed.hpp"
-#include "move16402.hpp"
+#include "core/fixed.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "move16402.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
 

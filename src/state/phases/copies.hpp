@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "card/spell_def.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 
 namespace skirmosim::state {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::state {
 

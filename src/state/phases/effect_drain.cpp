@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "combat/spell_hit.hpp"
-#include "fixed.hpp"
-#include "move16402.hpp"
+#include "core/fixed.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

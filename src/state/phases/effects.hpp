@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "state/ledger/calib.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "ledger/calib.hpp"
 
 namespace skirmosim::state {
 

@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "state/effect_buffer.hpp"
 #include "state/records.hpp"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib.hpp"
+#include "core/lib.hpp"
 #include "state/boards.hpp"
 
 namespace skirmosim::state {

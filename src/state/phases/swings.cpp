@@ -5,9 +5,9 @@
 
 #include "combat/damage.hpp"
 #include "combat/fire.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "combat/shots_in_flight.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::state {
 

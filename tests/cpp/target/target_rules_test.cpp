@@ -3,7 +3,7 @@
 #include <functional>
 #include <limits>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "target_support.hpp"
 
 namespace target_rules_test {

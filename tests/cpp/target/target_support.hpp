@@ -11,7 +11,7 @@
 
 #include "../battle_support.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace target_test {
 
