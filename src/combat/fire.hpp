@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
 #include "core/entity.hpp"
 #include "core/lib.hpp"
 #include "ledger/calib.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/projectile.hpp"
 
 namespace skirmosim::state {
 struct BattleState;

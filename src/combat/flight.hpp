@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "combat/projectile.hpp"
 #include "core/fixed.hpp"
 #include "core/lib.hpp"
-#include "state/projectile.hpp"
 
 namespace skirmosim::state {
 struct BattleState;

@@ -7,8 +7,8 @@
 
 #include "card/card_db.hpp"
 #include "combat/damage.hpp"
+#include "combat/projectile.hpp"
 #include "core/entity.hpp"
-#include "state/projectile.hpp"
 
 namespace skirmosim::combat {
 

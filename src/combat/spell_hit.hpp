@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
 #include "core/arena.hpp"
 #include "core/entity.hpp"
 #include "ledger/calib.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/projectile.hpp"
 
 namespace skirmosim::spell {
 

@@ -12,7 +12,7 @@
 #include "core/lib.hpp"
 #include "core/result.hpp"
 #include "ledger/calib.hpp"
-#include "state/spell.hpp"
+#include "spell/spell.hpp"
 
 namespace skirmosim::spell {
 

@@ -14,8 +14,11 @@
 #include "core/entity.hpp"
 #include "core/lib.hpp"
 #include "ledger/calib.hpp"
-#include "state/battle_state.hpp"
 #include "target/target_decision.hpp"
+
+namespace skirmosim::state {
+enum class TowerSightReading : std::uint8_t;
+}  // namespace skirmosim::state
 
 namespace skirmosim::target {
 
@@ -49,9 +52,6 @@ struct TargetCtx {
   std::array<bool, 2> king_active{};
   state::TowerSightReading tower_sight_reading{};
 };
-
-// The context of a battle as it stands, with no flag lists.
-TargetCtx context_of(const state::BattleState& s);
 
 // Ranks lexicographically, smaller first: distance, own-frame x, own-frame y, sequence.
 using RankKey = std::tuple<std::int64_t, std::int32_t, std::int32_t, std::uint32_t>;

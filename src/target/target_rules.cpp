@@ -48,22 +48,6 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
 
 }  // namespace
 
-TargetCtx context_of(const state::BattleState& s) {
-  return TargetCtx{{},
-                   {},
-                   {},
-                   {},
-                   s.ents,
-                   s.spatial,
-                   s.cards(),
-                   s.arena(),
-                   s.calib(),
-                   s.towers,
-                   s.tick,
-                   s.king_active,
-                   s.config.tower_sight_reading};
-}
-
 bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                 bool fired_keeps) {
   const Entities& e = ctx.ents;

@@ -1,7 +1,6 @@
 // The walk target of a unit that has no target: a lane rule over the enemy crown towers.
 
 #include "core/arena.hpp"
-#include "state/battle_state.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::target {

@@ -7,6 +7,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/ability_buttons.hpp"
+#include "state/phases/effects.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {

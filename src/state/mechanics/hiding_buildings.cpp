@@ -3,6 +3,7 @@
 
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/target_context.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {

@@ -8,6 +8,8 @@
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
+#include "state/phases/effects.hpp"
+#include "state/target_context.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {

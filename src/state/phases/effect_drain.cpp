@@ -7,6 +7,7 @@
 #include "core/fixed.hpp"
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

@@ -6,6 +6,7 @@
 #include "combat/fire.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

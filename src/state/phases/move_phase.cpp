@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "combat/spell_hit.hpp"
-#include "movement/collide.hpp"
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/collide.hpp"
 
 namespace skirmosim::state {
 

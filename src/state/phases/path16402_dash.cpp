@@ -8,6 +8,7 @@
 #include "combat/spell_hit.hpp"
 #include "movement/jump16402.hpp"
 #include "movement/move16402_tick.hpp"
+#include "state/phases/effects.hpp"
 #include "state/phases/path16402_steps.hpp"
 #include "target/target.hpp"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "state/phases/path16402_steps.hpp"
+#include "state/target_context.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state::p16402 {

@@ -7,6 +7,7 @@
 #include "movement/motion.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
+#include "state/target_context.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {

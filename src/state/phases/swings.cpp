@@ -7,6 +7,7 @@
 #include "combat/fire.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {

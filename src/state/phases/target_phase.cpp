@@ -7,6 +7,7 @@
 
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
+#include "state/target_context.hpp"
 
 namespace skirmosim::state {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/projectile.hpp"
 #include "core/status.hpp"
 #include "json/codec.hpp"
-#include "state/projectile.hpp"
 #include "state/snapshot/codec_ids.hpp"
 
 namespace skirmosim::json {

@@ -11,6 +11,7 @@
 
 #include "../battle_support.hpp"
 #include "state/battle_state.hpp"
+#include "state/target_context.hpp"
 #include "target/target.hpp"
 
 namespace target_test {

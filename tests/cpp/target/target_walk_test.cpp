@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../battle_support.hpp"
+#include "state/target_context.hpp"
 #include "target/target.hpp"
 
 namespace target_walk_test {

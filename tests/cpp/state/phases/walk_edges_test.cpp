@@ -3,7 +3,7 @@
 // identical rerun.
 #include <gtest/gtest.h>
 
-#include "movement/collide.hpp"
+#include "state/phases/collide.hpp"
 #include "walk_support.hpp"
 
 namespace walk_edges_test {

@@ -5,9 +5,9 @@
 #include <tuple>
 #include <vector>
 
+#include "combat/effect_buffer.hpp"
 #include "core/fixed.hpp"
 #include "core/lib.hpp"
-#include "state/effect_buffer.hpp"
 #include "state/records.hpp"
 
 namespace skirmosim::state {

@@ -1,10 +1,10 @@
 // The contacts of the frame-planned arms: the water rule, separation by the push models, and the
 // push out of building footprints.
-#include "movement/collide.hpp"
+#include "state/phases/collide.hpp"
 
 #include <gtest/gtest.h>
 
-#include "../battle_support.hpp"
+#include "../../battle_support.hpp"
 
 namespace collide_test {
 

@@ -1,4 +1,4 @@
-#include "movement/collide.hpp"
+#include "state/phases/collide.hpp"
 
 #include <algorithm>
 #include <string>

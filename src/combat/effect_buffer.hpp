@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "combat/projectile.hpp"
 #include "core/fixed.hpp"
 #include "core/lib.hpp"
 #include "core/status.hpp"
-#include "state/projectile.hpp"
 
 namespace skirmosim::state {
 
