@@ -42,6 +42,7 @@
 #include "state/records.hpp"
 #include "state/scheduled_scratch.hpp"
 #include "target/target_decision.hpp"
+#include "target/tower_sight.hpp"
 
 namespace skirmosim::state {
 
@@ -54,12 +55,6 @@ inline constexpr std::int32_t SNAPSHOT_FORMAT = 20;
 inline constexpr std::int64_t TIEBREAK_CLEAR_MS = 100;
 inline constexpr std::int64_t TIEBREAK_DRAIN_START_MS = 3350;
 inline constexpr std::int64_t TIEBREAK_EXACT_DRAW_AFTER_MS = 7350;
-
-// Which side's extra sight the tower-sight rule reads.
-enum class TowerSightReading : std::uint8_t {
-  UnitsSeeTowersFarther = 0,
-  TowersSeeUnitsFarther = 1
-};
 
 // One evolution cycle counter of a side's deck card.
 struct EvoCounter {

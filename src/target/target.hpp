@@ -15,10 +15,7 @@
 #include "core/lib.hpp"
 #include "ledger/calib.hpp"
 #include "target/target_decision.hpp"
-
-namespace skirmosim::state {
-enum class TowerSightReading : std::uint8_t;
-}  // namespace skirmosim::state
+#include "target/tower_sight.hpp"
 
 namespace skirmosim::target {
 
