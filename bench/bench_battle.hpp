@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fault.hpp"
 #include "engine_support.hpp"
-#include "fault.hpp"
 #include "state/engine.hpp"
 
 namespace bench {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "card/card_db.hpp"
-#include "debug.hpp"
+#include "core/debug.hpp"
 
 namespace card_bench {
 

@@ -6,7 +6,7 @@
 
 #include "card/card_db.hpp"
 #include "card/table/read_card.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 
 namespace catalogue_bench {
 

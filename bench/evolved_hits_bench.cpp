@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench_battle.hpp"
+#include "core/fault.hpp"
 #include "engine_support.hpp"
-#include "fault.hpp"
 #include "state/engine.hpp"
 
 namespace evolved_hits_bench {

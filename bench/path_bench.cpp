@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "lib.hpp"
-#include "move16402.hpp"
-#include "move16402_tick.hpp"
-#include "path.hpp"
-#include "path16402.hpp"
-#include "state/ledger/calib.hpp"
+#include "core/lib.hpp"
+#include "ledger/calib.hpp"
+#include "movement/move16402.hpp"
+#include "movement/move16402_tick.hpp"
+#include "movement/path.hpp"
+#include "movement/path16402.hpp"
 
 namespace path_bench {
 

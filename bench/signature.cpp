@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fault.hpp"
 #include "engine_support.hpp"
-#include "fault.hpp"
 #include "state/engine.hpp"
 #include "state/snapshot/state_hash.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "entity.hpp"
-#include "lib.hpp"
+#include "core/entity.hpp"
+#include "core/lib.hpp"
 
 namespace spatial_bench {
 

@@ -9,7 +9,8 @@
 #include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "state/engine.hpp"
-#include "target.hpp"
+#include "state/target_context.hpp"
+#include "target/target.hpp"
 
 namespace target_bench {
 

@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """Checks that no two source folders include each other, directly or through others.
 
-Each folder under src/ is a node (the files directly in src/ are "base"); a quoted #include of a
-file in another folder is an edge. A cycle of folders is reported with the includes that close
-it, and the check fails. `--graph` prints every edge with its count of includes.
+Each top-level folder under src/ is a node, its sub-folders with it: a folder's sub-folders are
+its stages (the tick in state/ calls state/phases/, whose phases work on the battle in state/).
+The files directly in src/ would be "base". A quoted #include of a file in another node is an
+edge; a cycle of nodes is reported with the includes that close it, and the check fails. The
+binding layer (src/py/) sits above everything and is left out.
+
+A central header stays below its own folder's stages: it includes no header of its sub-folders,
+so that a change in one stage does not reach everything that reads the header.
+
+`--graph` prints every edge with its count of includes.
 """
 
 import argparse
@@ -15,9 +22,29 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
+# Central headers, which include no header of their own folder's sub-folders.
+CENTRAL = ("state/battle_state.hpp",)
+
+
 def folder_of(path: pathlib.Path, src: pathlib.Path) -> str:
-    rel = path.parent.relative_to(src).as_posix()
-    return "base" if rel == "." else rel
+    parts = path.parent.relative_to(src).parts
+    return parts[0] if parts else "base"
+
+
+def central_faults(src: pathlib.Path):
+    """Lines "header: included" where a central header includes one of its sub-folders."""
+    out = []
+    for name in CENTRAL:
+        path = src / name
+        if not path.exists():
+            out.append(f"{name}: missing")
+            continue
+        own = pathlib.PurePosixPath(name).parent
+        for inc in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            parent = pathlib.PurePosixPath(inc).parent
+            if parent != own and own in parent.parents:
+                out.append(f"{name}: {inc}")
+    return out
 
 
 def include_edges(src: pathlib.Path):
@@ -94,7 +121,10 @@ def main() -> int:
             if a in members and b in members:
                 print(f"  {a} -> {b}: {lines[0]}" + (f" (+{len(lines) - 1})" if len(lines) > 1 else ""),
                       file=sys.stderr)
-    return 1 if cycles else 0
+    central = central_faults(args.src)
+    for line in central:
+        print("central header includes its own stage: " + line, file=sys.stderr)
+    return 1 if cycles or central else 0
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/debug_printable.cpp, the table of code points outside ASCII that the debug text
+"""Writes src/core/debug_printable.cpp, the table of code points outside ASCII that the debug text
 prints as themselves; every other one it escapes as \\u{hex}.
 
 The table is derived from the Unicode character database as Python's unicodedata carries it,
@@ -18,7 +18,7 @@ import sys
 import unicodedata
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-OUT = ROOT / "src" / "debug_printable.cpp"
+OUT = ROOT / "src" / "core" / "debug_printable.cpp"
 
 UNICODE_VERSION = "14.0.0"
 
@@ -112,7 +112,7 @@ def render():
 // {UNICODE_VERSION} (Python's unicodedata). Do not edit: change the script and run it again.
 // {len(ranges)} ranges, {count} code points.
 
-#include "debug_printable.hpp"
+#include "core/debug_printable.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "card/ability_def.hpp"
 
-#include "debug.hpp"
+#include "core/debug.hpp"
 
 namespace skirmosim::card {
 

@@ -1,6 +1,6 @@
 #include "card/attached_area.hpp"
 
-#include "debug.hpp"
+#include "core/debug.hpp"
 
 namespace skirmosim::card {
 

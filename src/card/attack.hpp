@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "card/spell_def.hpp"
-#include "status.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::card {
 

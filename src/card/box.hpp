@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "debug.hpp"
-#include "fault.hpp"
+#include "core/debug.hpp"
+#include "core/fault.hpp"
 
 namespace skirmosim::card {
 

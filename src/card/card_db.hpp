@@ -16,8 +16,8 @@
 
 #include "card/card_def.hpp"
 #include "card/rarity.hpp"
-#include "result.hpp"
-#include "status.hpp"
+#include "core/result.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::card {
 

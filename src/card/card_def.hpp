@@ -13,12 +13,12 @@
 #include "card/attack.hpp"
 #include "card/card_kind.hpp"
 #include "card/evo_def.hpp"
-#include "card/movement.hpp"
+#include "card/movement_def.hpp"
 #include "card/spawning.hpp"
 #include "card/spell_def.hpp"
 #include "card/support.hpp"
-#include "fixed.hpp"
-#include "status.hpp"
+#include "core/fixed.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::card {
 

@@ -1,6 +1,6 @@
 #include "card/evo_def.hpp"
 
-#include "debug.hpp"
+#include "core/debug.hpp"
 
 namespace skirmosim::card {
 

@@ -9,7 +9,7 @@
 #include "card/attached_area.hpp"
 #include "card/attack.hpp"
 #include "card/spell_def.hpp"
-#include "status.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::card {
 

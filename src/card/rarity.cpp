@@ -1,7 +1,7 @@
 #include "card/rarity.hpp"
 
 #include "card/table/csv.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 
 namespace skirmosim::card {
 

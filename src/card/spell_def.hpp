@@ -10,7 +10,7 @@
 
 #include "card/box.hpp"
 #include "card/spawn_offset.hpp"
-#include "status.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::card {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::combat {
 

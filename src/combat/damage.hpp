@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "lib.hpp"
-#include "state/ledger/laws.hpp"
-#include "state/projectile.hpp"
+#include "combat/projectile.hpp"
+#include "core/entity.hpp"
+#include "core/lib.hpp"
+#include "ledger/laws.hpp"
 
 namespace skirmosim::combat {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "lib.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/projectile.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
+#include "core/entity.hpp"
+#include "core/lib.hpp"
+#include "ledger/calib.hpp"
 
 namespace skirmosim::state {
 struct BattleState;

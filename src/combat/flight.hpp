@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "state/projectile.hpp"
+#include "combat/projectile.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 
 namespace skirmosim::state {
 struct BattleState;

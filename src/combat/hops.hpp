@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "state/ledger/laws.hpp"
-#include "state/projectile.hpp"
+#include "combat/projectile.hpp"
+#include "core/entity.hpp"
+#include "ledger/laws.hpp"
 
 namespace skirmosim::state {
 struct BattleState;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::combat {
 

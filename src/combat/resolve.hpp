@@ -7,8 +7,8 @@
 
 #include "card/card_db.hpp"
 #include "combat/damage.hpp"
-#include "entity.hpp"
-#include "state/projectile.hpp"
+#include "combat/projectile.hpp"
+#include "core/entity.hpp"
 
 namespace skirmosim::combat {
 

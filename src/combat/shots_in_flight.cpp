@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "combat/damage.hpp"
-#include "fault.hpp"
-#include "fixed.hpp"
-#include "path.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
+#include "movement/path.hpp"
 
 namespace skirmosim::combat {
 

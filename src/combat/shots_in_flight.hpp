@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/projectile.hpp"
+#include "combat/projectile.hpp"
+#include "core/entity.hpp"
+#include "ledger/calib.hpp"
 
 namespace skirmosim::combat {
 

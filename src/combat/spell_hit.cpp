@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "combat/damage.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::spell {
 

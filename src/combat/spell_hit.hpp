@@ -8,12 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/projectile.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "ledger/calib.hpp"
 
 namespace skirmosim::spell {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "state/effect_buffer.hpp"
-#include "state/projectile.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
 
 namespace skirmosim::state {
 struct BattleState;

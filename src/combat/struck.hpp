@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "lib.hpp"
+#include "core/lib.hpp"
 
 namespace skirmosim::combat {
 

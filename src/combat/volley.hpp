@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "lib.hpp"
-#include "status.hpp"
+#include "core/lib.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::state {
 struct BattleState;

@@ -61,11 +61,11 @@
 #include <variant>
 #include <vector>
 
+#include "core/result.hpp"
 #include "json/reader.hpp"
 #include "json/texts.hpp"
 #include "json/value.hpp"
 #include "json/writer.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

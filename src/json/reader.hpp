@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 
 namespace skirmosim::json {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "arena.hpp"
-#include "debug.hpp"
-#include "lib.hpp"
+#include "core/arena.hpp"
+#include "core/debug.hpp"
+#include "core/lib.hpp"
 #include "py/host.hpp"
 #include "state/catalogue.hpp"
 #include "state/engine.hpp"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "embedded.hpp"
-#include "fixed.hpp"
+#include "core/embedded.hpp"
+#include "core/fixed.hpp"
 #include "py/battle.hpp"
-#include "py/movement.hpp"
+#include "py/movement16402.hpp"
 #include "py/py.hpp"
 #include "state/catalogue.hpp"
 #include "state/deploy_reason.hpp"

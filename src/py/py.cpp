@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <new>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 
 namespace skirmosim::py {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 
 namespace skirmosim::py {
 

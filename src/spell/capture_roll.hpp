@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "card/spell_def.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
 #include "combat/spell_hit.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/projectile.hpp"
-#include "state/spell.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "spell/spell.hpp"
 
 namespace skirmosim::spell {
 

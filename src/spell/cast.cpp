@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "combat/fire.hpp"
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "spell/definitions.hpp"
 
 namespace skirmosim::spell {

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "result.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/spell.hpp"
+#include "core/arena.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "core/result.hpp"
+#include "ledger/calib.hpp"
+#include "spell/spell.hpp"
 
 namespace skirmosim::spell {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "card/spell_def.hpp"
-#include "lib.hpp"
+#include "combat/effect_buffer.hpp"
+#include "core/lib.hpp"
 #include "spell/strike_context.hpp"
-#include "state/effect_buffer.hpp"
 
 namespace skirmosim::spell {
 

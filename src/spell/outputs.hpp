@@ -10,10 +10,10 @@
 
 #include "card/spawn_offset.hpp"
 #include "combat/flight.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "state/projectile.hpp"
-#include "state/spell.hpp"
+#include "combat/projectile.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "spell/spell.hpp"
 
 namespace skirmosim::spell {
 

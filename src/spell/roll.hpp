@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
 #include "combat/spell_hit.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/projectile.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 
 namespace skirmosim::spell {
 

@@ -6,10 +6,10 @@
 
 #include "card/card_db.hpp"
 #include "card/spell_def.hpp"
-#include "lib.hpp"
+#include "combat/effect_buffer.hpp"
+#include "core/lib.hpp"
+#include "ledger/calib.hpp"
 #include "spell/strike_context.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/ledger/calib.hpp"
 
 namespace skirmosim::spell {
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <variant>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "spell/cast.hpp"
 #include "spell/catch_units.hpp"
 #include "spell/definitions.hpp"
 #include "spell/laser.hpp"
-#include "spell/step.hpp"
 #include "spell/step_motions.hpp"
+#include "spell/step_spells.hpp"
 #include "spell/strike.hpp"
 
 namespace skirmosim::spell {

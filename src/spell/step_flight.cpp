@@ -3,13 +3,13 @@
 
 #include <variant>
 
-#include "fault.hpp"
-#include "path.hpp"
+#include "core/fault.hpp"
+#include "movement/path.hpp"
 #include "spell/capture_roll.hpp"
 #include "spell/definitions.hpp"
 #include "spell/roll.hpp"
-#include "spell/step.hpp"
 #include "spell/step_motions.hpp"
+#include "spell/step_spells.hpp"
 
 namespace skirmosim::spell {
 

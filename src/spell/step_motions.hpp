@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/projectile.hpp"
 #include "combat/spell_hit.hpp"
 #include "spell/outputs.hpp"
+#include "spell/spell.hpp"
 #include "spell/strike_context.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/projectile.hpp"
-#include "state/spell.hpp"
 
 namespace skirmosim::spell {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "card/spell_def.hpp"
-#include "lib.hpp"
+#include "combat/projectile.hpp"
+#include "core/lib.hpp"
 #include "spell/strike_context.hpp"
-#include "state/projectile.hpp"
 
 namespace skirmosim::spell {
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "combat/spell_hit.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::spell {
 

@@ -14,34 +14,35 @@
 #include <utility>
 #include <vector>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
 #include "combat/damage.hpp"
+#include "combat/effect_buffer.hpp"
 #include "combat/flight.hpp"
-#include "entity.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "move16402.hpp"
-#include "path.hpp"
-#include "path16402.hpp"
-#include "result.hpp"
+#include "combat/projectile.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "core/result.hpp"
+#include "ledger/calib.hpp"
+#include "ledger/card_values.hpp"
+#include "movement/move16402.hpp"
+#include "movement/path.hpp"
+#include "movement/path16402.hpp"
 #include "spell/outputs.hpp"
+#include "spell/spell.hpp"
+#include "state/ability_button.hpp"
 #include "state/boards.hpp"
-#include "state/effect_buffer.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/ledger/card_values.hpp"
-#include "state/mechanics/ability_buttons.hpp"
-#include "state/mechanics/emission.hpp"
+#include "state/copy_requests.hpp"
+#include "state/death_layout.hpp"
+#include "state/drain_scratch.hpp"
+#include "state/emission.hpp"
 #include "state/path16402_pass.hpp"
-#include "state/phases/copies.hpp"
-#include "state/phases/death_spawn.hpp"
-#include "state/phases/effects.hpp"
-#include "state/phases/reap.hpp"
-#include "state/phases/scheduled.hpp"
-#include "state/projectile.hpp"
+#include "state/reap_scratch.hpp"
 #include "state/records.hpp"
-#include "state/spell.hpp"
-#include "target_decision.hpp"
+#include "state/scheduled_scratch.hpp"
+#include "target/target_decision.hpp"
+#include "target/tower_sight.hpp"
 
 namespace skirmosim::state {
 
@@ -54,12 +55,6 @@ inline constexpr std::int32_t SNAPSHOT_FORMAT = 20;
 inline constexpr std::int64_t TIEBREAK_CLEAR_MS = 100;
 inline constexpr std::int64_t TIEBREAK_DRAIN_START_MS = 3350;
 inline constexpr std::int64_t TIEBREAK_EXACT_DRAW_AFTER_MS = 7350;
-
-// Which side's extra sight the tower-sight rule reads.
-enum class TowerSightReading : std::uint8_t {
-  UnitsSeeTowersFarther = 0,
-  TowersSeeUnitsFarther = 1
-};
 
 // One evolution cycle counter of a side's deck card.
 struct EvoCounter {

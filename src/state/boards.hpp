@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 
 namespace skirmosim::state {
 

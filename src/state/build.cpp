@@ -5,10 +5,10 @@
 #include <memory>
 #include <string_view>
 
-#include "debug.hpp"
-#include "embedded.hpp"
+#include "core/debug.hpp"
+#include "core/embedded.hpp"
+#include "ledger/calib_tree.hpp"
 #include "state/catalogue.hpp"
-#include "state/ledger/calib_tree.hpp"
 
 namespace skirmosim::state {
 

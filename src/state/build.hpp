@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "core/result.hpp"
 #include "json/json.hpp"
-#include "result.hpp"
-#include "state/ledger/calib.hpp"
-#include "state/ledger/card_values.hpp"
-#include "state/step.hpp"
+#include "ledger/calib.hpp"
+#include "ledger/card_values.hpp"
+#include "state/host_step.hpp"
 
 namespace skirmosim::state {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "json/json.hpp"
 
 namespace skirmosim::state {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "card/card_db.hpp"
-#include "result.hpp"
-#include "state/ledger/calib.hpp"
+#include "core/result.hpp"
+#include "ledger/calib.hpp"
 
 namespace skirmosim::state {
 

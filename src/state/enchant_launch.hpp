@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "card/support.hpp"
-#include "state/ledger/calib.hpp"
+#include "ledger/calib.hpp"
 
 namespace skirmosim::state {
 

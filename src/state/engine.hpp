@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
+#include "core/result.hpp"
 #include "state/build.hpp"
-#include "state/step.hpp"
+#include "state/host_step.hpp"
 
 namespace skirmosim::state {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "result.hpp"
+#include "core/result.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

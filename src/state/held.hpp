@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "entity.hpp"
-#include "state/ledger/laws.hpp"
+#include "core/entity.hpp"
+#include "ledger/laws.hpp"
 
 namespace skirmosim::state {
 

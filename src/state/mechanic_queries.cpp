@@ -1,7 +1,7 @@
 #include "state/mechanic_queries.hpp"
 
-#include "fault.hpp"
-#include "fixed.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
 #include "state/view.hpp"
 
 namespace skirmosim::state {

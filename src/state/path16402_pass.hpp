@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "move16402.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "movement/move16402.hpp"
 
 namespace skirmosim::state {
 

@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "card/spell_def.hpp"
-#include "fault.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "state/deploy_reason.hpp"
 
 namespace skirmosim::state {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "result.hpp"
+#include "core/result.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "formation.hpp"
+#include "movement/formation_geometry.hpp"
 #include "spell/cast.hpp"
 #include "state/battle_state.hpp"
 #include "state/setup_check.hpp"

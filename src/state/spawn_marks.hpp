@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "entity.hpp"
-#include "fixed.hpp"
+#include "core/entity.hpp"
+#include "core/fixed.hpp"
 #include "state/records.hpp"
 
 namespace skirmosim::state {

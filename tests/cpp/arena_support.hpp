@@ -1,7 +1,7 @@
 #pragma once
 // The shipped arena, built once for the tests that plan on it, and its half-cell centres.
 
-#include "arena.hpp"
+#include "core/arena.hpp"
 
 namespace arena_test {
 

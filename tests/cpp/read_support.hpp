@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/result.hpp"
 #include "json/json.hpp"
-#include "result.hpp"
 
 // The tests build expected records with designated initializers naming only what is given.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -22,7 +22,7 @@ case "$target" in
   json)
     mkdir -p "$out/corpus"
     # shellcheck disable=SC2086
-    "$cxx" $flags -fsanitize=fuzzer -Isrc -Itests/fuzz src/json/*.cpp tests/fuzz/json_fuzz.cpp \
+    "$cxx" $flags -fsanitize=fuzzer -Isrc -Itests/fuzz $(ls src/json/*.cpp | grep -v arena_codec) tests/fuzz/json_fuzz.cpp \
       -o "$out/json_fuzz"
     "$out/json_fuzz" -max_total_time="$secs" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
       -dict=tests/fuzz/json.dict -print_final_stats=1 "$out/corpus" tests/fuzz/seeds

@@ -23,7 +23,7 @@ def gen(root):
 
 def test_the_checked_in_table_is_what_the_generator_writes(gen, root):
     # The generator decides every code point from the database, so this holds for each of them.
-    assert gen.render() == (root / "src" / "debug_printable.cpp").read_text(encoding="utf-8")
+    assert gen.render() == (root / "src" / "core" / "debug_printable.cpp").read_text(encoding="utf-8")
 
 
 def perl_property(name):

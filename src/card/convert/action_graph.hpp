@@ -8,7 +8,7 @@
 
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_area.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "card/table/raw_buff.hpp"
-#include "result.hpp"
-#include "status.hpp"
+#include "core/result.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::card {
 

@@ -11,7 +11,7 @@
 #include "card/convert/convert_blocks.hpp"
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_blocks.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

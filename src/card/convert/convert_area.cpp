@@ -9,7 +9,7 @@
 #include "card/convert/convert_death_bomb.hpp"
 #include "card/convert/convert_text.hpp"
 #include "card/table/read_card.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

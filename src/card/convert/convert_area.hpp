@@ -14,7 +14,7 @@
 #include "card/convert/convert_context.hpp"
 #include "card/convert/raw_checks.hpp"
 #include "card/table/raw_area.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

@@ -4,7 +4,7 @@
 #include "card/convert/action_graph.hpp"
 #include "card/convert/convert_area.hpp"
 #include "card/convert/convert_text.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -4,7 +4,7 @@
 #include "card/convert/convert_blocks.hpp"
 
 #include "card/convert/convert_text.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -10,7 +10,7 @@
 #include "card/card_def.hpp"
 #include "card/convert/buff_table.hpp"
 #include "card/table/raw_blocks.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

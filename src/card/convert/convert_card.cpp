@@ -17,7 +17,7 @@
 #include "card/convert/level_table.hpp"
 #include "card/convert/raw_checks.hpp"
 #include "card/table/read_projectile.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "json/writer.hpp"
 
 namespace skirmosim::card {

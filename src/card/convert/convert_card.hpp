@@ -10,7 +10,7 @@
 #include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_card.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

@@ -5,7 +5,7 @@
 
 #include "card/convert/convert_text.hpp"
 #include "card/convert/raw_checks.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -8,7 +8,7 @@
 #include "card/card_def.hpp"
 #include "card/convert/buff_table.hpp"
 #include "card/table/raw_ability.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

@@ -3,7 +3,7 @@
 
 #include "card/convert/convert_area.hpp"
 #include "card/convert/convert_text.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -3,7 +3,7 @@
 #include "card/convert/convert_blocks.hpp"
 #include "card/convert/convert_text.hpp"
 #include "card/convert/level_table.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -1,7 +1,7 @@
 #include "card/convert/convert_layout.hpp"
 
 #include "card/convert/convert_text.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

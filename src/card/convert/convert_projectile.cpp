@@ -5,7 +5,7 @@
 #include "card/convert/raw_checks.hpp"
 #include "card/table/read_buff.hpp"
 #include "card/table/read_projectile.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -10,8 +10,8 @@
 #include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_projectile.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::card {
 

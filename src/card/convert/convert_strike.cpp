@@ -8,7 +8,7 @@
 #include "card/convert/convert_text.hpp"
 #include "card/table/read_buff.hpp"
 #include "card/table/read_projectile.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

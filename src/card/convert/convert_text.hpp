@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "debug.hpp"
-#include "result.hpp"
+#include "core/debug.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card::text {
 

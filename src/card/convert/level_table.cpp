@@ -1,7 +1,7 @@
 #include "card/convert/level_table.hpp"
 
 #include "card/table/read_card.hpp"
-#include "debug.hpp"
+#include "core/debug.hpp"
 #include "json/codec.hpp"
 
 namespace skirmosim::card {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::card {
 

@@ -18,7 +18,7 @@
 #include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_evo.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

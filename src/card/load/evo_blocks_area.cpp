@@ -8,7 +8,7 @@
 #include "card/convert/convert_text.hpp"
 #include "card/load/evo_blocks.hpp"
 #include "card/load/form_common.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

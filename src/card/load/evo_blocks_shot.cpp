@@ -9,7 +9,7 @@
 #include "card/load/form_common.hpp"
 #include "card/table/read_buff.hpp"
 #include "card/table/read_projectile.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

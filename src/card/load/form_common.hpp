@@ -14,9 +14,9 @@
 #include "card/table/raw_action_graph.hpp"
 #include "card/table/raw_area.hpp"
 #include "card/table/raw_card.hpp"
+#include "core/result.hpp"
+#include "core/status.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
-#include "status.hpp"
 
 namespace skirmosim::card {
 

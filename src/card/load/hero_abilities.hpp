@@ -16,8 +16,8 @@
 #include "card/convert/convert_context.hpp"
 #include "card/table/raw_ability.hpp"
 #include "card/table/raw_hero.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::card {
 

@@ -9,8 +9,8 @@
 
 #include "card/convert/convert_text.hpp"
 #include "card/load/form_common.hpp"
-#include "fixed.hpp"
-#include "result.hpp"
+#include "core/fixed.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card::hero {
 

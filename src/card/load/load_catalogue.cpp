@@ -12,7 +12,7 @@
 #include "card/load/load_evo.hpp"
 #include "card/load/load_hero.hpp"
 #include "card/table/read_card.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 
 namespace skirmosim::card {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "card/card_db.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace skirmosim::card {
 

@@ -10,8 +10,8 @@
 
 #include "card/card_db.hpp"
 #include "card/table/raw_card.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::card {
 

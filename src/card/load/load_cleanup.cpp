@@ -8,7 +8,7 @@
 #include <string>
 
 #include "card/load/load_catalogue_steps.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -16,7 +16,7 @@
 #include "card/table/read_card.hpp"
 #include "card/table/read_hero.hpp"
 #include "card/table/read_picked.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -11,8 +11,8 @@
 #include "card/card_def.hpp"
 #include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::card {
 

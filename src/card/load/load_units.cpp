@@ -15,7 +15,7 @@
 #include "card/load/load_catalogue_state.hpp"
 #include "card/table/read_card.hpp"
 #include "card/table/read_projectile.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::card {
 

@@ -12,9 +12,9 @@
 #include "card/table/raw_area.hpp"
 #include "card/table/raw_buff.hpp"
 #include "card/table/raw_hero_area.hpp"
+#include "core/result.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::card {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
-#include "status.hpp"
+#include "core/result.hpp"
+#include "core/status.hpp"
 
 namespace skirmosim::card {
 

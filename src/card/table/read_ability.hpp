@@ -12,9 +12,9 @@
 #include "card/table/read_area.hpp"
 #include "card/table/read_buff.hpp"
 #include "card/table/read_hero_area.hpp"
+#include "core/result.hpp"
 #include "json/codec.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

@@ -5,8 +5,8 @@
 #include "card/table/read_action_graph.hpp"
 #include "card/table/read_buff.hpp"
 #include "card/table/read_family.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

@@ -3,8 +3,8 @@
 
 #include "card/table/raw_buff.hpp"
 #include "card/table/read_family.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

@@ -12,8 +12,8 @@
 #include "card/table/read_buff.hpp"
 #include "card/table/read_family.hpp"
 #include "card/table/read_spell.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

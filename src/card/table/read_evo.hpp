@@ -10,9 +10,9 @@
 #include "card/table/read_evo_area.hpp"
 #include "card/table/read_evo_attack.hpp"
 #include "card/table/read_evo_spawn.hpp"
+#include "core/result.hpp"
 #include "json/codec.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

@@ -10,9 +10,9 @@
 #include "card/table/read_ability_family.hpp"
 #include "card/table/read_area.hpp"
 #include "card/table/read_buff.hpp"
+#include "core/result.hpp"
 #include "json/codec.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::json {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

@@ -5,7 +5,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/runs.hpp"
-#include "state/phases/reap.hpp"
+#include "state/reap_scratch.hpp"
 
 namespace skirmosim::state {
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "spell/outputs.hpp"
-#include "spell/step.hpp"
+#include "spell/step_spells.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

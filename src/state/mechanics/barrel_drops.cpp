@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/runs.hpp"
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

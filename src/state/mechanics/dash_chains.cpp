@@ -1,13 +1,15 @@
 // Dash chains: the pick of the next enemy and the once-a-tick step of every chain. The dash
 // itself and its landing belong to the 16402 path step.
 
+#include "state/mechanics/dash_chains.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <tuple>
 
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 
@@ -155,6 +157,11 @@ void BattleState::chain_pass() {
       if (h != hero_units.end()) h->recharge_at = due;
     }
   }
+}
+
+bool dash_chain_bars_attack(const BattleState& s, EntityId unit) {
+  return std::any_of(s.chains.begin(), s.chains.end(),
+                     [&](const ChainRun& r) { return r.id == unit; });
 }
 
 }  // namespace skirmosim::state

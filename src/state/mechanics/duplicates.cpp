@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "fault.hpp"
-#include "fixed.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

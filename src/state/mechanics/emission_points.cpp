@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "formation.hpp"
+#include "movement/formation_geometry.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

@@ -7,7 +7,8 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/ability_buttons.hpp"
-#include "target.hpp"
+#include "state/phases/effects.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -2,8 +2,8 @@
 // it fades, and playing the hero again while it waits takes it away.
 #include <algorithm>
 
-#include "fault.hpp"
-#include "fixed.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/run_time.hpp"

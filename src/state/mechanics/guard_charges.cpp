@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "fault.hpp"
-#include "fixed.hpp"
-#include "move16402.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/runs.hpp"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "fault.hpp"
-#include "fixed.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/runs.hpp"

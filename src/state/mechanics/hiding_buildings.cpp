@@ -1,9 +1,12 @@
 // Hiding buildings: under ground while no enemy is near, up while one is, and down again once the
 // hide delay has run out.
 
-#include "fixed.hpp"
+#include "state/mechanics/hiding_buildings.hpp"
+
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "state/target_context.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 
@@ -72,6 +75,12 @@ void BattleState::hide_pass(std::vector<std::uint32_t>& candidates) {
     ents.hide_ms[b] = ms;
   }
   changes.clear();
+}
+
+bool hiding_bars_attack(const BattleState& s, std::uint32_t slot) {
+  return s.ents.hide[slot] == HideState::Hidden ||
+         (s.ents.hide[slot] == HideState::Rising &&
+          s.calib().hide_rise_law == RiseLaw::EngineRisingPhase);
 }
 
 }  // namespace skirmosim::state

@@ -3,8 +3,9 @@
 // so a boosted or damaged victim weighs the same as any other of its card.
 
 #include "combat/fire.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fault.hpp"
-#include "fixed.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
 
 namespace skirmosim::state::knock {
 

@@ -1,6 +1,9 @@
 // Runs that carry a unit through a change of form over time: a hero's lift into the air and back,
 // a hero's quest meter, and an evolved flyer's fall to the ground.
 
+#include "state/mechanics/lifts.hpp"
+
+#include <algorithm>
 #include <limits>
 
 #include "state/battle_state.hpp"
@@ -125,6 +128,19 @@ void BattleState::fall_ground_late() {
     ents.move_frac[i] = frac;
     ents.move_ticks[i] = moves;
   }
+}
+
+bool lift_bars_attack(const BattleState& s, EntityId unit) {
+  const std::int32_t t_ms = s.calib().tick_ms;
+  return std::any_of(s.lifts.begin(), s.lifts.end(), [&](const LiftRun& r) {
+    if (r.id != unit || r.ground >= s.cards().rows.size()) return false;
+    const auto& ab = s.row(r.ground).ability;
+    const auto* g = ab ? ab->effect.get_if<card::AbilityEffect::GroundToAir>() : nullptr;
+    if (!g) return false;
+    const std::int64_t tt = t_ms < 2 ? 1 : t_ms;
+    return std::int64_t{s.tick} >=
+           std::int64_t{r.fired} + (std::int64_t{g->total_ms} - g->transition_ms) / tt;
+  });
 }
 
 }  // namespace skirmosim::state

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "entity.hpp"
+#include "core/entity.hpp"
 
 namespace skirmosim::state {
 

@@ -2,9 +2,9 @@
 // stun, a freeze or a spent grace drops the ramp back to nothing.
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
+#include "core/status.hpp"
 #include "state/battle_state.hpp"
-#include "status.hpp"
 
 namespace skirmosim::state {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "fault.hpp"
-#include "fixed.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/runs.hpp"
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fixed.hpp"
-#include "lib.hpp"
-#include "state/ledger/calib.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "ledger/calib.hpp"
 
 namespace skirmosim::state::runs {
 

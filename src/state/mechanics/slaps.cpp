@@ -9,7 +9,8 @@
 #include "state/held.hpp"
 #include "state/mechanics/knock_back.hpp"
 #include "state/mechanics/step_runs.hpp"
-#include "target.hpp"
+#include "state/phases/effects.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "combat/shots_in_flight.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "state/target_context.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

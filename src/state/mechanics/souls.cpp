@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "combat/fire.hpp"
-#include "fault.hpp"
-#include "fixed.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
+#include "core/status.hpp"
 #include "state/battle_state.hpp"
-#include "status.hpp"
 
 namespace skirmosim::state {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -2,13 +2,15 @@
 // target, and the strike step of the Projectile phase, which counts the enemies reached,
 // releases the spin areas and ends the run.
 
+#include "state/mechanics/spin_chains.hpp"
+
 #include <algorithm>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "spell/cast.hpp"
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 
@@ -137,6 +139,11 @@ void BattleState::spin_runs() {
       if (over[j] && spins[j].id == spins[k].id) over[k] = true;
   std::size_t next = 0;
   step_runs(spins, [&](const SpinRun&) { return !over[next++]; });
+}
+
+bool spin_chain_bars_attack(const BattleState& s, EntityId unit) {
+  return std::any_of(s.spins.begin(), s.spins.end(),
+                     [&](const SpinRun& r) { return r.id == unit && r.began.has_value(); });
 }
 
 }  // namespace skirmosim::state

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

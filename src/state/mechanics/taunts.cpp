@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "state/mechanics/runs.hpp"
 
 namespace skirmosim::state {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "path.hpp"
+#include "movement/path.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/step_runs.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

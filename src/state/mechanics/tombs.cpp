@@ -2,7 +2,7 @@
 // A monster whose tomb fell stays pressable for a while, then goes too.
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/run_time.hpp"

@@ -2,12 +2,14 @@
 // pulses a tether sends along the line between the hero and its monster. The warp's flight and
 // arrival belong to the 16402 path step.
 
+#include "state/mechanics/warp_strikes.hpp"
+
 #include <algorithm>
 #include <tuple>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "state/mechanics/runs.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 
@@ -114,6 +116,11 @@ void BattleState::tether_pulses() {
       dmg.hits.push_back({ents.id_of(i), fixed::narrow<std::int32_t>(amount), false, false});
     }
   }
+}
+
+bool warp_strike_bars_attack(const BattleState& s, EntityId unit) {
+  return std::any_of(s.warps.runs.begin(), s.warps.runs.end(),
+                     [&](const WarpRun& r) { return r.id == unit && !r.arrived; });
 }
 
 }  // namespace skirmosim::state

@@ -6,6 +6,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/run_time.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

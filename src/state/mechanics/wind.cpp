@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

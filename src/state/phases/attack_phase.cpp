@@ -4,20 +4,22 @@
 
 #include "combat/fire.hpp"
 #include "combat/shots_in_flight.hpp"
-#include "fixed.hpp"
-#include "move16402.hpp"
+#include "core/fixed.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
-#include "target.hpp"
+#include "state/mechanics/dash_chains.hpp"
+#include "state/mechanics/hiding_buildings.hpp"
+#include "state/mechanics/lifts.hpp"
+#include "state/mechanics/spin_chains.hpp"
+#include "state/mechanics/warp_strikes.hpp"
+#include "state/phases/effects.hpp"
+#include "state/target_context.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 
 namespace {
-
-template <class Run>
-bool holds(const std::vector<Run>& runs, EntityId id) {
-  return std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return r.id == id; });
-}
 
 // The attack progress a tick gives under the unit's hit speed buffs.
 std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
@@ -68,25 +70,13 @@ void BattleState::attack_unit(std::uint32_t i) {
   const bool thrower = i < scratch.throwers.size() && scratch.throwers[i];
   const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
                        ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
-  bool barred = holds(chains, self);
-  barred = barred || std::any_of(spins.begin(), spins.end(), [&](const SpinRun& r) {
-             return r.id == self && r.began.has_value();
-           });
-  barred = barred || std::any_of(lifts.begin(), lifts.end(), [&](const LiftRun& r) {
-             if (r.id != self || r.ground >= cards().rows.size()) return false;
-             const auto& ab = row(r.ground).ability;
-             const auto* g = ab ? ab->effect.get_if<card::AbilityEffect::GroundToAir>() : nullptr;
-             if (!g) return false;
-             const std::int64_t tt = t_ms < 2 ? 1 : t_ms;
-             return std::int64_t{tick} >=
-                    std::int64_t{r.fired} + (std::int64_t{g->total_ms} - g->transition_ms) / tt;
-           });
-  barred = barred || ents.deploy_ms[i] != 0 || blocked ||
-           std::any_of(warps.runs.begin(), warps.runs.end(),
-                       [&](const WarpRun& r) { return r.id == self && !r.arrived; });
+  // Each mechanic that can hold a unit answers for itself.
+  bool barred = dash_chain_bars_attack(*this, self);
+  barred = barred || spin_chain_bars_attack(*this, self);
+  barred = barred || lift_bars_attack(*this, self);
+  barred = barred || ents.deploy_ms[i] != 0 || blocked || warp_strike_bars_attack(*this, self);
   barred = barred || ents.jumping[i] || ents.dash_state[i] == DashState::Dashing ||
-           ents.hide[i] == HideState::Hidden ||
-           (ents.hide[i] == HideState::Rising && c.hide_rise_law == RiseLaw::EngineRisingPhase);
+           hiding_bars_attack(*this, i);
 
   bool may = !barred;
   bool special_called = false;

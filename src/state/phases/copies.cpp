@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "move16402.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

@@ -1,10 +1,10 @@
 // The placement of the units a dying unit leaves: the ring, its heading, the slide out of the
 // parent, the rider's dismount point and the copy point ahead of a unit.
 
-#include "formation.hpp"
-#include "move16402.hpp"
+#include "movement/formation_geometry.hpp"
+#include "movement/motion.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
-#include "state/motion.hpp"
 
 namespace skirmosim::state {
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "combat/spell_hit.hpp"
-#include "fixed.hpp"
-#include "move16402.hpp"
+#include "core/fixed.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

@@ -8,23 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
-#include "entity.hpp"
-#include "state/ledger/calib.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "ledger/calib.hpp"
+#include "state/drain_scratch.hpp"
 
 namespace skirmosim::state {
-
-// Working records of one drain of the effect buffer, kept for their capacity.
-struct DrainScratch {
-  std::vector<std::int32_t> stun_ms;  // per slot; 0 none
-  std::vector<std::int32_t> hold_ms;  // per slot: clone holds
-  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>> landed;  // slot, gen, row
-  std::vector<std::uint8_t> knock;  // per slot: 0 untouched, 1 ladder armed, 2 displaced
-  std::vector<Vec2> knock_sum;      // per slot, for a displacement
-  std::vector<std::pair<std::uint32_t, bool>> hit_ticks;  // (slot, held)
-  std::vector<arena::Shape> shapes;                       // building footprints for settling
-};
 
 // Stores the buff in one of the unit's four slots (refreshing a slot of the same row). Answers
 // whether the buff is a hold (a full stop); false when the unit's row or kind refuses the buff.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "move16402.hpp"
+#include "movement/move16402.hpp"
 #include "spell/outputs.hpp"
 #include "state/battle_state.hpp"
 

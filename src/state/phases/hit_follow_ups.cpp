@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "combat/fire.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 

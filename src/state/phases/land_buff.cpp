@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/phases/effects.hpp"
 
 namespace skirmosim::state {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "combat/damage.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "spell/definitions.hpp"
 #include "state/battle_state.hpp"
 #include "state/phases/effects.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "formation.hpp"
+#include "movement/formation_geometry.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

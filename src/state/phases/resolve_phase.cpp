@@ -5,7 +5,7 @@
 
 #include "combat/damage.hpp"
 #include "combat/resolve.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

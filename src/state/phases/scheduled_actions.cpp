@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "combat/damage.hpp"
-#include "move16402.hpp"
+#include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

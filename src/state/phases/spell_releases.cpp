@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "spell/cast.hpp"
-#include "spell/step.hpp"
+#include "spell/step_spells.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

@@ -5,9 +5,10 @@
 
 #include "combat/damage.hpp"
 #include "combat/fire.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "state/phases/effects.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state {
 

@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "combat/shots_in_flight.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
+#include "state/target_context.hpp"
 
 namespace skirmosim::state {
 

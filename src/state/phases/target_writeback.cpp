@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "combat/shots_in_flight.hpp"
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/phases/target_phase.hpp"
 
 namespace skirmosim::state {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

@@ -5,11 +5,11 @@
 #include <array>
 #include <string_view>
 
+#include "combat/effect_buffer.hpp"
+#include "core/status.hpp"
 #include "json/codec.hpp"
-#include "state/effect_buffer.hpp"
 #include "state/snapshot/codec_ids.hpp"
 #include "state/snapshot/codec_projectiles.hpp"
-#include "status.hpp"
 
 namespace skirmosim::json {
 

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "entity.hpp"
+#include "core/entity.hpp"
+#include "core/status.hpp"
 #include "json/codec.hpp"
 #include "state/snapshot/snapshot_read.hpp"
-#include "status.hpp"
 
 namespace skirmosim::state {
 enum class TowerSightReading : std::uint8_t;

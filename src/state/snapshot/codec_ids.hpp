@@ -5,9 +5,9 @@
 #include <array>
 #include <string_view>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "json/codec.hpp"
-#include "lib.hpp"
 
 namespace skirmosim::json {
 

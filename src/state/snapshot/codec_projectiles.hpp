@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/projectile.hpp"
+#include "core/status.hpp"
 #include "json/codec.hpp"
-#include "state/projectile.hpp"
 #include "state/snapshot/codec_ids.hpp"
-#include "status.hpp"
 
 namespace skirmosim::json {
 

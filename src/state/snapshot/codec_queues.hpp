@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "json/codec.hpp"
-#include "path16402.hpp"
+#include "movement/path16402.hpp"
 #include "state/boards.hpp"
 #include "state/records.hpp"
 #include "state/snapshot/snapshot_read.hpp"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "json/codec.hpp"
+#include "spell/spell.hpp"
 #include "state/snapshot/codec_ids.hpp"
-#include "state/spell.hpp"
 
 namespace skirmosim::json {
 

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <utility>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "json/codec_define.hpp"
-#include "state/ledger/calib_codec.hpp"
+#include "ledger/calib_codec.hpp"
 #include "state/snapshot/codec_boards.hpp"
 #include "state/snapshot/codec_buffers.hpp"
 #include "state/snapshot/codec_entities.hpp"

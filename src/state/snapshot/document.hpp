@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "json/codec.hpp"
-#include "path16402.hpp"
+#include "movement/path16402.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

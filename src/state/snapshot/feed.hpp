@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "debug.hpp"
-#include "fixed.hpp"
-#include "lib.hpp"
+#include "core/debug.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 
 namespace skirmosim::state::snapshot {
 

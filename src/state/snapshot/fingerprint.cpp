@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "debug.hpp"
+#include "core/debug.hpp"
 
 namespace skirmosim::state {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "arena.hpp"
 #include "card/card_db.hpp"
-#include "state/ledger/card_values.hpp"
+#include "core/arena.hpp"
+#include "ledger/card_values.hpp"
 
 namespace skirmosim::state {
 

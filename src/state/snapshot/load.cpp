@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/codec.hpp"
-#include "path2026.hpp"
+#include "movement/path2026.hpp"
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/fingerprint.hpp"
 #include "state/snapshot/load_checks.hpp"

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "arena.hpp"
-#include "result.hpp"
+#include "core/arena.hpp"
+#include "core/result.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {

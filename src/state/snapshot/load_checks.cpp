@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "spell/definitions.hpp"
 #include "state/mechanics/hero_shapes.hpp"
 #include "state/setup_check.hpp"
-#include "status.hpp"
 
 namespace skirmosim::state::snapshot {
 

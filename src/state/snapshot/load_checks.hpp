@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "card/card_db.hpp"
-#include "result.hpp"
+#include "core/result.hpp"
 #include "state/snapshot/document.hpp"
 
 namespace skirmosim::state::snapshot {

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
-#include "debug.hpp"
-#include "fault.hpp"
+#include "core/debug.hpp"
+#include "core/fault.hpp"
 #include "json/codec.hpp"
-#include "state/ledger/calib_codec.hpp"
+#include "ledger/calib_codec.hpp"
 #include "state/snapshot/codec_ids.hpp"
 #include "state/snapshot/fingerprint.hpp"
 #include "state/snapshot/load_checks.hpp"

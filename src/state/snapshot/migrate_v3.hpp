@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "card/card_db.hpp"
+#include "core/result.hpp"
 #include "json/value.hpp"
-#include "result.hpp"
 
 namespace skirmosim::state {
 

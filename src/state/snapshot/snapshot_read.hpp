@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fixed.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
 #include "json/codec.hpp"
-#include "lib.hpp"
 #include "state/snapshot/codec_ids.hpp"
 
 namespace skirmosim::json {

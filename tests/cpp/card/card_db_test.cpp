@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "debug.hpp"
-#include "fault.hpp"
+#include "core/debug.hpp"
+#include "core/fault.hpp"
 
 namespace card_db_test {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "card/card_db.hpp"
-#include "debug.hpp"
+#include "core/debug.hpp"
 
 namespace card_debug_test {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "card/card_db.hpp"
-#include "fault.hpp"
+#include "core/fault.hpp"
 
 namespace card_level_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "py/py.hpp"
 
 namespace py = skirmosim::py;

@@ -9,7 +9,7 @@
 
 #include "../battle_support.hpp"
 #include "spell/cast.hpp"
-#include "spell/step.hpp"
+#include "spell/step_spells.hpp"
 
 namespace spell_test {
 

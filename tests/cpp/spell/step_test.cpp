@@ -1,7 +1,6 @@
-#include "spell/step.hpp"
-
 #include <gtest/gtest.h>
 
+#include "spell/step_spells.hpp"
 #include "spell_support.hpp"
 
 namespace step_test {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "target_support.hpp"
 
 namespace target_rules_test {

@@ -11,7 +11,8 @@
 
 #include "../battle_support.hpp"
 #include "state/battle_state.hpp"
-#include "target.hpp"
+#include "state/target_context.hpp"
+#include "target/target.hpp"
 
 namespace target_test {
 

@@ -11,7 +11,7 @@
 #include "card/convert/buff_table.hpp"
 #include "card/convert/convert_context.hpp"
 #include "card/table/read_card.hpp"
-#include "debug.hpp"
+#include "core/debug.hpp"
 
 namespace convert_support {
 

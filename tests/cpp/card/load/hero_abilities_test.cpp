@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "debug.hpp"
+#include "core/debug.hpp"
 #include "load_hero_support.hpp"
 
 namespace hero_abilities_test {

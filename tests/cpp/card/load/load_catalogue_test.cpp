@@ -9,7 +9,7 @@
 
 #include "card/rarity.hpp"
 #include "card/table/read_card.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 
 namespace load_catalogue_test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "card/load/load_catalogue_steps.hpp"
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "load_support.hpp"
 
 namespace load_cleanup_test {

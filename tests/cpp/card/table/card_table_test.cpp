@@ -12,10 +12,10 @@
 #include "card/table/read_evo.hpp"
 #include "card/table/read_hero.hpp"
 #include "card/table/read_projectile.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
-#include "state/ledger/calib.hpp"
+#include "ledger/calib.hpp"
 
 namespace card_table_test {
 

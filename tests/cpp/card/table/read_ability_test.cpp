@@ -8,7 +8,7 @@
 
 #include "../../read_support.hpp"
 #include "card/table/read_card.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 #include "json/json.hpp"
 
 namespace read_ability_test {

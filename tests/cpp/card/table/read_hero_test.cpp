@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../../read_support.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 #include "json/json.hpp"
 
 namespace read_hero_test {

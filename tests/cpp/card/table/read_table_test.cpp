@@ -4,7 +4,7 @@
 
 #include "../../read_support.hpp"
 #include "card/table/read_card.hpp"
-#include "embedded.hpp"
+#include "core/embedded.hpp"
 
 namespace read_table_test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "formation.hpp"
+#include "movement/formation_geometry.hpp"
 #include "spawner_field.hpp"
 
 namespace emission_points_test {

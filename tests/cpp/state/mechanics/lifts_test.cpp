@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "hero_forms_support.hpp"
 
 namespace lifts_test {

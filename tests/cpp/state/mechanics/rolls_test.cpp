@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hero_forms_support.hpp"
+#include "state/phases/effects.hpp"
 
 namespace rolls_test {
 

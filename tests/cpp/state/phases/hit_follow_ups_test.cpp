@@ -4,6 +4,7 @@
 
 #include "../../combat/combat_field.hpp"
 #include "combat/fire.hpp"
+#include "state/phases/effects.hpp"
 
 namespace hit_follow_ups_test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../combat/combat_field.hpp"
-#include "formation.hpp"
+#include "movement/formation_geometry.hpp"
 
 namespace reap_phase_test {
 

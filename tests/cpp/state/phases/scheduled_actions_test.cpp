@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../combat/combat_field.hpp"
-#include "fault.hpp"
+#include "core/fault.hpp"
 
 namespace scheduled_actions_test {
 

@@ -2,7 +2,7 @@
 
 #include "../../target/target_support.hpp"
 #include "combat/shots_in_flight.hpp"
-#include "fault.hpp"
+#include "core/fault.hpp"
 
 namespace target_phase_test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../target/target_support.hpp"
-#include "fault.hpp"
+#include "core/fault.hpp"
 
 namespace transform_test {
 

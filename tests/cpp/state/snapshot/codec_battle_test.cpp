@@ -9,11 +9,11 @@
 
 #include "codec_support.hpp"
 #include "state/battle_state.hpp"
+#include "state/host_step.hpp"
 #include "state/snapshot/codec_entities.hpp"
 #include "state/snapshot/codec_players.hpp"
 #include "state/snapshot/codec_queues.hpp"
 #include "state/snapshot/state_hash.hpp"
-#include "state/step.hpp"
 
 namespace codec_battle_test {
 

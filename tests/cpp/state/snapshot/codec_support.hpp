@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.hpp"
 #include "json/codec.hpp"
-#include "result.hpp"
 
 namespace skirmosim::codec_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fault.hpp"
+#include "core/fault.hpp"
 #include "json/codec.hpp"
 #include "load_support.hpp"
 

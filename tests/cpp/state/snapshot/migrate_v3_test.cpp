@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "json/codec.hpp"
+#include "ledger/calib_codec.hpp"
 #include "load_support.hpp"
-#include "state/ledger/calib_codec.hpp"
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/load.hpp"
 #include "state/snapshot/load_checks.hpp"

@@ -1,0 +1,337 @@
+#include "core/entity.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
+#include "core/fault.hpp"
+
+namespace skirmosim::entity {
+
+namespace {
+
+template <class T>
+struct is_nested_list : std::false_type {};
+template <class T, class A>
+struct is_nested_list<std::vector<std::vector<T>, A>> : std::true_type {};
+
+}  // namespace
+
+EntityId Entities::spawn(const NewEntity& e) {
+  const std::size_t t = team_index(e.team);
+  const std::uint32_t s = team_counter[t];
+  team_counter[t] = fixed::add(s, std::uint32_t{1});
+  const std::uint32_t c = creation_counter;
+  creation_counter = fixed::add(c, std::uint32_t{1});
+
+  std::uint32_t i;
+  if (!free.empty()) {
+    i = free.back();
+    free.pop_back();
+    require(i < alive.size(), "free list names a row beyond the store");
+    generation[i] += 1;  // wraps at 2^32 by design
+    alive[i] = true;
+    // Every column back to its empty value; nested lists keep their storage.
+    visit_row_columns([i](std::string_view, auto& col) {
+      using Col = std::remove_cvref_t<decltype(col)>;
+      if constexpr (std::is_same_v<Col, std::vector<BuffSlot>>) {
+        for (BuffSlot& b : status::slots_of(col, i)) b.clear();
+      } else if constexpr (is_nested_list<Col>::value) {
+        col[i].clear();
+      } else {
+        col[i] = typename Col::value_type{};
+      }
+    });
+  } else {
+    i = fixed::narrow<std::uint32_t>(alive.size());
+    generation.push_back(0);
+    alive.push_back(true);
+    visit_row_columns([](std::string_view, auto& col) {
+      using Col = std::remove_cvref_t<decltype(col)>;
+      const std::size_t n = std::is_same_v<Col, std::vector<BuffSlot>> ? status::BUFF_SLOTS : 1;
+      for (std::size_t k = 0; k < n; ++k) col.emplace_back();
+    });
+  }
+  reset_row(i, e, s, c);
+  return EntityId{i, generation[i]};
+}
+
+void Entities::reset_row(std::uint32_t i, const NewEntity& e, std::uint32_t team_seq_v,
+                         std::uint32_t creation_seq_v) {
+  team[i] = e.team;
+  kind[i] = e.kind;
+  card[i] = e.card;
+  level[i] = e.level;
+  team_seq[i] = team_seq_v;
+  spawn_tick[i] = e.spawn_tick;
+  creation_seq[i] = creation_seq_v;
+  pos[i] = e.pos;
+  hp[i] = e.hp;
+  max_hp[i] = e.hp;
+  shield[i] = e.shield;
+  damage[i] = e.damage;
+  death_damage[i] = e.death_damage;
+  radius[i] = e.radius;
+  mass[i] = e.mass;
+  speed[i] = e.speed;
+  flying[i] = e.flying;
+  deploy_ms[i] = e.deploy_ms;
+  chase_last_pos[i] = e.pos;
+  source[i] = e.card;
+  last_plan_tick[i] = e.spawn_tick;
+  facing[i] = e.team == Team::Blue ? Vec2{0, 256} : Vec2{0, -256};
+}
+
+bool Entities::despawn(EntityId id) {
+  if (!is_alive(id)) return false;
+  const std::uint32_t i = id.index;
+  alive[i] = false;
+  require(i < target.size() && i < route.size(), "despawn of a row beyond the columns");
+  target[i].reset();
+  route[i].clear();
+  free.push_back(i);
+  return true;
+}
+
+EntityId Entities::id_of(std::uint32_t i) const {
+  require(i < generation.size(), "entity row beyond the store");
+  return EntityId{i, generation[i]};
+}
+
+std::int64_t Entities::uid(std::uint32_t i) const {
+  require(i < team_seq.size() && i < team.size(), "entity row beyond the store");
+  return 2 * std::int64_t{team_seq[i]} + static_cast<std::int64_t>(team_index(team[i]));
+}
+
+bool Entities::attached(std::uint32_t i) const {
+  if (i >= attached_to.size() || !attached_to[i]) return false;
+  return is_alive(*attached_to[i]);
+}
+
+bool Entities::in_air(std::uint32_t i) const {
+  require(i < flying.size(), "entity row beyond the store");
+  const bool grounded = i < grounded_ms.size() && grounded_ms[i] > 0;
+  return flying[i] && !grounded;
+}
+
+bool Entities::held(std::span<const BuffDef> buff_table, std::uint32_t i,
+                    bool hit_speed_too) const {
+  require(i < stun_ms.size(), "entity row beyond the store");
+  if (stun_ms[i] > 0) return true;
+  const auto slots = buffs_of(i);
+  if (status::speed_product(buff_table, slots, &BuffDef::speed_pct) >= 100) return false;
+  if (!hit_speed_too) return true;
+  return status::speed_product(buff_table, slots, &BuffDef::hit_speed_pct) < 100;
+}
+
+bool PoisonReach::operator()(std::uint32_t i) const {
+  if (e->team[i] == side || e->hp[i] <= 0) return false;
+  const std::int64_t d2 = e->pos[i].dist2(centre);
+  const std::int64_t s = std::int64_t{e->radius[i]} + radius;
+  if (d2 > fixed::mul(s, s)) return false;
+  return e->in_air(i) ? hits_air : hits_ground;
+}
+
+// ---- spatial hash ----
+
+SpatialHash::SpatialHash(std::int32_t width, std::int32_t height, std::int32_t cell_size) {
+  using fixed::add;
+  using fixed::sub;
+  // In 64 bits: a cell near the top of the 32-bit range still counts its buckets exactly.
+  cell = std::max(cell_size, std::int32_t{1});
+  const std::int64_t c = cell, one = 1;
+  cols =
+      fixed::narrow<std::int32_t>(add(fixed::div(sub(add<std::int64_t>(width, c), one), c), one));
+  rows =
+      fixed::narrow<std::int32_t>(add(fixed::div(sub(add<std::int64_t>(height, c), one), c), one));
+  const auto n = fixed::narrow<std::int32_t>(add(fixed::mul<std::int64_t>(cols, rows), one));
+  require(n >= 1, "spatial hash of a negative size");
+  starts.assign(static_cast<std::size_t>(n), 0);
+}
+
+std::int32_t SpatialHash::clamp_col(std::int64_t v) const {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(cols - 1, 0)));
+}
+std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
+}
+
+std::int32_t SpatialHash::col_of(std::int32_t x) const {
+  if (cell < 1) [[unlikely]]
+    return clamp_col(fixed::floor_div(x, cell));
+  // With a positive cell a point below 0 floors to a negative bucket, which clamps to 0, so only
+  // the plain quotient is left to clamp.
+  return x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
+}
+std::int32_t SpatialHash::row_of(std::int32_t y) const {
+  if (cell < 1) [[unlikely]]
+    return clamp_row(fixed::floor_div(y, cell));
+  return y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
+}
+
+std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
+  return static_cast<std::uint32_t>(fixed::add(fixed::mul(row_of(y), cols), col_of(x)));
+}
+
+void SpatialHash::rebuild(const Entities& e) {
+  require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size() &&
+              e.team.size() >= e.alive.size(),
+          "entity columns shorter than alive");
+  require(starts.size() >= 1, "spatial hash without buckets");
+  const std::size_t buckets = starts.size() - 1;
+  const std::size_t n = e.alive.size();
+  require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
+  // The rows whose bucket differs from the last rebuild's; most ticks move few units across a
+  // bucket edge, so these are patched in place and the grid is refilled only when many change.
+  // A row still on the point it was filed at keeps its bucket without working it out again.
+  constexpr std::size_t PATCH_LIMIT = 24;
+  moved_.clear();
+  max_radius = 0;
+  const std::size_t known = std::min(n, bucket_of_row_.size());
+  filed_pos_.resize(n);
+  side_of_row_.resize(n, 0);
+  bool sides_changed = bucket_of_row_.size() != n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
+    std::uint32_t b = NOT_FILED;
+    if (e.alive[i]) {
+      max_radius = std::max(max_radius, e.radius[i]);
+      const auto side = static_cast<std::uint8_t>(team_index(e.team[i]));
+      require(side < 2, "a row of no side");
+      if (was != NOT_FILED && filed_pos_[i] == e.pos[i] && side_of_row_[i] == side) continue;
+      b = bucket_of(e.pos[i].x, e.pos[i].y);
+      require(b < buckets, "bucket beyond the grid");
+      filed_pos_[i] = e.pos[i];
+      sides_changed = sides_changed || side_of_row_[i] != side;
+      side_of_row_[i] = side;
+    }
+    if (b == was) continue;
+    sides_changed = true;
+    if (moved_.size() <= PATCH_LIMIT) moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+  }
+  for (std::size_t i = n; i < bucket_of_row_.size() && moved_.size() <= PATCH_LIMIT; ++i)
+    if (bucket_of_row_[i] != NOT_FILED)
+      moved_.push_back({static_cast<std::uint32_t>(i), bucket_of_row_[i], NOT_FILED});
+  if (moved_.empty() && bucket_of_row_.size() == n) {
+    // Nothing changed bucket or side.
+  } else if (moved_.size() <= PATCH_LIMIT) {
+    bucket_of_row_.resize(n, NOT_FILED);
+    for (const Move& m : moved_) {
+      relocate(m.row, m.from, m.to);
+      bucket_of_row_[m.row] = m.to;
+    }
+  } else {
+    std::fill(starts.begin(), starts.end(), 0);
+    bucket_of_row_.assign(n, NOT_FILED);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!e.alive[i]) continue;
+      const std::uint32_t k = bucket_of(e.pos[i].x, e.pos[i].y);
+      bucket_of_row_[i] = k;
+      ++starts[k + 1];
+    }
+    // Counts and sums stay at or below the row count, which fits 32 bits.
+    for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
+    items.resize(starts[buckets]);
+    cursor_.assign(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!e.alive[i]) continue;
+      items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  if (!sides_changed && side_cols.size() == 2 * rows_n) return;
+  side_cols.assign(2 * rows_n, Cols{cols, -1});
+  side_rows = {Cols{rows, -1}, Cols{rows, -1}};
+  const auto cols_n = static_cast<std::uint32_t>(std::max(cols, 1));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t k = bucket_of_row_[i];
+    if (k == NOT_FILED) continue;
+    const auto row = static_cast<std::int32_t>(k / cols_n);
+    const auto col = static_cast<std::int32_t>(k % cols_n);
+    const std::size_t side = side_of_row_[i];
+    Cols& c = side_cols[side * rows_n + static_cast<std::size_t>(row)];
+    c.lo = std::min(c.lo, col);
+    c.hi = std::max(c.hi, col);
+    Cols& r = side_rows[side];
+    r.lo = std::min(r.lo, row);
+    r.hi = std::max(r.hi, row);
+  }
+}
+
+// Takes `row` out of bucket `from` and files it in bucket `to` at its place in ascending order;
+// either may be NOT_FILED. Only the items and offsets between the two buckets shift.
+void SpatialHash::relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to) {
+  const std::size_t buckets = starts.size() - 1;
+  // Where `row` sits in bucket b, or where it would go.
+  const auto place = [&](std::uint32_t b) {
+    const auto lo = items.begin() + starts[b], hi = items.begin() + starts[b + 1];
+    return static_cast<std::size_t>(std::lower_bound(lo, hi, row) - items.begin());
+  };
+  if (from == NOT_FILED) {
+    const std::size_t q = place(to);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(q), row);
+    for (std::size_t j = std::size_t{to} + 1; j <= buckets; ++j) ++starts[j];
+    return;
+  }
+  const std::size_t p = place(from);
+  require(p < items.size() && items[p] == row, "a filed row missing from its bucket");
+  if (to == NOT_FILED) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(p));
+    for (std::size_t j = std::size_t{from} + 1; j <= buckets; ++j) --starts[j];
+    return;
+  }
+  const std::size_t q = place(to);
+  const auto at = [&](std::size_t k) { return items.begin() + static_cast<std::ptrdiff_t>(k); };
+  if (from < to) {
+    // The row leaves before the buckets between, which move down one place.
+    std::rotate(at(p), at(p + 1), at(q));
+    for (std::size_t j = std::size_t{from} + 1; j <= to; ++j) --starts[j];
+  } else {
+    std::rotate(at(q), at(p), at(p + 1));
+    for (std::size_t j = std::size_t{to} + 1; j <= from; ++j) ++starts[j];
+  }
+}
+
+SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
+  // The bounding box saturates at the 32-bit limits.
+  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
+  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
+  return {clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell)),
+          clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell)),
+          clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell)),
+          clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell))};
+}
+
+void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
+                                    std::int32_t r, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (starts.size() < 2) return;
+  r = std::max(r, std::int32_t{0});
+  const std::int64_t r2 = std::int64_t{r} * r;
+  const Range q = range_of(x, y, r);
+  const Vec2 c{x, y};
+  for (std::int32_t row = q.row_lo; row <= q.row_hi; ++row) {
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+    const std::uint32_t from = starts[base + q.col_lo];
+    const std::uint32_t to = starts[base + q.col_hi + 1];
+    for (std::uint32_t k = from; k < to; ++k) {
+      const std::uint32_t idx = items[k];
+      require(idx < points.size(), "spatial hash entry beyond the positions");
+      if (points[idx].dist2(c) <= r2) out.push_back(idx);
+    }
+  }
+  if (out.size() <= 1) return;
+  if (out.size() <= 20) {
+    for (std::size_t a = 1; a < out.size(); ++a) {
+      const std::uint32_t v = out[a];
+      std::size_t b = a;
+      for (; b > 0 && out[b - 1] > v; --b) out[b] = out[b - 1];
+      out[b] = v;
+    }
+  } else {
+    std::sort(out.begin(), out.end());
+  }
+}
+
+}  // namespace skirmosim::entity

@@ -1,0 +1,557 @@
+#pragma once
+// The entity store: one growable column per attribute, one row per entity index. Rows are never
+// removed; a freed row goes on a last-in-first-out free list and is reused with its generation
+// advanced. The member order below is a stored contract: snapshots and the state hash walk the
+// members in this order.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "core/status.hpp"
+
+namespace skirmosim::entity {
+
+enum class EntityKind : std::uint8_t { Troop = 0, Building = 1, KingTower = 2, PrincessTower = 3 };
+enum class AttackPhase : std::uint8_t { Idle = 0, Windup = 1, Cooldown = 2 };
+enum class HideState : std::uint8_t { Up = 0, Hidden = 1, Rising = 2 };
+enum class DashState : std::uint8_t { None = 0, Standing = 1, Dashing = 2 };
+
+inline constexpr bool is_crown_tower(EntityKind k) { return k >= EntityKind::KingTower; }
+
+// The enchantment an entity carries.
+struct EnchantSlot {
+  EntityId source;
+  std::uint16_t card = 0;
+  std::int32_t level = 0;
+  std::uint32_t count = 0;     // attacks made since the enchantment
+  std::int32_t finish_ms = 0;  // time left after the source died; -1 while it lives
+  friend bool operator==(const EnchantSlot&, const EnchantSlot&) = default;
+};
+
+// What a new row needs from its creator; every other column starts empty.
+struct NewEntity {
+  Team team = Team::Blue;
+  EntityKind kind = EntityKind::Troop;
+  std::uint16_t card = 0;
+  std::int32_t level = 0;
+  std::uint32_t spawn_tick = 0;
+  Vec2 pos;
+  std::int32_t hp = 0;
+  std::int32_t shield = 0;
+  std::int32_t damage = 0;
+  std::int32_t death_damage = 0;
+  std::int32_t radius = 0;
+  std::optional<std::int32_t> mass;
+  std::int32_t speed = 0;
+  bool flying = false;
+  std::int32_t deploy_ms = 0;
+};
+
+class Entities;
+
+// Ascending indices of the live rows, read lazily from the `alive` column.
+class LiveRange {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::uint32_t;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const std::vector<bool>* alive, std::size_t i) : alive_(alive), i_(i) { skip(); }
+    std::uint32_t operator*() const { return static_cast<std::uint32_t>(i_); }
+    iterator& operator++() {
+      ++i_;
+      skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator t = *this;
+      ++*this;
+      return t;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+
+   private:
+    void skip() {
+      while (i_ < alive_->size() && !(*alive_)[i_]) ++i_;
+    }
+    const std::vector<bool>* alive_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  explicit LiveRange(const std::vector<bool>& alive) : alive_(&alive) {}
+  iterator begin() const { return iterator(alive_, 0); }
+  iterator end() const { return iterator(alive_, alive_->size()); }
+
+ private:
+  const std::vector<bool>* alive_;
+};
+
+// The live indices that satisfy a predicate pred(index), lazily and in ascending order.
+template <class Pred>
+class LiveFiltered {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::uint32_t;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(LiveRange::iterator it, LiveRange::iterator end, const Pred* pred)
+        : it_(it), end_(end), pred_(pred) {
+      skip();
+    }
+    std::uint32_t operator*() const { return *it_; }
+    iterator& operator++() {
+      ++it_;
+      skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator t = *this;
+      ++*this;
+      return t;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.it_ == b.it_; }
+
+   private:
+    void skip() {
+      while (it_ != end_ && !(*pred_)(*it_)) ++it_;
+    }
+    LiveRange::iterator it_, end_;
+    const Pred* pred_ = nullptr;
+  };
+
+  LiveFiltered(LiveRange live, Pred pred) : live_(live), pred_(std::move(pred)) {}
+  iterator begin() const { return iterator(live_.begin(), live_.end(), &pred_); }
+  iterator end() const { return iterator(live_.end(), live_.end(), &pred_); }
+
+ private:
+  LiveRange live_;
+  Pred pred_;
+};
+
+class Entities {
+ public:
+  // ---- members, in the stored order ----
+  std::vector<std::uint32_t> generation;  //  1
+  std::vector<bool> alive;                //  2
+  std::vector<std::uint32_t> free;        //  3 freed rows; the last pushed is reused first
+  std::array<std::uint32_t, 2> team_counter{0, 0};  //  4 creations per side, indexed by Team
+  std::uint32_t creation_counter = 0;               //  5 creations, both sides
+
+  std::vector<Team> team;                              //  6
+  std::vector<EntityKind> kind;                        //  7
+  std::vector<std::uint16_t> card;                     //  8
+  std::vector<std::int32_t> level;                     //  9
+  std::vector<std::uint32_t> team_seq;                 // 10
+  std::vector<std::uint32_t> spawn_tick;               // 11
+  std::vector<std::uint32_t> creation_seq;             // 12
+  std::vector<Vec2> pos;                               // 13
+  std::vector<std::int32_t> hp;                        // 14
+  std::vector<std::int32_t> max_hp;                    // 15
+  std::vector<std::int32_t> shield;                    // 16
+  std::vector<std::int32_t> damage;                    // 17
+  std::vector<std::int32_t> death_damage;              // 18
+  std::vector<std::int32_t> radius;                    // 19
+  std::vector<std::optional<std::int32_t>> mass;       // 20
+  std::vector<std::int32_t> speed;                     // 21
+  std::vector<bool> flying;                            // 22
+  std::vector<std::optional<EntityId>> target;         // 23
+  std::vector<bool> target_locked;                     // 24
+  std::vector<AttackPhase> attack_phase;               // 25
+  std::vector<std::int32_t> attack_ms;                 // 26
+  std::vector<std::int32_t> attack_load_ms;            // 27
+  std::vector<std::int32_t> deploy_ms;                 // 28
+  std::vector<std::int32_t> stun_ms;                   // 29
+  std::vector<BuffSlot> buffs;                         // 30 four per row: 4i .. 4i+3
+  std::vector<bool> retarget_on_resume;                // 31
+  std::vector<std::int16_t> retarget_wait;             // 32
+  std::vector<bool> target_doomed;                     // 33
+  std::vector<std::optional<EntityId>> fired_at;       // 34
+  std::vector<bool> launched_beyond;                   // 35
+  std::vector<std::uint8_t> life_state;                // 36
+  std::vector<std::int32_t> life_ms;                   // 37
+  std::vector<std::optional<EntityId>> life_target;    // 38
+  std::vector<std::uint32_t> life_n;                   // 39
+  std::vector<std::uint32_t> reveal_from;              // 40
+  std::vector<std::int32_t> mana_ms;                   // 41
+  std::vector<std::optional<EntityId>> attached_to;    // 42
+  std::vector<Vec2> attach_offset;                     // 43
+  std::vector<std::uint8_t> attack_seq;                // 44
+  std::vector<std::uint8_t> enchant_state;             // 45
+  std::vector<std::int32_t> enchant_ms;                // 46
+  std::vector<std::vector<EntityId>> enchant_picks;    // 47
+  std::vector<std::optional<EnchantSlot>> enchant;     // 48
+  std::vector<std::int32_t> parry_ms;                  // 49
+  std::vector<std::uint32_t> idle_back;                // 50
+  std::vector<std::optional<EntityId>> chase_dropped;  // 51
+  std::vector<std::optional<EntityId>> chase_inside;   // 52
+  std::vector<Vec2> chase_last_pos;                    // 53
+  std::vector<bool> chase_lane_walk;                   // 54
+  std::vector<std::uint8_t> load_hold;                 // 55
+  std::vector<std::uint32_t> landed_at;                // 56
+  std::vector<std::uint8_t> combo_ix;                  // 57
+  std::vector<std::uint8_t> spawn_lane;                // 58
+  std::vector<std::uint32_t> lane_window_end;          // 59
+  std::vector<std::int32_t> stagger_ms;                // 60
+  std::vector<Vec2> death_slide_centre;                // 61
+  std::vector<std::int32_t> death_slide_radius;        // 62
+  std::vector<std::uint32_t> death_slide_until;        // 63
+  std::vector<Vec2> death_slide_end;                   // 64
+  std::vector<std::uint32_t> kamikaze_from;            // 65
+  std::vector<std::uint32_t> acquirable_from;          // 66
+  std::vector<DashState> dash_state;                   // 67
+  std::vector<std::uint32_t> dash_mark;                // 68
+  std::vector<Vec2> dash_goal;                         // 69
+  std::vector<std::optional<EntityId>> dash_target;    // 70
+  std::vector<bool> dash_blocked;                      // 71
+  std::vector<std::uint32_t> dash_immune_until;        // 72
+  std::vector<std::int32_t> special_ms;                // 73
+  std::vector<std::optional<EntityId>> special_on;     // 74
+  std::vector<std::optional<EntityId>> hooked_by;      // 75
+  std::vector<bool> drag_idle;                         // 76
+  std::vector<std::optional<Vec2>> tunnel_dest;        // 77
+  std::vector<std::int32_t> grounded_ms;               // 78
+  std::vector<bool> cloned;                            // 79
+  std::vector<Vec2> knock_rem;                         // 80
+  std::vector<Vec2> push_applied;                      // 81
+  std::vector<std::int32_t> push_neighbours;           // 82
+  std::vector<std::int32_t> knock_ms;                  // 83
+  std::vector<Vec2> push_target;                       // 84
+  std::vector<std::int32_t> push_speed;                // 85
+  std::vector<bool> push_active;                       // 86
+  std::vector<bool> jumping;                           // 87
+  std::vector<HideState> hide;                         // 88
+  std::vector<std::int32_t> hide_ms;                   // 89
+  std::vector<std::int32_t> spawn_ms;                  // 90
+  std::vector<std::int32_t> spawn_wave_left;           // 91
+  std::vector<std::optional<EntityId>> spawned_by;     // 92
+  std::vector<std::uint16_t> source;                   // 93
+  std::vector<std::int32_t> charge_progress;           // 94
+  std::vector<bool> charged;                           // 95
+  std::vector<Vec2> move_frac;                         // 96
+  std::vector<std::vector<Vec2>> route;                // 97
+  std::vector<std::optional<Vec2>> route_goal;         // 98
+  std::vector<std::uint32_t> last_plan_tick;           // 99
+  std::vector<Vec2> seg_dir;                           // 100
+  std::vector<std::uint32_t> move_ticks;               // 101
+  std::vector<std::int32_t> stomp_clock;               // 102
+  std::vector<Vec2> facing;                            // 103
+  std::vector<std::int32_t> avoid_offset;              // 104
+
+  // ---- operations ----
+  Entities() = default;
+  friend bool operator==(const Entities&, const Entities&) = default;
+
+  // Number of rows ever created (the length of every per-row column).
+  std::size_t len() const { return alive.size(); }
+
+  // Adds one entity, reusing the most recently freed row first.
+  EntityId spawn(const NewEntity& e);
+  // Removes a live entity; false (and no change) for a stale or out-of-range id.
+  bool despawn(EntityId id);
+  bool is_alive(EntityId id) const {
+    return id.index < alive.size() && alive[id.index] && generation[id.index] == id.generation;
+  }
+  // The id of row i as it stands now.
+  EntityId id_of(std::uint32_t i) const;
+  // The Python-facing uid: 2 * team_seq + team.
+  std::int64_t uid(std::uint32_t i) const;
+
+  // The row rides a live carrier.
+  bool attached(std::uint32_t i) const;
+  // A flier that is not held to the ground.
+  bool in_air(std::uint32_t i) const;
+  // Held still: stunned, or slowed to a standstill by its buffs (with `hit_speed_too`, its attack
+  // speed must stand still too).
+  bool held(std::span<const BuffDef> buff_table, std::uint32_t i, bool hit_speed_too) const;
+
+  std::span<BuffSlot, status::BUFF_SLOTS> buffs_of(std::uint32_t i) {
+    return status::slots_of(buffs, i);
+  }
+  std::span<const BuffSlot, status::BUFF_SLOTS> buffs_of(std::uint32_t i) const {
+    return status::slots_of(buffs, i);
+  }
+
+  LiveRange live_indices() const { return LiveRange(alive); }
+  template <class Pred>
+  LiveFiltered<Pred> live_where(Pred pred) const {
+    return LiveFiltered<Pred>(live_indices(), std::move(pred));
+  }
+
+  // Calls f(name, member) for every member in the stored order (104 calls). The per-row
+  // columns are the calls from "team" on, plus "generation" and "alive".
+  template <class F>
+  void visit_members(F&& f) {
+    visit_members_impl(*this, f);
+  }
+  template <class F>
+  void visit_members(F&& f) const {
+    visit_members_impl(*this, f);
+  }
+  // Calls f(name, column) for the 99 per-row columns from `team` to `avoid_offset`.
+  template <class F>
+  void visit_row_columns(F&& f) {
+    visit_row_columns_impl(*this, f);
+  }
+  template <class F>
+  void visit_row_columns(F&& f) const {
+    visit_row_columns_impl(*this, f);
+  }
+
+ private:
+  void reset_row(std::uint32_t i, const NewEntity& e, std::uint32_t team_seq_v,
+                 std::uint32_t creation_seq_v);
+
+  template <class Self, class F>
+  static void visit_members_impl(Self& s, F& f) {
+    f(std::string_view("generation"), s.generation);
+    f(std::string_view("alive"), s.alive);
+    f(std::string_view("free"), s.free);
+    f(std::string_view("team_counter"), s.team_counter);
+    f(std::string_view("creation_counter"), s.creation_counter);
+    visit_row_columns_impl(s, f);
+  }
+
+  template <class Self, class F>
+  static void visit_row_columns_impl(Self& s, F& f) {
+#define SK_COL(name) f(std::string_view(#name), s.name)
+    SK_COL(team);
+    SK_COL(kind);
+    SK_COL(card);
+    SK_COL(level);
+    SK_COL(team_seq);
+    SK_COL(spawn_tick);
+    SK_COL(creation_seq);
+    SK_COL(pos);
+    SK_COL(hp);
+    SK_COL(max_hp);
+    SK_COL(shield);
+    SK_COL(damage);
+    SK_COL(death_damage);
+    SK_COL(radius);
+    SK_COL(mass);
+    SK_COL(speed);
+    SK_COL(flying);
+    SK_COL(target);
+    SK_COL(target_locked);
+    SK_COL(attack_phase);
+    SK_COL(attack_ms);
+    SK_COL(attack_load_ms);
+    SK_COL(deploy_ms);
+    SK_COL(stun_ms);
+    SK_COL(buffs);
+    SK_COL(retarget_on_resume);
+    SK_COL(retarget_wait);
+    SK_COL(target_doomed);
+    SK_COL(fired_at);
+    SK_COL(launched_beyond);
+    SK_COL(life_state);
+    SK_COL(life_ms);
+    SK_COL(life_target);
+    SK_COL(life_n);
+    SK_COL(reveal_from);
+    SK_COL(mana_ms);
+    SK_COL(attached_to);
+    SK_COL(attach_offset);
+    SK_COL(attack_seq);
+    SK_COL(enchant_state);
+    SK_COL(enchant_ms);
+    SK_COL(enchant_picks);
+    SK_COL(enchant);
+    SK_COL(parry_ms);
+    SK_COL(idle_back);
+    SK_COL(chase_dropped);
+    SK_COL(chase_inside);
+    SK_COL(chase_last_pos);
+    SK_COL(chase_lane_walk);
+    SK_COL(load_hold);
+    SK_COL(landed_at);
+    SK_COL(combo_ix);
+    SK_COL(spawn_lane);
+    SK_COL(lane_window_end);
+    SK_COL(stagger_ms);
+    SK_COL(death_slide_centre);
+    SK_COL(death_slide_radius);
+    SK_COL(death_slide_until);
+    SK_COL(death_slide_end);
+    SK_COL(kamikaze_from);
+    SK_COL(acquirable_from);
+    SK_COL(dash_state);
+    SK_COL(dash_mark);
+    SK_COL(dash_goal);
+    SK_COL(dash_target);
+    SK_COL(dash_blocked);
+    SK_COL(dash_immune_until);
+    SK_COL(special_ms);
+    SK_COL(special_on);
+    SK_COL(hooked_by);
+    SK_COL(drag_idle);
+    SK_COL(tunnel_dest);
+    SK_COL(grounded_ms);
+    SK_COL(cloned);
+    SK_COL(knock_rem);
+    SK_COL(push_applied);
+    SK_COL(push_neighbours);
+    SK_COL(knock_ms);
+    SK_COL(push_target);
+    SK_COL(push_speed);
+    SK_COL(push_active);
+    SK_COL(jumping);
+    SK_COL(hide);
+    SK_COL(hide_ms);
+    SK_COL(spawn_ms);
+    SK_COL(spawn_wave_left);
+    SK_COL(spawned_by);
+    SK_COL(source);
+    SK_COL(charge_progress);
+    SK_COL(charged);
+    SK_COL(move_frac);
+    SK_COL(route);
+    SK_COL(route_goal);
+    SK_COL(last_plan_tick);
+    SK_COL(seg_dir);
+    SK_COL(move_ticks);
+    SK_COL(stomp_clock);
+    SK_COL(facing);
+    SK_COL(avoid_offset);
+#undef SK_COL
+  }
+};
+
+// ---- filtered live sequences (ascending index order, nothing allocated) ----
+
+// Rows riding a live carrier.
+inline auto riders(const Entities& e) {
+  return e.live_where([&e](std::uint32_t i) { return e.attached(i); });
+}
+// Rows carrying an enchantment.
+inline auto enchanted(const Entities& e) {
+  return e.live_where([&e](std::uint32_t i) { return e.enchant[i].has_value(); });
+}
+// Rows of one kind (troops for the debug listing).
+inline auto of_kind(const Entities& e, EntityKind k) {
+  return e.live_where([&e, k](std::uint32_t i) { return e.kind[i] == k; });
+}
+// Rows whose catalogue row passes card_pred(card row).
+template <class CardPred>
+auto with_card(const Entities& e, CardPred card_pred) {
+  return e.live_where([&e, card_pred](std::uint32_t i) { return card_pred(e.card[i]); });
+}
+
+// The candidates of a poison circle: enemies of `side` with hitpoints left whose disc meets the
+// circle, fliers when it hits air, the rest when it hits ground.
+struct PoisonReach {
+  const Entities* e;
+  Team side;
+  Vec2 centre;
+  std::int32_t radius;
+  bool hits_air;
+  bool hits_ground;
+  bool operator()(std::uint32_t i) const;
+};
+inline LiveFiltered<PoisonReach> poison_candidates(const Entities& e, Team side, Vec2 centre,
+                                                   std::int32_t radius, bool hits_air,
+                                                   bool hits_ground) {
+  return e.live_where(PoisonReach{&e, side, centre, radius, hits_air, hits_ground});
+}
+
+// A uniform grid of buckets over entity positions, rebuilt from scratch (never updated in
+// place). Queries test centres only; callers wanting every disc that reaches a range add
+// `max_radius` to their radius and apply their own exact test.
+class SpatialHash {
+ public:
+  std::int32_t cell = 1;
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  std::vector<std::uint32_t> starts;  // cols*rows + 1 offsets into items
+  std::vector<std::uint32_t> items;   // entity indices, bucket after bucket
+  std::int32_t max_radius = 0;        // largest live radius at the last rebuild
+  // Where each side's rows were filed at the last rebuild: per side and bucket row the columns
+  // from the first to the last bucket holding one of its rows (lo > hi: none), and the rows from
+  // the first to the last holding any. A search for one side's rows reads only these buckets.
+  struct Cols {
+    std::int32_t lo, hi;
+  };
+  std::vector<Cols> side_cols;  // rows entries for the blue side, then rows for the red
+  std::array<Cols, 2> side_rows{Cols{0, -1}, Cols{0, -1}};
+
+  SpatialHash() = default;
+  // One spare column and row beyond the far edges; a cell below 1 counts as 1.
+  SpatialHash(std::int32_t width, std::int32_t height, std::int32_t cell_size);
+
+  // Row-major bucket of a point; points off the grid fall into the border buckets.
+  std::uint32_t bucket_of(std::int32_t x, std::int32_t y) const;
+  // Refills every bucket from the live rows, each bucket in ascending index order.
+  void rebuild(const Entities& e);
+  // The filed indices whose position in `points` lies within r of (x, y) (touching counts; a
+  // negative r counts as 0), in strictly ascending order. `out` is cleared first.
+  void neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
+                         std::int32_t r, std::vector<std::uint32_t>& out) const;
+  // The buckets a query of radius r (at least 0) around (x, y) reads: columns and rows, inclusive.
+  struct Range {
+    std::int32_t col_lo, col_hi, row_lo, row_hi;
+  };
+  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const;
+  // The part of a range holding rows of one side as of the last rebuild: its rows, and per row
+  // its columns. Empty (lo > hi) where the side has none; the whole range before any rebuild.
+  Cols side_rows_in(const Range& q, Team side) const {
+    if (side_cols.size() != 2 * static_cast<std::size_t>(std::max(rows, 0)) || rows <= 0)
+      return {q.row_lo, q.row_hi};
+    const Cols& r = side_rows[team_index(side)];
+    return {std::max(q.row_lo, r.lo), std::min(q.row_hi, r.hi)};
+  }
+  // `row` lies on the grid.
+  Cols side_cols_in(const Range& q, Team side, std::int32_t row) const {
+    const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+    if (side_cols.size() != 2 * rows_n || rows_n == 0) return {q.col_lo, q.col_hi};
+    const Cols& c = side_cols[team_index(side) * rows_n + static_cast<std::size_t>(row)];
+    return {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
+  }
+
+ private:
+  std::int32_t clamp_col(std::int64_t v) const;
+  std::int32_t clamp_row(std::int64_t v) const;
+  // The column and row bucket_of combines.
+  std::int32_t col_of(std::int32_t x) const;
+  std::int32_t row_of(std::int32_t y) const;
+  static constexpr std::uint32_t NOT_FILED = std::numeric_limits<std::uint32_t>::max();
+  struct Move {
+    std::uint32_t row, from, to;
+  };
+  void relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to);
+  // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
+  // the rows that changed.
+  std::vector<std::uint32_t> bucket_of_row_;
+  // Each filed row's point and side at the last rebuild that worked its bucket out.
+  std::vector<Vec2> filed_pos_;
+  std::vector<std::uint8_t> side_of_row_;
+  // Scratch of rebuild, kept for its capacity.
+  std::vector<std::uint32_t> cursor_;
+  std::vector<Move> moved_;
+};
+
+}  // namespace skirmosim::entity
+
+namespace skirmosim {
+using entity::AttackPhase;
+using entity::DashState;
+using entity::EnchantSlot;
+using entity::Entities;
+using entity::EntityKind;
+using entity::HideState;
+using entity::NewEntity;
+using entity::SpatialHash;
+}  // namespace skirmosim

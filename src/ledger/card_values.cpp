@@ -1,0 +1,195 @@
+#include "ledger/card_values.hpp"
+
+#include <array>
+#include <limits>
+
+#include "card/card_db.hpp"
+#include "core/fixed.hpp"
+#include "json/writer.hpp"
+#include "ledger/calib.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> COLUMN_TEXTS = {
+    "Hitpoints", "ProjectileDamage", "CrownTowerDamagePercent", "AreaHitSpeed", "AreaBuffTime"};
+
+constexpr std::string_view VALUES_PATH = "cards.CLIENT16402_VALUES.value.values";
+
+}  // namespace
+
+std::string_view text_of(CardColumn c) {
+  const auto i = static_cast<std::size_t>(c);
+  require(i < COLUMN_TEXTS.size(), "card column outside its variants");
+  return COLUMN_TEXTS[i];
+}
+
+std::optional<CardColumn> card_column_from_text(std::string_view text) {
+  for (std::size_t i = 0; i < COLUMN_TEXTS.size(); ++i)
+    if (COLUMN_TEXTS[i] == text) return static_cast<CardColumn>(i);
+  return std::nullopt;
+}
+
+Result<std::vector<CardValue>> CardValue::list_from_ledger(const json::Value& root) {
+  const json::Value* values = root.pointer("/cards/CLIENT16402_VALUES/value/values");
+  if (values == nullptr || !values->is_object())
+    return err(std::string(VALUES_PATH) + ": an object of card names is required");
+  std::vector<CardValue> out;
+  for (const json::Member& card : values->members()) {
+    const std::string card_path = std::string(VALUES_PATH) + "." + card.key;
+    if (!card.value.is_object()) return err(card_path + ": an object of column names is required");
+    for (const json::Member& col : card.value.members()) {
+      const auto column = card_column_from_text(col.key);
+      if (!column)
+        return err(card_path + "." + col.key +
+                   ": not a column the overlay replaces (Hitpoints, ProjectileDamage, "
+                   "CrownTowerDamagePercent, AreaHitSpeed, AreaBuffTime)");
+      const auto n = col.value.as_i64();
+      if (!n || *n < std::numeric_limits<std::int32_t>::min() ||
+          *n > std::numeric_limits<std::int32_t>::max())
+        return err(card_path + "." + col.key + ": " + json::write(col.value) + " is not an i32");
+      out.push_back(CardValue{card.key, *column, static_cast<std::int32_t>(*n)});
+    }
+  }
+  return out;
+}
+
+Result<std::string> CardValue::table_from_ledger(const json::Value& root) {
+  const json::Value* table = root.pointer("/cards/CLIENT16402_VALUES/value/table");
+  const auto text = table != nullptr ? table->as_string() : std::nullopt;
+  if (!text || text->empty())
+    return err(
+        "cards.CLIENT16402_VALUES.value.table: the version of the card table the values correct "
+        "is required");
+  return std::string(*text);
+}
+
+}  // namespace skirmosim::state
+
+namespace skirmosim::state {
+
+namespace {
+
+using card::SpellShape;
+
+Status apply_crown_share(card::CardDef& row, std::int32_t p, const std::string& label) {
+  if (!row.spell) {
+    row.crown_tower_damage_percent = p;
+    return {};
+  }
+  SpellShape& shape = row.spell->shape;
+  if (auto* s = shape.get_if<SpellShape::Projectile>()) {
+    if (!s->hit) return err(label + ": the spell deals no damage");
+    s->hit->crown_pct = p;
+  } else if (auto* a = shape.get_if<SpellShape::AreaEffect>()) {
+    a->hit.crown_pct = p;
+  } else if (auto* pa = shape.get_if<SpellShape::PulsingAreaEffect>()) {
+    pa->hit.crown_pct = p;
+  } else if (auto* r = shape.get_if<SpellShape::Rolling>()) {
+    r->hit.crown_pct = p;
+  } else if (auto* c = shape.get_if<SpellShape::CaptureRoll>()) {
+    c->def->hit.crown_pct = p;
+  } else if (auto* st = shape.get_if<SpellShape::Strikes>()) {
+    st->def->hit.crown_pct = p;
+    // A strike delivered by a projectile lands that projectile's hit too.
+    if (st->def->delivery)
+      if (auto* d = (*st->def->delivery)->get_if<SpellShape::Projectile>(); d && d->hit)
+        d->hit->crown_pct = p;
+  } else if (shape.is<SpellShape::Echo>()) {
+    return err(label + ": an echoing area's crown-tower share is not replaced");
+  } else {
+    return err(label + ": the spell's own object carries no crown-tower share");
+  }
+  return {};
+}
+
+Status apply_hit_speed(card::CardDef& row, std::int32_t v, const std::string& label) {
+  auto* st = row.spell ? row.spell->shape.get_if<SpellShape::Strikes>() : nullptr;
+  if (st == nullptr)
+    return err(label + ": only a striking area's HitSpeed is replaced (Lightning)");
+  if (v <= 0) return err(label + ": " + std::to_string(v) + " is not a HitSpeed");
+  const std::int32_t life = st->def->life_ms;
+  if (v > life)
+    return err(label + ": a " + std::to_string(v) + " ms HitSpeed never strikes inside a " +
+               std::to_string(life) + " ms LifeDuration");
+  st->def->gaps_ms.assign(static_cast<std::size_t>(life / v), v);
+  return {};
+}
+
+Status apply_buff_time(card::CardDef& row, std::int32_t v, const std::string& label) {
+  if (v <= 0) return err(label + ": " + std::to_string(v) + " is not a BuffTime");
+  // A row with a spell is not searched for a death area.
+  std::optional<card::SpellDef>& area = row.spell ? row.spell : row.death_area_effect;
+  card::SpellHit* hit = nullptr;
+  if (area) {
+    if (auto* a = area->shape.get_if<SpellShape::AreaEffect>()) hit = &a->hit;
+    if (auto* pa = area->shape.get_if<SpellShape::PulsingAreaEffect>()) hit = &pa->hit;
+  }
+  if (hit == nullptr || !hit->buff)
+    return err(label +
+               ": only an area that hangs a buff has a BuffTime (a spell's own area, or a "
+               "death's)");
+  hit->buff->time_ms = v;
+  return {};
+}
+
+std::string label_of(const CardValue& cv) {
+  return "cards.CLIENT16402_VALUES " + cv.card + "." + std::string(text_of(cv.column));
+}
+
+Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& label) {
+  switch (cv.column) {
+    case CardColumn::Hitpoints:
+      if (row.kind == card::CardKind::Spell) return err(label + ": a spell has no hitpoints");
+      row.hitpoints = cv.value;
+      return {};
+    case CardColumn::ProjectileDamage:
+      if (!row.projectile) return err(label + ": the card fires no projectile");
+      row.damage = cv.value;
+      return {};
+    case CardColumn::CrownTowerDamagePercent:
+      return apply_crown_share(row, fixed::add(std::int32_t{100}, cv.value), label);
+    case CardColumn::AreaHitSpeed:
+      return apply_hit_speed(row, cv.value, label);
+    case CardColumn::AreaBuffTime:
+      return apply_buff_time(row, cv.value, label);
+  }
+  fault("card column outside its variants");
+}
+
+Status apply(card::CardDb& db, const CardValue& cv) {
+  const std::string label = label_of(cv);
+  const auto r = db.index(cv.card);
+  if (!r) return err(label + ": no card of that name is loaded");
+  return apply_to_row(db.row_mut(*r), cv, label);
+}
+
+// Whether the catalogue already carries every correction (each sets a value, so applying them
+// again would change nothing): a battle built on a corrected catalogue shares it.
+bool carries_all(const card::CardDb& db, const std::vector<CardValue>& values) {
+  for (const CardValue& cv : values) {
+    const auto r = db.index(cv.card);
+    if (!r) return false;
+    card::CardDef row = db.row(*r);
+    if (!apply_to_row(row, cv, label_of(cv)).ok() || !(row == db.row(*r))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<CatalogueHandle> with_card_values(const Calib& calib, CatalogueHandle catalogue) {
+  require(catalogue != nullptr, "card values applied to no catalogue");
+  if (calib.card_values == CardValuesArm::None || catalogue->version != calib.card_values_table)
+    return catalogue;
+  if (carries_all(*catalogue, calib.card_value_overrides)) return catalogue;
+  auto copy = std::make_shared<card::CardDb>(*catalogue);
+  for (const CardValue& cv : calib.card_value_overrides) {
+    Status s = apply(*copy, cv);
+    if (!s.ok()) return std::move(s).take_error();
+  }
+  return CatalogueHandle(std::move(copy));
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,438 @@
+#include "movement/move16402.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace skirmosim::move16402 {
+
+using fixed::add;
+using fixed::div;
+using fixed::i128;
+using fixed::mul;
+using fixed::narrow;
+using fixed::sub;
+
+namespace {
+
+constexpr std::int32_t REACHED_WITHIN = 1000;
+constexpr std::int32_t OFFSET_NUDGE = 20;
+constexpr std::int32_t SEPARATION_MARGIN = 20;
+constexpr std::int32_t WALKER_GROWTH = 250;
+constexpr std::int32_t MAX_PUSH = 300;
+
+// d * 256 / l per axis, exact in 64 bits; it fits 32 bits because l is 46,340 whenever the
+// length of d saturates.
+Vec2 unit_of(Vec2 d, std::int32_t l) {
+  return {narrow<std::int32_t>(std::int64_t{d.x} * HEADING / l),
+          narrow<std::int32_t>(std::int64_t{d.y} * HEADING / l)};
+}
+
+// The part of a unit vector u covered by a step of s.
+Vec2 scaled_step(Vec2 u, std::int32_t s) {
+  return {div(mul(u.x, s), HEADING), div(mul(u.y, s), HEADING)};
+}
+
+std::int32_t bucket(std::int32_t v) { return v >> BUCKET_SHIFT; }
+
+struct Span {
+  std::int32_t lo, hi;
+};
+Span buckets(std::int32_t centre, std::int32_t r, std::int32_t count) {
+  return {std::max(0, bucket(sub(centre, r))), std::min(count - 1, bucket(add(centre, r)))};
+}
+
+std::int32_t index_radius(const Body& b) {
+  const bool grown = (b.troop && !b.avoid_static) || b.group_walker;
+  return grown ? add(b.radius, WALKER_GROWTH) : b.radius;
+}
+
+const Body& body_at(std::span<const Body> bodies, std::uint32_t i) {
+  require(i < bodies.size(), "body index outside the contact board");
+  return bodies[i];
+}
+
+bool is_water(const Arena& arena, Vec2 p) {
+  return (cell_bits_or_none(arena, p.x / CELL, p.y / CELL) & arena.bit_water) != 0;
+}
+
+bool on_grid(Vec2 p, std::int32_t cols, std::int32_t rows) {
+  return p.x >= 0 && p.y >= 0 && p.x < mul(cols, CELL) && p.y < mul(rows, CELL);
+}
+
+}  // namespace
+
+std::int32_t saturating_len(Vec2 v) {
+  return static_cast<std::int32_t>(fixed::isqrt(saturating_len2(v)));
+}
+
+Index Index::covering(std::int32_t cell_cols, std::int32_t cell_rows) {
+  const std::int32_t span = 1 << BUCKET_SHIFT;
+  Index out;
+  out.cols = add(mul(cell_cols, CELL), span - 1) / span;
+  out.rows = add(mul(cell_rows, CELL), span - 1) / span;
+  return out;
+}
+
+namespace {
+
+Index::Spans spans_of(const Body& b, std::int32_t cols, std::int32_t rows) {
+  const std::int32_t g = index_radius(b);
+  const Span bx = buckets(b.start.x, g, cols), by = buckets(b.start.y, g, rows);
+  return {bx.lo, bx.hi, by.lo, by.hi};
+}
+
+// A hit's place in the query order: lowest shared bucket (column first), creation order, index.
+struct Hit {
+  std::uint64_t bucket, seq;
+  bool operator<(const Hit& o) const {
+    return bucket != o.bucket ? bucket < o.bucket : seq < o.seq;
+  }
+};
+
+}  // namespace
+
+void Index::file(std::span<const Body> bodies) {
+  const std::size_t buckets_n =
+      static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
+  require(bodies.size() < NO_NODE, "more bodies than the index counts");
+  if (head.size() != buckets_n) {
+    head.assign(buckets_n, NO_NODE);
+  } else {
+    for (const Node& n : nodes) head[n.bucket] = NO_NODE;
+  }
+  nodes.clear();
+  filed_bodies = 0;
+  spans.assign(bodies.size(), Spans{});
+  for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+    const Body& b = bodies[i];
+    if (b.radius <= 0) continue;
+    const Spans sp = spans_of(b, cols, rows);
+    spans[i] = sp;
+    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y)
+      for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x) {
+        const auto k = static_cast<std::uint32_t>(static_cast<std::size_t>(y) *
+                                                      static_cast<std::size_t>(cols) +
+                                                  static_cast<std::size_t>(x));
+        nodes.push_back({i, k, head[k]});
+        head[k] = static_cast<std::uint32_t>(nodes.size() - 1);
+      }
+  }
+  require(nodes.size() < NO_NODE, "more index entries than the index counts");
+  filed_bodies = bodies.size();
+}
+
+namespace {
+
+// Calls keep(i, kx, ky) once for each body within r of c (strictly), with the lowest bucket it
+// shares with the query.
+template <class Keep>
+void each_near(const Index& index, std::span<const Body> bodies, Vec2 c, std::int32_t r,
+               Keep&& keep) {
+  const Span qx = buckets(c.x, r, index.cols), qy = buckets(c.y, r, index.rows);
+  if (qx.lo > qx.hi || qy.lo > qy.hi) return;
+  const auto near = [&](const Body& b) {
+    const std::int64_t reach = std::int64_t{r} + b.radius;
+    return saturating_len2(b.pos.sub(c)) < i128{reach} * reach;
+  };
+  if (index.filed_bodies != 0 && index.filed_bodies == bodies.size()) {
+    // Each body is taken in the lowest bucket it shares with the query, so once.
+    for (std::int32_t y = qy.lo; y <= qy.hi; ++y)
+      for (std::int32_t x = qx.lo; x <= qx.hi; ++x) {
+        const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(index.cols) +
+                              static_cast<std::size_t>(x);
+        for (std::uint32_t n = index.head[k]; n != Index::NO_NODE; n = index.nodes[n].next) {
+          const std::uint32_t i = index.nodes[n].body;
+          const Index::Spans& sp = index.spans[i];
+          if (std::max(qx.lo, sp.x_lo) == x && std::max(qy.lo, sp.y_lo) == y && near(bodies[i]))
+            keep(i, x, y);
+        }
+      }
+  } else {
+    for (std::uint32_t i = 0; i < bodies.size(); ++i) {
+      const Body& b = bodies[i];
+      if (b.radius <= 0 || !near(b)) continue;
+      const Index::Spans sp = spans_of(b, index.cols, index.rows);
+      const std::int32_t kx = std::max(qx.lo, sp.x_lo), ky = std::max(qy.lo, sp.y_lo);
+      if (kx <= std::min(qx.hi, sp.x_hi) && ky <= std::min(qy.hi, sp.y_hi)) keep(i, kx, ky);
+    }
+  }
+}
+
+}  // namespace
+
+void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
+                  std::vector<std::uint32_t>& out) const {
+  out.clear();
+  // The hits with their sort keys; a few dozen at most in a battle, so they stay on the stack.
+  constexpr std::size_t ON_STACK = 64;
+  Hit small[ON_STACK];
+  std::vector<Hit> many;
+  std::size_t count = 0;
+  each_near(*this, bodies, c, r, [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    const Hit h{
+        (std::uint64_t{static_cast<std::uint32_t>(kx)} << 32) | static_cast<std::uint32_t>(ky),
+        (std::uint64_t{bodies[i].seq} << 32) | i};
+    if (count < ON_STACK) {
+      small[count] = h;
+    } else {
+      if (count == ON_STACK) many.assign(small, small + ON_STACK);
+      many.push_back(h);
+    }
+    ++count;
+  });
+  Hit* hits = count <= ON_STACK ? small : many.data();
+  if (count <= ON_STACK) {
+    for (std::size_t k = 1; k < count; ++k) {
+      const Hit v = hits[k];
+      std::size_t j = k;
+      for (; j > 0 && v < hits[j - 1]; --j) hits[j] = hits[j - 1];
+      hits[j] = v;
+    }
+  } else {
+    std::sort(hits, hits + count);
+  }
+  out.resize(count);
+  for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<std::uint32_t>(hits[k].seq);
+}
+
+void Index::query_any_order(std::span<const Body> bodies, Vec2 c, std::int32_t r,
+                            std::vector<std::uint32_t>& out) const {
+  out.clear();
+  each_near(*this, bodies, c, r,
+            [&](std::uint32_t i, std::int32_t, std::int32_t) { out.push_back(i); });
+}
+
+std::int32_t normalize_to(Vec2& v, std::int32_t len) {
+  const std::int32_t q = saturating_len2(v);
+  if (q <= 0) return 0;
+  const auto l = static_cast<std::int32_t>(fixed::isqrt(q));
+  v = {div(mul(v.x, len), l), div(mul(v.y, len), l)};
+  return l;
+}
+
+Vec2 segment_dir(Vec2 from, Vec2 to) {
+  Vec2 d = to.sub(from);
+  normalize_to(d, HEADING);
+  return d;
+}
+
+Vec2 direct_aim(Vec2 a, Vec2 b, std::int32_t len) {
+  Vec2 v = a.sub(b);
+  if (v == Vec2{}) v = {0, 1};
+  normalize_to(v, len);
+  return b.add(v);
+}
+
+Stepped tunnel_step(Vec2 from, Vec2 to, std::int32_t step) {
+  const Vec2 d = to.sub(from);
+  const std::int32_t l = std::max(1, saturating_len(d));
+  const std::int32_t s = std::min(l, std::max(step, 0));
+  Stepped out{from.add(scaled_step(unit_of(d, l), s)), d != Vec2{}, d};
+  normalize_to(out.heading, HEADING);
+  return out;
+}
+
+Slid dash_half_step(Vec2 from, Vec2 to, std::int32_t step) {
+  const std::int32_t dist = saturating_len(to.sub(from));
+  return {tunnel_step(from, to, step).pos, dist <= step};
+}
+
+Slid death_slide_toward(Vec2 pos, Vec2 end) {
+  if (pos == end) return {pos, true};
+  const std::int32_t dist = saturating_len(end.sub(pos));
+  return {tunnel_step(pos, end, DEATH_SLIDE_STEP).pos, dist <= DEATH_SLIDE_STEP};
+}
+
+Slid death_slide_to(Vec2 pos, Vec2 centre, std::int32_t radius, std::uint32_t step) {
+  const Vec2 d = pos.sub(centre);
+  const std::int64_t q = d.len2();
+  if (q <= 0) return {pos, true};
+  const std::int64_t l = fixed::isqrt(q);
+  if (l >= radius) return {pos, true};
+  const std::int64_t m = std::min<std::int64_t>(radius, l + step);
+  const Vec2 out{narrow<std::int32_t>(d.x * m / l), narrow<std::int32_t>(d.y * m / l)};
+  return {centre.add(out), l + step >= radius};
+}
+
+std::optional<Pushback> start_pushback(Vec2 pos, Vec2 source, std::int32_t strength,
+                                       std::int32_t max_len, std::optional<Vec2> zero_dir) {
+  // Exact 64-bit arithmetic: the same answers as 32-bit products wherever those do not wrap.
+  Vec2 d = pos.sub(source);
+  const std::int64_t q = d.len2();
+  std::int64_t l = 1;
+  if (q <= 0) {
+    if (!zero_dir) return std::nullopt;
+    d = *zero_dir;
+  } else if (q >= 4) {
+    l = fixed::isqrt(q);
+  }
+  const std::int64_t s = std::min(strength, max_len);
+  if (s <= 0) return std::nullopt;
+  const Vec2 target =
+      pos.add({narrow<std::int32_t>(d.x * s / l), narrow<std::int32_t>(d.y * s / l)});
+  // The smallest k whose ladder 25 + 50 + ... + 25k covers s.
+  std::int64_t k = std::max<std::int64_t>(0, fixed::isqrt(2 * s / LADDER_STEP) - 1);
+  while (LADDER_STEP * k * (k + 1) / 2 < s) ++k;
+  return Pushback{target, narrow<std::int32_t>(LADDER_STEP * k)};
+}
+
+std::uint8_t cell_bits_or_none(const Arena& arena, std::int32_t col, std::int32_t row) {
+  if (col < 0 || row < 0 || col >= arena.cols || row >= arena.rows) return 0;
+  return arena.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(arena.cols) +
+                     static_cast<std::size_t>(col)];
+}
+
+Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::int32_t cols,
+               std::int32_t rows) {
+  const std::int32_t cx = pos.x / CELL, cy = pos.y / CELL;
+  auto forbidden = [&](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
+    return water_stop && (cell_bits_or_none(arena, c, r) & arena.bit_water) != 0;
+  };
+  // One axis: the neighbour cell a step would enter stops it at the edge of its own cell.
+  auto axis = [](std::int32_t p, std::int32_t s, std::int32_t cell, auto blocked) {
+    const std::int32_t low = cell * CELL, f = p - low;
+    if (s > 0 && add(f, s) > CELL - 1 && blocked(cell + 1)) return add(low, CELL - 1);
+    if (s < 0 && add(f, s) < 0 && blocked(cell - 1)) return low;
+    return add(p, s);
+  };
+  // The row of y's neighbour is tested in the starting column, not the new one.
+  const std::int32_t x = axis(pos.x, step.x, cx, [&](std::int32_t c) { return forbidden(c, cy); });
+  const std::int32_t y = axis(pos.y, step.y, cy, [&](std::int32_t r) { return forbidden(cx, r); });
+  return {x, y};
+}
+
+Vec2 eject_from_water(Vec2 pos, const Arena& arena, std::int32_t cols, std::int32_t rows) {
+  if (on_grid(pos, cols, rows) && !is_water(arena, pos)) return pos;
+  const std::int32_t inset = CELL / 2;
+  const Vec2 q{std::clamp(pos.x, inset, mul(cols, CELL) - inset),
+               std::clamp(pos.y, inset, mul(rows, CELL) - inset)};
+  if (!is_water(arena, q)) return q;
+  // Eleven cell points each way around q, scored by the octagonal length of the offset.
+  std::optional<Vec2> best;
+  std::int32_t best_score = 0;
+  for (std::int32_t j = -5; j <= 5; ++j) {
+    for (std::int32_t i = -5; i <= 5; ++i) {
+      const Vec2 o{CELL * i + inset, CELL * j + inset};
+      const Vec2 c = q.add(o);
+      if (!on_grid(c, cols, rows) || is_water(arena, c)) continue;
+      const std::int32_t ax = std::abs(o.x), ay = std::abs(o.y);
+      const std::int32_t score = std::max(ax, ay) + std::min(ax, ay) * 53 / 128;
+      if (!best || score < best_score) best = c, best_score = score;
+    }
+  }
+  return best.value_or(q);
+}
+
+Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, Contact& contact,
+                          Vec2 seg, bool water_stop, const Arena& arena, std::int32_t cols,
+                          std::int32_t rows, Vec2 extra) {
+  Walked out;
+  const Vec2 d = to.sub(pos);
+  const std::int32_t l = std::max(1, saturating_len(d));
+  const std::int32_t s = std::min({speed, l, MAX_WALK});
+  Vec2 step = scaled_step(unit_of(d, l), s);
+  if (set_dir) {
+    out.heading = d;
+    normalize_to(out.heading, HEADING);
+    out.turned = d != Vec2{};
+  }
+  if (contact.offset != 0) {
+    // Up to a right angle at +-256: a positive offset turns (s, 0) toward (0, -s).
+    const std::int32_t m = std::clamp(contact.offset, -HEADING, HEADING);
+    const std::int32_t c = HEADING - std::abs(m);
+    step = {add(mul(step.x, c) >> 8, mul(m, step.y) >> 8),
+            add(fixed::neg(mul(step.x, m)) >> 8, mul(c, step.y) >> 8)};
+    normalize_to(step, s);
+  }
+  if (contact.count > 0) {
+    out.push = {div(contact.push.x, contact.count), div(contact.push.y, contact.count)};
+    out.push_count = contact.count;
+    if (saturating_len2(out.push) > MAX_MEAN_PUSH * MAX_MEAN_PUSH)
+      normalize_to(out.push, MAX_MEAN_PUSH);
+    contact.push = {};
+    contact.count = 0;
+    step = step.add(out.push);
+  }
+  step = step.add(extra);
+  out.pos = grid_move(pos, step, water_stop, arena, cols, rows);
+  // Measured along the frozen segment direction, in exact arithmetic.
+  const i128 left = i128{i128{to.x} - out.pos.x} * seg.x / HEADING +
+                    i128{i128{to.y} - out.pos.y} * seg.y / HEADING;
+  out.reached = left <= REACHED_WITHIN;
+  return out;
+}
+
+bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                    Contact& contact, std::optional<Vec2> waypoint, bool charging,
+                    std::vector<std::uint32_t>& scratch) {
+  const Body& self = body_at(bodies, me);
+  index.query(bodies, self.pos.add(self.heading), std::min(self.radius, 500), scratch);
+  std::int32_t moving = 0, statics = 0;
+  bool vote = false, static_side = false, drop = false;
+  for (const std::uint32_t i : scratch) {
+    const Body& s = bodies[i];
+    if (i == me || s.flying != self.flying || !s.collidable) continue;
+    // Which side of my heading it lies on, in exact arithmetic.
+    const i128 e = i128{i128{s.pos.x} - self.pos.x} * self.heading.y +
+                   i128{i128{self.pos.y} - s.pos.y} * self.heading.x;
+    if (s.troop && !s.avoid_static) {
+      const std::int32_t f =
+          s.heading_counts ? add(mul(s.heading.x, self.heading.x), mul(s.heading.y, self.heading.y))
+                           : 0;
+      if (f > 0 || (charging && self.mass > s.mass)) continue;
+      ++moving;
+      vote = s.offset != 0 ? s.offset > 0 : e < 0;
+    } else {
+      if (waypoint && saturating_len2(waypoint->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
+        drop = true;
+      ++statics;
+      static_side = e < 0;
+    }
+  }
+  if (moving == 0 && statics == 0) return drop;
+  const bool side = statics > 0 ? static_side : vote;
+  if (contact.offset == 0) {
+    contact.offset = side ? MAX_OFFSET : -MAX_OFFSET;
+  } else if (statics > 0) {
+    const std::int64_t nudged =
+        std::int64_t{contact.offset} + (side ? OFFSET_NUDGE : -OFFSET_NUDGE);
+    contact.offset =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(nudged, -MAX_OFFSET, MAX_OFFSET));
+  }
+  return drop;
+}
+
+void separation_scan_with(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                          Contact& acc, std::vector<std::uint32_t>& scratch, bool ignore_friends,
+                          bool ignore_enemies) {
+  const Body& self = body_at(bodies, me);
+  const std::int32_t r = self.radius;
+  if (r == 0 || !self.collidable) return;
+  // The pushes add up the same in any order.
+  index.query_any_order(bodies, self.pos, add(r, SEPARATION_MARGIN), scratch);
+  const std::int32_t m = self.mass < 2 ? 1 : self.mass;
+  const std::int32_t sign = self.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
+  for (const std::uint32_t i : scratch) {
+    const Body& s = bodies[i];
+    if (i == me) continue;
+    const bool friend_ = s.team == self.team;
+    if ((ignore_friends && friend_) || (ignore_enemies && !friend_)) continue;
+    if (s.flying != self.flying || !s.collidable || !s.alive) continue;
+    const std::int32_t reach = add(s.troop ? r : std::min(r, 500), s.radius);
+    Vec2 d = self.pos.sub(s.pos);
+    if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) continue;
+    const std::int64_t q = d.len2();
+    if (q == 0) d.y = sign;
+    const std::int64_t q1 = std::max<std::int64_t>(q, 1);
+    if (q1 > std::int64_t{reach} * reach) continue;
+    const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
+    const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
+    const std::int32_t push = std::min(div(mul(overlap, s.mass), m), MAX_PUSH - 1) + 1;
+    acc.push = acc.push.add({div(mul(d.x, push), l), div(mul(d.y, push), l)});
+    acc.count = add(acc.count, 1);
+  }
+}
+
+}  // namespace skirmosim::move16402

@@ -1,0 +1,163 @@
+#pragma once
+// The integer movement routines of the 16402 locomotion: normalisation, steps toward a point, the
+// cell-edge stop, the contact board with its bucket index, the avoidance and separation scans,
+// the arming of a pushback ladder and death slides. Lengths are native units (subtiles / 18); a
+// cell is 500 of them and a heading has length 256. Pure functions of their arguments.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/arena.hpp"
+#include "core/fixed.hpp"
+
+namespace skirmosim::move16402 {
+
+inline constexpr std::int32_t CELL = 500;
+inline constexpr std::int32_t HEADING = 256;
+inline constexpr std::int32_t BUCKET_SHIFT = 10;  // index buckets of 1,024 native units
+inline constexpr std::int32_t DEATH_SLIDE_STEP = 250;
+inline constexpr std::int32_t TUNNEL_SUBSTEP = 250;
+inline constexpr std::int32_t MAX_WALK = 250;       // a walking step never exceeds it
+inline constexpr std::int32_t MAX_MEAN_PUSH = 150;  // the applied mean separation push
+inline constexpr std::int32_t MAX_OFFSET = 200;     // the avoidance offset stays within +-it
+inline constexpr std::int32_t LADDER_STEP = 25;     // speed a pushback ladder loses a tick
+
+// One entry of the contact board.
+struct Body {
+  Vec2 heading;             // length 256, or zero
+  Vec2 pos;                 // updated in place as the board's units move
+  Vec2 start;               // where the index files the body
+  std::int32_t radius = 0;  // 0: no query finds it and it separates from nothing
+  std::int32_t mass = 0;
+  std::int32_t offset = 0;  // running avoidance offset
+  std::uint32_t seq = 0;    // creation order: the index's tie-break
+  std::uint8_t team = 0;
+  bool flying = false;  // bodies meet only bodies of their own layer
+  bool troop = false;
+  bool alive = false;
+  bool collidable = false;
+  bool heading_counts = false;
+  bool avoid_static = false;  // a static obstacle to avoidance even while it walks
+  bool group_walker = false;
+};
+
+// The per-unit accumulator of the scans, consumed by move_towards_extra.
+struct Contact {
+  Vec2 push;
+  std::int32_t count = 0;
+  std::int32_t offset = 0;
+};
+
+// The bucket grid over the board: `cols` x `rows` buckets of 1,024 native units.
+struct Index {
+  std::int32_t cols = 0;
+  std::int32_t rows = 0;
+  // The bucket range of a body's index circle on each axis; lo > hi: filed nowhere.
+  struct Spans {
+    std::int32_t x_lo = 0, x_hi = -1, y_lo = 0, y_hi = -1;
+  };
+  static constexpr std::uint32_t NO_NODE = 0xffffffffu;
+  struct Node {
+    std::uint32_t body, bucket, next;
+  };
+  // Once `file` has run over a board: each body's spans, and each bucket's bodies as a chain of
+  // nodes from head[b] (NO_NODE: empty; only the buckets of the last filing are ever set), so
+  // that filing costs what the bodies cover and a query reads only its own buckets.
+  std::vector<Spans> spans;
+  std::vector<std::uint32_t> head;
+  std::vector<Node> nodes;
+  std::size_t filed_bodies = 0;
+
+  // Sized to cover a grid of cells.
+  static Index covering(std::int32_t cell_cols, std::int32_t cell_rows);
+  // Files every body under the buckets it covers; the bodies' start points and radii must not
+  // change while the filing is used.
+  void file(std::span<const Body> bodies);
+  // The bodies within r of c (strictly), in the order a column-major bucket scan meets them.
+  void query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
+             std::vector<std::uint32_t>& out) const;
+  // The same bodies in no set order, for a caller whose result does not depend on it.
+  void query_any_order(std::span<const Body> bodies, Vec2 c, std::int32_t r,
+                       std::vector<std::uint32_t>& out) const;
+};
+
+inline constexpr std::int32_t SATURATED = 2147483647;
+inline constexpr std::int32_t SAT_COMPONENT = 46340;
+// |v|^2, saturated at the i32 maximum when a component passes +-46,340 or the sum would.
+inline std::int32_t saturating_len2(Vec2 v) {
+  const std::int64_t x = v.x, y = v.y;
+  if (x > SAT_COMPONENT || x < -SAT_COMPONENT || y > SAT_COMPONENT || y < -SAT_COMPONENT)
+    return SATURATED;
+  const std::int64_t q = x * x + y * y;
+  return static_cast<std::int32_t>(q < SATURATED ? q : SATURATED);
+}
+// Floor of the saturated length.
+std::int32_t saturating_len(Vec2 v);
+
+// Scales v to length len in place; answers its floor length before (0, unchanged, for zero).
+std::int32_t normalize_to(Vec2& v, std::int32_t len);
+Vec2 segment_dir(Vec2 from, Vec2 to);
+// The point len from b on the line toward a; straight up from b when they coincide.
+Vec2 direct_aim(Vec2 a, Vec2 b, std::int32_t len);
+
+struct Stepped {
+  Vec2 pos;
+  bool turned = false;
+  Vec2 heading;
+};
+// A step of at most `step` toward `to`, never past it.
+Stepped tunnel_step(Vec2 from, Vec2 to, std::int32_t step);
+
+struct Slid {
+  Vec2 pos;
+  bool done = false;
+};
+Slid dash_half_step(Vec2 from, Vec2 to, std::int32_t step);
+Slid death_slide_toward(Vec2 pos, Vec2 end);
+// Outward along the ray from the centre, stopping on the circle of the radius.
+Slid death_slide_to(Vec2 pos, Vec2 centre, std::int32_t radius, std::uint32_t step);
+
+struct Pushback {
+  Vec2 target;
+  std::int32_t speed = 0;  // the ladder's first speed, a multiple of 25
+};
+// None when there is no direction (pos on source, no zero_dir) or no length.
+std::optional<Pushback> start_pushback(Vec2 pos, Vec2 source, std::int32_t strength,
+                                       std::int32_t max_len, std::optional<Vec2> zero_dir);
+
+// Cell bits of (col, row) when it lies on the arena's own grid, else 0.
+std::uint8_t cell_bits_or_none(const Arena& arena, std::int32_t col, std::int32_t row);
+// Applies a step axis by axis, stopping at the edge of the point's cell rather than entering a
+// cell off the cols x rows grid (or a water cell, with water_stop).
+Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::int32_t cols,
+               std::int32_t rows);
+// A body standing off the grid or on water goes to the nearest dry cell point around it.
+Vec2 eject_from_water(Vec2 pos, const Arena& arena, std::int32_t cols, std::int32_t rows);
+
+struct Walked {
+  bool turned = false;
+  Vec2 heading;
+  Vec2 pos;
+  Vec2 push;  // the mean push applied
+  std::int32_t push_count = 0;
+  bool reached = false;
+};
+// One walking step: toward `to` by min(speed, distance, 250), turned by the contact's offset,
+// plus its mean push (which it resets) and `extra`; `reached` measures along `seg`.
+Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, Contact& contact,
+                          Vec2 seg, bool water_stop, const Arena& arena, std::int32_t cols,
+                          std::int32_t rows, Vec2 extra);
+
+// Turns the walk around what lies ahead by changing contact.offset; answers whether the
+// waypoint lies inside a static obstacle met.
+bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                    Contact& contact, std::optional<Vec2> waypoint, bool charging,
+                    std::vector<std::uint32_t>& scratch);
+// Adds the push out of every overlapping live body to acc.
+void separation_scan_with(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                          Contact& acc, std::vector<std::uint32_t>& scratch, bool ignore_friends,
+                          bool ignore_enemies);
+
+}  // namespace skirmosim::move16402

@@ -1,0 +1,369 @@
+#include "movement/path16402.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "movement/move16402.hpp"
+
+namespace skirmosim::path16402 {
+
+using fixed::add;
+using fixed::mul;
+using fixed::sub;
+
+namespace {
+
+std::size_t cells_of(std::int32_t width, std::int32_t height) {
+  require(width >= 0 && height >= 0, "a path grid of negative size");
+  return static_cast<std::size_t>(mul(width, height));
+}
+
+std::size_t at(std::int32_t width, std::int32_t col, std::int32_t row) {
+  return static_cast<std::size_t>(add(mul(row, width), col));
+}
+
+}  // namespace
+
+// ---- PathFinder -----------------------------------------------------------------------------
+
+PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int32_t weight) {
+  const std::size_t n = cells_of(width, height);
+  PathFinder p;
+  p.width = width;
+  p.height = height;
+  p.weight = weight;
+  p.short_sides = width <= (1 << 20) && height <= (1 << 20);
+  p.state.assign(n, NEW);
+  p.parent.assign(n, 0);
+  p.g.assign(n, 0);
+  p.f.assign(n, 0);
+  p.heap.assign(n, Entry{});
+  p.slot_of.assign(n, 0);
+  p.path.assign(n, 0);
+  p.touched.assign(n, 0);
+  return p;
+}
+
+std::int32_t PathFinder::pop_min() {
+  require(heap_len > 0, "pop from an empty path heap");
+  const std::int32_t top = heap[0].cell;
+  --heap_len;
+  const Entry last = heap[static_cast<std::size_t>(heap_len)];
+  // Between equal children the right one moves up; the entry stops above equal keys.
+  std::int32_t i = 0;
+  for (;;) {
+    std::int32_t best = i;
+    std::int32_t best_key = last.key;
+    const std::int32_t left = 2 * i + 1, right = 2 * i + 2;
+    if (right < heap_len && key(right) < best_key) best = right, best_key = key(right);
+    if (left < heap_len && key(left) < best_key) best = left;
+    if (best == i) break;
+    const Entry moved = heap[static_cast<std::size_t>(best)];
+    place(i, moved.cell, moved.key);
+    i = best;
+  }
+  if (heap_len > 0) place(i, last.cell, last.key);
+  return top;
+}
+
+// The cell's slot is remembered rather than searched for: the same slot either way.
+void PathFinder::improve(std::int32_t index) {
+  const std::int32_t slot = slot_of[static_cast<std::size_t>(index)];
+  require(slot >= 0 && slot < heap_len && heap[static_cast<std::size_t>(slot)].cell == index,
+          "an open cell missing from the path heap");
+  heap[static_cast<std::size_t>(slot)].key = f[static_cast<std::size_t>(index)];
+  if (slot != 0) sift_up(slot);
+}
+
+void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
+  goal = {goal_col, goal_row};
+  heap_len = 0;
+  // g and f are read only for cells the search has reached, each written when reached; every
+  // cell the last search reached is on the touched list, so the rest are NEW already.
+  for (std::int32_t k = 0; k < touched_len; ++k)
+    state[static_cast<std::size_t>(touched[static_cast<std::size_t>(k)])] = NEW;
+  touched_len = 0;
+}
+
+std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
+  path_len = 0;
+  for (std::int32_t c = goal_index; parent.at(static_cast<std::size_t>(c)) != -1;
+       c = parent[static_cast<std::size_t>(c)]) {
+    require(path_len < static_cast<std::int32_t>(path.size()), "a path longer than its grid");
+    path[static_cast<std::size_t>(path_len++)] = c;
+  }
+  return {path.data(), static_cast<std::size_t>(path_len)};
+}
+
+// ---- prices ---------------------------------------------------------------------------------
+
+std::int32_t cell_cost_for(const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
+                           std::int32_t col, std::int32_t row, bool hover) {
+  if (col < 0 || row < 0 || col >= terrain.width || row >= terrain.height) return NOT_ENTERABLE;
+  const std::size_t i = at(terrain.width, col, row);
+  if (terrain.water.at(i)) return hover ? terrain.hover_water_price : terrain.costs[i];
+  return std::max(terrain.costs[i], occlusion[i]);
+}
+
+std::int32_t cell_cost_spawn_pathfind(const TerrainGrid& terrain, const PathCosts& costs,
+                                      std::int32_t col, std::int32_t row) {
+  if (col < 0 || row < 0 || col >= terrain.width || row >= terrain.height) return NOT_ENTERABLE;
+  const std::size_t i = at(terrain.width, col, row);
+  return terrain.water.at(i) ? terrain.costs[i] : costs.default_;
+}
+
+std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
+                                    std::span<const Occluder> occluders, std::int32_t price) {
+  std::vector<std::int32_t> grid(cells_of(width, height), 0);
+  const std::int32_t w = mul(CELL, width), h = mul(CELL, height);
+  // Rounded up to a cell line: 500 stays, 501 becomes 1000.
+  auto snap = [](std::int32_t v) { return add(mul(CELL, sub(v, 1) / CELL), CELL); };
+  for (const Occluder& o : occluders) {
+    const std::int32_t cx = snap(o.x), cy = snap(o.y);
+    const std::int32_t lo_x = sub(cx, o.r), lo_y = sub(cy, o.r);
+    const std::int32_t hi_x = add(cx, o.r), hi_y = add(cy, o.r);
+    if (lo_x < 0 || lo_y < 0 || hi_x >= w || hi_y >= h) continue;
+    for (std::int32_t row = lo_y / CELL; row <= (hi_y - 1) / CELL; ++row)
+      for (std::int32_t col = lo_x / CELL; col <= (hi_x - 1) / CELL; ++col) {
+        std::int32_t& cell = grid[at(width, col, row)];
+        cell = std::max(cell, price);
+      }
+  }
+  return grid;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
+    const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
+    std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
+  const std::int32_t k = add(reach / CELL, 1);
+  const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
+  const std::int32_t c0 = std::max(0, sub(tc, k)), c1 = std::min(terrain.width - 1, add(tc, k));
+  const std::int32_t r0 = std::max(0, sub(tr, k)), r1 = std::min(terrain.height - 1, add(tr, k));
+  if (c0 > c1 || r0 > r1) return std::nullopt;
+  const bool left_half = mover.x < mul(CELL / 2, terrain.width);
+  const std::int64_t reach2 = std::int64_t{reach} * reach;
+  std::optional<std::pair<std::int32_t, std::int32_t>> best;
+  int best_category = 0;
+  std::int32_t best_d2 = 0;
+  // Within a reach whose square does not saturate, each row's cells in reach form one run of
+  // columns, found from the row's offset alone; a longer reach tests every cell.
+  const bool runs = std::abs(std::int64_t{reach}) <= move16402::SAT_COMPONENT;
+  const auto floor_div = [](std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  };
+  // The run of the row's columns in reach, or lo > hi.
+  const auto run_of = [&](std::int32_t row) -> std::pair<std::int32_t, std::int32_t> {
+    if (!runs) return {c0, c1};
+    const std::int64_t dy = std::int64_t{row} * CELL + CELL / 2 - target.y;
+    const std::int64_t rest = reach2 - dy * dy;
+    if (rest < 0) return {1, 0};
+    const auto m = static_cast<std::int64_t>(fixed::isqrt(rest));
+    // Centres col * CELL + CELL / 2 within m of target.x.
+    return {static_cast<std::int32_t>(
+                std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL))),
+            static_cast<std::int32_t>(
+                std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
+  };
+  const auto category_of = [&](std::size_t i) {
+    if (water_demoted && terrain.water[i]) return 1;
+    if (avoid_buildings && occlusion[i] >= building_price) return 1;
+    return 2;
+  };
+  // A full-category cell beats every demoted one, and within a row the distance to the mover
+  // grows with the column's distance from it: each row needs only its full cell nearest the
+  // mover, the scan order breaking ties. This holds while no distance to the mover saturates.
+  const auto far = [](std::int64_t a, std::int64_t b) {
+    return std::max(std::abs(a), std::abs(b));
+  };
+  const std::int64_t span_x = far(std::int64_t{c0} * CELL + CELL / 2 - mover.x,
+                                  std::int64_t{c1} * CELL + CELL / 2 - mover.x);
+  const std::int64_t span_y = far(std::int64_t{r0} * CELL + CELL / 2 - mover.y,
+                                  std::int64_t{r1} * CELL + CELL / 2 - mover.y);
+  constexpr std::int64_t UNSATURATED = 32000;  // two squares of it stay below the i32 maximum
+  if (runs && span_x <= UNSATURATED && span_y <= UNSATURATED) {
+    const std::int32_t nearest = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        floor_div(std::int64_t{mover.x} - CELL / 2, CELL), std::int64_t{c0} - 1, std::int64_t{c1}));
+    // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
+    // already farther than the best ends its side; equal distances go to the lower row, the
+    // winner of the scan from r0 up.
+    const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
+    const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
+    const std::int64_t dx_min = mover.x < x_lo   ? x_lo - mover.x
+                                : mover.x > x_hi ? mover.x - x_hi
+                                                 : 0;
+    const auto row_dy = [&](std::int32_t row) {
+      return std::abs(std::int64_t{row} * CELL + CELL / 2 - mover.y);
+    };
+    std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        floor_div(std::int64_t{mover.y} - CELL / 2, CELL), std::int64_t{r0} - 1, std::int64_t{r1}));
+    std::int32_t up = down + 1;
+    // With no full cell anywhere every row is scanned whole, and the answer is the demoted cell
+    // nearest the mover: each row's first cell taken (the outward order breaks ties as the scan
+    // below would), and between rows the nearer, then the lower.
+    std::optional<std::pair<std::int32_t, std::int32_t>> demoted;
+    std::int32_t demoted_d2 = 0;
+    while (down >= r0 || up <= r1) {
+      const bool take_down = up > r1 || (down >= r0 && row_dy(down) <= row_dy(up));
+      const std::int32_t row = take_down ? down : up;
+      const std::int64_t dy = row_dy(row);
+      if (best && dy * dy + dx_min * dx_min > best_d2) {
+        // Every further row of this side lies farther still.
+        if (take_down) {
+          down = r0 - 1;
+        } else {
+          up = r1 + 1;
+        }
+        continue;
+      }
+      if (take_down) {
+        --down;
+      } else {
+        ++up;
+      }
+      const auto [lo, hi] = run_of(row);
+      if (lo > hi) continue;
+      // Columns outward from the mover: left at or below it, right above it.
+      std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
+      if (nearest >= hi) right = hi + 1;
+      const std::int32_t cy = row * CELL + CELL / 2;
+      std::int32_t first = -1;  // the row's first cell taken, its nearest to the mover
+      while (left >= lo || right <= hi) {
+        bool take_left;
+        if (left < lo) {
+          take_left = false;
+        } else if (right > hi) {
+          take_left = true;
+        } else {
+          const std::int32_t dl = mover.x - (left * CELL + CELL / 2);
+          const std::int32_t dr = right * CELL + CELL / 2 - mover.x;
+          take_left = dl < dr || (dl == dr && left_half);
+        }
+        const std::int32_t col = take_left ? left-- : right++;
+        if (first < 0) first = col;
+        if (category_of(at(terrain.width, col, row)) != 2) continue;
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
+        if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
+          best = std::pair{col, row};
+          best_d2 = d2;
+        }
+        break;
+      }
+      if (!best && first >= 0) {
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{first * CELL + CELL / 2, cy}.sub(mover));
+        if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
+          demoted = std::pair{first, row};
+          demoted_d2 = d2;
+        }
+      }
+    }
+    return best ? best : demoted;
+  }
+  for (std::int32_t row = r0; row <= r1; ++row) {
+    const auto [lo, hi] = run_of(row);
+    for (std::int32_t n = 0; n <= hi - lo; ++n) {
+      const std::int32_t col = left_half ? lo + n : hi - n;
+      const Vec2 centre{col * CELL + CELL / 2, row * CELL + CELL / 2};
+      if (!runs && move16402::saturating_len2(centre.sub(target)) > reach2) continue;
+      const int category = category_of(at(terrain.width, col, row));
+      const std::int32_t d2 = move16402::saturating_len2(centre.sub(mover));
+      if (!best || category > best_category || (category == best_category && d2 < best_d2)) {
+        best = std::pair{col, row};
+        best_category = category;
+        best_d2 = d2;
+      }
+    }
+  }
+  return best;
+}
+
+bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion,
+                                    std::span<const std::int32_t> occlusion,
+                                    std::span<const std::int32_t> route,
+                                    std::span<const std::int32_t> fresh) {
+  if (route.empty()) return true;
+  const std::size_t n = std::min(prev_occlusion.size(), occlusion.size());
+  auto changed = [&](std::int32_t cell, bool covered) {
+    if (cell < 0 || static_cast<std::size_t>(cell) >= n) return false;
+    const std::int32_t was = prev_occlusion[static_cast<std::size_t>(cell)];
+    const std::int32_t now = occlusion[static_cast<std::size_t>(cell)];
+    return covered ? (was == 0 && now > 0) : (was > 0 && now == 0);
+  };
+  return std::any_of(route.begin(), route.end(),
+                     [&](std::int32_t c) { return changed(c, true); }) ||
+         std::any_of(fresh.begin(), fresh.end(), [&](std::int32_t c) { return changed(c, false); });
+}
+
+// ---- the holders ----------------------------------------------------------------------------
+
+Grid16402 Grid16402::create(const Arena& arena, const PathCosts& costs) {
+  Grid16402 grid;
+  grid.terrain = path2026::terrain16402(arena, costs);
+  grid.occlusion.assign(cells_of(arena.cols, arena.rows), 0);
+  grid.prev_occlusion = grid.occlusion;
+  grid.finder = PathFinder::create(arena.cols, arena.rows, costs.heuristic);
+  grid.costs = costs;
+  return grid;
+}
+
+Grid16402 Grid16402::from_saved(const Arena& arena, const PathCosts& costs,
+                                const GridSaved& saved) {
+  Grid16402 grid = create(arena, costs);
+  auto stamp = [&](const std::optional<std::vector<Occluder>>& set,
+                   std::vector<std::int32_t>& out) {
+    if (set) out = path16402::occlusion(arena.cols, arena.rows, *set, costs.building);
+  };
+  stamp(saved.cur, grid.occlusion);
+  stamp(saved.prev, grid.prev_occlusion);
+  grid.cur = saved.cur;
+  grid.prev = saved.prev;
+  grid.epochs = saved.epochs;
+  return grid;
+}
+
+GridSaved Grid16402::saved() const { return {epochs, cur, prev}; }
+
+void Grid16402::refresh(std::vector<Occluder> occluders,
+                        std::array<std::uint32_t, 2> fingerprints) {
+  prev_occlusion = std::move(occlusion);
+  prev = std::move(cur);
+  occlusion = path16402::occlusion(terrain.width, terrain.height, occluders, costs.building);
+  for (std::vector<std::int32_t>& p : prices) p.clear();
+  cur = std::move(occluders);
+  epochs = fingerprints;
+}
+
+std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::int32_t start_row,
+                                                   std::int32_t goal_col, std::int32_t goal_row,
+                                                   bool hover) {
+  // Priced once for each occlusion and hover: the search asks for most cells several times.
+  std::vector<std::int32_t>& priced = prices[hover ? 1 : 0];
+  if (priced.size() != occlusion.size()) {
+    priced.resize(occlusion.size());
+    for (std::int32_t r = 0, i = 0; r < terrain.height; ++r)
+      for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
+        priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
+  }
+  // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
+  const std::int32_t w = terrain.width;
+  require(finder.width == w && finder.height == terrain.height, "a path finder off its terrain");
+  const std::int32_t* const table = priced.data();
+  return finder.find_path(start_col, start_row, goal_col, goal_row,
+                          [w, table](std::int32_t c, std::int32_t r) { return table[r * w + c]; });
+}
+
+TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {
+  return {path2026::terrain16402(arena, costs),
+          PathFinder::create(arena.cols, arena.rows, costs.heuristic), costs};
+}
+
+std::span<const std::int32_t> TunnelGrid::find_path(std::int32_t start_col, std::int32_t start_row,
+                                                    std::int32_t goal_col, std::int32_t goal_row) {
+  return finder.find_path(start_col, start_row, goal_col, goal_row,
+                          [&](std::int32_t c, std::int32_t r) {
+                            return cell_cost_spawn_pathfind(terrain, costs, c, r);
+                          });
+}
+
+}  // namespace skirmosim::path16402

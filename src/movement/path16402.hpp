@@ -1,0 +1,307 @@
+#pragma once
+// The 16402 grid path finder: a weighted A* over the arena's half cells with prices paid for the
+// cell entered, an integer octile heuristic, a binary heap keyed on f alone, a fixed neighbour
+// order and no reopening of closed cells; the route comes back goal first. Around it: building
+// occlusion, the goal-cell choice, the replan test, and the two holders of a search. Positions
+// are native units (subtiles / 18); a cell is 500 of them.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/arena.hpp"
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
+#include "movement/path2026.hpp"
+
+namespace skirmosim::path16402 {
+
+using path2026::PathCosts;
+using path2026::TerrainGrid;
+
+inline constexpr std::int32_t CELL = 500;
+inline constexpr std::int32_t NOT_ENTERABLE = -1;
+inline constexpr std::int32_t STRAIGHT = 10;
+inline constexpr std::int32_t DIAGONAL = 14;
+
+// One building's box: centre (x, y) and half side r.
+struct Occluder {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t r = 0;
+  friend bool operator==(const Occluder&, const Occluder&) = default;
+};
+
+// The search state of one grid. Its arrays are sized once; every search resets them.
+struct PathFinder {
+  enum : std::uint8_t { NEW = 0, OPEN = 1, CLOSED = 2 };
+
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t weight = 0;
+  std::vector<std::uint8_t> state;
+  std::vector<std::int32_t> parent;
+  std::vector<std::int32_t> g;
+  std::vector<std::int32_t> f;
+  // Each slot's cell and its f side by side: a sift reads and moves both.
+  struct Entry {
+    std::int32_t cell = 0;
+    std::int32_t key = 0;
+  };
+  std::vector<Entry> heap;
+  std::int32_t heap_len = 0;
+  std::vector<std::int32_t> slot_of;  // each open cell's heap slot
+  // The cells the last search left other than NEW (the first `touched_len`; a search touches a
+  // cell at most once): the next one resets only these.
+  std::vector<std::int32_t> touched;
+  std::int32_t touched_len = 0;
+  std::vector<std::int32_t> path;  // the last route, goal first, without the start
+  std::int32_t path_len = 0;
+  std::pair<std::int32_t, std::int32_t> goal{-1, -1};
+  // Sides short enough that the heuristic between two cells of the grid cannot overflow, so a
+  // search skips its checks (a search's goal is always on the grid).
+  bool short_sides = false;
+
+  static PathFinder create(std::int32_t width, std::int32_t height, std::int32_t weight);
+
+  // 10 x max + 4 x min of the column and row distances.
+  static std::int32_t heuristic(std::int32_t goal_col, std::int32_t goal_row, std::int32_t col,
+                                std::int32_t row) {
+    const std::int32_t dc = std::abs(fixed::sub(goal_col, col));
+    const std::int32_t dr = std::abs(fixed::sub(goal_row, row));
+    return fixed::sub(fixed::mul(STRAIGHT, fixed::add(dc, dr)), fixed::mul(6, std::min(dc, dr)));
+  }
+  void sift_up(std::int32_t slot) {
+    require(slot >= 0 && slot < heap_len, "a path heap slot out of range");
+    // An entry passes only a strictly larger key, so equal keys keep their order.
+    const Entry e = heap[static_cast<std::size_t>(slot)];
+    while (slot > 0) {
+      const std::int32_t up = (slot - 1) / 2;
+      const Entry above = heap[static_cast<std::size_t>(up)];
+      if (e.key >= above.key) break;
+      place(slot, above.cell, above.key);
+      slot = up;
+    }
+    place(slot, e.cell, e.key);
+  }
+  std::int32_t pop_min();
+
+  // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it. It is
+  // asked only about cells on the grid: one off it is refused without asking.
+  template <class Rule>
+  void relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
+             std::int32_t index, std::int32_t step, Rule& rule);
+  template <class Rule>
+  void expand(std::int32_t index, Rule& rule);
+  // One whole search; the route is a view of `path`, valid until the next search.
+  template <class Rule>
+  std::span<const std::int32_t> find_path(std::int32_t start_col, std::int32_t start_row,
+                                          std::int32_t goal_col, std::int32_t goal_row,
+                                          Rule&& rule);
+
+ private:
+  void place(std::int32_t slot, std::int32_t cell, std::int32_t k) {
+    heap[static_cast<std::size_t>(slot)] = {cell, k};
+    slot_of[static_cast<std::size_t>(cell)] = slot;
+  }
+  std::int32_t key(std::int32_t slot) const { return heap[static_cast<std::size_t>(slot)].key; }
+  void push(std::int32_t index) {
+    require(heap_len < static_cast<std::int32_t>(heap.size()), "a path heap past its capacity");
+    place(heap_len, index, f[static_cast<std::size_t>(index)]);
+    ++heap_len;
+    sift_up(heap_len - 1);
+  }
+  void improve(std::int32_t index);
+  // The nearest enterable cell within the start's distance of an off-grid goal.
+  template <class Rule>
+  std::optional<std::pair<std::int32_t, std::int32_t>> nearest_enterable(std::int32_t start_col,
+                                                                         std::int32_t start_row,
+                                                                         std::int32_t goal_col,
+                                                                         std::int32_t goal_row,
+                                                                         Rule& rule) const;
+  void reset_search(std::int32_t goal_col, std::int32_t goal_row);
+  std::span<const std::int32_t> trace(std::int32_t goal_index);
+  bool on_grid(std::int32_t col, std::int32_t row) const {
+    return col >= 0 && row >= 0 && col < width && row < height;
+  }
+};
+
+// The price of entering a cell: water keeps its own price (the hover price when hovering), a
+// dry cell pays the dearer of terrain and occlusion; only cells off the grid are refused.
+std::int32_t cell_cost_for(const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
+                           std::int32_t col, std::int32_t row, bool hover);
+// The underground rule: water its walker's price, every dry cell the default price.
+std::int32_t cell_cost_spawn_pathfind(const TerrainGrid& terrain, const PathCosts& costs,
+                                      std::int32_t col, std::int32_t row);
+// Each occluder's box, snapped up to the cell lines, raises the cells it covers to `price`; a
+// box not wholly inside the grid stamps nothing.
+std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
+                                    std::span<const Occluder> occluders, std::int32_t price);
+// The cell a mover heads for to come within reach of the target; none when no cell qualifies.
+std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
+    const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
+    std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted);
+// Whether an occlusion change covers a cell of the kept route or frees one of the fresh one.
+bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion,
+                                    std::span<const std::int32_t> occlusion,
+                                    std::span<const std::int32_t> route,
+                                    std::span<const std::int32_t> fresh);
+
+// The snapshot form of a Grid16402.
+struct GridSaved {
+  std::array<std::uint32_t, 2> epochs{};
+  std::optional<std::vector<Occluder>> cur;
+  std::optional<std::vector<Occluder>> prev;
+  friend bool operator==(const GridSaved&, const GridSaved&) = default;
+};
+
+// The 16402 path phase's grid, kept in the battle between ticks.
+struct Grid16402 {
+  static constexpr std::uint32_t NEVER = 4294967295u;  // epochs of a grid never refreshed
+
+  TerrainGrid terrain;
+  std::vector<std::int32_t> occlusion;
+  std::vector<std::int32_t> prev_occlusion;
+  PathFinder finder;
+  std::optional<std::vector<Occluder>> cur;
+  std::optional<std::vector<Occluder>> prev;
+  PathCosts costs;
+  std::array<std::uint32_t, 2> epochs{NEVER, NEVER};
+  // Cell prices under the current occlusion, walking and hovering, each made at its first
+  // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
+  std::array<std::vector<std::int32_t>, 2> prices;
+
+  static Grid16402 create(const Arena& arena, const PathCosts& costs);
+  static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);
+  GridSaved saved() const;
+  // A new occluder set becomes `cur`; the old one and its grid become `prev`.
+  void refresh(std::vector<Occluder> occluders, std::array<std::uint32_t, 2> fingerprints);
+  // A search under the phase rule for a mover that hovers or not.
+  std::span<const std::int32_t> find_path(std::int32_t start_col, std::int32_t start_row,
+                                          std::int32_t goal_col, std::int32_t goal_row, bool hover);
+};
+
+// The underground route search: terrain and finder built once a battle.
+struct TunnelGrid {
+  TerrainGrid terrain;
+  PathFinder finder;
+  PathCosts costs;
+
+  static TunnelGrid create(const Arena& arena, const PathCosts& costs);
+  std::span<const std::int32_t> find_path(std::int32_t start_col, std::int32_t start_row,
+                                          std::int32_t goal_col, std::int32_t goal_row);
+};
+
+// ---- the search -----------------------------------------------------------------------------
+
+template <class Rule>
+void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
+                       std::int32_t index, std::int32_t step, Rule& rule) {
+  if (!on_grid(col, row)) return;  // so a west step from column 0 never wraps a row
+  const auto i = static_cast<std::size_t>(index);
+  // A closed cell is passed over whatever its price, so the cheaper test goes first.
+  if (state[i] == CLOSED) return;
+  const std::int32_t price = rule(col, row);
+  if (price == NOT_ENTERABLE) return;
+  const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
+  std::int32_t h;
+  if (short_sides) {
+    const std::int32_t dc = std::abs(goal.first - col), dr = std::abs(goal.second - row);
+    h = STRAIGHT * (dc + dr) - 6 * std::min(dc, dr);
+  } else {
+    h = heuristic(goal.first, goal.second, col, row);
+  }
+  const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, weight));
+  if (state[i] == NEW) {
+    state[i] = OPEN;
+    touched[static_cast<std::size_t>(touched_len++)] = index;
+    parent[i] = from;
+    g[i] = g_new;
+    f[i] = f_new;
+    push(index);
+  } else if (f_new < f[i]) {
+    parent[i] = from;
+    g[i] = g_new;
+    f[i] = f_new;
+    improve(index);
+  }
+}
+
+template <class Rule>
+void PathFinder::expand(std::int32_t index, Rule& rule) {
+  // North, south, west, east, then the diagonals: the order in which equal keys are met. One
+  // call site, so that the compiler folds relax into the loop.
+  struct Step {
+    std::int32_t dc, dr, price;
+  };
+  static constexpr Step STEPS[8] = {{0, -1, STRAIGHT}, {0, 1, STRAIGHT},   {-1, 0, STRAIGHT},
+                                    {1, 0, STRAIGHT},  {-1, -1, DIAGONAL}, {-1, 1, DIAGONAL},
+                                    {1, 1, DIAGONAL},  {1, -1, DIAGONAL}};
+  const std::int32_t row = index / width, col = index - row * width;
+  // The expanded cell is closed (or the start, which no step reaches), so its g holds.
+  const std::int32_t g_from = g[static_cast<std::size_t>(index)];
+  for (const Step& st : STEPS)
+    relax(index, g_from, col + st.dc, row + st.dr, index + st.dr * width + st.dc, st.price, rule);
+}
+
+template <class Rule>
+std::optional<std::pair<std::int32_t, std::int32_t>> PathFinder::nearest_enterable(
+    std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col, std::int32_t goal_row,
+    Rule& rule) const {
+  const std::int64_t dc = std::int64_t{goal_col} - start_col,
+                     dr = std::int64_t{goal_row} - start_row;
+  const std::int64_t d = fixed::isqrt(dc * dc + dr * dr);
+  auto range = [d](std::int64_t centre, std::int32_t extent) {
+    return std::pair{std::max<std::int64_t>(0, std::min<std::int64_t>(extent, centre - d)),
+                     std::max<std::int64_t>(0, std::min<std::int64_t>(extent, centre + d))};
+  };
+  const auto [r0, r1] = range(goal_row, height);
+  const auto [c0, c1] = range(goal_col, width);
+  std::optional<std::pair<std::int32_t, std::int32_t>> best;
+  std::int64_t best_d2 = 0;
+  for (auto r = static_cast<std::int32_t>(r0); r < r1; ++r) {
+    for (auto c = static_cast<std::int32_t>(c0); c < c1; ++c) {
+      if (rule(c, r) == NOT_ENTERABLE) continue;
+      const std::int64_t ddr = std::int64_t{r} - goal_row, ddc = std::int64_t{c} - goal_col;
+      const std::int64_t d2 = ddr * ddr + ddc * ddc;
+      if (!best || d2 < best_d2) best = std::pair{c, r}, best_d2 = d2;
+    }
+  }
+  return best;
+}
+
+template <class Rule>
+std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std::int32_t start_row,
+                                                    std::int32_t goal_col, std::int32_t goal_row,
+                                                    Rule&& rule) {
+  path_len = 0;
+  if (!on_grid(start_col, start_row)) return {};
+  if (!on_grid(goal_col, goal_row) || rule(goal_col, goal_row) == NOT_ENTERABLE) {
+    const auto near = nearest_enterable(start_col, start_row, goal_col, goal_row, rule);
+    if (!near) return {};
+    goal_col = near->first;
+    goal_row = near->second;
+  }
+  reset_search(goal_col, goal_row);
+  const std::int32_t start = start_row * width + start_col;
+  const std::int32_t target = goal_row * width + goal_col;
+  parent.at(static_cast<std::size_t>(start)) = -1;
+  parent.at(static_cast<std::size_t>(target)) = -1;
+  g[static_cast<std::size_t>(start)] = 0;
+  expand(start, rule);
+  state[static_cast<std::size_t>(start)] = CLOSED;
+  touched[static_cast<std::size_t>(touched_len++)] = start;
+  while (heap_len > 0 && state[static_cast<std::size_t>(target)] != CLOSED) {
+    const std::int32_t cell = pop_min();
+    state[static_cast<std::size_t>(cell)] = CLOSED;
+    expand(cell, rule);
+  }
+  return trace(target);
+}
+
+}  // namespace skirmosim::path16402

@@ -1,0 +1,79 @@
+#pragma once
+// Terrain prices of the arena's half cells, shared by the grid searches.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/arena.hpp"
+#include "movement/path.hpp"
+
+namespace skirmosim::state {
+struct Calib;
+enum class WaypointArriveRule : std::uint8_t;
+}  // namespace skirmosim::state
+
+namespace skirmosim::path2026 {
+
+// The prices of a grid search, from the ledger.
+struct PathCosts {
+  std::int32_t hover_water = 0;  // a hovering or jumping mover's water price
+  std::int32_t water = 0;        // every other mover's
+  std::int32_t building = 0;     // stamped by a building's box
+  std::int32_t default_ = 0;     // a dry cell off the lanes
+  std::int32_t road = 0;         // a dry lane cell
+  std::int32_t heuristic = 0;    // the heuristic's weight
+
+  static PathCosts from_calib(const state::Calib& calib);
+  friend bool operator==(const PathCosts&, const PathCosts&) = default;
+};
+
+// The entry price of every cell before occlusion, row-major.
+struct TerrainGrid {
+  std::vector<std::int32_t> costs;
+  std::vector<bool> water;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t hover_water_price = 0;
+};
+
+TerrainGrid terrain16402(const Arena& arena, const PathCosts& costs);
+
+// A planned route of the 2026 step: cell centres, team frame, goal first.
+struct Waypoints {
+  std::vector<Vec2> route;
+  bool found = false;
+};
+// A weighted A* from the unit's cell to any cell whose centre lies within its reach of the
+// target, over entry prices that buildings raise; the heuristic is the exact chamfer distance
+// to that goal set. Empty and found when the unit already stands in reach.
+Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
+                         const path::NavRequest& req);
+
+// The pieces of one tick of the 2026 step. Headings have length 256 in native units (a subtile
+// value / 18, truncated); positions stay in subtiles.
+using path::cell_of;
+// The cell the replan test compares: the unit's column pulled into the goal's column span, and
+// the first row from the unit's toward the goal's whose centre lies within reach of the goal.
+std::pair<std::int32_t, std::int32_t> trigger_goal_cell(const Arena& arena, Vec2 from, Vec2 to,
+                                                        std::int32_t target_radius,
+                                                        std::int32_t reach);
+Vec2 norm256(std::int32_t dx, std::int32_t dy);
+// One tick's displacement, subtiles, of a speed in subtiles a tick along a heading.
+Vec2 step_delta(std::int32_t speed, Vec2 heading);
+
+// A walk of `stop` ms and a pause of `wait` ms; no cycle when stop <= 0.
+struct Stomp {
+  std::int32_t clock = 0;  // ms
+  bool paused = false;
+};
+Stomp stomp_clock_step(std::int32_t clock, std::int32_t credit, std::int32_t stop,
+                       std::int32_t wait);
+// The same cycle told by the tick counter k alone.
+bool stomp_paused(std::int32_t tick_ms, std::int32_t stop, std::int32_t wait, std::uint32_t k);
+// The waypoint counts as reached after the move: within `radius` subtiles along the frozen
+// segment heading, or in a straight line without one.
+bool arrived(state::WaypointArriveRule rule, std::int32_t radius, Vec2 waypoint, Vec2 at,
+             Vec2 seg_dir);
+
+}  // namespace skirmosim::path2026

@@ -1,0 +1,74 @@
+#pragma once
+// What a host's step does with a battle: judge every command against the state before any is
+// applied, let the first passing command of each side through, apply those in (team, slot) order,
+// then run ticks and log the delayed commands they ran.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+#include "state/battle_state.hpp"
+#include "state/deploy_reason.hpp"
+
+namespace skirmosim::state {
+
+// A host command: a hand slot 0..3 or an ability button 4..6 (HAND_SIZE + button).
+struct HostCommand {
+  std::int64_t team = 0;
+  std::int64_t slot = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// The answer to one command: (card id, reason, tick evaluated, resolved x, resolved y).
+struct CommandRow {
+  std::int32_t card_id = -1;
+  std::uint8_t reason = 0;
+  std::uint32_t tick = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const CommandRow&, const CommandRow&) = default;
+};
+
+// One delayed command that a step's ticks ran or dropped.
+struct StepLogRow {
+  std::uint32_t tick = 0;
+  std::int64_t team = 0;
+  bool ability = false;  // kind "ability", else "deploy"
+  std::int64_t what = 0;
+  std::uint8_t reason = 0;
+  friend bool operator==(const StepLogRow&, const StepLogRow&) = default;
+};
+
+// The reason code a command alone would get now; changes nothing.
+std::uint8_t check_command(const BattleState& s, std::int64_t team, std::int64_t slot,
+                           std::int32_t x, std::int32_t y);
+
+// Why a step of these commands and `ticks` cannot run, found before anything is applied: a
+// command delay that carries an accepted play's due tick past the tick range, or ticks that
+// would carry the tick counter past it while the battle is undecided. Changes nothing.
+Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::uint32_t ticks);
+
+// Judges and applies the commands; nothing is applied when a delayed play cannot be scheduled
+// (the error is check_step's text). Otherwise the error is the text of a command that passed its
+// check and was then refused (the commands applied before it stay applied).
+Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
+                                               std::span<const std::int32_t> card_ids);
+
+// Ticks between two calls of a step's `stop`; the call costs nothing a tick would notice.
+inline constexpr std::uint32_t STOP_POLL_TICKS = 1u << 18;
+
+// Runs up to `ticks` ticks, stopping once the battle is decided or, at a tick boundary every
+// STOP_POLL_TICKS ticks, once `stop` answers true; returns the delayed commands they ran or
+// dropped. The caller refuses with check_step what the tick range cannot hold.
+std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
+                                  std::span<const std::int32_t> card_ids,
+                                  const std::function<bool()>& stop = {});
+
+// The rows of the latest tick's command log: (team, ability, reason).
+std::uint8_t command_run_reason(const CommandRun& run);
+
+}  // namespace skirmosim::state

@@ -1,0 +1,303 @@
+// The 16402 path phase: the order of work of one call and the dispatch of each unit.
+
+#include <algorithm>
+#include <limits>
+
+#include "state/held.hpp"
+#include "state/phases/path16402_steps.hpp"
+
+namespace skirmosim::state {
+
+namespace p16402 {
+
+bool attacking(const BattleState& s, std::uint32_t i) {
+  return s.calib().attack_cycle == AttackCycle::ProgressCredit
+             ? s.ents.attack_phase[i] != AttackPhase::Idle
+             : s.ents.attack_phase[i] == AttackPhase::Windup;
+}
+
+bool stands(const BattleState& s, std::uint32_t i) {
+  return attacking(s, i) || s.ents.retarget_wait[i] > 0;
+}
+
+void put(BattleState& s, std::uint32_t i, Vec2 pos) {
+  s.scratch.pass16402.board[i].pos = pos;
+  s.scratch.moves[i] = subtiles(pos).sub(s.ents.pos[i]);
+}
+
+namespace {
+
+// Per live troop, the positive pending hits that bring it to 0 with no shield left.
+void fill_doomed(BattleState& s) {
+  std::vector<std::uint8_t>& doomed = s.scratch.path_doomed;
+  const Calib& c = s.calib();
+  const bool sequential = c.tick_order == TickOrder::ClientSequentialStrike;
+  if (c.dying_unit_visibility == DyingUnitVisibility::WholeTick) return;
+  if (!sequential && s.dmg.hits.empty()) return;
+  std::vector<std::int64_t> sum(s.ents.len(), 0);
+  for (const Hit& h : s.dmg.hits) {
+    if (!s.ents.is_alive(h.target) || h.amount <= 0) continue;
+    if (c.hide_hidden_immune && !h.ignores_hide && s.ents.hide[h.target.index] == HideState::Hidden)
+      continue;
+    sum[h.target.index] = fixed::add<std::int64_t>(sum[h.target.index], h.amount);
+  }
+  for (const std::uint32_t i : s.ents.live_indices()) {
+    if (s.ents.kind[i] != EntityKind::Troop) continue;
+    if ((sum[i] > 0 && s.ents.shield[i] <= 0 && s.ents.hp[i] - sum[i] <= 0) ||
+        (sequential && s.ents.hp[i] <= 0))
+      doomed[i] = 1;
+  }
+}
+
+void refresh_grid(BattleState& s) {
+  auto& grid = s.grid16402;
+  if (!grid)
+    grid = path16402::Grid16402::create(s.arena(), path16402::PathCosts::from_calib(s.calib()));
+  if (grid->epochs == s.scratch.friendly_sig) return;
+  std::vector<path16402::Occluder> occ;
+  occ.reserve(s.scratch.obstacles[0].size());
+  for (const path::Obstacle& o : s.scratch.obstacles[0]) {
+    const Vec2 c = native(path::shape_centre(o.shape));
+    occ.push_back({c.x, c.y, o.radius / fixed::SUBTILE_PER_MILLITILE});
+  }
+  grid->refresh(std::move(occ), s.scratch.friendly_sig);
+}
+
+void prune_freed(BattleState& s) {
+  auto& freed = s.evo.freed;
+  std::erase_if(freed,
+                [&](const UnitTick& e) { return e.second < s.tick || !s.ents.is_alive(e.first); });
+}
+
+bool freed_now(const BattleState& s, std::uint32_t i) {
+  return std::any_of(s.evo.freed.begin(), s.evo.freed.end(),
+                     [&](const UnitTick& e) { return e.first.index == i; });
+}
+
+// The tick's lethal strikes whose victims still stand, by (striker's creation_seq, victim slot).
+void gather_strikes(BattleState& s) {
+  auto& strikes = s.scratch.pass16402.strikes;
+  strikes.clear();
+  for (const auto& [victim, seq] : s.scratch.strike_lethal)
+    if (s.ents.is_alive(victim)) strikes.emplace_back(seq, victim.index);
+  std::stable_sort(strikes.begin(), strikes.end());
+}
+
+// Consumes the strikes landed by strikers created no later than `upto`: their victims leave the
+// board's living.
+void consume_strikes(BattleState& s, std::uint32_t upto) {
+  Pass16402& p = s.scratch.pass16402;
+  while (p.strikes_taken < p.strikes.size() && p.strikes[p.strikes_taken].first <= upto)
+    p.board[p.strikes[p.strikes_taken++].second].alive = false;
+}
+
+bool struck_earlier(const BattleState& s, std::uint32_t i) {
+  const auto& strikes = s.scratch.pass16402.strikes;
+  return std::any_of(strikes.begin(), strikes.end(), [&](const auto& k) {
+    return k.second == i && k.first < s.ents.creation_seq[i];
+  });
+}
+
+// Death bombs stand in the way as still blockers while their fuse burns. A bomb is dropped where
+// it lands (its aim is its own point), so the fuse is the only clock that tells it is still out.
+void add_death_bombs(BattleState& s) {
+  Pass16402& p = s.scratch.pass16402;
+  for (const Spell& sp : s.spells) {
+    const auto* f = std::get_if<motion::Flight>(&sp.motion);
+    if (f == nullptr || f->delay_ms <= 0 || sp.card >= s.cards().rows.size()) continue;
+    const card::CardDef& row = s.row(sp.card);
+    if (row.collision_radius <= 0 || !row.spell || !row.summon_only) continue;
+    move16402::Body b;
+    b.pos = b.start = native(f->pos);
+    b.radius = row.collision_radius / fixed::SUBTILE_PER_MILLITILE;
+    b.team = static_cast<std::uint8_t>(sp.team);
+    b.seq = std::numeric_limits<std::uint32_t>::max();
+    b.collidable = true;
+    p.board.push_back(b);
+  }
+}
+
+void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
+  u.goal = goal_target(s, i);
+  if (warp_step(s, i)) return;
+  if (chain_step(s, i, u)) return;
+  if (dash_block(s, i, u)) return;
+  if (s.ents.jumping[i]) {
+    leap(s, i, u);
+    return;
+  }
+  plan(s, i, u);
+  walk_step(s, i, u);
+}
+
+void dispatch(BattleState& s, std::uint32_t i) {
+  const Calib& c = s.calib();
+  Entities& e = s.ents;
+  if (s.scratch.pass16402.strike_order) {
+    if (c.struck_contact_order == StruckContactOrder::Client15535AfterStriker)
+      consume_strikes(s, e.creation_seq[i]);
+    else
+      consume_strikes(s, std::numeric_limits<std::uint32_t>::max());
+    if (struck_earlier(s, i)) return;
+  }
+  const bool doomed = s.scratch.path_doomed[i] != 0;
+  if (doomed && c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic &&
+      c.doomed_own_update == DoomedOwnUpdate::Client15535KamikazeStays && s.row(e.card[i]).kamikaze)
+    return;
+  if (doomed && c.dying_unit_visibility == DyingUnitVisibility::CreationOrderBeforeVictim) {
+    s.scratch.pass16402.board[i].collidable = false;
+    return;
+  }
+  if (e.push_active[i]) return ladder_tick(s, i);
+  if (e.death_slide_radius[i] > 0 && e.knock_ms[i] == 0) return death_slide(s, i);
+  if (freed_now(s, i)) return;
+  const bool deploying = e.deploy_ms[i] > 0;
+  if (c.formation_stagger_wait == StaggerWait::Client16402 && e.stagger_ms[i] > 0)
+    return pull_only(s, i, deploying && !e.flying[i]);
+  const bool held = held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun);
+  const bool knocked = e.knock_ms[i] > 0;
+  const bool hooked = e.hooked_by[i].has_value();
+  if (held || knocked || hooked) cancel_dash(s, i);
+  if (knocked || hooked) return idle(s, i);
+  const bool standing = stands(s, i);
+  const bool frozen = c.attacking_unit_movement == AttackingUnitMovement::Frozen;
+  if (held) {
+    bool clone_hold = false;
+    if (c.clone_hold_deploy == CloneHoldDeploy::Client15535CoversDeploy)
+      for (const BuffSlot& b : e.buffs_of(i)) {
+        const BuffDef* d = b.id != 0 ? status::slot_def(s.cards().buffs, b) : nullptr;
+        clone_hold = clone_hold || (d != nullptr && d->clone_hold);
+      }
+    if (c.held_unit_contact == HeldUnitContact::OutOfThePass || clone_hold ||
+        s.scratch.pass16402.carried[i] || e.jumping[i] || (standing && frozen))
+      return idle(s, i);
+  } else if (standing && frozen) {
+    return idle(s, i);
+  }
+  UnitStep u;
+  u.standing = standing;
+  u.held = held;
+  u.deploying = deploying;
+  ordinary(s, i, u);
+}
+
+}  // namespace
+
+}  // namespace p16402
+
+bool BattleState::arm16402() const {
+  return config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026) &&
+         calib().path_search == PathSearch::Client16402;
+}
+
+void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
+                                      std::span<const std::uint32_t> no_collide,
+                                      std::span<const move16402::Body> blockers,
+                                      std::span<const move16402::Body> dying) {
+  using namespace p16402;
+  const std::size_t n = ents.len();
+  Scratch& sc = scratch;
+  Pass16402& p = sc.pass16402;
+  if (!only) {
+    build_obstacles();
+    sc.path_doomed.assign(n, 0);
+    fill_doomed(*this);
+  } else if (sc.path_doomed.size() < n) {
+    sc.path_doomed.resize(n, 0);
+  }
+  refresh_grid(*this);
+  sc.moves.assign(n, Vec2{});
+  sc.walk_step.assign(n, 0);
+  sc.pushed.assign(n, 0);
+  sc.jumped.assign(n, 0);
+  p.landings.clear();
+  p.dash_landings.clear();
+  p.chain_landings.clear();
+  p.warp_arrivals.clear();
+  p.ended_dashes.clear();
+  build_masks(*this);
+  const auto stepped = [&](std::uint32_t i) {
+    return !only || std::find(only->begin(), only->end(), i) != only->end();
+  };
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (stepped(i)) {
+      ents.push_applied[i] = {};
+      ents.push_neighbours[i] = 0;
+    }
+  sc.stomp_credits.clear();
+  for (std::uint32_t i = 0; i < n; ++i) sc.stomp_credits.push_back(stomp_advance(i));
+  build_board(*this);
+  if (only) {
+    const Calib& c = calib();
+    for (const std::uint32_t i : no_collide)
+      if (i < n) p.board[i].collidable = false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (sc.path_doomed[i] == 0) continue;
+      if (c.first_step_dying == FirstStepDying::Hidden) p.board[i].collidable = false;
+      if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
+        p.board[i].alive = false;
+    }
+    if (c.first_step_dying != FirstStepDying::Hidden)
+      for (move16402::Body b : dying) {
+        if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
+          b.alive = false;
+        p.board.push_back(b);
+      }
+    // Riders' bodies kept for their mounts' first steps, whatever the dying law.
+    for (const move16402::Body& b : sc.mount_bodies) p.board.push_back(b);
+    // A blocker keeps its position, radius, team, layer and group flag: not alive, collidable.
+    for (move16402::Body b : blockers) {
+      b.start = b.pos;
+      b.heading = {};
+      b.mass = 0;
+      b.offset = 0;
+      b.seq = std::numeric_limits<std::uint32_t>::max();
+      b.troop = b.alive = b.heading_counts = b.avoid_static = false;
+      b.collidable = true;
+      p.board.push_back(b);
+    }
+  }
+  p.order.clear();
+  for (const std::uint32_t i : ents.live_indices())
+    if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
+        stepped(i))
+      p.order.push_back(i);
+  // The index serves only the contact queries of the units stepped below: with none (towers and
+  // buildings alone) it is not filed.
+  const bool queried = !p.order.empty();
+  if (queried) p.index.file(p.board);
+  // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
+  // library stable sort takes on every call, over a list that is short and mostly in order.
+  for (std::size_t k = 1; k < p.order.size(); ++k) {
+    const std::uint32_t v = p.order[k];
+    const std::uint32_t seq = ents.creation_seq[v];
+    std::size_t j = k;
+    for (; j > 0 && seq < ents.creation_seq[p.order[j - 1]]; --j) p.order[j] = p.order[j - 1];
+    p.order[j] = v;
+  }
+  p.strike_order = calib().struck_contact_order != StruckContactOrder::WholePass &&
+                   calib().tick_order == TickOrder::ClientSequentialStrike;
+  p.strikes.clear();
+  p.strikes_taken = 0;
+  if (p.strike_order) gather_strikes(*this);
+  if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker) {
+    add_death_bombs(*this);
+    if (queried) p.index.file(p.board);
+  }
+  prune_freed(*this);
+  for (const std::uint32_t i : p.order) dispatch(*this, i);
+  if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
+    for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
+  std::erase_if(ladder_asks, [&](const auto& a) {
+    const EntityId& id = std::get<0>(a);
+    return !ents.is_alive(id) || !ents.push_active[id.index];
+  });
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (ents.death_slide_radius[i] == 0) {
+      ents.death_slide_until[i] = 0;
+      ents.death_slide_end[i] = {};
+    }
+  after_pass(*this);
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,205 @@
+// The planning half of a 16402 unit update: the goal target, the stops, the goal cell and
+// keeping or replacing the route. A plan runs only on a change: a new goal cell, a new occluder
+// fingerprint for the unit's side, or an emptied route.
+
+#include <algorithm>
+
+#include "state/phases/path16402_steps.hpp"
+#include "state/target_context.hpp"
+#include "target/target.hpp"
+
+namespace skirmosim::state::p16402 {
+
+namespace {
+
+void clear_route(Entities& e, std::uint32_t i) {
+  e.route[i].clear();
+  e.route_goal[i].reset();
+  e.seg_dir[i] = {};
+}
+
+using Cell = std::optional<std::pair<std::int32_t, std::int32_t>>;
+
+std::optional<Vec2> as_goal(const Cell& c) {
+  if (!c) return std::nullopt;
+  return Vec2{c->first, c->second};
+}
+
+Vec2 target_centre(const BattleState& s, std::uint32_t goal) {
+  if (s.calib().goal_target_position == GoalTargetPosition::CreationOrder)
+    return s.scratch.pass16402.board[goal].pos;
+  return native(s.ents.pos[goal]);
+}
+
+Cell goal_cell(const BattleState& s, std::uint32_t i, std::uint32_t goal, Vec2 centre,
+               std::int32_t walk_r) {
+  const Calib& c = s.calib();
+  const path16402::Grid16402& g = *s.grid16402;
+  const bool flying = s.ents.flying[i];
+  const std::int32_t reach =
+      fixed::add(s.row(s.ents.card[i]).range, walk_r) / fixed::SUBTILE_PER_MILLITILE;
+  const bool avoid_buildings =
+      !s.ents.flying[goal] && (c.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flying);
+  const bool water_demoted = c.flyer_goal_water == FlyerGoalWater::Demoted || !flying;
+  return path16402::choose_goal_cell(g.terrain, g.occlusion, s.scratch.pass16402.board[i].pos,
+                                     centre, reach, avoid_buildings, g.costs.building,
+                                     water_demoted);
+}
+
+bool hovers(const BattleState& s, std::uint32_t i) {
+  const card::CardDef& d = s.row(s.ents.card[i]);
+  return (d.hovering && s.calib().hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) ||
+         d.jump.has_value();
+}
+
+// The route of a search's cells, goal first; true when it is empty.
+bool adopt(BattleState& s, std::uint32_t i, std::span<const std::int32_t> path) {
+  const Arena& a = s.arena();
+  std::vector<Vec2>& route = s.ents.route[i];
+  route.clear();
+  for (const std::int32_t c : path)
+    route.push_back(a.half_to_subtile_center(c % a.cols, c / a.cols));
+  s.ents.seg_dir[i] = {};
+  return route.empty();
+}
+
+std::span<const std::int32_t> search(BattleState& s, std::uint32_t i, Vec2 goal) {
+  const Vec2 p = s.scratch.pass16402.board[i].pos;
+  return s.grid16402->find_path(p.x / path16402::CELL, p.y / path16402::CELL, goal.x, goal.y,
+                                hovers(s, i));
+}
+
+}  // namespace
+
+std::int32_t walk_radius(const BattleState& s, std::uint32_t i) {
+  const card::CardDef& d = s.row(s.ents.card[i]);
+  switch (s.calib().variable_damage_walk_reach) {
+    case VariableDamageWalkReach::RangePlusBothRadii:
+      break;
+    case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
+      if (d.variable_damage && d.flying_height > 0) return 0;
+      break;
+    case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
+      if (d.variable_damage || d.combo) return 0;
+      break;
+  }
+  return s.ents.radius[i];
+}
+
+std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
+  if (s.standing(s.ents.target[i])) return s.ents.target[i];
+  target::TargetCtx ctx = target::context_of(s);
+  ctx.lane_doomed = target::Flags{&s.scratch.lane_doomed};
+  return target::default_tower(ctx, i);
+}
+
+void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  if (u.standing) return clear_route(e, i);
+  if (u.goal) {
+    u.walk_radius = walk_radius(s, i);
+    u.centre = target_centre(s, u.goal->index);
+  }
+  if (u.deploying || u.held || !u.goal) return;
+  const std::uint32_t g = u.goal->index;
+  const card::CardDef& d = s.row(e.card[i]);
+  const std::int32_t own_r = e.route_goal[i] ? u.walk_radius : e.radius[i];
+  if (target::in_attack_range(c.add_character_range_to_radius,
+                              c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                              e.pos[i].x, e.pos[i].y, d.range, own_r, e.pos[g].x, e.pos[g].y,
+                              e.radius[g])) {
+    clear_route(e, i);
+    u.standing = true;
+    return;
+  }
+  u.planned = true;
+  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, g, u.centre, u.walk_radius));
+  const std::uint32_t sig = s.scratch.friendly_sig[team_index(e.team[i])];
+  std::vector<Vec2>& route = e.route[i];
+  const bool same_goal = !route.empty() && e.route_goal[i] == goal;
+  if (same_goal && e.last_plan_tick[i] == sig) return;
+  const Vec2 p = s.scratch.pass16402.board[i].pos;
+  const Vec2 cell{p.x / path16402::CELL, p.y / path16402::CELL};
+  e.last_plan_tick[i] = sig;
+  if (e.flying[i]) {
+    route.clear();
+    if (goal) route.push_back(s.arena().half_to_subtile_center(goal->x, goal->y));
+    e.seg_dir[i] = {};
+    e.route_goal[i] = goal;
+    u.plan_empty = !goal;
+    return;
+  }
+  if (!goal) {
+    clear_route(e, i);
+    u.plan_empty = true;
+    return;
+  }
+  e.route_goal[i] = goal;
+  if (cell == *goal) {
+    route.clear();
+    e.seg_dir[i] = {};
+    return;
+  }
+  const auto path = search(s, i, *goal);
+  if (same_goal) {
+    const Arena& a = s.arena();
+    std::vector<std::int32_t>& kept = s.scratch.pass16402.cells;
+    kept.clear();
+    for (const Vec2& w : route)
+      kept.push_back(fixed::add(fixed::mul(fixed::floor_div(w.y, a.cell), a.cols),
+                                fixed::floor_div(w.x, a.cell)));
+    const path16402::Grid16402& grid = *s.grid16402;
+    if (!path16402::path_touches_changed_occlusion(grid.prev_occlusion, grid.occlusion, kept,
+                                                   path)) {
+      if (c.samepath_segment == SamepathSegment::ClientRestarted) e.seg_dir[i] = {};
+      return;
+    }
+  }
+  u.plan_empty = adopt(s, i, path);
+}
+
+void plan_at_birth(BattleState& s, std::uint32_t i) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  if (c.death_spawn_route != DeathSpawnRoute::ClientAtBirth) return;
+  const card::CardDef& d = s.row(e.source[i] != NO_ROW ? e.source[i] : e.card[i]);
+  if (d.kind == card::CardKind::Building || d.flying_height > 0 || e.flying[i] ||
+      !e.route[i].empty())
+    return;
+  const auto target = goal_target(s, i);
+  if (!target) return;
+  const std::int32_t walk_r = walk_radius(s, i);
+  const Vec2 centre = target_centre(s, target->index);
+  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, target->index, centre, walk_r));
+  e.last_plan_tick[i] = s.scratch.friendly_sig[team_index(e.team[i])];
+  if (!goal) return clear_route(e, i);
+  e.route_goal[i] = goal;
+  const Vec2 p = s.scratch.pass16402.board[i].pos;
+  if (Vec2{p.x / path16402::CELL, p.y / path16402::CELL} == *goal) {
+    e.route[i].clear();
+    e.seg_dir[i] = {};
+    return;
+  }
+  adopt(s, i, search(s, i, *goal));
+  if (c.death_spawn_segment == DeathSpawnSegment::ClientBirthFrozen && !e.route[i].empty())
+    e.seg_dir[i] = move16402::segment_dir(p, native(e.route[i].back()));
+}
+
+void replan_recoil(BattleState& s, std::uint32_t i) {
+  Entities& e = s.ents;
+  if (s.calib().recoil_route != RecoilRoute::Client15535Replanned || e.flying[i] ||
+      !e.route[i].empty() || !e.route_goal[i])
+    return;
+  const auto& rams = s.evo.rams;
+  const bool recoils = std::any_of(rams.begin(), rams.end(), [&](const RamState& r) {
+    return r.recoil && r.id.index == i && s.ents.is_alive(r.id);
+  });
+  if (!recoils) return;
+  const Vec2 p = s.scratch.pass16402.board[i].pos;
+  const Vec2 goal = *e.route_goal[i];
+  if (Vec2{p.x / path16402::CELL, p.y / path16402::CELL} == goal) return;
+  adopt(s, i, search(s, i, goal));
+}
+
+}  // namespace skirmosim::state::p16402

@@ -1,0 +1,185 @@
+// The walk step of a 16402 unit: contact scans, the stomp clock, the aim and speed, the step,
+// and the waypoint pops. Every unit of the ordinary update takes it, a standing one at speed 0,
+// so that separation and pulls still move it.
+
+#include <algorithm>
+#include <limits>
+
+#include "movement/jump16402.hpp"
+#include "movement/move16402_tick.hpp"
+#include "state/phases/path16402_steps.hpp"
+
+namespace skirmosim::state::p16402 {
+
+namespace {
+
+// Advances the stomp clock of a walking unit; true while it pauses.
+bool stomp(BattleState& s, std::uint32_t i) {
+  Entities& e = s.ents;
+  const card::CardDef& d = s.row(e.card[i]);
+  const std::uint32_t old_ticks = e.move_ticks[i];
+  if (old_ticks != std::numeric_limits<std::uint32_t>::max()) e.move_ticks[i] = old_ticks + 1;
+  const std::int32_t stop = d.stop_movement_after_ms, wait = d.wait_ms;
+  if (stop <= 0) return false;
+  std::int32_t clock = fixed::add(e.stomp_clock[i], s.scratch.stomp_credits[i]);
+  bool paused = false;
+  const std::int32_t period = fixed::add(stop, wait);
+  if (clock > stop) {
+    if (clock - period >= 0)
+      clock -= period;
+    else
+      paused = true;
+  }
+  e.stomp_clock[i] = clock;
+  if (s.calib().stomp_schedule == StompSchedule::TickIndexMod) {
+    const std::int64_t t = fixed::mul<std::int64_t>(std::int64_t{old_ticks} + 1, s.calib().tick_ms);
+    std::int64_t m = period != 0 ? t % period : 0;
+    if (m < 0) m += period;
+    paused = m > stop;
+  }
+  return paused;
+}
+
+std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i) {
+  if (s.calib().dash_chain_pending != DashChainPending::ClientRunToCurrentTarget) return 100;
+  const auto& ability = s.row(s.ents.card[i]).ability;
+  if (!ability) return 100;
+  const auto* chain = ability->effect.get_if<card::AbilityEffect::DashChain>();
+  if (chain == nullptr) return 100;
+  for (const ChainRun& r : s.chains) {
+    if (r.id != s.ents.id_of(i) || r.phase != ChainPhase::Seek) continue;
+    if (r.mark == s.tick && r.hit.empty()) return 100;
+    return chain->pending_speed_pct;
+  }
+  return 100;
+}
+
+}  // namespace
+
+void jump_trigger(BattleState& s, std::uint32_t i) {
+  Entities& e = s.ents;
+  if (s.calib().jump_water_hop != JumpWaterHop::Client16402) return;
+  if (!s.row(e.card[i]).jump || e.route[i].size() < 2) return;
+  const Arena& a = s.arena();
+  const auto cell_of = [&](Vec2 w) {
+    return std::pair{fixed::floor_div(w.x, a.cell), fixed::floor_div(w.y, a.cell)};
+  };
+  const auto dry = [&](std::pair<std::int32_t, std::int32_t> c) {
+    if (c.first < 0 || c.second < 0 || c.first >= a.cols || c.second >= a.rows) return true;
+    return (move16402::cell_bits_or_none(a, c.first, c.second) & a.bit_water) == 0;
+  };
+  std::vector<Vec2>& route = e.route[i];
+  if (dry(cell_of(route.back()))) return;
+  auto landing = cell_of(route.front());
+  for (std::size_t k = route.size() - 1; k-- > 0;) {
+    if (dry(cell_of(route[k]))) {
+      landing = cell_of(route[k]);
+      break;
+    }
+  }
+  route.assign(1, a.half_to_subtile_center(landing.first, landing.second));
+  move16402::Body& b = s.scratch.pass16402.board[i];
+  e.seg_dir[i] =
+      move16402::segment_dir(b.pos, jump16402::cell_centre(landing.first, landing.second));
+  e.jumping[i] = true;
+  b.collidable = false;
+}
+
+void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  Pass16402& p = s.scratch.pass16402;
+  const Arena& a = s.arena();
+  const card::CardDef& d = s.row(e.card[i]);
+  std::vector<Vec2>& route = e.route[i];
+  move16402::Contact contact{{}, 0, e.avoid_offset[i]};
+  // Avoidance, decay and separation.
+  if (!u.standing && !(u.held && c.held_unit_avoidance == HeldUnitAvoidance::Masked)) {
+    std::optional<Vec2> wp;
+    if (route.size() >= 2) wp = native(route.back());
+    if (move16402::avoidance_scan(p.index, p.board, i, contact, wp, e.charged[i], p.near) &&
+        !route.empty()) {
+      route.pop_back();
+      if (c.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e.seg_dir[i] = {};
+    }
+  }
+  contact.offset = move16402::decay_offset(contact.offset);
+  if (!obstacle_tagged(s, i))
+    move16402::separation_scan_with(p.index, p.board, i, contact, p.near, p.no_ally_push[i] != 0,
+                                    p.no_enemy_push[i] != 0);
+  const bool walking = !u.standing && !u.held && !u.deploying;
+  const bool paused = walking && !route.empty() && stomp(s, i);
+  std::int32_t speed = 0;
+  if (!paused && !u.dash_stand)
+    speed =
+        fixed::mul(s.effective_speed(i) / fixed::SUBTILE_PER_MILLITILE, pct_of_speed(s, i)) / 100;
+  // The aim and the step's speed.
+  const Vec2 pos = p.board[i].pos;
+  Vec2 aim = pos;
+  std::int32_t step_speed = 0;
+  if (!route.empty()) {
+    if (u.deploying) {
+    } else if (u.standing || u.held) {
+      if (!u.standing && c.held_facing == HeldFacing::Client15535TowardWaypoint)
+        aim = native(route.back());
+    } else {
+      aim = native(route.back());
+      step_speed = speed;
+      if (c.fly_direct_paths == FlyDirectPaths::Read && u.planned && d.fly_direct_paths)
+        aim = u.centre;
+    }
+  } else if (u.planned && !u.plan_empty) {
+    aim = move16402::direct_aim(pos, u.centre,
+                                fixed::add(u.walk_radius, d.range) / fixed::SUBTILE_PER_MILLITILE);
+    step_speed = speed;
+  }
+  s.scratch.walk_step[i] = std::min(
+      {std::max(move16402::saturating_len(aim.sub(pos)), 1), step_speed, move16402::MAX_WALK});
+  const bool test =
+      step_speed > 0 ||
+      (c.zero_step_waypoint_test == ZeroStepWaypointTest::Run && walking && !route.empty()) ||
+      (c.held_waypoint_test == HeldWaypointTest::Client15535Run &&
+       c.held_facing == HeldFacing::Client15535TowardWaypoint && u.held && !u.standing &&
+       !u.deploying && !route.empty());
+  if (!route.empty() && e.seg_dir[i] == Vec2{} && test) {
+    Vec2 dir = native(route.back()).sub(pos);
+    move16402::normalize_to(dir, move16402::HEADING);
+    e.seg_dir[i] = dir;
+  }
+  Vec2 pull = p.pull[i];
+  if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
+  const bool edge = p.pull[i] != Vec2{} && !e.flying[i] &&
+                    c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
+  const bool water_stop = u.deploying || (edge && pull != Vec2{});
+  if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
+    contact.push = contact.push.add(pull);
+    contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
+    pull = {};
+  }
+  const bool turn = aim != pos || step_speed > 0;
+  const move16402::Walked w = move16402::move_towards_extra(
+      pos, aim, step_speed, turn, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);
+  e.avoid_offset[i] = contact.offset;
+  p.board[i].offset = contact.offset;
+  e.push_applied[i] = w.push;
+  e.push_neighbours[i] = w.push_count;
+  if (w.turned) e.facing[i] = p.board[i].heading = w.heading;
+  if (u.dash_face) {
+    Vec2 f = u.dash_face->sub(pos);
+    move16402::normalize_to(f, move16402::HEADING);
+    if (f != Vec2{}) e.facing[i] = p.board[i].heading = f;
+  }
+  put(s, i, w.pos);
+  if (w.reached && !route.empty() && test) {
+    route.pop_back();
+    Vec2 dir{};
+    if (!route.empty()) {
+      dir = native(route.back()).sub(w.pos);
+      move16402::normalize_to(dir, move16402::HEADING);
+    }
+    e.seg_dir[i] = dir;
+    jump_trigger(s, i);
+  }
+}
+
+}  // namespace skirmosim::state::p16402

@@ -1,0 +1,199 @@
+// The path phase's driver, and the building obstacles the path models share in both frames.
+
+#include <limits>
+#include <variant>
+
+#include "core/debug.hpp"
+#include "movement/motion.hpp"
+#include "state/battle_state.hpp"
+#include "state/held.hpp"
+#include "state/target_context.hpp"
+#include "target/target.hpp"
+
+namespace skirmosim::state {
+
+namespace {
+
+// Low 32 bits of FNV-1a 64 over each friendly obstacle's centre and radius, little-endian.
+std::uint32_t friendly_signature(const std::vector<path::Obstacle>& list) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const path::Obstacle& o : list) {
+    if (!o.friendly) continue;
+    const Vec2 c = path::shape_centre(o.shape);
+    for (const std::int32_t v : {c.x, c.y, o.radius}) {
+      const auto u = static_cast<std::uint32_t>(v);
+      const char bytes[4] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
+                             static_cast<char>((u >> 16) & 0xff), static_cast<char>(u >> 24)};
+      h = debug::fnv1a64(std::string_view(bytes, 4), h);
+    }
+  }
+  return static_cast<std::uint32_t>(h);
+}
+
+}  // namespace
+
+void BattleState::build_obstacles() {
+  auto& lists = scratch.obstacles;
+  lists[0].clear();
+  lists[1].clear();
+  const Arena& a = arena();
+  const auto append = [&](const Shape& shape, EntityId id, std::int32_t radius, YieldKey key,
+                          Team team) {
+    lists[0].push_back({shape, id, radius, key, team == Team::Blue});
+    lists[1].push_back({shape.rotated(a.width, a.height), id, radius, key, team == Team::Red});
+  };
+  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    if (!ents.alive[i] || ents.kind[i] == EntityKind::Troop) continue;
+    const Team team = ents.team[i];
+    const std::optional<Team> king =
+        ents.kind[i] == EntityKind::KingTower ? std::optional{team} : std::nullopt;
+    append(a.building_shape(config.footprint_model, ents.pos[i], ents.radius[i], king),
+           ents.id_of(i), ents.radius[i], yield_key(ents, i), team);
+  }
+  scratch.friendly_sig = {friendly_signature(lists[0]), friendly_signature(lists[1])};
+  if (calib().death_bomb_obstacle != DeathBombObstacle::Client15535FusedBuilding) return;
+  // A death bomb still burning its fuse stands in the way like a building; it has no entity, so
+  // it is named from the top of the index range down by its place in the spell list.
+  constexpr std::uint32_t TOP = std::numeric_limits<std::uint32_t>::max();
+  for (std::uint32_t k = 0; k < spells.size(); ++k) {
+    const Spell& s = spells[k];
+    const auto* flight = std::get_if<motion::Flight>(&s.motion);
+    if (flight == nullptr || flight->delay_ms <= 0) continue;
+    const card::CardDef& bomb = row(s.card);
+    if (bomb.collision_radius <= 0 || !bomb.spell || !bomb.summon_only) continue;
+    const std::int32_t r = bomb.collision_radius;
+    append(a.building_shape(config.footprint_model, flight->pos, r, std::nullopt), {TOP - k, 0}, r,
+           {TOP, s.card, s.level, 0, k}, s.team);
+  }
+}
+
+void BattleState::gather_blockers(std::uint32_t walker, std::int32_t speed) {
+  scratch.blockers.clear();
+  const Vec2 at = ents.pos.at(walker);
+  const std::int32_t r = ents.radius[walker];
+  const std::int32_t within =
+      fixed::add(fixed::add(fixed::mul(2, r), spatial.max_radius), fixed::mul(2, speed));
+  spatial.neighbours_within(ents.pos, at.x, at.y, within, scratch.near);
+  const bool red = ents.team[walker] == Team::Red;
+  const std::optional<EntityId>& target = ents.target[walker];
+  // A unit travelling under ground is no blocker unless the ledger makes it an ordinary troop.
+  const bool skip_under = calib().spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  for (const std::uint32_t j : scratch.near) {
+    if (j == walker || !ents.alive[j] || ents.kind[j] != EntityKind::Troop) continue;
+    if (ents.flying[j] != ents.flying[walker] || ents.attached(j)) continue;
+    if (target && *target == ents.id_of(j)) continue;
+    if (skip_under && ents.tunnel_dest[j]) continue;
+    scratch.blockers.push_back({arena().from_frame(red, ents.pos[j]), ents.radius[j],
+                                yield_key(ents, j), ents.team[j] == ents.team[walker]});
+  }
+}
+
+// Every driver walks the units under ground first; the frame-planned models and the fitted 2026
+// step share the obstacle lists, which the 16402 phase builds for itself.
+void BattleState::phase_path() {
+  phase_tunnel();
+  const bool oracle = config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026);
+  if (oracle && calib().path_search == PathSearch::Client16402)
+    return phase_path16402_for(std::nullopt, {}, {}, {});
+  build_obstacles();
+  plan_units(oracle);
+}
+
+void BattleState::plan_units(bool fitted2026) {
+  scratch.moves.assign(ents.len(), Vec2{});
+  std::vector<std::int32_t>& credits = scratch.stomp_credits;
+  credits.clear();
+  if (fitted2026)
+    for (std::uint32_t i = 0; i < ents.len(); ++i) credits.push_back(stomp_advance(i));
+  std::vector<std::uint32_t>& finished = scratch.slides_done;
+  finished.clear();
+  const Calib& c = calib();
+  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    if (!ents.alive[i] || ents.kind[i] != EntityKind::Troop || ents.attached(i)) continue;
+    if (ents.death_slide_radius[i] > 0 && ents.knock_ms[i] <= 0 && !ents.push_active[i] &&
+        !ents.hooked_by[i]) {
+      const auto [d, done] = frame_planned_slide(ents, i);
+      scratch.moves[i] = d;
+      const std::uint32_t until = ents.death_slide_until[i];
+      if (done || (until != 0 && until <= tick)) finished.push_back(i);
+      continue;
+    }
+    const bool attacking = c.attack_cycle == AttackCycle::ProgressCredit
+                               ? ents.attack_phase[i] != AttackPhase::Idle
+                               : ents.attack_phase[i] == AttackPhase::Windup;
+    if (ents.speed[i] <= 0 || ents.deploy_ms[i] > 0 ||
+        held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun) || ents.knock_ms[i] > 0 ||
+        ents.push_active[i] || ents.hooked_by[i] || ents.retarget_wait[i] > 0 || attacking)
+      continue;
+    // With nothing in sight a unit walks to the enemy tower it would attack first.
+    std::optional<EntityId> aim = ents.target[i];
+    if (!standing(aim)) {
+      target::TargetCtx ctx = target::context_of(*this);
+      ctx.lane_doomed = target::Flags{&scratch.lane_doomed};
+      aim = target::default_tower(ctx, i);
+    }
+    if (!standing(aim)) continue;
+    const std::uint32_t goal = aim->index;
+    const card::CardDef& def = row(ents.card[i]);
+    if (target::in_attack_range(c.add_character_range_to_radius,
+                                c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                                ents.pos[i].x, ents.pos[i].y, def.range, ents.radius[i],
+                                ents.pos[goal].x, ents.pos[goal].y, ents.radius[goal])) {
+      ents.route[i].clear();
+      if (fitted2026) {
+        ents.route_goal[i].reset();
+        ents.seg_dir[i] = {};
+      }
+      continue;
+    }
+    const bool red = ents.team[i] == Team::Red;
+    path::NavRequest req;
+    if (ents.kind[goal] != EntityKind::Troop) req.ignore = ents.id_of(goal);
+    req.from = arena().from_frame(red, ents.pos[i]);
+    req.to = arena().from_frame(red, ents.pos[goal]);
+    req.radius = ents.radius[i];
+    req.sight_range = def.sight_range;
+    req.speed = fitted2026 ? ents.speed[i] : effective_speed(i);
+    req.reach = fitted2026 ? fixed::add(def.range, ents.radius[i]) : 0;
+    req.team = ents.team[i];
+    req.flying = ents.flying[i];
+    req.target_flying = ents.flying[goal];
+    req.jumper = def.jump.has_value() ||
+                 (def.hovering && c.hovering_water_rule == HoveringWaterRule::PricedWaterNoHop);
+    if (fitted2026)
+      phase_path_2026(i, goal, req, credits[i]);
+    else
+      frame_planned_step(i, goal, req);
+  }
+  end_death_slides(finished);
+}
+
+void BattleState::frame_planned_step(std::uint32_t slot, std::uint32_t goal,
+                                     const path::NavRequest& req) {
+  const path::Pathfinder& model = path::model(config.path_model);
+  const path::PathCtx ctx{arena(), scratch.obstacles[team_index(req.team)]};
+  std::vector<Vec2>& route = ents.route[slot];
+  const Vec2 goal_at = ents.pos[goal];
+  const std::optional<Vec2>& planned_for = ents.route_goal[slot];
+  bool plan = route.empty() || !planned_for ||
+              goal_at.dist2(*planned_for) > fixed::mul<std::int64_t>(arena().cell, arena().cell);
+  if (!plan && calib().repath_interval_ticks) {
+    const auto every = static_cast<std::uint32_t>(std::max(*calib().repath_interval_ticks, 1));
+    plan = tick >= fixed::add(ents.last_plan_tick[slot], every);
+  }
+  if (plan) {
+    const bool red = req.team == Team::Red;
+    route = model.plan(ctx, req);
+    for (Vec2& w : route) w = arena().from_frame(red, w);
+    ents.route_goal[slot] = goal_at;
+    ents.last_plan_tick[slot] = tick;
+  } else {
+    route.back() = goal_at;
+  }
+  gather_blockers(slot, req.speed);
+  scratch.moves[slot] =
+      path::walk_route(model, ctx, req, ents.pos[slot], route, ents.move_frac[slot],
+                       scratch.blockers, yield_key(ents, slot));
+}
+
+}  // namespace skirmosim::state

@@ -1,0 +1,21 @@
+#include "state/target_context.hpp"
+
+namespace skirmosim::target {
+
+TargetCtx context_of(const state::BattleState& s) {
+  return TargetCtx{{},
+                   {},
+                   {},
+                   {},
+                   s.ents,
+                   s.spatial,
+                   s.cards(),
+                   s.arena(),
+                   s.calib(),
+                   s.towers,
+                   s.tick,
+                   s.king_active,
+                   s.config.tower_sight_reading};
+}
+
+}  // namespace skirmosim::target

@@ -1,0 +1,119 @@
+#pragma once
+// Targeting: the rules that say whether a unit may take another as its target, how far it sees and
+// reaches, the ranking of candidates and the scan that picks the best one, and the per-unit target
+// decision of a Target phase. Every rule reads one borrowed context and writes nothing.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "card/card_db.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "core/lib.hpp"
+#include "ledger/calib.hpp"
+#include "target/target_decision.hpp"
+#include "target/tower_sight.hpp"
+
+namespace skirmosim::target {
+
+// With `radii` the reach grows by the other's radius and, unless `exclude_own`, the seeker's own;
+// the edge counts as in reach.
+bool in_attack_range(bool radii, bool exclude_own, std::int32_t x, std::int32_t y,
+                     std::int32_t reach, std::int32_t radius, std::int32_t other_x,
+                     std::int32_t other_y, std::int32_t other_radius);
+
+// ---- target rules ----
+
+// A per-slot flag list borrowed for one pass; slots past its end (or no list) read false.
+struct Flags {
+  const std::vector<bool>* v = nullptr;
+  bool operator[](std::uint32_t i) const { return v != nullptr && i < v->size() && (*v)[i]; }
+};
+
+// The read-only world of one targeting pass.
+struct TargetCtx {
+  Flags doomed;        // killed by the shots in flight; empty when the doomed laws are off
+  Flags lane_doomed;   // princess towers doomed for the walk-target pick
+  Flags slap_air;      // units in a slap flight that count as airborne
+  Flags chase_walked;  // units that walked, as the chase pass recorded it
+  const Entities& ents;
+  const SpatialHash& hash;
+  const card::CardDb& cards;
+  const Arena& arena;
+  const state::Calib& calib;
+  const std::array<std::array<std::optional<EntityId>, 3>, 2>& towers;
+  std::uint32_t tick = 0;
+  std::array<bool, 2> king_active{};
+  state::TowerSightReading tower_sight_reading{};
+};
+
+// Ranks lexicographically, smaller first: distance, own-frame x, own-frame y, sequence.
+using RankKey = std::tuple<std::int64_t, std::int32_t, std::int32_t, std::uint32_t>;
+
+// A revealed unit stays visible this many ticks past its idle window.
+inline constexpr std::uint32_t INVIS_VISIBLE_AFTER_HIT_EXTRA = 5;
+// How far past its sight a chased troop may get before it is let go, and how far to the side a
+// buildings-only seeker looks for a building that is not a crown tower.
+inline constexpr std::int32_t CHASE_DROP_MARGIN = 18000;
+inline constexpr std::int32_t BUILDING_LANE_REACH = 121500;
+
+// `fired_keeps`: the seeker's shot lock on this candidate still counts against the doomed drop.
+bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                bool fired_keeps);
+bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
+                  const Entities& ents, std::uint32_t tick, std::uint32_t unit);
+std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+// The reach rule with the ledger's flags, between two slots; `own_radius` replaces the seeker's.
+bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
+             std::int32_t own_radius, std::uint32_t candidate);
+bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t target);
+bool walking_now(const Entities& ents, std::uint32_t unit);
+bool walks_away(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+// The radius a walking unit's reach counts, by the walking-reach law.
+std::int32_t walking_radius(const state::Calib& calib, std::int32_t radius,
+                            const card::CardDef& row);
+std::int32_t keep_own_radius(const Entities& ents, const state::Calib& calib, std::uint32_t unit,
+                             const card::CardDef& row);
+bool dropped_for_doom(const TargetCtx& ctx, std::uint32_t seeker, EntityId target);
+bool holds_past_reach(const Entities& ents, bool scope, bool windup_only, std::uint32_t unit);
+bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards, const Entities& ents,
+                      std::uint32_t seeker, std::uint32_t candidate);
+bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                       bool fired_keeps);
+bool chase_drop_applies(const Entities& ents, bool law_flag, std::uint32_t seeker,
+                        std::uint32_t target);
+std::int32_t locked_hold_beyond(const Entities& ents, const state::Calib& calib,
+                                std::uint32_t unit);
+bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t hiding,
+                         std::vector<std::uint32_t>& buffer);
+bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
+                                    std::uint32_t candidate);
+RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+// The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
+std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
+                             std::vector<std::uint32_t>& buffer);
+std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
+                                  std::vector<std::uint32_t>& buffer,
+                                  std::optional<EntityId> barred, bool drop_tick);
+
+// ---- target decision ----
+
+// Which unit the attacker should have as target after this pass; reads, never writes.
+TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, std::vector<std::uint32_t>& buffer);
+
+}  // namespace skirmosim::target
+
+// ---- walk target ----
+
+namespace skirmosim::target {
+
+// The enemy crown tower a unit without a target walks to: the tower of its spawn lane while its
+// window is open, else of the lane it stands in, the king when that one is gone; none when no
+// enemy tower stands. Towers `ctx.lane_doomed` marks may count as fallen.
+std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit);
+
+}  // namespace skirmosim::target

@@ -1,0 +1,131 @@
+// The per-unit target decision: keep, rescan, drop at the chase limit, or hold while held.
+
+#include "core/fixed.hpp"
+#include "target/target.hpp"
+
+namespace skirmosim::target {
+
+using card::CardDef;
+using fixed::add;
+using state::Calib;
+
+namespace {
+
+// The chase steps for a live, targetable target outside the keep reach.
+TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, EntityId t, TargetDecision d,
+                     std::vector<std::uint32_t>& buffer) {
+  const Entities& e = ctx.ents;
+  const Calib& k = ctx.calib;
+  const bool sight_law = k.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000;
+  const bool applies = chase_drop_applies(e, sight_law, u, t.index);
+  const bool in_sight = reaches(ctx, u, sight_toward(ctx, u, t.index), e.radius[u], t.index);
+  const bool slides = e.knock_ms[t.index] > 0 || e.push_active[t.index];
+  if (k.chase_drop_knocked == state::ChaseDropKnocked::ClientHoldsKnocked && applies && slides &&
+      in_sight) {
+    d.target = t;
+    return d;
+  }
+  const bool past = past_chase_limit(k.chase_drop_measure, ctx.cards, e, u, t.index);
+  if (applies && e.chase_inside[u] == t && past && walks_away(ctx, u, t.index)) {
+    d.target = scan_with(ctx, u, buffer, t, true);
+    d.chase_dropped = true;
+    d.dropped = t;
+    return d;
+  }
+  const std::optional<EntityId> found = scan(ctx, u, buffer);
+  if (!sight_law || in_sight) {
+    d.target = found;
+    return d;
+  }
+  const bool let_go = (past && (k.chase_hold_past_limit == state::ChaseHoldPastLimit::InsideOnly ||
+                                e.kind[u] != EntityKind::Troop)) ||
+                      (k.chase_hold_scope == state::ChaseHoldScope::Client15535WalkersOnly &&
+                       (!walking_now(e, u) || e.attack_ms[u] > 0)) ||
+                      (k.slap_flight_sight_hold == state::SlapFlightSightHold::Client15535LetGo &&
+                       ctx.slap_air[t.index]);
+  d.target = found || let_go ? found : std::optional<EntityId>(t);
+  return d;
+}
+
+}  // namespace
+
+TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::uint32_t>& buffer) {
+  const Entities& e = ctx.ents;
+  const Calib& k = ctx.calib;
+  require(u < e.len(), "an entity slot outside the table");
+  const CardDef& row = ctx.cards.row(e.card[u]);
+  TargetDecision d;
+  d.unit = u;
+  const std::optional<EntityId> cur = e.target[u];
+  const bool live = cur && e.is_alive(*cur);
+  const auto keep = [&] {
+    d.target = live ? cur : std::nullopt;
+    return d;
+  };
+  const auto rescan = [&] {
+    d.target = scan(ctx, u, buffer);
+    return d;
+  };
+
+  if (e.deploy_ms[u] > 0) return d;
+  if (e.hide[u] == HideState::Hidden ||
+      (e.hide[u] == HideState::Rising && k.hide_rise_law == state::RiseLaw::EngineRisingPhase)) {
+    d.cancel_attack = true;
+    return d;
+  }
+  const bool knocked = e.knock_ms[u] > 0 || e.push_active[u];
+  if (e.stun_ms[u] > 0 || knocked || e.death_slide_radius[u] > 0 || e.hooked_by[u]) {
+    if (e.stun_ms[u] != 0 || e.death_slide_radius[u] > 0) return keep();
+    if (k.knocked_target_hold == state::KnockedTargetHold::Client15535SightKeep && live &&
+        knocked && !entity::is_crown_tower(e.kind[cur->index]) &&
+        !reaches(ctx, u, add(sight_toward(ctx, u, cur->index), k.range_extension_to_keep_target),
+                 e.radius[u], cur->index))
+      return rescan();
+    if (e.hooked_by[u]) return keep();
+    if (!(k.knocked_lost_target == state::KnockedLostTarget::Client15535Rescans && !live))
+      return keep();
+  }
+
+  if (e.kind[u] == EntityKind::KingTower && !ctx.king_active[team_index(e.team[u])]) return d;
+  if (e.retarget_on_resume[u]) {
+    d.resumed = true;
+    return rescan();
+  }
+  if (!cur) return rescan();
+  const std::uint32_t t = cur->index;
+  if (!live || !can_target(ctx, u, t, keeps_fired(ctx, u, t))) {
+    d.cancel_attack = e.target_locked[u] && !dropped_for_doom(ctx, u, *cur);
+    return rescan();
+  }
+  if (inside_minimum_range(ctx, u, t)) {
+    d.cancel_attack = true;
+    return rescan();
+  }
+
+  const std::int32_t plain = add(row.range, k.range_extension_to_keep_target);
+  if (k.preserve_target_if_hit_started &&
+      k.preserve_target_scope == state::PreserveTargetScope::AllAttackers && e.target_locked[u]) {
+    if (reaches(ctx, u, add(row.range, locked_hold_beyond(e, k, u)), e.radius[u], t)) return keep();
+    d.cancel_attack = true;
+    return chase(ctx, u, *cur, d, buffer);
+  }
+  if (k.preserve_target_if_hit_started &&
+      k.preserve_target_scope == state::PreserveTargetScope::ProjectileAttackersOnly &&
+      row.projectile) {
+    const bool holds = holds_past_reach(
+        e, k.projectile_hold_scope == state::ProjectileHoldScope::ClientTroopInAttack,
+        k.attack_cycle == state::AttackCycle::WindupLoadTime, u);
+    const std::int32_t ext = holds ? 9000 : k.range_extension_to_keep_target;
+    bool tested = true;
+    if (e.launched_beyond[u])
+      tested = k.launch_beyond_position == state::LaunchBeyondPosition::Client15535AfterMove &&
+               entity::is_crown_tower(e.kind[u]) && reaches(ctx, u, row.range, e.radius[u], t);
+    if (tested && reaches(ctx, u, add(row.range, ext), keep_own_radius(e, k, u, row), t))
+      return keep();
+    return chase(ctx, u, *cur, d, buffer);
+  }
+  if (reaches(ctx, u, plain, keep_own_radius(e, k, u, row), t)) return keep();
+  return chase(ctx, u, *cur, d, buffer);
+}
+
+}  // namespace skirmosim::target

@@ -1,0 +1,278 @@
+// The predicates of targeting: who may be a target, invisibility, sight, keeping and dropping,
+// chase limits and the minimum range.
+
+#include <algorithm>
+
+#include "core/fault.hpp"
+#include "core/fixed.hpp"
+#include "target/target.hpp"
+
+namespace skirmosim::target {
+
+using card::CardDef;
+using fixed::add;
+using fixed::mul;
+using fixed::sub;
+using state::Calib;
+
+namespace {
+
+const CardDef& row_of(const TargetCtx& ctx, std::uint32_t i) {
+  return ctx.cards.row(ctx.ents.card[i]);
+}
+
+void require_slot(const Entities& e, std::uint32_t i) {
+  require(i < e.len(), "an entity slot outside the table");
+}
+
+std::int64_t abs64(std::int32_t v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; }
+
+bool candidate_hidden(const TargetCtx& ctx, std::uint32_t c) {
+  switch (ctx.ents.hide[c]) {
+    case HideState::Up:
+      return false;
+    case HideState::Hidden:
+      return true;
+    case HideState::Rising:
+      return ctx.calib.hide_rise_law == state::RiseLaw::Client16402SurfaceAttacking ||
+             !ctx.calib.hide_targetable_while_rising;
+  }
+  return false;
+}
+
+bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
+  return ctx.ents.in_air(c) || (ctx.calib.slap_flight_targetability ==
+                                    state::SlapFlightTargetability::Client15535Airborne &&
+                                ctx.slap_air[c]);
+}
+
+}  // namespace
+
+bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                bool fired_keeps) {
+  const Entities& e = ctx.ents;
+  require_slot(e, seeker);
+  require_slot(e, candidate);
+  const Calib& c = ctx.calib;
+  if (!e.alive[candidate]) return false;
+  if (e.team[candidate] == e.team[seeker]) return false;
+  if (e.hp[candidate] <= 0) return false;
+  if (candidate_hidden(ctx, candidate)) return false;
+  if (invisible_at(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate)) return false;
+  if (c.spawn_pathfind_body == state::SpawnPathfindBody::Untouchable &&
+      e.tunnel_dest[candidate].has_value())
+    return false;
+  if (c.rider_targetable == state::RiderTargetable::UntargetableImmune && e.attached(candidate))
+    return false;
+  if (c.formation_stagger_wait == state::StaggerWait::Client16402 && e.stagger_ms[candidate] > 0)
+    return false;
+  if (e.acquirable_from[candidate] > ctx.tick) return false;
+  if (ctx.doomed[candidate] && drops_when_doomed(ctx, seeker, candidate, fired_keeps)) return false;
+  if (walker_refuses_doomed_princess(ctx, seeker, candidate)) return false;
+  const CardDef& row = row_of(ctx, seeker);
+  const bool troop = e.kind[candidate] == EntityKind::Troop;
+  if (row.target_only_buildings && troop) return false;
+  if (row.target_only_troops && !troop) return false;
+  if (c.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
+      e.jumping[candidate])
+    return row.attacks_air;
+  return candidate_airborne(ctx, candidate) ? row.attacks_air : row.attacks_ground;
+}
+
+bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
+                  const Entities& ents, std::uint32_t tick, std::uint32_t unit) {
+  require_slot(ents, unit);
+  for (const BuffSlot& b : ents.buffs_of(unit)) {
+    if (b.id == 0) continue;
+    require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
+    if (cards.buffs[b.id - 1u].invisible) return true;
+  }
+  if (law == state::Invisibility::NotRead) return false;
+  const auto& idle = cards.row(ents.card[unit]).invisible_when_idle;
+  if (!idle) return false;
+  const std::uint32_t r = ents.reveal_from[unit];
+  if (r == 0) return true;
+  const std::int32_t t = tick_ms;
+  const auto window = static_cast<std::uint32_t>(std::max(*idle / t, 1));
+  const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
+  return tick < r || tick >= end;
+}
+
+std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
+  const Entities& e = ctx.ents;
+  std::int32_t s = row_of(ctx, seeker).sight_range;
+  const bool seeker_tower = entity::is_crown_tower(e.kind[seeker]);
+  const bool candidate_tower = entity::is_crown_tower(e.kind[candidate]);
+  const bool towers_see =
+      ctx.tower_sight_reading == state::TowerSightReading::TowersSeeUnitsFarther;
+  if (towers_see ? (seeker_tower && !candidate_tower) : (candidate_tower && !seeker_tower))
+    s = add(s, ctx.calib.extra_sight_range_to_crown_towers);
+  if (e.kind[candidate] == EntityKind::Building)
+    s = add(s, ctx.calib.extra_sight_range_to_building);
+  return s;
+}
+
+bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
+             std::int32_t own_radius, std::uint32_t candidate) {
+  const Entities& e = ctx.ents;
+  return in_attack_range(
+      ctx.calib.add_character_range_to_radius,
+      ctx.calib.attack_range_rule == state::AttackRangeRule::RangePlusTargetRadius, e.pos[seeker].x,
+      e.pos[seeker].y, reach, own_radius, e.pos[candidate].x, e.pos[candidate].y,
+      e.radius[candidate]);
+}
+
+bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t target) {
+  if (ctx.calib.doomed_target_drop != state::DoomedTargetDrop::ProjectileAttackersWalkDrop)
+    return true;
+  if (ctx.ents.attack_phase[seeker] != AttackPhase::Idle) return true;
+  const std::int32_t reach =
+      add(row_of(ctx, seeker).range, ctx.calib.range_extension_to_keep_target);
+  return reaches(ctx, seeker, reach, ctx.ents.radius[seeker], target);
+}
+
+bool walking_now(const Entities& e, std::uint32_t u) {
+  return e.attack_phase[u] == AttackPhase::Idle && e.deploy_ms[u] <= 0 && e.stun_ms[u] <= 0 &&
+         e.knock_ms[u] <= 0 && !e.push_active[u];
+}
+
+bool walks_away(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
+  const Entities& e = ctx.ents;
+  switch (ctx.calib.chase_drop_walking_away) {
+    case state::ChaseDropWalkingAway::AnyTarget:
+      return true;
+    case state::ChaseDropWalkingAway::ClientWalkingAway: {
+      const Vec2 d = e.pos[candidate] - e.pos[seeker];
+      const Vec2 f = e.facing[candidate];
+      const std::int64_t dot = add(mul<std::int64_t>(f.x, d.x), mul<std::int64_t>(f.y, d.y));
+      return walking_now(e, candidate) && dot > 0;
+    }
+    case state::ChaseDropWalkingAway::Client15535GrowingAway: {
+      const std::vector<bool>* walked = ctx.chase_walked.v;
+      const bool walks = walked != nullptr && candidate < walked->size()
+                             ? (*walked)[candidate]
+                             : walking_now(e, candidate);
+      const Vec2 d = e.pos[candidate] - e.pos[seeker];
+      const Vec2 m = e.pos[candidate] - e.chase_last_pos[candidate];
+      const Vec2 p = e.chase_last_pos[candidate] - e.chase_last_pos[seeker];
+      std::int64_t dot = 0, now = 0, before = 0;
+      if (ctx.calib.chase_drop_measure == state::ChaseDropMeasure::MaxAbs) {
+        dot = add(mul<std::int64_t>(m.x, d.x), mul<std::int64_t>(m.y, d.y));
+        now = std::max(abs64(d.x), abs64(d.y));
+        before = std::max(abs64(p.x), abs64(p.y));
+      } else {
+        dot = mul<std::int64_t>(m.y, d.y);
+        now = abs64(d.y);
+        before = abs64(p.y);
+      }
+      return walks && dot > 0 && now > before;
+    }
+  }
+  return false;
+}
+
+std::int32_t walking_radius(const Calib& c, std::int32_t radius, const CardDef& row) {
+  switch (c.variable_damage_walk_reach) {
+    case state::VariableDamageWalkReach::RangePlusBothRadii:
+      return radius;
+    case state::VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
+      return row.variable_damage && row.flying_height > 0 ? 0 : radius;
+    case state::VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
+      return row.variable_damage || row.combo ? 0 : radius;
+  }
+  return radius;
+}
+
+std::int32_t keep_own_radius(const Entities& e, const Calib& c, std::uint32_t u,
+                             const CardDef& row) {
+  if (c.walking_keep_reach != state::WalkingKeepReach::Client15535WalkingReach ||
+      !walking_now(e, u) || e.attack_ms[u] != 0)
+    return e.radius[u];
+  return walking_radius(c, e.radius[u], row);
+}
+
+bool dropped_for_doom(const TargetCtx& ctx, std::uint32_t seeker, EntityId target) {
+  if (ctx.calib.doomed_drop_swing != state::DoomedDropSwing::ClientKeepInReach) return false;
+  if (!ctx.ents.is_alive(target) || !ctx.doomed[target.index]) return false;
+  TargetCtx undoomed = ctx;
+  undoomed.doomed = Flags{};
+  return can_target(undoomed, seeker, target.index, keeps_fired(ctx, seeker, target.index));
+}
+
+bool holds_past_reach(const Entities& e, bool scope, bool windup_only, std::uint32_t u) {
+  if (!scope || e.kind[u] != EntityKind::Troop) return true;
+  return windup_only ? e.attack_phase[u] == AttackPhase::Windup
+                     : e.attack_phase[u] != AttackPhase::Idle;
+}
+
+bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards, const Entities& e,
+                      std::uint32_t seeker, std::uint32_t candidate) {
+  const std::int64_t limit =
+      sub(add(add<std::int64_t>(cards.row(e.card[seeker]).sight_range, e.radius[seeker]),
+              std::int64_t{e.radius[candidate]}),
+          std::int64_t{CHASE_DROP_MARGIN});
+  const Vec2 d = e.pos[candidate] - e.pos[seeker];
+  const std::int64_t measure =
+      law == state::ChaseDropMeasure::MaxAbs ? std::max(abs64(d.x), abs64(d.y)) : abs64(d.y);
+  return measure > limit;
+}
+
+bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                       bool fired_keeps) {
+  const auto law = ctx.calib.doomed_target_drop;
+  if (law == state::DoomedTargetDrop::Keep || !row_of(ctx, seeker).projectile) return false;
+  const bool locked = ctx.ents.fired_at[seeker] == ctx.ents.id_of(candidate);
+  const bool counts =
+      locked && (fired_keeps || law == state::DoomedTargetDrop::ProjectileAttackers);
+  return !counts;
+}
+
+bool chase_drop_applies(const Entities& e, bool law_flag, std::uint32_t seeker,
+                        std::uint32_t target) {
+  return law_flag && e.kind[seeker] == EntityKind::Troop && e.kind[target] == EntityKind::Troop;
+}
+
+std::int32_t locked_hold_beyond(const Entities& e, const Calib& c, std::uint32_t u) {
+  if (entity::is_crown_tower(e.kind[u]) &&
+      c.tower_cancel_range.kind == state::TowerCancelRange::Kind::Beyond)
+    return c.tower_cancel_range.beyond;
+  return c.cancel_hit_from_long_distance_range;
+}
+
+bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t hiding,
+                         std::vector<std::uint32_t>& buffer) {
+  const Entities& e = ctx.ents;
+  require_slot(e, hiding);
+  const CardDef& row = row_of(ctx, hiding);
+  const std::int32_t r = add(add(add(std::max(row.range, row.sight_range),
+                                     std::max(0, ctx.calib.extra_sight_range_to_crown_towers)),
+                                 std::max(0, ctx.calib.extra_sight_range_to_building)),
+                             ctx.hash.max_radius);
+  ctx.hash.neighbours_within(e.pos, e.pos[hiding].x, e.pos[hiding].y, r, buffer);
+  const bool attack_reach = ctx.calib.hide_rise_trigger == state::RiseTrigger::EnemyInAttackRange;
+  for (std::uint32_t c : buffer) {
+    if (!can_target(ctx, hiding, c, false)) continue;
+    const std::int32_t reach = attack_reach ? row.range : sight_toward(ctx, hiding, c);
+    if (reaches(ctx, hiding, reach, e.radius[hiding], c)) return true;
+  }
+  return false;
+}
+
+bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
+  const std::int32_t min = row_of(ctx, seeker).minimum_range;
+  if (min <= 0 || ctx.calib.minimum_range == state::MinimumRange::NotRead) return false;
+  const Entities& e = ctx.ents;
+  const std::int64_t r =
+      add(add<std::int64_t>(e.radius[seeker], e.radius[candidate]), std::int64_t{min});
+  return e.pos[seeker].dist2(e.pos[candidate]) < mul(r, r);
+}
+
+bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
+                                    std::uint32_t candidate) {
+  const Entities& e = ctx.ents;
+  return ctx.calib.doomed_lane_tower == state::DoomedLaneTower::WalkersTakeKing &&
+         e.kind[candidate] == EntityKind::PrincessTower && e.kind[seeker] == EntityKind::Troop &&
+         e.attack_phase[seeker] == AttackPhase::Idle && ctx.doomed[candidate];
+}
+
+}  // namespace skirmosim::target

@@ -1,0 +1,88 @@
+// The walk target of a unit that has no target: a lane rule over the enemy crown towers.
+
+#include "core/arena.hpp"
+#include "target/target.hpp"
+
+namespace skirmosim::target {
+
+namespace {
+
+using state::Calib;
+using state::CentreLaneFrame;
+using state::DoomedLaneTower;
+using state::FallenLaneTowerPick;
+using state::FirstTowerPick;
+
+bool lane_fallen(const TargetCtx& ctx, std::uint32_t unit, const EntityId& tower) {
+  const Calib& c = ctx.calib;
+  if (c.doomed_lane_tower == DoomedLaneTower::Standing) return false;
+  if (ctx.ents.kind[tower.index] != EntityKind::PrincessTower) return false;
+  if (!ctx.lane_doomed[tower.index]) return false;
+  if (c.doomed_lane_tower == DoomedLaneTower::WalkersTakeKing) return true;
+  return drops_when_doomed(ctx, unit, tower.index, false);
+}
+
+std::optional<EntityId> live(const TargetCtx& ctx, std::uint32_t unit,
+                             const std::optional<EntityId>& id) {
+  if (!id || !ctx.ents.is_alive(*id) || lane_fallen(ctx, unit, *id)) return std::nullopt;
+  return id;
+}
+
+// The princess tower of `side` that stands at bridge b.
+std::size_t tower_at_bridge(Team side, std::size_t b) {
+  return arena::princess_bridge(side, 1) == b ? 1 : 2;
+}
+
+// The bridge of the lane a point lies in, decided on the centre line.
+std::size_t lane_bridge(const TargetCtx& ctx, Team side, std::int32_t x) {
+  const Arena& a = ctx.arena;
+  const std::int64_t w = a.width;
+  const bool own = ctx.calib.centre_lane_frame == CentreLaneFrame::OwnFrameTieLeft;
+  const auto right = [&](std::int32_t v) {
+    const std::int64_t u = own && side == Team::Red ? w - v : v;
+    return own ? 2 * u > w : !(2 * u < w);
+  };
+  const bool rx = right(x);
+  if (rx == right(a.bridges.at(0).center_x)) return 0;
+  if (rx == right(a.bridges.at(1).center_x)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit) {
+  const Calib& c = ctx.calib;
+  const Entities& e = ctx.ents;
+  const Team own = e.team.at(unit);
+  const Team enemy = team_of_index(1 - team_index(own));
+  const auto& towers = ctx.towers[team_index(enemy)];
+  const auto king = live(ctx, unit, towers[0]);
+  if (!c.xpos_based_tower_targeting) {
+    std::optional<EntityId> best;
+    RankKey best_key{};
+    for (const auto& t : towers) {
+      const auto l = live(ctx, unit, t);
+      if (!l) continue;
+      const RankKey k = key(ctx, unit, l->index);
+      if (!best || k < best_key) best = l, best_key = k;
+    }
+    return best;
+  }
+  const auto lane_or_king = [&](std::size_t k) {
+    const auto t = live(ctx, unit, towers[k]);
+    return t ? t : king;
+  };
+  const std::uint8_t spawn = e.spawn_lane[unit];
+  if (c.first_tower_pick != FirstTowerPick::CurrentX && spawn != 0) {
+    const std::size_t b = (spawn & ctx.arena.bit_lane_left) != 0 ? 0 : 1;
+    const std::size_t k = tower_at_bridge(enemy, b);
+    if (ctx.tick <= e.lane_window_end[unit]) return lane_or_king(k);
+    if (c.fallen_lane_tower_pick == FallenLaneTowerPick::Client16402SpawnLaneKing) {
+      const auto t = live(ctx, unit, towers[k]);
+      if (!t && king) return king;
+    }
+  }
+  return lane_or_king(tower_at_bridge(enemy, lane_bridge(ctx, own, e.pos[unit].x)));
+}
+
+}  // namespace skirmosim::target

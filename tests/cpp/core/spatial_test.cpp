@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/entity.hpp"
+#include "core/lib.hpp"
+
+namespace spatial_test {
+
+using namespace skirmosim;
+
+namespace {
+
+constexpr std::int32_t W = 324000, H = 576000, CELL = 18000;
+
+struct Board {
+  Entities e;
+  SpatialHash hash{W, H, CELL};
+  std::vector<std::uint32_t> out;
+
+  std::uint32_t add(Vec2 p, std::int32_t radius = 500) {
+    NewEntity n;
+    n.pos = p;
+    n.radius = radius;
+    return e.spawn(n).index;
+  }
+  std::vector<std::uint32_t> query(Vec2 c, std::int32_t r) {
+    hash.neighbours_within(e.pos, c.x, c.y, r, out);
+    return out;
+  }
+};
+
+TEST(SpatialHash, Sizes) {
+  const SpatialHash h(W, H, CELL);
+  EXPECT_EQ(h.cols, 19);
+  EXPECT_EQ(h.rows, 33);
+  EXPECT_EQ(h.starts.size(), 628u);
+  for (std::int32_t c : {0, -5}) {
+    const SpatialHash t(100, 50, c);
+    EXPECT_EQ(t.cell, 1);
+    EXPECT_EQ(t.cols, 101);
+    EXPECT_EQ(t.rows, 51);
+  }
+  EXPECT_THROW(SpatialHash(std::numeric_limits<std::int32_t>::max(), 10, 1), Fault);
+  EXPECT_THROW(SpatialHash(300000, 300000, 1), Fault);  // cols * rows overflows
+  // A cell at the top of the range: one bucket and the border, counted without overflow.
+  const SpatialHash wide(W, H, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(wide.cols, 2);
+  EXPECT_EQ(wide.rows, 2);
+}
+
+TEST(SpatialHash, BucketOf) {
+  const SpatialHash h(W, H, CELL);
+  struct Case {
+    std::int32_t x, y;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {-1, -1, 0},
+      {0, 0, 0},
+      {17999, 0, 0},
+      {18000, 0, 1},
+      {0, 18000, 19},
+      {324000, 576000, 626},
+      {1000000, 2000000, 626},
+      {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), 626},
+      {std::numeric_limits<std::int32_t>::min(), 576000, 608},
+  };
+  for (const Case& c : cases) EXPECT_EQ(h.bucket_of(c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
+TEST(SpatialHash, RadiusEdges) {
+  Board b;
+  const std::uint32_t a = b.add({50000, 50000});
+  const std::uint32_t c = b.add({50000 + 3000, 50000 + 4000});  // 5000 away
+  b.add({51000, 50000});
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.query({50000, 50000}, 0), (std::vector<std::uint32_t>{a}));
+  EXPECT_EQ(b.query({50000, 50000}, -7), (std::vector<std::uint32_t>{a}));
+  EXPECT_EQ(b.query({50000, 50000}, 5000), (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(b.query({50000, 50000}, 4999), (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(b.query({50000 + 3000, 50000 + 4000}, 0), (std::vector<std::uint32_t>{c}));
+  EXPECT_TRUE(b.query({0, 0}, 1000).empty());
+}
+
+TEST(SpatialHash, BorderBucketsAndClampedRanges) {
+  Board b;
+  b.add({0, 0});
+  b.add({W, H});
+  b.add({-40000, -40000});  // off the grid: filed in bucket 0
+  b.add({W + 90000, H});    // off the grid: the corner bucket
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.query({-1000, -1000}, 2000), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(b.query({-40000, -40000}, 10), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(b.query({W, H}, 100000), (std::vector<std::uint32_t>{1, 3}));
+  // A query far outside still reaches the border buckets and tests true distances.
+  EXPECT_EQ(b.query({std::numeric_limits<std::int32_t>::max() - 5, H}, 1000),
+            std::vector<std::uint32_t>{});
+  EXPECT_EQ(b.query({0, 0}, std::numeric_limits<std::int32_t>::max()),
+            (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
+TEST(SpatialHash, StaleUntilRebuild) {
+  Board b;
+  const std::uint32_t i = b.add({100000, 100000});
+  b.hash.rebuild(b.e);
+  b.e.pos[i] = {107000, 100000};  // moved within its bucket: still found
+  EXPECT_EQ(b.query({107000, 100000}, 10), (std::vector<std::uint32_t>{i}));
+  b.e.pos[i] = {109000, 100000};  // one bucket over: found only by a range that spans the old one
+  EXPECT_TRUE(b.query({109000, 100000}, 10).empty());
+  EXPECT_EQ(b.query({109000, 100000}, 1001), (std::vector<std::uint32_t>{i}));
+  b.e.pos[i] = {200000, 300000};  // far away: missed until the next rebuild
+  EXPECT_TRUE(b.query({200000, 300000}, 10).empty());
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.query({200000, 300000}, 10), (std::vector<std::uint32_t>{i}));
+  // An entity created after the rebuild is not found; one that died still is.
+  b.add({200000, 300000});
+  EXPECT_EQ(b.query({200000, 300000}, 10), (std::vector<std::uint32_t>{i}));
+  b.hash.rebuild(b.e);
+  b.e.despawn(b.e.id_of(i));
+  EXPECT_EQ(b.query({200000, 300000}, 10), (std::vector<std::uint32_t>{0, 1}));
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.query({200000, 300000}, 10), (std::vector<std::uint32_t>{1}));
+}
+
+TEST(SpatialHash, MaxRadiusOfLiveEntities) {
+  Board b;
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.max_radius, 0);
+  b.add({1, 1}, 700);
+  const std::uint32_t big = b.add({2, 2}, 9000);
+  b.add({3, 3}, -50);
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.max_radius, 9000);
+  b.e.despawn(b.e.id_of(big));
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.max_radius, 700);
+}
+
+// Random boards against a brute-force scan: every result ascending, exact, for hit counts from 0
+// to several hundred (both sort paths).
+TEST(SpatialHash, MatchesBruteForce) {
+  Rng rng = Rng::seeded(2024);
+  for (int board = 0; board < 6; ++board) {
+    Board b;
+    const int n = 50 + 150 * board;
+    for (int k = 0; k < n; ++k)
+      b.add({static_cast<std::int32_t>(rng.below(W + 20000)) - 10000,
+             static_cast<std::int32_t>(rng.below(H + 20000)) - 10000});
+    for (int k = 0; k < n / 7; ++k) b.e.despawn(b.e.id_of(rng.below(n)));
+    b.hash.rebuild(b.e);
+    std::size_t seen_many = 0;
+    for (int q = 0; q < 300; ++q) {
+      const Vec2 c{static_cast<std::int32_t>(rng.below(W)),
+                   static_cast<std::int32_t>(rng.below(H))};
+      const std::int32_t r = static_cast<std::int32_t>(rng.below(q % 3 == 0 ? 300000 : 60000));
+      std::vector<std::uint32_t> want;
+      for (std::uint32_t i : b.e.live_indices()) {
+        if (b.e.pos[i].dist2(c) <= std::int64_t{r} * r) want.push_back(i);
+      }
+      ASSERT_EQ(b.query(c, r), want) << board << " " << q;
+      seen_many += want.size() > 300;
+    }
+    if (board == 5) {
+      EXPECT_GT(seen_many, 0u);
+    }
+  }
+}
+
+// Each side's buckets: per bucket row its first and last column, and its first and last row;
+// empty before anything of that side is filed, and narrowing a query's range.
+TEST(SpatialHash, SideExtents) {
+  Board b;
+  const auto put = [&](Vec2 p, Team t) {
+    const std::uint32_t i = b.add(p);
+    b.e.team[i] = t;
+    return i;
+  };
+  b.hash.rebuild(b.e);
+  const SpatialHash::Range all{0, 18, 0, 32};
+  EXPECT_GT(b.hash.side_rows_in(all, Team::Blue).lo, b.hash.side_rows_in(all, Team::Blue).hi);
+  put({40000, 100000}, Team::Blue);                            // col 2, row 5
+  put({200000, 100000}, Team::Blue);                           // col 11, row 5
+  put({-5000, 300000}, Team::Blue);                            // col 0 (off the grid), row 16
+  const std::uint32_t red = put({100000, 500000}, Team::Red);  // col 5, row 27
+  b.hash.rebuild(b.e);
+  struct Case {
+    Team side;
+    std::int32_t row, lo, hi;
+  };
+  const Case cases[] = {{Team::Blue, 5, 2, 11},
+                        {Team::Blue, 16, 0, 0},
+                        {Team::Blue, 6, 19, -1},
+                        {Team::Red, 27, 5, 5},
+                        {Team::Red, 5, 19, -1}};
+  for (const Case& c : cases) {
+    const SpatialHash::Cols got = b.hash.side_cols_in(all, c.side, c.row);
+    if (c.lo > c.hi) {
+      EXPECT_GT(got.lo, got.hi) << c.row;
+    } else {
+      EXPECT_EQ(got.lo, c.lo) << c.row;
+      EXPECT_EQ(got.hi, c.hi) << c.row;
+    }
+  }
+  EXPECT_EQ(b.hash.side_rows_in(all, Team::Blue).lo, 5);
+  EXPECT_EQ(b.hash.side_rows_in(all, Team::Blue).hi, 16);
+  // Narrowed by the query's own range.
+  const SpatialHash::Range q{4, 8, 6, 30};
+  EXPECT_EQ(b.hash.side_rows_in(q, Team::Blue).lo, 6);
+  EXPECT_EQ(b.hash.side_rows_in(q, Team::Blue).hi, 16);
+  const SpatialHash::Cols five = b.hash.side_cols_in(q, Team::Blue, 5);
+  EXPECT_EQ(five.lo, 4);
+  EXPECT_EQ(five.hi, 8);
+  // A dead row leaves its side's extents at the next rebuild, even in a bucket it shared.
+  b.e.despawn(b.e.id_of(red));
+  b.hash.rebuild(b.e);
+  EXPECT_GT(b.hash.side_rows_in(all, Team::Red).lo, b.hash.side_rows_in(all, Team::Red).hi);
+  // A freed row reused by the other side in the same bucket moves sides without moving bucket.
+  put({100000, 500000}, Team::Blue);
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.side_rows_in(all, Team::Blue).hi, 27);
+  EXPECT_EQ(b.hash.side_cols_in(all, Team::Blue, 27).lo, 5);
+}
+
+TEST(SpatialHash, ExactlyTwentyAndTwentyOneHits) {
+  for (int n : {0, 1, 20, 21, 400}) {
+    Board b;
+    // Filed in reverse so the bucket order differs from the index order.
+    for (int k = 0; k < n; ++k) b.add({200000 - 400 * k, 100000 + 37 * k});
+    b.hash.rebuild(b.e);
+    std::vector<std::uint32_t> want(n);
+    for (int k = 0; k < n; ++k) want[k] = k;
+    EXPECT_EQ(b.query({200000, 100000}, 200000), want) << n;
+  }
+}
+
+}  // namespace
+
+// A hash rebuilt tick after tick while a few entities cross bucket edges, die and are born
+// (patched in place) holds exactly what a hash built once from the same board holds.
+TEST(SpatialHash, PatchedRebuildsMatchAFreshOne) {
+  Rng rng = Rng::seeded(77);
+  Board b;
+  for (int k = 0; k < 60; ++k)
+    b.e.team[b.add({static_cast<std::int32_t>(rng.below(W)),
+                    static_cast<std::int32_t>(rng.below(H))})] = team_of_index(k % 2);
+  b.hash.rebuild(b.e);
+  for (int tick = 0; tick < 400; ++tick) {
+    // From none to well past the number patched in place.
+    const int changes = tick % 40;
+    for (int k = 0; k < changes; ++k) {
+      const std::uint32_t i = rng.below(static_cast<std::uint32_t>(b.e.pos.size()));
+      switch (rng.below(4)) {
+        case 0:
+          if (b.e.alive[i]) b.e.despawn(b.e.id_of(i));
+          break;
+        case 1:
+          // Often into a freed row, on either side.
+          b.e.team[b.add({static_cast<std::int32_t>(rng.below(W)),
+                          static_cast<std::int32_t>(rng.below(H))})] = team_of_index(rng.below(2));
+          break;
+        default:  // a step of up to a bucket and a half, sometimes off the grid
+          b.e.pos[i].x += static_cast<std::int32_t>(rng.below(54001)) - 27000;
+          b.e.pos[i].y += static_cast<std::int32_t>(rng.below(54001)) - 27000;
+      }
+    }
+    b.hash.rebuild(b.e);
+    SpatialHash fresh(W, H, CELL);
+    fresh.rebuild(b.e);
+    ASSERT_EQ(b.hash.starts, fresh.starts) << tick;
+    ASSERT_EQ(b.hash.items, fresh.items) << tick;
+    ASSERT_EQ(b.hash.max_radius, fresh.max_radius) << tick;
+    // Every live row lies inside its side's extents, and each extent's ends hold one of its rows.
+    for (std::size_t side = 0; side < 2; ++side) {
+      const Team t = team_of_index(side);
+      const SpatialHash::Range all{0, b.hash.cols - 1, 0, b.hash.rows - 1};
+      std::vector<SpatialHash::Cols> want(static_cast<std::size_t>(b.hash.rows),
+                                          SpatialHash::Cols{b.hash.cols, -1});
+      for (std::uint32_t i : b.e.live_indices()) {
+        if (b.e.team[i] != t) continue;
+        const std::uint32_t k = b.hash.bucket_of(b.e.pos[i].x, b.e.pos[i].y);
+        SpatialHash::Cols& w = want[k / static_cast<std::uint32_t>(b.hash.cols)];
+        const auto col = static_cast<std::int32_t>(k % static_cast<std::uint32_t>(b.hash.cols));
+        w.lo = std::min(w.lo, col);
+        w.hi = std::max(w.hi, col);
+      }
+      for (std::int32_t row = 0; row < b.hash.rows; ++row) {
+        const SpatialHash::Cols got = b.hash.side_cols_in(all, t, row);
+        const SpatialHash::Cols& w = want[static_cast<std::size_t>(row)];
+        ASSERT_EQ(got.lo > got.hi, w.lo > w.hi) << tick << " " << row;
+        if (w.lo <= w.hi) {
+          ASSERT_EQ(got.lo, w.lo) << tick << " " << row;
+          ASSERT_EQ(got.hi, w.hi) << tick << " " << row;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace spatial_test

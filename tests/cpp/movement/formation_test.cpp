@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "../battle_support.hpp"
+#include "movement/formation_geometry.hpp"
+
+namespace formation_test {
+
+namespace {
+
+using namespace battle_test;
+
+TEST(Formation, SineFoldsEveryQuadrant) {
+  struct Case {
+    std::int64_t deg;
+    std::int32_t q10;
+  };
+  const Case cases[] = {{0, 0},      {30, 512},    {90, 1024},   {150, 512}, {180, 0},
+                        {210, -512}, {270, -1024}, {-90, -1024}, {450, 1024}};
+  for (const Case& c : cases) EXPECT_EQ(formation::sin_deg(c.deg), c.q10) << c.deg;
+}
+
+TEST(Formation, RingOffsetAndRoundedDegree) {
+  EXPECT_EQ(formation::ring_offset_native(1000, 0), (Vec2{990, 0}));
+  EXPECT_EQ(formation::ring_offset_native(1000, 90), (Vec2{0, 990}));
+  EXPECT_EQ(formation::rounded_degree(1, 1), 45);
+  EXPECT_EQ(formation::rounded_degree(-1, 0), 180);
+  EXPECT_EQ(formation::rounded_degree(0, 0), 0);
+  EXPECT_EQ(formation::rounded_degree(0, -256), 270);
+}
+
+TEST(Formation, GridOfFiveAndRedMirror) {
+  BattleState s = Start().must();
+  const auto blue = s.formation_grid(Team::Blue, 5, 500, false, 100000, 100000);
+  const std::vector<Vec2> want = {
+      {99000, 100500}, {100000, 100500}, {101000, 100500}, {99500, 99500}, {100500, 99500}};
+  EXPECT_EQ(blue, want);
+  const auto red = s.formation_grid(Team::Red, 5, 500, false, 100000, 100000);
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(red[i], (Vec2{200000 - want[i].x, 200000 - want[i].y}));
+  EXPECT_EQ(s.formation_grid(Team::Blue, 1, 500, false, 7, 8), (std::vector<Vec2>{Vec2{7, 8}}));
+}
+
+TEST(Formation, GridPointsOnWaterFallBackOrMoveToGround) {
+  BattleState s = Start().must();
+  const Arena& a = s.config.arena;
+  Vec2 river;
+  const auto wet = [&](std::int32_t x, std::int32_t y) {
+    return (a.touching_bits(Vec2{x, y}) & a.bit_water) != 0;
+  };
+  for (std::int32_t x = 40500; x < a.width - 40500; x += 9000) {
+    const std::int32_t y = a.water_y_min + 6000;
+    if (wet(x - 12000, y) && wet(x + 12000, y)) {
+      river = Vec2{x, y};
+      break;
+    }
+  }
+  ASSERT_NE(river.x, 0);
+  const Vec2 centre{river.x, a.water_y_min - 6000};
+  const auto grid = s.formation_grid(Team::Blue, 4, 12000, false, centre.x, centre.y);
+  EXPECT_EQ(grid[0], centre);  // the forward row reaches the river: back to the centre
+  EXPECT_EQ(grid[1], centre);
+  EXPECT_EQ(grid[2], (Vec2{centre.x - 12000, centre.y - 12000}));
+  const auto flying = s.formation_points(Team::Blue, 1, 0, true, river.x, river.y);
+  EXPECT_EQ(flying[0], river);
+  const auto ground = s.formation_points(Team::Blue, 1, 0, false, river.x, river.y);
+  EXPECT_FALSE(a.touching_bits(ground[0]) & a.bit_water);
+}
+
+TEST(Formation, MemberOffsetsOfSmallRings) {
+  // Two members side by side, three in a triangle, the seventh in the centre.
+  const formation::MemberLayout two{2, 0, 500, 0, 0, 0, true};
+  const Vec2 a = formation::member_offset(two, 0);
+  const Vec2 b = formation::member_offset(two, 1);
+  EXPECT_EQ(a.x, -b.x);
+  EXPECT_EQ(a.y, -b.y);
+  EXPECT_NE(a, b);
+  const formation::MemberLayout seven{7, 0, 500, 0, 0, 2, true};
+  EXPECT_EQ(formation::member_offset(seven, 0), (Vec2{0, 0}));
+  const formation::MemberLayout one{1, 0, 500, 0, 0, 0, false};
+  EXPECT_EQ(formation::member_offset(one, 0), (Vec2{0, 0}));
+}
+
+TEST(Formation, OneFlyingMemberStandsAtTheTap) {
+  const Catalogue& c = catalogue();
+  BattleState s = Start().must();
+  const auto m = s.formation_members_with(Team::Blue, c.minion, 1, 123457, 200001);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].pos, (Vec2{123457, 200001}));
+  EXPECT_FALSE(m[0].summon_x.has_value());
+}
+
+TEST(Formation, OneGroundMemberIsNudgedInNativeUnits) {
+  const Catalogue& c = catalogue();
+  BattleState s = Start().must();
+  const Arena& a = s.config.arena;
+  // Tapped on the world-left half: one native unit toward own-frame -x for Blue.
+  const auto blue = s.formation_members_with(Team::Blue, c.knight, 1, 100009, 150017);
+  EXPECT_EQ(blue[0].pos, (Vec2{(100009 / 18 - 1) * 18, 150017 / 18 * 18}));
+  const Vec2 tap{a.width - 100009, a.height - 150017};
+  const auto red = s.formation_members_with(Team::Red, c.knight, 1, tap.x, tap.y);
+  // Red: +1 along own-frame x (tapped on the world-right half: no x nudge), +1 along own y.
+  const Vec2 own = a.from_frame(true, tap);
+  const Vec2 want = a.from_frame(true, Vec2{own.x / 18 * 18, (own.y / 18 + 1) * 18});
+  EXPECT_EQ(red[0].pos, want);
+}
+
+TEST(Formation, MultiUnitCardsLayOutEveryMember) {
+  const Catalogue& c = catalogue();
+  BattleState s = Start().must();
+  const Vec2 tap = own_half(Team::Blue);
+  for (std::uint16_t card : {c.archers, c.barbs, c.goblins}) {
+    const auto m = s.formation_members_with(Team::Blue, card, 1, tap.x, tap.y);
+    ASSERT_EQ(m.size(), static_cast<std::size_t>(s.row(card).count));
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      EXPECT_EQ(m[i].card, card);
+      EXPECT_EQ(m[i].source, card);
+      EXPECT_EQ(m[i].summon_x, tap.x);
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(m[i].pos, m[j].pos);
+      EXPECT_LT(m[i].pos.dist2(tap), std::int64_t{30000} * 30000);
+    }
+    // Red's formation is Blue's turned half a turn about the arena centre, up to the nudge.
+    const Arena& a = s.config.arena;
+    const auto r = s.formation_members_with(Team::Red, card, 1, a.width - tap.x, a.height - tap.y);
+    ASSERT_EQ(r.size(), m.size());
+  }
+}
+
+TEST(Formation, StaggerOfATroopCardAndOfABuilding) {
+  const Catalogue& c = catalogue();
+  BattleState s = Start().must();
+  const Vec2 tap = own_half(Team::Blue);
+  const auto g = s.formation_members_with(Team::Blue, c.goblins, 1, tap.x, tap.y);
+  EXPECT_FALSE(g[0].deploy_ms.has_value());
+  EXPECT_EQ(g[0].stagger_ms, 0);
+  EXPECT_EQ(g[1].deploy_ms, 1500);
+  EXPECT_EQ(g[2].deploy_ms, 2000);
+  EXPECT_EQ(g[2].stagger_ms, 1000);
+  Start st;
+  st.calib.formation_deploy_stagger = DeployStagger::None;
+  const auto n = st.must().formation_members_with(Team::Blue, c.goblins, 1, tap.x, tap.y);
+  for (const auto& m : n) EXPECT_FALSE(m.deploy_ms.has_value());
+}
+
+TEST(Formation, EngineGridLayout) {
+  const Catalogue& c = catalogue();
+  Start st;
+  st.calib.formation_layout = FormationLayout::EngineGrid;
+  BattleState s = st.must();
+  const auto m = s.formation_members_with(Team::Blue, c.barbs, 1, 100000, 100000);
+  EXPECT_EQ(m.size(), 5u);
+  EXPECT_EQ(m[0].pos, (Vec2{100000 - 18000, 100000 + 9000}));
+}
+
+TEST(Formation, NearestLaneOfEachSide) {
+  const Arena a = Arena::shipped();
+  EXPECT_EQ(formation::nearest_lane(a, 20000, 100000), a.bit_lane_left);
+  EXPECT_EQ(formation::nearest_lane(a, a.width - 20000, 100000), a.bit_lane_right);
+  EXPECT_EQ(creation_lane(a, true, 20000, 100000), a.bit_lane_left);
+}
+
+}  // namespace
+
+}  // namespace formation_test

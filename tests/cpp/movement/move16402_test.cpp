@@ -1,0 +1,299 @@
+#include "movement/move16402.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "core/fault.hpp"
+#include "core/lib.hpp"
+#include "movement/jump16402.hpp"
+
+namespace move16402_test {
+
+using namespace skirmosim;
+using namespace skirmosim::move16402;
+
+namespace {
+
+const Arena& A() {
+  static const Arena a = Arena::shipped();
+  return a;
+}
+
+Body at(Vec2 p, std::uint32_t seq, std::int32_t radius = 100, bool troop = false) {
+  Body b;
+  b.pos = b.start = p;
+  b.seq = seq;
+  b.radius = radius;
+  b.mass = 1;
+  b.troop = troop;
+  b.alive = b.collidable = true;
+  return b;
+}
+
+TEST(Move16402, NormalizeTo) {
+  struct Case {
+    Vec2 v;
+    std::int32_t len;
+    Vec2 want;
+    std::int32_t old;
+  } cases[] = {
+      {{3, 4}, 256, {153, 204}, 5},
+      {{-3, -4}, 256, {-153, -204}, 5},
+      {{0, 0}, 256, {0, 0}, 0},
+      // A saturated vector comes out longer than asked, never clamped.
+      {{100000, 0}, 256, {552, 0}, 46340},
+      {{0, 7}, -10, {0, -10}, 7},
+  };
+  for (const Case& c : cases) {
+    Vec2 v = c.v;
+    EXPECT_EQ(normalize_to(v, c.len), c.old);
+    EXPECT_EQ(v, c.want) << c.v.x << "," << c.v.y;
+  }
+}
+
+TEST(Move16402, StepsTowardAPoint) {
+  const Stepped s = tunnel_step({0, 0}, {100, 0}, 250);
+  EXPECT_EQ(s.pos, (Vec2{100, 0}));
+  EXPECT_TRUE(s.turned);
+  EXPECT_EQ(s.heading, (Vec2{256, 0}));
+  EXPECT_EQ(tunnel_step({0, 0}, {100, 0}, -5).pos, (Vec2{0, 0}));
+  const Stepped still = tunnel_step({7, 7}, {7, 7}, 250);
+  EXPECT_EQ(still.pos, (Vec2{7, 7}));
+  EXPECT_FALSE(still.turned);
+
+  EXPECT_EQ(direct_aim({5, 5}, {5, 5}, 300), (Vec2{5, 305}));
+  EXPECT_EQ(direct_aim({0, 1000}, {0, 0}, 300), (Vec2{0, 300}));
+  EXPECT_EQ(segment_dir({0, 0}, {0, -9}), (Vec2{0, -256}));
+
+  struct Case {
+    Slid got;
+    Vec2 pos;
+    bool done;
+  } cases[] = {
+      {dash_half_step({0, 0}, {300, 0}, 250), {250, 0}, false},
+      {dash_half_step({0, 0}, {300, 0}, 300), {300, 0}, true},
+      {death_slide_toward({4, 4}, {4, 4}), {4, 4}, true},
+      {death_slide_toward({0, 0}, {1000, 0}), {250, 0}, false},
+      {death_slide_toward({0, 0}, {250, 0}), {250, 0}, true},
+      // Outward from the centre, stopping on the circle.
+      {death_slide_to({100, 0}, {0, 0}, 1000, 250), {350, 0}, false},
+      {death_slide_to({100, 0}, {0, 0}, 1000, 900), {1000, 0}, true},
+      {death_slide_to({0, -100}, {0, 0}, 1000, 900), {0, -1000}, true},
+      {death_slide_to({0, 0}, {0, 0}, 1000, 250), {0, 0}, true},
+      {death_slide_to({1200, 0}, {0, 0}, 1000, 250), {1200, 0}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.got.pos, c.pos);
+    EXPECT_EQ(c.got.done, c.done);
+  }
+}
+
+TEST(Move16402, GridMoveStopsAtTheCellEdge) {
+  const std::int32_t cols = A().cols, rows = A().rows;
+  struct Case {
+    Vec2 pos, step;
+    bool water_stop;
+    Vec2 want;
+  } cases[] = {
+      {{17990, 5000}, {20, 0}, false, {17999, 5000}},  // past the last column
+      {{10, 5000}, {-20, 0}, false, {0, 5000}},        // before the first
+      {{5000, 31990}, {0, 20}, false, {5000, 31999}},
+      {{2490, 14990}, {0, 20}, true, {2490, 14999}},  // straight into the river
+      {{2490, 14990}, {0, 20}, false, {2490, 15010}},
+      // Diagonally into a water cell whose side and lower neighbours are dry: it enters.
+      {{2510, 14990}, {-20, 20}, true, {2490, 15010}},
+      {{5000, 5000}, {100, -100}, true, {5100, 4900}},  // inside a cell nothing is tested
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(grid_move(c.pos, c.step, c.water_stop, A(), cols, rows), c.want)
+        << c.pos.x << "," << c.pos.y;
+}
+
+TEST(Move16402, WalkAppliesTheMeanPushAndExtra) {
+  Contact contact{{400, 0}, 2, 0};
+  const Walked w = move_towards_extra({5000, 5000}, {5000, 5000}, 100, true, contact, {0, 0}, false,
+                                      A(), A().cols, A().rows, {0, 10});
+  EXPECT_EQ(w.push, (Vec2{150, 0}));  // the mean 200 is cut to 150
+  EXPECT_EQ(w.push_count, 2);
+  EXPECT_EQ(w.pos, (Vec2{5150, 5010}));
+  EXPECT_FALSE(w.turned);
+  EXPECT_EQ(contact.count, 0);
+  EXPECT_EQ(contact.push, (Vec2{}));
+
+  // Offsets of +-256 turn a step a quarter either way.
+  for (const auto& [offset, want] : {std::pair{256, Vec2{5000, 4900}}, {-256, Vec2{5000, 5100}}}) {
+    Contact c{{}, 0, offset};
+    EXPECT_EQ(move_towards_extra({5000, 5000}, {6000, 5000}, 100, false, c, {}, false, A(),
+                                 A().cols, A().rows, {})
+                  .pos,
+              want);
+  }
+}
+
+TEST(Move16402, IndexOrdersByBucketBeforeCreation) {
+  const Index index = Index::covering(A().cols, A().rows);
+  EXPECT_EQ(index.cols, 18);
+  EXPECT_EQ(index.rows, 32);
+  std::vector<Body> board = {at({4500, 500}, 0), at({3500, 500}, 1)};
+  std::vector<std::uint32_t> out;
+  index.query(board, {4096, 500}, 600, out);
+  EXPECT_EQ(out, (std::vector<std::uint32_t>{1, 0}));
+
+  // Buckets come from `start`, the distance from `pos`; radius 0 is never found.
+  board = {at({4600, 500}, 0), at({4600, 500}, 1, 100, true), at({4200, 500}, 2, 0)};
+  board[0].start = board[1].start = {5300, 500};
+  index.query(board, {4096, 500}, 600, out);
+  EXPECT_EQ(out, (std::vector<std::uint32_t>{1}));  // only the troop's grown circle reaches
+  board[0].group_walker = true;
+  index.query(board, {4096, 500}, 600, out);
+  EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 1}));
+  // Strictly inside: at exactly r + w the body is not found.
+  board = {at({4096 + 700, 500}, 0)};
+  index.query(board, {4096, 500}, 600, out);
+  EXPECT_TRUE(out.empty());
+}
+
+// The unordered query finds each body the ordered one finds, once, filed or not: random crowds
+// with bodies of every size, some off the grid and some never found (radius 0).
+TEST(Move16402, IndexAnyOrderFindsTheSameBodies) {
+  Rng rng = Rng::seeded(16402);
+  std::vector<std::uint32_t> ordered, any;
+  for (int board_n = 0; board_n < 8; ++board_n) {
+    std::vector<Body> board;
+    const std::uint32_t n = 20 + 40 * static_cast<std::uint32_t>(board_n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      // A dense patch: many hits a query, past the ordered query's stack of 64 on later boards.
+      Body b = at({static_cast<std::int32_t>(rng.below(9000)) - 300,
+                   static_cast<std::int32_t>(rng.below(9000)) - 300},
+                  static_cast<std::uint32_t>(rng.below(50)),
+                  static_cast<std::int32_t>(rng.below(1200)), rng.below(2) == 0);
+      b.start = b.pos.add({static_cast<std::int32_t>(rng.below(600)) - 300, 0});
+      board.push_back(b);
+    }
+    Index index = Index::covering(A().cols, A().rows);
+    for (bool filed : {false, true}) {
+      if (filed) index.file(board);
+      std::size_t many = 0;
+      for (int q = 0; q < 60; ++q) {
+        const Vec2 c{static_cast<std::int32_t>(rng.below(9000)),
+                     static_cast<std::int32_t>(rng.below(9000))};
+        const auto r = static_cast<std::int32_t>(rng.below(q % 4 == 0 ? 6000 : 1500));
+        index.query(board, c, r, ordered);
+        index.query_any_order(board, c, r, any);
+        std::sort(ordered.begin(), ordered.end());
+        std::sort(any.begin(), any.end());
+        ASSERT_EQ(any, ordered) << board_n << " " << filed << " " << q;
+        ASSERT_EQ(std::adjacent_find(any.begin(), any.end()), any.end());
+        many += any.size() > 64;
+      }
+      if (board_n == 7) {
+        EXPECT_GT(many, 0u);
+      }
+    }
+  }
+}
+
+TEST(Move16402, AvoidanceMassRuleWhileCharging) {
+  const Index index = Index::covering(A().cols, A().rows);
+  std::vector<Body> board = {at({5000, 5000}, 0, 100, true), at({5100, 5300}, 1, 100, true)};
+  board[0].heading = {0, 256};
+  board[0].mass = 5;
+  std::vector<std::uint32_t> scratch;
+  for (const auto& [charging, want] : {std::pair{true, 0}, {false, -200}}) {
+    Contact c;
+    EXPECT_FALSE(avoidance_scan(index, board, 0, c, std::nullopt, charging, scratch));
+    EXPECT_EQ(c.offset, want) << charging;
+  }
+  // A static obstacle nudges a running offset by 20 toward its side, within +-200: to the
+  // right of the heading it lowers the offset, to the left it raises it.
+  board[1].troop = false;
+  for (const auto& [x, from, want] : {std::tuple{5100, 195, 175},
+                                      {5100, -195, -200},
+                                      {5100, -5, -25},
+                                      {4900, 195, 200},
+                                      {4900, -5, 15}}) {
+    board[1].pos = board[1].start = {x, 5300};
+    Contact c{{}, 0, from};
+    avoidance_scan(index, board, 0, c, std::nullopt, false, scratch);
+    EXPECT_EQ(c.offset, want) << x << " " << from;
+  }
+}
+
+TEST(Move16402, SeparationFiltersAndReach) {
+  const Index index = Index::covering(A().cols, A().rows);
+  std::vector<std::uint32_t> scratch;
+  struct Case {
+    Body other;
+    bool ignore_friends, ignore_enemies;
+    Vec2 push;
+    std::int32_t count;
+  };
+  Body heavy = at({5500, 5000}, 1, 100, true);
+  heavy.mass = 3;
+  Body enemy = at({5500, 5000}, 1, 100, true);
+  enemy.team = 1;
+  Body building = at({5500, 5000}, 1, 100, false);
+  const Case cases[] = {
+      // reach 900 for a troop: overlap 400 capped at 300, push 300.
+      {at({5500, 5000}, 1, 100, true), false, false, {-300, 0}, 1},
+      // a building meets at most 500 of my radius: reach 600, overlap 100, push 101.
+      {building, false, false, {-101, 0}, 1},
+      {heavy, false, false, {-300, 0}, 1},
+      {at({5500, 5000}, 1, 100, true), true, false, {0, 0}, 0},
+      {enemy, false, true, {0, 0}, 0},
+      {enemy, true, false, {-300, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Body> board = {at({5000, 5000}, 0, 800, true), c.other};
+    Contact acc;
+    separation_scan_with(index, board, 0, acc, scratch, c.ignore_friends, c.ignore_enemies);
+    EXPECT_EQ(acc.push, c.push);
+    EXPECT_EQ(acc.count, c.count);
+  }
+  // Mass scales the overlap: 50 x 3 / 1 + 1.
+  std::vector<Body> board = {at({5000, 5000}, 0, 100, true), heavy};
+  board[1].pos = board[1].start = {5150, 5000};
+  Contact acc;
+  separation_scan_with(index, board, 0, acc, scratch, false, false);
+  EXPECT_EQ(acc.push, (Vec2{-151, 0}));
+  EXPECT_THROW(separation_scan_with(index, board, 2, acc, scratch, false, false), Fault);
+  // Pushes from all sides add up: from the right 151 left, from above 101 down (reach 200,
+  // overlap 100 at mass 1), from the left and below beyond reach.
+  board.push_back(at({5000, 5100}, 2, 100, true));
+  board.push_back(at({4790, 5000}, 3, 100, true));
+  board.push_back(at({5000, 4700}, 4, 100, true));
+  for (Body& b : board) b.start = b.pos;
+  const Index filed = [&] {
+    Index i = Index::covering(A().cols, A().rows);
+    i.file(board);
+    return i;
+  }();
+  for (const Index* idx : {&index, &filed}) {
+    Contact all;
+    separation_scan_with(*idx, board, 0, all, scratch, false, false);
+    EXPECT_EQ(all.push, (Vec2{-151, -101}));
+    EXPECT_EQ(all.count, 2);
+  }
+}
+
+TEST(Jump16402, CellPoints) {
+  EXPECT_EQ(jump16402::cell_centre(3, 4), (Vec2{1750, 2250}));
+  struct Case {
+    Vec2 start, target;
+    std::int64_t dist;
+    Vec2 want;
+  } cases[] = {
+      {{1000, 1000}, {36000, 18000}, 600, {1250, 1250}},  // 600 short of (2000, 1000)
+      {{1000, 1000}, {36000, 18000}, 0, {2250, 1250}},
+      {{2000, 1000}, {36000, 18000}, 600, {2250, 1250}},  // on the target: its own cell
+      {{1000, 0}, {0, 0}, -300, {-250, 250}},             // floor division below zero
+  };
+  for (const Case& c : cases) EXPECT_EQ(state::dash_goal_native(c.start, c.target, c.dist), c.want);
+}
+
+}  // namespace
+
+}  // namespace move16402_test

@@ -1,0 +1,392 @@
+#include "movement/path16402.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "ledger/calib.hpp"
+
+namespace path16402_test {
+
+using namespace skirmosim;
+using namespace skirmosim::path16402;
+
+namespace {
+
+const Arena& A() {
+  static const Arena a = Arena::shipped();
+  return a;
+}
+
+PathCosts shipped_costs() { return PathCosts::from_calib(state::Calib::shipped()); }
+
+std::int32_t idx(std::int32_t col, std::int32_t row) { return row * 36 + col; }
+
+struct Cell {
+  std::int32_t col, row;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The route start first, as cells; checks every step is to a neighbour.
+std::vector<Cell> walk(std::span<const std::int32_t> route, Cell start) {
+  std::vector<Cell> out;
+  Cell at = start;
+  for (auto it = route.rbegin(); it != route.rend(); ++it) {
+    const Cell next{*it % 36, *it / 36};
+    EXPECT_LE(std::abs(next.col - at.col), 1);
+    EXPECT_LE(std::abs(next.row - at.row), 1);
+    out.push_back(at = next);
+  }
+  return out;
+}
+
+TEST(Path16402, ShippedPrices) {
+  const PathCosts c = shipped_costs();
+  EXPECT_EQ(c, (PathCosts{7, 50, 50, 8, 5, 5}));
+  Grid16402 grid = Grid16402::create(A(), c);
+  grid.refresh({{9000, 9000, 1400}}, {1, 2});  // a box over columns and rows 15 to 20
+  struct Case {
+    Cell cell;
+    bool hover;
+    std::int32_t price;
+  } cases[] = {
+      {{0, 0}, false, 8},     // no-deploy changes no price
+      {{6, 20}, false, 5},    // lane
+      {{5, 31}, false, 8},    // a bridge cell off the lane
+      {{12, 31}, false, 50},  // water
+      {{12, 31}, true, 7},    // hovering over water
+      {{16, 16}, false, 50},  // under the box
+      {{14, 16}, false, 8},   // beside it
+      {{-1, 0}, false, -1},   // off the grid
+      {{36, 0}, false, -1},  {{0, 64}, true, -1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(cell_cost_for(grid.terrain, grid.occlusion, k.cell.col, k.cell.row, k.hover), k.price)
+        << k.cell.col << "," << k.cell.row;
+  // A water cell under a box keeps its water price; the box never lowers a price.
+  std::vector<std::int32_t> occ(grid.occlusion.size(), 0);
+  occ[idx(12, 31)] = 90;
+  occ[idx(6, 20)] = 3;
+  EXPECT_EQ(cell_cost_for(grid.terrain, occ, 12, 31, false), 50);
+  EXPECT_EQ(cell_cost_for(grid.terrain, occ, 12, 31, true), 7);
+  EXPECT_EQ(cell_cost_for(grid.terrain, occ, 6, 20, false), 5);
+  // Underground every dry cell costs the default, lanes and boxes aside.
+  EXPECT_EQ(cell_cost_spawn_pathfind(grid.terrain, c, 6, 20), 8);
+  EXPECT_EQ(cell_cost_spawn_pathfind(grid.terrain, c, 12, 31), 50);
+  EXPECT_EQ(cell_cost_spawn_pathfind(grid.terrain, c, 16, 16), 8);
+  EXPECT_EQ(cell_cost_spawn_pathfind(grid.terrain, c, 36, 16), -1);
+}
+
+TEST(Path16402, OcclusionBoxes) {
+  struct Case {
+    std::vector<Occluder> boxes;
+    Cell lo, hi;  // the covered cells, or none when lo.col > hi.col
+  } cases[] = {
+      {{{9000, 9000, 1400}}, {15, 15}, {20, 20}},  // box [7600, 10400)
+      {{{8501, 9000, 1400}}, {15, 15}, {20, 20}},  // the centre rounds up to 9000
+      {{{8500, 9000, 1400}}, {14, 15}, {19, 20}},
+      {{{17000, 9000, 1000}}, {1, 1}, {0, 0}},  // ends exactly on the far edge: dropped
+      {{{16500, 9000, 1000}}, {31, 16}, {34, 19}},
+      {{{500, 9000, 1000}}, {1, 1}, {0, 0}},  // starts before the grid: dropped
+      {{{9000, 9000, 1400}, {9000, 9000, 1400}}, {15, 15}, {20, 20}},  // never adds up
+  };
+  for (const Case& k : cases) {
+    const std::vector<std::int32_t> g = occlusion(36, 64, k.boxes, 50);
+    for (std::int32_t row = 0; row < 64; ++row)
+      for (std::int32_t col = 0; col < 36; ++col) {
+        const bool in = col >= k.lo.col && col <= k.hi.col && row >= k.lo.row && row <= k.hi.row;
+        ASSERT_EQ(g[idx(col, row)], in ? 50 : 0) << k.boxes[0].x << " at " << col << "," << row;
+      }
+  }
+}
+
+TEST(Path16402, Searches) {
+  Grid16402 grid = Grid16402::create(A(), shipped_costs());
+  struct Case {
+    const char* name;
+    Cell start, goal;
+    std::vector<std::int32_t> route;
+  } cases[] = {
+      {"start on goal", {10, 10}, {10, 10}, {}},
+      {"one step holds the goal", {10, 10}, {10, 11}, {idx(10, 11)}},
+      {"diagonal", {10, 10}, {12, 12}, {idx(12, 12), idx(11, 11)}},
+      {"start off the grid", {-1, 10}, {10, 10}, {}},
+      {"start below the grid", {10, 64}, {10, 10}, {}},
+      // An off-grid goal moves to the nearest enterable cell within the start's distance.
+      {"goal off the east edge", {33, 10}, {40, 10}, {idx(35, 10), idx(34, 10)}},
+      {"goal too far off to find a cell", {0, 10}, {-100, 10}, {}},
+  };
+  for (const Case& k : cases) {
+    const auto r = grid.find_path(k.start.col, k.start.row, k.goal.col, k.goal.row, false);
+    EXPECT_EQ(std::vector<std::int32_t>(r.begin(), r.end()), k.route) << k.name;
+    EXPECT_EQ(grid.finder.path_len, static_cast<std::int32_t>(k.route.size())) << k.name;
+  }
+}
+
+TEST(Path16402, RoutesAcrossTheRiver) {
+  Grid16402 grid = Grid16402::create(A(), shipped_costs());
+  auto water_cells = [&](const std::vector<Cell>& cells) {
+    int n = 0;
+    for (const Cell& c : cells) n += grid.terrain.water[idx(c.col, c.row)] ? 1 : 0;
+    return n;
+  };
+  for (const Cell goal : {Cell{12, 45}, Cell{24, 45}, Cell{3, 50}}) {
+    const std::vector<Cell> ground =
+        walk(grid.find_path(12, 20, goal.col, goal.row, false), {12, 20});
+    ASSERT_FALSE(ground.empty());
+    EXPECT_EQ(ground.back(), goal);
+    EXPECT_EQ(water_cells(ground), 0) << "over a bridge to " << goal.col;
+  }
+  // A hovering mover pays less for water than for grass and goes straight over.
+  const std::vector<Cell> hover = walk(grid.find_path(12, 20, 24, 45, true), {12, 20});
+  EXPECT_EQ(hover.back(), (Cell{24, 45}));
+  EXPECT_EQ(water_cells(hover), 4);
+  // A box across the straight line is walked around while a way round is cheaper.
+  const std::vector<Cell> open = walk(grid.find_path(18, 12, 18, 24, false), {18, 12});
+  grid.refresh({{9000, 9000, 1400}}, {1, 1});
+  const std::vector<Cell> round = walk(grid.find_path(18, 12, 18, 24, false), {18, 12});
+  EXPECT_EQ(round.back(), (Cell{18, 24}));
+  auto boxed = [](const std::vector<Cell>& cells) {
+    int n = 0;
+    for (const Cell& c : cells) n += c.col >= 15 && c.col <= 20 && c.row >= 15 && c.row <= 20;
+    return n;
+  };
+  EXPECT_GT(boxed(open), 0);
+  EXPECT_EQ(boxed(round), 0);
+}
+
+TEST(Path16402, TiesFollowTheHeapAndNeighbourOrder) {
+  // 3 x 3, every cell price 1 but the refused centre: from the west middle to the east middle
+  // the south way round wins, because its first diagonal is offered (and so popped) first.
+  PathFinder f = PathFinder::create(3, 3, 1);
+  auto rule = [](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c > 2 || r > 2 || (c == 1 && r == 1)) return -1;
+    return 1;
+  };
+  const auto r = f.find_path(0, 1, 2, 1, rule);
+  EXPECT_EQ(std::vector<std::int32_t>(r.begin(), r.end()), (std::vector<std::int32_t>{5, 7}));
+  // A wall of refused cells leaves the goal unreachable; the search still ends.
+  auto wall = [](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c > 2 || r > 2 || r == 1) return -1;
+    return 1;
+  };
+  EXPECT_TRUE(f.find_path(0, 0, 2, 2, wall).empty());
+  // A refused goal moves to the nearest enterable cell within the start's distance.
+  const auto near = f.find_path(0, 0, 1, 1, rule);
+  EXPECT_EQ(std::vector<std::int32_t>(near.begin(), near.end()), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(PathFinder::heuristic(0, 0, 3, 1), 34);
+  EXPECT_THROW(PathFinder::create(3, 3, 1).pop_min(), Fault);
+}
+
+TEST(Path16402, GoalCell) {
+  const Grid16402 grid = Grid16402::create(A(), shipped_costs());
+  std::vector<std::int32_t> occ(grid.occlusion.size(), 0);
+  for (std::int32_t col = 15; col <= 20; ++col) occ[idx(col, 9)] = 50;
+  struct Case {
+    const char* name;
+    Vec2 mover, target;
+    std::int32_t reach;
+    bool avoid, demote;
+    std::optional<std::pair<std::int32_t, std::int32_t>> want;
+  } cases[] = {
+      // Four centres 353 from the corner target; the scan direction breaks the tie.
+      {"left half scans left to right",
+       {8999, 9000},
+       {9000, 5000},
+       400,
+       false,
+       false,
+       std::pair{17, 10}},
+      {"right half scans right to left",
+       {9000, 9000},
+       {9000, 5000},
+       400,
+       false,
+       false,
+       std::pair{18, 10}},
+      {"nearest to the mover", {9000, 0}, {9000, 5000}, 400, false, false, std::pair{18, 9}},
+      {"a box is no goal when avoided",
+       {9000, 0},
+       {9000, 5000},
+       400,
+       true,
+       false,
+       std::pair{18, 10}},
+      {"a box is a goal when not avoided",
+       {9000, 0},
+       {9000, 5000},
+       400,
+       false,
+       false,
+       std::pair{18, 9}},
+      {"water demoted", {6250, 25000}, {6250, 15250}, 600, false, true, std::pair{12, 29}},
+      {"water kept", {6250, 25000}, {6250, 15250}, 600, false, false, std::pair{12, 31}},
+      {"only the target's cell at reach 0",
+       {0, 0},
+       {6250, 6250},
+       0,
+       false,
+       false,
+       std::pair{12, 12}},
+      {"off the grid", {0, 0}, {90000, 6250}, 400, false, false, std::nullopt},
+      {"no centre within reach", {0, 0}, {6000, 6000}, 100, false, false, std::nullopt},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(
+        choose_goal_cell(grid.terrain, occ, k.mover, k.target, k.reach, k.avoid, 50, k.demote),
+        k.want)
+        << k.name;
+}
+
+// Random targets, reaches and boxes against a scan of every cell of the square around the
+// target, in the same order: the same goal, on the grid's edges too.
+TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
+  const Grid16402 grid = Grid16402::create(A(), shipped_costs());
+  const TerrainGrid& t = grid.terrain;
+  std::vector<std::int32_t> occ(grid.occlusion.size(), 0);
+  std::uint64_t seed = 99;
+  const auto below = [&](std::int64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (std::size_t i = 0; i < occ.size(); ++i) occ[i] = below(8) == 0 ? 50 : 0;
+  const auto whole_square =
+      [&](Vec2 mover, Vec2 target, std::int32_t reach, bool avoid,
+          bool demote) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
+    const std::int32_t k = reach / 500 + 1, tc = target.x / 500, tr = target.y / 500;
+    const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(t.width - 1, tc + k);
+    const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(t.height - 1, tr + k);
+    std::optional<std::pair<std::int32_t, std::int32_t>> best;
+    int best_cat = 0;
+    std::int64_t best_d2 = 0;
+    for (std::int32_t row = r0; row <= r1; ++row)
+      for (std::int32_t n = 0; n <= c1 - c0; ++n) {
+        const std::int32_t col = mover.x < 250 * t.width ? c0 + n : c1 - n;
+        const Vec2 c{col * 500 + 250, row * 500 + 250};
+        if (c.sub(target).len2() > std::int64_t{reach} * reach) continue;
+        const std::size_t i = static_cast<std::size_t>(row * t.width + col);
+        const int cat = (demote && t.water[i]) || (avoid && occ[i] >= 50) ? 1 : 2;
+        const std::int64_t d2 = c.sub(mover).len2();
+        if (!best || cat > best_cat || (cat == best_cat && d2 < best_d2)) {
+          best = std::pair{col, row};
+          best_cat = cat;
+          best_d2 = d2;
+        }
+      }
+    return best;
+  };
+  for (int q = 0; q < 3000; ++q) {
+    const Vec2 mover{below(19000) - 500, below(33000) - 500};
+    const Vec2 target{below(20000) - 1000, below(34000) - 1000};
+    const std::int32_t reach = q % 10 == 0 ? below(600) : below(7000);
+    const bool avoid = below(2) == 0, demote = below(2) == 0;
+    ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, demote),
+              whole_square(mover, target, reach, avoid, demote))
+        << q;
+  }
+  // Movers on cell lines, halfway between two rows' centres: equal distances, where the lower
+  // row must win as in the scan from the top.
+  for (int q = 0; q < 2000; ++q) {
+    const Vec2 mover{below(37) * 500, below(65) * 500};
+    const Vec2 target{below(18000), below(32000)};
+    const std::int32_t reach = below(4000);
+    const bool avoid = below(2) == 0, demote = below(2) == 0;
+    ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, demote),
+              whole_square(mover, target, reach, avoid, demote))
+        << "on the lines " << q;
+  }
+  // Every cell demoted (an avoided building's own box): the nearest demoted cell wins, its ties
+  // broken as in the scan, movers on cell lines too.
+  std::fill(occ.begin(), occ.end(), 50);
+  for (int q = 0; q < 2000; ++q) {
+    const Vec2 mover = q % 2 == 0 ? Vec2{below(37) * 500, below(65) * 500}
+                                  : Vec2{below(19000) - 500, below(33000) - 500};
+    const Vec2 target{below(18000), below(32000)};
+    const std::int32_t reach = below(4000);
+    const bool demote = below(2) == 0;
+    ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, true, 50, demote),
+              whole_square(mover, target, reach, true, demote))
+        << "all demoted " << q;
+  }
+}
+
+// One finder searching again and again answers as a fresh finder would each time: nothing of
+// a search leaks into the next.
+TEST(Path16402, ReusedFinderAnswersAsAFreshOne) {
+  constexpr std::int32_t W = 23, H = 17;
+  std::uint64_t seed = 7;
+  const auto below = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  PathFinder reused = PathFinder::create(W, H, 2);
+  for (int q = 0; q < 300; ++q) {
+    std::vector<std::int32_t> price(W * H);
+    for (std::int32_t& p : price) p = below(5) == 0 ? NOT_ENTERABLE : 1 + below(40);
+    const auto rule = [&](std::int32_t c, std::int32_t r) {
+      if (c < 0 || r < 0 || c >= W || r >= H) return NOT_ENTERABLE;
+      return price[static_cast<std::size_t>(r * W + c)];
+    };
+    const std::int32_t sc = below(W), sr = below(H), gc = below(W + 4) - 2, gr = below(H + 4) - 2;
+    const auto a = reused.find_path(sc, sr, gc, gr, rule);
+    const std::vector<std::int32_t> got(a.begin(), a.end());
+    PathFinder fresh = PathFinder::create(W, H, 2);
+    const auto b = fresh.find_path(sc, sr, gc, gr, rule);
+    ASSERT_EQ(got, std::vector<std::int32_t>(b.begin(), b.end())) << q;
+  }
+}
+
+TEST(Path16402, ReplanTest) {
+  const std::vector<std::int32_t> prev = {0, 50, 0, 50};
+  const std::vector<std::int32_t> now = {50, 50, 0, 0};
+  using V = std::vector<std::int32_t>;
+  struct Case {
+    V route, fresh;
+    bool want;
+  } cases[] = {
+      {{}, {}, true},        // an empty kept route always replans
+      {{0}, {}, true},       // cell 0 newly covered on the route
+      {{1, 2}, {}, false},   // covered before and after; never covered
+      {{2}, {3}, true},      // cell 3 newly freed on the fresh route
+      {{2}, {0, 1}, false},  // freeing matters only on the fresh route
+      {{9}, {9}, false},     // beyond the grids
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(path_touches_changed_occlusion(prev, now, k.route, k.fresh), k.want);
+}
+
+TEST(Path16402, GridLifecycle) {
+  const PathCosts c = shipped_costs();
+  Grid16402 grid = Grid16402::create(A(), c);
+  EXPECT_EQ(grid.epochs, (std::array<std::uint32_t, 2>{Grid16402::NEVER, Grid16402::NEVER}));
+  EXPECT_FALSE(grid.cur);
+  const std::vector<Occluder> one = {{9000, 9000, 1400}}, two = {{4000, 4000, 500}};
+  grid.refresh(one, {3, 4});
+  grid.refresh(two, {5, 6});
+  EXPECT_EQ(grid.cur, two);
+  EXPECT_EQ(grid.prev, one);
+  EXPECT_EQ(grid.prev_occlusion, occlusion(36, 64, one, 50));
+  EXPECT_EQ(grid.occlusion, occlusion(36, 64, two, 50));
+  const GridSaved saved = grid.saved();
+  EXPECT_EQ(saved, (GridSaved{{5, 6}, two, one}));
+  const Grid16402 back = Grid16402::from_saved(A(), c, saved);
+  EXPECT_EQ(back.occlusion, grid.occlusion);
+  EXPECT_EQ(back.prev_occlusion, grid.prev_occlusion);
+  EXPECT_EQ(back.epochs, grid.epochs);
+  // A saved grid without occluders loads with all-zero occlusion.
+  const Grid16402 bare = Grid16402::from_saved(A(), c, GridSaved{{1, 1}, std::nullopt, two});
+  EXPECT_EQ(bare.occlusion, std::vector<std::int32_t>(36 * 64, 0));
+  EXPECT_EQ(bare.prev_occlusion, occlusion(36, 64, two, 50));
+
+  // Underground the river is dear and the lanes are no cheaper: a straight diagonal-free walk.
+  TunnelGrid tunnel = TunnelGrid::create(A(), c);
+  const std::vector<Cell> under = walk(tunnel.find_path(12, 20, 12, 26), {12, 20});
+  EXPECT_EQ(under.size(), 6u);
+  EXPECT_EQ(under.back(), (Cell{12, 26}));
+}
+
+}  // namespace
+
+}  // namespace path16402_test

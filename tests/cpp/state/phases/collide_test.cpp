@@ -1,0 +1,165 @@
+// The contacts of the frame-planned arms: the water rule, separation by the push models, and the
+// push out of building footprints.
+#include "state/phases/collide.hpp"
+
+#include <gtest/gtest.h>
+
+#include "../../battle_support.hpp"
+
+namespace collide_test {
+
+namespace {
+
+using namespace battle_test;
+
+struct Board {
+  BattleState s = Start().must();
+  Board() {
+    // Only the troops below take part: the towers' footprints are not in the obstacle list.
+    s.scratch.obstacles[0].clear();
+  }
+  std::uint32_t put(Team team, Vec2 at, std::int32_t radius, std::optional<std::int32_t> mass,
+                    bool flying = false) {
+    NewEntity e;
+    e.team = team;
+    e.card = catalogue().knight;
+    e.hp = 100;
+    e.pos = at;
+    e.radius = radius;
+    e.mass = mass;
+    e.speed = 900;
+    e.flying = flying;
+    return s.ents.spawn(e).index;
+  }
+};
+
+TEST(Collide, SeparationSharesTheOverlapByThePushModel) {
+  struct Case {
+    const char* what;
+    PushModel model;
+    Team a_team, b_team;
+    Vec2 a, b;
+    std::optional<std::int32_t> ma, mb;
+    Vec2 a_after, b_after;
+  } cases[] = {
+      {"equal masses",
+       PushModel::MassWeighted,
+       Team::Blue,
+       Team::Blue,
+       {100000, 100000},
+       {100600, 100000},
+       10,
+       10,
+       {99800, 100000},
+       {100800, 100000}},
+      {"heavy and light",
+       PushModel::MassWeighted,
+       Team::Blue,
+       Team::Blue,
+       {100000, 100000},
+       {100600, 100000},
+       30,
+       10,
+       {99900, 100000},
+       {100900, 100000}},
+      {"a mass absent",
+       PushModel::MassWeighted,
+       Team::Blue,
+       Team::Blue,
+       {100000, 100000},
+       {100600, 100000},
+       30,
+       std::nullopt,
+       {99800, 100000},
+       {100800, 100000}},
+      {"edges touching",
+       PushModel::MassWeighted,
+       Team::Blue,
+       Team::Blue,
+       {100000, 100000},
+       {101000, 100000},
+       10,
+       10,
+       {100000, 100000},
+       {101000, 100000}},
+      {"Blue pair on one point",
+       PushModel::MassWeighted,
+       Team::Blue,
+       Team::Blue,
+       {100000, 100000},
+       {100000, 100000},
+       10,
+       10,
+       {99500, 100000},
+       {100500, 100000}},
+      {"Red pair on one point",
+       PushModel::EqualSplit,
+       Team::Red,
+       Team::Red,
+       {100000, 100000},
+       {100000, 100000},
+       10,
+       10,
+       {100500, 100000},
+       {99500, 100000}},
+      {"Blue and Red on one point",
+       PushModel::EqualSplit,
+       Team::Blue,
+       Team::Red,
+       {100000, 100000},
+       {100000, 100000},
+       10,
+       10,
+       {100000, 99500},
+       {100000, 100500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board b;
+    b.s.config.push_model = static_cast<std::uint8_t>(c.model);
+    const std::uint32_t i = b.put(c.a_team, c.a, 500, c.ma);
+    const std::uint32_t j = b.put(c.b_team, c.b, 500, c.mb);
+    collide::contact_step(b.s);
+    EXPECT_EQ(b.s.ents.pos[i], c.a_after);
+    EXPECT_EQ(b.s.ents.pos[j], c.b_after);
+  }
+}
+
+TEST(Collide, OnlyMobileUnitsOfOneLayerPush) {
+  Board b;
+  const std::uint32_t ground = b.put(Team::Blue, {100000, 100000}, 500, 10);
+  const std::uint32_t flyer = b.put(Team::Blue, {100300, 100000}, 500, 10, true);
+  const std::uint32_t under = b.put(Team::Blue, {99700, 100000}, 500, 10);
+  b.s.ents.tunnel_dest[under] = Vec2{0, 0};
+  collide::contact_step(b.s);
+  EXPECT_EQ(b.s.ents.pos[ground], (Vec2{100000, 100000}));
+  EXPECT_EQ(b.s.ents.pos[flyer], (Vec2{100300, 100000}));
+  EXPECT_EQ(b.s.ents.pos[under], (Vec2{99700, 100000}));
+}
+
+TEST(Collide, DryStepKeepsTheDryAxis) {
+  const Arena a = Arena::shipped();
+  const Vec2 p{100000, 265000};
+  EXPECT_EQ(collide::dry_step(a, p, {101000, 266000}), (Vec2{101000, 266000}));
+  EXPECT_EQ(collide::dry_step(a, p, {101000, 280000}), (Vec2{101000, 265000}));
+  // On a bridge's edge column the x move leads into water, the y move stays on the bridge.
+  const Vec2 q{79000, 280000};
+  EXPECT_EQ(collide::dry_step(a, q, {82000, 281000}), (Vec2{79000, 281000}));
+  EXPECT_EQ(collide::dry_step(a, {100000, 200000}, {100000, 200000}), (Vec2{100000, 200000}));
+  EXPECT_EQ(collide::clamp_to(a, {-5, 600000}), (Vec2{0, 576000}));
+}
+
+TEST(Collide, BuildingPushOutRunsWithoutSeparation) {
+  Board b;
+  b.s.config.calib.separation_iterations = 0;
+  b.s.build_obstacles();
+  const std::uint32_t u = b.put(Team::Blue, {162000, 70000}, 500, 10);
+  const std::uint32_t f = b.put(Team::Blue, {162000, 70000}, 500, 10, true);
+  collide::contact_step(b.s);
+  EXPECT_NE(b.s.ents.pos[u], (Vec2{162000, 70000}));
+  EXPECT_EQ(b.s.ents.pos[f], (Vec2{162000, 70000}));
+}
+
+}  // namespace
+
+}  // namespace collide_test
