@@ -8,6 +8,8 @@
 #include "bench_battle.hpp"
 #include "engine_support.hpp"
 #include "state/engine.hpp"
+#include "state/mechanics/dash_chains.hpp"
+#include "state/mechanics/spin_chains.hpp"
 
 namespace ability_runs_bench {
 
@@ -97,10 +99,10 @@ void BM_RunPassesWithPicksDue(benchmark::State& state) {
   s.tick = 100;
   for (auto _ : state) {
     seed_runs(s, *h);
-    s.chain_pass();
-    s.spin_seek();
+    chain_pass(s);
+    spin_seek(s);
     s.warp_pass();
-    s.spin_runs();
+    spin_runs(s);
     benchmark::DoNotOptimize(s.ents.target.data());
   }
 }

@@ -329,16 +329,8 @@ struct BattleState {
   void phase_path();
   // The mechanic passes that run before the effect drain and the path step.
   void path_passes();
-  // The nearest enemy ground troop within reach that the chain has not struck.
-  std::optional<EntityId> chain_pick(std::uint32_t hero, std::int32_t reach,
-                                     const std::vector<EntityId>& skip) const;
-  // The same pick among visible enemies.
-  std::optional<EntityId> spin_pick(std::uint32_t hero, std::int32_t reach,
-                                    const std::vector<EntityId>& skip) const;
   // The weakest enemy troop on the board, the farthest among equals.
   std::optional<EntityId> warp_pick(std::uint32_t hero) const;
-  void chain_pass();
-  void spin_seek();
   void warp_pass();
   // Evolved barrage bombs in flight land before the units move.
   void land_barrage_early();
@@ -539,16 +531,8 @@ struct BattleState {
                                                                    std::uint32_t candidate) const;
   // Gives up a sniper's pick, leaving any ordinary target alone.
   void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
-  // Chooses each spear unit's next attack: the throw once its cooldown is over and its target
-  // stands between the inner and outer ranges.
-  void spear_pass();
   // Each charged ram strikes the enemy ground troops ahead of it, each once a charge.
   void ram_pass();
-  // Drops a stage unit back to its first stage when held or idle for the decay time.
-  void stage_pass();
-  void wind_pass();
-  // One tick of a wind; false when it ends.
-  bool wind_step(WindState& w);
   // Lets a unit whose drag or special has just ended strike on its next attack step.
   void prime_after_release(std::uint32_t slot);
   // The magic warps, guard charges and dismount hops, once everything else has moved.
@@ -591,8 +575,6 @@ struct BattleState {
   // Counts an evolved attacker's attack on a unit and arms an uppercut on every so many.
   void uppercut_count(std::uint32_t attacker, std::uint32_t struck, std::uint32_t generation);
   void net_runs();
-  // The spin strike step: enemies reached, the spin's blows and the end of the run.
-  void spin_runs();
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
   // Steps the poison runs, then turns the tick's dart hits into stacks and new runs.
@@ -656,8 +638,6 @@ struct BattleState {
   Vec2 soul_landing(Team team, std::int32_t x, std::int32_t y, bool flying) const;
   // Whether a soul's landing falls on no-deploy ground, a summoning spell in flight or a building.
   bool soul_refused(Vec2 p, std::int32_t radius) const;
-  // Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
-  void ramp_pass();
   void reap_souls();
   // The flag a fallen hero leaves, one per side per batch, unless played again or still standing.
   void reap_flags();
@@ -779,13 +759,7 @@ struct BattleState {
   // After the Move phase: the warps of the magic runs and the dismount hops.
   void magic_pass();
   void dismount_hops();
-  // Steps every hiding building; `candidates` is reused for the wake test's neighbour query.
-  void hide_pass(std::vector<std::uint32_t>& candidates);
   void ring_pass();
-  // Answers the noted parry candidates and empties the list.
-  void parry_pass();
-  // Notes the hits from `hits_from` on that a parrying unit may answer.
-  void note_parry_candidates(std::uint32_t attacker, std::size_t hits_from);
 };
 
 // ---- free helpers ----

@@ -39,9 +39,9 @@ std::optional<EntityId> runs::nearest_troop(const BattleState& s, std::uint32_t 
   return e.id_of(std::get<2>(*best));
 }
 
-std::optional<EntityId> BattleState::chain_pick(std::uint32_t hero, std::int32_t reach,
-                                                const std::vector<EntityId>& skip) const {
-  return runs::nearest_troop(*this, hero, reach, skip, false);
+std::optional<EntityId> chain_pick(const BattleState& s, std::uint32_t hero, std::int32_t reach,
+                                   const std::vector<EntityId>& skip) {
+  return runs::nearest_troop(s, hero, reach, skip, false);
 }
 
 namespace {
@@ -50,7 +50,7 @@ namespace {
 bool landed_step(BattleState& s, ChainRun& run, const DashChainDef& def, std::uint32_t hero) {
   if (s.tick < fixed::add(run.mark, 2u)) return false;
   if (run.left > 0)
-    if (const auto p = s.chain_pick(hero, def.second_range, run.hit)) {
+    if (const auto p = chain_pick(s, hero, def.second_range, run.hit)) {
       run.phase = ChainPhase::Poise;
       run.mark = s.tick;
       run.target = p;
@@ -76,7 +76,7 @@ bool chain_step(BattleState& s, ChainRun& run) {
         run.phase = ChainPhase::Dash;
         run.mark = t;
         run.target = aim;
-      } else if (const auto p = s.chain_pick(h, def->radius, run.hit)) {
+      } else if (const auto p = chain_pick(s, h, def->radius, run.hit)) {
         run.phase = ChainPhase::Aim;
         run.mark = t;
         run.target = p;
@@ -103,58 +103,58 @@ bool chain_step(BattleState& s, ChainRun& run) {
 
 }  // namespace
 
-void BattleState::chain_pass() {
-  std::vector<EntityId>& ended = scratch.chain_ended;
+void chain_pass(BattleState& s) {
+  std::vector<EntityId>& ended = s.scratch.chain_ended;
   ended.clear();
-  if (chains.empty()) return;
-  const Calib& c = calib();
-  std::erase_if(chains, [&](const ChainRun& r) { return !ents.is_alive(r.id); });
-  std::vector<bool>& over = scratch.chain_over;
-  over.assign(chains.size(), false);
-  for (std::size_t k = 0; k < chains.size(); ++k) over[k] = chain_step(*this, chains[k]);
-  for (std::size_t k = 0; k < chains.size(); ++k)
-    if (!over[k] && chains[k].target)
-      ents.target[chains[k].id.index] =
-          standing(chains[k].target) ? chains[k].target : std::nullopt;
+  if (s.chains.empty()) return;
+  const Calib& c = s.calib();
+  std::erase_if(s.chains, [&](const ChainRun& r) { return !s.ents.is_alive(r.id); });
+  std::vector<bool>& over = s.scratch.chain_over;
+  over.assign(s.chains.size(), false);
+  for (std::size_t k = 0; k < s.chains.size(); ++k) over[k] = chain_step(s, s.chains[k]);
+  for (std::size_t k = 0; k < s.chains.size(); ++k)
+    if (!over[k] && s.chains[k].target)
+      s.ents.target[s.chains[k].id.index] =
+          s.standing(s.chains[k].target) ? s.chains[k].target : std::nullopt;
   if (c.dash_chain_immunity == DashChainImmunity::Client15535WholeChain)
-    for (std::size_t k = 0; k < chains.size(); ++k) {
-      const ChainRun& r = chains[k];
-      std::uint32_t& until = ents.dash_immune_until[r.id.index];
+    for (std::size_t k = 0; k < s.chains.size(); ++k) {
+      const ChainRun& r = s.chains[k];
+      std::uint32_t& until = s.ents.dash_immune_until[r.id.index];
       if (r.phase == ChainPhase::Seek) {
         if (over[k]) until = 0;
       } else if (!over[k]) {
         until = std::numeric_limits<std::uint32_t>::max();
       } else {
-        const DashChainDef* def = ability_of<DashChainDef>(*this, r.id.index);
+        const DashChainDef* def = ability_of<DashChainDef>(s, r.id.index);
         const std::int32_t ms = def && def->immune_ms ? *def->immune_ms : 0;
-        until = fixed::add(tick, runs::whole_ticks(ms, c));
+        until = fixed::add(s.tick, runs::whole_ticks(ms, c));
       }
     }
-  for (std::size_t k = 0; k < chains.size(); ++k)
-    if (over[k]) ended.push_back(chains[k].id);
+  for (std::size_t k = 0; k < s.chains.size(); ++k)
+    if (over[k]) ended.push_back(s.chains[k].id);
   std::size_t next = 0;
-  step_runs(chains, [&](const ChainRun&) { return !over[next++]; });
+  step_runs(s.chains, [&](const ChainRun&) { return !over[next++]; });
   for (const EntityId& id : ended) {
-    if (!ents.is_alive(id)) continue;
+    if (!s.ents.is_alive(id)) continue;
     const std::uint32_t h = id.index;
     if (c.dash_chain_end == DashChainEnd::ClientNoTargetTwoTicks) {
-      ents.target[h].reset();
-      ents.target_locked[h] = false;
-      if (c.post_kill_wait != PostKillWait::None) ents.retarget_wait[h] = 2;
+      s.ents.target[h].reset();
+      s.ents.target_locked[h] = false;
+      if (c.post_kill_wait != PostKillWait::None) s.ents.retarget_wait[h] = 2;
     }
     if (c.dash_chain_attack_cycle == DashChainAttackCycle::ClientRestartFromLoad) {
-      ents.attack_phase[h] = AttackPhase::Idle;
-      ents.attack_ms[h] = 0;
-      ents.attack_load_ms[h] = std::max(row(ents.card[h]).load_time_ms, 0);
+      s.ents.attack_phase[h] = AttackPhase::Idle;
+      s.ents.attack_ms[h] = 0;
+      s.ents.attack_load_ms[h] = std::max(s.row(s.ents.card[h]).load_time_ms, 0);
     }
   }
   if (c.dash_chain_cooldown_ms && !ended.empty()) {
     const std::uint32_t every = std::max(*c.dash_chain_cooldown_ms / c.tick_ms, std::int32_t{1});
-    const std::uint32_t due = fixed::add(tick, every);
+    const std::uint32_t due = fixed::add(s.tick, every);
     for (const EntityId& id : ended) {
-      const auto h = std::find_if(hero_units.begin(), hero_units.end(),
+      const auto h = std::find_if(s.hero_units.begin(), s.hero_units.end(),
                                   [&](const HeroUnit& u) { return u.id == id; });
-      if (h != hero_units.end()) h->recharge_at = due;
+      if (h != s.hero_units.end()) h->recharge_at = due;
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/ability_buttons.hpp"
+#include "state/mechanics/dash_chains.hpp"
 #include "state/phases/effects.hpp"
 #include "target/target.hpp"
 
@@ -71,7 +72,7 @@ void BattleState::fire_ability(EntityId hero) {
   const AbilityEffect& e = a.effect;
 
   if (const auto* d = e.get_if<AbilityEffect::DashChain>()) {
-    const auto target = chain_pick(slot, d->radius, {});
+    const auto target = chain_pick(*this, slot, d->radius, {});
     replace_run(chains, hero, by_id,
                 ChainRun{hero,
                          target ? ChainPhase::Aim : ChainPhase::Seek,

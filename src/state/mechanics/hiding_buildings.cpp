@@ -22,20 +22,21 @@ std::int32_t hide_delay(const Calib& c, const card::HideDef& h) {
 
 }  // namespace
 
-void BattleState::hide_pass(std::vector<std::uint32_t>& candidates) {
-  const Calib& c = config.calib;
+void hide_pass(BattleState& s, std::vector<std::uint32_t>& candidates) {
+  const Calib& c = s.config.calib;
   const bool client = c.hide_rise_law == RiseLaw::Client16402SurfaceAttacking;
-  const target::TargetCtx ctx = target::context_of(*this);
-  auto& changes = scratch.hide_changes;
+  const target::TargetCtx ctx = target::context_of(s);
+  auto& changes = s.scratch.hide_changes;
   changes.clear();
   // Every decision is taken against the state at the start of the pass.
-  for (std::uint32_t b = 0; b < ents.len(); ++b) {
-    if (!ents.alive[b] || ents.deploy_ms[b] > 0 || ents.kind[b] != EntityKind::Building) continue;
-    const card::CardDef& def = row(ents.card[b]);
+  for (std::uint32_t b = 0; b < s.ents.len(); ++b) {
+    if (!s.ents.alive[b] || s.ents.deploy_ms[b] > 0 || s.ents.kind[b] != EntityKind::Building)
+      continue;
+    const card::CardDef& def = s.row(s.ents.card[b]);
     if (!def.hide) continue;
     const std::int32_t delay = hide_delay(c, *def.hide);
-    const std::int32_t t = fixed::sub(ents.hide_ms[b], c.tick_ms);
-    switch (ents.hide[b]) {
+    const std::int32_t t = fixed::sub(s.ents.hide_ms[b], c.tick_ms);
+    switch (s.ents.hide[b]) {
       case HideState::Hidden:
         if (target::enemy_in_wake_range(ctx, b, candidates))
           changes.emplace_back(b, HideState::Rising, client ? 0 : def.hide->up_time_ms);
@@ -51,8 +52,8 @@ void BattleState::hide_pass(std::vector<std::uint32_t>& candidates) {
           changes.emplace_back(b, t < 0 ? HideState::Hidden : HideState::Up, t < 0 ? 0 : t);
           break;
         }
-        const auto& tg = ents.target[b];
-        const bool live = tg && ents.is_alive(*tg) && (client || ents.hp[tg->index] > 0);
+        const auto& tg = s.ents.target[b];
+        const bool live = tg && s.ents.is_alive(*tg) && (client || s.ents.hp[tg->index] > 0);
         if (live) {
           changes.emplace_back(b, HideState::Up, delay);
         } else if (t > 0) {
@@ -67,12 +68,18 @@ void BattleState::hide_pass(std::vector<std::uint32_t>& candidates) {
     }
   }
   for (const auto& [b, state, ms] : changes) {
-    const card::CardDef& def = row(ents.card[b]);
-    if (state == HideState::Hidden && ents.hide[b] != HideState::Hidden && def.evo && def.evo->ring)
-      evo.rings.push_back(
-          RingRun{ents.id_of(b), ents.team[b], ents.card[b], ents.level[b], ents.pos[b], tick, {}});
-    ents.hide[b] = state;
-    ents.hide_ms[b] = ms;
+    const card::CardDef& def = s.row(s.ents.card[b]);
+    if (state == HideState::Hidden && s.ents.hide[b] != HideState::Hidden && def.evo &&
+        def.evo->ring)
+      s.evo.rings.push_back(RingRun{s.ents.id_of(b),
+                                    s.ents.team[b],
+                                    s.ents.card[b],
+                                    s.ents.level[b],
+                                    s.ents.pos[b],
+                                    s.tick,
+                                    {}});
+    s.ents.hide[b] = state;
+    s.ents.hide_ms[b] = ms;
   }
   changes.clear();
 }

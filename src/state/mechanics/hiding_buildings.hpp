@@ -11,4 +11,7 @@ namespace skirmosim::state {
 // attacking.
 bool hiding_bars_attack(const BattleState& s, std::uint32_t slot);
 
+// Steps every hiding building; `candidates` is reused for the wake test's neighbour query.
+void hide_pass(BattleState& s, std::vector<std::uint32_t>& candidates);
+
 }  // namespace skirmosim::state

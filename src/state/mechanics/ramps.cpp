@@ -1,5 +1,7 @@
 // The Status-phase side of ramping units: moving without attacking drains the grace time, and a
 // stun, a freeze or a spent grace drops the ramp back to nothing.
+#include "state/mechanics/ramps.hpp"
+
 #include <algorithm>
 
 #include "core/fixed.hpp"
@@ -18,26 +20,26 @@ bool took_a_step(const Scratch& sc, std::uint32_t i) {
 
 }  // namespace
 
-void BattleState::ramp_pass() {
-  const card::CardDb& db = cards();
-  const Calib& c = calib();
-  std::vector<RampRun>& runs = warps.ramps;
+void ramp_pass(BattleState& s) {
+  const card::CardDb& db = s.cards();
+  const Calib& c = s.calib();
+  std::vector<RampRun>& runs = s.warps.ramps;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     RampRun r = runs[k];
-    if (!ents.is_alive(r.id)) continue;
+    if (!s.ents.is_alive(r.id)) continue;
     const std::uint32_t i = r.id.index;
-    const auto& ramp = row(ents.card[i]).ramp;
+    const auto& ramp = s.row(s.ents.card[i]).ramp;
     if (!ramp) continue;
-    const Vec2 p = ents.pos[i];
+    const Vec2 p = s.ents.pos[i];
     const bool moved =
-        c.ramp_grace_move == RampGraceMove::PointChanged ? p != r.at : took_a_step(scratch, i);
+        c.ramp_grace_move == RampGraceMove::PointChanged ? p != r.at : took_a_step(s.scratch, i);
     if (moved) r.grace_ms = std::max(fixed::sub(r.grace_ms, c.tick_ms), 0);
     r.at = p;
-    const bool frozen = status::speed_product(db.buffs, status::slots_of(ents.buffs, i),
+    const bool frozen = status::speed_product(db.buffs, status::slots_of(s.ents.buffs, i),
                                               &BuffDef::hit_speed_pct) < 100;
-    if (ents.stun_ms[i] > 0 || (r.grace_ms == 0 && r.count > 0) || frozen) {
-      status::ramp_clear(ents.buffs, i, ramp->levels);
+    if (s.ents.stun_ms[i] > 0 || (r.grace_ms == 0 && r.count > 0) || frozen) {
+      status::ramp_clear(s.ents.buffs, i, ramp->levels);
       r.count = 0;
     }
     runs[kept++] = r;

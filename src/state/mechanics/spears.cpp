@@ -1,6 +1,8 @@
 // Spears: an evolved unit throws a spear in place of its ordinary attack when the cooldown since
 // its last throw is over and its target stands beyond its inner range and within its outer one.
 
+#include "state/mechanics/spears.hpp"
+
 #include <algorithm>
 
 #include "core/fixed.hpp"
@@ -29,37 +31,37 @@ std::int32_t cooldown_step(const BattleState& s, std::uint32_t u) {
 
 }  // namespace
 
-void BattleState::spear_pass() {
-  const Calib& c = calib();
+void spear_pass(BattleState& s) {
+  const Calib& c = s.calib();
   const bool own_radius = c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius;
-  for (auto& [unit, timer] : evo.spears) {
-    if (!ents.is_alive(unit)) continue;
-    const card::CardDef& d = row(ents.card[unit.index]);
+  for (auto& [unit, timer] : s.evo.spears) {
+    if (!s.ents.is_alive(unit)) continue;
+    const card::CardDef& d = s.row(s.ents.card[unit.index]);
     if (!d.evo || !d.evo->spear) continue;
     const card::SpearDef& sp = *d.evo->spear;
     const std::uint32_t u = unit.index;
-    if (timer > 0) timer = std::max(timer - cooldown_step(*this, u), 0);
-    const auto& tgt = ents.target[u];
-    const bool aims = standing(tgt);
+    if (timer > 0) timer = std::max(timer - cooldown_step(s, u), 0);
+    const auto& tgt = s.ents.target[u];
+    const bool aims = s.standing(tgt);
     bool want = false;
-    if (timer == 0 && ents.deploy_ms[u] <= 0 && aims) {
+    if (timer == 0 && s.ents.deploy_ms[u] <= 0 && aims) {
       const std::uint32_t t = tgt->index;
       const auto within = [&](std::int32_t reach) {
-        return target::in_attack_range(c.add_character_range_to_radius, own_radius, ents.pos[u].x,
-                                       ents.pos[u].y, reach, ents.radius[u], ents.pos[t].x,
-                                       ents.pos[t].y, ents.radius[t]);
+        return target::in_attack_range(c.add_character_range_to_radius, own_radius, s.ents.pos[u].x,
+                                       s.ents.pos[u].y, reach, s.ents.radius[u], s.ents.pos[t].x,
+                                       s.ents.pos[t].y, s.ents.radius[t]);
       };
       want = !within(sp.min) && within(sp.max);
     }
-    if (ents.attack_seq[u] != 1) {
-      ents.attack_seq[u] = want ? 1 : 0;
+    if (s.ents.attack_seq[u] != 1) {
+      s.ents.attack_seq[u] = want ? 1 : 0;
       continue;
     }
-    const bool keep = want || (ents.attack_phase[u] != AttackPhase::Idle && aims);
+    const bool keep = want || (s.ents.attack_phase[u] != AttackPhase::Idle && aims);
     if (keep) continue;
-    ents.attack_phase[u] = AttackPhase::Idle;
-    ents.attack_ms[u] = 0;
-    ents.attack_seq[u] = 0;
+    s.ents.attack_phase[u] = AttackPhase::Idle;
+    s.ents.attack_ms[u] = 0;
+    s.ents.attack_seq[u] = 0;
   }
 }
 

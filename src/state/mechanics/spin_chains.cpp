@@ -17,9 +17,9 @@ namespace skirmosim::state {
 using runs::ability_of;
 using SpinDef = card::AbilityEffect::SpinChain;
 
-std::optional<EntityId> BattleState::spin_pick(std::uint32_t hero, std::int32_t reach,
-                                               const std::vector<EntityId>& skip) const {
-  return runs::nearest_troop(*this, hero, reach, skip, true);
+std::optional<EntityId> spin_pick(const BattleState& s, std::uint32_t hero, std::int32_t reach,
+                                  const std::vector<EntityId>& skip) {
+  return runs::nearest_troop(s, hero, reach, skip, true);
 }
 
 namespace {
@@ -45,7 +45,7 @@ void seek(BattleState& s, SpinRun& run, const SpinDef& def) {
   }
   if (!run.began) {
     if (s.calib().spin_begin == SpinBegin::Client15535NextTick && t <= run.fired) return;
-    const auto p = s.spin_pick(h, def.radius, {});
+    const auto p = spin_pick(s, h, def.radius, {});
     if (!p) return;
     run.began = t;
     run.chaining = true;
@@ -60,7 +60,7 @@ void seek(BattleState& s, SpinRun& run, const SpinDef& def) {
   }
   if (!run.chaining) return;
   if (!s.standing(run.target)) {
-    run.target = run.left > 0 ? s.spin_pick(h, def.radius, run.reached) : std::nullopt;
+    run.target = run.left > 0 ? spin_pick(s, h, def.radius, run.reached) : std::nullopt;
     if (!run.target) {
       stop_chaining(s, run, def);
       e.target[h].reset();
@@ -86,7 +86,7 @@ bool strike(BattleState& s, SpinRun& run) {
                                 e.pos[g].x, e.pos[g].y, e.radius[g])) {
       run.reached.push_back(*run.target);
       run.left = fixed::sub(run.left, 1);
-      run.target = run.left > 0 ? s.spin_pick(h, def->radius, run.reached) : std::nullopt;
+      run.target = run.left > 0 ? spin_pick(s, h, def->radius, run.reached) : std::nullopt;
       e.target[h] = run.target;
       if (!run.target) stop_chaining(s, run, *def);
     }
@@ -120,25 +120,25 @@ bool strike(BattleState& s, SpinRun& run) {
 
 }  // namespace
 
-void BattleState::spin_seek() {
-  if (spins.empty()) return;
-  std::erase_if(spins, [&](const SpinRun& r) { return !ents.is_alive(r.id); });
-  for (SpinRun& run : spins)
-    if (const SpinDef* def = ability_of<SpinDef>(*this, run.id.index)) seek(*this, run, *def);
+void spin_seek(BattleState& s) {
+  if (s.spins.empty()) return;
+  std::erase_if(s.spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
+  for (SpinRun& run : s.spins)
+    if (const SpinDef* def = ability_of<SpinDef>(s, run.id.index)) seek(s, run, *def);
 }
 
-void BattleState::spin_runs() {
-  if (spins.empty()) return;
-  std::erase_if(spins, [&](const SpinRun& r) { return !ents.is_alive(r.id); });
-  std::vector<bool>& over = scratch.chain_over;
-  over.assign(spins.size(), false);
-  for (std::size_t k = 0; k < spins.size(); ++k) over[k] = strike(*this, spins[k]);
+void spin_runs(BattleState& s) {
+  if (s.spins.empty()) return;
+  std::erase_if(s.spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
+  std::vector<bool>& over = s.scratch.chain_over;
+  over.assign(s.spins.size(), false);
+  for (std::size_t k = 0; k < s.spins.size(); ++k) over[k] = strike(s, s.spins[k]);
   // A finished spin takes every other run of its hero with it.
-  for (std::size_t k = 0; k < spins.size(); ++k)
-    for (std::size_t j = 0; j < spins.size() && !over[k]; ++j)
-      if (over[j] && spins[j].id == spins[k].id) over[k] = true;
+  for (std::size_t k = 0; k < s.spins.size(); ++k)
+    for (std::size_t j = 0; j < s.spins.size() && !over[k]; ++j)
+      if (over[j] && s.spins[j].id == s.spins[k].id) over[k] = true;
   std::size_t next = 0;
-  step_runs(spins, [&](const SpinRun&) { return !over[next++]; });
+  step_runs(s.spins, [&](const SpinRun&) { return !over[next++]; });
 }
 
 bool spin_chain_bars_attack(const BattleState& s, EntityId unit) {

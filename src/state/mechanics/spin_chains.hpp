@@ -10,4 +10,11 @@ namespace skirmosim::state {
 // Whether a begun spin of the unit keeps it from attacking.
 bool spin_chain_bars_attack(const BattleState& s, EntityId unit);
 
+// The same pick among visible enemies.
+std::optional<EntityId> spin_pick(const BattleState& s, std::uint32_t hero, std::int32_t reach,
+                                  const std::vector<EntityId>& skip);
+void spin_seek(BattleState& s);
+// The spin strike step: enemies reached, the spin's blows and the end of the run.
+void spin_runs(BattleState& s);
+
 }  // namespace skirmosim::state

@@ -11,6 +11,7 @@
 #include "state/mechanics/dash_chains.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
 #include "state/mechanics/lifts.hpp"
+#include "state/mechanics/parries.hpp"
 #include "state/mechanics/spin_chains.hpp"
 #include "state/mechanics/warp_strikes.hpp"
 #include "state/phases/effects.hpp"
@@ -54,7 +55,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
     attack_unit(i);
   }
-  parry_pass();
+  parry_pass(*this);
   scratch.throwers.clear();
 }
 
@@ -300,8 +301,8 @@ void BattleState::attack_unit(std::uint32_t i) {
     const auto& ed = row(en.card).enchant;
     if ((!ed && en.count != 0) || (ed && en.count >= ed->period)) ents.enchant[i].reset();
   }
-  note_parry_candidates(i, hits_from);
-  if (c.tick_order == TickOrder::ClientSequentialStrike) parry_pass();
+  note_parry_candidates(*this, i, hits_from);
+  if (c.tick_order == TickOrder::ClientSequentialStrike) parry_pass(*this);
   if (c.tick_order == TickOrder::ClientSequentialStrike && !launched) {
     std::vector<std::pair<EntityId, std::int32_t>> struck;  // with hitpoints before the strike
     for (std::size_t k = hits_from; k < dmg.hits.size(); ++k) {

@@ -2,12 +2,14 @@
 // warps (and, under one law, late falls) that the path step then moves.
 
 #include "state/battle_state.hpp"
+#include "state/mechanics/dash_chains.hpp"
+#include "state/mechanics/spin_chains.hpp"
 
 namespace skirmosim::state {
 
 void BattleState::path_passes() {
-  chain_pass();
-  spin_seek();
+  chain_pass(*this);
+  spin_seek(*this);
   warp_pass();
   land_barrage_early();
   if (calib().fall_grounding == FallGrounding::Client15535LateKeptWalk && !falls.empty())

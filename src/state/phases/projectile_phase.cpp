@@ -8,6 +8,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/enchant_launch.hpp"
+#include "state/mechanics/spin_chains.hpp"
 
 namespace skirmosim::state {
 
@@ -110,7 +111,7 @@ void BattleState::phase_projectile() {
   uppercut_runs();
   if (!cage_before && !evo.cages.empty()) cage_pass();
   net_runs();
-  spin_runs();
+  spin_runs(*this);
   step_spells();
   spell::ReleaseOutputs& out = sc.spell_out;
   move_captives(out.captive_moves);

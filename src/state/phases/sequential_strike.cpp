@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
+#include "state/mechanics/hiding_buildings.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {
@@ -40,7 +41,7 @@ void BattleState::phase_target_attack_sequential(
     scratch.strike_lethal.clear();
     scratch.launched.clear();
     spatial.rebuild(ents);
-    hide_pass(scratch.candidates);
+    hide_pass(*this, scratch.candidates);
     if (!evo.rings.empty()) ring_pass();
     if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass();
   }

@@ -7,6 +7,7 @@
 
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
+#include "state/mechanics/hiding_buildings.hpp"
 #include "state/target_context.hpp"
 
 namespace skirmosim::state {
@@ -67,7 +68,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   if (c.transform_timing == TransformTiming::OwnUpdate) health_triggers(only);
   spatial.rebuild(ents);
   if (!only) {
-    hide_pass(scratch.candidates);
+    hide_pass(*this, scratch.candidates);
     if (!evo.rings.empty()) ring_pass();
     if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass();
   }

@@ -1,3 +1,5 @@
+#include "state/mechanics/dash_chains.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -35,8 +37,8 @@ TEST(ChainPick, EqualDistanceGoesToTheEarlierCreatedWhateverTheSlot) {
   b.s.ents.despawn(b.id(gone));
   const std::uint32_t later = b.put(Team::Red, heroes().grunt, at(-40000, 0));
   ASSERT_LT(later, first) << "the later unit reuses the lower slot";
-  EXPECT_EQ(b.s.chain_pick(h, 90000, {}), b.id(first));
-  EXPECT_EQ(b.s.chain_pick(h, 90000, {b.id(first)}), b.id(later));
+  EXPECT_EQ(chain_pick(b.s, h, 90000, {}), b.id(first));
+  EXPECT_EQ(chain_pick(b.s, h, 90000, {b.id(first)}), b.id(later));
 }
 
 // Which single enemy a pick of reach 90000 takes.
@@ -86,7 +88,7 @@ TEST(ChainPick, Candidates) {
     const std::uint32_t e =
         b.put(Team::Red, k.flying ? heroes().bat : heroes().grunt, centre() + k.offset);
     k.dress(b.s.ents, e);
-    EXPECT_EQ(b.s.chain_pick(h, 90000, {}).has_value(), k.picked) << k.what;
+    EXPECT_EQ(chain_pick(b.s, h, 90000, {}).has_value(), k.picked) << k.what;
   }
 }
 
@@ -98,7 +100,7 @@ TEST(ChainPick, TheSkipListComparesGenerations) {
   b.s.ents.despawn(old);
   const std::uint32_t again = b.put(Team::Red, heroes().grunt, at(30000, 0));
   ASSERT_EQ(again, e);
-  EXPECT_EQ(b.s.chain_pick(h, 90000, {old}), b.id(again));
+  EXPECT_EQ(chain_pick(b.s, h, 90000, {old}), b.id(again));
 }
 
 TEST(ChainPass, WaitingSeekAimsThenDashesOnTheNextTick) {
@@ -107,14 +109,14 @@ TEST(ChainPass, WaitingSeekAimsThenDashesOnTheNextTick) {
   const std::uint32_t e = b.put(Team::Red, heroes().grunt, at(50000, 0));
   b.s.tick = 10;
   b.s.chains.push_back(run_of(b.id(h), ChainPhase::Seek, 10, std::nullopt, 2));
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Aim);
   EXPECT_EQ(b.s.chains[0].target, b.id(e));
   EXPECT_EQ(b.s.ents.target[h], b.id(e));
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Aim) << "not on the tick of the pick";
   b.s.tick = 11;
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Dash);
   EXPECT_EQ(b.s.chains[0].mark, 11u);
 }
@@ -126,10 +128,10 @@ TEST(ChainPass, ShippedSeekDashesAtTheCurrentTargetOnlyWithinReach) {
     const std::uint32_t e = b.put(Team::Red, heroes().grunt, at(dx, 0));
     b.s.tick = 4;
     b.s.chains.push_back(run_of(b.id(h), ChainPhase::Seek, 3, std::nullopt, 2));
-    b.s.chain_pass();
+    chain_pass(b.s);
     EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Seek) << "no current target, no pick";
     b.s.ents.target[h] = b.id(e);
-    b.s.chain_pass();
+    chain_pass(b.s);
     const bool within = dx == 99000;
     EXPECT_EQ(b.s.chains[0].phase, within ? ChainPhase::Dash : ChainPhase::Seek) << dx;
     EXPECT_EQ(b.s.chains[0].mark, within ? 4u : 3u);
@@ -144,14 +146,14 @@ TEST(ChainPass, ATargetLostMidDashLandsATickBackAndPicksOnTheNextTick) {
   b.s.tick = 20;
   b.s.chains.push_back(run_of(b.id(h), ChainPhase::Dash, 18, b.id(lost), 2));
   b.s.ents.despawn(b.id(lost));
-  b.s.chain_pass();
+  chain_pass(b.s);
   ASSERT_EQ(b.s.chains.size(), 1u);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Landed);
   EXPECT_EQ(b.s.chains[0].mark, 19u);
   EXPECT_TRUE(b.s.chains[0].hit.empty()) << "no landing on a lost target";
   EXPECT_EQ(b.s.ents.target[h], std::nullopt) << "the dead target is not kept";
   b.s.tick = 21;
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Poise);
   EXPECT_EQ(b.s.chains[0].target, b.id(next));
   EXPECT_EQ(b.s.ents.target[h], b.id(next));
@@ -171,10 +173,10 @@ TEST(ChainPass, ALandedRunNeverPicksAStruckEnemyAndThenEnds) {
   b.s.ents.attack_phase[h] = AttackPhase::Cooldown;
   b.s.ents.attack_ms[h] = 400;
   b.s.tick = 31;
-  b.s.chain_pass();
+  chain_pass(b.s);
   ASSERT_EQ(b.s.chains.size(), 1u) << "the pause lasts two ticks";
   b.s.tick = 32;
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_EQ(b.s.scratch.chain_ended, std::vector<EntityId>{b.id(h)});
   EXPECT_EQ(b.s.ents.target[h], std::nullopt);
@@ -183,7 +185,7 @@ TEST(ChainPass, ALandedRunNeverPicksAStruckEnemyAndThenEnds) {
   EXPECT_EQ(b.s.ents.attack_ms[h], 0);
   EXPECT_EQ(b.s.ents.attack_load_ms[h], 300);
   EXPECT_EQ(b.s.hero_units[0].recharge_at, 32u + 60u);
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_TRUE(b.s.scratch.chain_ended.empty()) << "emptied by every pass";
 }
 
@@ -195,7 +197,7 @@ TEST(ChainPass, NoDashLeftEndsTheChainWhateverIsInRange) {
     b.put(Team::Red, heroes().grunt, at(30000, 0));
     b.s.chains.push_back(run_of(b.id(h), ChainPhase::Landed, 0, std::nullopt, left));
     b.s.tick = 2;
-    b.s.chain_pass();
+    chain_pass(b.s);
     EXPECT_EQ(b.s.chains.size(), left > 0 ? 1u : 0u) << left;
   }
 }
@@ -211,7 +213,7 @@ TEST(ChainPass, UnderThePlainLawsAnEndedChainKeepsItsTargetAndAttack) {
   b.s.ents.target[h] = b.id(e);
   b.s.ents.attack_ms[h] = 400;
   b.s.tick = 2;
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_EQ(b.s.ents.target[h], b.id(e));
   EXPECT_EQ(b.s.ents.retarget_wait[h], 0);
@@ -228,7 +230,7 @@ TEST(ChainPass, ADeadHeroLeavesNoEndAndADeadTargetNoStaleId) {
   const std::uint32_t reused = b.put(Team::Blue, heroes().dasher, centre());
   ASSERT_EQ(reused, h);
   b.s.tick = 1;
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_TRUE(b.s.scratch.chain_ended.empty());
   EXPECT_EQ(b.s.ents.target[reused], std::nullopt) << "the slot's new unit is untouched";
@@ -241,7 +243,7 @@ TEST(ChainPass, AHeroThatLostItsAbilityEndsItsChain) {
   b.s.chains.push_back(run_of(b.id(h), ChainPhase::Dash, 0, b.id(e), 2));
   b.s.ents.card[h] = heroes().plain;
   b.s.tick = 1;
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_EQ(b.s.scratch.chain_ended, std::vector<EntityId>{b.id(h)});
   EXPECT_EQ(b.s.ents.retarget_wait[h], 2);
@@ -260,7 +262,7 @@ TEST(ChainPass, WholeChainImmunity) {
   b.s.chains.push_back(run_of(b.id(seeker), ChainPhase::Seek, 0, std::nullopt, 2));
   b.s.chains.push_back(run_of(b.id(done), ChainPhase::Landed, 0, std::nullopt, 0));
   b.s.tick = 5;
-  b.s.chain_pass();
+  chain_pass(b.s);
   EXPECT_EQ(b.s.ents.dash_immune_until[runner], std::numeric_limits<std::uint32_t>::max());
   EXPECT_EQ(b.s.ents.dash_immune_until[seeker], 7u) << "a seeking chain leaves it alone";
   EXPECT_EQ(b.s.ents.dash_immune_until[done], 5u + 20u) << "1000 ms after the end";

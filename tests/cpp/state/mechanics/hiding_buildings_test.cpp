@@ -1,3 +1,5 @@
+#include "state/mechanics/hiding_buildings.hpp"
+
 #include <gtest/gtest.h>
 
 #include "hiding_field.hpp"
@@ -15,7 +17,7 @@ std::vector<Step> passes(MechField& f, std::uint32_t b, int n) {
   std::vector<Step> out;
   for (int k = 0; k < n; ++k) {
     f.s.spatial.rebuild(f.s.ents);
-    f.s.hide_pass(f.s.scratch.candidates);
+    hide_pass(f.s, f.s.scratch.candidates);
     out.emplace_back(f.s.ents.hide[b], f.s.ents.hide_ms[b]);
     ++f.s.tick;
   }

@@ -1,3 +1,5 @@
+#include "state/mechanics/parries.hpp"
+
 #include <gtest/gtest.h>
 
 #include "hiding_field.hpp"
@@ -269,7 +271,7 @@ TEST(Parries, PicksTimingAndReadiness) {
     Bench t;
     c.setup(t);
     t.f.s.ents.attack_ms[t.p] = 300;
-    t.f.s.parry_pass();
+    parry_pass(t.f.s);
     std::vector<std::int32_t> amounts, ms;
     for (const Hit& h : t.f.s.dmg.hits) amounts.push_back(h.amount);
     for (const Scheduled& x : t.f.s.scheduled) ms.push_back(x.ms);
@@ -287,7 +289,7 @@ TEST(Parries, AGroupLongerThanFourIsAnInternalFault) {
   Bench t;
   t.def().group_len = 5;
   t.hit(t.a, 100);
-  EXPECT_THROW(t.f.s.parry_pass(), Fault);
+  EXPECT_THROW(parry_pass(t.f.s), Fault);
 }
 
 TEST(Parries, UnderSequentialStrikeALaterAttackerFindsTheParrierCooling) {

@@ -1,6 +1,9 @@
+#include "state/mechanics/spin_chains.hpp"
+
 #include <gtest/gtest.h>
 
 #include "runs_support.hpp"
+#include "state/mechanics/dash_chains.hpp"
 
 namespace spin_chains_test {
 
@@ -24,8 +27,8 @@ SpinRun fired_at(EntityId hero, std::uint32_t tick) {
 // Both steps of one tick, at tick t.
 void both(BattleState& s, std::uint32_t t) {
   s.tick = t;
-  s.spin_seek();
-  s.spin_runs();
+  spin_seek(s);
+  spin_runs(s);
 }
 
 TEST(SpinPick, AnInvisibleEnemyIsNeverChosen) {
@@ -34,8 +37,8 @@ TEST(SpinPick, AnInvisibleEnemyIsNeverChosen) {
   const std::uint32_t near = b.put(Team::Red, heroes().grunt, at(20000, 0));
   const std::uint32_t far = b.put(Team::Red, heroes().grunt, at(60000, 0));
   cloak(b.s.ents, near);
-  EXPECT_EQ(b.s.spin_pick(h, 90000, {}), b.id(far));
-  EXPECT_EQ(b.s.chain_pick(h, 90000, {}), b.id(near)) << "a dash chain would take it";
+  EXPECT_EQ(spin_pick(b.s, h, 90000, {}), b.id(far));
+  EXPECT_EQ(chain_pick(b.s, h, 90000, {}), b.id(near)) << "a dash chain would take it";
 }
 
 TEST(SpinSeek, WithoutAnEnemyOnlyThePendingBuffComes) {
@@ -65,11 +68,11 @@ TEST(SpinSeek, UnderTheNextTickLawTheChainWaitsOutTheFiringTick) {
     b.s.ents.attack_ms[h] = 300;
     b.s.spins.push_back(fired_at(b.id(h), 5));
     b.s.tick = 5;
-    b.s.spin_seek();
+    spin_seek(b.s);
     const bool now = law == SpinBegin::PressTick;
     EXPECT_EQ(b.s.spins[0].began.has_value(), now);
     b.s.tick = 6;
-    b.s.spin_seek();
+    spin_seek(b.s);
     const SpinRun& r = b.s.spins[0];
     EXPECT_EQ(r.began, now ? 5u : 6u);
     EXPECT_TRUE(r.chaining);
@@ -149,7 +152,7 @@ TEST(SpinSeek, ADeadTargetIsReplacedByAnEnemyNotYetReached) {
   b.s.spins.push_back(r);
   b.s.ents.despawn(b.id(doomed));
   b.s.tick = 3;
-  b.s.spin_seek();
+  spin_seek(b.s);
   EXPECT_EQ(b.s.spins[0].target, b.id(last));
   EXPECT_EQ(b.s.ents.target[h], b.id(last));
 }
@@ -228,7 +231,7 @@ TEST(SpinRuns, TheLastBlowEndsEveryRunOfItsHero) {
   SpinRun waiting = fired_at(b.id(h), 0);  // a second run of the same hero, not begun
   b.s.spins = {waiting, fired_at(b.id(other), 0), last};
   b.s.tick = 30;
-  b.s.spin_runs();
+  spin_runs(b.s);
   ASSERT_EQ(b.s.spins.size(), 1u);
   EXPECT_EQ(b.s.spins[0].id, b.id(other));
 }
@@ -242,7 +245,7 @@ TEST(SpinStrike, AnAreaTheHerosLevelCannotMakeIsAFault) {
   b.s.spins.push_back(r);
   b.s.tick = 0;
   try {
-    b.s.spin_runs();
+    spin_runs(b.s);
     ADD_FAILURE() << "no fault";
   } catch (const Fault& x) {
     EXPECT_EQ(x.text(), "the spin's area loads with its card");

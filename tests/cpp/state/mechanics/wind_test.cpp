@@ -1,3 +1,5 @@
+#include "state/mechanics/wind.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -32,7 +34,7 @@ struct WindField : Mech {
   // One pass; answers the buffs it added.
   std::vector<BuffHit> step() {
     const std::size_t from = s.effects.buffs.size();
-    s.wind_pass();
+    wind_pass(s);
     return {s.effects.buffs.begin() + static_cast<std::ptrdiff_t>(from), s.effects.buffs.end()};
   }
   card::WindDef& def() { return *db->row_mut(flyer_row).evo->wind; }

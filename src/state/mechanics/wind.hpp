@@ -1,0 +1,15 @@
+#pragma once
+// Wind: an evolved flyer trails a rectangle ahead of it that buffs every troop inside at a fixed
+// period, own troops with one buff and enemies with another, and lingers a while after it dies.
+
+#include <cstdint>
+
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+// One tick of a wind; false when it ends.
+bool wind_step(BattleState& s, WindState& w);
+void wind_pass(BattleState& s);
+
+}  // namespace skirmosim::state
