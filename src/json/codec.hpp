@@ -44,10 +44,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -63,6 +61,7 @@
 
 #include "core/result.hpp"
 #include "json/reader.hpp"
+#include "json/record_rules.hpp"
 #include "json/texts.hpp"
 #include "json/value.hpp"
 #include "json/writer.hpp"
@@ -529,43 +528,6 @@ struct Codec<std::pair<A, B>> : detail::TupleCodec<std::pair<A, B>> {};
 
 // ---- records ----
 
-// Whether a member may be absent. Required: "missing field" when absent from an object, and a
-// short array must reach it. Optional: absent reads as none; a short array may stop before it
-// only in a Lenient record. Defaulted: absent keeps the default, from an object or an array.
-enum class Need : std::uint8_t { Required, Optional, Defaulted };
-enum class ArrayForm : std::uint8_t { Strict, Lenient };
-
-template <class R>
-struct FieldDesc {
-  std::string_view key;
-  std::string_view alias{};
-  Need need = Need::Required;
-  bool omit_empty = false;
-  bool can_be_empty = false;  // the type has a none or empty state (is_empty is set)
-  bool (*read_text)(Reader&, R&) = nullptr;
-  bool (*read_tree)(TreeReader&, Value&&, R&) = nullptr;
-  void (*write)(Out&, const R&) = nullptr;
-  bool (*is_empty)(const R&) = nullptr;  // none, absent or empty; null when the type has no such
-
-  constexpr FieldDesc or_default() const {
-    FieldDesc f = *this;
-    f.need = Need::Defaulted;
-    return f;
-  }
-  constexpr FieldDesc with_alias(std::string_view a) const {
-    FieldDesc f = *this;
-    f.alias = a;
-    return f;
-  }
-  constexpr FieldDesc alias_key(std::string_view a) const { return with_alias(a); }
-  constexpr FieldDesc omit_if_empty() const {
-    if (!can_be_empty) throw "omit_if_empty needs an optional, a list, a map or a text";
-    FieldDesc f = *this;
-    f.omit_empty = true;
-    return f;
-  }
-};
-
 namespace detail {
 
 template <class P>
@@ -606,74 +568,63 @@ bool member_empty(const M& m) {
     return m.empty();
 }
 
-// A member's read and write, out of line: compiled once for each member type and its codec, not
-// inlined into every member's entry of that type.
+// A member type's read, write and emptiness, called through the members' entries: compiled once
+// for each member type and its codec, not once for each member. A member's own function only
+// finds it in its record.
 template <class MC, class M>
-[[gnu::noinline]] bool read_member(Reader& r, M& m) {
-  return MC::read(r, m);
+bool read_member(Reader& r, void* m, const void*) {
+  return MC::read(r, *static_cast<M*>(m));
 }
 template <class MC, class M>
-[[gnu::noinline]] bool read_member(TreeReader& t, Value&& v, M& m) {
-  return MC::read(t, std::move(v), m);
+bool read_member(TreeReader& t, Value&& v, void* m, const void*) {
+  return MC::read(t, std::move(v), *static_cast<M*>(m));
 }
 template <class MC, class M>
-[[gnu::noinline]] void write_member(Out& o, const M& m) {
-  MC::write(o, m);
+void write_member(Out& o, const void* m, const void*) {
+  MC::write(o, *static_cast<const M*>(m));
+}
+template <class M>
+bool member_empty_at(const void* m) {
+  return member_empty(*static_cast<const M*>(m));
+}
+template <auto P, class R>
+void* member_at(const void* rec) {
+  return const_cast<void*>(static_cast<const void*>(&(static_cast<const R*>(rec)->*P)));
 }
 
 }  // namespace detail
 
-// One member of a record: `key` is its JSON name; C, when given, is the codec to read and write
-// it with (by default Codec of the member's type).
-template <auto P, class C = void>
-constexpr auto field(std::string_view key) {
+// A member's key, place and rules, without a codec: for a caller that supplies a shared one.
+template <auto P>
+constexpr Field bare_field(std::string_view key) {
   using Traits = detail::MemberOf<decltype(P)>;
-  using R = typename Traits::record;
   using M = typename Traits::type;
-  using MC = std::conditional_t<std::is_void_v<C>, Codec<M>, C>;
-  FieldDesc<R> f;
+  Field f;
   f.key = key;
   f.need = detail::IsOptionalLike<M>::value ? Need::Optional : Need::Required;
   f.omit_empty = detail::IsTristate<M>::value;
-  f.read_text = +[](Reader& r, R& rec) { return detail::read_member<MC>(r, rec.*P); };
-  f.read_tree = +[](TreeReader& t, Value&& v, R& rec) {
-    return detail::read_member<MC>(t, std::move(v), rec.*P);
-  };
-  f.write = +[](Out& o, const R& rec) { detail::write_member<MC>(o, rec.*P); };
+  f.at = &detail::member_at<P, typename Traits::record>;
   if constexpr (detail::has_empty<M>()) {
     f.can_be_empty = true;
-    f.is_empty = +[](const R& rec) { return detail::member_empty(rec.*P); };
+    f.is_empty_at = &detail::member_empty_at<M>;
   }
   return f;
 }
 
-namespace detail {
-
-// A quick hash of a member name for the field tables: its length and its first and last
-// eight bytes (names that share them only probe further).
-inline std::size_t key_hash(std::string_view k) noexcept {
-  std::uint64_t a = 0, b = 0;
-  if (k.size() >= 8) {
-    std::memcpy(&a, k.data(), 8);
-    std::memcpy(&b, k.data() + k.size() - 8, 8);
-  } else if (!k.empty()) {
-    std::memcpy(&a, k.data(), k.size());
-  }
-  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ k.size()) * 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 31;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 29;
-  return std::size_t(h);
+// One member of a record: `key` is its JSON name; C, when given, is the codec to read and write
+// it with (by default Codec of the member's type).
+template <auto P, class C = void>
+constexpr Field field(std::string_view key) {
+  using M = typename detail::MemberOf<decltype(P)>::type;
+  using MC = std::conditional_t<std::is_void_v<C>, Codec<M>, C>;
+  Field f = bare_field<P>(key);
+  f.read_text_at = &detail::read_member<MC, M>;
+  f.read_tree_at = &detail::read_member<MC, M>;
+  f.write_at = &detail::write_member<MC, M>;
+  return f;
 }
 
-// Names and rules of a record or of a variant payload read like one.
-struct RecordTexts {
-  std::string_view what;      // "struct X", "struct variant E::V", "tuple variant E::V"
-  std::string_view counted;   // "... with N elements"
-  std::string_view tree_not;  // the expectation when a tree holds another kind
-  bool by_name = true;        // the object form is accepted (not for tuple variants)
-  bool tree_array = true;     // a tree may hold the array form (only records)
-};
+namespace detail {
 
 template <class R>
 constexpr Skip skip_of() {
@@ -695,216 +646,33 @@ template <class R>
 struct RecordCodec {
   static constexpr const auto& F = Record<R>::fields;
   static constexpr std::size_t N = std::size(Record<R>::fields);
-  static constexpr Skip SKIP = skip_of<R>();
-  static constexpr bool LENIENT = array_form_of<R>() == ArrayForm::Lenient;
 
-  struct Index {
-    std::vector<std::pair<std::string_view, std::uint32_t>> by_key;  // keys and aliases, sorted
-    // Open addressing over by_key: slot holds a by_key position plus one, 0 when free.
-    std::vector<std::uint32_t> slots;
-    std::size_t mask = 0;
-  };
-  static const Index& index() {
-    static const Index ix = [] {
-      Index x;
-      for (std::size_t i = 0; i < N; ++i) {
-        x.by_key.emplace_back(F[i].key, std::uint32_t(i));
-        if (!F[i].alias.empty()) x.by_key.emplace_back(F[i].alias, std::uint32_t(i));
-      }
-      std::sort(x.by_key.begin(), x.by_key.end());
-      std::size_t cap = 8;
-      while (cap < 2 * x.by_key.size()) cap *= 2;
-      x.slots.assign(cap, 0);
-      x.mask = cap - 1;
-      // Inserted in sorted order, so of two equal names the first sorted one is found.
-      for (std::size_t e = 0; e < x.by_key.size(); ++e) {
-        std::size_t s = key_hash(x.by_key[e].first) & x.mask;
-        while (x.slots[s] != 0) s = (s + 1) & x.mask;
-        x.slots[s] = std::uint32_t(e + 1);
-      }
-      return x;
+  static Status check_erased(const void* p) { return Record<R>::check(*static_cast<const R*>(p)); }
+
+  static const RecordRules& rules() {
+    static const RecordRules r = [] {
+      Status (*check)(const void*) = nullptr;
+      if constexpr (requires(const R& v) { Record<R>::check(v); }) check = &check_erased;
+      return RecordRules(std::span<const Field>(F.data(), N), skip_of<R>(),
+                         array_form_of<R>() == ArrayForm::Lenient, check);
     }();
-    return ix;
+    return r;
   }
-  // Documents mostly list members in declaration order, so the one after the last is tried
-  // first.
-  static int find(std::string_view key, std::size_t hint) {
-    if (hint < N && F[hint].key == key) return int(hint);
-    const Index& ix = index();
-    for (std::size_t s = key_hash(key) & ix.mask;; s = (s + 1) & ix.mask) {
-      const std::uint32_t e = ix.slots[s];
-      if (e == 0) return -1;
-      if (ix.by_key[e - 1].first == key) return int(ix.by_key[e - 1].second);
-    }
-  }
+  static int find(std::string_view key, std::size_t hint) { return rules().find(key, hint); }
 
   static const RecordTexts& texts() {
-    static const std::string what = "struct " + std::string(Record<R>::name);
-    static const std::string counted = with_elements(what, N);
-    static const RecordTexts t{what, counted, what, true, true};
-    return t;
-  }
-
-  static bool may_end_array(std::size_t i) {
-    return F[i].need == Need::Defaulted || (LENIENT && F[i].need == Need::Optional);
-  }
-
-  static Status checked(const R& out) {
-    if constexpr (requires { Record<R>::check(out); })
-      return Record<R>::check(out);
-    else
-      return {};
-  }
-
-  static bool read_object(Reader& r, R& out) {
-    if (!r.enter()) return false;
-    r.bump();
-    std::bitset<N == 0 ? 1 : N> seen;
-    bool first = true, more = true;
-    std::string_view key;
-    std::size_t hint = 0;
-    for (;;) {
-      if (!r.next_key(first, more, key)) break;
-      if (!more) break;
-      int i = find(key, hint);
-      if (i < 0) {
-        if (!r.colon() || !r.skip(SKIP)) break;
-        continue;
-      }
-      if (seen[std::size_t(i)]) {
-        r.fail_unplaced(duplicate_field(F[std::size_t(i)].key));
-        break;
-      }
-      seen.set(std::size_t(i));
-      hint = std::size_t(i) + 1;
-      if (!r.colon() || !F[std::size_t(i)].read_text(r, out)) break;
-    }
-    if (r.failed()) {
-      r.close_object_after_error();
-      r.place();
-      return false;
-    }
-    r.close();
-    r.leave();
-    for (std::size_t i = 0; i < N; ++i) {
-      if (!seen[i] && F[i].need == Need::Required) {
-        r.fail_unplaced(missing_field(F[i].key));
-        r.place();
-        return false;
-      }
-    }
-    if (Status s = checked(out); !s) {
-      r.fail_unplaced(s.error());
-      r.place();
-      return false;
-    }
-    return true;
-  }
-
-  static bool read_array(Reader& r, R& out, const detail::RecordTexts& tx) {
-    if (!r.enter()) return false;
-    r.bump();
-    bool first = true, more = true;
-    std::size_t i = 0;
-    for (; i < N; ++i) {
-      if (!r.next_element(first, more)) break;
-      if (!more) break;
-      if (!F[i].read_text(r, out)) break;
-    }
-    if (!r.failed()) {
-      if (i < N) {  // the array ended before member i
-        for (; i < N; ++i) {
-          if (!may_end_array(i)) {
-            r.fail_unplaced(invalid_length(i, tx.counted));
-            break;
-          }
-        }
-        if (!r.failed()) r.close();
-      } else {
-        end_array(r);
-      }
-    }
-    if (r.failed()) {
-      r.close_array_after_error();
-      r.place();
-      return false;
-    }
-    r.leave();
-    if (Status s = checked(out); !s) {
-      r.fail_unplaced(s.error());
-      r.place();
-      return false;
-    }
-    return true;
+    static const OwnedTexts t(Record<R>::name, N);
+    return t.texts();
   }
 
   static bool read(Reader& r, R& out, const detail::RecordTexts& tx) {
-    int c = r.peek();
-    if (c == '{' && tx.by_name) return read_object(r, out);
-    if (c == '[') return read_array(r, out, tx);
-    return unexpected(r, tx.what);
+    return read_record(r, &out, rules(), tx);
   }
-
-  static bool read_members(TreeReader& t, std::span<Member> members, R& out) {
-    std::bitset<N == 0 ? 1 : N> seen;
-    std::size_t hint = 0;
-    for (Member& m : members) {
-      int i = find(m.key, hint);
-      if (i < 0) continue;
-      // Only an alias can meet a member twice: a tree holds each key once.
-      if (seen[std::size_t(i)]) return t.fail(duplicate_field(F[std::size_t(i)].key));
-      seen.set(std::size_t(i));
-      hint = std::size_t(i) + 1;
-      if (!F[std::size_t(i)].read_tree(t, std::move(m.value), out)) return false;
-    }
-    for (std::size_t i = 0; i < N; ++i)
-      if (!seen[i] && F[i].need == Need::Required) return t.fail(missing_field(F[i].key));
-    if (Status s = checked(out); !s) return t.fail(s.error());
-    return true;
-  }
-
-  static bool read_items(TreeReader& t, std::span<Value> items, R& out,
-                         const detail::RecordTexts& tx) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (i < items.size()) {
-        if (!F[i].read_tree(t, std::move(items[i]), out)) return false;
-      } else if (!may_end_array(i)) {
-        return t.fail(invalid_length(i, tx.counted));
-      }
-    }
-    if (items.size() > N) return t.fail(invalid_length(items.size(), "fewer elements in array"));
-    if (Status s = checked(out); !s) return t.fail(s.error());
-    return true;
-  }
-
   static bool read(TreeReader& t, Value&& v, R& out, const detail::RecordTexts& tx) {
-    if (v.is_object() && tx.by_name) return read_members(t, v.members_mut(), out);
-    if (v.is_array() && (tx.tree_array || !tx.by_name)) return read_items(t, v.items(), out, tx);
-    return t.fail(invalid_type(describe(v), tx.tree_not));
+    return read_record(t, std::move(v), &out, rules(), tx);
   }
-
-  static void write_object(Out& o, const R& v) {
-    o.ch('{');
-    bool first = true;
-    for (const auto& f : F) {
-      if (f.omit_empty && f.is_empty(v)) continue;
-      if (!first) o.ch(',');
-      first = false;
-      o.str(f.key);
-      o.ch(':');
-      f.write(o, v);
-    }
-    o.ch('}');
-  }
-
-  static void write_array(Out& o, const R& v) {
-    o.ch('[');
-    for (std::size_t i = 0; i < N; ++i) {
-      if (i) o.ch(',');
-      F[i].write(o, v);
-    }
-    o.ch(']');
-  }
+  static void write_object(Out& o, const R& v) { write_record_object(o, &v, rules()); }
+  static void write_array(Out& o, const R& v) { write_record_array(o, &v, rules()); }
 };
 
 template <class R>
@@ -1050,13 +818,9 @@ struct VariantCodec {
   static const RecordTexts& payload_texts() {
     using A = std::variant_alternative_t<I, E>;
     static_assert(IsRecord<A>, "struct and tuple variants hold a type with a Record");
-    constexpr bool tuple = L[I].kind == VariantKind::Tuple;
-    static const std::string what = std::string(tuple ? "tuple variant " : "struct variant ") +
-                                    std::string(Variants<E>::name) + "::" + std::string(L[I].name);
-    static const std::string counted = with_elements(what, std::size(Record<A>::fields));
-    static const RecordTexts t{what, counted, tuple ? "tuple variant" : "struct variant", !tuple,
-                               false};
-    return t;
+    static const OwnedTexts t(Variants<E>::name, L[I].name, L[I].kind == VariantKind::Tuple,
+                              std::size(Record<A>::fields));
+    return t.texts();
   }
 
   static std::string_view bare_expected(VariantKind k) {

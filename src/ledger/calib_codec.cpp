@@ -58,7 +58,7 @@ struct LawOf<L Calib::*> {
 template <auto P>
 consteval json::FieldDesc<Calib> law() {
   using L = typename LawOf<decltype(P)>::type;
-  const auto f = json::field<P, LawMemberCodec<L>>(LawNames<L>::member);
+  const auto f = law_field<P>(LawNames<L>::member);
   return LawNames<L>::absent == REQUIRED ? f : f.or_default();
 }
 

@@ -20,43 +20,70 @@ bool read_law_variant(json::TreeReader& t, const LawNameTable& law, std::string_
   return true;
 }
 
-#define LAW(L, ...) SKIRMOSIM_LAW_CODEC_INSTANCES(, L)
-#include "ledger/laws.def"
-#undef LAW
-SKIRMOSIM_LAW_CODEC_INSTANCES(, PreserveTargetScope)
+bool read_law_index(json::Reader& r, const LawNameTable& law, std::uint8_t& out) {
+  int i;
+  if (!json::detail::read_unit_variant(r, law.written, i)) return false;
+  out = static_cast<std::uint8_t>(i);
+  return true;
+}
+
+bool read_law_index(json::TreeReader& t, json::Value&& v, const LawNameTable& law,
+                    std::uint8_t& out) {
+  int i;
+  if (!json::detail::read_unit_variant(t, std::move(v), law.written, i)) return false;
+  out = static_cast<std::uint8_t>(i);
+  return true;
+}
 
 namespace {
 
-template <class L>
-L law_value(std::uint8_t v) {
-  require(v < std::size(LawNames<L>::written), "law value outside its variants");
-  return static_cast<L>(v);
+std::string_view written_at(const LawNameTable& law, std::uint8_t v) {
+  require(v < law.written.size(), "law value outside its variants");
+  return law.written[v];
 }
 
-template <class L>
-consteval LawCodec law_codec() {
-  return LawCodec{
-      law_names<L>,
-      [](std::uint8_t v) { return law_to_tree(law_value<L>(v)); },
-      [](json::Value& object, std::uint8_t v) { put_law_member(object, law_value<L>(v)); },
-      [](json::Out& out, std::uint8_t v) { write_law_member(out, law_value<L>(v)); },
-      [](json::Reader& r, std::uint8_t& out) {
-        L v{};
-        if (!read_law_text(r, v)) return false;
-        out = static_cast<std::uint8_t>(v);
-        return true;
-      },
-      [](json::TreeReader& t, json::Value&& tree, std::uint8_t& out) {
-        L v{};
-        if (!read_law_tree(t, std::move(tree), v)) return false;
-        out = static_cast<std::uint8_t>(v);
-        return true;
-      },
-  };
+}  // namespace
+
+bool read_law_value(json::Reader& r, void* member, const void* law) {
+  return read_law_index(r, *static_cast<const LawNameTable*>(law),
+                        *static_cast<std::uint8_t*>(member));
 }
+
+bool read_law_value(json::TreeReader& t, json::Value&& v, void* member, const void* law) {
+  return read_law_index(t, std::move(v), *static_cast<const LawNameTable*>(law),
+                        *static_cast<std::uint8_t*>(member));
+}
+
+void write_law_value(json::Out& o, const void* member, const void* law) {
+  o.str(written_at(*static_cast<const LawNameTable*>(law),
+                   *static_cast<const std::uint8_t*>(member)));
+}
+
+json::Value LawCodec::to_tree(std::uint8_t v) const { return json::Value(written_at(names, v)); }
+
+void LawCodec::put_member(json::Value& object, std::uint8_t v) const {
+  object.insert(names.member, to_tree(v));
+}
+
+void LawCodec::write_member(json::Out& out, std::uint8_t v) const {
+  out.ch(',');
+  out.str(names.member);
+  out.ch(':');
+  out.str(written_at(names, v));
+}
+
+bool LawCodec::read_text(json::Reader& r, std::uint8_t& out) const {
+  return read_law_index(r, names, out);
+}
+
+bool LawCodec::read_tree(json::TreeReader& t, json::Value&& v, std::uint8_t& out) const {
+  return read_law_index(t, std::move(v), names, out);
+}
+
+namespace {
 
 constexpr LawCodec ALL_LAW_CODECS[] = {
-#define LAW(L, ...) law_codec<L>(),
+#define LAW(L, ...) LawCodec{law_names<L>},
 #include "ledger/laws.def"
 #undef LAW
 };

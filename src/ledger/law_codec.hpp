@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "core/result.hpp"
 #include "json/codec.hpp"
@@ -65,14 +66,26 @@ void write_law_member(json::Out& out, L v) {
   out.str(written_name(v));
 }
 
+// A law's variant index from text or a tree: one copy for every law, which differ only in their
+// names.
+bool read_law_index(json::Reader& r, const LawNameTable& law, std::uint8_t& out);
+bool read_law_index(json::TreeReader& t, json::Value&& v, const LawNameTable& law,
+                    std::uint8_t& out);
+
 template <LawValue L>
 bool read_law_text(json::Reader& r, L& out) {
-  return json::Codec<L>::read(r, out);
+  std::uint8_t i;
+  if (!read_law_index(r, law_names<L>, i)) return false;
+  out = static_cast<L>(i);
+  return true;
 }
 
 template <LawValue L>
 bool read_law_tree(json::TreeReader& t, json::Value&& v, L& out) {
-  return json::Codec<L>::read(t, std::move(v), out);
+  std::uint8_t i;
+  if (!read_law_index(t, std::move(v), law_names<L>, i)) return false;
+  out = static_cast<L>(i);
+  return true;
 }
 
 Result<std::uint8_t> match_law_name(const LawNameTable& law, std::string_view name);
@@ -124,36 +137,34 @@ bool next_law_tree(json::TreeReader& t, std::span<json::Value>& rest, std::optio
   return read_law_tree(t, std::move(v), out.emplace());
 }
 
-// Instantiated once, beside the law codecs' registry, for every law: record codecs and tests
-// link to these.
-#define SKIRMOSIM_LAW_CODEC_INSTANCES(prefix, L)                    \
-  prefix template bool read_law_text<L>(json::Reader & r, L & out); \
-  prefix template bool read_law_tree<L>(json::TreeReader & t, json::Value && v, L & out);
-#define LAW(L, ...) SKIRMOSIM_LAW_CODEC_INSTANCES(extern, L)
-#include "ledger/laws.def"
-#undef LAW
-SKIRMOSIM_LAW_CODEC_INSTANCES(extern, PreserveTargetScope)
+// A law member of a record: one codec for every law (each law is held in a byte), told apart by
+// the law's written names.
+bool read_law_value(json::Reader& r, void* member, const void* law);
+bool read_law_value(json::TreeReader& t, json::Value&& v, void* member, const void* law);
+void write_law_value(json::Out& o, const void* member, const void* law);
 
-// A law member's codec in a record: the instances above, not a codec of its own.
-template <LawValue L>
-struct LawMemberCodec {
-  static bool read(json::Reader& r, L& out) { return read_law_text(r, out); }
-  static bool read(json::TreeReader& t, json::Value&& v, L& out) {
-    return read_law_tree(t, std::move(v), out);
-  }
-  static void write(json::Out& o, L v) { o.str(written_name(v)); }
-};
+template <auto P>
+constexpr json::Field law_field(std::string_view key) {
+  using L = typename json::detail::MemberOf<decltype(P)>::type;
+  static_assert(std::is_same_v<std::underlying_type_t<L>, std::uint8_t>, "a law is a byte");
+  json::Field f = json::bare_field<P>(key);
+  f.context = &law_names<L>;
+  f.read_text_at = &read_law_value;
+  f.read_tree_at = &read_law_value;
+  f.write_at = &write_law_value;
+  return f;
+}
 
 // ---- every law, by its place in all_laws() ----
 
 // A law's codec without its C++ type: the same operations, on the variant's index.
 struct LawCodec {
   LawNameTable names;
-  json::Value (*to_tree)(std::uint8_t v);
-  void (*put_member)(json::Value& object, std::uint8_t v);
-  void (*write_member)(json::Out& out, std::uint8_t v);
-  bool (*read_text)(json::Reader& r, std::uint8_t& out);
-  bool (*read_tree)(json::TreeReader& t, json::Value&& v, std::uint8_t& out);
+  json::Value to_tree(std::uint8_t v) const;
+  void put_member(json::Value& object, std::uint8_t v) const;
+  void write_member(json::Out& out, std::uint8_t v) const;
+  bool read_text(json::Reader& r, std::uint8_t& out) const;
+  bool read_tree(json::TreeReader& t, json::Value&& v, std::uint8_t& out) const;
 };
 
 // Every law, entry i belonging to the law of all_laws()[i].
