@@ -215,6 +215,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   p.chain_landings.clear();
   p.warp_arrivals.clear();
   p.ended_dashes.clear();
+  build_masks(*this);
   const auto stepped = [&](std::uint32_t i) {
     return !only || std::find(only->begin(), only->end(), i) != only->end();
   };
@@ -223,59 +224,48 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       ents.push_applied[i] = {};
       ents.push_neighbours[i] = 0;
     }
+  sc.stomp_credits.clear();
+  for (std::uint32_t i = 0; i < n; ++i) sc.stomp_credits.push_back(stomp_advance(i));
+  build_board(*this);
+  if (only) {
+    const Calib& c = calib();
+    for (const std::uint32_t i : no_collide)
+      if (i < n) p.board[i].collidable = false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (sc.path_doomed[i] == 0) continue;
+      if (c.first_step_dying == FirstStepDying::Hidden) p.board[i].collidable = false;
+      if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
+        p.board[i].alive = false;
+    }
+    if (c.first_step_dying != FirstStepDying::Hidden)
+      for (move16402::Body b : dying) {
+        if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
+          b.alive = false;
+        p.board.push_back(b);
+      }
+    // Riders' bodies kept for their mounts' first steps, whatever the dying law.
+    for (const move16402::Body& b : sc.mount_bodies) p.board.push_back(b);
+    // A blocker keeps its position, radius, team, layer and group flag: not alive, collidable.
+    for (move16402::Body b : blockers) {
+      b.start = b.pos;
+      b.heading = {};
+      b.mass = 0;
+      b.offset = 0;
+      b.seq = std::numeric_limits<std::uint32_t>::max();
+      b.troop = b.alive = b.heading_counts = b.avoid_static = false;
+      b.collidable = true;
+      p.board.push_back(b);
+    }
+  }
   p.order.clear();
   for (const std::uint32_t i : ents.live_indices())
     if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
         stepped(i))
       p.order.push_back(i);
-  p.strike_order = calib().struck_contact_order != StruckContactOrder::WholePass &&
-                   calib().tick_order == TickOrder::ClientSequentialStrike;
-  p.strikes.clear();
-  p.strikes_taken = 0;
-  // The masks, credits, board, index and strikes serve only the units stepped below, and every
-  // pass makes them afresh: with none to step (towers and buildings alone) none is made.
-  if (!p.order.empty()) {
-    build_masks(*this);
-    sc.stomp_credits.clear();
-    for (std::uint32_t i = 0; i < n; ++i) sc.stomp_credits.push_back(stomp_advance(i));
-    build_board(*this);
-    if (only) {
-      const Calib& c = calib();
-      for (const std::uint32_t i : no_collide)
-        if (i < n) p.board[i].collidable = false;
-      for (std::uint32_t i = 0; i < n; ++i) {
-        if (sc.path_doomed[i] == 0) continue;
-        if (c.first_step_dying == FirstStepDying::Hidden) p.board[i].collidable = false;
-        if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
-          p.board[i].alive = false;
-      }
-      if (c.first_step_dying != FirstStepDying::Hidden)
-        for (move16402::Body b : dying) {
-          if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
-            b.alive = false;
-          p.board.push_back(b);
-        }
-      // Riders' bodies kept for their mounts' first steps, whatever the dying law.
-      for (const move16402::Body& b : sc.mount_bodies) p.board.push_back(b);
-      // A blocker keeps its position, radius, team, layer and group flag: not alive, collidable.
-      for (move16402::Body b : blockers) {
-        b.start = b.pos;
-        b.heading = {};
-        b.mass = 0;
-        b.offset = 0;
-        b.seq = std::numeric_limits<std::uint32_t>::max();
-        b.troop = b.alive = b.heading_counts = b.avoid_static = false;
-        b.collidable = true;
-        p.board.push_back(b);
-      }
-    }
-    p.index.file(p.board);
-    if (p.strike_order) gather_strikes(*this);
-    if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker) {
-      add_death_bombs(*this);
-      p.index.file(p.board);
-    }
-  }
+  // The index serves only the contact queries of the units stepped below: with none (towers and
+  // buildings alone) it is not filed.
+  const bool queried = !p.order.empty();
+  if (queried) p.index.file(p.board);
   // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
   // library stable sort takes on every call, over a list that is short and mostly in order.
   for (std::size_t k = 1; k < p.order.size(); ++k) {
@@ -284,6 +274,15 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     std::size_t j = k;
     for (; j > 0 && seq < ents.creation_seq[p.order[j - 1]]; --j) p.order[j] = p.order[j - 1];
     p.order[j] = v;
+  }
+  p.strike_order = calib().struck_contact_order != StruckContactOrder::WholePass &&
+                   calib().tick_order == TickOrder::ClientSequentialStrike;
+  p.strikes.clear();
+  p.strikes_taken = 0;
+  if (p.strike_order) gather_strikes(*this);
+  if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker) {
+    add_death_bombs(*this);
+    if (queried) p.index.file(p.board);
   }
   prune_freed(*this);
   for (const std::uint32_t i : p.order) dispatch(*this, i);
