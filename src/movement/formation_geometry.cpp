@@ -201,14 +201,39 @@ Vec2 ring_offset_native(std::int32_t r, std::int32_t deg) {
 }
 
 std::int32_t rounded_degree(std::int32_t vx, std::int32_t vy) {
-  std::int32_t best = 0;
-  fixed::i128 best_p = 0;
-  for (std::int32_t a = 0; a < 360; ++a) {
-    const fixed::i128 p = fixed::i128{sin_deg_q30(a + 90)} * vx + fixed::i128{sin_deg_q30(a)} * vy;
-    if (a == 0 || p > best_p) {
-      best = a;
-      best_p = p;
+  const auto dot = [&](std::int32_t a) {
+    return fixed::i128{sin_deg_q30(a + 90)} * vx + fixed::i128{sin_deg_q30(a)} * vy;
+  };
+  if (vx == 0 && vy == 0) return 0;  // every degree ties: the lowest
+  // dot(a) is 2^30 |v| cos(a - angle of v) give or take |v|, so the best multiple of 8 lies
+  // within a hair over 4 degrees of v, the best degrees within one, and any degree 4 or more
+  // away loses to them by far: the best of the 17 degrees around the coarse winner is the best
+  // of all 360. They are taken in ascending order, so a tie goes to the lowest, as in a full scan.
+  std::int32_t coarse = 0;
+  fixed::i128 coarse_p = dot(0);
+  for (std::int32_t a = 8; a < 360; a += 8)
+    if (const fixed::i128 p = dot(a); p > coarse_p) {
+      coarse = a;
+      coarse_p = p;
     }
+  const std::int32_t lo = coarse - 8, hi = coarse + 8;
+  std::int32_t best = -1;
+  fixed::i128 best_p = 0;
+  const auto scan = [&](std::int32_t from, std::int32_t to) {
+    for (std::int32_t a = from; a <= to; ++a)
+      if (const fixed::i128 p = dot(a); best < 0 || p > best_p) {
+        best = a;
+        best_p = p;
+      }
+  };
+  if (lo < 0) {
+    scan(0, hi);
+    scan(lo + 360, 359);
+  } else if (hi > 359) {
+    scan(0, hi - 360);
+    scan(lo, 359);
+  } else {
+    scan(lo, hi);
   }
   return best;
 }

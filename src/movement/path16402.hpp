@@ -209,6 +209,9 @@ void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col,
   const std::int32_t price = rule(col, row);
   if (price == NOT_ENTERABLE) return;
   const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
+  // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
+  // exactly when its g does: the heuristic is worked out only for a cell that gains.
+  if (state[i] == OPEN && g_new >= g[i]) return;
   std::int32_t h;
   if (short_sides) {
     const std::int32_t dc = std::abs(goal.first - col), dr = std::abs(goal.second - row);
@@ -224,7 +227,7 @@ void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col,
     g[i] = g_new;
     f[i] = f_new;
     push(index);
-  } else if (f_new < f[i]) {
+  } else {
     parent[i] = from;
     g[i] = g_new;
     f[i] = f_new;

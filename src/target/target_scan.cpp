@@ -163,8 +163,9 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   bool best_low = false;
   RankKey best_key{};
   const auto take = [&](std::uint32_t c) {
-    if (!can_target(ctx, seeker, c, false)) return;
+    // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
     if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) return;
+    if (!can_target(ctx, seeker, c, false)) return;
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
       if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;

@@ -178,7 +178,10 @@ bool EvoBoard::is_empty() const { return *this == EvoBoard{}; }
 void BattleState::evo_copies() {
   const Calib& c = calib();
   std::vector<EvoCopyRequest>& list = scratch.evo_copies;
-  if (list.empty() && evo.is_empty()) return;
+  // With no request and none of the lists below holding anything, the pass has nothing to do.
+  if (list.empty() && evo.members.empty() && evo.hits.empty() && evo.snipers.empty() &&
+      evo.snipe_last.empty() && evo.spears.empty())
+    return;
   std::vector<std::uint32_t>& made = scratch.reap.created;
   made.clear();
   for (std::size_t r = 0; r < list.size(); ++r) {

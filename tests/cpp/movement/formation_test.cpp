@@ -28,6 +28,66 @@ TEST(Formation, RingOffsetAndRoundedDegree) {
   EXPECT_EQ(formation::rounded_degree(0, -256), 270);
 }
 
+// The whole-degree direction against a scan of all 360 degrees, the lowest winning a tie.
+TEST(Formation, RoundedDegreeMatchesTheFullScan) {
+  const auto full = [](std::int32_t vx, std::int32_t vy) {
+    std::int32_t best = 0;
+    fixed::i128 best_p = 0;
+    for (std::int32_t a = 0; a < 360; ++a) {
+      const fixed::i128 p = fixed::i128{formation::sin_deg_q30(a + 90)} * vx +
+                            fixed::i128{formation::sin_deg_q30(a)} * vy;
+      if (a == 0 || p > best_p) best = a, best_p = p;
+    }
+    return best;
+  };
+  std::vector<Vec2> vs = {{1, 0},
+                          {0, 1},
+                          {-1, 0},
+                          {0, -1},
+                          {1, -1},
+                          {-1, -1},
+                          {1000, 17},
+                          {1000, -17},
+                          {256, 0},
+                          {0, 256},
+                          {2147483647, 1},
+                          {-2147483647 - 1, 0},
+                          {1, -2147483647 - 1},
+                          {-2147483647 - 1, -2147483647 - 1}};
+  std::uint64_t s = 12345;
+  const auto next = [&s] {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return s >> 33;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    // Magnitudes from a few units (where the table's rounding weighs most) to the full range.
+    const int bits = 1 + static_cast<int>(next() % 31);
+    const auto m = static_cast<std::int64_t>(1) << bits;
+    const auto c = [&] {
+      return static_cast<std::int32_t>(static_cast<std::int64_t>(next() % (2 * m)) - m);
+    };
+    vs.push_back({c(), c()});
+  }
+  // Whole degrees, and the bisectors between neighbours (near ties), at two magnitudes.
+  const auto q = [](std::int32_t a) { return formation::sin_deg_q30(a); };
+  for (std::int32_t a = 0; a < 360; ++a)
+    for (const int shift : {1, 20}) {
+      vs.push_back({static_cast<std::int32_t>(q(a + 90) >> shift),
+                    static_cast<std::int32_t>(q(a) >> shift)});
+      vs.push_back({static_cast<std::int32_t>((q(a + 90) + q(a + 91)) >> shift),
+                    static_cast<std::int32_t>((q(a) + q(a + 1)) >> shift)});
+    }
+  // Normal to the chord between two neighbouring degrees: the two tie exactly.
+  for (std::int32_t a = 0; a < 360; ++a)
+    vs.push_back({static_cast<std::int32_t>(q(a + 1) - q(a)),
+                  static_cast<std::int32_t>(q(a + 90) - q(a + 91))});
+  EXPECT_EQ(formation::rounded_degree(static_cast<std::int32_t>(q(1) - q(0)),
+                                      static_cast<std::int32_t>(q(90) - q(91))),
+            0);
+  for (const Vec2& v : vs)
+    ASSERT_EQ(formation::rounded_degree(v.x, v.y), full(v.x, v.y)) << v.x << "," << v.y;
+}
+
 TEST(Formation, GridOfFiveAndRedMirror) {
   BattleState s = Start().must();
   const auto blue = s.formation_grid(Team::Blue, 5, 500, false, 100000, 100000);
