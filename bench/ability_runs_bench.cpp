@@ -99,10 +99,10 @@ void BM_RunPassesWithPicksDue(benchmark::State& state) {
   s.tick = 100;
   for (auto _ : state) {
     seed_runs(s, *h);
-    chain_pass(s);
-    spin_seek(s);
+    chain_pass(s, s.chains, s.hero_units);
+    spin_seek(s, s.spins);
     s.warp_pass();
-    spin_runs(s);
+    spin_runs(s, s.spins);
     benchmark::DoNotOptimize(s.ents.target.data());
   }
 }

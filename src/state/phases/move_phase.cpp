@@ -226,10 +226,10 @@ void BattleState::phase_move() {
   if (!arm) collide::contact_step(*this);
   charge_pass();
   if (!evo.snipers.empty()) snipe_pass();
-  if (!evo.spears.empty()) spear_pass(*this);
+  if (!evo.spears.empty()) spear_pass(*this, evo.spears);
   if (!evo.rams.empty()) ram_pass();
-  if (!evo.stages.empty()) stage_pass(*this);
-  if (!evo.winds.empty()) wind_pass(*this);
+  if (!evo.stages.empty()) stage_pass(*this, evo.stages);
+  if (!evo.winds.empty()) wind_pass(*this, evo.winds);
 }
 
 }  // namespace skirmosim::state

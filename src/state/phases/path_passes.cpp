@@ -8,8 +8,8 @@
 namespace skirmosim::state {
 
 void BattleState::path_passes() {
-  chain_pass(*this);
-  spin_seek(*this);
+  chain_pass(*this, chains, hero_units);
+  spin_seek(*this, spins);
   warp_pass();
   land_barrage_early();
   if (calib().fall_grounding == FallGrounding::Client15535LateKeptWalk && !falls.empty())

@@ -111,7 +111,7 @@ void BattleState::phase_projectile() {
   uppercut_runs();
   if (!cage_before && !evo.cages.empty()) cage_pass();
   net_runs();
-  spin_runs(*this);
+  spin_runs(*this, spins);
   step_spells();
   spell::ReleaseOutputs& out = sc.spell_out;
   move_captives(out.captive_moves);

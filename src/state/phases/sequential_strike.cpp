@@ -41,7 +41,7 @@ void BattleState::phase_target_attack_sequential(
     scratch.strike_lethal.clear();
     scratch.launched.clear();
     spatial.rebuild(ents);
-    hide_pass(*this, scratch.candidates);
+    hide_pass(*this, evo.rings, scratch.candidates);
     if (!evo.rings.empty()) ring_pass();
     if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass();
   }

@@ -34,7 +34,7 @@ void BattleState::phase_status() {
   std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
   hero_form_passes();
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove) soul_pass();
-  ramp_pass(*this);
+  ramp_pass(*this, warps.ramps);
   roll_pass();
   dismount_pass();
   tomb_monsters();

@@ -68,7 +68,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   if (c.transform_timing == TransformTiming::OwnUpdate) health_triggers(only);
   spatial.rebuild(ents);
   if (!only) {
-    hide_pass(*this, scratch.candidates);
+    hide_pass(*this, evo.rings, scratch.candidates);
     if (!evo.rings.empty()) ring_pass();
     if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass();
   }
