@@ -10,6 +10,7 @@
 #include "state/engine.hpp"
 #include "state/mechanics/dash_chains.hpp"
 #include "state/mechanics/spin_chains.hpp"
+#include "state/mechanics/warp_strikes.hpp"
 
 namespace ability_runs_bench {
 
@@ -101,7 +102,7 @@ void BM_RunPassesWithPicksDue(benchmark::State& state) {
     seed_runs(s, *h);
     chain_pass(s, s.chains, s.hero_units);
     spin_seek(s, s.spins);
-    s.warp_pass();
+    warp_pass(s, s.warps);
     spin_runs(s, s.spins);
     benchmark::DoNotOptimize(s.ents.target.data());
   }

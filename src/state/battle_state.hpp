@@ -104,9 +104,6 @@ struct BattleState : BattleCore, BattleBoards {
   void phase_path();
   // The mechanic passes that run before the effect drain and the path step.
   void path_passes();
-  // The weakest enemy troop on the board, the farthest among equals.
-  std::optional<EntityId> warp_pick(std::uint32_t hero) const;
-  void warp_pass();
   // Evolved barrage bombs in flight land before the units move.
   void land_barrage_early();
   // Plans every unit that may walk this tick, by the frame-planned models or the 2026 step.
@@ -270,10 +267,6 @@ struct BattleState : BattleCore, BattleBoards {
   void lifetimes();
   void kamikaze_drain();
   void wake_kings();
-  // Evolved units low enough on hitpoints drop their extra unit's spell, once in their life.
-  void barrel_drops();
-  // Holds the waiting tomb monsters, steps out the pressed ones and notes when a tomb fell.
-  void tomb_monsters();
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
   // projectiles count toward the doomed sets.
   void phase_target_with(std::optional<std::span<const std::uint32_t>> only,
@@ -306,8 +299,6 @@ struct BattleState : BattleCore, BattleBoards {
                                                                    std::uint32_t candidate) const;
   // Gives up a sniper's pick, leaving any ordinary target alone.
   void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
-  // Each charged ram strikes the enemy ground troops ahead of it, each once a charge.
-  void ram_pass();
   // Lets a unit whose drag or special has just ended strike on its next attack step.
   void prime_after_release(std::uint32_t slot);
   // The magic warps, guard charges and dismount hops, once everything else has moved.
@@ -336,8 +327,6 @@ struct BattleState : BattleCore, BattleBoards {
   void gather_deflectors();
   // Under the creation-tick law, evolved chain hops of the hop list fly at once.
   void step_evolved_hops(combat::Flight& f);
-  // Each cage catches, drags and hits its captive.
-  void cage_pass();
   // Steps every throw; a landing puts its unit down and lists it in scratch.thrown.
   void throw_runs();
   // The enemy troop a throw from the hero goes for, nearest first.
@@ -346,17 +335,9 @@ struct BattleState : BattleCore, BattleBoards {
   // The enemy troop in reach a slap grabs, strongest first, never one already tried.
   std::optional<EntityId> slap_pick(std::uint32_t hero, std::int32_t radius,
                                     std::span<const EntityId> tried) const;
-  void uppercut_runs();
-  // Counts an evolved attacker's attack on a unit and arms an uppercut on every so many.
-  void uppercut_count(std::uint32_t attacker, std::uint32_t struck, std::uint32_t generation);
   void net_runs();
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
-  // Steps the poison runs, then turns the tick's dart hits into stacks and new runs.
-  void poison_runs();
-  void poison_pass_for(std::size_t run);
-  // One poisoning shot of the row's dart on the struck unit.
-  void poison_shot(EntityId struck, std::uint16_t card, std::int32_t level, Team team);
   void step_spells();
   // Puts each live captive of a capture roll on its point.
   void move_captives(std::span<const std::pair<EntityId, Vec2>> moves);
@@ -370,17 +351,9 @@ struct BattleState : BattleCore, BattleBoards {
   void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
-  // Every tether's pulse of this tick, queued as hits before the tick's hits land.
-  void tether_pulses();
   void soul_heals();
-  // Heals each evolved killer by the weight of the victim its attack of this tick finished.
-  void kill_heals();
-  // Casts the area each evolved attacker's fired attack leaves on it, and its self buff.
-  void attack_areas();
   // Puts down a pressed flag's units when due and removes the flags whose time is over.
   void flag_runs();
-  // Removes the tombs a press emptied and the monsters whose tomb is long gone or played over.
-  void tomb_runs();
   // Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
   void rage_ghosts();
   void drill_runs();
@@ -421,22 +394,16 @@ struct BattleState : BattleCore, BattleBoards {
   // The areas and projectiles the wave's dead cast where they fall.
   void death_areas();
   void death_projectiles();
-  // Drops a fallen cage's run and lets its captive go.
-  void cage_release(EntityId cage);
   // Removes, without dying, the carriers that surfaced as their building.
   void despawn_surfaced();
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
   void soul_drain(EntityId dead);
-  // The Spectrals a wave's fallen soldiers ask for; a fallen general's Spectrals fall with it.
-  void reap_armies();
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
   // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
   // rage ghosts.
   void timed_units();
-  // The log each reroll due this tick rolls from the hero's anchor.
-  void reroll_logs();
   // Queues the guard units due this tick, to be created with the tick's released units.
   void guard_spawns();
   // Queues the rage ghosts due this tick at their makers' places of death.
@@ -484,13 +451,10 @@ struct BattleState : BattleCore, BattleBoards {
   std::optional<Emission> life_wave(std::uint32_t h, const card::LifeStateDef& ls, bool first_look);
   void life_state_pass();
   void witch_wave_pass();
-  void mana_pass();
   // Starts the casts of the presses that waited for their hero; consumes scratch.late_casts.
   void late_casts();
   // A traveller arrives: it comes up itself, or turns into its building.
   void surface(std::uint32_t slot);
-  // Keeps the taunting areas and the taunted units current; areas take the enemies inside.
-  void taunt_pass();
   // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
   void make_copy(std::uint32_t slot);
   // The contact body a unit leaves where it stands.
@@ -529,12 +493,10 @@ struct BattleState : BattleCore, BattleBoards {
   void decoy_warp_step(const MagicRun& run, const card::DecoyWarpDef& def);
   void siege_pass();
   void lane_pass();
-  void roll_pass();
   void dismount_pass();
   // After the Move phase: the warps of the magic runs and the dismount hops.
   void magic_pass();
   void dismount_hops();
-  void ring_pass();
 };
 
 // The battle adds no member of its own to its two parts, so that a structured binding of each part

@@ -75,7 +75,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   bool barred = dash_chain_bars_attack(chains, self);
   barred = barred || spin_chain_bars_attack(spins, self);
   barred = barred || lift_bars_attack(*this, self);
-  barred = barred || ents.deploy_ms[i] != 0 || blocked || warp_strike_bars_attack(*this, self);
+  barred = barred || ents.deploy_ms[i] != 0 || blocked || warp_strike_bars_attack(warps, self);
   barred = barred || ents.jumping[i] || ents.dash_state[i] == DashState::Dashing ||
            hiding_bars_attack(*this, i);
 

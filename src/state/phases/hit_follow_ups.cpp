@@ -6,6 +6,7 @@
 #include "combat/fire.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/uppercuts.hpp"
 #include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
@@ -63,7 +64,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
       }
     }
     if (evo_def.attack_area) evo.attack_areas.push_back(self);
-    if (evo_def.uppercut) uppercut_count(i, primary.index, primary.generation);
+    if (evo_def.uppercut) uppercut_count(*this, evo, i, primary.index, primary.generation);
     if (evo_def.kill_heal) scratch.kill_pairs.emplace_back(self, primary);
     if (evo_def.stages) {
       const std::uint8_t up = ents.combo_ix[i] == 255 ? 255 : ents.combo_ix[i] + 1;
