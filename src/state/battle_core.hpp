@@ -269,6 +269,41 @@ struct BattleCore {
   const PlayerState& player(Team t) const { return players[team_index(t)]; }
   // The slot holds a live entity of that generation.
   bool standing(const std::optional<EntityId>& id) const { return id && ents.is_alive(*id); }
+
+  // ---- points and placements the mechanics share ----
+  // The spells a card's spell shape or area puts at a point; nothing is put on the board.
+  Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
+                                         Vec2 at) const;
+  std::vector<Vec2> formation_grid(Team team, std::int32_t n, std::int32_t radius, bool flying,
+                                   std::int32_t x, std::int32_t y) const;
+  std::vector<Vec2> formation_points(Team team, std::int32_t n, std::int32_t radius, bool flying,
+                                     std::int32_t x, std::int32_t y) const;
+  // The point of a scheduled spawn or area: the offset in the owner's frame, kept off the edges.
+  Vec2 scheduled_point(Team team, std::int32_t x, std::int32_t y, const card::SpawnOffset& offset,
+                       bool flying) const;
+  // Lets a unit whose drag or special has just ended strike on its next attack step.
+  void prime_after_release(std::uint32_t slot);
+  Vec2 evo_copy_point(Vec2 p, Team team) const;
+  // Where a listed spawner's death spawn starts: the point its spawner emits at.
+  std::optional<Vec2> death_emission_point(std::uint32_t slot, const card::DeathSpawnDef& d) const;
+  Vec2 spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) const;
+  // A ring of max(count, 1) points around the spawner; none without a radius.
+  std::optional<std::vector<Vec2>> measured_ring_points(std::uint32_t slot,
+                                                        std::optional<std::int32_t> radius,
+                                                        std::int32_t count) const;
+  // The contact body a unit leaves where it stands.
+  move16402::Body dying_body(std::uint32_t slot) const;
+  // Where an ability puts a building: the offset point turned with the owner, moved off other
+  // buildings, water and no-deploy cells, a quarter tile inside the arena (subtiles).
+  Vec2 ability_building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t rel_x,
+                              std::int32_t rel_y, std::uint16_t building) const;
+  // The point itself when clear, else the first clear row within nine half-cell rows toward the
+  // owner's side, else the input unchanged (millitiles).
+  std::pair<std::int32_t, std::int32_t> place_as_building(
+      Team team, std::int32_t x, std::int32_t y, std::int32_t clearance, std::int32_t span,
+      std::optional<std::pair<std::int32_t, std::int32_t>> previous) const;
+  // Queues a unit an ability or container lets out, by the release timing law.
+  void release(PendingSpawn spawn);
 };
 
 }  // namespace skirmosim::state

@@ -171,9 +171,6 @@ struct BattleState : BattleCore, BattleBoards {
   Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
                       std::int32_t level, std::int32_t x, std::int32_t y);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
-  // The spells a card's spell shape or area puts at a point; nothing is put on the board.
-  Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
-                                         Vec2 at) const;
 
   // ---- Spawn phase and enchant pass ----
   void phase_spawn();
@@ -246,10 +243,6 @@ struct BattleState : BattleCore, BattleBoards {
                                                    std::int32_t y) const;
   std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(Team team, std::uint16_t card,
                                                                       std::int32_t nx) const;
-  std::vector<Vec2> formation_grid(Team team, std::int32_t n, std::int32_t radius, bool flying,
-                                   std::int32_t x, std::int32_t y) const;
-  std::vector<Vec2> formation_points(Team team, std::int32_t n, std::int32_t radius, bool flying,
-                                     std::int32_t x, std::int32_t y) const;
   std::optional<Vec2> arc_offset(std::uint32_t mount, std::uint16_t rider_card, std::int32_t k,
                                  std::int32_t vx, std::int32_t vy) const;
   std::optional<Vec2> rider_arc_offset(std::uint32_t rider, std::uint32_t mount, std::int32_t vx,
@@ -260,9 +253,6 @@ struct BattleState : BattleCore, BattleBoards {
   void phase_status();
   // Counts the scheduled actions down and runs the due ones.
   void fire_scheduled();
-  // The point of a scheduled spawn or area: the offset in the owner's frame, kept off the edges.
-  Vec2 scheduled_point(Team team, std::int32_t x, std::int32_t y, const card::SpawnOffset& offset,
-                       bool flying) const;
   void buff_pulses();
   void lifetimes();
   void kamikaze_drain();
@@ -299,8 +289,6 @@ struct BattleState : BattleCore, BattleBoards {
                                                                    std::uint32_t candidate) const;
   // Gives up a sniper's pick, leaving any ordinary target alone.
   void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
-  // Lets a unit whose drag or special has just ended strike on its next attack step.
-  void prime_after_release(std::uint32_t slot);
   // The magic warps, guard charges and dismount hops, once everything else has moved.
   void passes_after_move();
   // The Attack phase over every live unit, or only over the listed slots.
@@ -414,29 +402,19 @@ struct BattleState : BattleCore, BattleBoards {
   void rage_ghost_bind();
   // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
   void evo_copies();
-  // Counts a duplication member's fired attack and asks for a copy on every so many.
-  void copy_request(std::uint32_t slot);
   // The Spectrals of the army soldiers that fell in the tick.
   void make_spectrals();
   // ---- death spawn placement ----
   std::vector<Vec2> death_spawn_points(Team team, Vec2 centre, const DeathLayout& layout) const;
   // The point a rider's spawns stand on while its mount lives.
   std::optional<Vec2> dismount_point(std::uint32_t slot, bool flying) const;
-  Vec2 evo_copy_point(Vec2 p, Team team) const;
   // The members of one death spawn: points, facings and slides (other fields left empty).
   void place_death_spawn(std::uint32_t slot, const card::DeathSpawnDef& d,
                          std::vector<PendingSpawn>& members) const;
-  // Where a listed spawner's death spawn starts: the point its spawner emits at.
-  std::optional<Vec2> death_emission_point(std::uint32_t slot, const card::DeathSpawnDef& d) const;
   // ---- spawners and elixir producers ----
   // Creates a pass's emissions in (team, maker, index) order, or queues them for the next Spawn
   // phase; consumes the list.
   void create_emissions(std::vector<Emission>& list, bool first_updates);
-  Vec2 spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) const;
-  // A ring of max(count, 1) points around the spawner; none without a radius.
-  std::optional<std::vector<Vec2>> measured_ring_points(std::uint32_t slot,
-                                                        std::optional<std::int32_t> radius,
-                                                        std::int32_t count) const;
   // The milliseconds a spawner's timer runs down this tick under its spawn-speed buffs.
   std::int32_t spawn_step(std::uint32_t slot) const;
   void furnace_pass();
@@ -457,8 +435,6 @@ struct BattleState : BattleCore, BattleBoards {
   void surface(std::uint32_t slot);
   // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
   void make_copy(std::uint32_t slot);
-  // The contact body a unit leaves where it stands.
-  move16402::Body dying_body(std::uint32_t slot) const;
   // Whether first updates run at all under this battle's locomotion and laws.
   bool first_updates_apply() const;
   // Holds each bound guard, charges it toward its aim striking the enemies it passes, then lets it
@@ -468,17 +444,6 @@ struct BattleState : BattleCore, BattleBoards {
   void guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at);
 
   // ---- ability buildings and released units ----
-  // Where an ability puts a building: the offset point turned with the owner, moved off other
-  // buildings, water and no-deploy cells, a quarter tile inside the arena (subtiles).
-  Vec2 ability_building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t rel_x,
-                              std::int32_t rel_y, std::uint16_t building) const;
-  // The point itself when clear, else the first clear row within nine half-cell rows toward the
-  // owner's side, else the input unchanged (millitiles).
-  std::pair<std::int32_t, std::int32_t> place_as_building(
-      Team team, std::int32_t x, std::int32_t y, std::int32_t clearance, std::int32_t span,
-      std::optional<std::pair<std::int32_t, std::int32_t>> previous) const;
-  // Queues a unit an ability or container lets out, by the release timing law.
-  void release(PendingSpawn spawn);
 
   // ---- hero-form runs ----
   // The Status phase's lift, quest, fall, magic, siege and lane passes, in that order.
@@ -489,13 +454,9 @@ struct BattleState : BattleCore, BattleBoards {
   // Under the late grounding law, in the Path slot: falling units due to land are grounded
   // with their walk kept.
   void fall_ground_late();
-  void magic_runs();
-  void decoy_warp_step(const MagicRun& run, const card::DecoyWarpDef& def);
   void siege_pass();
   void lane_pass();
   void dismount_pass();
-  // After the Move phase: the warps of the magic runs and the dismount hops.
-  void magic_pass();
   void dismount_hops();
 };
 

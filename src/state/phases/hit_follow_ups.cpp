@@ -6,6 +6,7 @@
 #include "combat/fire.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/duplicates.hpp"
 #include "state/mechanics/uppercuts.hpp"
 #include "state/phases/effects.hpp"
 
@@ -95,7 +96,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
         land_buff(ents, cards(), c, i, h);
       }
     }
-    if (evo_def.duplication) copy_request(i);
+    if (evo_def.duplication) copy_request(*this, evo, i);
     if (evo_def.spear && ents.attack_seq[i] == 1) {
       for (auto& [id, ms] : evo.spears)
         if (id == self) ms = evo_def.spear->cooldown_ms;

@@ -4,6 +4,7 @@
 
 #include "hero_forms_support.hpp"
 #include "state/mechanics/rolls.hpp"
+#include "state/mechanics/warps_back.hpp"
 
 namespace hero_form_runs_test {
 
@@ -59,7 +60,7 @@ void passes(BattleState& s) {
   if (!s.warps.rerolls.empty()) roll_pass(s, s.warps);
   if (!s.warps.dismounts.empty()) s.dismount_pass();
   s.fall_ground_late();
-  if (!s.warps.magic.empty()) s.magic_pass();
+  if (!s.warps.magic.empty()) magic_pass(s, s.warps);
   if (!s.warps.dismounts.empty()) s.dismount_hops();
 }
 
