@@ -10,6 +10,7 @@
 #include "state/engine.hpp"
 #include "state/mechanics/dash_chains.hpp"
 #include "state/mechanics/spin_chains.hpp"
+#include "state/mechanics/warp_strikes.hpp"
 
 namespace ability_runs_bench {
 
@@ -99,10 +100,10 @@ void BM_RunPassesWithPicksDue(benchmark::State& state) {
   s.tick = 100;
   for (auto _ : state) {
     seed_runs(s, *h);
-    chain_pass(s);
-    spin_seek(s);
-    s.warp_pass();
-    spin_runs(s);
+    chain_pass(s, s.chains, s.hero_units);
+    spin_seek(s, s.spins);
+    warp_pass(s, s.warps);
+    spin_runs(s, s.spins);
     benchmark::DoNotOptimize(s.ents.target.data());
   }
 }

@@ -12,6 +12,20 @@ BattleConfig& BattleConfig::operator=(const BattleConfig&) = default;
 BattleConfig& BattleConfig::operator=(BattleConfig&&) noexcept = default;
 BattleConfig::~BattleConfig() = default;
 
+BattleCore::BattleCore() = default;
+BattleCore::BattleCore(const BattleCore&) = default;
+BattleCore::BattleCore(BattleCore&&) noexcept = default;
+BattleCore& BattleCore::operator=(const BattleCore&) = default;
+BattleCore& BattleCore::operator=(BattleCore&&) noexcept = default;
+BattleCore::~BattleCore() = default;
+
+BattleBoards::BattleBoards() = default;
+BattleBoards::BattleBoards(const BattleBoards&) = default;
+BattleBoards::BattleBoards(BattleBoards&&) noexcept = default;
+BattleBoards& BattleBoards::operator=(const BattleBoards&) = default;
+BattleBoards& BattleBoards::operator=(BattleBoards&&) noexcept = default;
+BattleBoards::~BattleBoards() = default;
+
 BattleState::BattleState() = default;
 BattleState::BattleState(const BattleState&) = default;
 BattleState::BattleState(BattleState&&) noexcept = default;

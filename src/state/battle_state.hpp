@@ -1,8 +1,8 @@
 #pragma once
-// The whole state of one battle in one record: its fixed setup, the entity table, the players,
-// every buffer, queue, board and run list, the random stream, the clock and the outcome. Every
-// engine operation is a method of it or a free function that receives it. The declaration order
-// of the saved members is the order snapshots write them.
+// The whole state of one battle in one record: its core (state/battle_core.hpp), the mechanics'
+// boards and run lists, and the commands. Every engine operation is a method of it or a free
+// function that receives it or the parts it needs. The declaration order of the saved members is
+// the order snapshots write them.
 
 #include <array>
 #include <cstdint>
@@ -14,40 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "card/card_db.hpp"
-#include "combat/damage.hpp"
-#include "combat/effect_buffer.hpp"
-#include "combat/flight.hpp"
-#include "combat/projectile.hpp"
-#include "core/arena.hpp"
-#include "core/entity.hpp"
-#include "core/fixed.hpp"
-#include "core/lib.hpp"
-#include "core/result.hpp"
-#include "ledger/calib.hpp"
-#include "ledger/card_values.hpp"
-#include "movement/move16402.hpp"
-#include "movement/path.hpp"
-#include "movement/path16402.hpp"
-#include "spell/outputs.hpp"
-#include "spell/spell.hpp"
 #include "state/ability_button.hpp"
+#include "state/battle_core.hpp"
 #include "state/boards.hpp"
-#include "state/copy_requests.hpp"
 #include "state/death_layout.hpp"
-#include "state/drain_scratch.hpp"
-#include "state/emission.hpp"
-#include "state/path16402_pass.hpp"
-#include "state/reap_scratch.hpp"
-#include "state/records.hpp"
-#include "state/scheduled_scratch.hpp"
-#include "target/target_decision.hpp"
-#include "target/tower_sight.hpp"
 
 namespace skirmosim::state {
 
-inline constexpr std::size_t HAND_SIZE = 4;
-inline constexpr std::size_t ABILITY_BUTTONS = 3;
 // The version of the saved form of a battle, which the member order below fixes.
 inline constexpr std::int32_t SNAPSHOT_FORMAT = 20;
 
@@ -55,170 +28,6 @@ inline constexpr std::int32_t SNAPSHOT_FORMAT = 20;
 inline constexpr std::int64_t TIEBREAK_CLEAR_MS = 100;
 inline constexpr std::int64_t TIEBREAK_DRAIN_START_MS = 3350;
 inline constexpr std::int64_t TIEBREAK_EXACT_DRAW_AFTER_MS = 7350;
-
-// One evolution cycle counter of a side's deck card.
-struct EvoCounter {
-  std::uint16_t card = NO_ROW;  // the base card
-  std::uint16_t form = NO_ROW;  // the evolution row played when full
-  std::uint8_t plays = 0;
-  std::uint8_t cycles = 2;  // plays that fill the counter
-  friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
-};
-
-struct PlayerState {
-  std::int64_t mana = 0;            // elixir units (mana_unit per elixir)
-  std::vector<std::uint16_t> hand;  // slots 0..3; NO_ROW marks an emptied slot
-  std::deque<std::uint16_t> queue;  // refills take the front, plays go to the back
-  std::int32_t refill_ms = 0;
-  std::optional<std::uint16_t> last_played;  // the last play that was not a Mirror
-  std::vector<EvoCounter> evo;
-  std::vector<std::uint16_t> heroes;  // base rows played in their hero form
-  std::vector<std::uint16_t> champions;
-  friend bool operator==(const PlayerState&, const PlayerState&) = default;
-};
-
-// The fixed setup of one battle; never changed by a tick.
-struct BattleConfig {
-  // Out of line: compiled into every source that holds one, these special members (and those
-  // of all the members) cost more than the rest of such a source.
-  BattleConfig();
-  BattleConfig(const BattleConfig&);
-  BattleConfig(BattleConfig&&) noexcept;
-  BattleConfig& operator=(const BattleConfig&);
-  BattleConfig& operator=(BattleConfig&&) noexcept;
-  ~BattleConfig();
-
-  Calib calib;
-  Arena arena;
-  CatalogueHandle cards;
-  std::array<std::vector<std::string>, 2> decks;
-  std::array<std::int32_t, 2> card_level{};
-  std::array<std::int32_t, 2> tower_level{};
-  std::array<std::vector<std::int32_t>, 2> deck_levels;
-  std::array<std::vector<std::uint8_t>, 2> forms;
-  bool shuffle_decks = false;
-  std::int32_t bucket_subtiles = fixed::SUBTILE;
-  std::uint8_t path_model = 0;
-  std::uint8_t push_model = 0;
-  FootprintModel footprint_model{};
-  TowerSightReading tower_sight_reading = TowerSightReading::UnitsSeeTowersFarther;
-  std::array<std::uint32_t, 2> command_delay_ticks{};
-};
-
-// A unit's movement values when its tick began, for a push that undoes the tick's move.
-struct TickStart {
-  bool saved = false;
-  EntityId id;  // the unit the values belong to, should its slot be reused within the tick
-  Vec2 pos;
-  std::int32_t stomp_clock = 0;
-  std::uint32_t move_ticks = 0;
-  std::int32_t avoid_offset = 0;
-};
-
-// A hit the Attack phase noted for a parry: the parrier, the hit's index in the damage buffer,
-// the attacker and its creation sequence, and the amount as landed.
-struct ParryCandidate {
-  std::uint32_t parrier = 0;
-  std::size_t hit = 0;
-  EntityId attacker;
-  std::uint32_t attacker_seq = 0;
-  std::int32_t amount = 0;
-};
-
-// Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
-// one tick to the next; none is saved.
-struct Scratch {
-  std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
-  std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
-  std::vector<bool> chase_walked;
-  std::vector<Vec2> chase_start;
-  std::vector<std::uint32_t> near;                       // spatial query results
-  std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
-  std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
-  std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
-  std::vector<path::UnitBlocker> blockers;               // of the walker being planned
-  std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
-  std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
-  std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
-  std::vector<EntityId> ghosts_claimed;     // rage ghosts bound so far this tick
-  std::vector<std::pair<std::uint32_t, std::int32_t>> guard_pushes;  // (slot, strength)
-  std::vector<EntityId> switched;     // units whose rebind reset their attack this tick
-  std::vector<bool> lane_doomed;      // princess towers doomed, for the Path phase and charges
-  std::vector<std::int32_t> turn_hp;  // hitpoints as a sequential turn saw them
-  // Reused by every Target phase: its decisions, candidates and per-slot lists.
-  std::vector<target::TargetDecision> decisions;
-  std::vector<std::uint32_t> candidates;
-  std::vector<bool> doomed;
-  std::vector<bool> snipe_doomed;
-  std::vector<bool> slap_air;
-  std::vector<std::int64_t> doomed_sums;
-  std::vector<std::pair<std::uint32_t, std::int32_t>> casting_stuns;
-  std::vector<bool> throwers;  // per slot: its thrown straight shot still flies
-  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> bolt_keys;  // extra bolts
-  std::vector<EntityId> extra_targets;  // of the attack being fired
-  std::vector<EntityId> first_hits;     // from hits landed at once, for the Resolve phase
-  std::vector<EntityId> shield_breaks;
-  std::vector<std::int64_t> damage_sums;     // per slot: the Resolve landing's summed amounts
-  std::vector<combat::BuffHeal> buff_heals;  // queued for the Resolve phase
-  combat::LandingReport landing;             // of the Resolve phase
-  std::vector<std::pair<Vec2, std::uint16_t>> area_pairs;  // (position, buff id) of live areas
-  std::vector<EntityId> kamikaze_deaths;                   // leave no death spawn
-  std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
-  std::vector<EntityId> launched;            // kamikazes whose launch landed at once in this pass
-  std::vector<EntityId> pass_struck;         // left at 0 hitpoints or less by the sequential pass
-  std::vector<std::uint32_t> turn_order;     // the sequential pass's attackers
-  std::vector<std::int32_t> pass_start_hp;   // every slot's hitpoints when the pass began
-  std::vector<std::uint32_t> turn_restored;  // slots set back to their start for one decision
-  DrainScratch drain;
-  std::vector<std::uint8_t> path_doomed;  // dies in this tick's Resolve, as the path sees
-  std::vector<std::int32_t> walk_step;    // the step each slot asked for, native
-  std::vector<std::uint8_t> pushed;       // ran a ladder tick
-  std::vector<std::uint8_t> jumped;       // ran a leap tick
-  std::vector<Vec2> move_start;           // every position before the moves apply
-  std::vector<Vec2> contact_push;         // the separation push of one iteration
-  Pass16402 pass16402;
-  // The Projectile phase's deflectors and what its flight leaves behind.
-  std::vector<std::pair<EntityId, std::int32_t>> deflectors;
-  std::vector<combat::AreaRelease> area_releases;
-  std::vector<combat::UnitRelease> unit_releases;
-  combat::HopList hops;
-  spell::ReleaseOutputs spell_out;                  // of the spell step
-  std::vector<spell::CloneRequest> clone_requests;  // made at the end of the Reap phase
-  ReapScratch reap;
-  std::vector<std::uint32_t> first_kept;    // the units a first update steps
-  std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
-  std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo
-  std::vector<Emission> emissions;          // of the spawning pass that runs
-  std::vector<std::uint32_t> emitted;       // the units one hand-over created
-  std::vector<std::uint32_t> arming;        // spawners whose hitpoint gate opens this tick
-  std::vector<EntityId> surfaced;           // carriers that leave without dying at the next Reap
-  std::vector<EntityId> thrown;             // units throws put down in this Projectile phase
-  std::vector<EntityId> captives;           // held by some cage when the cage pass began
-  std::vector<Emission> drill_wave;         // the drills' waves of this tick
-  std::vector<EntityId> chain_ended;        // heroes whose dash chain ended in this tick's pass
-  std::vector<bool> chain_over;             // per run of the pass stepping a run list: it ends
-  ScheduledScratch scheduled_run;
-  std::vector<EntityId> late_casts;  // heroes whose waited press casts after the move
-  // Units the end of the Reap phase makes, and the bodies their first steps meet.
-  std::vector<EvoCopyRequest> evo_copies;
-  std::vector<SpectralToMake> spectrals;
-  std::vector<move16402::Body> spectral_blockers;
-  std::vector<move16402::Body> dying_bodies;  // of the tick's dead, over every reap wave
-  std::vector<move16402::Body> mount_bodies;
-  std::vector<TombPressKill> tomb_press_kills;
-  std::vector<move16402::Body> first_blockers;
-  std::vector<std::uint32_t> first_others_all;  // released units no tomb press reaches
-  // (killer, victim) of the tick's attacks by evolved killers, for the Resolve phase.
-  std::vector<std::pair<EntityId, EntityId>> kill_pairs;
-  std::vector<std::uint32_t> first_pressed;
-  std::vector<std::pair<std::uint32_t, Vec2>> saved_positions;
-
-  // The Attack phase's parry candidates, drained by parry_pass, and the pass's parriers.
-  std::vector<ParryCandidate> parry_candidates;
-  std::vector<std::uint32_t> parriers;
-  // The hide pass's changes: slot, new state, new countdown.
-  std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
-};
 
 // Where a building ends up: its centre and footprint box.
 struct BuildingPlacement {
@@ -235,51 +44,17 @@ struct ScenarioSpawn {
   std::optional<std::int32_t> hp;
 };
 
-struct BattleState {
-  // Out of line: compiled into every source that holds one, these special members (and those
-  // of all the members) cost more than the rest of such a source.
-  BattleState();
-  BattleState(const BattleState&);
-  BattleState(BattleState&&) noexcept;
-  BattleState& operator=(const BattleState&);
-  BattleState& operator=(BattleState&&) noexcept;
-  ~BattleState();
+// The mechanics' boards and run lists, the commands and the rest of the working members.
+struct BattleBoards {
+  // Out of line, as the core's.
+  BattleBoards();
+  BattleBoards(const BattleBoards&);
+  BattleBoards(BattleBoards&&) noexcept;
+  BattleBoards& operator=(const BattleBoards&);
+  BattleBoards& operator=(BattleBoards&&) noexcept;
+  ~BattleBoards();
 
-  // ---- configuration ----
-  BattleConfig config;
-  // ---- board and players ----
-  Entities ents;
-  SpatialHash spatial;
-  Rng rng;
-  std::array<PlayerState, 2> players;
-  // ---- combat buffers ----
-  DamageBuffer dmg;
-  std::vector<Projectile> projectiles;
-  std::vector<Spell> spells;
-  EffectBuffer effects;
-  // ---- queues ----
-  std::vector<PendingSpawn> spawn_queue;
-  std::vector<PendingSpawn> released;  // not saved
-  std::vector<EntityId> death_queue;
-  // ---- clock, towers and result ----
-  std::uint32_t tick = 0;
-  std::array<std::uint8_t, 2> crowns{};
-  std::array<std::array<std::optional<EntityId>, 3>, 2> towers{};  // king, left, right
-  std::array<std::array<bool, 3>, 2> towers_down{};
-  std::array<std::optional<std::int32_t>, 2> king_wake_ms{};
-  std::array<bool, 2> king_active{};
-  bool overtime = false;
-  std::optional<Outcome> outcome;
-  // ---- per-slot lifetime columns ----
-  std::vector<std::optional<std::int32_t>> lifetime_ms;
-  std::vector<std::int32_t> lifetime_acc;  // hundredths of a hitpoint
-  // ---- elixir arithmetic ----
-  std::int64_t mana_unit = 0;
-  std::array<std::int64_t, 2> mana_rate{};  // units a tick at 1x and 2x
-  // ---- the 16402 path grid, kept between ticks; snapshots carry its saved form ----
-  std::optional<path16402::Grid16402> grid16402;
-  // ---- timed actions and mechanic boards ----
-  std::vector<Scheduled> scheduled;
+  // ---- mechanic boards ----
   EvoBoard evo;
   std::vector<HeroUnit> hero_units;
   std::vector<ChainRun> chains;
@@ -299,23 +74,23 @@ struct BattleState {
   std::vector<CommandRun> commands_run;  // not saved
   bool running_commands = false;         // not saved
   // ---- working members (not saved) ----
-  Scratch scratch;
   std::optional<std::uint16_t> next_source;
   std::optional<std::vector<std::uint8_t>> phase_log;
+};
+
+struct BattleState : BattleCore, BattleBoards {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  BattleState();
+  BattleState(const BattleState&);
+  BattleState(BattleState&&) noexcept;
+  BattleState& operator=(const BattleState&);
+  BattleState& operator=(BattleState&&) noexcept;
+  ~BattleState();
 
   // ---- construction ----
   // The construction proper: players, the board and the six crown towers.
   static Result<BattleState> try_new(BattleConfig config, std::uint64_t seed);
-
-  // ---- conveniences ----
-  const card::CardDb& cards() const { return *config.cards; }
-  const card::CardDef& row(std::uint16_t r) const { return config.cards->row(r); }
-  const Calib& calib() const { return config.calib; }
-  const Arena& arena() const { return config.arena; }
-  PlayerState& player(Team t) { return players[team_index(t)]; }
-  const PlayerState& player(Team t) const { return players[team_index(t)]; }
-  // The slot holds a live entity of that generation.
-  bool standing(const std::optional<EntityId>& id) const { return id && ents.is_alive(*id); }
 
   // ---- speed, slides, drags and ladders ----
   std::int32_t effective_speed(std::uint32_t slot) const;  // subtiles a tick
@@ -329,9 +104,6 @@ struct BattleState {
   void phase_path();
   // The mechanic passes that run before the effect drain and the path step.
   void path_passes();
-  // The weakest enemy troop on the board, the farthest among equals.
-  std::optional<EntityId> warp_pick(std::uint32_t hero) const;
-  void warp_pass();
   // Evolved barrage bombs in flight land before the units move.
   void land_barrage_early();
   // Plans every unit that may walk this tick, by the frame-planned models or the 2026 step.
@@ -399,9 +171,6 @@ struct BattleState {
   Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
                       std::int32_t level, std::int32_t x, std::int32_t y);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
-  // The spells a card's spell shape or area puts at a point; nothing is put on the board.
-  Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
-                                         Vec2 at) const;
 
   // ---- Spawn phase and enchant pass ----
   void phase_spawn();
@@ -474,10 +243,6 @@ struct BattleState {
                                                    std::int32_t y) const;
   std::optional<std::pair<std::int32_t, std::int32_t>> ground_y_range(Team team, std::uint16_t card,
                                                                       std::int32_t nx) const;
-  std::vector<Vec2> formation_grid(Team team, std::int32_t n, std::int32_t radius, bool flying,
-                                   std::int32_t x, std::int32_t y) const;
-  std::vector<Vec2> formation_points(Team team, std::int32_t n, std::int32_t radius, bool flying,
-                                     std::int32_t x, std::int32_t y) const;
   std::optional<Vec2> arc_offset(std::uint32_t mount, std::uint16_t rider_card, std::int32_t k,
                                  std::int32_t vx, std::int32_t vy) const;
   std::optional<Vec2> rider_arc_offset(std::uint32_t rider, std::uint32_t mount, std::int32_t vx,
@@ -488,17 +253,10 @@ struct BattleState {
   void phase_status();
   // Counts the scheduled actions down and runs the due ones.
   void fire_scheduled();
-  // The point of a scheduled spawn or area: the offset in the owner's frame, kept off the edges.
-  Vec2 scheduled_point(Team team, std::int32_t x, std::int32_t y, const card::SpawnOffset& offset,
-                       bool flying) const;
   void buff_pulses();
   void lifetimes();
   void kamikaze_drain();
   void wake_kings();
-  // Evolved units low enough on hitpoints drop their extra unit's spell, once in their life.
-  void barrel_drops();
-  // Holds the waiting tomb monsters, steps out the pressed ones and notes when a tomb fell.
-  void tomb_monsters();
   // The Target phase, for every unit or only the listed ones; the first `shots_in_flight`
   // projectiles count toward the doomed sets.
   void phase_target_with(std::optional<std::span<const std::uint32_t>> only,
@@ -531,10 +289,6 @@ struct BattleState {
                                                                    std::uint32_t candidate) const;
   // Gives up a sniper's pick, leaving any ordinary target alone.
   void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
-  // Each charged ram strikes the enemy ground troops ahead of it, each once a charge.
-  void ram_pass();
-  // Lets a unit whose drag or special has just ended strike on its next attack step.
-  void prime_after_release(std::uint32_t slot);
   // The magic warps, guard charges and dismount hops, once everything else has moved.
   void passes_after_move();
   // The Attack phase over every live unit, or only over the listed slots.
@@ -561,8 +315,6 @@ struct BattleState {
   void gather_deflectors();
   // Under the creation-tick law, evolved chain hops of the hop list fly at once.
   void step_evolved_hops(combat::Flight& f);
-  // Each cage catches, drags and hits its captive.
-  void cage_pass();
   // Steps every throw; a landing puts its unit down and lists it in scratch.thrown.
   void throw_runs();
   // The enemy troop a throw from the hero goes for, nearest first.
@@ -571,17 +323,9 @@ struct BattleState {
   // The enemy troop in reach a slap grabs, strongest first, never one already tried.
   std::optional<EntityId> slap_pick(std::uint32_t hero, std::int32_t radius,
                                     std::span<const EntityId> tried) const;
-  void uppercut_runs();
-  // Counts an evolved attacker's attack on a unit and arms an uppercut on every so many.
-  void uppercut_count(std::uint32_t attacker, std::uint32_t struck, std::uint32_t generation);
   void net_runs();
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
-  // Steps the poison runs, then turns the tick's dart hits into stacks and new runs.
-  void poison_runs();
-  void poison_pass_for(std::size_t run);
-  // One poisoning shot of the row's dart on the struck unit.
-  void poison_shot(EntityId struck, std::uint16_t card, std::int32_t level, Team team);
   void step_spells();
   // Puts each live captive of a capture roll on its point.
   void move_captives(std::span<const std::pair<EntityId, Vec2>> moves);
@@ -595,17 +339,9 @@ struct BattleState {
   void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
-  // Every tether's pulse of this tick, queued as hits before the tick's hits land.
-  void tether_pulses();
   void soul_heals();
-  // Heals each evolved killer by the weight of the victim its attack of this tick finished.
-  void kill_heals();
-  // Casts the area each evolved attacker's fired attack leaves on it, and its self buff.
-  void attack_areas();
   // Puts down a pressed flag's units when due and removes the flags whose time is over.
   void flag_runs();
-  // Removes the tombs a press emptied and the monsters whose tomb is long gone or played over.
-  void tomb_runs();
   // Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
   void rage_ghosts();
   void drill_runs();
@@ -646,22 +382,16 @@ struct BattleState {
   // The areas and projectiles the wave's dead cast where they fall.
   void death_areas();
   void death_projectiles();
-  // Drops a fallen cage's run and lets its captive go.
-  void cage_release(EntityId cage);
   // Removes, without dying, the carriers that surfaced as their building.
   void despawn_surfaced();
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
   void soul_drain(EntityId dead);
-  // The Spectrals a wave's fallen soldiers ask for; a fallen general's Spectrals fall with it.
-  void reap_armies();
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
   // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
   // rage ghosts.
   void timed_units();
-  // The log each reroll due this tick rolls from the hero's anchor.
-  void reroll_logs();
   // Queues the guard units due this tick, to be created with the tick's released units.
   void guard_spawns();
   // Queues the rage ghosts due this tick at their makers' places of death.
@@ -672,29 +402,19 @@ struct BattleState {
   void rage_ghost_bind();
   // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
   void evo_copies();
-  // Counts a duplication member's fired attack and asks for a copy on every so many.
-  void copy_request(std::uint32_t slot);
   // The Spectrals of the army soldiers that fell in the tick.
   void make_spectrals();
   // ---- death spawn placement ----
   std::vector<Vec2> death_spawn_points(Team team, Vec2 centre, const DeathLayout& layout) const;
   // The point a rider's spawns stand on while its mount lives.
   std::optional<Vec2> dismount_point(std::uint32_t slot, bool flying) const;
-  Vec2 evo_copy_point(Vec2 p, Team team) const;
   // The members of one death spawn: points, facings and slides (other fields left empty).
   void place_death_spawn(std::uint32_t slot, const card::DeathSpawnDef& d,
                          std::vector<PendingSpawn>& members) const;
-  // Where a listed spawner's death spawn starts: the point its spawner emits at.
-  std::optional<Vec2> death_emission_point(std::uint32_t slot, const card::DeathSpawnDef& d) const;
   // ---- spawners and elixir producers ----
   // Creates a pass's emissions in (team, maker, index) order, or queues them for the next Spawn
   // phase; consumes the list.
   void create_emissions(std::vector<Emission>& list, bool first_updates);
-  Vec2 spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) const;
-  // A ring of max(count, 1) points around the spawner; none without a radius.
-  std::optional<std::vector<Vec2>> measured_ring_points(std::uint32_t slot,
-                                                        std::optional<std::int32_t> radius,
-                                                        std::int32_t count) const;
   // The milliseconds a spawner's timer runs down this tick under its spawn-speed buffs.
   std::int32_t spawn_step(std::uint32_t slot) const;
   void furnace_pass();
@@ -709,17 +429,12 @@ struct BattleState {
   std::optional<Emission> life_wave(std::uint32_t h, const card::LifeStateDef& ls, bool first_look);
   void life_state_pass();
   void witch_wave_pass();
-  void mana_pass();
   // Starts the casts of the presses that waited for their hero; consumes scratch.late_casts.
   void late_casts();
   // A traveller arrives: it comes up itself, or turns into its building.
   void surface(std::uint32_t slot);
-  // Keeps the taunting areas and the taunted units current; areas take the enemies inside.
-  void taunt_pass();
   // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
   void make_copy(std::uint32_t slot);
-  // The contact body a unit leaves where it stands.
-  move16402::Body dying_body(std::uint32_t slot) const;
   // Whether first updates run at all under this battle's locomotion and laws.
   bool first_updates_apply() const;
   // Holds each bound guard, charges it toward its aim striking the enemies it passes, then lets it
@@ -729,17 +444,6 @@ struct BattleState {
   void guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at);
 
   // ---- ability buildings and released units ----
-  // Where an ability puts a building: the offset point turned with the owner, moved off other
-  // buildings, water and no-deploy cells, a quarter tile inside the arena (subtiles).
-  Vec2 ability_building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t rel_x,
-                              std::int32_t rel_y, std::uint16_t building) const;
-  // The point itself when clear, else the first clear row within nine half-cell rows toward the
-  // owner's side, else the input unchanged (millitiles).
-  std::pair<std::int32_t, std::int32_t> place_as_building(
-      Team team, std::int32_t x, std::int32_t y, std::int32_t clearance, std::int32_t span,
-      std::optional<std::pair<std::int32_t, std::int32_t>> previous) const;
-  // Queues a unit an ability or container lets out, by the release timing law.
-  void release(PendingSpawn spawn);
 
   // ---- hero-form runs ----
   // The Status phase's lift, quest, fall, magic, siege and lane passes, in that order.
@@ -750,17 +454,15 @@ struct BattleState {
   // Under the late grounding law, in the Path slot: falling units due to land are grounded
   // with their walk kept.
   void fall_ground_late();
-  void magic_runs();
-  void decoy_warp_step(const MagicRun& run, const card::DecoyWarpDef& def);
   void siege_pass();
   void lane_pass();
-  void roll_pass();
   void dismount_pass();
-  // After the Move phase: the warps of the magic runs and the dismount hops.
-  void magic_pass();
   void dismount_hops();
-  void ring_pass();
 };
+
+// The battle adds no member of its own to its two parts, so that a structured binding of each part
+// names every member of the battle.
+static_assert(sizeof(BattleState) == sizeof(BattleCore) + sizeof(BattleBoards));
 
 // ---- free helpers ----
 // The unit wears the buff of a form that overrides its attack's finish.

@@ -1,17 +1,18 @@
 #pragma once
-// The run records of the card mechanics and the boards that hold them, and the actions scheduled
-// for a later tick. Only the records live here: each mechanic creates, steps and drops its own.
+// The run records of the card mechanics and the boards that hold them (the actions scheduled for
+// a later tick are in scheduled.hpp). Only the records live here: each mechanic creates, steps and
+// drops its own.
 // Member orders are stored contracts (snapshots and the state hash walk them in order).
 
 #include <cstdint>
 #include <optional>
 #include <tuple>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "core/fixed.hpp"
 #include "core/lib.hpp"
+#include "state/scheduled.hpp"
 
 namespace skirmosim::state {
 
@@ -434,45 +435,6 @@ struct TauntBoard {
 struct SlapBoard {
   std::vector<SlapRun> runs;
   friend bool operator==(const SlapBoard&, const SlapBoard&) = default;
-};
-
-// ---- actions scheduled for a later tick ----
-namespace action {
-struct Transform {
-  EntityId entity;
-  std::uint16_t into = 0;
-  bool reset_target = false;
-  friend bool operator==(const Transform&, const Transform&) = default;
-};
-struct Damage {
-  EntityId target;
-  std::int32_t amount = 0;
-  std::int32_t crown_pct = 0;
-  friend bool operator==(const Damage&, const Damage&) = default;
-};
-struct Buff {
-  EntityId target;
-  std::uint16_t buff = 0;
-  std::int32_t time_ms = 0;
-  friend bool operator==(const Buff&, const Buff&) = default;
-};
-struct Ability {
-  EntityId hero;
-  Team team = Team::Blue;
-  std::int32_t cost = 0;
-  bool started = false;
-  bool waited = false;
-  friend bool operator==(const Ability&, const Ability&) = default;
-};
-}  // namespace action
-
-using ScheduledAction =
-    std::variant<action::Transform, action::Damage, action::Buff, action::Ability>;
-
-struct Scheduled {
-  std::int32_t ms = 0;  // left before the action is due
-  ScheduledAction action;
-  friend bool operator==(const Scheduled&, const Scheduled&) = default;
 };
 
 }  // namespace skirmosim::state

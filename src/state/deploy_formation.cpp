@@ -234,8 +234,8 @@ std::vector<PendingSpawn> BattleState::formation_members_with(Team team, std::ui
   return out;
 }
 
-std::vector<Vec2> BattleState::formation_grid(Team team, std::int32_t n, std::int32_t radius,
-                                              bool flying, std::int32_t x, std::int32_t y) const {
+std::vector<Vec2> BattleCore::formation_grid(Team team, std::int32_t n, std::int32_t radius,
+                                             bool flying, std::int32_t x, std::int32_t y) const {
   if (n <= 1) return {Vec2{x, y}};
   const Arena& a = config.arena;
   if (a.width < 0 || a.height < 0)
@@ -262,8 +262,8 @@ std::vector<Vec2> BattleState::formation_grid(Team team, std::int32_t n, std::in
   return out;
 }
 
-std::vector<Vec2> BattleState::formation_points(Team team, std::int32_t n, std::int32_t radius,
-                                                bool flying, std::int32_t x, std::int32_t y) const {
+std::vector<Vec2> BattleCore::formation_points(Team team, std::int32_t n, std::int32_t radius,
+                                               bool flying, std::int32_t x, std::int32_t y) const {
   std::vector<Vec2> pts = formation_grid(team, n, radius, flying, x, y);
   if (flying) return pts;
   const Arena& a = config.arena;

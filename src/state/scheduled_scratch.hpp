@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/lib.hpp"
-#include "state/boards.hpp"
+#include "state/scheduled.hpp"
 
 namespace skirmosim::state {
 

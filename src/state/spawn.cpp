@@ -62,8 +62,8 @@ Result<std::int32_t> tower_hp_multiplier(const Calib& c, const card::CardDb& car
   return tower_multiplier(c, c.tower_hp_pct, king, level);
 }
 
-Result<std::vector<Spell>> BattleState::cast_spells(Team team, std::uint16_t card,
-                                                    std::int32_t level, Vec2 at) const {
+Result<std::vector<Spell>> BattleCore::cast_spells(Team team, std::uint16_t card,
+                                                   std::int32_t level, Vec2 at) const {
   return spell::cast({cards(), calib(), &arena(), team, card, level, tick}, at.x, at.y);
 }
 

@@ -2,7 +2,7 @@
 
 namespace skirmosim::target {
 
-TargetCtx context_of(const state::BattleState& s) {
+TargetCtx context_of(const state::BattleCore& s) {
   return TargetCtx{{},
                    {},
                    {},

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "state/battle_state.hpp"
+#include "state/mechanics/elixir_producers.hpp"
 
 namespace skirmosim::state {
 
@@ -74,7 +75,7 @@ void BattleState::run_phase(Phase p) {
         life_state_pass();
         witch_wave_pass();
       }
-      mana_pass();
+      mana_pass(*this);
       passes_after_move();
       break;
     case Phase::Attack:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/fault.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state {
 
@@ -44,7 +44,7 @@ bool point_blocked(const Entities& e, std::int32_t x, std::int32_t y, std::int32
 
 }  // namespace
 
-std::pair<std::int32_t, std::int32_t> BattleState::place_as_building(
+std::pair<std::int32_t, std::int32_t> BattleCore::place_as_building(
     Team team, std::int32_t x, std::int32_t y, std::int32_t clearance, std::int32_t span,
     std::optional<std::pair<std::int32_t, std::int32_t>> previous) const {
   const Arena& a = arena();
@@ -68,9 +68,9 @@ std::pair<std::int32_t, std::int32_t> BattleState::place_as_building(
   return {x, y};
 }
 
-Vec2 BattleState::ability_building_point(Team team, std::int32_t x, std::int32_t y,
-                                         std::int32_t rel_x, std::int32_t rel_y,
-                                         std::uint16_t building) const {
+Vec2 BattleCore::ability_building_point(Team team, std::int32_t x, std::int32_t y,
+                                        std::int32_t rel_x, std::int32_t rel_y,
+                                        std::uint16_t building) const {
   std::int32_t ox = 0, oy = 0;
   switch (calib().relative_spawn_offset) {
     case RelativeSpawnOffset::TilesOwnerFrame:
@@ -99,14 +99,14 @@ Vec2 BattleState::ability_building_point(Team team, std::int32_t x, std::int32_t
               checked_clamp(py2, 4500, sub(a.height, 4500))};
 }
 
-void BattleState::release(PendingSpawn spawn) {
+void BattleCore::release(PendingSpawn spawn) {
   if (calib().release_timing == ReleaseTiming::NextSpawnPhase)
     spawn_queue.push_back(std::move(spawn));
   else
     released.push_back(std::move(spawn));
 }
 
-void BattleState::prime_after_release(std::uint32_t slot) {
+void BattleCore::prime_after_release(std::uint32_t slot) {
   const Calib& c = calib();
   if (c.attack_cycle != AttackCycle::ProgressCredit) return;
   require(slot < ents.len(), "an entity slot outside the table");

@@ -7,6 +7,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/hero_shapes.hpp"
+#include "state/mechanics/warp_strikes.hpp"
 
 namespace skirmosim::state {
 
@@ -85,7 +86,8 @@ DeployCheck BattleState::button_verdict(Team team, std::uint64_t button) const {
   const std::int32_t tm = config.calib.tick_ms;
   const std::uint32_t born = ents.spawn_tick[h.id.index];
   if (const auto* w = e.get_if<AbilityEffect::Warp>()) {
-    if (tick < tick_sum(born, ms_as_ticks(w->def.available_after_ms, tm)) || !warp_pick(h.id.index))
+    if (tick < tick_sum(born, ms_as_ticks(w->def.available_after_ms, tm)) ||
+        !warp_pick(*this, h.id.index))
       return DeployError::of(DeployErrorKind::AbilityNotReady);
   } else if (const auto* f = e.get_if<AbilityEffect::FlagSpawns>()) {
     if (tick >= tick_sum(born, ms_as_ticks(f->def.window_ms, tm)))

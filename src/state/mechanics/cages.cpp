@@ -2,11 +2,12 @@
 // spot, drags it inside in five snaps, hides it and hits it until it dies; a cooldown later it
 // catches the next. A cage that falls lets its captive go.
 
+#include "state/mechanics/cages.hpp"
+
 #include <algorithm>
 #include <array>
 #include <tuple>
 
-#include "state/battle_state.hpp"
 #include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
@@ -26,34 +27,34 @@ constexpr std::array<std::int64_t, 6> SNAP_SUMS = {0, 367, 1102, 2172, 3472, 493
 
 }  // namespace
 
-void BattleState::cage_pass() {
-  const CatalogueHandle hold_cards = config.cards;
-  const Calib& c = calib();
+void cage_pass(BattleCore& s, EvoBoard& evo) {
+  const CatalogueHandle hold_cards = s.config.cards;
+  const Calib& c = s.calib();
   const std::int32_t tt = c.tick_ms;
-  const std::int64_t t = tick;
-  std::vector<EntityId>& held = scratch.captives;
+  const std::int64_t t = s.tick;
+  std::vector<EntityId>& held = s.scratch.captives;
   held.clear();
   for (const CageRun& r : evo.cages)
     if (r.captive) held.push_back(*r.captive);
-  std::erase_if(evo.cages, [&](const CageRun& r) { return !ents.is_alive(r.cage); });
+  std::erase_if(evo.cages, [&](const CageRun& r) { return !s.ents.is_alive(r.cage); });
   bool moved = false;
   const auto catch_one = [&](CageRun& r, const card::CageDef& d, std::uint32_t b) {
-    if (ents.deploy_ms[b] > 0) return false;
-    const Vec2 p = ents.pos[b];
+    if (s.ents.deploy_ms[b] > 0) return false;
+    const Vec2 p = s.ents.pos[b];
     std::optional<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> best;
-    for (std::uint32_t i = 0; i < ents.len(); ++i) {
-      if (!ents.alive[i] || ents.team[i] == ents.team[b] || ents.kind[i] != EntityKind::Troop ||
-          ents.flying[i] || ents.hp[i] <= 0)
+    for (std::uint32_t i = 0; i < s.ents.len(); ++i) {
+      if (!s.ents.alive[i] || s.ents.team[i] == s.ents.team[b] ||
+          s.ents.kind[i] != EntityKind::Troop || s.ents.flying[i] || s.ents.hp[i] <= 0)
         continue;
-      if (std::find(held.begin(), held.end(), ents.id_of(i)) != held.end()) continue;
-      const std::int64_t d2 = p.dist2(ents.pos[i]);
-      const std::int64_t reach = add(d.reach, ents.radius[i]);
+      if (std::find(held.begin(), held.end(), s.ents.id_of(i)) != held.end()) continue;
+      const std::int64_t d2 = p.dist2(s.ents.pos[i]);
+      const std::int64_t reach = add(d.reach, s.ents.radius[i]);
       if (d2 > reach * reach) continue;
-      const auto key = std::tuple(d2, ents.creation_seq[i], i);
+      const auto key = std::tuple(d2, s.ents.creation_seq[i], i);
       if (!best || key < *best) best = key;
     }
     if (!best) return false;
-    r.captive = ents.id_of(std::get<2>(*best));
+    r.captive = s.ents.id_of(std::get<2>(*best));
     r.grab = fixed::narrow<std::uint32_t>(t + std::max<std::int64_t>(d.grab_delay_ms / tt + 1, 0));
     return r.grab <= t;
   };
@@ -61,13 +62,13 @@ void BattleState::cage_pass() {
     const std::uint32_t ci = r.captive->index;
     const std::int64_t y = t - r.grab;
     if (y < 0) return;
-    const Vec2 p = ents.pos[b];
+    const Vec2 p = s.ents.pos[b];
     if (y == 0) {
-      r.from = ents.pos[ci];
+      r.from = s.ents.pos[ci];
       const std::int64_t d2 = p.dist2(r.from);
       r.d0 =
           d2 < 4 ? 0 : fixed::narrow<std::int32_t>(fixed::isqrt(d2) / fixed::SUBTILE_PER_MILLITILE);
-      ents.stun_ms[ci] = CAGE_HOLD_MS;
+      s.ents.stun_ms[ci] = CAGE_HOLD_MS;
       return;
     }
     const std::int64_t z = d.pause_ms / tt;
@@ -91,59 +92,59 @@ void BattleState::cage_pass() {
       h.target = *r.captive;
       h.buff = d.hide;
       h.time_ms = CAGE_HOLD_MS;
-      land_buff(ents, cards(), c, ci, h);
+      land_buff(s.ents, s.cards(), c, ci, h);
     }
-    if (q != ents.pos[ci]) {
-      ents.pos[ci] = q;
+    if (q != s.ents.pos[ci]) {
+      s.ents.pos[ci] = q;
       moved = true;
     }
     const std::int64_t every = std::max(d.hit_ms / tt, 1);
     if (y >= every && y % every == 0) {
-      const auto m = cards().level_multiplier(ents.card[b], ents.level[b]);
+      const auto m = s.cards().level_multiplier(s.ents.card[b], s.ents.level[b]);
       const std::int32_t dmg =
           m.ok() ? fixed::narrow<std::int32_t>(mul<std::int64_t>(d.damage, m.value()) / 100)
                  : d.damage;
-      ents.hp[ci] = sub(ents.hp[ci], dmg);
-      if (ents.hp[ci] < 1) {
+      s.ents.hp[ci] = sub(s.ents.hp[ci], dmg);
+      if (s.ents.hp[ci] < 1) {
         r.captive.reset();
-        r.free_at = add(tick, static_cast<std::uint32_t>(std::max(d.cooldown_ms / tt, 0)));
+        r.free_at = add(s.tick, static_cast<std::uint32_t>(std::max(d.cooldown_ms / tt, 0)));
       }
     }
   };
   for (CageRun& r : evo.cages) {
     const std::uint32_t b = r.cage.index;
-    const card::CardDef& own = row(ents.card[b]);
+    const card::CardDef& own = s.row(s.ents.card[b]);
     if (!own.evo || !own.evo->cage) continue;
     const card::CageDef& d = *own.evo->cage;
-    if (r.captive && (!ents.is_alive(*r.captive) || ents.hp[r.captive->index] <= 0)) {
+    if (r.captive && (!s.ents.is_alive(*r.captive) || s.ents.hp[r.captive->index] <= 0)) {
       r.captive.reset();
-      r.free_at = add(tick == 0 ? 0u : tick - 1,
+      r.free_at = add(s.tick == 0 ? 0u : s.tick - 1,
                       static_cast<std::uint32_t>(std::max(d.cooldown_ms / tt, 0)));
     }
     if (!r.captive && (t <= r.free_at || !catch_one(r, d, b))) continue;
     hold(r, d, b);
   }
-  if (moved) spatial.rebuild(ents);
+  if (moved) s.spatial.rebuild(s.ents);
 }
 
-void BattleState::cage_release(EntityId cage) {
+void cage_release(BattleCore& s, EvoBoard& evo, EntityId cage) {
   const auto run = std::find_if(evo.cages.begin(), evo.cages.end(),
                                 [&](const CageRun& r) { return r.cage == cage; });
   if (run == evo.cages.end()) return;
   const std::optional<EntityId> captive = run->captive;
   evo.cages.erase(run);
-  if (!captive || !ents.is_alive(*captive) || ents.hp[captive->index] <= 0) return;
+  if (!captive || !s.ents.is_alive(*captive) || s.ents.hp[captive->index] <= 0) return;
   const std::uint32_t ci = captive->index;
-  const card::CardDef& own = row(ents.card[cage.index]);
+  const card::CardDef& own = s.row(s.ents.card[cage.index]);
   if (own.evo && own.evo->cage) {
     const std::uint16_t rows[] = {own.evo->cage->hide};
-    status::clear_buff_rows(ents.buffs, ci, rows);
+    status::clear_buff_rows(s.ents.buffs, ci, rows);
   }
-  const Calib& c = calib();
-  ents.stun_ms[ci] = c.cage_release_scan == CageReleaseScan::Stunned
-                         ? mul(static_cast<std::int32_t>(CAGE_RELEASE_HOLD_TICKS + 1), c.tick_ms)
-                         : 0;
-  evo.freed.emplace_back(*captive, add(tick, CAGE_RELEASE_HOLD_TICKS));
+  const Calib& c = s.calib();
+  s.ents.stun_ms[ci] = c.cage_release_scan == CageReleaseScan::Stunned
+                           ? mul(static_cast<std::int32_t>(CAGE_RELEASE_HOLD_TICKS + 1), c.tick_ms)
+                           : 0;
+  evo.freed.emplace_back(*captive, add(s.tick, CAGE_RELEASE_HOLD_TICKS));
 }
 
 }  // namespace skirmosim::state

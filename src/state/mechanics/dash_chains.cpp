@@ -16,7 +16,7 @@ namespace skirmosim::state {
 using runs::ability_of;
 using DashChainDef = card::AbilityEffect::DashChain;
 
-std::optional<EntityId> runs::nearest_troop(const BattleState& s, std::uint32_t hero,
+std::optional<EntityId> runs::nearest_troop(const BattleCore& s, std::uint32_t hero,
                                             std::int32_t reach, const std::vector<EntityId>& skip,
                                             bool visible_only) {
   const Entities& e = s.ents;
@@ -39,7 +39,7 @@ std::optional<EntityId> runs::nearest_troop(const BattleState& s, std::uint32_t 
   return e.id_of(std::get<2>(*best));
 }
 
-std::optional<EntityId> chain_pick(const BattleState& s, std::uint32_t hero, std::int32_t reach,
+std::optional<EntityId> chain_pick(const BattleCore& s, std::uint32_t hero, std::int32_t reach,
                                    const std::vector<EntityId>& skip) {
   return runs::nearest_troop(s, hero, reach, skip, false);
 }
@@ -47,7 +47,7 @@ std::optional<EntityId> chain_pick(const BattleState& s, std::uint32_t hero, std
 namespace {
 
 // The Landed rule: a pause of two ticks, then the next pick or the end of the chain.
-bool landed_step(BattleState& s, ChainRun& run, const DashChainDef& def, std::uint32_t hero) {
+bool landed_step(BattleCore& s, ChainRun& run, const DashChainDef& def, std::uint32_t hero) {
   if (s.tick < fixed::add(run.mark, 2u)) return false;
   if (run.left > 0)
     if (const auto p = chain_pick(s, hero, def.second_range, run.hit)) {
@@ -60,7 +60,7 @@ bool landed_step(BattleState& s, ChainRun& run, const DashChainDef& def, std::ui
 }
 
 // One run's step; true when the chain ends.
-bool chain_step(BattleState& s, ChainRun& run) {
+bool chain_step(BattleCore& s, ChainRun& run) {
   const std::uint32_t h = run.id.index;
   const DashChainDef* def = ability_of<DashChainDef>(s, h);
   if (def == nullptr) return true;
@@ -103,22 +103,22 @@ bool chain_step(BattleState& s, ChainRun& run) {
 
 }  // namespace
 
-void chain_pass(BattleState& s) {
+void chain_pass(BattleCore& s, std::vector<ChainRun>& chains, std::vector<HeroUnit>& heroes) {
   std::vector<EntityId>& ended = s.scratch.chain_ended;
   ended.clear();
-  if (s.chains.empty()) return;
+  if (chains.empty()) return;
   const Calib& c = s.calib();
-  std::erase_if(s.chains, [&](const ChainRun& r) { return !s.ents.is_alive(r.id); });
+  std::erase_if(chains, [&](const ChainRun& r) { return !s.ents.is_alive(r.id); });
   std::vector<bool>& over = s.scratch.chain_over;
-  over.assign(s.chains.size(), false);
-  for (std::size_t k = 0; k < s.chains.size(); ++k) over[k] = chain_step(s, s.chains[k]);
-  for (std::size_t k = 0; k < s.chains.size(); ++k)
-    if (!over[k] && s.chains[k].target)
-      s.ents.target[s.chains[k].id.index] =
-          s.standing(s.chains[k].target) ? s.chains[k].target : std::nullopt;
+  over.assign(chains.size(), false);
+  for (std::size_t k = 0; k < chains.size(); ++k) over[k] = chain_step(s, chains[k]);
+  for (std::size_t k = 0; k < chains.size(); ++k)
+    if (!over[k] && chains[k].target)
+      s.ents.target[chains[k].id.index] =
+          s.standing(chains[k].target) ? chains[k].target : std::nullopt;
   if (c.dash_chain_immunity == DashChainImmunity::Client15535WholeChain)
-    for (std::size_t k = 0; k < s.chains.size(); ++k) {
-      const ChainRun& r = s.chains[k];
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+      const ChainRun& r = chains[k];
       std::uint32_t& until = s.ents.dash_immune_until[r.id.index];
       if (r.phase == ChainPhase::Seek) {
         if (over[k]) until = 0;
@@ -130,10 +130,10 @@ void chain_pass(BattleState& s) {
         until = fixed::add(s.tick, runs::whole_ticks(ms, c));
       }
     }
-  for (std::size_t k = 0; k < s.chains.size(); ++k)
-    if (over[k]) ended.push_back(s.chains[k].id);
+  for (std::size_t k = 0; k < chains.size(); ++k)
+    if (over[k]) ended.push_back(chains[k].id);
   std::size_t next = 0;
-  step_runs(s.chains, [&](const ChainRun&) { return !over[next++]; });
+  step_runs(chains, [&](const ChainRun&) { return !over[next++]; });
   for (const EntityId& id : ended) {
     if (!s.ents.is_alive(id)) continue;
     const std::uint32_t h = id.index;
@@ -152,16 +152,15 @@ void chain_pass(BattleState& s) {
     const std::uint32_t every = std::max(*c.dash_chain_cooldown_ms / c.tick_ms, std::int32_t{1});
     const std::uint32_t due = fixed::add(s.tick, every);
     for (const EntityId& id : ended) {
-      const auto h = std::find_if(s.hero_units.begin(), s.hero_units.end(),
-                                  [&](const HeroUnit& u) { return u.id == id; });
-      if (h != s.hero_units.end()) h->recharge_at = due;
+      const auto h =
+          std::find_if(heroes.begin(), heroes.end(), [&](const HeroUnit& u) { return u.id == id; });
+      if (h != heroes.end()) h->recharge_at = due;
     }
   }
 }
 
-bool dash_chain_bars_attack(const BattleState& s, EntityId unit) {
-  return std::any_of(s.chains.begin(), s.chains.end(),
-                     [&](const ChainRun& r) { return r.id == unit; });
+bool dash_chain_bars_attack(const std::vector<ChainRun>& chains, EntityId unit) {
+  return std::any_of(chains.begin(), chains.end(), [&](const ChainRun& r) { return r.id == unit; });
 }
 
 }  // namespace skirmosim::state

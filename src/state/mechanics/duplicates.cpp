@@ -1,19 +1,20 @@
 // Every so many fired attacks of a duplication group ask for a copy of the attacker; the Reap
 // phase makes the copies.
 
+#include "state/mechanics/duplicates.hpp"
+
 #include <algorithm>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 
 namespace skirmosim::state {
 
-void BattleState::copy_request(std::uint32_t i) {
-  const card::CardDef& def = row(ents.card[i]);
+void copy_request(BattleCore& s, EvoBoard& evo, std::uint32_t i) {
+  const card::CardDef& def = s.row(s.ents.card[i]);
   if (!def.evo || !def.evo->duplication) return;
   const card::DuplicationDef& dup = *def.evo->duplication;
-  const EntityId self = ents.id_of(i);
+  const EntityId self = s.ents.id_of(i);
   const auto member = std::find_if(evo.members.begin(), evo.members.end(),
                                    [&](const UnitTick& m) { return m.first == self; });
   if (member == evo.members.end()) return;
@@ -31,12 +32,12 @@ void BattleState::copy_request(std::uint32_t i) {
   if (h->second % dup.hits_per_copy != 0) return;
   std::int64_t n = 0;
   for (const auto& [id, group] : evo.members)
-    if (group == g && ents.is_alive(id)) ++n;
-  for (const EvoCopyRequest& q : scratch.evo_copies)
+    if (group == g && s.ents.is_alive(id)) ++n;
+  for (const EvoCopyRequest& q : s.scratch.evo_copies)
     if (q.group == g && q.granted) ++n;
-  scratch.evo_copies.push_back(EvoCopyRequest{self, evo_copy_point(ents.pos[i], ents.team[i]), g,
-                                              ents.level[i], ents.card[i], ents.team[i],
-                                              n < dup.group_max});
+  s.scratch.evo_copies.push_back(
+      EvoCopyRequest{self, s.evo_copy_point(s.ents.pos[i], s.ents.team[i]), g, s.ents.level[i],
+                     s.ents.card[i], s.ents.team[i], n < dup.group_max});
 }
 
 }  // namespace skirmosim::state

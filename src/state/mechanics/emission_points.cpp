@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "movement/formation_geometry.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state {
 
@@ -49,7 +49,7 @@ std::int32_t facing_degree_q10(Vec2 v) {
 
 }  // namespace
 
-Vec2 BattleState::spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) const {
+Vec2 BattleCore::spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) const {
   const Vec2 p = ents.pos.at(slot);
   const std::int32_t s = ents.team[slot] == Team::Blue ? 1 : -1;
   const std::int32_t own = ents.radius[slot];
@@ -71,7 +71,7 @@ Vec2 BattleState::spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) co
   return {west ? fixed::sub(p.x, d) : add(p.x, d), p.y};
 }
 
-std::optional<std::vector<Vec2>> BattleState::measured_ring_points(
+std::optional<std::vector<Vec2>> BattleCore::measured_ring_points(
     std::uint32_t slot, std::optional<std::int32_t> radius, std::int32_t count) const {
   if (!radius) return std::nullopt;
   const bool rounded = calib().spawner_spawn_point == SpawnPoint::ClientRoundedFacingDegree;
@@ -100,8 +100,8 @@ std::optional<std::vector<Vec2>> BattleState::measured_ring_points(
   return out;
 }
 
-std::optional<Vec2> BattleState::death_emission_point(std::uint32_t slot,
-                                                      const card::DeathSpawnDef& d) const {
+std::optional<Vec2> BattleCore::death_emission_point(std::uint32_t slot,
+                                                     const card::DeathSpawnDef& d) const {
   const Calib& c = calib();
   if (c.death_spawn_at_emission != DeathAtEmission::MeasuredList) return std::nullopt;
   const card::CardDef& own = row(ents.card.at(slot));

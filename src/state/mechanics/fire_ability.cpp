@@ -8,6 +8,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/ability_buttons.hpp"
 #include "state/mechanics/dash_chains.hpp"
+#include "state/mechanics/warp_strikes.hpp"
 #include "state/phases/effects.hpp"
 #include "target/target.hpp"
 
@@ -87,7 +88,7 @@ void BattleState::fire_ability(EntityId hero) {
         ents.dash_immune_until[slot] = std::numeric_limits<std::uint32_t>::max();
     }
   } else if (e.is<AbilityEffect::Warp>()) {
-    const auto target = warp_pick(slot);
+    const auto target = warp_pick(*this, slot);
     if (!target) return;
     replace_run(warps.runs, hero, by_id, WarpRun{hero, *target, tick, 0, 0, false});
     ents.target[slot] = target;

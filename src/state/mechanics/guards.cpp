@@ -10,6 +10,7 @@
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/queue_death.hpp"
+#include "state/mechanics/rolls.hpp"
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
 
@@ -68,7 +69,7 @@ std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c) {
 }  // namespace guards
 
 void BattleState::timed_units() {
-  if (!warps.rerolls.empty()) reroll_logs();
+  if (!warps.rerolls.empty()) reroll_logs(*this, warps);
   if (!warps.guards.empty()) guard_spawns();
   if (!evo.rage_ghosts.empty()) ghost_spawns();
 }

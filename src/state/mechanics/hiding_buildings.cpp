@@ -4,7 +4,6 @@
 #include "state/mechanics/hiding_buildings.hpp"
 
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 #include "state/target_context.hpp"
 #include "target/target.hpp"
 
@@ -22,7 +21,7 @@ std::int32_t hide_delay(const Calib& c, const card::HideDef& h) {
 
 }  // namespace
 
-void hide_pass(BattleState& s, std::vector<std::uint32_t>& candidates) {
+void hide_pass(BattleCore& s, std::vector<RingRun>& rings, std::vector<std::uint32_t>& candidates) {
   const Calib& c = s.config.calib;
   const bool client = c.hide_rise_law == RiseLaw::Client16402SurfaceAttacking;
   const target::TargetCtx ctx = target::context_of(s);
@@ -71,20 +70,20 @@ void hide_pass(BattleState& s, std::vector<std::uint32_t>& candidates) {
     const card::CardDef& def = s.row(s.ents.card[b]);
     if (state == HideState::Hidden && s.ents.hide[b] != HideState::Hidden && def.evo &&
         def.evo->ring)
-      s.evo.rings.push_back(RingRun{s.ents.id_of(b),
-                                    s.ents.team[b],
-                                    s.ents.card[b],
-                                    s.ents.level[b],
-                                    s.ents.pos[b],
-                                    s.tick,
-                                    {}});
+      rings.push_back(RingRun{s.ents.id_of(b),
+                              s.ents.team[b],
+                              s.ents.card[b],
+                              s.ents.level[b],
+                              s.ents.pos[b],
+                              s.tick,
+                              {}});
     s.ents.hide[b] = state;
     s.ents.hide_ms[b] = ms;
   }
   changes.clear();
 }
 
-bool hiding_bars_attack(const BattleState& s, std::uint32_t slot) {
+bool hiding_bars_attack(const BattleCore& s, std::uint32_t slot) {
   return s.ents.hide[slot] == HideState::Hidden ||
          (s.ents.hide[slot] == HideState::Rising &&
           s.calib().hide_rise_law == RiseLaw::EngineRisingPhase);

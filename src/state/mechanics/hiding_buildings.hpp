@@ -3,15 +3,17 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
 
 namespace skirmosim::state {
 
 // Whether the building stands hidden, or rises under the law that keeps a rising one from
 // attacking.
-bool hiding_bars_attack(const BattleState& s, std::uint32_t slot);
+bool hiding_bars_attack(const BattleCore& s, std::uint32_t slot);
 
-// Steps every hiding building; `candidates` is reused for the wake test's neighbour query.
-void hide_pass(BattleState& s, std::vector<std::uint32_t>& candidates);
+// Steps every hiding building, arming a stun ring on each that rises; `candidates` is reused for
+// the wake test's neighbour query.
+void hide_pass(BattleCore& s, std::vector<RingRun>& rings, std::vector<std::uint32_t>& candidates);
 
 }  // namespace skirmosim::state

@@ -2,16 +2,17 @@
 // time, more for a heavier victim. The victim's weight is its row's hitpoints at a fixed level,
 // so a boosted or damaged victim weighs the same as any other of its card.
 
+#include "state/mechanics/kill_heals.hpp"
+
 #include "combat/fire.hpp"
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 #include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
 
 namespace {
 
-std::int64_t victim_weight(const BattleState& s, std::uint32_t v, std::int32_t level) {
+std::int64_t victim_weight(const BattleCore& s, std::uint32_t v, std::int32_t level) {
   const std::uint16_t card = s.ents.card[v];
   const auto m = s.cards().level_multiplier(card, level);
   if (m.ok()) {
@@ -29,27 +30,26 @@ const BuffApply& tier(const card::KillHealDef& k, std::int64_t weight) {
 
 }  // namespace
 
-void BattleState::kill_heals() {
-  const Calib& c = calib();
-  for (const auto& [killer, victim] : scratch.kill_pairs) {
-    if (!ents.is_alive(killer) || !ents.is_alive(victim)) continue;
+void kill_heals(BattleCore& s) {
+  const Calib& c = s.calib();
+  for (const auto& [killer, victim] : s.scratch.kill_pairs) {
+    if (!s.ents.is_alive(killer) || !s.ents.is_alive(victim)) continue;
     const std::uint32_t k = killer.index, v = victim.index;
-    if (ents.hp[k] <= 0 || ents.hp[v] > 0) continue;
-    const card::CardDef& def = row(ents.card[k]);
+    if (s.ents.hp[k] <= 0 || s.ents.hp[v] > 0) continue;
+    const card::CardDef& def = s.row(s.ents.card[k]);
     if (!def.evo || !def.evo->kill_heal) continue;
-    const BuffApply& b =
-        tier(*def.evo->kill_heal, victim_weight(*this, v, def.evo->kill_heal->level));
-    const auto m = cards().level_multiplier(ents.card[k], ents.level[k]);
+    const BuffApply& b = tier(*def.evo->kill_heal, victim_weight(s, v, def.evo->kill_heal->level));
+    const auto m = s.cards().level_multiplier(s.ents.card[k], s.ents.level[k]);
     if (!m.ok()) continue;
-    require(b.buff < cards().buffs.size(), "a kill heal names no buff row");
+    require(b.buff < s.cards().buffs.size(), "a kill heal names no buff row");
     BuffHit h;
     h.target = killer;
     h.buff = b.buff;
     h.time_ms = b.time_ms;
-    h.pulse_amount = combat::pulse_amount(c.buff_pulse_amount, cards().buffs[b.buff], *m);
-    land_buff(ents, cards(), c, k, h);
+    h.pulse_amount = combat::pulse_amount(c.buff_pulse_amount, s.cards().buffs[b.buff], *m);
+    land_buff(s.ents, s.cards(), c, k, h);
   }
-  scratch.kill_pairs.clear();
+  s.scratch.kill_pairs.clear();
 }
 
 }  // namespace skirmosim::state

@@ -8,6 +8,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/run_time.hpp"
+#include "state/mechanics/warps_back.hpp"
 
 namespace skirmosim::state {
 
@@ -33,7 +34,7 @@ void BattleState::hero_form_passes() {
   if (!lifts.empty()) lift_pass();
   if (!quests.empty()) quest_pass();
   if (!falls.empty()) fall_pass();
-  if (!warps.magic.empty()) magic_runs();
+  if (!warps.magic.empty()) magic_runs(*this, warps);
   if (!warps.sieges.empty()) siege_pass();
   if (!warps.lanes.empty()) lane_pass();
 }

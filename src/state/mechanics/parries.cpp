@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 
 namespace skirmosim::state {
 
@@ -33,7 +32,7 @@ std::int32_t pct(std::int32_t a, std::int32_t pc) {
 
 }  // namespace
 
-void parry_pass(BattleState& s) {
+void parry_pass(BattleCore& s) {
   auto& cands = s.scratch.parry_candidates;
   if (cands.empty()) return;
   const Calib& c = s.config.calib;
@@ -103,7 +102,7 @@ void parry_pass(BattleState& s) {
 }
 
 // The Attack phase's note of the hits that parrying units take from a melee attacker.
-void note_parry_candidates(BattleState& s, std::uint32_t attacker, std::size_t hits_from) {
+void note_parry_candidates(BattleCore& s, std::uint32_t attacker, std::size_t hits_from) {
   const Calib& c = s.config.calib;
   if (s.row(s.ents.card[attacker]).projectile || s.ents.kind[attacker] != EntityKind::Troop) return;
   if (c.parry_hits == ParryHits::GroundMelee && s.ents.flying[attacker]) return;

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state {
 
 // Answers the noted parry candidates and empties the list.
-void parry_pass(BattleState& s);
+void parry_pass(BattleCore& s);
 // Notes the hits from `hits_from` on that a parrying unit may answer.
-void note_parry_candidates(BattleState& s, std::uint32_t attacker, std::size_t hits_from);
+void note_parry_candidates(BattleCore& s, std::uint32_t attacker, std::size_t hits_from);
 
 }  // namespace skirmosim::state

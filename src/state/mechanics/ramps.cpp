@@ -6,7 +6,6 @@
 
 #include "core/fixed.hpp"
 #include "core/status.hpp"
-#include "state/battle_state.hpp"
 
 namespace skirmosim::state {
 
@@ -20,10 +19,9 @@ bool took_a_step(const Scratch& sc, std::uint32_t i) {
 
 }  // namespace
 
-void ramp_pass(BattleState& s) {
+void ramp_pass(BattleCore& s, std::vector<RampRun>& runs) {
   const card::CardDb& db = s.cards();
   const Calib& c = s.calib();
-  std::vector<RampRun>& runs = s.warps.ramps;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     RampRun r = runs[k];

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
 
 namespace skirmosim::state {
 
 // Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
-void ramp_pass(BattleState& s);
+void ramp_pass(BattleCore& s, std::vector<RampRun>& runs);
 
 }  // namespace skirmosim::state

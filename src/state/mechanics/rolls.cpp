@@ -2,9 +2,10 @@
 // log to the end of the log's range and is deployed again there; the log itself rolls from where
 // the hero stopped rising.
 
+#include "state/mechanics/rolls.hpp"
+
 #include <algorithm>
 
-#include "state/battle_state.hpp"
 #include "state/mechanics/run_time.hpp"
 
 namespace skirmosim::state {
@@ -41,73 +42,73 @@ std::uint32_t anchor_tick(const RerollRun& r, const card::ReRollDef& def, const 
 
 }  // namespace
 
-void BattleState::reroll_logs() {
-  const Calib& c = calib();
+void reroll_logs(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   for (const RerollRun& r : warps.rerolls) {
-    const card::ReRollDef* def = reroll_of(row(r.card));
-    if (!def || !r.start || tick != anchor_tick(r, *def, c)) continue;
-    const card::SpellShape::Rolling* rolling = rolling_of(row(def->log));
+    const card::ReRollDef* def = reroll_of(s.row(r.card));
+    if (!def || !r.start || s.tick != anchor_tick(r, *def, c)) continue;
+    const card::SpellShape::Rolling* rolling = rolling_of(s.row(def->log));
     if (!rolling) continue;
-    const auto m = cards().level_multiplier(def->log, r.level);
+    const auto m = s.cards().level_multiplier(def->log, r.level);
     require(m.ok(), "the Barbarian's level is validated at try_new");
-    Spell s;
-    s.team = ents.team[r.id.index];
-    s.card = def->log;
-    s.level = r.level;
-    s.damage = fixed::narrow<std::int32_t>(mul<std::int64_t>(rolling->hit.damage, m.value()) / 100);
-    s.motion =
+    Spell spell;
+    spell.team = s.ents.team[r.id.index];
+    spell.card = def->log;
+    spell.level = r.level;
+    spell.damage =
+        fixed::narrow<std::int32_t>(mul<std::int64_t>(rolling->hit.damage, m.value()) / 100);
+    spell.motion =
         motion::Rolling{*r.start, 0, fixed::narrow<std::int32_t>(roll_length(*rolling, c)), {}};
-    spells.push_back(std::move(s));
+    s.spells.push_back(std::move(spell));
   }
 }
 
-void BattleState::roll_pass() {
-  const Calib& c = calib();
+void roll_pass(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   const std::int32_t tm = c.tick_ms;
   bool moved = false;
   std::erase_if(warps.rerolls, [&](RerollRun& r) {
-    const card::ReRollDef* rr = reroll_of(row(r.card));
-    if (!rr || !ents.is_alive(r.id)) return true;
+    const card::ReRollDef* rr = reroll_of(s.row(r.card));
+    if (!rr || !s.ents.is_alive(r.id)) return true;
     const card::ReRollDef& def = *rr;
     const std::uint32_t i = r.id.index;
     const std::uint32_t roll = anchor_tick(r, def, c) - r.made;
-    const std::uint32_t age = runs::age(tick, r.made);
-    const std::int32_t s = runs::forward(ents.team[i]);
-    ents.stun_ms[i] = std::max(ents.stun_ms[i], tm);
-    if (r.made < tick && age < roll) {
+    const std::uint32_t age = runs::age(s.tick, r.made);
+    const std::int32_t sign = runs::forward(s.ents.team[i]);
+    s.ents.stun_ms[i] = std::max(s.ents.stun_ms[i], tm);
+    if (r.made < s.tick && age < roll) {
       const std::int32_t step = def.offset / static_cast<std::int32_t>(roll);
-      ents.pos[i].y = add(ents.pos[i].y, mul(mul(s, step), fixed::SUBTILE_PER_MILLITILE));
+      s.ents.pos[i].y = add(s.ents.pos[i].y, mul(mul(sign, step), fixed::SUBTILE_PER_MILLITILE));
       moved = true;
       return false;
     }
     if (age == roll) {
       const std::int64_t missing =
-          std::max<std::int64_t>(std::int64_t{ents.max_hp[i]} - ents.hp[i], 0);
-      ents.hp[i] = fixed::narrow<std::int32_t>(
-          add<std::int64_t>(ents.hp[i], mul<std::int64_t>(missing, def.heal_missing_pct) / 100));
-      r.start = ents.pos[i];
+          std::max<std::int64_t>(std::int64_t{s.ents.max_hp[i]} - s.ents.hp[i], 0);
+      s.ents.hp[i] = fixed::narrow<std::int32_t>(
+          add<std::int64_t>(s.ents.hp[i], mul<std::int64_t>(missing, def.heal_missing_pct) / 100));
+      r.start = s.ents.pos[i];
       return false;
     }
     if (!r.start) return false;
-    const card::SpellShape::Rolling* rolling = rolling_of(row(def.log));
+    const card::SpellShape::Rolling* rolling = rolling_of(s.row(def.log));
     if (!rolling) return true;
     const std::int64_t v = roll_speed(*rolling, c);
     const std::int64_t total = roll_length(*rolling, c);
     const std::int64_t done = mul<std::int64_t>(std::int64_t{age} - roll - 1, v);
-    ents.pos[i] =
-        Vec2{r.start->x,
-             fixed::narrow<std::int32_t>(add<std::int64_t>(r.start->y, s * std::min(total, done)))};
+    s.ents.pos[i] = Vec2{r.start->x, fixed::narrow<std::int32_t>(add<std::int64_t>(
+                                         r.start->y, sign * std::min(total, done)))};
     moved = true;
     if (done < total) return false;
-    ents.deploy_ms[i] = def.deploy_ms;
-    ents.target[i].reset();
-    ents.target_locked[i] = false;
-    ents.stun_ms[i] = 0;
+    s.ents.deploy_ms[i] = def.deploy_ms;
+    s.ents.target[i].reset();
+    s.ents.target_locked[i] = false;
+    s.ents.stun_ms[i] = 0;
     const std::uint16_t hide[] = {def.hide.buff};
-    status::clear_buff_rows(ents.buffs, i, hide);
+    status::clear_buff_rows(s.ents.buffs, i, hide);
     return true;
   });
-  if (moved) spatial.rebuild(ents);
+  if (moved) s.spatial.rebuild(s.ents);
 }
 
 }  // namespace skirmosim::state

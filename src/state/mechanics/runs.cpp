@@ -6,7 +6,7 @@
 
 namespace skirmosim::state::runs {
 
-void hero_buff(BattleState& s, std::uint32_t slot, const BuffApply& apply) {
+void hero_buff(BattleCore& s, std::uint32_t slot, const BuffApply& apply) {
   BuffHit hit;
   hit.target = s.ents.id_of(slot);
   hit.buff = apply.buff;

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {
@@ -15,7 +14,7 @@ namespace {
 
 // The cooldown run down in one tick: faster under the strongest hit-speed buff, slower under the
 // strongest slow.
-std::int32_t cooldown_step(const BattleState& s, std::uint32_t u) {
+std::int32_t cooldown_step(const BattleCore& s, std::uint32_t u) {
   std::int64_t up = 100, slow = 0;
   for (const BuffSlot& b : s.ents.buffs_of(u)) {
     const BuffDef* def = slot_def(s.cards().buffs, b);
@@ -31,10 +30,10 @@ std::int32_t cooldown_step(const BattleState& s, std::uint32_t u) {
 
 }  // namespace
 
-void spear_pass(BattleState& s) {
+void spear_pass(BattleCore& s, std::vector<std::pair<EntityId, std::int32_t>>& spears) {
   const Calib& c = s.calib();
   const bool own_radius = c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius;
-  for (auto& [unit, timer] : s.evo.spears) {
+  for (auto& [unit, timer] : spears) {
     if (!s.ents.is_alive(unit)) continue;
     const card::CardDef& d = s.row(s.ents.card[unit.index]);
     if (!d.evo || !d.evo->spear) continue;

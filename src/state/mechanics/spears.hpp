@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state {
 
 // Chooses each spear unit's next attack: the throw once its cooldown is over and its target
 // stands between the inner and outer ranges.
-void spear_pass(BattleState& s);
+void spear_pass(BattleCore& s, std::vector<std::pair<EntityId, std::int32_t>>& spears);
 
 }  // namespace skirmosim::state

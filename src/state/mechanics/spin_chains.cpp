@@ -17,24 +17,24 @@ namespace skirmosim::state {
 using runs::ability_of;
 using SpinDef = card::AbilityEffect::SpinChain;
 
-std::optional<EntityId> spin_pick(const BattleState& s, std::uint32_t hero, std::int32_t reach,
+std::optional<EntityId> spin_pick(const BattleCore& s, std::uint32_t hero, std::int32_t reach,
                                   const std::vector<EntityId>& skip) {
   return runs::nearest_troop(s, hero, reach, skip, true);
 }
 
 namespace {
 
-void write_target(BattleState& s, const SpinRun& run) {
+void write_target(BattleCore& s, const SpinRun& run) {
   s.ents.target[run.id.index] = run.target;
   s.ents.target_locked[run.id.index] = false;
 }
 
-void stop_chaining(BattleState& s, SpinRun& run, const SpinDef& def) {
+void stop_chaining(BattleCore& s, SpinRun& run, const SpinDef& def) {
   run.chaining = false;
   runs::clear_buff(s.ents, run.id.index, def.chain_buff.buff);
 }
 
-void seek(BattleState& s, SpinRun& run, const SpinDef& def) {
+void seek(BattleCore& s, SpinRun& run, const SpinDef& def) {
   const std::uint32_t h = run.id.index;
   const std::uint32_t t = s.tick;
   Entities& e = s.ents;
@@ -71,7 +71,7 @@ void seek(BattleState& s, SpinRun& run, const SpinDef& def) {
 }
 
 // One run's strike step; true when the run ends.
-bool strike(BattleState& s, SpinRun& run) {
+bool strike(BattleCore& s, SpinRun& run) {
   const std::uint32_t h = run.id.index;
   const SpinDef* def = ability_of<SpinDef>(s, h);
   if (def == nullptr) return true;
@@ -120,29 +120,29 @@ bool strike(BattleState& s, SpinRun& run) {
 
 }  // namespace
 
-void spin_seek(BattleState& s) {
-  if (s.spins.empty()) return;
-  std::erase_if(s.spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
-  for (SpinRun& run : s.spins)
+void spin_seek(BattleCore& s, std::vector<SpinRun>& spins) {
+  if (spins.empty()) return;
+  std::erase_if(spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
+  for (SpinRun& run : spins)
     if (const SpinDef* def = ability_of<SpinDef>(s, run.id.index)) seek(s, run, *def);
 }
 
-void spin_runs(BattleState& s) {
-  if (s.spins.empty()) return;
-  std::erase_if(s.spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
+void spin_runs(BattleCore& s, std::vector<SpinRun>& spins) {
+  if (spins.empty()) return;
+  std::erase_if(spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
   std::vector<bool>& over = s.scratch.chain_over;
-  over.assign(s.spins.size(), false);
-  for (std::size_t k = 0; k < s.spins.size(); ++k) over[k] = strike(s, s.spins[k]);
+  over.assign(spins.size(), false);
+  for (std::size_t k = 0; k < spins.size(); ++k) over[k] = strike(s, spins[k]);
   // A finished spin takes every other run of its hero with it.
-  for (std::size_t k = 0; k < s.spins.size(); ++k)
-    for (std::size_t j = 0; j < s.spins.size() && !over[k]; ++j)
-      if (over[j] && s.spins[j].id == s.spins[k].id) over[k] = true;
+  for (std::size_t k = 0; k < spins.size(); ++k)
+    for (std::size_t j = 0; j < spins.size() && !over[k]; ++j)
+      if (over[j] && spins[j].id == spins[k].id) over[k] = true;
   std::size_t next = 0;
-  step_runs(s.spins, [&](const SpinRun&) { return !over[next++]; });
+  step_runs(spins, [&](const SpinRun&) { return !over[next++]; });
 }
 
-bool spin_chain_bars_attack(const BattleState& s, EntityId unit) {
-  return std::any_of(s.spins.begin(), s.spins.end(),
+bool spin_chain_bars_attack(const std::vector<SpinRun>& spins, EntityId unit) {
+  return std::any_of(spins.begin(), spins.end(),
                      [&](const SpinRun& r) { return r.id == unit && r.began.has_value(); });
 }
 

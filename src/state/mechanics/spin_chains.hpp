@@ -3,18 +3,19 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
 
 namespace skirmosim::state {
 
 // Whether a begun spin of the unit keeps it from attacking.
-bool spin_chain_bars_attack(const BattleState& s, EntityId unit);
+bool spin_chain_bars_attack(const std::vector<SpinRun>& spins, EntityId unit);
 
 // The same pick among visible enemies.
-std::optional<EntityId> spin_pick(const BattleState& s, std::uint32_t hero, std::int32_t reach,
+std::optional<EntityId> spin_pick(const BattleCore& s, std::uint32_t hero, std::int32_t reach,
                                   const std::vector<EntityId>& skip);
-void spin_seek(BattleState& s);
+void spin_seek(BattleCore& s, std::vector<SpinRun>& spins);
 // The spin strike step: enemies reached, the spin's blows and the end of the run.
-void spin_runs(BattleState& s);
+void spin_runs(BattleCore& s, std::vector<SpinRun>& spins);
 
 }  // namespace skirmosim::state

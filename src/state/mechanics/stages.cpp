@@ -6,14 +6,13 @@
 #include <algorithm>
 
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 #include "state/held.hpp"
 
 namespace skirmosim::state {
 
-void stage_pass(BattleState& s) {
+void stage_pass(BattleCore& s, std::vector<UnitTick>& stages) {
   const Calib& c = s.calib();
-  for (auto& [unit, last] : s.evo.stages) {
+  for (auto& [unit, last] : stages) {
     if (!s.ents.is_alive(unit)) continue;
     const card::CardDef& d = s.row(s.ents.card[unit.index]);
     if (!d.evo || !d.evo->stages) continue;

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
 
 namespace skirmosim::state {
 
 // Drops a stage unit back to its first stage when held or idle for the decay time.
-void stage_pass(BattleState& s);
+void stage_pass(BattleCore& s, std::vector<UnitTick>& stages);
 
 }  // namespace skirmosim::state

@@ -3,11 +3,18 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
 
 namespace skirmosim::state {
 
 // Whether a warp of the unit is still on its way, which keeps it from attacking.
-bool warp_strike_bars_attack(const BattleState& s, EntityId unit);
+bool warp_strike_bars_attack(const WarpBoard& warps, EntityId unit);
+
+// The weakest enemy troop on the board, the farthest among equals.
+std::optional<EntityId> warp_pick(const BattleCore& s, std::uint32_t hero);
+void warp_pass(BattleCore& s, WarpBoard& warps);
+// Every tether's pulse of this tick, queued as hits before the tick's hits land.
+void tether_pulses(BattleCore& s, WarpBoard& warps);
 
 }  // namespace skirmosim::state

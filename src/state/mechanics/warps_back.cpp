@@ -1,10 +1,11 @@
 // Warps back and decoy warps: the hero jumps back along its lane after a delay; a decoy warp also
 // times the hero's buff and power window and the decoy it leaves behind.
 
+#include "state/mechanics/warps_back.hpp"
+
 #include <algorithm>
 #include <limits>
 
-#include "state/battle_state.hpp"
 #include "state/mechanics/run_time.hpp"
 #include "state/phases/effects.hpp"
 
@@ -26,79 +27,82 @@ std::optional<std::pair<std::int32_t, std::int32_t>> warp_of(const card::CardDef
 
 }  // namespace
 
-void BattleState::decoy_warp_step(const MagicRun& r, const card::DecoyWarpDef& d) {
-  const Calib& c = calib();
-  if (ents.is_alive(r.id)) {
+void decoy_warp_step(BattleCore& s, const MagicRun& r, const card::DecoyWarpDef& d) {
+  const Calib& c = s.calib();
+  if (s.ents.is_alive(r.id)) {
     const std::uint32_t h = r.id.index;
-    if (tick == runs::at(r.made, runs::ticks(c, d.buff_delay_ms))) {
+    if (s.tick == runs::at(r.made, runs::ticks(c, d.buff_delay_ms))) {
       BuffHit b;
       b.target = r.id;
       b.buff = d.buff.buff;
       b.time_ms = d.buff.time_ms;
-      land_buff(ents, cards(), c, h, b);
+      land_buff(s.ents, s.cards(), c, h, b);
     }
-    if (tick == runs::at(r.made, runs::ticks(c, d.power_ms)) && ents.attack_seq[h] == 1)
-      ents.attack_seq[h] = 0;
+    if (s.tick == runs::at(r.made, runs::ticks(c, d.power_ms)) && s.ents.attack_seq[h] == 1)
+      s.ents.attack_seq[h] = 0;
   }
-  const bool stay = tick == runs::at(r.made, 1);
-  const bool dies = tick == runs::at(r.made, runs::ticks(c, d.decoy_life_ms));
+  const bool stay = s.tick == runs::at(r.made, 1);
+  const bool dies = s.tick == runs::at(r.made, runs::ticks(c, d.decoy_life_ms));
   if (!stay && !dies) return;
-  for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (!ents.alive[i] || ents.card[i] != d.decoy || ents.team[i] != r.team ||
-        ents.spawn_tick[i] != r.made)
+  for (std::uint32_t i = 0; i < s.ents.len(); ++i) {
+    if (!s.ents.alive[i] || s.ents.card[i] != d.decoy || s.ents.team[i] != r.team ||
+        s.ents.spawn_tick[i] != r.made)
       continue;
     if (stay) {
       BuffHit b;
-      b.target = ents.id_of(i);
+      b.target = s.ents.id_of(i);
       b.buff = d.stay;
       b.time_ms = d.decoy_life_ms;
-      land_buff(ents, cards(), c, i, b);
+      land_buff(s.ents, s.cards(), c, i, b);
     }
     if (dies) {
       // Enough to take hitpoints and shield, and never a hit of nothing.
-      const std::int64_t all = std::int64_t{std::max(ents.hp[i], 0)} + std::max(ents.shield[i], 0);
+      const std::int64_t all =
+          std::int64_t{std::max(s.ents.hp[i], 0)} + std::max(s.ents.shield[i], 0);
       const auto amount = static_cast<std::int32_t>(
           std::clamp<std::int64_t>(all, 1, std::numeric_limits<std::int32_t>::max()));
-      dmg.hits.push_back(Hit{ents.id_of(i), amount, false, true});
+      s.dmg.hits.push_back(Hit{s.ents.id_of(i), amount, false, true});
     }
   }
 }
 
-void BattleState::magic_runs() {
-  const Calib& c = calib();
+void magic_runs(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   std::erase_if(warps.magic, [&](const MagicRun& r) {
-    const card::CardDef& d = row(r.card);
+    const card::CardDef& d = s.row(r.card);
     if (!d.ability) return true;
     if (const auto* w = d.ability->effect.get_if<AbilityEffect::WarpBack>())
-      return tick > runs::at(r.made, runs::ticks(c, w->def.warp_delay_ms));
+      return s.tick > runs::at(r.made, runs::ticks(c, w->def.warp_delay_ms));
     const auto* dw = d.ability->effect.get_if<AbilityEffect::DecoyWarp>();
     if (!dw) return true;
-    decoy_warp_step(r, dw->def);
+    decoy_warp_step(s, r, dw->def);
     const std::uint32_t last =
         std::max({runs::ticks(c, dw->def.power_ms), runs::ticks(c, dw->def.decoy_life_ms),
                   runs::ticks(c, dw->def.warp_delay_ms)});
-    return tick > runs::at(r.made, last);
+    return s.tick > runs::at(r.made, last);
   });
 }
 
-void BattleState::magic_pass() {
-  const Calib& c = calib();
+void magic_pass(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   bool moved = false;
   for (const MagicRun& r : warps.magic) {
-    const auto w = warp_of(row(r.card));
-    if (!w || !ents.is_alive(r.id) || tick != runs::at(r.made, runs::ticks(c, w->first))) continue;
+    const auto w = warp_of(s.row(r.card));
+    if (!w || !s.ents.is_alive(r.id) || s.tick != runs::at(r.made, runs::ticks(c, w->first)))
+      continue;
     const std::uint32_t i = r.id.index;
     const std::int32_t dy = fixed::mul(fixed::mul(runs::forward(r.team), w->second), 18);
-    ents.pos[i] = scheduled_point(r.team, ents.pos[i].x, fixed::add(ents.pos[i].y, dy),
-                                  card::SpawnOffset{card::offset::Relative{0, 0}}, ents.flying[i]);
-    ents.target[i].reset();
-    ents.target_locked[i] = false;
-    ents.route[i].clear();
-    ents.route_goal[i].reset();
-    ents.seg_dir[i] = Vec2{};
+    s.ents.pos[i] =
+        s.scheduled_point(r.team, s.ents.pos[i].x, fixed::add(s.ents.pos[i].y, dy),
+                          card::SpawnOffset{card::offset::Relative{0, 0}}, s.ents.flying[i]);
+    s.ents.target[i].reset();
+    s.ents.target_locked[i] = false;
+    s.ents.route[i].clear();
+    s.ents.route_goal[i].reset();
+    s.ents.seg_dir[i] = Vec2{};
     moved = true;
   }
-  if (moved) spatial.rebuild(ents);
+  if (moved) s.spatial.rebuild(s.ents);
 }
 
 }  // namespace skirmosim::state

@@ -6,11 +6,10 @@
 #include <algorithm>
 
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 
 namespace skirmosim::state {
 
-bool wind_step(BattleState& s, WindState& w) {
+bool wind_step(BattleCore& s, WindState& w) {
   const std::int32_t tm = s.config.calib.tick_ms;
   require(w.card < s.cards().rows.size(), "a wind's row lies in the catalogue");
   const card::CardDef& d = s.cards().rows[w.card];
@@ -51,8 +50,8 @@ bool wind_step(BattleState& s, WindState& w) {
   return w.life_ms > 0;
 }
 
-void wind_pass(BattleState& s) {
-  std::erase_if(s.evo.winds, [&](WindState& w) { return !wind_step(s, w); });
+void wind_pass(BattleCore& s, std::vector<WindState>& winds) {
+  std::erase_if(winds, [&](WindState& w) { return !wind_step(s, w); });
 }
 
 }  // namespace skirmosim::state

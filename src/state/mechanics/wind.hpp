@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
 
 namespace skirmosim::state {
 
 // One tick of a wind; false when it ends.
-bool wind_step(BattleState& s, WindState& w);
-void wind_pass(BattleState& s);
+bool wind_step(BattleCore& s, WindState& w);
+void wind_pass(BattleCore& s, std::vector<WindState>& winds);
 
 }  // namespace skirmosim::state

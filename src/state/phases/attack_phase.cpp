@@ -72,10 +72,10 @@ void BattleState::attack_unit(std::uint32_t i) {
   const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
                        ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
   // Each mechanic that can hold a unit answers for itself.
-  bool barred = dash_chain_bars_attack(*this, self);
-  barred = barred || spin_chain_bars_attack(*this, self);
+  bool barred = dash_chain_bars_attack(chains, self);
+  barred = barred || spin_chain_bars_attack(spins, self);
   barred = barred || lift_bars_attack(*this, self);
-  barred = barred || ents.deploy_ms[i] != 0 || blocked || warp_strike_bars_attack(*this, self);
+  barred = barred || ents.deploy_ms[i] != 0 || blocked || warp_strike_bars_attack(warps, self);
   barred = barred || ents.jumping[i] || ents.dash_state[i] == DashState::Dashing ||
            hiding_bars_attack(*this, i);
 

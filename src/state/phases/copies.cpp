@@ -122,7 +122,7 @@ void BattleState::materialise_clones() {
   list.clear();
 }
 
-move16402::Body BattleState::dying_body(std::uint32_t k) const {
+move16402::Body BattleCore::dying_body(std::uint32_t k) const {
   const Calib& c = calib();
   const Entities& e = ents;
   move16402::Body b;

@@ -135,7 +135,7 @@ std::optional<Vec2> BattleState::dismount_point(std::uint32_t u, bool flying) co
   return flying ? p : onto_ground(arena(), ents.team[u], p);
 }
 
-Vec2 BattleState::evo_copy_point(Vec2 p, Team t) const {
+Vec2 BattleCore::evo_copy_point(Vec2 p, Team t) const {
   const std::int32_t fwd = t == Team::Blue ? fixed::SUBTILE : -fixed::SUBTILE;
   const Vec2 ahead{p.x, add(p.y, fwd)};
   if (calib().evo_copy_point == EvoCopyPoint::AheadOnly) return ahead;

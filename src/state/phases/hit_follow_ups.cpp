@@ -6,6 +6,8 @@
 #include "combat/fire.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/duplicates.hpp"
+#include "state/mechanics/uppercuts.hpp"
 #include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
@@ -63,7 +65,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
       }
     }
     if (evo_def.attack_area) evo.attack_areas.push_back(self);
-    if (evo_def.uppercut) uppercut_count(i, primary.index, primary.generation);
+    if (evo_def.uppercut) uppercut_count(*this, evo, i, primary.index, primary.generation);
     if (evo_def.kill_heal) scratch.kill_pairs.emplace_back(self, primary);
     if (evo_def.stages) {
       const std::uint8_t up = ents.combo_ix[i] == 255 ? 255 : ents.combo_ix[i] + 1;
@@ -94,7 +96,7 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
         land_buff(ents, cards(), c, i, h);
       }
     }
-    if (evo_def.duplication) copy_request(i);
+    if (evo_def.duplication) copy_request(*this, evo, i);
     if (evo_def.spear && ents.attack_seq[i] == 1) {
       for (auto& [id, ms] : evo.spears)
         if (id == self) ms = evo_def.spear->cooldown_ms;

@@ -6,6 +6,7 @@
 #include "combat/spell_hit.hpp"
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/rams.hpp"
 #include "state/mechanics/spears.hpp"
 #include "state/mechanics/stages.hpp"
 #include "state/mechanics/wind.hpp"
@@ -226,10 +227,10 @@ void BattleState::phase_move() {
   if (!arm) collide::contact_step(*this);
   charge_pass();
   if (!evo.snipers.empty()) snipe_pass();
-  if (!evo.spears.empty()) spear_pass(*this);
-  if (!evo.rams.empty()) ram_pass();
-  if (!evo.stages.empty()) stage_pass(*this);
-  if (!evo.winds.empty()) wind_pass(*this);
+  if (!evo.spears.empty()) spear_pass(*this, evo.spears);
+  if (!evo.rams.empty()) ram_pass(*this, evo);
+  if (!evo.stages.empty()) stage_pass(*this, evo.stages);
+  if (!evo.winds.empty()) wind_pass(*this, evo.winds);
 }
 
 }  // namespace skirmosim::state

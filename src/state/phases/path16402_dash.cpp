@@ -8,6 +8,7 @@
 #include "combat/spell_hit.hpp"
 #include "movement/jump16402.hpp"
 #include "movement/move16402_tick.hpp"
+#include "state/mechanics/uppercuts.hpp"
 #include "state/phases/effects.hpp"
 #include "state/phases/path16402_steps.hpp"
 #include "target/target.hpp"
@@ -321,7 +322,8 @@ void after_pass(BattleState& s) {
   for (const DashLanding& l : p.dash_landings) {
     const card::CardDef& row = s.row(e.card[l.slot]);
     if (!row.dash) continue;
-    if (l.struck && l.target) s.uppercut_count(l.slot, l.target->index, l.target->generation);
+    if (l.struck && l.target)
+      uppercut_count(s, s.evo, l.slot, l.target->index, l.target->generation);
     auto mult = s.cards().level_multiplier(e.card[l.slot], e.level[l.slot]);
     require(mult.ok(), "a dasher's level multiplier");
     std::int64_t dmg = fixed::mul<std::int64_t>(row.dash->damage, mult.value()) / 100;

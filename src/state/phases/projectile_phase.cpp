@@ -8,7 +8,10 @@
 
 #include "state/battle_state.hpp"
 #include "state/enchant_launch.hpp"
+#include "state/mechanics/cages.hpp"
+#include "state/mechanics/poison.hpp"
 #include "state/mechanics/spin_chains.hpp"
+#include "state/mechanics/uppercuts.hpp"
 
 namespace skirmosim::state {
 
@@ -94,7 +97,7 @@ void BattleState::phase_projectile() {
   gather_deflectors();
   const bool cage_before =
       calib().cage_captive_shots == CageCaptiveShots::Client15535BeforeShotsHiddenAfterSnap;
-  if (cage_before && !evo.cages.empty()) cage_pass();
+  if (cage_before && !evo.cages.empty()) cage_pass(*this, evo);
   sc.area_releases.clear();
   sc.unit_releases.clear();
   combat::Flight f{*this, sc.deflectors, sc.near, sc.area_releases, sc.unit_releases, sc.hops};
@@ -108,10 +111,10 @@ void BattleState::phase_projectile() {
   }
   throw_runs();
   slap_runs();
-  uppercut_runs();
-  if (!cage_before && !evo.cages.empty()) cage_pass();
+  uppercut_runs(*this, evo);
+  if (!cage_before && !evo.cages.empty()) cage_pass(*this, evo);
   net_runs();
-  spin_runs(*this);
+  spin_runs(*this, spins);
   step_spells();
   spell::ReleaseOutputs& out = sc.spell_out;
   move_captives(out.captive_moves);
@@ -120,7 +123,7 @@ void BattleState::phase_projectile() {
   release_scheduled(out.scheduled);
   spells.insert(spells.end(), std::make_move_iterator(out.spells.begin()),
                 std::make_move_iterator(out.spells.end()));
-  poison_runs();
+  poison_runs(*this, evo);
   release_areas(sc.area_releases);
   projectiles.insert(projectiles.end(), std::make_move_iterator(out.projectiles.begin()),
                      std::make_move_iterator(out.projectiles.end()));

@@ -6,6 +6,8 @@
 #include "combat/fire.hpp"
 #include "combat/spell_hit.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/armies.hpp"
+#include "state/mechanics/cages.hpp"
 
 namespace skirmosim::state {
 
@@ -77,7 +79,7 @@ void BattleState::reap_wave() {
   death_projectiles();
   for (const EntityId id : r.dead) {
     if (!ents.is_alive(id)) continue;
-    cage_release(id);
+    cage_release(*this, evo, id);
     soul_drain(id);
     death_blow(id.index);
     tower_fall(id);
@@ -92,7 +94,7 @@ void BattleState::reap_wave() {
   despawn_surfaced();
   elixir_on_death();
   if (c.first_step_dying == FirstStepDying::Seen) note_dying_bodies();
-  reap_armies();
+  reap_armies(*this, evo);
   for (const EntityId id : r.dead) ents.despawn(id);
 }
 

@@ -7,6 +7,10 @@
 #include "combat/resolve.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/attack_areas.hpp"
+#include "state/mechanics/kill_heals.hpp"
+#include "state/mechanics/tombs.hpp"
+#include "state/mechanics/warp_strikes.hpp"
 
 namespace skirmosim::state {
 
@@ -49,7 +53,7 @@ std::int64_t ceil_ticks(std::int64_t ms, std::int64_t t) { return (ms + t - 1) /
 
 void BattleState::phase_resolve() {
   const Calib& c = calib();
-  tether_pulses();
+  tether_pulses(*this, warps);
   if (c.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits) land_buff_heals();
 
   combat::LandingReport& rep = scratch.landing;
@@ -67,13 +71,13 @@ void BattleState::phase_resolve() {
     if (rep.king_hit[t] && !king_wake_ms[t]) king_wake_ms[t] = 0;
   death_queue.assign(rep.dead.begin(), rep.dead.end());
 
-  kill_heals();
+  kill_heals(*this);
   if (!rep.first_hits.empty()) first_hit(rep.first_hits);
   if (!rep.shield_breaks.empty()) shield_blasts(rep.shield_breaks);
-  attack_areas();
+  attack_areas(*this, evo);
   if (!death_queue.empty()) riders_die_with_their_mounts();
   flag_runs();
-  tomb_runs();
+  tomb_runs(*this, warps);
   rage_ghosts();
   if (c.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
   drill_runs();

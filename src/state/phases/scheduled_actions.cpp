@@ -163,8 +163,8 @@ void BattleState::fire_scheduled() {
   }
 }
 
-Vec2 BattleState::scheduled_point(Team team, std::int32_t x, std::int32_t y,
-                                  const card::SpawnOffset& offset, bool flying) const {
+Vec2 BattleCore::scheduled_point(Team team, std::int32_t x, std::int32_t y,
+                                 const card::SpawnOffset& offset, bool flying) const {
   const Calib& c = calib();
   const Arena& a = arena();
   Vec2 p{x, y};

@@ -5,6 +5,8 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
+#include "state/mechanics/stun_rings.hpp"
+#include "state/mechanics/taunts.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {
@@ -41,9 +43,9 @@ void BattleState::phase_target_attack_sequential(
     scratch.strike_lethal.clear();
     scratch.launched.clear();
     spatial.rebuild(ents);
-    hide_pass(*this, scratch.candidates);
-    if (!evo.rings.empty()) ring_pass();
-    if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass();
+    hide_pass(*this, evo.rings, scratch.candidates);
+    if (!evo.rings.empty()) ring_pass(*this, evo);
+    if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass(*this, taunts);
   }
 
   auto& order = scratch.turn_order;

@@ -7,6 +7,7 @@
 #include "spell/cast.hpp"
 #include "spell/step_spells.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/poison.hpp"
 
 namespace skirmosim::state {
 
@@ -106,7 +107,7 @@ void BattleState::poison_dart_hit(const combat::AreaRelease& a, const card::Dart
     return;
   }
   evo.poisons.push_back(PoisonRun{target, a.team, a.card, a.level, 1, tick, until, {}});
-  poison_pass_for(evo.poisons.size() - 1);
+  poison_pass_for(*this, evo, evo.poisons.size() - 1);
 }
 
 }  // namespace skirmosim::state

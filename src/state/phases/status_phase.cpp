@@ -6,7 +6,10 @@
 
 #include "combat/damage.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/barrel_drops.hpp"
 #include "state/mechanics/ramps.hpp"
+#include "state/mechanics/rolls.hpp"
+#include "state/mechanics/tombs.hpp"
 
 namespace skirmosim::state {
 
@@ -30,14 +33,14 @@ Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, tru
 void BattleState::phase_status() {
   scratch.switched.clear();
   if (!scheduled.empty()) fire_scheduled();
-  barrel_drops();
+  barrel_drops(*this, evo);
   std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
   hero_form_passes();
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove) soul_pass();
-  ramp_pass(*this);
-  roll_pass();
+  ramp_pass(*this, warps.ramps);
+  roll_pass(*this, warps);
   dismount_pass();
-  tomb_monsters();
+  tomb_monsters(*this, warps);
   hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulses();

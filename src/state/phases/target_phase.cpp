@@ -8,6 +8,8 @@
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
+#include "state/mechanics/stun_rings.hpp"
+#include "state/mechanics/taunts.hpp"
 #include "state/target_context.hpp"
 
 namespace skirmosim::state {
@@ -68,9 +70,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   if (c.transform_timing == TransformTiming::OwnUpdate) health_triggers(only);
   spatial.rebuild(ents);
   if (!only) {
-    hide_pass(*this, scratch.candidates);
-    if (!evo.rings.empty()) ring_pass();
-    if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass();
+    hide_pass(*this, evo.rings, scratch.candidates);
+    if (!evo.rings.empty()) ring_pass(*this, evo);
+    if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass(*this, taunts);
   }
   auto& casting = scratch.casting_stuns;
   casting.clear();

@@ -185,10 +185,12 @@ std::string save_document(const BattleState& s) {
   const auto& [config, ents, spatial /* rebuilt from ents */, rng, players, dmg, projectiles,
                spells, effects, spawn_queue, released /* drained within the tick */, death_queue,
                tick, crowns, towers, towers_down, king_wake_ms, king_active, overtime, outcome,
-               lifetime_ms, lifetime_acc, mana_unit, mana_rate, grid16402, scheduled, evo,
-               hero_units, chains, throws, spins, lifts, quests, falls, taunts, client_rng, warps,
-               slaps, deflects, ladder_asks, commands, commands_run /* a log, emptied each tick */,
-               running_commands, scratch, next_source, phase_log /* working members */] = s;
+               lifetime_ms, lifetime_acc, mana_unit, mana_rate, grid16402, scheduled,
+               scratch /* working members */] = static_cast<const BattleCore&>(s);
+  const auto& [evo, hero_units, chains, throws, spins, lifts, quests, falls, taunts, client_rng,
+               warps, slaps, deflects, ladder_asks, commands,
+               commands_run /* a log, emptied each tick */, running_commands, next_source,
+               phase_log /* working members */] = static_cast<const BattleBoards&>(s);
   const auto& [calib, arena /* fingerprinted */, cards /* fingerprinted */, decks, card_level,
                tower_level, deck_levels, forms, shuffle_decks, bucket_subtiles, path_model,
                push_model, footprint_model, tower_sight_reading, command_delay_ticks] = config;

@@ -72,10 +72,11 @@ BattleState assemble(Snapshot&& d, CatalogueHandle catalogue, Arena&& board) {
   auto& [config, ents, spatial /* rebuilt */, rng, players, dmg, projectiles, spells, effects,
          spawn_queue, released /* unsaved */, death_queue, tick, crowns, towers, towers_down,
          king_wake_ms, king_active, overtime, outcome, lifetime_ms, lifetime_acc, mana_unit,
-         mana_rate, grid16402 /* rebuilt from its saved form */, scheduled, evo, hero_units, chains,
-         throws, spins, lifts, quests, falls, taunts, client_rng, warps, slaps, deflects,
-         ladder_asks, commands, commands_run, running_commands, scratch, next_source,
-         phase_log /* the working members, unsaved */] = s;
+         mana_rate, grid16402 /* rebuilt from its saved form */, scheduled, scratch /* unsaved */] =
+      static_cast<BattleCore&>(s);
+  auto& [evo, hero_units, chains, throws, spins, lifts, quests, falls, taunts, client_rng, warps,
+         slaps, deflects, ladder_asks, commands, commands_run, running_commands, next_source,
+         phase_log /* the working members, unsaved */] = static_cast<BattleBoards&>(s);
   auto& [calib, arena, cards, decks, card_level, tower_level, deck_levels, forms, shuffle_decks,
          bucket_subtiles, path_model, push_model, footprint_model, tower_sight_reading,
          command_delay_ticks] = config;

@@ -15,10 +15,12 @@ StateDigest digest_state(const BattleState& s, bool legacy) {
                effects, spawn_queue, released /* drained within the tick */, death_queue, tick,
                crowns, towers, towers_down, king_wake_ms, king_active, overtime, outcome,
                lifetime_ms, lifetime_acc, mana_unit /* fixed setup */, mana_rate /* fixed setup */,
-               grid16402 /* a derived search grid */, scheduled, evo, hero_units, chains, throws,
-               spins, lifts, quests, falls, taunts, client_rng, warps, slaps, deflects, ladder_asks,
-               commands, commands_run /* a log, emptied each tick */, running_commands, scratch,
-               next_source, phase_log] = s;
+               grid16402 /* a derived search grid */, scheduled, scratch] =
+      static_cast<const BattleCore&>(s);
+  const auto& [evo, hero_units, chains, throws, spins, lifts, quests, falls, taunts, client_rng,
+               warps, slaps, deflects, ladder_asks, commands,
+               commands_run /* a log, emptied each tick */, running_commands, next_source,
+               phase_log] = static_cast<const BattleBoards&>(s);
   Feed f;
   snapshot::feed_header(f, s);
   snapshot::feed_players(f, s, legacy);

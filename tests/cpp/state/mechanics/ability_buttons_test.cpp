@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "hero_support.hpp"
+#include "state/mechanics/warp_strikes.hpp"
 
 namespace ability_buttons_test {
 
@@ -255,7 +256,7 @@ TEST(AbilityButtons, AWarpIsNotReadyBeforeItsTimeNorWithoutATarget) {
   h.put("MegaMinion_hero", Team::Blue, blue_spot());
   EXPECT_EQ(s.check_ability_button(Team::Blue, 0)->kind, DeployErrorKind::AbilityNotReady);
   s.tick += 100000;
-  EXPECT_EQ(s.button_verdict(Team::Blue, 0).has_value(), !s.warp_pick(s.hero_units[0].id.index));
+  EXPECT_EQ(s.button_verdict(Team::Blue, 0).has_value(), !warp_pick(s, s.hero_units[0].id.index));
 }
 
 TEST(AbilityButtons, ADismountedHeroStillAnswersItsButtonAsItsWalker) {

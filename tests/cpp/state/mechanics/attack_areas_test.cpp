@@ -1,3 +1,5 @@
+#include "state/mechanics/attack_areas.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -48,7 +50,7 @@ TEST(AttackAreas, EachQueuedAttackCastsAnAreaOnItsUnitAndHastesIt) {
   Stomping f;
   // Twice in one tick: two areas.
   f.s.evo.attack_areas = {f.id(f.stomper), f.id(f.stomper)};
-  f.s.attack_areas();
+  attack_areas(f.s, f.s.evo);
   const auto areas = f.areas_on(f.stomper);
   ASSERT_EQ(areas.size(), 2u);
   const Spell& a = *areas[0];
@@ -73,7 +75,7 @@ TEST(AttackAreas, EntriesOfGoneOrChangedUnitsAreDroppedWithoutAnArea) {
   const std::uint32_t reused = f.put(Team::Blue, Field::at(20000), f.stomper_row);
   ASSERT_EQ(reused, gone);
   f.s.rebind_unit(plain, f.melee, false);
-  f.s.attack_areas();
+  attack_areas(f.s, f.s.evo);
   EXPECT_EQ(f.s.spells.size(), 1u);
   EXPECT_EQ(f.areas_on(f.stomper).size(), 1u);
   EXPECT_FALSE(f.hasted(reused));

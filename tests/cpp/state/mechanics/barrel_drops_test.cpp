@@ -1,3 +1,5 @@
+#include "state/mechanics/barrel_drops.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -47,8 +49,8 @@ TEST(BarrelDrops, TheCarrierDropsOnceAtOrBelowItsShare) {
   for (const Case& c : cases) {
     Carrying f;
     const std::uint32_t u = f.carrier(Team::Blue, c.hp, c.max_hp);
-    f.s.barrel_drops();
-    f.s.barrel_drops();
+    barrel_drops(f.s, f.s.evo);
+    barrel_drops(f.s, f.s.evo);
     EXPECT_EQ(f.s.spells.size(), c.drops ? 1u : 0u) << c.hp << " of " << c.max_hp;
     EXPECT_EQ(f.s.evo.barrel_drops,
               c.drops ? std::vector<EntityId>{f.id(u)} : std::vector<EntityId>{});
@@ -60,7 +62,7 @@ TEST(BarrelDrops, TheBombFallsBesideTheCarrierInItsOwnFrame) {
   const std::uint32_t blue = f.carrier(Team::Blue, 500);
   const std::uint32_t red = f.put(Team::Red, Field::at(0, 90000), f.carrier_row);
   f.s.ents.hp[red] = 400;
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   ASSERT_EQ(f.s.spells.size(), 2u);
   const Spell& b = f.s.spells[0];
   EXPECT_EQ(b.team, Team::Blue);
@@ -80,13 +82,13 @@ TEST(BarrelDrops, ACarrierInTheMiddleOfAnAttackWaitsUntilItIsIdle) {
   Carrying f;
   const std::uint32_t u = f.carrier(Team::Blue, 200);
   f.s.ents.attack_phase[u] = AttackPhase::Windup;
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   f.s.ents.attack_phase[u] = AttackPhase::Cooldown;
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   EXPECT_TRUE(f.s.spells.empty());
   EXPECT_TRUE(f.s.evo.barrel_drops.empty());
   f.s.ents.attack_phase[u] = AttackPhase::Idle;
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   EXPECT_EQ(f.s.spells.size(), 1u);
 }
 
@@ -95,14 +97,14 @@ TEST(BarrelDrops, AnExtraRowThatCannotDropIsTriedAgainEveryTick) {
   Carrying f;
   f.carrier(Team::Blue, 100);
   f.db->row_mut(f.bomb).summon_only = false;
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   f.db->row_mut(f.bomb).summon_only = true;
   f.db->row_mut(f.bomb).spell.reset();
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   EXPECT_TRUE(f.s.spells.empty());
   EXPECT_TRUE(f.s.evo.barrel_drops.empty());
   f.db->row_mut(f.bomb).spell = card::SpellDef{};
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   EXPECT_EQ(f.s.spells.size(), 1u);
 }
 
@@ -128,7 +130,7 @@ TEST(BarrelDrops, ACarrierTurnedIntoAnotherRowDropsNothing) {
   Carrying f;
   const std::uint32_t u = f.carrier(Team::Blue, 100);
   f.s.rebind_unit(u, f.melee, false);
-  f.s.barrel_drops();
+  barrel_drops(f.s, f.s.evo);
   EXPECT_TRUE(f.s.spells.empty());
 }
 

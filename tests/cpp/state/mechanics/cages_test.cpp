@@ -1,3 +1,5 @@
+#include "state/mechanics/cages.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -23,7 +25,7 @@ struct Caging : Mech {
   }
   const CageRun& run() const { return s.evo.cages.at(0); }
   void step() {
-    s.cage_pass();
+    cage_pass(s, s.evo);
     ++s.tick;
   }
   bool hidden(std::uint32_t slot) const { return s.ents.buffs_of(slot)[0].id == no_damage + 1; }
@@ -148,14 +150,14 @@ TEST(Cages, AFallenCageReleasesItsCaptive) {
   const std::uint32_t v = f.put(Team::Red, Field::at(0, 36000), f.melee);
   while (f.s.tick <= 40) f.step();
   ASSERT_TRUE(f.hidden(v));
-  f.s.cage_release(f.id(f.cage));
+  cage_release(f.s, f.s.evo, f.id(f.cage));
   EXPECT_TRUE(f.s.evo.cages.empty());
   EXPECT_FALSE(f.hidden(v));
   EXPECT_EQ(f.s.ents.stun_ms[v], 2 * f.s.calib().tick_ms);
   EXPECT_EQ(f.s.evo.freed, (std::vector<UnitTick>{{f.id(v), 42u}}));
   // A second release of the same cage, or of a unit that is no cage, changes nothing.
-  f.s.cage_release(f.id(f.cage));
-  f.s.cage_release(f.id(v));
+  cage_release(f.s, f.s.evo, f.id(f.cage));
+  cage_release(f.s, f.s.evo, f.id(v));
   EXPECT_EQ(f.s.evo.freed.size(), 1u);
 }
 

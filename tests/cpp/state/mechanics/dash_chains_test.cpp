@@ -109,14 +109,14 @@ TEST(ChainPass, WaitingSeekAimsThenDashesOnTheNextTick) {
   const std::uint32_t e = b.put(Team::Red, heroes().grunt, at(50000, 0));
   b.s.tick = 10;
   b.s.chains.push_back(run_of(b.id(h), ChainPhase::Seek, 10, std::nullopt, 2));
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Aim);
   EXPECT_EQ(b.s.chains[0].target, b.id(e));
   EXPECT_EQ(b.s.ents.target[h], b.id(e));
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Aim) << "not on the tick of the pick";
   b.s.tick = 11;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Dash);
   EXPECT_EQ(b.s.chains[0].mark, 11u);
 }
@@ -128,10 +128,10 @@ TEST(ChainPass, ShippedSeekDashesAtTheCurrentTargetOnlyWithinReach) {
     const std::uint32_t e = b.put(Team::Red, heroes().grunt, at(dx, 0));
     b.s.tick = 4;
     b.s.chains.push_back(run_of(b.id(h), ChainPhase::Seek, 3, std::nullopt, 2));
-    chain_pass(b.s);
+    chain_pass(b.s, b.s.chains, b.s.hero_units);
     EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Seek) << "no current target, no pick";
     b.s.ents.target[h] = b.id(e);
-    chain_pass(b.s);
+    chain_pass(b.s, b.s.chains, b.s.hero_units);
     const bool within = dx == 99000;
     EXPECT_EQ(b.s.chains[0].phase, within ? ChainPhase::Dash : ChainPhase::Seek) << dx;
     EXPECT_EQ(b.s.chains[0].mark, within ? 4u : 3u);
@@ -146,14 +146,14 @@ TEST(ChainPass, ATargetLostMidDashLandsATickBackAndPicksOnTheNextTick) {
   b.s.tick = 20;
   b.s.chains.push_back(run_of(b.id(h), ChainPhase::Dash, 18, b.id(lost), 2));
   b.s.ents.despawn(b.id(lost));
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   ASSERT_EQ(b.s.chains.size(), 1u);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Landed);
   EXPECT_EQ(b.s.chains[0].mark, 19u);
   EXPECT_TRUE(b.s.chains[0].hit.empty()) << "no landing on a lost target";
   EXPECT_EQ(b.s.ents.target[h], std::nullopt) << "the dead target is not kept";
   b.s.tick = 21;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_EQ(b.s.chains[0].phase, ChainPhase::Poise);
   EXPECT_EQ(b.s.chains[0].target, b.id(next));
   EXPECT_EQ(b.s.ents.target[h], b.id(next));
@@ -173,10 +173,10 @@ TEST(ChainPass, ALandedRunNeverPicksAStruckEnemyAndThenEnds) {
   b.s.ents.attack_phase[h] = AttackPhase::Cooldown;
   b.s.ents.attack_ms[h] = 400;
   b.s.tick = 31;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   ASSERT_EQ(b.s.chains.size(), 1u) << "the pause lasts two ticks";
   b.s.tick = 32;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_EQ(b.s.scratch.chain_ended, std::vector<EntityId>{b.id(h)});
   EXPECT_EQ(b.s.ents.target[h], std::nullopt);
@@ -185,7 +185,7 @@ TEST(ChainPass, ALandedRunNeverPicksAStruckEnemyAndThenEnds) {
   EXPECT_EQ(b.s.ents.attack_ms[h], 0);
   EXPECT_EQ(b.s.ents.attack_load_ms[h], 300);
   EXPECT_EQ(b.s.hero_units[0].recharge_at, 32u + 60u);
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_TRUE(b.s.scratch.chain_ended.empty()) << "emptied by every pass";
 }
 
@@ -197,7 +197,7 @@ TEST(ChainPass, NoDashLeftEndsTheChainWhateverIsInRange) {
     b.put(Team::Red, heroes().grunt, at(30000, 0));
     b.s.chains.push_back(run_of(b.id(h), ChainPhase::Landed, 0, std::nullopt, left));
     b.s.tick = 2;
-    chain_pass(b.s);
+    chain_pass(b.s, b.s.chains, b.s.hero_units);
     EXPECT_EQ(b.s.chains.size(), left > 0 ? 1u : 0u) << left;
   }
 }
@@ -213,7 +213,7 @@ TEST(ChainPass, UnderThePlainLawsAnEndedChainKeepsItsTargetAndAttack) {
   b.s.ents.target[h] = b.id(e);
   b.s.ents.attack_ms[h] = 400;
   b.s.tick = 2;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_EQ(b.s.ents.target[h], b.id(e));
   EXPECT_EQ(b.s.ents.retarget_wait[h], 0);
@@ -230,7 +230,7 @@ TEST(ChainPass, ADeadHeroLeavesNoEndAndADeadTargetNoStaleId) {
   const std::uint32_t reused = b.put(Team::Blue, heroes().dasher, centre());
   ASSERT_EQ(reused, h);
   b.s.tick = 1;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_TRUE(b.s.scratch.chain_ended.empty());
   EXPECT_EQ(b.s.ents.target[reused], std::nullopt) << "the slot's new unit is untouched";
@@ -243,7 +243,7 @@ TEST(ChainPass, AHeroThatLostItsAbilityEndsItsChain) {
   b.s.chains.push_back(run_of(b.id(h), ChainPhase::Dash, 0, b.id(e), 2));
   b.s.ents.card[h] = heroes().plain;
   b.s.tick = 1;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_TRUE(b.s.chains.empty());
   EXPECT_EQ(b.s.scratch.chain_ended, std::vector<EntityId>{b.id(h)});
   EXPECT_EQ(b.s.ents.retarget_wait[h], 2);
@@ -262,7 +262,7 @@ TEST(ChainPass, WholeChainImmunity) {
   b.s.chains.push_back(run_of(b.id(seeker), ChainPhase::Seek, 0, std::nullopt, 2));
   b.s.chains.push_back(run_of(b.id(done), ChainPhase::Landed, 0, std::nullopt, 0));
   b.s.tick = 5;
-  chain_pass(b.s);
+  chain_pass(b.s, b.s.chains, b.s.hero_units);
   EXPECT_EQ(b.s.ents.dash_immune_until[runner], std::numeric_limits<std::uint32_t>::max());
   EXPECT_EQ(b.s.ents.dash_immune_until[seeker], 7u) << "a seeking chain leaves it alone";
   EXPECT_EQ(b.s.ents.dash_immune_until[done], 5u + 20u) << "1000 ms after the end";

@@ -1,3 +1,5 @@
+#include "state/mechanics/elixir_producers.hpp"
+
 #include <gtest/gtest.h>
 
 #include "spawner_field.hpp"
@@ -32,7 +34,7 @@ TEST(ElixirProducer, CollectsEveryIntervalAfterItsDeployAndCarriesTheOvershoot) 
   std::vector<std::uint32_t> paid;
   for (std::uint32_t k = 1; k <= 520; ++k) {
     const std::int64_t before = f.elixir(Team::Blue);
-    f.s.mana_pass();
+    mana_pass(f.s);
     if (f.elixir(Team::Blue) != before) {
       EXPECT_EQ(f.elixir(Team::Blue) - before, f.s.mana_unit);
       paid.push_back(k);
@@ -49,13 +51,13 @@ TEST(ElixirProducer, AtTheCapTheTimerWaitsAndTheExcessIsLost) {
   const std::uint32_t b = f.producer(Team::Blue);
   f.s.ents.mana_ms[a] = f.s.ents.mana_ms[b] = 50;
   f.s.player(Team::Blue).mana = cap;
-  f.s.mana_pass();
+  mana_pass(f.s);
   EXPECT_EQ(f.s.ents.mana_ms[a], 0);
   EXPECT_EQ(f.s.ents.mana_ms[b], 0);
-  f.s.mana_pass();
+  mana_pass(f.s);
   EXPECT_EQ(f.s.ents.mana_ms[a], 0) << "held while the side is full";
   f.s.player(Team::Blue).mana = cap - f.s.mana_unit / 2;
-  f.s.mana_pass();
+  mana_pass(f.s);
   EXPECT_EQ(f.elixir(Team::Blue), cap) << "half an elixir lost";
   EXPECT_EQ(f.s.ents.mana_ms[a], 12950) << "the earlier producer collects";
   EXPECT_EQ(f.s.ents.mana_ms[b], 0) << "the later one waits for room";
@@ -78,7 +80,7 @@ TEST(ElixirProducer, DeployingOrStunnedProducersKeepTheirTimer) {
     const std::uint32_t u = f.producer(Team::Red);
     f.s.ents.deploy_ms[u] = k.deploy_ms;
     f.s.ents.stun_ms[u] = k.stun_ms;
-    f.s.mana_pass();
+    mana_pass(f.s);
     EXPECT_EQ(f.s.ents.mana_ms[u], k.timer) << k.name;
   }
 }
@@ -102,7 +104,7 @@ TEST(ElixirProducer, AScaledRateDoublesTheStepInTheLastMinuteAndInOvertime) {
     const std::uint32_t u = f.producer(Team::Blue);
     f.s.tick = k.tick;
     f.s.overtime = k.overtime;
-    f.s.mana_pass();
+    mana_pass(f.s);
     EXPECT_EQ(13000 - f.s.ents.mana_ms[u], k.step) << k.name;
   }
 }

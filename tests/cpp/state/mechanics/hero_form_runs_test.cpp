@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "hero_forms_support.hpp"
+#include "state/mechanics/rolls.hpp"
+#include "state/mechanics/warps_back.hpp"
 
 namespace hero_form_runs_test {
 
@@ -55,10 +57,10 @@ std::vector<Kind> kinds() {
 // Every pass of a tick, in tick order.
 void passes(BattleState& s) {
   s.hero_form_passes();
-  if (!s.warps.rerolls.empty()) s.roll_pass();
+  if (!s.warps.rerolls.empty()) roll_pass(s, s.warps);
   if (!s.warps.dismounts.empty()) s.dismount_pass();
   s.fall_ground_late();
-  if (!s.warps.magic.empty()) s.magic_pass();
+  if (!s.warps.magic.empty()) magic_pass(s, s.warps);
   if (!s.warps.dismounts.empty()) s.dismount_hops();
 }
 

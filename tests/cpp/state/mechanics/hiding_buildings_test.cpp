@@ -17,7 +17,7 @@ std::vector<Step> passes(MechField& f, std::uint32_t b, int n) {
   std::vector<Step> out;
   for (int k = 0; k < n; ++k) {
     f.s.spatial.rebuild(f.s.ents);
-    hide_pass(f.s, f.s.scratch.candidates);
+    hide_pass(f.s, f.s.evo.rings, f.s.scratch.candidates);
     out.emplace_back(f.s.ents.hide[b], f.s.ents.hide_ms[b]);
     ++f.s.tick;
   }

@@ -1,3 +1,5 @@
+#include "state/mechanics/kill_heals.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,7 +63,7 @@ TEST(KillHeals, TheVictimsWeightPicksTheTier) {
   for (const Case& c : cases) {
     Killing f;
     f.victim(c.hitpoints, c.max_hp);
-    f.s.kill_heals();
+    kill_heals(f.s);
     const std::int32_t pulse = -150 * static_cast<std::int32_t>(c.tier + 1);
     EXPECT_EQ(f.landed(),
               (std::vector<std::pair<std::uint16_t, std::int32_t>>{{f.heals[c.tier], pulse}}))
@@ -77,7 +79,7 @@ TEST(KillHeals, TheWeightIsTheRowAtTheBlocksLevel) {
   const std::uint32_t v = f.victim(400);
   // 400 at a multiplier of 250 weighs 1000: the top tier, though the row's own figure is low.
   f.db->row_mut(f.s.ents.card[v]).level_table = std::vector<std::int32_t>{250};
-  f.s.kill_heals();
+  kill_heals(f.s);
   ASSERT_EQ(f.landed().size(), 1u);
   EXPECT_EQ(f.landed()[0].first, f.heals[2]);
 }
@@ -104,7 +106,7 @@ TEST(KillHeals, APairCountsOnlyForALiveKillerAndAFallenVictimStillOnTheBoard) {
     Killing f;
     const std::uint32_t v = f.victim(100);
     c.edit(f, v);
-    f.s.kill_heals();
+    kill_heals(f.s);
     if (f.s.ents.is_alive(f.id(f.killer))) {
       EXPECT_TRUE(f.landed().empty()) << c.what;
     }
@@ -116,7 +118,7 @@ TEST(KillHeals, TwoVictimsInOneTickLandTwoHeals) {
   Killing f;
   f.victim(100);
   f.victim(950);
-  f.s.kill_heals();
+  kill_heals(f.s);
   EXPECT_EQ(f.landed(), (std::vector<std::pair<std::uint16_t, std::int32_t>>{{f.heals[0], -150},
                                                                              {f.heals[2], -450}}));
 }

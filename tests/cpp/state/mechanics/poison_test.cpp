@@ -1,3 +1,5 @@
+#include "state/mechanics/poison.hpp"
+
 #include <gtest/gtest.h>
 
 #include "combat/flight.hpp"
@@ -34,7 +36,7 @@ struct Poisoning : Mech {
         id(at), 1, s.ents.pos[at], combat::SELECT_DART_POISON, dart, Team::Blue});
   }
   void step() {
-    s.poison_runs();
+    poison_runs(s, s.evo);
     s.scratch.area_releases.clear();
     ++s.tick;
   }

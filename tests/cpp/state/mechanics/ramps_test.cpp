@@ -63,7 +63,7 @@ TEST(Ramp, LevelsLandAtTheirMarksAndTheCountStopsAt99) {
   const std::vector<std::uint16_t> second{f.lv2};
   for (int k = 1; k <= 110; ++k) {
     f.fire();
-    ramp_pass(f.s);  // standing still: the count survives every pass
+    ramp_pass(f.s, f.s.warps.ramps);  // standing still: the count survives every pass
     EXPECT_EQ(f.run().count, std::min(k, 99)) << k;
     EXPECT_EQ(f.held(), k < 3 ? none : k < 6 ? first : second) << k;
   }
@@ -75,18 +75,18 @@ TEST(Ramp, MovingWithoutAttackingSpendsTheGraceOnTheSixthPass) {
   const std::int32_t tick = f.s.calib().tick_ms;
   ASSERT_EQ(tick, 50);
   for (int k = 0; k < 3; ++k) f.fire();
-  ramp_pass(f.s);
+  ramp_pass(f.s, f.s.warps.ramps);
   ASSERT_EQ(f.held().size(), 1u);
   for (int pass = 1; pass <= 6; ++pass) {
     f.walk();
-    ramp_pass(f.s);
+    ramp_pass(f.s, f.s.warps.ramps);
     EXPECT_EQ(f.run().grace_ms, 300 - 50 * pass) << pass;
     EXPECT_EQ(f.run().count, pass < 6 ? 3 : 0) << pass;
     EXPECT_EQ(f.held().empty(), pass == 6) << pass;
     EXPECT_EQ(f.run().at, f.s.ents.pos[f.a]);
   }
   // A pass that finds it standing drains nothing; an attack refills the grace.
-  ramp_pass(f.s);
+  ramp_pass(f.s, f.s.warps.ramps);
   EXPECT_EQ(f.run().grace_ms, 0);
   f.fire();
   EXPECT_EQ(f.run().count, 1);
@@ -118,14 +118,14 @@ TEST(Ramp, UnderTheOwnWalkLawOnlyAStepTheUnitAskedForDrains) {
     sc.pushed[f.a] = c.pushed;
     f.walk(-500);  // carried, whatever it walked
     const std::int32_t before = f.run().grace_ms;
-    ramp_pass(f.s);
+    ramp_pass(f.s, f.s.warps.ramps);
     EXPECT_EQ(f.run().grace_ms, c.drains ? before - 50 : before) << c.what;
   }
   // No entry for the unit (made after the Move phase): it did not walk.
   sc.walk_step.clear();
   sc.pushed.clear();
   const std::int32_t before = f.run().grace_ms;
-  ramp_pass(f.s);
+  ramp_pass(f.s, f.s.warps.ramps);
   EXPECT_EQ(f.run().grace_ms, before);
 }
 
@@ -147,7 +147,7 @@ TEST(Ramp, StunAndFullHitSlowDropTheRampButANearlyFullSlowDoesNot) {
     if (c.stun) f.s.ents.stun_ms[f.a] = 100;
     if (c.slow == 1) f.give(f.a, f.slow99);
     if (c.slow == 2) f.give(f.a, f.jam);
-    ramp_pass(f.s);
+    ramp_pass(f.s, f.s.warps.ramps);
     EXPECT_EQ(f.run().count, c.falls ? 0 : 4) << c.what;
     EXPECT_EQ(f.held().empty(), c.falls) << c.what;
     // Only the ramp's buffs go: the slow stays.
@@ -161,12 +161,12 @@ TEST(Ramp, RowWithoutARampOrAGoneUnitDropsTheRecordForGood) {
   Ramp f;
   f.fire();
   f.s.rebind_unit(f.a, f.plain, false);
-  ramp_pass(f.s);
+  ramp_pass(f.s, f.s.warps.ramps);
   EXPECT_TRUE(f.s.warps.ramps.empty());
   // Turning back brings no record, and attacks with none do nothing.
   f.s.rebind_unit(f.a, f.ramper, false);
   f.fire();
-  ramp_pass(f.s);
+  ramp_pass(f.s, f.s.warps.ramps);
   EXPECT_TRUE(f.s.warps.ramps.empty());
 
   // A dead carrier whose slot is taken by a new ramping unit: the old record is dropped, the new
@@ -180,7 +180,7 @@ TEST(Ramp, RowWithoutARampOrAGoneUnitDropsTheRecordForGood) {
   ASSERT_NE(g.s.ents.id_of(again), old);
   g.fire();  // the new unit has no record: nothing counts
   EXPECT_EQ(g.run().count, 3);
-  ramp_pass(g.s);
+  ramp_pass(g.s, g.s.warps.ramps);
   EXPECT_TRUE(g.s.warps.ramps.empty());
 }
 

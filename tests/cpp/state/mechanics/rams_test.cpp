@@ -1,3 +1,5 @@
+#include "state/mechanics/rams.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -33,7 +35,7 @@ struct Ram : Mech {
   }
   std::int32_t amount() const { return 83 * db->level_multiplier(ram, 3).value() / 100; }
   void pass() {
-    s.ram_pass();
+    ram_pass(s, s.evo);
     ++s.tick;
   }
   std::vector<EntityId> hit() const {

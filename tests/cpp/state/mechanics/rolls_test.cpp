@@ -1,3 +1,5 @@
+#include "state/mechanics/rolls.hpp"
+
 #include <gtest/gtest.h>
 
 #include "hero_forms_support.hpp"
@@ -40,22 +42,22 @@ TEST(Rolls, RiseHealRideAndDeployAgain) {
     const std::int32_t v = 100 * s.calib().projectile_speed_to_subtiles_per_tick;
     const std::int32_t total = std::max(54000 - v, 0);
     s.tick = 0;
-    s.roll_pass();
+    roll_pass(s, s.warps);
     EXPECT_EQ(s.ents.pos[r.h], r.from) << "the firing tick does not move it";
     EXPECT_EQ(s.ents.stun_ms[r.h], 50) << "held from the start";
     // 2000 millitiles over 10 ticks: 200 millitiles a tick while rising.
     for (s.tick = 1; s.tick < 10; ++s.tick) {
-      s.roll_pass();
+      roll_pass(s, s.warps);
       EXPECT_EQ(s.ents.pos[r.h].y, r.from.y + sign * 3600 * static_cast<std::int32_t>(s.tick));
     }
     const Vec2 start = s.ents.pos[r.h];
-    s.roll_pass();  // tick 10
+    roll_pass(s, s.warps);  // tick 10
     EXPECT_EQ(s.ents.hp[r.h], 400 + 300) << "half of the 600 it lacks";
     EXPECT_EQ(s.warps.rerolls[0].start, start);
     std::uint32_t arrived = 0;
     for (s.tick = 11; s.tick < 400 && arrived == 0; ++s.tick) {
       s.ents.stun_ms[r.h] = 0;
-      s.roll_pass();
+      roll_pass(s, s.warps);
       const std::int64_t done = std::int64_t{s.tick - 11} * v;
       EXPECT_EQ(s.ents.pos[r.h],
                 (Vec2{start.x, start.y + sign * static_cast<std::int32_t>(
@@ -73,11 +75,11 @@ TEST(Rolls, RiseHealRideAndDeployAgain) {
 TEST(Rolls, ALogWithoutARollingSpellStopsAfterTheHealStillHeld) {
   Rolled r(Team::Blue);
   BattleState& s = r.b.s;
-  for (s.tick = 0; s.tick <= 10; ++s.tick) s.roll_pass();
+  for (s.tick = 0; s.tick <= 10; ++s.tick) roll_pass(s, s.warps);
   ASSERT_EQ(s.warps.rerolls.size(), 1u);
   // A row whose roll names a log that is no rolling spell.
   s.warps.rerolls[0].card = rows().bad_roller;
-  s.roll_pass();  // tick 11
+  roll_pass(s, s.warps);  // tick 11
   EXPECT_TRUE(s.warps.rerolls.empty());
   EXPECT_EQ(s.ents.stun_ms[r.h], 50) << "its stun timer runs out by itself";
   EXPECT_TRUE(r.hidden());
@@ -89,7 +91,7 @@ TEST(Rolls, ADeadOrReusedHeroEndsTheRunWithoutAMove) {
   BattleState& s = r.b.s;
   r.b.reuse(r.h);
   s.tick = 3;
-  s.roll_pass();
+  roll_pass(s, s.warps);
   EXPECT_TRUE(s.warps.rerolls.empty());
   EXPECT_EQ(s.ents.pos[r.h], field());
   EXPECT_EQ(s.ents.stun_ms[r.h], 0);
@@ -113,7 +115,8 @@ TEST(RerollLog, TheLogRollsFromTheAnchorOnTheTickTheRiseEnds) {
     ASSERT_NE(m.value(), 100) << "the level must show in the damage";
     std::vector<std::uint32_t> made;
     for (s.tick = 0; s.tick <= 14; ++s.tick) {
-      s.roll_pass();  // the Status phase anchors the hero before the Reap phase rolls the log
+      roll_pass(s,
+                s.warps);  // the Status phase anchors the hero before the Reap phase rolls the log
       const std::size_t before = s.spells.size();
       s.timed_units();
       if (s.spells.size() != before) made.push_back(s.tick);

@@ -45,12 +45,12 @@ TEST(Spears, TheThrowIsWantedOnlyInTheBandBetweenTheRanges) {
   for (const Case& k : cases) {
     SpearField f;
     f.foe_at(k.dy);
-    spear_pass(f.s);
+    spear_pass(f.s, f.s.evo.spears);
     EXPECT_EQ(f.seq(), k.wanted ? 1 : 0) << k.dy;
   }
   SpearField f;
   f.s.ents.attack_seq[f.u] = 1;
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   EXPECT_EQ(f.seq(), 0) << "no target";
 }
 
@@ -59,23 +59,23 @@ TEST(Spears, TheCooldownRunsDownByHitSpeedAndSlows) {
   f.foe_at(100000);
   f.timer() = 40;
   f.give(f.u, f.slow30);
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   EXPECT_EQ(f.timer(), 5);
   EXPECT_EQ(f.seq(), 0);
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   EXPECT_EQ(f.timer(), 0);
   EXPECT_EQ(f.seq(), 1) << "wanted in the very pass the timer reaches 0";
 
   SpearField g;
   g.timer() = 5000;
   g.give(g.u, g.rage);
-  spear_pass(g.s);
+  spear_pass(g.s, g.s.evo.spears);
   EXPECT_EQ(g.timer(), 5000 - 67);
 
   SpearField h;
   h.foe_at(100000);
   h.timer() = -10;
-  spear_pass(h.s);
+  spear_pass(h.s, h.s.evo.spears);
   EXPECT_EQ(h.timer(), -10) << "a negative timer is never run down";
   EXPECT_EQ(h.seq(), 0);
 }
@@ -84,24 +84,24 @@ TEST(Spears, ADeployingUnitNeverWantsTheThrow) {
   SpearField f;
   f.foe_at(100000);
   f.s.ents.deploy_ms[f.u] = 50;
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   EXPECT_EQ(f.seq(), 0);
 }
 
 TEST(Spears, AThrowUnderWayKeepsItsChoiceWhileItsTargetLives) {
   SpearField f;
   const std::uint32_t t = f.foe_at(100000);
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   ASSERT_EQ(f.seq(), 1);
   f.s.ents.attack_phase[f.u] = AttackPhase::Windup;
   f.s.ents.attack_ms[f.u] = 300;
   f.s.ents.pos[t] = Field::at(0, 40000);  // inside the inner range
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   EXPECT_EQ(f.seq(), 1);
   EXPECT_EQ(f.s.ents.attack_ms[f.u], 300);
   f.kill(t);
   const EntityId gone = f.s.ents.target[f.u].value();
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   EXPECT_EQ(f.seq(), 0);
   EXPECT_EQ(f.s.ents.attack_phase[f.u], AttackPhase::Idle);
   EXPECT_EQ(f.s.ents.attack_ms[f.u], 0);
@@ -109,9 +109,9 @@ TEST(Spears, AThrowUnderWayKeepsItsChoiceWhileItsTargetLives) {
 
   SpearField g;
   const std::uint32_t v = g.foe_at(100000);
-  spear_pass(g.s);
+  spear_pass(g.s, g.s.evo.spears);
   g.s.ents.pos[v] = Field::at(0, 40000);
-  spear_pass(g.s);
+  spear_pass(g.s, g.s.evo.spears);
   EXPECT_EQ(g.seq(), 0) << "an idle choice follows the distance";
 }
 
@@ -120,13 +120,13 @@ TEST(Spears, ADeadOrReplacedCarrierIsSkippedAndItsEntryKept) {
   const std::uint32_t foe = f.foe_at(100000);
   f.timer() = 1000;
   f.kill(f.u);
-  EXPECT_NO_THROW(spear_pass(f.s));
+  EXPECT_NO_THROW(spear_pass(f.s, f.s.evo.spears));
   EXPECT_EQ(f.timer(), 1000);
   const std::uint32_t heir = f.put(Team::Blue, Field::at(), f.thrower);
   ASSERT_EQ(heir, f.u);
   f.aim(heir, foe);
   f.timer() = 0;
-  spear_pass(f.s);
+  spear_pass(f.s, f.s.evo.spears);
   EXPECT_EQ(f.s.ents.attack_seq[heir], 0) << "the new unit in the slot is not the thrower";
   ASSERT_EQ(f.s.evo.spears.size(), 1u);
 }

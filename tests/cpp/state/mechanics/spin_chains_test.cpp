@@ -27,8 +27,8 @@ SpinRun fired_at(EntityId hero, std::uint32_t tick) {
 // Both steps of one tick, at tick t.
 void both(BattleState& s, std::uint32_t t) {
   s.tick = t;
-  spin_seek(s);
-  spin_runs(s);
+  spin_seek(s, s.spins);
+  spin_runs(s, s.spins);
 }
 
 TEST(SpinPick, AnInvisibleEnemyIsNeverChosen) {
@@ -68,11 +68,11 @@ TEST(SpinSeek, UnderTheNextTickLawTheChainWaitsOutTheFiringTick) {
     b.s.ents.attack_ms[h] = 300;
     b.s.spins.push_back(fired_at(b.id(h), 5));
     b.s.tick = 5;
-    spin_seek(b.s);
+    spin_seek(b.s, b.s.spins);
     const bool now = law == SpinBegin::PressTick;
     EXPECT_EQ(b.s.spins[0].began.has_value(), now);
     b.s.tick = 6;
-    spin_seek(b.s);
+    spin_seek(b.s, b.s.spins);
     const SpinRun& r = b.s.spins[0];
     EXPECT_EQ(r.began, now ? 5u : 6u);
     EXPECT_TRUE(r.chaining);
@@ -152,7 +152,7 @@ TEST(SpinSeek, ADeadTargetIsReplacedByAnEnemyNotYetReached) {
   b.s.spins.push_back(r);
   b.s.ents.despawn(b.id(doomed));
   b.s.tick = 3;
-  spin_seek(b.s);
+  spin_seek(b.s, b.s.spins);
   EXPECT_EQ(b.s.spins[0].target, b.id(last));
   EXPECT_EQ(b.s.ents.target[h], b.id(last));
 }
@@ -231,7 +231,7 @@ TEST(SpinRuns, TheLastBlowEndsEveryRunOfItsHero) {
   SpinRun waiting = fired_at(b.id(h), 0);  // a second run of the same hero, not begun
   b.s.spins = {waiting, fired_at(b.id(other), 0), last};
   b.s.tick = 30;
-  spin_runs(b.s);
+  spin_runs(b.s, b.s.spins);
   ASSERT_EQ(b.s.spins.size(), 1u);
   EXPECT_EQ(b.s.spins[0].id, b.id(other));
 }
@@ -245,7 +245,7 @@ TEST(SpinStrike, AnAreaTheHerosLevelCannotMakeIsAFault) {
   b.s.spins.push_back(r);
   b.s.tick = 0;
   try {
-    spin_runs(b.s);
+    spin_runs(b.s, b.s.spins);
     ADD_FAILURE() << "no fault";
   } catch (const Fault& x) {
     EXPECT_EQ(x.text(), "the spin's area loads with its card");

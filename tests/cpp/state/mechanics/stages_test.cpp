@@ -33,16 +33,16 @@ struct StageField : Mech {
 TEST(Stages, TheStageDecaysAfterTheDecayTimeWithoutASwing) {
   StageField f;
   f.s.tick = 1139;
-  stage_pass(f.s);
+  stage_pass(f.s, f.s.evo.stages);
   EXPECT_EQ(f.s.ents.combo_ix[f.u], 3);
   EXPECT_EQ(f.last(), 1000u);
   f.s.tick = 1140;
-  stage_pass(f.s);
+  stage_pass(f.s, f.s.evo.stages);
   EXPECT_EQ(f.s.ents.combo_ix[f.u], 0);
   EXPECT_EQ(f.last(), 1140u) << "the window restarts";
   f.s.ents.combo_ix[f.u] = 2;
   f.s.tick = 1279;
-  stage_pass(f.s);
+  stage_pass(f.s, f.s.evo.stages);
   EXPECT_EQ(f.s.ents.combo_ix[f.u], 2);
 }
 
@@ -65,11 +65,11 @@ TEST(Stages, AHeldUnitLosesItsStageByTheFullStopLaw) {
     if (k.stunned) f.s.ents.stun_ms[f.u] = 500;
     if (k.walk_stopped) f.give(f.u, f.stop_walk);
     f.s.tick = 1001;
-    stage_pass(f.s);
+    stage_pass(f.s, f.s.evo.stages);
     EXPECT_EQ(f.s.ents.combo_ix[f.u], k.after) << k.name;
     f.s.ents.combo_ix[f.u] = 3;
     f.s.tick = 1002;
-    stage_pass(f.s);
+    stage_pass(f.s, f.s.evo.stages);
     EXPECT_EQ(f.s.ents.combo_ix[f.u], k.after) << k.name << ", every tick of it";
   }
 }
@@ -82,7 +82,7 @@ TEST(Stages, ADeadOrReplacedUnitIsSkippedAndItsEntryKept) {
   f.s.ents.combo_ix[heir] = 2;
   f.s.ents.stun_ms[heir] = 500;
   f.s.tick = 5000;
-  EXPECT_NO_THROW(stage_pass(f.s));
+  EXPECT_NO_THROW(stage_pass(f.s, f.s.evo.stages));
   EXPECT_EQ(f.s.ents.combo_ix[heir], 2);
   EXPECT_EQ(f.last(), 1000u);
   ASSERT_EQ(f.s.evo.stages.size(), 1u);

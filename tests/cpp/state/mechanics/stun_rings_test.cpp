@@ -1,3 +1,5 @@
+#include "state/mechanics/stun_rings.hpp"
+
 #include <gtest/gtest.h>
 
 #include "hiding_field.hpp"
@@ -19,7 +21,7 @@ struct RingField : MechField {
   // Runs the pass once and moves on a tick; answers the hits it added.
   std::vector<Hit> pass() {
     const std::size_t from = s.dmg.hits.size();
-    s.ring_pass();
+    ring_pass(s, s.evo);
     ++s.tick;
     return {s.dmg.hits.begin() + static_cast<std::ptrdiff_t>(from), s.dmg.hits.end()};
   }

@@ -1,3 +1,5 @@
+#include "state/mechanics/taunts.hpp"
+
 #include <gtest/gtest.h>
 
 #include "runs_support.hpp"
@@ -49,7 +51,7 @@ TEST(TauntPass, WhoIsTaken) {
     b.put(Team::Blue, heroes().grunt, at(10000, 0));  // its own side is never taken
     k.dress(b.s.ents, e);
     b.s.taunts.areas.push_back(area_of(b.id(h), 0));
-    b.s.taunt_pass();
+    taunt_pass(b.s, b.s.taunts);
     EXPECT_EQ(b.s.taunts.taunted.size(), k.taken ? 1u : 0u) << k.what;
     EXPECT_EQ(b.s.taunts.areas[0].taken.size(), k.taken ? 1u : 0u) << k.what;
   }
@@ -63,7 +65,7 @@ TEST(TauntPass, TroopsAndBuildingsHoldLongerThanTowers) {
   b.s.ents.kind[tower] = EntityKind::PrincessTower;
   b.s.tick = 7;
   b.s.taunts.areas.push_back(area_of(b.id(h), 7));
-  b.s.taunt_pass();
+  taunt_pass(b.s, b.s.taunts);
   ASSERT_EQ(b.s.taunts.taunted.size(), 2u);
   for (const Taunted& t : b.s.taunts.taunted) {
     ASSERT_TRUE(t.victim == b.id(troop) || t.victim == b.id(tower));
@@ -78,12 +80,12 @@ TEST(TauntPass, AnAreaTakesAUnitOnceAndClosesAfterItsLife) {
   b.s.taunts.areas.push_back(area_of(b.id(h), 0));
   for (std::uint32_t t = 0; t < 60; ++t) {
     b.s.tick = t;
-    b.s.taunt_pass();
+    taunt_pass(b.s, b.s.taunts);
     EXPECT_EQ(b.s.taunts.areas.size(), 1u) << t;
     EXPECT_EQ(b.s.taunts.taunted.size(), t < 40 ? 1u : 0u) << t << ": not taken again";
   }
   b.s.tick = 60;
-  b.s.taunt_pass();
+  taunt_pass(b.s, b.s.taunts);
   EXPECT_TRUE(b.s.taunts.areas.empty()) << "3000 ms after opening";
   (void)e;
 }
@@ -95,7 +97,7 @@ TEST(TauntPass, TheLaterAreaOfTwoWritesTheSurvivingEntry) {
   const std::uint32_t e = b.put(Team::Red, heroes().grunt, at(20000, 0));
   b.s.taunts.areas.push_back(area_of(b.id(first), 0));
   b.s.taunts.areas.push_back(area_of(b.id(second), 0));
-  b.s.taunt_pass();
+  taunt_pass(b.s, b.s.taunts);
   ASSERT_EQ(b.s.taunts.taunted.size(), 1u);
   EXPECT_EQ(b.s.taunts.taunted[0].victim, b.id(e));
   EXPECT_EQ(b.s.taunts.taunted[0].by, b.id(second));
@@ -111,7 +113,7 @@ TEST(TauntPass, WhatReleasesAUnit) {
     const std::uint32_t h = b.put(Team::Blue, heroes().taunter, centre());
     const std::uint32_t e = b.put(Team::Red, heroes().grunt, at(20000, 0));
     b.s.taunts.areas.push_back(area_of(b.id(h), 0));
-    b.s.taunt_pass();
+    taunt_pass(b.s, b.s.taunts);
     ASSERT_EQ(b.s.taunts.taunted.size(), 1u);
     switch (k) {
       case 0:
@@ -129,7 +131,7 @@ TEST(TauntPass, WhatReleasesAUnit) {
         break;
     }
     b.s.tick = 1;
-    b.s.taunt_pass();
+    taunt_pass(b.s, b.s.taunts);
     EXPECT_TRUE(b.s.taunts.taunted.empty()) << k;
     EXPECT_EQ(b.s.taunts.areas.size(), k >= 1 ? (k == 2 ? 0u : 1u) : 0u) << k;
   }

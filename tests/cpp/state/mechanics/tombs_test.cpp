@@ -1,3 +1,5 @@
+#include "state/mechanics/tombs.hpp"
+
 #include <gtest/gtest.h>
 
 #include "flag_tomb_field.hpp"
@@ -20,11 +22,11 @@ struct Tombs : FlagTombField {
   }
   void status_at(std::uint32_t t) {
     s.tick = t;
-    s.tomb_monsters();
+    tomb_monsters(s, s.warps);
   }
   void resolve_at(std::uint32_t t) {
     s.tick = t;
-    s.tomb_runs();
+    tomb_runs(s, s.warps);
   }
   // Both passes of one tick, Status first.
   void tick_at(std::uint32_t t) {

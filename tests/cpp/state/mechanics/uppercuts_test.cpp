@@ -1,3 +1,5 @@
+#include "state/mechanics/uppercuts.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -24,7 +26,7 @@ struct Uppercut : Mech {
     const Rect& b = s.arena().king_blocks.at(team_index(t));
     return (b.min.x + b.max.x) / 2;
   }
-  void attack(std::uint32_t at) { s.uppercut_count(attacker, at, s.ents.generation[at]); }
+  void attack(std::uint32_t at) { uppercut_count(s, s.evo, attacker, at, s.ents.generation[at]); }
 };
 
 TEST(Uppercuts, KnockBackScheduleOfAPush) {
@@ -62,7 +64,7 @@ TEST(Uppercuts, EverySecondAttackOnATroopArms) {
   EXPECT_EQ(f.s.evo.uppercuts[0].root_until, 90u);
   // The counter dies with its attacker: a new unit in the slot starts from one again.
   f.kill(f.attacker);
-  f.s.uppercut_runs();
+  uppercut_runs(f.s, f.s.evo);
   EXPECT_TRUE(f.s.evo.uppercut_counts.empty());
   f.attacker = f.put(Team::Blue, Field::at(), f.knight);
   f.s.evo.uppercuts.clear();
@@ -81,7 +83,7 @@ TEST(Uppercuts, ThePushMovesTowardTheOwnKingThenTheRootPins) {
   std::vector<std::int32_t> dy;
   std::int32_t last = start.y;
   f.run_to(
-      90, [&] { f.s.uppercut_runs(); },
+      90, [&] { uppercut_runs(f.s, f.s.evo); },
       [&](std::uint32_t t) {
         if (t == 51) {
           EXPECT_EQ(f.s.ents.stun_ms[f.victim], 0);
@@ -112,7 +114,7 @@ TEST(Uppercuts, TheArenaEdgeStopsThePushAtTheUnitsRadius) {
   f.s.ents.pos[f.victim] = {1800, (k.min.y + k.max.y) / 2};
   f.attack(f.victim);
   f.s.tick = 52;
-  f.s.uppercut_runs();
+  uppercut_runs(f.s, f.s.evo);
   EXPECT_EQ(f.s.ents.pos[f.victim].x, f.s.ents.radius[f.victim]);
 }
 
@@ -121,13 +123,13 @@ TEST(Uppercuts, AVictimThatDiesMidPushEndsItsRun) {
   Uppercut f(1, 4000);
   f.attack(f.victim);
   f.s.tick = 55;
-  f.s.uppercut_runs();
+  uppercut_runs(f.s, f.s.evo);
   f.kill(f.victim);
   const std::uint32_t other = f.put(Team::Red, Field::at(0, 40000), f.melee);
   ASSERT_EQ(other, f.victim);
   const Vec2 at = f.s.ents.pos[other];
   ++f.s.tick;
-  f.s.uppercut_runs();
+  uppercut_runs(f.s, f.s.evo);
   EXPECT_TRUE(f.s.evo.uppercuts.empty());
   EXPECT_EQ(f.s.ents.pos[other], at);
 }

@@ -1,3 +1,5 @@
+#include "state/mechanics/warp_strikes.hpp"
+
 #include <gtest/gtest.h>
 
 #include "runs_support.hpp"
@@ -27,13 +29,13 @@ TEST(WarpPick, TheWeakestThenTheFarthestThenTheEarliest) {
   const std::uint32_t h = b.put(Team::Blue, heroes().warper, centre());
   const std::uint32_t near = b.put(Team::Red, heroes().grunt, at(20000, 0));
   const std::uint32_t far = b.put(Team::Red, heroes().grunt, at(0, 200000));
-  EXPECT_EQ(b.s.warp_pick(h), b.id(far));
+  EXPECT_EQ(warp_pick(b.s, h), b.id(far));
   b.s.ents.max_hp[near] = 999;
-  EXPECT_EQ(b.s.warp_pick(h), b.id(near)) << "the lowest maximum hitpoints first";
+  EXPECT_EQ(warp_pick(b.s, h), b.id(near)) << "the lowest maximum hitpoints first";
   b.s.ents.max_hp[near] = 1000;
   b.s.ents.pos[near] = at(-200000, 0);
   const bool near_first = b.s.ents.creation_seq[near] < b.s.ents.creation_seq[far];
-  EXPECT_EQ(b.s.warp_pick(h), b.id(near_first ? near : far)) << "equal: the earlier created";
+  EXPECT_EQ(warp_pick(b.s, h), b.id(near_first ? near : far)) << "equal: the earlier created";
 }
 
 TEST(WarpPick, Candidates) {
@@ -66,7 +68,7 @@ TEST(WarpPick, Candidates) {
     const std::uint32_t e =
         b.put(Team::Red, k.flying ? heroes().bat : heroes().grunt, at(0, 150000));
     k.dress(b.s.ents, e, b.id(carrier));
-    EXPECT_EQ(b.s.warp_pick(h).has_value(), k.picked) << k.what;
+    EXPECT_EQ(warp_pick(b.s, h).has_value(), k.picked) << k.what;
   }
 }
 
@@ -81,7 +83,7 @@ TEST(WarpPass, StepsRiseToTheSpeedThenSwingAboutIt) {
     std::vector<std::int32_t> steps;
     for (std::uint32_t t = 10; t <= 15; ++t) {
       b.s.tick = t;
-      b.s.warp_pass();
+      warp_pass(b.s, b.s.warps);
       steps.push_back(b.s.warps.runs[0].step);
       if (t == 11) {
         EXPECT_EQ(wears(b.s, h, heroes().strike), law == WarpHiding::Client15535FirstStep);
@@ -109,7 +111,7 @@ TEST(WarpPass, RunsEndWithTheirHeroTheirTargetOrTheirArrival) {
   b.s.ents.despawn(b.id(gone));
   b.s.ents.despawn(b.id(dead));
   b.s.tick = 1;
-  b.s.warp_pass();
+  warp_pass(b.s, b.s.warps);
   ASSERT_EQ(b.s.warps.runs.size(), 1u);
   EXPECT_EQ(b.s.warps.runs[0].id, b.id(goes));
   EXPECT_EQ(b.s.ents.target[lost], std::nullopt) << "its target died first";
@@ -157,7 +159,7 @@ TEST(TetherPulses, EightPulsesTenTicksApartThenTheTetherGoes) {
   for (std::uint32_t t = 0; t < 120; ++t) {
     b.s.tick = t;
     b.s.dmg.hits.clear();
-    b.s.tether_pulses();
+    tether_pulses(b.s, b.s.warps);
     if (!b.s.dmg.hits.empty()) pulses.push_back(t);
     if (t == 98) {
       EXPECT_EQ(b.s.warps.tethers.size(), 1u);
@@ -193,7 +195,7 @@ TEST(TetherPulses, TheLineBetweenTheTwoEnds) {
     b.put(Team::Red, heroes().grunt, centre() + k.enemy);
     b.put(Team::Blue, heroes().grunt, centre() + Vec2{50000, 0});  // its own side is spared
     b.s.warps.tethers.push_back(tether_of(b.id(d), b.id(m), 1, 0));
-    b.s.tether_pulses();
+    tether_pulses(b.s, b.s.warps);
     EXPECT_EQ(b.s.dmg.hits.size(), k.hit ? 1u : 0u) << k.what;
   }
 }
@@ -206,7 +208,7 @@ TEST(TetherPulses, CrownTowersTakeTheCrownDamageBothScaledByTheLevel) {
   const std::uint32_t tower = b.put(Team::Red, heroes().princess, at(70000, 0));
   b.s.ents.kind[tower] = EntityKind::PrincessTower;
   b.s.warps.tethers.push_back(tether_of(b.id(d), b.id(m), 2, 0));
-  b.s.tether_pulses();
+  tether_pulses(b.s, b.s.warps);
   ASSERT_EQ(b.s.dmg.hits.size(), 2u);
   for (const Hit& h : b.s.dmg.hits) {
     ASSERT_TRUE(h.target == b.id(troop) || h.target == b.id(tower));
@@ -227,7 +229,7 @@ TEST(TetherPulses, EitherEndDyingOrAnotherRowDropsTheTether) {
       b.s.ents.despawn(b.id(k == 0 ? d : m));
       b.put(Team::Blue, heroes().monster, at(100000, 0));  // a new unit in the freed slot
     }
-    b.s.tether_pulses();
+    tether_pulses(b.s, b.s.warps);
     EXPECT_TRUE(b.s.warps.tethers.empty()) << k;
     EXPECT_TRUE(b.s.dmg.hits.empty()) << k;
   }
@@ -239,7 +241,7 @@ TEST(TetherPulses, ALevelTheDoctorsRowRefusesIsAFault) {
   const std::uint32_t m = b.put(Team::Blue, heroes().monster, at(100000, 0));
   b.s.warps.tethers.push_back(tether_of(b.id(d), b.id(m), 99, 0));
   try {
-    b.s.tether_pulses();
+    tether_pulses(b.s, b.s.warps);
     ADD_FAILURE() << "no fault";
   } catch (const Fault& x) {
     EXPECT_EQ(x.text(), "the Doctor's level is validated at try_new");

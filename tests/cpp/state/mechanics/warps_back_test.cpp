@@ -1,3 +1,5 @@
+#include "state/mechanics/warps_back.hpp"
+
 #include <gtest/gtest.h>
 
 #include "hero_forms_support.hpp"
@@ -20,8 +22,8 @@ Vec2 mirrored(const BattleState& s, Vec2 p) {
 
 // Both passes of a tick, in tick order: the Status pass, then the warp after the Move phase.
 void both(BattleState& s) {
-  s.magic_runs();
-  s.magic_pass();
+  magic_runs(s, s.warps);
+  magic_pass(s, s.warps);
 }
 
 TEST(WarpsBack, TheHeroJumpsBackOnItsTickAndTheRunGoesTheTickAfter) {

@@ -34,7 +34,7 @@ struct WindField : Mech {
   // One pass; answers the buffs it added.
   std::vector<BuffHit> step() {
     const std::size_t from = s.effects.buffs.size();
-    wind_pass(s);
+    wind_pass(s, s.evo.winds);
     return {s.effects.buffs.begin() + static_cast<std::ptrdiff_t>(from), s.effects.buffs.end()};
   }
   card::WindDef& def() { return *db->row_mut(flyer_row).evo->wind; }

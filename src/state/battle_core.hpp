@@ -1,0 +1,309 @@
+#pragma once
+// The part of a battle that every mechanic reads and writes: its fixed setup, the entity table,
+// the players, the combat buffers and queues, the clock, towers and outcome, the random stream,
+// the timed actions and the per-tick working buffers. It holds no mechanic board, so a mechanic
+// that works on it and on its own board needs neither the other boards nor the battle record.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "card/card_db.hpp"
+#include "combat/damage.hpp"
+#include "combat/effect_buffer.hpp"
+#include "combat/flight.hpp"
+#include "combat/projectile.hpp"
+#include "core/arena.hpp"
+#include "core/entity.hpp"
+#include "core/fixed.hpp"
+#include "core/lib.hpp"
+#include "core/result.hpp"
+#include "ledger/calib.hpp"
+#include "ledger/card_values.hpp"
+#include "movement/move16402.hpp"
+#include "movement/path.hpp"
+#include "movement/path16402.hpp"
+#include "spell/outputs.hpp"
+#include "spell/spell.hpp"
+#include "state/copy_requests.hpp"
+#include "state/drain_scratch.hpp"
+#include "state/emission.hpp"
+#include "state/path16402_pass.hpp"
+#include "state/reap_scratch.hpp"
+#include "state/records.hpp"
+#include "state/scheduled_scratch.hpp"
+#include "target/target_decision.hpp"
+#include "target/tower_sight.hpp"
+
+namespace skirmosim::state {
+
+inline constexpr std::size_t HAND_SIZE = 4;
+inline constexpr std::size_t ABILITY_BUTTONS = 3;
+
+// One evolution cycle counter of a side's deck card.
+struct EvoCounter {
+  std::uint16_t card = NO_ROW;  // the base card
+  std::uint16_t form = NO_ROW;  // the evolution row played when full
+  std::uint8_t plays = 0;
+  std::uint8_t cycles = 2;  // plays that fill the counter
+  friend bool operator==(const EvoCounter&, const EvoCounter&) = default;
+};
+
+struct PlayerState {
+  std::int64_t mana = 0;            // elixir units (mana_unit per elixir)
+  std::vector<std::uint16_t> hand;  // slots 0..3; NO_ROW marks an emptied slot
+  std::deque<std::uint16_t> queue;  // refills take the front, plays go to the back
+  std::int32_t refill_ms = 0;
+  std::optional<std::uint16_t> last_played;  // the last play that was not a Mirror
+  std::vector<EvoCounter> evo;
+  std::vector<std::uint16_t> heroes;  // base rows played in their hero form
+  std::vector<std::uint16_t> champions;
+  friend bool operator==(const PlayerState&, const PlayerState&) = default;
+};
+
+// The fixed setup of one battle; never changed by a tick.
+struct BattleConfig {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  BattleConfig();
+  BattleConfig(const BattleConfig&);
+  BattleConfig(BattleConfig&&) noexcept;
+  BattleConfig& operator=(const BattleConfig&);
+  BattleConfig& operator=(BattleConfig&&) noexcept;
+  ~BattleConfig();
+
+  Calib calib;
+  Arena arena;
+  CatalogueHandle cards;
+  std::array<std::vector<std::string>, 2> decks;
+  std::array<std::int32_t, 2> card_level{};
+  std::array<std::int32_t, 2> tower_level{};
+  std::array<std::vector<std::int32_t>, 2> deck_levels;
+  std::array<std::vector<std::uint8_t>, 2> forms;
+  bool shuffle_decks = false;
+  std::int32_t bucket_subtiles = fixed::SUBTILE;
+  std::uint8_t path_model = 0;
+  std::uint8_t push_model = 0;
+  FootprintModel footprint_model{};
+  TowerSightReading tower_sight_reading = TowerSightReading::UnitsSeeTowersFarther;
+  std::array<std::uint32_t, 2> command_delay_ticks{};
+};
+
+// A unit's movement values when its tick began, for a push that undoes the tick's move.
+struct TickStart {
+  bool saved = false;
+  EntityId id;  // the unit the values belong to, should its slot be reused within the tick
+  Vec2 pos;
+  std::int32_t stomp_clock = 0;
+  std::uint32_t move_ticks = 0;
+  std::int32_t avoid_offset = 0;
+};
+
+// A hit the Attack phase noted for a parry: the parrier, the hit's index in the damage buffer,
+// the attacker and its creation sequence, and the amount as landed.
+struct ParryCandidate {
+  std::uint32_t parrier = 0;
+  std::size_t hit = 0;
+  EntityId attacker;
+  std::uint32_t attacker_seq = 0;
+  std::int32_t amount = 0;
+};
+
+// Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
+// one tick to the next; none is saved.
+struct Scratch {
+  std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
+  std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
+  std::vector<bool> chase_walked;
+  std::vector<Vec2> chase_start;
+  std::vector<std::uint32_t> near;                       // spatial query results
+  std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
+  std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
+  std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
+  std::vector<path::UnitBlocker> blockers;               // of the walker being planned
+  std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
+  std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
+  std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
+  std::vector<EntityId> ghosts_claimed;     // rage ghosts bound so far this tick
+  std::vector<std::pair<std::uint32_t, std::int32_t>> guard_pushes;  // (slot, strength)
+  std::vector<EntityId> switched;     // units whose rebind reset their attack this tick
+  std::vector<bool> lane_doomed;      // princess towers doomed, for the Path phase and charges
+  std::vector<std::int32_t> turn_hp;  // hitpoints as a sequential turn saw them
+  // Reused by every Target phase: its decisions, candidates and per-slot lists.
+  std::vector<target::TargetDecision> decisions;
+  std::vector<std::uint32_t> candidates;
+  std::vector<bool> doomed;
+  std::vector<bool> snipe_doomed;
+  std::vector<bool> slap_air;
+  std::vector<std::int64_t> doomed_sums;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> casting_stuns;
+  std::vector<bool> throwers;  // per slot: its thrown straight shot still flies
+  std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> bolt_keys;  // extra bolts
+  std::vector<EntityId> extra_targets;  // of the attack being fired
+  std::vector<EntityId> first_hits;     // from hits landed at once, for the Resolve phase
+  std::vector<EntityId> shield_breaks;
+  std::vector<std::int64_t> damage_sums;     // per slot: the Resolve landing's summed amounts
+  std::vector<combat::BuffHeal> buff_heals;  // queued for the Resolve phase
+  combat::LandingReport landing;             // of the Resolve phase
+  std::vector<std::pair<Vec2, std::uint16_t>> area_pairs;  // (position, buff id) of live areas
+  std::vector<EntityId> kamikaze_deaths;                   // leave no death spawn
+  std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
+  std::vector<EntityId> launched;            // kamikazes whose launch landed at once in this pass
+  std::vector<EntityId> pass_struck;         // left at 0 hitpoints or less by the sequential pass
+  std::vector<std::uint32_t> turn_order;     // the sequential pass's attackers
+  std::vector<std::int32_t> pass_start_hp;   // every slot's hitpoints when the pass began
+  std::vector<std::uint32_t> turn_restored;  // slots set back to their start for one decision
+  DrainScratch drain;
+  std::vector<std::uint8_t> path_doomed;  // dies in this tick's Resolve, as the path sees
+  std::vector<std::int32_t> walk_step;    // the step each slot asked for, native
+  std::vector<std::uint8_t> pushed;       // ran a ladder tick
+  std::vector<std::uint8_t> jumped;       // ran a leap tick
+  std::vector<Vec2> move_start;           // every position before the moves apply
+  std::vector<Vec2> contact_push;         // the separation push of one iteration
+  Pass16402 pass16402;
+  // The Projectile phase's deflectors and what its flight leaves behind.
+  std::vector<std::pair<EntityId, std::int32_t>> deflectors;
+  std::vector<combat::AreaRelease> area_releases;
+  std::vector<combat::UnitRelease> unit_releases;
+  combat::HopList hops;
+  spell::ReleaseOutputs spell_out;                  // of the spell step
+  std::vector<spell::CloneRequest> clone_requests;  // made at the end of the Reap phase
+  ReapScratch reap;
+  std::vector<std::uint32_t> first_kept;    // the units a first update steps
+  std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
+  std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo
+  std::vector<Emission> emissions;          // of the spawning pass that runs
+  std::vector<std::uint32_t> emitted;       // the units one hand-over created
+  std::vector<std::uint32_t> arming;        // spawners whose hitpoint gate opens this tick
+  std::vector<EntityId> surfaced;           // carriers that leave without dying at the next Reap
+  std::vector<EntityId> thrown;             // units throws put down in this Projectile phase
+  std::vector<EntityId> captives;           // held by some cage when the cage pass began
+  std::vector<Emission> drill_wave;         // the drills' waves of this tick
+  std::vector<EntityId> chain_ended;        // heroes whose dash chain ended in this tick's pass
+  std::vector<bool> chain_over;             // per run of the pass stepping a run list: it ends
+  ScheduledScratch scheduled_run;
+  std::vector<EntityId> late_casts;  // heroes whose waited press casts after the move
+  // Units the end of the Reap phase makes, and the bodies their first steps meet.
+  std::vector<EvoCopyRequest> evo_copies;
+  std::vector<SpectralToMake> spectrals;
+  std::vector<move16402::Body> spectral_blockers;
+  std::vector<move16402::Body> dying_bodies;  // of the tick's dead, over every reap wave
+  std::vector<move16402::Body> mount_bodies;
+  std::vector<TombPressKill> tomb_press_kills;
+  std::vector<move16402::Body> first_blockers;
+  std::vector<std::uint32_t> first_others_all;  // released units no tomb press reaches
+  // (killer, victim) of the tick's attacks by evolved killers, for the Resolve phase.
+  std::vector<std::pair<EntityId, EntityId>> kill_pairs;
+  std::vector<std::uint32_t> first_pressed;
+  std::vector<std::pair<std::uint32_t, Vec2>> saved_positions;
+
+  // The Attack phase's parry candidates, drained by parry_pass, and the pass's parriers.
+  std::vector<ParryCandidate> parry_candidates;
+  std::vector<std::uint32_t> parriers;
+  // The hide pass's changes: slot, new state, new countdown.
+  std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
+};
+
+// The data members keep the declaration order of the saved members; state/battle_state.hpp
+// builds the battle on this part and the boards.
+struct BattleCore {
+  // Out of line: compiled into every source that holds one, these special members (and those
+  // of all the members) cost more than the rest of such a source.
+  BattleCore();
+  BattleCore(const BattleCore&);
+  BattleCore(BattleCore&&) noexcept;
+  BattleCore& operator=(const BattleCore&);
+  BattleCore& operator=(BattleCore&&) noexcept;
+  ~BattleCore();
+
+  // ---- configuration ----
+  BattleConfig config;
+  // ---- board and players ----
+  Entities ents;
+  SpatialHash spatial;
+  Rng rng;
+  std::array<PlayerState, 2> players;
+  // ---- combat buffers ----
+  DamageBuffer dmg;
+  std::vector<Projectile> projectiles;
+  std::vector<Spell> spells;
+  EffectBuffer effects;
+  // ---- queues ----
+  std::vector<PendingSpawn> spawn_queue;
+  std::vector<PendingSpawn> released;  // not saved
+  std::vector<EntityId> death_queue;
+  // ---- clock, towers and result ----
+  std::uint32_t tick = 0;
+  std::array<std::uint8_t, 2> crowns{};
+  std::array<std::array<std::optional<EntityId>, 3>, 2> towers{};  // king, left, right
+  std::array<std::array<bool, 3>, 2> towers_down{};
+  std::array<std::optional<std::int32_t>, 2> king_wake_ms{};
+  std::array<bool, 2> king_active{};
+  bool overtime = false;
+  std::optional<Outcome> outcome;
+  // ---- per-slot lifetime columns ----
+  std::vector<std::optional<std::int32_t>> lifetime_ms;
+  std::vector<std::int32_t> lifetime_acc;  // hundredths of a hitpoint
+  // ---- elixir arithmetic ----
+  std::int64_t mana_unit = 0;
+  std::array<std::int64_t, 2> mana_rate{};  // units a tick at 1x and 2x
+  // ---- the 16402 path grid, kept between ticks; snapshots carry its saved form ----
+  std::optional<path16402::Grid16402> grid16402;
+  // ---- timed actions ----
+  std::vector<Scheduled> scheduled;
+  // ---- working members (not saved) ----
+  Scratch scratch;
+
+  // ---- conveniences ----
+  const card::CardDb& cards() const { return *config.cards; }
+  const card::CardDef& row(std::uint16_t r) const { return config.cards->row(r); }
+  const Calib& calib() const { return config.calib; }
+  const Arena& arena() const { return config.arena; }
+  PlayerState& player(Team t) { return players[team_index(t)]; }
+  const PlayerState& player(Team t) const { return players[team_index(t)]; }
+  // The slot holds a live entity of that generation.
+  bool standing(const std::optional<EntityId>& id) const { return id && ents.is_alive(*id); }
+
+  // ---- points and placements the mechanics share ----
+  // The spells a card's spell shape or area puts at a point; nothing is put on the board.
+  Result<std::vector<Spell>> cast_spells(Team team, std::uint16_t card, std::int32_t level,
+                                         Vec2 at) const;
+  std::vector<Vec2> formation_grid(Team team, std::int32_t n, std::int32_t radius, bool flying,
+                                   std::int32_t x, std::int32_t y) const;
+  std::vector<Vec2> formation_points(Team team, std::int32_t n, std::int32_t radius, bool flying,
+                                     std::int32_t x, std::int32_t y) const;
+  // The point of a scheduled spawn or area: the offset in the owner's frame, kept off the edges.
+  Vec2 scheduled_point(Team team, std::int32_t x, std::int32_t y, const card::SpawnOffset& offset,
+                       bool flying) const;
+  // Lets a unit whose drag or special has just ended strike on its next attack step.
+  void prime_after_release(std::uint32_t slot);
+  Vec2 evo_copy_point(Vec2 p, Team team) const;
+  // Where a listed spawner's death spawn starts: the point its spawner emits at.
+  std::optional<Vec2> death_emission_point(std::uint32_t slot, const card::DeathSpawnDef& d) const;
+  Vec2 spawn_point(std::uint32_t slot, const card::SpawnerDef& sp) const;
+  // A ring of max(count, 1) points around the spawner; none without a radius.
+  std::optional<std::vector<Vec2>> measured_ring_points(std::uint32_t slot,
+                                                        std::optional<std::int32_t> radius,
+                                                        std::int32_t count) const;
+  // The contact body a unit leaves where it stands.
+  move16402::Body dying_body(std::uint32_t slot) const;
+  // Where an ability puts a building: the offset point turned with the owner, moved off other
+  // buildings, water and no-deploy cells, a quarter tile inside the arena (subtiles).
+  Vec2 ability_building_point(Team team, std::int32_t x, std::int32_t y, std::int32_t rel_x,
+                              std::int32_t rel_y, std::uint16_t building) const;
+  // The point itself when clear, else the first clear row within nine half-cell rows toward the
+  // owner's side, else the input unchanged (millitiles).
+  std::pair<std::int32_t, std::int32_t> place_as_building(
+      Team team, std::int32_t x, std::int32_t y, std::int32_t clearance, std::int32_t span,
+      std::optional<std::pair<std::int32_t, std::int32_t>> previous) const;
+  // Queues a unit an ability or container lets out, by the release timing law.
+  void release(PendingSpawn spawn);
+};
+
+}  // namespace skirmosim::state
