@@ -344,6 +344,8 @@ INTERRUPTED_STEP = """
 import json, signal, sys
 from skirmosim import Battle
 slots, decks, long_match = json.loads(sys.argv[1])
+# A runner started in the background hands its children Ctrl-C ignored; a host at a prompt has it.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 
 
 def battle():
