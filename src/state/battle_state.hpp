@@ -114,8 +114,6 @@ struct BattleState : BattleCore, BattleBoards {
   // Underground travel: every underground unit one step, then up on arrival.
   void phase_tunnel();
   bool tunnel_step(std::uint32_t slot);  // true on arrival
-  void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
-  void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
   // The way a push goes for a unit standing on its source, by side and law; none under NoPush.
   std::optional<Vec2> knock_fallback(std::uint32_t slot, Team side) const;
@@ -165,9 +163,7 @@ struct BattleState : BattleCore, BattleBoards {
   // ---- unit creation ----
   Result<EntityId> spawn_with(Team team, std::uint16_t card, std::int32_t level, std::int32_t x,
                               std::int32_t y, EntityKind kind, bool fresh);
-  void on_deployed(std::uint32_t slot);
   void deploy_countdown();
-  void rider_deploy_lockstep();
   Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
                       std::int32_t level, std::int32_t x, std::int32_t y);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
@@ -263,8 +259,6 @@ struct BattleState : BattleCore, BattleBoards {
                          std::size_t shots_in_flight);
   // Marks a new unit as not yet acquirable.
   void delay_acquisition(std::uint32_t slot, bool action_made);
-  // Turns a unit into another catalogue row in place.
-  void rebind_unit(std::uint32_t slot, std::uint16_t row, bool reset_target);
   // Rebinds (or schedules) the units whose hitpoints crossed their card's threshold.
   void health_triggers(std::optional<std::span<const std::uint32_t>> only);
   // The Target, Attack and path steps of this tick for troops created in the middle of it; with
@@ -382,8 +376,6 @@ struct BattleState : BattleCore, BattleBoards {
   // The areas and projectiles the wave's dead cast where they fall.
   void death_areas();
   void death_projectiles();
-  // Removes, without dying, the carriers that surfaced as their building.
-  void despawn_surfaced();
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
   void soul_drain(EntityId dead);
@@ -431,8 +423,6 @@ struct BattleState : BattleCore, BattleBoards {
   void witch_wave_pass();
   // Starts the casts of the presses that waited for their hero; consumes scratch.late_casts.
   void late_casts();
-  // A traveller arrives: it comes up itself, or turns into its building.
-  void surface(std::uint32_t slot);
   // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
   void make_copy(std::uint32_t slot);
   // Whether first updates run at all under this battle's locomotion and laws.
@@ -454,10 +444,6 @@ struct BattleState : BattleCore, BattleBoards {
   // Under the late grounding law, in the Path slot: falling units due to land are grounded
   // with their walk kept.
   void fall_ground_late();
-  void siege_pass();
-  void lane_pass();
-  void dismount_pass();
-  void dismount_hops();
 };
 
 // The battle adds no member of its own to its two parts, so that a structured binding of each part
@@ -467,8 +453,6 @@ static_assert(sizeof(BattleState) == sizeof(BattleCore) + sizeof(BattleBoards));
 // ---- free helpers ----
 // The unit wears the buff of a form that overrides its attack's finish.
 bool wears_finish_override(const card::CardDb& cards, const Entities& ents, std::uint32_t unit);
-// Lane bits of a creation point; a Red unit's lane is measured in its own frame.
-std::uint8_t creation_lane(const Arena& arena, bool own_frame, std::int32_t x, std::int32_t y);
 // Whether offset a comes strictly before b clockwise from straight down.
 bool clockwise_before(Vec2 a, Vec2 b);
 // Footprint size in tiles of a collision radius.

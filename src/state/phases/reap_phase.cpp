@@ -8,6 +8,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/armies.hpp"
 #include "state/mechanics/cages.hpp"
+#include "state/mechanics/surfacing.hpp"
 
 namespace skirmosim::state {
 
@@ -91,7 +92,7 @@ void BattleState::reap_wave() {
     std::swap(effects, r.knocks);
     r.knocks.knocks.clear();
   }
-  despawn_surfaced();
+  despawn_surfaced(*this);
   elixir_on_death();
   if (c.first_step_dying == FirstStepDying::Seen) note_dying_bodies();
   reap_armies(*this, evo);

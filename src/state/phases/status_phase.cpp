@@ -7,6 +7,7 @@
 #include "combat/damage.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/barrel_drops.hpp"
+#include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/ramps.hpp"
 #include "state/mechanics/rolls.hpp"
 #include "state/mechanics/tombs.hpp"
@@ -39,7 +40,7 @@ void BattleState::phase_status() {
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove) soul_pass();
   ramp_pass(*this, warps.ramps);
   roll_pass(*this, warps);
-  dismount_pass();
+  dismount_pass(*this, warps);
   tomb_monsters(*this, warps);
   hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
