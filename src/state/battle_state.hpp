@@ -175,7 +175,6 @@ struct BattleState : BattleCore, BattleBoards {
   EntityId spawn_unit(const PendingSpawn& e, std::array<std::optional<std::uint32_t>, 2>& groups);
   void evo_created(const PendingSpawn& e, EntityId u,
                    std::array<std::optional<std::uint32_t>, 2>& groups);
-  void enchant_pass();
 
   // ---- scenario setup ----
   void scenario_set_elixir_milli(Team team, std::int64_t milli);
@@ -275,14 +274,6 @@ struct BattleState : BattleCore, BattleBoards {
   void charge_pass();
   // The run-up a charging unit must build, in the accumulator's unit (at least 1).
   std::int64_t charge_need(std::uint32_t slot) const;
-  void snipe_pass();
-  // Whether a unit lies in the sniper's lane ahead, within its forward band and `clip` aside.
-  bool snipe_eligible(std::uint32_t sniper, std::uint32_t candidate, std::int32_t clip) const;
-  // The search order of snipe candidates, smaller first: forward distance, team order, slot.
-  std::tuple<std::int32_t, std::uint32_t, std::uint32_t> snipe_key(std::uint32_t sniper,
-                                                                   std::uint32_t candidate) const;
-  // Gives up a sniper's pick, leaving any ordinary target alone.
-  void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
   // The magic warps, guard charges and dismount hops, once everything else has moved.
   void passes_after_move();
   // The Attack phase over every live unit, or only over the listed slots.
@@ -313,10 +304,6 @@ struct BattleState : BattleCore, BattleBoards {
   void throw_runs();
   // The enemy troop a throw from the hero goes for, nearest first.
   std::optional<EntityId> throw_pick(std::uint32_t hero, std::int32_t radius) const;
-  void slap_runs();
-  // The enemy troop in reach a slap grabs, strongest first, never one already tried.
-  std::optional<EntityId> slap_pick(std::uint32_t hero, std::int32_t radius,
-                                    std::span<const EntityId> tried) const;
   void net_runs();
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
@@ -333,9 +320,6 @@ struct BattleState : BattleCore, BattleBoards {
   void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
-  void soul_heals();
-  // Puts down a pressed flag's units when due and removes the flags whose time is over.
-  void flag_runs();
   // Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
   void rage_ghosts();
   void drill_runs();
@@ -362,15 +346,6 @@ struct BattleState : BattleCore, BattleBoards {
   void elixir_on_death();
   // Creates the units released during the tick and gives the flagged ones their first update.
   void materialise_released();
-  void soul_pass();
-  // Where a summoned soul unit lands: a scheduled point, and for a ground unit the nearest land
-  // when that is off the arena or wet.
-  Vec2 soul_landing(Team team, std::int32_t x, std::int32_t y, bool flying) const;
-  // Whether a soul's landing falls on no-deploy ground, a summoning spell in flight or a building.
-  bool soul_refused(Vec2 p, std::int32_t radius) const;
-  void reap_souls();
-  // The flag a fallen hero leaves, one per side per batch, unless played again or still standing.
-  void reap_flags();
   // A rage ghost run for each dead unit whose evolution leaves one.
   void reap_rage_ghosts();
   // The areas and projectiles the wave's dead cast where they fall.
@@ -378,7 +353,6 @@ struct BattleState : BattleCore, BattleBoards {
   void death_projectiles();
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
-  void soul_drain(EntityId dead);
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
   // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and

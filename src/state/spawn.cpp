@@ -6,6 +6,7 @@
 #include "movement/formation_geometry.hpp"
 #include "spell/cast.hpp"
 #include "state/battle_state.hpp"
+#include "state/enchant_pass.hpp"
 #include "state/mechanics/surfacing.hpp"
 #include "state/setup_check.hpp"
 #include "state/spawn_marks.hpp"
@@ -340,7 +341,7 @@ void BattleState::phase_spawn() {
     life_state_pass();
     witch_wave_pass();
   }
-  enchant_pass();
+  enchant_pass(*this);
 }
 
 void BattleState::spawn_tunneller(const PendingSpawn& e) {

@@ -8,6 +8,8 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/armies.hpp"
 #include "state/mechanics/cages.hpp"
+#include "state/mechanics/flags.hpp"
+#include "state/mechanics/souls.hpp"
 #include "state/mechanics/surfacing.hpp"
 
 namespace skirmosim::state {
@@ -30,7 +32,7 @@ Team other(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
 
 void BattleState::phase_reap() {
   if (calib().soul_point_base == SoulPointBase::Client15535PostMove && !warps.soul_runs.empty())
-    soul_pass();
+    soul_pass(*this, warps, client_rng);
   ReapScratch& r = scratch.reap;
   r.parent_blockers.clear();
   for (;;) {
@@ -61,7 +63,7 @@ void BattleState::reap_wave() {
   const Calib& c = calib();
   r.parents.clear();
   r.spawns.clear();
-  if (!r.dead.empty()) reap_souls();
+  if (!r.dead.empty()) reap_souls(*this, warps);
   r.kamikaze.clear();
   r.kamikaze.swap(scratch.kamikaze_deaths);
   for (const EntityId id : r.dead)
@@ -74,14 +76,14 @@ void BattleState::reap_wave() {
   });
   auto& to = c.release_timing == ReleaseTiming::EndOfEventPhase ? released : spawn_queue;
   for (const WaveSpawn& w : r.spawns) to.push_back(w.spawn);
-  reap_flags();
+  reap_flags(*this, warps);
   reap_rage_ghosts();
   death_areas();
   death_projectiles();
   for (const EntityId id : r.dead) {
     if (!ents.is_alive(id)) continue;
     cage_release(*this, evo, id);
-    soul_drain(id);
+    soul_drain(*this, evo, id);
     death_blow(id.index);
     tower_fall(id);
   }

@@ -10,6 +10,7 @@
 #include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/ramps.hpp"
 #include "state/mechanics/rolls.hpp"
+#include "state/mechanics/souls.hpp"
 #include "state/mechanics/tombs.hpp"
 
 namespace skirmosim::state {
@@ -37,7 +38,8 @@ void BattleState::phase_status() {
   barrel_drops(*this, evo);
   std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
   hero_form_passes();
-  if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove) soul_pass();
+  if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove)
+    soul_pass(*this, warps, client_rng);
   ramp_pass(*this, warps.ramps);
   roll_pass(*this, warps);
   dismount_pass(*this, warps);
