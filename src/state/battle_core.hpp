@@ -314,6 +314,8 @@ struct BattleCore {
   void rebind_unit(std::uint32_t slot, std::uint16_t row, bool reset_target);
   void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
   void end_special(std::uint32_t slot);
+  // The way a push goes for a unit standing on its source, by side and law; none under NoPush.
+  std::optional<Vec2> knock_fallback(std::uint32_t slot, Team side) const;
 };
 
 // Lane bits of a creation point; a Red unit's lane is measured in its own frame.

@@ -115,8 +115,6 @@ struct BattleState : BattleCore, BattleBoards {
   void phase_tunnel();
   bool tunnel_step(std::uint32_t slot);  // true on arrival
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
-  // The way a push goes for a unit standing on its source, by side and law; none under NoPush.
-  std::optional<Vec2> knock_fallback(std::uint32_t slot, Team side) const;
   // The 16402 locomotion of every troop (or of `only`), with first updates' extra bodies.
   void phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
                            std::span<const std::uint32_t> no_collide,
@@ -320,8 +318,6 @@ struct BattleState : BattleCore, BattleBoards {
   void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
-  // Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
-  void rage_ghosts();
   void drill_runs();
   // Stun, parry, grounding, buff and enchantment timers of every live unit, one tick.
   void tick_status_timers();
@@ -346,8 +342,6 @@ struct BattleState : BattleCore, BattleBoards {
   void elixir_on_death();
   // Creates the units released during the tick and gives the flagged ones their first update.
   void materialise_released();
-  // A rage ghost run for each dead unit whose evolution leaves one.
-  void reap_rage_ghosts();
   // The areas and projectiles the wave's dead cast where they fall.
   void death_areas();
   void death_projectiles();
@@ -355,17 +349,6 @@ struct BattleState : BattleCore, BattleBoards {
   void note_dying_bodies();
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
-  // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
-  // rage ghosts.
-  void timed_units();
-  // Queues the guard units due this tick, to be created with the tick's released units.
-  void guard_spawns();
-  // Queues the rage ghosts due this tick at their makers' places of death.
-  void ghost_spawns();
-  // Binds the guard and ghost units created this tick to their runs.
-  void bind_guards_and_ghosts();
-  void guard_bind();
-  void rage_ghost_bind();
   // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
   void evo_copies();
   // The Spectrals of the army soldiers that fell in the tick.
@@ -401,11 +384,6 @@ struct BattleState : BattleCore, BattleBoards {
   void make_copy(std::uint32_t slot);
   // Whether first updates run at all under this battle's locomotion and laws.
   bool first_updates_apply() const;
-  // Holds each bound guard, charges it toward its aim striking the enemies it passes, then lets it
-  // go.
-  void guard_moves();
-  // Hits, once a run, and pushes the enemy ground troops around the charging guard.
-  void guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at);
 
   // ---- ability buildings and released units ----
 

@@ -9,6 +9,7 @@
 #include "state/mechanics/armies.hpp"
 #include "state/mechanics/cages.hpp"
 #include "state/mechanics/flags.hpp"
+#include "state/mechanics/guards.hpp"
 #include "state/mechanics/souls.hpp"
 #include "state/mechanics/surfacing.hpp"
 
@@ -50,9 +51,9 @@ void BattleState::phase_reap() {
     if (!again) break;
   }
   materialise_clones();
-  timed_units();
+  timed_units(*this, warps, evo);
   materialise_released();
-  bind_guards_and_ghosts();
+  bind_guards_and_ghosts(*this, warps, evo);
   evo_copies();
   make_spectrals();
   spatial.rebuild(ents);
@@ -77,7 +78,7 @@ void BattleState::reap_wave() {
   auto& to = c.release_timing == ReleaseTiming::EndOfEventPhase ? released : spawn_queue;
   for (const WaveSpawn& w : r.spawns) to.push_back(w.spawn);
   reap_flags(*this, warps);
-  reap_rage_ghosts();
+  reap_rage_ghosts(*this, evo);
   death_areas();
   death_projectiles();
   for (const EntityId id : r.dead) {

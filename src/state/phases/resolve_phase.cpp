@@ -9,6 +9,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/attack_areas.hpp"
 #include "state/mechanics/flags.hpp"
+#include "state/mechanics/guards.hpp"
 #include "state/mechanics/kill_heals.hpp"
 #include "state/mechanics/souls.hpp"
 #include "state/mechanics/tombs.hpp"
@@ -80,7 +81,7 @@ void BattleState::phase_resolve() {
   if (!death_queue.empty()) riders_die_with_their_mounts();
   flag_runs(*this, warps);
   tomb_runs(*this, warps);
-  rage_ghosts();
+  rage_ghosts(*this, evo);
   if (c.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
   drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();

@@ -50,7 +50,7 @@ void BattleCore::end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint3
     end_special(hooker);
 }
 
-std::optional<Vec2> BattleState::knock_fallback(std::uint32_t slot, Team side) const {
+std::optional<Vec2> BattleCore::knock_fallback(std::uint32_t slot, Team side) const {
   switch (calib().knock_zero_vector) {
     case KnockZeroVector::CasterForward:
       return Vec2{0, side == Team::Blue ? 1 : -1};
