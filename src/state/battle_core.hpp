@@ -304,6 +304,21 @@ struct BattleCore {
       std::optional<std::pair<std::int32_t, std::int32_t>> previous) const;
   // Queues a unit an ability or container lets out, by the release timing law.
   void release(PendingSpawn spawn);
+
+  // ---- unit changes the mechanics share ----
+  // A unit's deploy has ended: its hiding, spawner, load, elixir and lane clocks start.
+  void on_deployed(std::uint32_t slot);
+  // Under the mirrored rider deploy, each rider's deploy clock follows its mount's.
+  void rider_deploy_lockstep();
+  // Turns a unit into another catalogue row in place.
+  void rebind_unit(std::uint32_t slot, std::uint16_t row, bool reset_target);
+  void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
+  void end_special(std::uint32_t slot);
+  // The way a push goes for a unit standing on its source, by side and law; none under NoPush.
+  std::optional<Vec2> knock_fallback(std::uint32_t slot, Team side) const;
 };
+
+// Lane bits of a creation point; a Red unit's lane is measured in its own frame.
+std::uint8_t creation_lane(const Arena& arena, bool own_frame, std::int32_t x, std::int32_t y);
 
 }  // namespace skirmosim::state

@@ -114,11 +114,7 @@ struct BattleState : BattleCore, BattleBoards {
   // Underground travel: every underground unit one step, then up on arrival.
   void phase_tunnel();
   bool tunnel_step(std::uint32_t slot);  // true on arrival
-  void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);
-  void end_special(std::uint32_t slot);
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
-  // The way a push goes for a unit standing on its source, by side and law; none under NoPush.
-  std::optional<Vec2> knock_fallback(std::uint32_t slot, Team side) const;
   // The 16402 locomotion of every troop (or of `only`), with first updates' extra bodies.
   void phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
                            std::span<const std::uint32_t> no_collide,
@@ -165,9 +161,7 @@ struct BattleState : BattleCore, BattleBoards {
   // ---- unit creation ----
   Result<EntityId> spawn_with(Team team, std::uint16_t card, std::int32_t level, std::int32_t x,
                               std::int32_t y, EntityKind kind, bool fresh);
-  void on_deployed(std::uint32_t slot);
   void deploy_countdown();
-  void rider_deploy_lockstep();
   Status spawn_riders(EntityId mount, std::int32_t count, std::uint16_t rider, Team team,
                       std::int32_t level, std::int32_t x, std::int32_t y);
   std::optional<std::int32_t> lifetime_drain_per_tick(std::uint32_t slot) const;
@@ -179,7 +173,6 @@ struct BattleState : BattleCore, BattleBoards {
   EntityId spawn_unit(const PendingSpawn& e, std::array<std::optional<std::uint32_t>, 2>& groups);
   void evo_created(const PendingSpawn& e, EntityId u,
                    std::array<std::optional<std::uint32_t>, 2>& groups);
-  void enchant_pass();
 
   // ---- scenario setup ----
   void scenario_set_elixir_milli(Team team, std::int64_t milli);
@@ -263,8 +256,6 @@ struct BattleState : BattleCore, BattleBoards {
                          std::size_t shots_in_flight);
   // Marks a new unit as not yet acquirable.
   void delay_acquisition(std::uint32_t slot, bool action_made);
-  // Turns a unit into another catalogue row in place.
-  void rebind_unit(std::uint32_t slot, std::uint16_t row, bool reset_target);
   // Rebinds (or schedules) the units whose hitpoints crossed their card's threshold.
   void health_triggers(std::optional<std::span<const std::uint32_t>> only);
   // The Target, Attack and path steps of this tick for troops created in the middle of it; with
@@ -281,14 +272,6 @@ struct BattleState : BattleCore, BattleBoards {
   void charge_pass();
   // The run-up a charging unit must build, in the accumulator's unit (at least 1).
   std::int64_t charge_need(std::uint32_t slot) const;
-  void snipe_pass();
-  // Whether a unit lies in the sniper's lane ahead, within its forward band and `clip` aside.
-  bool snipe_eligible(std::uint32_t sniper, std::uint32_t candidate, std::int32_t clip) const;
-  // The search order of snipe candidates, smaller first: forward distance, team order, slot.
-  std::tuple<std::int32_t, std::uint32_t, std::uint32_t> snipe_key(std::uint32_t sniper,
-                                                                   std::uint32_t candidate) const;
-  // Gives up a sniper's pick, leaving any ordinary target alone.
-  void snipe_release(std::uint32_t sniper, std::optional<EntityId> old_pick);
   // The magic warps, guard charges and dismount hops, once everything else has moved.
   void passes_after_move();
   // The Attack phase over every live unit, or only over the listed slots.
@@ -319,10 +302,6 @@ struct BattleState : BattleCore, BattleBoards {
   void throw_runs();
   // The enemy troop a throw from the hero goes for, nearest first.
   std::optional<EntityId> throw_pick(std::uint32_t hero, std::int32_t radius) const;
-  void slap_runs();
-  // The enemy troop in reach a slap grabs, strongest first, never one already tried.
-  std::optional<EntityId> slap_pick(std::uint32_t hero, std::int32_t radius,
-                                    std::span<const EntityId> tried) const;
   void net_runs();
   // Units the flight released, queued by the release timing law.
   void release_units(std::span<const combat::UnitRelease> units);
@@ -339,11 +318,6 @@ struct BattleState : BattleCore, BattleBoards {
   void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();
-  void soul_heals();
-  // Puts down a pressed flag's units when due and removes the flags whose time is over.
-  void flag_runs();
-  // Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
-  void rage_ghosts();
   void drill_runs();
   // Stun, parry, grounding, buff and enchantment timers of every live unit, one tick.
   void tick_status_timers();
@@ -368,38 +342,13 @@ struct BattleState : BattleCore, BattleBoards {
   void elixir_on_death();
   // Creates the units released during the tick and gives the flagged ones their first update.
   void materialise_released();
-  void soul_pass();
-  // Where a summoned soul unit lands: a scheduled point, and for a ground unit the nearest land
-  // when that is off the arena or wet.
-  Vec2 soul_landing(Team team, std::int32_t x, std::int32_t y, bool flying) const;
-  // Whether a soul's landing falls on no-deploy ground, a summoning spell in flight or a building.
-  bool soul_refused(Vec2 p, std::int32_t radius) const;
-  void reap_souls();
-  // The flag a fallen hero leaves, one per side per batch, unless played again or still standing.
-  void reap_flags();
-  // A rage ghost run for each dead unit whose evolution leaves one.
-  void reap_rage_ghosts();
   // The areas and projectiles the wave's dead cast where they fall.
   void death_areas();
   void death_projectiles();
-  // Removes, without dying, the carriers that surfaced as their building.
-  void despawn_surfaced();
   // The contact bodies of the wave's dead, for the first steps of the units they release.
   void note_dying_bodies();
-  void soul_drain(EntityId dead);
   // The copies the tick's Clone areas asked for.
   void materialise_clones();
-  // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
-  // rage ghosts.
-  void timed_units();
-  // Queues the guard units due this tick, to be created with the tick's released units.
-  void guard_spawns();
-  // Queues the rage ghosts due this tick at their makers' places of death.
-  void ghost_spawns();
-  // Binds the guard and ghost units created this tick to their runs.
-  void bind_guards_and_ghosts();
-  void guard_bind();
-  void rage_ghost_bind();
   // The duplication copies asked for in the tick, then the evolution board's member lists pruned.
   void evo_copies();
   // The Spectrals of the army soldiers that fell in the tick.
@@ -431,17 +380,10 @@ struct BattleState : BattleCore, BattleBoards {
   void witch_wave_pass();
   // Starts the casts of the presses that waited for their hero; consumes scratch.late_casts.
   void late_casts();
-  // A traveller arrives: it comes up itself, or turns into its building.
-  void surface(std::uint32_t slot);
   // Makes a unit just created a copy: clone hitpoints, and its shield only where kept.
   void make_copy(std::uint32_t slot);
   // Whether first updates run at all under this battle's locomotion and laws.
   bool first_updates_apply() const;
-  // Holds each bound guard, charges it toward its aim striking the enemies it passes, then lets it
-  // go.
-  void guard_moves();
-  // Hits, once a run, and pushes the enemy ground troops around the charging guard.
-  void guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at);
 
   // ---- ability buildings and released units ----
 
@@ -454,10 +396,6 @@ struct BattleState : BattleCore, BattleBoards {
   // Under the late grounding law, in the Path slot: falling units due to land are grounded
   // with their walk kept.
   void fall_ground_late();
-  void siege_pass();
-  void lane_pass();
-  void dismount_pass();
-  void dismount_hops();
 };
 
 // The battle adds no member of its own to its two parts, so that a structured binding of each part
@@ -467,8 +405,6 @@ static_assert(sizeof(BattleState) == sizeof(BattleCore) + sizeof(BattleBoards));
 // ---- free helpers ----
 // The unit wears the buff of a form that overrides its attack's finish.
 bool wears_finish_override(const card::CardDb& cards, const Entities& ents, std::uint32_t unit);
-// Lane bits of a creation point; a Red unit's lane is measured in its own frame.
-std::uint8_t creation_lane(const Arena& arena, bool own_frame, std::int32_t x, std::int32_t y);
 // Whether offset a comes strictly before b clockwise from straight down.
 bool clockwise_before(Vec2 a, Vec2 b);
 // Footprint size in tiles of a collision radius.

@@ -1,9 +1,10 @@
 // The enchant pass at the end of the Spawn phase: each enchanter's first delay, its look for
 // friends and the wait between a pick and the launch. The launch belongs to the Status phase.
 
+#include "state/enchant_pass.hpp"
+
 #include <algorithm>
 
-#include "state/battle_state.hpp"
 #include "state/enchant_launch.hpp"
 #include "state/held.hpp"
 
@@ -16,7 +17,7 @@ using fixed::sub;
 namespace {
 // Friends the targeting code would hide this tick. Invisibility lands with targeting; until then
 // nobody is invisible to a pick.
-bool invisible_now(const BattleState&, std::uint32_t) { return false; }
+bool invisible_now(const BattleCore&, std::uint32_t) { return false; }
 
 std::int32_t reach_extra(EnchantPickReach r) {
   switch (r) {
@@ -31,8 +32,8 @@ std::int32_t reach_extra(EnchantPickReach r) {
 }
 }  // namespace
 
-void BattleState::enchant_pass() {
-  const Calib& c = config.calib;
+void enchant_pass(BattleCore& s) {
+  const Calib& c = s.config.calib;
   const std::int32_t period = c.tick_ms;
   struct Cand {
     std::int64_t d2;
@@ -40,38 +41,39 @@ void BattleState::enchant_pass() {
     std::uint32_t index;
   };
   std::vector<Cand> cands;
-  for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (!ents.alive[i]) continue;
-    const auto& def = row(ents.card[i]).enchant;
+  for (std::uint32_t i = 0; i < s.ents.len(); ++i) {
+    if (!s.ents.alive[i]) continue;
+    const auto& def = s.row(s.ents.card[i]).enchant;
     if (!def) continue;
-    const bool held = held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun);
+    const bool held = held_under(s.ents, s.cards().buffs, i, c.full_stop_buff_is_stun);
     const bool pause = held && c.enchant_stun_at_pick == EnchantStunAtPick::TimerPauses;
-    if (ents.enchant_state[i] == 0) {
+    if (s.ents.enchant_state[i] == 0) {
       if (c.enchant_collect_delay_origin == EnchantDelayOrigin::AtDeployEnd &&
-          ents.deploy_ms[i] > 0)
+          s.ents.deploy_ms[i] > 0)
         continue;
-      ents.enchant_state[i] = 1;
-      ents.enchant_ms[i] = def->first_ms;
+      s.ents.enchant_state[i] = 1;
+      s.ents.enchant_ms[i] = def->first_ms;
     }
-    if (ents.enchant_state[i] == 1) {
-      if (ents.enchant_ms[i] > 0) {
-        if (!pause) ents.enchant_ms[i] = sub(ents.enchant_ms[i], c.tick_ms);
+    if (s.ents.enchant_state[i] == 1) {
+      if (s.ents.enchant_ms[i] > 0) {
+        if (!pause) s.ents.enchant_ms[i] = sub(s.ents.enchant_ms[i], c.tick_ms);
         continue;
       }
-      ents.enchant_state[i] = 2;
+      s.ents.enchant_state[i] = 2;
     }
-    if (ents.enchant_state[i] == 3) {
-      if (!pause && ents.enchant_ms[i] > 0) ents.enchant_ms[i] = sub(ents.enchant_ms[i], c.tick_ms);
+    if (s.ents.enchant_state[i] == 3) {
+      if (!pause && s.ents.enchant_ms[i] > 0)
+        s.ents.enchant_ms[i] = sub(s.ents.enchant_ms[i], c.tick_ms);
       continue;
     }
-    if (ents.enchant_state[i] != 2) continue;
+    if (s.ents.enchant_state[i] != 2) continue;
     if (held && c.enchant_stun_at_pick != EnchantStunAtPick::Ignored) continue;
-    const EntityId self = ents.id_of(i);
+    const EntityId self = s.ents.id_of(i);
     std::int32_t free = def->max_targets;
     if (c.enchant_slots == EnchantSlots::HeldAtOnce) {
-      for (std::uint32_t j : ents.live_indices())
-        if (ents.enchant[j] && ents.enchant[j]->source == self) --free;
-      for (const Projectile& p : projectiles)
+      for (std::uint32_t j : s.ents.live_indices())
+        if (s.ents.enchant[j] && s.ents.enchant[j]->source == self) --free;
+      for (const Projectile& p : s.projectiles)
         if (p.enchant && p.enchant->source == self) --free;
       free = std::max(free, 0);
     }
@@ -79,34 +81,34 @@ void BattleState::enchant_pass() {
     const std::int64_t r =
         add(def->pick_radius / fixed::SUBTILE_PER_MILLITILE, reach_extra(c.enchant_pick_reach));
     const std::int64_t r2 = r * r;
-    const std::int32_t xi = ents.pos[i].x / fixed::SUBTILE_PER_MILLITILE;
-    const std::int32_t yi = ents.pos[i].y / fixed::SUBTILE_PER_MILLITILE;
+    const std::int32_t xi = s.ents.pos[i].x / fixed::SUBTILE_PER_MILLITILE;
+    const std::int32_t yi = s.ents.pos[i].y / fixed::SUBTILE_PER_MILLITILE;
     cands.clear();
-    for (std::uint32_t j : ents.live_indices()) {
-      if (j == i || ents.hp[j] < 1 || ents.team[j] != ents.team[i]) continue;
-      if (ents.kind[j] != EntityKind::Troop || ents.enchant[j]) continue;
-      if (std::binary_search(def->excluded.begin(), def->excluded.end(), ents.card[j])) continue;
-      if (ents.tunnel_dest[j] || ents.attached(j) || invisible_now(*this, j)) continue;
-      const std::int64_t dx = std::int64_t{ents.pos[j].x / fixed::SUBTILE_PER_MILLITILE} - xi;
-      const std::int64_t dy = std::int64_t{ents.pos[j].y / fixed::SUBTILE_PER_MILLITILE} - yi;
+    for (std::uint32_t j : s.ents.live_indices()) {
+      if (j == i || s.ents.hp[j] < 1 || s.ents.team[j] != s.ents.team[i]) continue;
+      if (s.ents.kind[j] != EntityKind::Troop || s.ents.enchant[j]) continue;
+      if (std::binary_search(def->excluded.begin(), def->excluded.end(), s.ents.card[j])) continue;
+      if (s.ents.tunnel_dest[j] || s.ents.attached(j) || invisible_now(s, j)) continue;
+      const std::int64_t dx = std::int64_t{s.ents.pos[j].x / fixed::SUBTILE_PER_MILLITILE} - xi;
+      const std::int64_t dy = std::int64_t{s.ents.pos[j].y / fixed::SUBTILE_PER_MILLITILE} - yi;
       const std::int64_t d2 = dx * dx + dy * dy;
       if (d2 > r2) continue;
       cands.push_back(
-          Cand{c.enchant_pick_order == EnchantPickOrder::Creation ? 0 : d2, ents.team_seq[j], j});
+          Cand{c.enchant_pick_order == EnchantPickOrder::Creation ? 0 : d2, s.ents.team_seq[j], j});
     }
     std::sort(cands.begin(), cands.end(), [](const Cand& a, const Cand& b) {
       return std::tie(a.d2, a.seq, a.index) < std::tie(b.d2, b.seq, b.index);
     });
     const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(free), cands.size());
     if (take > 0) {
-      ents.enchant_picks[i].clear();
+      s.ents.enchant_picks[i].clear();
       for (std::size_t k = 0; k < take; ++k)
-        ents.enchant_picks[i].push_back(ents.id_of(cands[k].index));
-      ents.enchant_ms[i] = mul(enchant_launch_ticks(c, *def), period);
-      ents.enchant_state[i] = 3;
+        s.ents.enchant_picks[i].push_back(s.ents.id_of(cands[k].index));
+      s.ents.enchant_ms[i] = mul(enchant_launch_ticks(c, *def), period);
+      s.ents.enchant_state[i] = 3;
     } else if (c.enchant_empty_pick == EnchantEmptyPick::RestartCooldown) {
-      ents.enchant_state[i] = 1;
-      ents.enchant_ms[i] = def->cooldown_ms;
+      s.ents.enchant_state[i] = 1;
+      s.ents.enchant_ms[i] = def->cooldown_ms;
     }
   }
 }

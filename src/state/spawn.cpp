@@ -6,6 +6,8 @@
 #include "movement/formation_geometry.hpp"
 #include "spell/cast.hpp"
 #include "state/battle_state.hpp"
+#include "state/enchant_pass.hpp"
+#include "state/mechanics/surfacing.hpp"
 #include "state/setup_check.hpp"
 #include "state/spawn_marks.hpp"
 
@@ -211,7 +213,7 @@ Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int
   return id;
 }
 
-void BattleState::on_deployed(std::uint32_t slot) {
+void BattleCore::on_deployed(std::uint32_t slot) {
   const CardDef& d = row(ents.card[slot]);
   const Calib& c = config.calib;
   if (ents.kind[slot] == EntityKind::Building && d.hide) {
@@ -270,7 +272,7 @@ void BattleState::deploy_countdown() {
   if (mirror) rider_deploy_lockstep();
 }
 
-void BattleState::rider_deploy_lockstep() {
+void BattleCore::rider_deploy_lockstep() {
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || !ents.attached(i)) continue;
     const std::uint32_t m = ents.attached_to[i]->index;
@@ -339,7 +341,7 @@ void BattleState::phase_spawn() {
     life_state_pass();
     witch_wave_pass();
   }
-  enchant_pass();
+  enchant_pass(*this);
 }
 
 void BattleState::spawn_tunneller(const PendingSpawn& e) {
@@ -351,7 +353,7 @@ void BattleState::spawn_tunneller(const PendingSpawn& e) {
   ents.tunnel_dest[slot] = e.pos;
   if (config.calib.spawn_pathfind_start == SpawnPathfindStart::KingCentreStepAtCreation &&
       tunnel_step(slot))
-    surface(slot);
+    surface(*this, slot);
 }
 
 void BattleState::spawn_spell_card(const PendingSpawn& e) {

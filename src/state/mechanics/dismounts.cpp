@@ -1,7 +1,12 @@
 // Dismounts: the hero leaves its mount and hops forward on foot a few times; the mount it leaves
 // is held for a while and then blows.
 
-#include "state/battle_state.hpp"
+#include "state/mechanics/dismounts.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
 #include "state/mechanics/run_time.hpp"
 
 namespace skirmosim::state {
@@ -34,47 +39,48 @@ std::optional<std::int32_t> land_row_centre(const Arena& a, std::int32_t x, std:
 
 }  // namespace
 
-void BattleState::dismount_pass() {
-  const Calib& c = calib();
+void dismount_pass(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   const std::int32_t tm = c.tick_ms;
   std::erase_if(warps.dismounts, [&](DismountRun& r) {
-    const card::DismountDef* m = dismount_of(row(r.card));
+    const card::DismountDef* m = dismount_of(s.row(r.card));
     if (!m) return true;
-    const std::uint32_t age = runs::age(tick, r.made);
+    const std::uint32_t age = runs::age(s.tick, r.made);
     const std::uint32_t hold = runs::ticks(c, m->mount_hold_ms);
     const std::uint32_t blow = runs::ticks(c, m->blow_ms);
-    if (!r.mount && r.made < tick) {
+    if (!r.mount && r.made < s.tick) {
       std::optional<std::uint32_t> best;
       std::int64_t best_d = 0;
-      for (std::uint32_t i = 0; i < ents.len(); ++i) {
-        if (!ents.alive[i] || ents.card[i] != m->mount || ents.team[i] != r.team ||
-            ents.spawn_tick[i] != r.made)
+      for (std::uint32_t i = 0; i < s.ents.len(); ++i) {
+        if (!s.ents.alive[i] || s.ents.card[i] != m->mount || s.ents.team[i] != r.team ||
+            s.ents.spawn_tick[i] != r.made)
           continue;
-        const std::int64_t d = ents.pos[i].dist2(r.at);
+        const std::int64_t d = s.ents.pos[i].dist2(r.at);
         if (!best || d < best_d) {
           best = i;
           best_d = d;
         }
       }
-      if (best) r.mount = ents.id_of(*best);
+      if (best) r.mount = s.ents.id_of(*best);
     }
-    if (r.mount && ents.is_alive(*r.mount)) {
+    if (r.mount && s.ents.is_alive(*r.mount)) {
       const std::uint32_t u = r.mount->index;
-      if (age >= 2 && age <= add(hold, 2u)) ents.stun_ms[u] = std::max(ents.stun_ms[u], tm);
-      const card::CardDef& mount = row(ents.card[u]);
+      if (age >= 2 && age <= add(hold, 2u)) s.ents.stun_ms[u] = std::max(s.ents.stun_ms[u], tm);
+      const card::CardDef& mount = s.row(s.ents.card[u]);
       const auto* shot = mount.deploy_projectile
                              ? mount.deploy_projectile->shape.get_if<card::SpellShape::Projectile>()
                              : nullptr;
       if (age == blow && shot && shot->hit) {
-        const auto mult = cards().level_multiplier(ents.card[u], ents.level[u]);
+        const auto mult = s.cards().level_multiplier(s.ents.card[u], s.ents.level[u]);
         require(mult.ok(), "the mount's level is validated at try_new");
-        Spell s;
-        s.team = ents.team[u];
-        s.card = ents.card[u];
-        s.level = ents.level[u];
-        s.damage = fixed::narrow<std::int32_t>(mul<std::int64_t>(shot->hit->damage, *mult) / 100);
-        s.motion = motion::Flight{ents.pos[u], ents.pos[u], Vec2{}, tm};
-        spells.push_back(s);
+        Spell blast;
+        blast.team = s.ents.team[u];
+        blast.card = s.ents.card[u];
+        blast.level = s.ents.level[u];
+        blast.damage =
+            fixed::narrow<std::int32_t>(mul<std::int64_t>(shot->hit->damage, *mult) / 100);
+        blast.motion = motion::Flight{s.ents.pos[u], s.ents.pos[u], Vec2{}, tm};
+        s.spells.push_back(blast);
       }
     }
     const std::uint32_t hops = mul(std::max(runs::ticks(c, m->hop_ms), 1u),
@@ -83,22 +89,22 @@ void BattleState::dismount_pass() {
   });
 }
 
-void BattleState::dismount_hops() {
-  const Calib& c = calib();
+void dismount_hops(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   bool hopped = false;
   for (DismountRun& r : warps.dismounts) {
-    const card::DismountDef* m = dismount_of(row(r.card));
-    if (!m || !ents.is_alive(r.id)) continue;
+    const card::DismountDef* m = dismount_of(s.row(r.card));
+    if (!m || !s.ents.is_alive(r.id)) continue;
     const std::uint32_t hop = std::max(runs::ticks(c, m->hop_ms), 1u);
-    const std::uint32_t age = runs::age(tick, r.made);
+    const std::uint32_t age = runs::age(s.tick, r.made);
     if (age % hop != 0 || age / hop >= static_cast<std::uint32_t>(std::max(m->hops, 0))) continue;
     const std::uint32_t i = r.id.index;
-    if (tick <= r.made && ents.card[i] != m->walker) rebind_unit(i, m->walker, false);
-    const Vec2 p = ents.pos[i];
+    if (s.tick <= r.made && s.ents.card[i] != m->walker) s.rebind_unit(i, m->walker, false);
+    const Vec2 p = s.ents.pos[i];
     const std::optional<bool> due = r.mount_due;
     r.mount_due.reset();
     if (due) {
-      const auto lv = cards().unit_level(r.card, m->mount, std::nullopt, ents.level[i]);
+      const auto lv = s.cards().unit_level(r.card, m->mount, std::nullopt, s.ents.level[i]);
       require(lv.ok(), "the ability unit's level is validated at try_new");
       PendingSpawn e;
       e.team = r.team;
@@ -109,31 +115,31 @@ void BattleState::dismount_hops() {
       e.acquire_delay = c.dismount_mount_acquire != DismountMountAcquire::AtOnce;
       e.first_update = true;
       e.action_made = true;
-      release(e);
+      s.release(e);
       r.at = p;
       if (*due) {
         // The mount's first step meets the rider where it stood before the hop.
-        move16402::Body b = dying_body(i);
+        move16402::Body b = s.dying_body(i);
         b.offset = 0;
         b.collidable = true;
         b.heading_counts = false;
-        scratch.mount_bodies.push_back(b);
+        s.scratch.mount_bodies.push_back(b);
       }
     }
     const std::int32_t y =
         add(p.y, mul(mul(runs::forward(r.team), m->hop_y), fixed::SUBTILE_PER_MILLITILE));
-    Vec2 to = scheduled_point(r.team, p.x, y, card::SpawnOffset{card::offset::Relative{0, 0}},
-                              ents.flying[i]);
-    const Arena& a = arena();
-    if (c.dismount_hop_water == DismountHopWater::Client15535LandRowCentre && !ents.flying[i] &&
+    Vec2 to = s.scheduled_point(r.team, p.x, y, card::SpawnOffset{card::offset::Relative{0, 0}},
+                                s.ents.flying[i]);
+    const Arena& a = s.arena();
+    if (c.dismount_hop_water == DismountHopWater::Client15535LandRowCentre && !s.ents.flying[i] &&
         (a.touching_bits(to) & a.bit_water) != 0)
       if (const auto cy = land_row_centre(a, to.x, to.y)) to.y = *cy;
-    ents.pos[i] = to;
-    ents.target[i].reset();
-    ents.target_locked[i] = false;
+    s.ents.pos[i] = to;
+    s.ents.target[i].reset();
+    s.ents.target_locked[i] = false;
     hopped = true;
   }
-  if (hopped) spatial.rebuild(ents);
+  if (hopped) s.spatial.rebuild(s.ents);
 }
 
 }  // namespace skirmosim::state

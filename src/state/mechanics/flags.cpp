@@ -1,10 +1,12 @@
 // Flags: a hero that falls leaves its flag, hidden; pressed in time it puts down its units, else
 // it fades, and playing the hero again while it waits takes it away.
+
+#include "state/mechanics/flags.hpp"
+
 #include <algorithm>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 #include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/run_time.hpp"
 
@@ -27,84 +29,84 @@ bool played_after(const WarpBoard& w, Team side, std::uint16_t form, std::uint32
 
 }  // namespace
 
-void BattleState::reap_flags() {
-  const std::vector<EntityId>& dead = scratch.reap.dead;
+void reap_flags(BattleCore& s, WarpBoard& warps) {
+  const std::vector<EntityId>& dead = s.scratch.reap.dead;
   bool dropped[2] = {false, false};
   for (const EntityId id : dead) {
-    if (!ents.is_alive(id)) continue;
+    if (!s.ents.is_alive(id)) continue;
     const std::uint32_t i = id.index;
-    const std::uint16_t c = ents.card[i];
-    const card::FlagSpawnsDef* def = flag_of(row(c));
+    const std::uint16_t c = s.ents.card[i];
+    const card::FlagSpawnsDef* def = flag_of(s.row(c));
     if (def == nullptr || def->flag == c) continue;
-    const Team s = ents.team[i];
-    if (dropped[team_index(s)]) continue;
-    if (played_after(warps, s, c, ents.spawn_tick[i])) continue;
+    const Team side = s.ents.team[i];
+    if (dropped[team_index(side)]) continue;
+    if (played_after(warps, side, c, s.ents.spawn_tick[i])) continue;
     bool held = false;
-    for (const std::uint32_t j : ents.live_indices()) {
-      if (j == i || ents.card[j] != c || ents.team[j] != s) continue;
-      if (std::find(dead.begin(), dead.end(), ents.id_of(j)) != dead.end()) continue;
-      if (warps.flag_plays.empty() || !played_after(warps, s, c, ents.spawn_tick[j])) {
+    for (const std::uint32_t j : s.ents.live_indices()) {
+      if (j == i || s.ents.card[j] != c || s.ents.team[j] != side) continue;
+      if (std::find(dead.begin(), dead.end(), s.ents.id_of(j)) != dead.end()) continue;
+      if (warps.flag_plays.empty() || !played_after(warps, side, c, s.ents.spawn_tick[j])) {
         held = true;
         break;
       }
     }
     if (held) continue;
-    auto level = cards().unit_level(c, def->flag, std::nullopt, ents.level[i]);
+    auto level = s.cards().unit_level(c, def->flag, std::nullopt, s.ents.level[i]);
     require(level.ok(), "the flag's level is validated at try_new");
     PendingSpawn flag;
-    flag.team = s;
+    flag.team = side;
     flag.card = def->flag;
     flag.level = level.value();
-    flag.pos = ents.pos[i];
+    flag.pos = s.ents.pos[i];
     flag.action_made = true;
-    release(std::move(flag));
-    dropped[team_index(s)] = true;
+    s.release(std::move(flag));
+    dropped[team_index(side)] = true;
   }
 }
 
-void BattleState::flag_runs() {
+void flag_runs(BattleCore& s, WarpBoard& warps) {
   if (warps.flags.empty()) return;
-  const Calib& c = calib();
-  const std::uint32_t now = tick;
+  const Calib& c = s.calib();
+  const std::uint32_t now = s.tick;
   std::vector<FlagRun>& list = warps.flags;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < list.size(); ++k) {
     const FlagRun r = list[k];
-    if (!ents.is_alive(r.id)) continue;
-    const card::FlagSpawnsDef* def = flag_of(row(r.form));
+    if (!s.ents.is_alive(r.id)) continue;
+    const card::FlagSpawnsDef* def = flag_of(s.row(r.form));
     if (def == nullptr) continue;
     const std::uint32_t i = r.id.index;
-    const Team s = ents.team[i];
+    const Team side = s.ents.team[i];
     bool end = false;
     if (r.trigger) {
       const std::uint32_t t = *r.trigger;
       for (const card::FlagSpawn& f : def->spawns) {
         if (runs::at(t, runs::ticks(c, f.delay_ms)) != now) continue;
-        require(
-            f.unit != NO_ROW,
-            row(r.form).name + ": spawned unit unresolved (the card was rejected after its push)");
-        require(cards().level_multiplier(f.unit, ents.level[i]).ok(),
+        require(f.unit != NO_ROW,
+                s.row(r.form).name +
+                    ": spawned unit unresolved (the card was rejected after its push)");
+        require(s.cards().level_multiplier(f.unit, s.ents.level[i]).ok(),
                 "the flag's spawn's level is validated at try_new");
         PendingSpawn u;
-        u.team = s;
+        u.team = side;
         u.card = f.unit;
-        u.level = ents.level[i];
+        u.level = s.ents.level[i];
         // The offsets are subtiles, mirrored by the half the flag stands in and by its side.
-        u.pos = scheduled_point(s, ents.pos[i].x, ents.pos[i].y,
-                                card::SpawnOffset{card::SpawnOffset::MirroredToWall{f.dx, f.dy}},
-                                false);
+        u.pos = s.scheduled_point(side, s.ents.pos[i].x, s.ents.pos[i].y,
+                                  card::SpawnOffset{card::SpawnOffset::MirroredToWall{f.dx, f.dy}},
+                                  false);
         u.acquire_delay = true;
         u.action_made = true;
-        release(std::move(u));
+        s.release(std::move(u));
       }
       end = now >= runs::at(t, runs::ticks(c, def->kill_ms));
     } else {
       const std::uint32_t window_end = runs::at(r.made, runs::ticks(c, def->window_ms));
       const std::uint32_t fade_end = runs::at(window_end, runs::ticks(c, def->fade_ms));
-      end = now >= fade_end || (now < window_end && played_after(warps, s, r.form, r.made));
+      end = now >= fade_end || (now < window_end && played_after(warps, side, r.form, r.made));
     }
     if (end)
-      queue_death(death_queue, r.id);
+      queue_death(s.death_queue, r.id);
     else
       list[kept++] = r;
   }

@@ -1,12 +1,14 @@
 // A bound guard waits, then charges in a straight line past its hero, hitting and pushing the
 // enemy ground troops it passes, and is let go to fight once it has arrived.
+
+#include "state/mechanics/guard_charges.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
 #include "movement/move16402.hpp"
-#include "state/battle_state.hpp"
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
@@ -63,55 +65,56 @@ bool substep(Vec2& p, Vec2 aim) {
 
 }  // namespace
 
-void BattleState::guard_moves() {
-  const Calib& c = calib();
+void guard_moves(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   const std::int32_t t = c.tick_ms;
   bool charged = false;
   const auto drop = [&](GuardRun& r) {
     if (!r.guard) return false;
-    if (!ents.is_alive(*r.guard)) return true;
-    const card::GuardDef* g = guards::guard_of(row(r.card));
+    if (!s.ents.is_alive(*r.guard)) return true;
+    const card::GuardDef* g = guards::guard_of(s.row(r.card));
     if (!g) return true;
     const std::uint32_t u = r.guard->index;
     if (r.arrived) {
-      if (tick < fixed::add(*r.arrived, 2u)) {
-        ents.stun_ms[u] = std::max(ents.stun_ms[u], t);
+      if (s.tick < fixed::add(*r.arrived, 2u)) {
+        s.ents.stun_ms[u] = std::max(s.ents.stun_ms[u], t);
         return false;
       }
-      ents.attack_load_ms[u] = std::max(row(ents.card[u]).load_time_ms, 0);
-      ents.attack_ms[u] = 0;
+      s.ents.attack_load_ms[u] = std::max(s.row(s.ents.card[u]).load_time_ms, 0);
+      s.ents.attack_ms[u] = 0;
       return true;
     }
-    ents.stun_ms[u] = std::max(ents.stun_ms[u], fixed::mul(t, 2));
-    if (tick < fixed::add(r.born, 7u)) return false;
+    s.ents.stun_ms[u] = std::max(s.ents.stun_ms[u], fixed::mul(t, 2));
+    if (s.tick < fixed::add(r.born, 7u)) return false;
     const Vec2 aim = charge_aim(r, c.guard_charge_step);
     const bool arrived = c.guard_charge_step == GuardChargeStep::Rescaled
-                             ? rescaled_step(ents.pos[u], aim)
-                             : substep(ents.pos[u], aim);
-    if (arrived) r.arrived = tick;
+                             ? rescaled_step(s.ents.pos[u], aim)
+                             : substep(s.ents.pos[u], aim);
+    if (arrived) r.arrived = s.tick;
     charged = true;
-    guard_strike(r, *g, ents.pos[u]);
+    guard_strike(s, r, *g, s.ents.pos[u]);
     return false;
   };
   step_runs(warps.guards, [&](GuardRun& r) { return !drop(r); });
-  if (charged) spatial.rebuild(ents);
+  if (charged) s.spatial.rebuild(s.ents);
 }
 
-void BattleState::guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at) {
-  const auto mult = cards().level_multiplier(r.card, r.level);
+void guard_strike(BattleCore& s, GuardRun& r, const card::GuardDef& g, Vec2 at) {
+  const auto mult = s.cards().level_multiplier(r.card, r.level);
   require(mult.ok(), "a guard's level is checked when the battle is built");
   const auto amount = fixed::narrow<std::int32_t>(
       fixed::mul(std::int64_t{g.push_damage}, std::int64_t{mult.value()}) / 100);
-  auto& pushes = scratch.guard_pushes;
+  auto& pushes = s.scratch.guard_pushes;
   pushes.clear();
-  for (const std::uint32_t j : ents.live_indices()) {
-    if (ents.team[j] == r.team || ents.flying[j] || ents.kind[j] != EntityKind::Troop) continue;
-    const std::int64_t n = ents.pos[j].dist2(at);
-    const std::int64_t reach = std::int64_t{g.push_radius} + ents.radius[j];
-    const EntityId id = ents.id_of(j);
+  for (const std::uint32_t j : s.ents.live_indices()) {
+    if (s.ents.team[j] == r.team || s.ents.flying[j] || s.ents.kind[j] != EntityKind::Troop)
+      continue;
+    const std::int64_t n = s.ents.pos[j].dist2(at);
+    const std::int64_t reach = std::int64_t{g.push_radius} + s.ents.radius[j];
+    const EntityId id = s.ents.id_of(j);
     if (n <= reach * reach && std::find(r.hit.begin(), r.hit.end(), id) == r.hit.end()) {
       r.hit.push_back(id);
-      dmg.hits.push_back(Hit{id, amount, false, false});
+      s.dmg.hits.push_back(Hit{id, amount, false, false});
     }
     const std::int64_t len = fixed::isqrt(n);
     if (len < g.push_radius)
@@ -121,14 +124,14 @@ void BattleState::guard_strike(GuardRun& r, const card::GuardDef& g, Vec2 at) {
   const Vec2 source{at.x / SUBTILE_PER_MILLITILE, at.y / SUBTILE_PER_MILLITILE};
   for (const auto& [j, strength] : pushes) {
     if (strength < 1) continue;
-    const Vec2 p = ents.pos[j];
+    const Vec2 p = s.ents.pos[j];
     const auto push = move16402::start_pushback(
         Vec2{p.x / SUBTILE_PER_MILLITILE, p.y / SUBTILE_PER_MILLITILE}, source, strength,
-        calib().max_pushback_length, knock_fallback(j, r.team));
-    if (!push || (ents.push_active[j] && ents.push_speed[j] > push->speed)) continue;
-    ents.push_target[j] = push->target;
-    ents.push_speed[j] = push->speed;
-    ents.push_active[j] = true;
+        s.calib().max_pushback_length, s.knock_fallback(j, r.team));
+    if (!push || (s.ents.push_active[j] && s.ents.push_speed[j] > push->speed)) continue;
+    s.ents.push_target[j] = push->target;
+    s.ents.push_speed[j] = push->speed;
+    s.ents.push_active[j] = true;
   }
 }
 

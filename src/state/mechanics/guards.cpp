@@ -8,7 +8,6 @@
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
-#include "state/battle_state.hpp"
 #include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/rolls.hpp"
 #include "state/mechanics/runs.hpp"
@@ -29,7 +28,7 @@ std::uint32_t ghost_due(const RageGhostRun& r) { return fixed::add(r.made, GHOST
 
 // The live unit of the row and side created this tick nearest the point; the lower slot on a tie.
 template <class Skip>
-std::optional<EntityId> nearest_new(const BattleState& s, std::uint16_t unit, Team team, Vec2 at,
+std::optional<EntityId> nearest_new(const BattleCore& s, std::uint16_t unit, Team team, Vec2 at,
                                     Skip skip) {
   const Entities& e = s.ents;
   std::optional<EntityId> best;
@@ -68,21 +67,21 @@ std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c) {
 
 }  // namespace guards
 
-void BattleState::timed_units() {
-  if (!warps.rerolls.empty()) reroll_logs(*this, warps);
-  if (!warps.guards.empty()) guard_spawns();
-  if (!evo.rage_ghosts.empty()) ghost_spawns();
+void timed_units(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
+  if (!warps.rerolls.empty()) reroll_logs(s, warps);
+  if (!warps.guards.empty()) guard_spawns(s, warps);
+  if (!evo.rage_ghosts.empty()) ghost_spawns(s, evo);
 }
 
-void BattleState::guard_spawns() {
-  const Calib& c = calib();
+void guard_spawns(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   const std::size_t n = warps.guards.size();
   for (std::size_t k = 0; k < n; ++k) {
     const GuardRun& r = warps.guards[k];
     if (r.guard) continue;
-    const card::GuardDef* g = guards::guard_of(row(r.card));
-    if (!g || tick != guards::due(r, *g, c)) continue;
-    const auto level = cards().unit_level(r.card, g->unit, std::nullopt, r.level);
+    const card::GuardDef* g = guards::guard_of(s.row(r.card));
+    if (!g || s.tick != guards::due(r, *g, c)) continue;
+    const auto level = s.cards().unit_level(r.card, g->unit, std::nullopt, r.level);
     require(level.ok(), "the guard's level is validated at try_new");
     PendingSpawn p;
     p.team = r.team;
@@ -91,16 +90,16 @@ void BattleState::guard_spawns() {
     p.pos = guards::spawn_point(r);
     p.source = 0xFFFF;
     p.action_made = true;
-    release(std::move(p));
+    s.release(std::move(p));
   }
 }
 
-void BattleState::ghost_spawns() {
+void ghost_spawns(BattleCore& s, EvoBoard& evo) {
   for (const RageGhostRun& r : evo.rage_ghosts) {
-    if (r.ghost || tick != ghost_due(r)) continue;
-    const card::RageGhostDef* d = rage_ghost_of(row(r.card));
+    if (r.ghost || s.tick != ghost_due(r)) continue;
+    const card::RageGhostDef* d = rage_ghost_of(s.row(r.card));
     if (!d) continue;
-    const auto level = cards().unit_level(r.card, d->ghost.unit, std::nullopt, r.level);
+    const auto level = s.cards().unit_level(r.card, d->ghost.unit, std::nullopt, r.level);
     require(level.ok(), "the ghost's level is validated at try_new");
     PendingSpawn p;
     p.team = r.team;
@@ -109,84 +108,84 @@ void BattleState::ghost_spawns() {
     p.pos = r.pos;
     p.source = 0xFFFF;
     p.action_made = true;
-    release(std::move(p));
+    s.release(std::move(p));
   }
 }
 
-void BattleState::reap_rage_ghosts() {
-  for (const EntityId id : scratch.reap.dead) {
-    if (!ents.is_alive(id)) continue;
+void reap_rage_ghosts(BattleCore& s, EvoBoard& evo) {
+  for (const EntityId id : s.scratch.reap.dead) {
+    if (!s.ents.is_alive(id)) continue;
     const std::uint32_t i = id.index;
-    const card::RageGhostDef* d = rage_ghost_of(row(ents.card[i]));
-    if (!d || ents.card[i] == d->ghost.unit) continue;
-    evo.rage_ghosts.push_back(RageGhostRun{ents.team[i], ents.card[i], ents.level[i], ents.pos[i],
-                                           tick, std::nullopt, 0});
+    const card::RageGhostDef* d = rage_ghost_of(s.row(s.ents.card[i]));
+    if (!d || s.ents.card[i] == d->ghost.unit) continue;
+    evo.rage_ghosts.push_back(RageGhostRun{s.ents.team[i], s.ents.card[i], s.ents.level[i],
+                                           s.ents.pos[i], s.tick, std::nullopt, 0});
   }
 }
 
-void BattleState::guard_bind() {
-  const Calib& c = calib();
+void guard_bind(BattleCore& s, WarpBoard& warps) {
+  const Calib& c = s.calib();
   const auto drop = [&](GuardRun& r) {
     if (r.guard) return false;
-    const card::GuardDef* g = guards::guard_of(row(r.card));
+    const card::GuardDef* g = guards::guard_of(s.row(r.card));
     if (!g) return true;
     const std::uint32_t due = guards::due(r, *g, c);
-    if (tick != due) return tick > due;
+    if (s.tick != due) return s.tick > due;
     // Two runs due together may bind the same unit: nothing is claimed.
     r.guard =
-        nearest_new(*this, g->unit, r.team, guards::spawn_point(r), [](EntityId) { return false; });
-    r.born = tick;
+        nearest_new(s, g->unit, r.team, guards::spawn_point(r), [](EntityId) { return false; });
+    r.born = s.tick;
     return !r.guard;
   };
   step_runs(warps.guards, [&](GuardRun& r) { return !drop(r); });
 }
 
-void BattleState::rage_ghost_bind() {
+void rage_ghost_bind(BattleCore& s, EvoBoard& evo) {
   auto& list = evo.rage_ghosts;
-  auto& claimed = scratch.ghosts_claimed;
+  auto& claimed = s.scratch.ghosts_claimed;
   claimed.clear();
   for (const RageGhostRun& r : list)
     if (r.ghost) claimed.push_back(*r.ghost);
   const auto drop = [&](RageGhostRun& r) {
-    if (r.ghost || tick != ghost_due(r)) return false;
-    const card::RageGhostDef* d = rage_ghost_of(row(r.card));
+    if (r.ghost || s.tick != ghost_due(r)) return false;
+    const card::RageGhostDef* d = rage_ghost_of(s.row(r.card));
     if (!d) return true;
-    r.ghost = nearest_new(*this, d->ghost.unit, r.team, r.pos,
+    r.ghost = nearest_new(s, d->ghost.unit, r.team, r.pos,
                           [&](EntityId id) { return runs::listed(claimed, id); });
     if (!r.ghost) return true;
     claimed.push_back(*r.ghost);
-    r.last_in = tick;
-    runs::hero_buff(*this, r.ghost->index, d->buff);
+    r.last_in = s.tick;
+    runs::hero_buff(s, r.ghost->index, d->buff);
     return false;
   };
   step_runs(list, [&](RageGhostRun& r) { return !drop(r); });
 }
 
-void BattleState::bind_guards_and_ghosts() {
-  if (!warps.guards.empty()) guard_bind();
-  if (!evo.rage_ghosts.empty()) rage_ghost_bind();
+void bind_guards_and_ghosts(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
+  if (!warps.guards.empty()) guard_bind(s, warps);
+  if (!evo.rage_ghosts.empty()) rage_ghost_bind(s, evo);
 }
 
-void BattleState::rage_ghosts() {
+void rage_ghosts(BattleCore& s, EvoBoard& evo) {
   if (evo.rage_ghosts.empty()) return;
-  const Calib& c = calib();
+  const Calib& c = s.calib();
   const auto drop = [&](RageGhostRun& r) {
     if (!r.ghost) return false;
-    if (!ents.is_alive(*r.ghost)) return true;
-    const card::RageGhostDef* d = rage_ghost_of(row(r.card));
+    if (!s.ents.is_alive(*r.ghost)) return true;
+    const card::RageGhostDef* d = rage_ghost_of(s.row(r.card));
     if (!d) return true;
     const std::uint32_t bound = ghost_due(r);
-    const std::uint32_t age = tick > bound ? tick - bound : 0;
+    const std::uint32_t age = s.tick > bound ? s.tick - bound : 0;
     const std::uint32_t period = std::max(runs::whole_ticks(d->pulse_ms, c), 1u);
     const std::int64_t radius = d->radius;
     if (age % period == 0 && age < runs::whole_ticks(d->area_ms, c) &&
-        ents.pos[r.ghost->index].dist2(r.pos) <= radius * radius)
-      r.last_in = tick;
+        s.ents.pos[r.ghost->index].dist2(r.pos) <= radius * radius)
+      r.last_in = s.tick;
     const std::uint32_t grace =
         fixed::add(fixed::add(r.last_in, runs::whole_ticks(d->buff_time_ms, c)), 5u);
-    if (tick < grace && age < runs::whole_ticks(d->life_ms, c)) return false;
+    if (s.tick < grace && age < runs::whole_ticks(d->life_ms, c)) return false;
     // The Reap phase handles the ghost like any other death.
-    queue_death(death_queue, *r.ghost);
+    queue_death(s.death_queue, *r.ghost);
     return true;
   };
   step_runs(evo.rage_ghosts, [&](RageGhostRun& r) { return !drop(r); });

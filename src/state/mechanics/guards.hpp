@@ -1,10 +1,33 @@
 #pragma once
-// What a guard run reads of its hero's row: the ability, the spawn point and the due tick.
+// Guards and rage ghosts: their units queued when due, bound as they appear, and the ghosts kept
+// near their makers' places of death; and what a guard run reads of its hero's row.
 
 #include <cstdint>
 
 #include "card/card_def.hpp"
-#include "state/battle_state.hpp"
+#include "ledger/calib.hpp"
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
+
+namespace skirmosim::state {
+
+// Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
+// rage ghosts.
+void timed_units(BattleCore& s, WarpBoard& warps, EvoBoard& evo);
+// Queues the guard units due this tick, to be created with the tick's released units.
+void guard_spawns(BattleCore& s, WarpBoard& warps);
+// Queues the rage ghosts due this tick at their makers' places of death.
+void ghost_spawns(BattleCore& s, EvoBoard& evo);
+// A rage ghost run for each dead unit whose evolution leaves one.
+void reap_rage_ghosts(BattleCore& s, EvoBoard& evo);
+// Binds the guard and ghost units created this tick to their runs.
+void bind_guards_and_ghosts(BattleCore& s, WarpBoard& warps, EvoBoard& evo);
+void guard_bind(BattleCore& s, WarpBoard& warps);
+void rage_ghost_bind(BattleCore& s, EvoBoard& evo);
+// Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
+void rage_ghosts(BattleCore& s, EvoBoard& evo);
+
+}  // namespace skirmosim::state
 
 namespace skirmosim::state::guards {
 

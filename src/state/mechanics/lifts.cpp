@@ -8,6 +8,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/run_time.hpp"
+#include "state/mechanics/sieges.hpp"
 #include "state/mechanics/warps_back.hpp"
 
 namespace skirmosim::state {
@@ -35,8 +36,8 @@ void BattleState::hero_form_passes() {
   if (!quests.empty()) quest_pass();
   if (!falls.empty()) fall_pass();
   if (!warps.magic.empty()) magic_runs(*this, warps);
-  if (!warps.sieges.empty()) siege_pass();
-  if (!warps.lanes.empty()) lane_pass();
+  if (!warps.sieges.empty()) siege_pass(*this, warps);
+  if (!warps.lanes.empty()) lane_pass(*this, warps);
 }
 
 void BattleState::lift_pass() {

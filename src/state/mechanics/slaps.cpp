@@ -2,10 +2,11 @@
 // middle of the arena and casts a landing area where it comes down; a failed grab rests, then
 // seeks a victim it has not tried.
 
+#include "state/mechanics/slaps.hpp"
+
 #include <algorithm>
 #include <tuple>
 
-#include "state/battle_state.hpp"
 #include "state/held.hpp"
 #include "state/mechanics/knock_back.hpp"
 #include "state/mechanics/step_runs.hpp"
@@ -29,56 +30,56 @@ const card::SlapDef* slap_of(const card::CardDef& row) {
 
 }  // namespace
 
-std::optional<EntityId> BattleState::slap_pick(std::uint32_t hero, std::int32_t radius,
-                                               std::span<const EntityId> tried) const {
-  const Calib& c = calib();
+std::optional<EntityId> slap_pick(const BattleCore& s, std::uint32_t hero, std::int32_t radius,
+                                  std::span<const EntityId> tried) {
+  const Calib& c = s.calib();
   using fixed::SUBTILE_PER_MILLITILE;
-  const Vec2 h = ents.pos[hero];
+  const Vec2 h = s.ents.pos[hero];
   std::optional<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> best;
-  for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (!ents.alive[i] || ents.hp[i] <= 0 || ents.team[i] == ents.team[hero] ||
-        ents.kind[i] != EntityKind::Troop || ents.jumping[i] ||
-        ents.dash_state[i] == DashState::Dashing || ents.tunnel_dest[i] ||
-        standing(ents.attached_to[i]))
+  for (std::uint32_t i = 0; i < s.ents.len(); ++i) {
+    if (!s.ents.alive[i] || s.ents.hp[i] <= 0 || s.ents.team[i] == s.ents.team[hero] ||
+        s.ents.kind[i] != EntityKind::Troop || s.ents.jumping[i] ||
+        s.ents.dash_state[i] == DashState::Dashing || s.ents.tunnel_dest[i] ||
+        s.standing(s.ents.attached_to[i]))
       continue;
-    const EntityId id = ents.id_of(i);
+    const EntityId id = s.ents.id_of(i);
     if (std::find(tried.begin(), tried.end(), id) != tried.end()) continue;
-    if (target::invisible_at(c.tick_ms, c.invisibility, cards(), ents, tick, i)) continue;
-    const std::int64_t dx = ents.pos[i].x / SUBTILE_PER_MILLITILE - h.x / SUBTILE_PER_MILLITILE,
-                       dy = ents.pos[i].y / SUBTILE_PER_MILLITILE - h.y / SUBTILE_PER_MILLITILE;
-    const std::int64_t reach = add(radius, ents.radius[i]) / SUBTILE_PER_MILLITILE;
+    if (target::invisible_at(c.tick_ms, c.invisibility, s.cards(), s.ents, s.tick, i)) continue;
+    const std::int64_t dx = s.ents.pos[i].x / SUBTILE_PER_MILLITILE - h.x / SUBTILE_PER_MILLITILE,
+                       dy = s.ents.pos[i].y / SUBTILE_PER_MILLITILE - h.y / SUBTILE_PER_MILLITILE;
+    const std::int64_t reach = add(radius, s.ents.radius[i]) / SUBTILE_PER_MILLITILE;
     if (dx * dx + dy * dy > reach * reach) continue;
-    const auto key = std::tuple(-(std::int64_t{ents.hp[i]} + std::max(ents.shield[i], 0)),
-                                ents.creation_seq[i], i);
+    const auto key = std::tuple(-(std::int64_t{s.ents.hp[i]} + std::max(s.ents.shield[i], 0)),
+                                s.ents.creation_seq[i], i);
     if (!best || key < *best) best = key;
   }
   if (!best) return std::nullopt;
-  return ents.id_of(std::get<2>(*best));
+  return s.ents.id_of(std::get<2>(*best));
 }
 
-void BattleState::slap_runs() {
+void slap_runs(BattleCore& s, SlapBoard& slaps, std::vector<HeroUnit>& hero_units) {
   if (slaps.runs.empty()) return;
-  const CatalogueHandle hold_cards = config.cards;
-  const Calib& c = calib();
-  const Arena& a = arena();
+  const CatalogueHandle hold_cards = s.config.cards;
+  const Calib& c = s.calib();
+  const Arena& a = s.arena();
   const std::int32_t tt = c.tick_ms;
-  const std::uint32_t t = tick;
+  const std::uint32_t t = s.tick;
   bool moved = false;
   const auto step = [&](SlapRun& r) {
     const std::uint32_t hero = r.id.index;
-    if (!ents.is_alive(r.id) && r.phase != FLING) return false;
-    const card::SlapDef* sd = slap_of(row(ents.card.at(hero)));
+    if (!s.ents.is_alive(r.id) && r.phase != FLING) return false;
+    const card::SlapDef* sd = slap_of(s.row(s.ents.card.at(hero)));
     if (!sd) return false;
     const std::int32_t n = knock::steps(sd->push);
     switch (r.phase) {
       case SEEK: {
-        if (ents.stun_ms[hero] > 0 ||
-            held_under(ents, cards().buffs, hero, c.full_stop_buff_is_stun))
+        if (s.ents.stun_ms[hero] > 0 ||
+            held_under(s.ents, s.cards().buffs, hero, c.full_stop_buff_is_stun))
           return true;
-        const auto victim = slap_pick(hero, sd->radius, r.tried);
+        const auto victim = slap_pick(s, hero, sd->radius, r.tried);
         if (!victim) return true;
-        ents.stun_ms[hero] =
-            std::max(ents.stun_ms[hero], mul(add(fixed::floor_div(sd->hold_ms, tt), 3), tt));
+        s.ents.stun_ms[hero] =
+            std::max(s.ents.stun_ms[hero], mul(add(fixed::floor_div(sd->hold_ms, tt), 3), tt));
         for (HeroUnit& u : hero_units)
           if (u.id == r.id) u.casting = true;
         r.tried.push_back(*victim);
@@ -92,47 +93,47 @@ void BattleState::slap_runs() {
           return true;
         require(r.target.has_value(), "a picked slap has its target");
         const std::uint32_t v = r.target->index;
-        if (!ents.is_alive(*r.target) || ents.dash_state[v] == DashState::Dashing ||
-            standing(ents.attached_to[v])) {
+        if (!s.ents.is_alive(*r.target) || s.ents.dash_state[v] == DashState::Dashing ||
+            s.standing(s.ents.attached_to[v])) {
           r.phase = REST;
           r.mark = t;
           return true;
         }
-        ents.target[v].reset();
+        s.ents.target[v].reset();
         BuffHit stun;
         stun.target = *r.target;
         stun.buff = sd->stun.buff;
         stun.time_ms = sd->stun.time_ms;
-        land_buff(ents, cards(), c, v, stun);
-        ents.stun_ms[v] = std::max(ents.stun_ms[v], mul(add(n, 2), tt));
+        land_buff(s.ents, s.cards(), c, v, stun);
+        s.ents.stun_ms[v] = std::max(s.ents.stun_ms[v], mul(add(n, 2), tt));
         const std::int32_t mid = a.width / 2;
-        const std::int32_t x = ents.pos[v].x;
+        const std::int32_t x = s.ents.pos[v].x;
         if (x != mid)
           r.dir = x > mid ? -1 : 1;
         else
-          r.dir = !ents.is_alive(r.id) || ents.pos[hero].x <= mid ? 1 : -1;
+          r.dir = !s.ents.is_alive(r.id) || s.ents.pos[hero].x <= mid ? 1 : -1;
         r.phase = FLING;
         r.mark = t;
         return true;
       }
       case FLING: {
-        if (!standing(r.target)) return false;
+        if (!s.standing(r.target)) return false;
         const std::uint32_t v = r.target->index;
         const std::int64_t g = fixed::sub(t, r.mark);
-        const std::int64_t s = std::int64_t{knock::STEP} * (n - g);
-        if (g > 0 && s >= -knock::STEP) {
-          const std::int64_t dx =
-              std::min<std::int64_t>(s, knock::MAX_STEP) * r.dir * fixed::SUBTILE_PER_MILLITILE;
-          ents.pos[v].x = knock::clamp_inside(add(ents.pos[v].x, fixed::narrow<std::int32_t>(dx)),
-                                              ents.radius[v], a.width);
+        const std::int64_t amount = std::int64_t{knock::STEP} * (n - g);
+        if (g > 0 && amount >= -knock::STEP) {
+          const std::int64_t dx = std::min<std::int64_t>(amount, knock::MAX_STEP) * r.dir *
+                                  fixed::SUBTILE_PER_MILLITILE;
+          s.ents.pos[v].x = knock::clamp_inside(
+              add(s.ents.pos[v].x, fixed::narrow<std::int32_t>(dx)), s.ents.radius[v], a.width);
           moved = true;
         }
         const std::int64_t landing = sd->flight_ms / tt + 2;
         if (g == landing) {
-          const std::int32_t level = sd->landing_level_scaled ? ents.level[hero] : 1;
-          auto cast = cast_spells(ents.team[hero], ents.card[hero], level, ents.pos[v]);
+          const std::int32_t level = sd->landing_level_scaled ? s.ents.level[hero] : 1;
+          auto cast = s.cast_spells(s.ents.team[hero], s.ents.card[hero], level, s.ents.pos[v]);
           require(cast.ok(), "the landing loads with its card");
-          for (Spell& sp : cast.value()) spells.push_back(std::move(sp));
+          for (Spell& sp : cast.value()) s.spells.push_back(std::move(sp));
         }
         return g < landing || g <= n;
       }
@@ -145,7 +146,7 @@ void BattleState::slap_runs() {
     }
   };
   step_runs(slaps.runs, step);
-  if (moved) spatial.rebuild(ents);
+  if (moved) s.spatial.rebuild(s.ents);
 }
 
 }  // namespace skirmosim::state

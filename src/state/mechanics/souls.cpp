@@ -1,12 +1,14 @@
 // Soul heroes: deaths fill a hero's soul count, and its summoning raises units one at a time on a
 // shuffled ring around it. Evolved drainers are healed by the souls of their own spawns.
+
+#include "state/mechanics/souls.hpp"
+
 #include <algorithm>
 
 #include "combat/fire.hpp"
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
 #include "core/status.hpp"
-#include "state/battle_state.hpp"
 
 namespace skirmosim::state {
 
@@ -18,9 +20,9 @@ const card::SoulSummonDef* summon_of(const card::CardDef& d) {
   return s ? &s->def : nullptr;
 }
 
-std::uint32_t draw(BattleState& s, std::int32_t n) {
-  if (!s.client_rng) s.client_rng = ClientRng::seeded_from(s.rng);
-  return s.client_rng->below(static_cast<std::uint32_t>(std::max(n, 1)));
+std::uint32_t draw(BattleCore& s, std::optional<ClientRng>& client_rng, std::int32_t n) {
+  if (!client_rng) client_rng = ClientRng::seeded_from(s.rng);
+  return client_rng->below(static_cast<std::uint32_t>(std::max(n, 1)));
 }
 
 // One ring coordinate: dist times a whole-degree sine, brought back from 1/1024 units, in subtiles.
@@ -42,78 +44,107 @@ bool strictly_within(Vec2 a, Vec2 b, std::int32_t ra, std::int32_t rb) {
 
 }  // namespace
 
-void BattleState::reap_souls() {
-  const std::vector<EntityId>& dead = scratch.reap.dead;
+void reap_souls(BattleCore& s, WarpBoard& warps) {
+  const std::vector<EntityId>& dead = s.scratch.reap.dead;
   std::int32_t souls = 0;
   for (const EntityId id : dead) {
-    if (!ents.is_alive(id) || ents.kind[id.index] != EntityKind::Troop) continue;
-    if (!row(ents.card[id.index]).ignore_resurrect) souls = fixed::add(souls, 1);
+    if (!s.ents.is_alive(id) || s.ents.kind[id.index] != EntityKind::Troop) continue;
+    if (!s.row(s.ents.card[id.index]).ignore_resurrect) souls = fixed::add(souls, 1);
   }
   if (souls == 0) return;
   bool any = false;
-  for (const std::uint32_t i : ents.live_indices()) {
-    const card::SoulSummonDef* def = summon_of(row(ents.card[i]));
-    const EntityId id = ents.id_of(i);
+  for (const std::uint32_t i : s.ents.live_indices()) {
+    const card::SoulSummonDef* def = summon_of(s.row(s.ents.card[i]));
+    const EntityId id = s.ents.id_of(i);
     if (def == nullptr || std::find(dead.begin(), dead.end(), id) != dead.end()) continue;
     any = true;
     const std::int32_t cap = fixed::sub(def->limit, def->base);
     auto k = std::find_if(warps.souls.begin(), warps.souls.end(),
-                          [&](const SoulKing& s) { return s.id == id; });
+                          [&](const SoulKing& king) { return king.id == id; });
     if (k == warps.souls.end())
       warps.souls.push_back(SoulKing{id, std::min(cap, souls)});
     else
       k->souls = std::min(cap, fixed::add(k->souls, souls));
   }
-  if (any) std::erase_if(warps.souls, [&](const SoulKing& s) { return !ents.is_alive(s.id); });
+  if (any)
+    std::erase_if(warps.souls, [&](const SoulKing& king) { return !s.ents.is_alive(king.id); });
 }
 
-Vec2 BattleState::soul_landing(Team team, std::int32_t x, std::int32_t y, bool flying) const {
-  const Vec2 p = scheduled_point(team, x, y, card::SpawnOffset{}, flying);
+namespace {
+
+// Where a summoned soul unit lands: a scheduled point, and for a ground unit the nearest land when
+// that is off the arena or wet.
+Vec2 soul_landing(const BattleCore& s, Team team, std::int32_t x, std::int32_t y, bool flying) {
+  const Vec2 p = s.scheduled_point(team, x, y, card::SpawnOffset{}, flying);
   if (flying) return p;
-  const Arena& a = arena();
+  const Arena& a = s.arena();
   const bool off = p.x < 0 || p.y < 0 || p.x > a.width || p.y > a.height;
   if (off || (a.touching_bits(p) & a.bit_water) != 0) return a.nearest_land_grid(p).value_or(p);
   return p;
 }
 
-void BattleState::soul_pass() {
-  const Calib& c = calib();
+// Whether a soul's landing falls on no-deploy ground, a summoning spell in flight or a building.
+bool soul_refused(const BattleCore& s, Vec2 p, std::int32_t radius) {
+  const Arena& a = s.arena();
+  const std::int32_t col = fixed::floor_div(p.x, a.cell), cell_row = fixed::floor_div(p.y, a.cell);
+  if (col >= 0 && cell_row >= 0 && col < a.cols && cell_row < a.rows &&
+      (a.cell_bits(col, cell_row) & a.bit_no_deploy) != 0)
+    return true;
+  for (const Spell& sp : s.spells) {
+    const auto* f = std::get_if<motion::Flight>(&sp.motion);
+    if (f == nullptr || f->delay_ms <= 0) continue;
+    const card::CardDef& d = s.row(sp.card);
+    if (d.summon_only && d.spell && strictly_within(p, f->pos, radius, d.collision_radius))
+      return true;
+  }
+  for (const std::uint32_t j : s.ents.live_indices())
+    if (s.ents.kind[j] != EntityKind::Troop &&
+        strictly_within(p, s.ents.pos[j], radius, s.ents.radius[j]))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void soul_pass(BattleCore& s, WarpBoard& warps, std::optional<ClientRng>& client_rng) {
+  const Calib& c = s.calib();
   const std::int64_t tm = c.tick_ms;
-  const std::int64_t now = tick;
+  const std::int64_t now = s.tick;
   std::vector<SoulRun>& runs = warps.soul_runs;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     SoulRun& r = runs[k];
-    const card::SoulSummonDef* def = summon_of(row(r.card));
+    const card::SoulSummonDef* def = summon_of(s.row(r.card));
     if (def == nullptr) continue;
-    if (ents.is_alive(r.id)) r.at = ents.pos[r.id.index];
+    if (s.ents.is_alive(r.id)) r.at = s.ents.pos[r.id.index];
     const std::int32_t n = std::max(fixed::sub(r.count, 1), 1);
     if (now == std::int64_t{r.made} + 1 && r.order.empty()) {
       r.order.resize(static_cast<std::uint8_t>(n));
-      for (std::size_t s = 0; s < r.order.size(); ++s) r.order[s] = static_cast<std::uint8_t>(s);
+      for (std::size_t o = 0; o < r.order.size(); ++o) r.order[o] = static_cast<std::uint8_t>(o);
       for (std::int64_t m = fixed::mul(std::int64_t{n}, std::int64_t{50}); m > 0; --m) {
-        const std::uint32_t i = draw(*this, n), j = draw(*this, n);
+        const std::uint32_t i = draw(s, client_rng, n), j = draw(s, client_rng, n);
         if (i != j) std::swap(r.order.at(i), r.order.at(j));
       }
     }
     const std::int64_t e = fixed::add(fixed::mul(std::int64_t{r.done}, std::int64_t{def->every_ms}),
                                       std::int64_t{def->first_ms});
     if (now == std::int64_t{r.made} + e / tm && e < def->life_ms && !r.order.empty()) {
-      const card::CardDef& unit = row(def->unit);
+      const card::CardDef& unit = s.row(def->unit);
       const bool flying = unit.flying_height > 0;
       const std::int64_t slot = r.order.at(static_cast<std::size_t>((r.done + 38) % n));
       const std::int64_t deg = slot * 360 / n;
       const std::int32_t min_r = def->min_radius / 18;
       const std::int32_t span = std::max(
           fixed::sub(fixed::sub(def->area_radius / 18, min_r), unit.collision_radius / 18), 1);
-      const std::int64_t dist = fixed::add(std::int64_t{min_r}, std::int64_t{draw(*this, span)});
+      const std::int64_t dist =
+          fixed::add(std::int64_t{min_r}, std::int64_t{draw(s, client_rng, span)});
       const Vec2 p = ring_point(c.soul_offset_rounding, r.at, dist, deg);
-      Vec2 landing = soul_landing(r.team, p.x, p.y, flying);
-      if (soul_refused(landing, unit.collision_radius)) {
-        const std::int64_t b = draw(*this, 360);
-        const std::int64_t cd = draw(*this, std::max(def->area_radius / 18, 1));
+      Vec2 landing = soul_landing(s, r.team, p.x, p.y, flying);
+      if (soul_refused(s, landing, unit.collision_radius)) {
+        const std::int64_t b = draw(s, client_rng, 360);
+        const std::int64_t cd = draw(s, client_rng, std::max(def->area_radius / 18, 1));
         const Vec2 q = ring_point(c.soul_offset_rounding, r.at, cd, b);
-        landing = soul_landing(r.team, q.x, q.y, flying);
+        landing = soul_landing(s, r.team, q.x, q.y, flying);
       }
       PendingSpawn ps;
       ps.team = r.team;
@@ -126,7 +157,8 @@ void BattleState::soul_pass() {
           c.scheduled_unit_first_update == ScheduledUnitFirstUpdate::ClientCreationTick;
       ps.cloned = true;
       ps.action_made = true;
-      (c.release_timing == ReleaseTiming::NextSpawnPhase ? spawn_queue : released).push_back(ps);
+      (c.release_timing == ReleaseTiming::NextSpawnPhase ? s.spawn_queue : s.released)
+          .push_back(ps);
       r.done = fixed::add(r.done, 1);
     }
     const std::int64_t next = fixed::add(
@@ -139,63 +171,43 @@ void BattleState::soul_pass() {
   runs.resize(kept);
 }
 
-bool BattleState::soul_refused(Vec2 p, std::int32_t radius) const {
-  const Arena& a = arena();
-  const std::int32_t col = fixed::floor_div(p.x, a.cell), cell_row = fixed::floor_div(p.y, a.cell);
-  if (col >= 0 && cell_row >= 0 && col < a.cols && cell_row < a.rows &&
-      (a.cell_bits(col, cell_row) & a.bit_no_deploy) != 0)
-    return true;
-  for (const Spell& sp : spells) {
-    const auto* f = std::get_if<motion::Flight>(&sp.motion);
-    if (f == nullptr || f->delay_ms <= 0) continue;
-    const card::CardDef& d = row(sp.card);
-    if (d.summon_only && d.spell && strictly_within(p, f->pos, radius, d.collision_radius))
-      return true;
-  }
-  for (const std::uint32_t j : ents.live_indices())
-    if (ents.kind[j] != EntityKind::Troop &&
-        strictly_within(p, ents.pos[j], radius, ents.radius[j]))
-      return true;
-  return false;
-}
-
-void BattleState::soul_drain(EntityId dead) {
-  const std::optional<EntityId>& by = ents.spawned_by[dead.index];
-  if (!by || !ents.is_alive(*by) || ents.hp[by->index] <= 0) return;
-  const card::CardDef& def = row(ents.card[by->index]);
+void soul_drain(BattleCore& s, EvoBoard& evo, EntityId dead) {
+  const std::optional<EntityId>& by = s.ents.spawned_by[dead.index];
+  if (!by || !s.ents.is_alive(*by) || s.ents.hp[by->index] <= 0) return;
+  const card::CardDef& def = s.row(s.ents.card[by->index]);
   if (!def.evo || !def.evo->soul_drain) return;
   const card::SoulDrainDef& d = *def.evo->soul_drain;
-  const std::int32_t t = calib().tick_ms;
+  const std::int32_t t = s.calib().tick_ms;
   std::uint32_t w = static_cast<std::uint32_t>(std::max(d.waves.first_ms / t, 0));
   if (w != 0) --w;
-  if (ents.spawn_tick[dead.index] >= ents.spawn_tick[by->index] + w) return;
+  if (s.ents.spawn_tick[dead.index] >= s.ents.spawn_tick[by->index] + w) return;
   const std::uint32_t due =
-      fixed::add(fixed::add(tick, static_cast<std::uint32_t>(std::max(d.flight_ms / t, 0))), 1u);
+      fixed::add(fixed::add(s.tick, static_cast<std::uint32_t>(std::max(d.flight_ms / t, 0))), 1u);
   evo.souls.emplace_back(*by, due);
 }
 
-void BattleState::soul_heals() {
-  const Calib& c = calib();
-  const card::CardDb& db = cards();
+void soul_heals(BattleCore& s, EvoBoard& evo) {
+  const Calib& c = s.calib();
+  const card::CardDb& db = s.cards();
   std::vector<UnitTick>& souls = evo.souls;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < souls.size(); ++k) {
     const auto [id, due] = souls[k];
-    if (!ents.is_alive(id) || ents.hp[id.index] <= 0) continue;
-    if (due > tick) {
+    if (!s.ents.is_alive(id) || s.ents.hp[id.index] <= 0) continue;
+    if (due > s.tick) {
       souls[kept++] = souls[k];
       continue;
     }
-    const std::uint16_t card = ents.card[id.index];
-    const card::CardDef& def = row(card);
+    const std::uint16_t card = s.ents.card[id.index];
+    const card::CardDef& def = s.row(card);
     if (!def.evo || !def.evo->soul_drain) continue;
     const std::uint16_t b = def.evo->soul_drain->heal.buff;
     require(b < db.buffs.size(), "a soul heal names no buff row");
-    const auto mult = db.level_multiplier(card, ents.level[id.index]);
+    const auto mult = db.level_multiplier(card, s.ents.level[id.index]);
     if (!mult.ok()) continue;
     const std::int32_t pulse = combat::pulse_amount(c.buff_pulse_amount, db.buffs[b], *mult);
     if (pulse < 0)
-      scratch.buff_heals.push_back(
+      s.scratch.buff_heals.push_back(
           combat::BuffHeal{id, fixed::neg(pulse), db.buffs[b].over_heal_pct});
   }
   souls.resize(kept);

@@ -2,6 +2,8 @@
 // runs that move units after everything else has walked.
 
 #include "state/battle_state.hpp"
+#include "state/mechanics/dismounts.hpp"
+#include "state/mechanics/guard_charges.hpp"
 #include "state/mechanics/warps_back.hpp"
 
 namespace skirmosim::state {
@@ -15,8 +17,8 @@ void BattleState::late_casts() {
 void BattleState::passes_after_move() {
   // Each pass rebuilds the spatial hash when it moved a unit, so the next one queries it fresh.
   if (!warps.magic.empty()) magic_pass(*this, warps);
-  if (!warps.guards.empty()) guard_moves();
-  if (!warps.dismounts.empty()) dismount_hops();
+  if (!warps.guards.empty()) guard_moves(*this, warps);
+  if (!warps.dismounts.empty()) dismount_hops(*this, warps);
 }
 
 }  // namespace skirmosim::state

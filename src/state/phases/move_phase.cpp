@@ -7,6 +7,7 @@
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/rams.hpp"
+#include "state/mechanics/snipes.hpp"
 #include "state/mechanics/spears.hpp"
 #include "state/mechanics/stages.hpp"
 #include "state/mechanics/wind.hpp"
@@ -226,7 +227,7 @@ void BattleState::phase_move() {
   apply_moves(arm);
   if (!arm) collide::contact_step(*this);
   charge_pass();
-  if (!evo.snipers.empty()) snipe_pass();
+  if (!evo.snipers.empty()) snipe_pass(*this, evo);
   if (!evo.spears.empty()) spear_pass(*this, evo.spears);
   if (!evo.rams.empty()) ram_pass(*this, evo);
   if (!evo.stages.empty()) stage_pass(*this, evo.stages);

@@ -10,6 +10,7 @@
 #include "state/enchant_launch.hpp"
 #include "state/mechanics/cages.hpp"
 #include "state/mechanics/poison.hpp"
+#include "state/mechanics/slaps.hpp"
 #include "state/mechanics/spin_chains.hpp"
 #include "state/mechanics/uppercuts.hpp"
 
@@ -110,7 +111,7 @@ void BattleState::phase_projectile() {
     hops->clear();
   }
   throw_runs();
-  slap_runs();
+  slap_runs(*this, slaps, hero_units);
   uppercut_runs(*this, evo);
   if (!cage_before && !evo.cages.empty()) cage_pass(*this, evo);
   net_runs();

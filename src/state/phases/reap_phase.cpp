@@ -8,6 +8,10 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/armies.hpp"
 #include "state/mechanics/cages.hpp"
+#include "state/mechanics/flags.hpp"
+#include "state/mechanics/guards.hpp"
+#include "state/mechanics/souls.hpp"
+#include "state/mechanics/surfacing.hpp"
 
 namespace skirmosim::state {
 
@@ -29,7 +33,7 @@ Team other(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
 
 void BattleState::phase_reap() {
   if (calib().soul_point_base == SoulPointBase::Client15535PostMove && !warps.soul_runs.empty())
-    soul_pass();
+    soul_pass(*this, warps, client_rng);
   ReapScratch& r = scratch.reap;
   r.parent_blockers.clear();
   for (;;) {
@@ -47,9 +51,9 @@ void BattleState::phase_reap() {
     if (!again) break;
   }
   materialise_clones();
-  timed_units();
+  timed_units(*this, warps, evo);
   materialise_released();
-  bind_guards_and_ghosts();
+  bind_guards_and_ghosts(*this, warps, evo);
   evo_copies();
   make_spectrals();
   spatial.rebuild(ents);
@@ -60,7 +64,7 @@ void BattleState::reap_wave() {
   const Calib& c = calib();
   r.parents.clear();
   r.spawns.clear();
-  if (!r.dead.empty()) reap_souls();
+  if (!r.dead.empty()) reap_souls(*this, warps);
   r.kamikaze.clear();
   r.kamikaze.swap(scratch.kamikaze_deaths);
   for (const EntityId id : r.dead)
@@ -73,14 +77,14 @@ void BattleState::reap_wave() {
   });
   auto& to = c.release_timing == ReleaseTiming::EndOfEventPhase ? released : spawn_queue;
   for (const WaveSpawn& w : r.spawns) to.push_back(w.spawn);
-  reap_flags();
-  reap_rage_ghosts();
+  reap_flags(*this, warps);
+  reap_rage_ghosts(*this, evo);
   death_areas();
   death_projectiles();
   for (const EntityId id : r.dead) {
     if (!ents.is_alive(id)) continue;
     cage_release(*this, evo, id);
-    soul_drain(id);
+    soul_drain(*this, evo, id);
     death_blow(id.index);
     tower_fall(id);
   }
@@ -91,7 +95,7 @@ void BattleState::reap_wave() {
     std::swap(effects, r.knocks);
     r.knocks.knocks.clear();
   }
-  despawn_surfaced();
+  despawn_surfaced(*this);
   elixir_on_death();
   if (c.first_step_dying == FirstStepDying::Seen) note_dying_bodies();
   reap_armies(*this, evo);

@@ -8,7 +8,10 @@
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/attack_areas.hpp"
+#include "state/mechanics/flags.hpp"
+#include "state/mechanics/guards.hpp"
 #include "state/mechanics/kill_heals.hpp"
+#include "state/mechanics/souls.hpp"
 #include "state/mechanics/tombs.hpp"
 #include "state/mechanics/warp_strikes.hpp"
 
@@ -64,7 +67,7 @@ void BattleState::phase_resolve() {
                   scratch.damage_sums, rep);
   merge_immediate(ents, scratch.first_hits, scratch.shield_breaks, rep);
 
-  soul_heals();
+  soul_heals(*this, evo);
   land_buff_heals();
 
   for (std::size_t t = 0; t < 2; ++t)
@@ -76,9 +79,9 @@ void BattleState::phase_resolve() {
   if (!rep.shield_breaks.empty()) shield_blasts(rep.shield_breaks);
   attack_areas(*this, evo);
   if (!death_queue.empty()) riders_die_with_their_mounts();
-  flag_runs();
+  flag_runs(*this, warps);
   tomb_runs(*this, warps);
-  rage_ghosts();
+  rage_ghosts(*this, evo);
   if (c.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
   drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();

@@ -34,7 +34,7 @@ void BattleState::end_death_slides(const std::vector<std::uint32_t>& slots) {
   }
 }
 
-void BattleState::end_special(std::uint32_t slot) {
+void BattleCore::end_special(std::uint32_t slot) {
   ents.special_on.at(slot).reset();
   ents.special_ms.at(slot) = 0;
   ents.attack_phase.at(slot) = AttackPhase::Idle;
@@ -42,7 +42,7 @@ void BattleState::end_special(std::uint32_t slot) {
   ents.target_locked.at(slot) = false;
 }
 
-void BattleState::end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation) {
+void BattleCore::end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation) {
   ents.hooked_by.at(victim).reset();
   // A hooker that has since taken another unit keeps its special running.
   const EntityId victim_id{victim, ents.generation.at(victim)};
@@ -50,7 +50,7 @@ void BattleState::end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint
     end_special(hooker);
 }
 
-std::optional<Vec2> BattleState::knock_fallback(std::uint32_t slot, Team side) const {
+std::optional<Vec2> BattleCore::knock_fallback(std::uint32_t slot, Team side) const {
   switch (calib().knock_zero_vector) {
     case KnockZeroVector::CasterForward:
       return Vec2{0, side == Team::Blue ? 1 : -1};

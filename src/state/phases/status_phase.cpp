@@ -7,8 +7,10 @@
 #include "combat/damage.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/barrel_drops.hpp"
+#include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/ramps.hpp"
 #include "state/mechanics/rolls.hpp"
+#include "state/mechanics/souls.hpp"
 #include "state/mechanics/tombs.hpp"
 
 namespace skirmosim::state {
@@ -36,10 +38,11 @@ void BattleState::phase_status() {
   barrel_drops(*this, evo);
   std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
   hero_form_passes();
-  if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove) soul_pass();
+  if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove)
+    soul_pass(*this, warps, client_rng);
   ramp_pass(*this, warps.ramps);
   roll_pass(*this, warps);
-  dismount_pass();
+  dismount_pass(*this, warps);
   tomb_monsters(*this, warps);
   hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();

@@ -12,7 +12,7 @@ namespace skirmosim::state {
 using card::CardDef;
 using fixed::mul;
 
-void BattleState::rebind_unit(std::uint32_t slot, std::uint16_t r, bool reset_target) {
+void BattleCore::rebind_unit(std::uint32_t slot, std::uint16_t r, bool reset_target) {
   require(slot < ents.len(), "an entity slot outside the table");
   const CardDef& d = row(r);
   const bool building = d.kind == card::CardKind::Building;

@@ -6,6 +6,7 @@
 #include "movement/move16402.hpp"
 #include "movement/path16402.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/surfacing.hpp"
 
 namespace skirmosim::state {
 
@@ -44,7 +45,7 @@ void BattleState::phase_tunnel() {
   for (const std::uint32_t i : under) {
     const EntityId id = ents.id_of(i);
     if (std::find(death_queue.begin(), death_queue.end(), id) != death_queue.end()) continue;
-    if (tunnel_step(i)) surface(i);
+    if (tunnel_step(i)) surface(*this, i);
   }
 }
 

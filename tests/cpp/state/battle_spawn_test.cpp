@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../battle_support.hpp"
+#include "state/enchant_pass.hpp"
 
 namespace battle_spawn_test {
 
@@ -190,10 +191,10 @@ TEST(BattleEnchant, PicksTheNearestFriendlyTroopAfterItsFirstDelay) {
   s.spawn_with(Team::Blue, hut, 1, 100000, 101000, EntityKind::Building, true).value();
   s.spawn_with(Team::Red, friend_row, 1, 100000, 100500, EntityKind::Troop, true).value();
   for (int tick = 0; tick < 4; ++tick) {
-    s.enchant_pass();
+    enchant_pass(s);
     EXPECT_TRUE(s.ents.enchant_picks[me.index].empty()) << tick;
   }
-  s.enchant_pass();  // the fifth pass: 200 ms ran down, the look succeeds
+  enchant_pass(s);  // the fifth pass: 200 ms ran down, the look succeeds
   ASSERT_EQ(s.ents.enchant_picks[me.index].size(), 1u);
   EXPECT_EQ(s.ents.enchant_picks[me.index][0], near.value());
   EXPECT_EQ(s.ents.enchant_state[me.index], 3);

@@ -1,3 +1,5 @@
+#include "state/mechanics/dismounts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,7 +36,7 @@ TEST(Dismounts, HopsOnFootAndReleasesTheMountOnTheFirstHop) {
     for (s.tick = 0; s.tick <= 35; ++s.tick) {
       s.ents.target[d.h] = d.b.id(foe);
       const Vec2 before = s.ents.pos[d.h];
-      s.dismount_hops();
+      dismount_hops(s, s.warps);
       const bool hop = s.tick % 10 == 0 && s.tick < 30;
       if (hop) ++hops;
       const Vec2 want = hop ? Vec2{before.x, before.y + 18000} : before;
@@ -63,14 +65,14 @@ TEST(Dismounts, TheEighthFrameLawDelaysTheMountsAcquisition) {
   Calib c = Calib::shipped();
   c.dismount_mount_acquire = DismountMountAcquire::Client15535EighthFrame;
   Dismounted d(c);
-  d.b.s.dismount_hops();
+  dismount_hops(d.b.s, d.b.s.warps);
   ASSERT_EQ(d.b.s.released.size(), 1u);
   EXPECT_TRUE(d.b.s.released[0].acquire_delay);
 }
 
 TEST(Dismounts, ARedHopGoesTowardLargerY) {
   Dismounted d(Calib::shipped(), Team::Red);
-  d.b.s.dismount_hops();
+  dismount_hops(d.b.s, d.b.s.warps);
   EXPECT_EQ(d.b.s.ents.pos[d.h].y, field().y - 18000);
 }
 
@@ -86,7 +88,7 @@ TEST(Dismounts, TheNearestMountMadeOnTheFiringTickIsHeldThenBlows) {
   ASSERT_TRUE(mult.ok());
   for (s.tick = 0; s.tick <= 41; ++s.tick) {
     const std::size_t spells = s.spells.size();
-    s.dismount_pass();
+    dismount_pass(s, s.warps);
     const std::uint32_t t = s.tick;
     if (t <= 40) {
       // Looked for from the tick after the firing.
@@ -112,13 +114,13 @@ TEST(Dismounts, ADeadRiderOrMountBreaksNothing) {
   BattleState& s = d.b.s;
   const std::uint32_t mount = d.b.put(Team::Blue, rows().mount, field());
   s.tick = 1;
-  s.dismount_pass();
+  dismount_pass(s, s.warps);
   ASSERT_EQ(d.run().mount, d.b.id(mount));
   d.b.reuse(d.h);
   d.b.reuse(mount);
   for (s.tick = 1; s.tick <= 45; ++s.tick) {
-    s.dismount_hops();
-    s.dismount_pass();
+    dismount_hops(s, s.warps);
+    dismount_pass(s, s.warps);
   }
   EXPECT_TRUE(s.warps.dismounts.empty());
   EXPECT_TRUE(s.spells.empty()) << "a dead mount does not blow";
@@ -136,7 +138,7 @@ TEST(Dismounts, OnlyADueMountThatIsFlaggedKeepsTheRidersBodyForItsFirstStep) {
     Dismounted d;
     BattleState& s = d.b.s;
     d.run().mount_due = k.due;
-    s.dismount_hops();
+    dismount_hops(s, s.warps);
     EXPECT_EQ(s.released.size(), k.mounts);
     ASSERT_EQ(s.scratch.mount_bodies.size(), k.bodies);
     if (k.bodies == 0) continue;

@@ -3,6 +3,7 @@
 // monsters), on a 100 ms tick.
 
 #include "../../combat/combat_field.hpp"
+#include "state/mechanics/flags.hpp"
 
 namespace flag_tomb_test {
 
@@ -66,7 +67,7 @@ struct FlagTombField : Field {
   void reap(std::initializer_list<std::uint32_t> dead) {
     s.scratch.reap.dead.clear();
     for (const std::uint32_t d : dead) s.scratch.reap.dead.push_back(id(d));
-    s.reap_flags();
+    reap_flags(s, s.warps);
   }
   void played(Team side, std::uint16_t form, std::uint32_t at) {
     s.warps.flag_plays.emplace_back(side, form, at);

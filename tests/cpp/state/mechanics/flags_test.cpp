@@ -1,3 +1,5 @@
+#include "state/mechanics/flags.hpp"
+
 #include <gtest/gtest.h>
 
 #include "flag_tomb_field.hpp"
@@ -32,7 +34,7 @@ struct Flags : FlagTombField {
   }
   void pass_at(std::uint32_t t) {
     s.tick = t;
-    s.flag_runs();
+    flag_runs(s, s.warps);
   }
 };
 

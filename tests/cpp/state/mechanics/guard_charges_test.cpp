@@ -1,3 +1,5 @@
+#include "state/mechanics/guard_charges.hpp"
+
 #include <gtest/gtest.h>
 
 #include "guard_field.hpp"
@@ -26,7 +28,7 @@ struct Charge : GuardField {
   const GuardRun& run() const { return s.warps.guards.at(0); }
   void at(std::uint32_t tick) {
     s.tick = tick;
-    s.guard_moves();
+    guard_moves(s, s.warps);
   }
 };
 
@@ -128,7 +130,7 @@ TEST(GuardStrike, EnemyGroundTroopsNearTheGuardAreHitOnceAndPushedInside) {
   // Passed again: no second hit, pushed again.
   f.s.ents.push_active[slots[0]] = false;
   GuardRun r = f.run();
-  f.s.guard_strike(r, *guards::guard_of(f.db->row(f.hero)), AIM);
+  guard_strike(f.s, r, *guards::guard_of(f.db->row(f.hero)), AIM);
   EXPECT_EQ(f.s.dmg.hits.size(), hit.size());
   EXPECT_TRUE(f.s.ents.push_active[slots[0]]);
 }
@@ -138,14 +140,14 @@ TEST(GuardStrike, AHarderRunningPushIsKeptAndAnEqualOneReplaced) {
   const std::uint32_t e = f.put(Team::Red, AIM.add({9000, 0}), f.melee);
   GuardRun r = f.run();
   const card::GuardDef& g = *guards::guard_of(f.db->row(f.hero));
-  f.s.guard_strike(r, g, AIM);
+  guard_strike(f.s, r, g, AIM);
   ASSERT_TRUE(f.s.ents.push_active[e]);
   const Vec2 target = f.s.ents.push_target[e];
   const std::int32_t speed = f.s.ents.push_speed[e];
   for (const std::int32_t running : {speed + 1, speed}) {
     f.s.ents.push_speed[e] = running;
     f.s.ents.push_target[e] = Vec2{1, 1};
-    f.s.guard_strike(r, g, AIM);
+    guard_strike(f.s, r, g, AIM);
     EXPECT_EQ(f.s.ents.push_target[e], (running > speed ? Vec2{1, 1} : target)) << running;
   }
 }

@@ -25,10 +25,10 @@ TEST(GuardSpawn, TheGuardIsPutDownBehindTheHeroOnItsDueTick) {
     const Vec2 from = Field::at(0, 20000);
     f.fire(c.team, from);
     f.s.tick = 102;
-    f.s.guard_spawns();
+    guard_spawns(f.s, f.s.warps);
     EXPECT_TRUE(f.s.released.empty());
     f.s.tick = 103;
-    f.s.guard_spawns();
+    guard_spawns(f.s, f.s.warps);
     ASSERT_EQ(f.s.released.size(), 1u);
     const PendingSpawn& p = f.s.released[0];
     EXPECT_EQ(p.team, c.team);
@@ -55,7 +55,7 @@ TEST(GuardBind, TheNearestGuardCreatedThisTickIsBound) {
   const std::uint32_t tie = f.born(Team::Blue, spot.add({-600, 0}), f.guard);
   ASSERT_LT(near, tie);
   (void)far;
-  f.s.bind_guards_and_ghosts();
+  bind_guards_and_ghosts(f.s, f.s.warps, f.s.evo);
   ASSERT_EQ(f.s.warps.guards.size(), 1u);
   EXPECT_EQ(f.s.warps.guards[0].guard, f.s.ents.id_of(near));
   EXPECT_EQ(f.s.warps.guards[0].born, 103u);
@@ -77,7 +77,7 @@ TEST(GuardBind, UnboundRunsWaitForTheirTickAndAreDroppedWithoutAUnit) {
     if (!c.ability) r.card = f.melee;
     f.s.tick = c.now;
     if (c.unit) f.born(Team::Blue, guards::spawn_point(r), f.guard);
-    f.s.bind_guards_and_ghosts();
+    bind_guards_and_ghosts(f.s, f.s.warps, f.s.evo);
     EXPECT_EQ(f.s.warps.guards.size(), c.kept ? 1u : 0u) << c.now << c.ability << c.unit;
   }
 }
@@ -89,7 +89,7 @@ TEST(GuardBind, TwoRunsDueTogetherBindTheSameUnit) {
   f.fire(Team::Blue, Field::at(100, 0));
   f.s.tick = 103;
   const std::uint32_t g = f.born(Team::Blue, guards::spawn_point(f.s.warps.guards[0]), f.guard);
-  f.s.bind_guards_and_ghosts();
+  bind_guards_and_ghosts(f.s, f.s.warps, f.s.evo);
   ASSERT_EQ(f.s.warps.guards.size(), 2u);
   EXPECT_EQ(f.s.warps.guards[0].guard, f.s.ents.id_of(g));
   EXPECT_EQ(f.s.warps.guards[1].guard, f.s.ents.id_of(g));
@@ -102,10 +102,10 @@ TEST(GuardSpawn, ReleasedInALaterSpawnPhaseTheRunIsDroppedUnbound) {
   f.s.tick = 100;
   f.fire(Team::Blue, Field::at());
   f.s.tick = 103;
-  f.s.guard_spawns();
+  guard_spawns(f.s, f.s.warps);
   EXPECT_TRUE(f.s.released.empty());
   EXPECT_EQ(f.s.spawn_queue.size(), 1u);
-  f.s.bind_guards_and_ghosts();
+  bind_guards_and_ghosts(f.s, f.s.warps, f.s.evo);
   EXPECT_TRUE(f.s.warps.guards.empty());
 }
 
@@ -118,7 +118,7 @@ TEST(RageGhost, ADeathOfTheEvolvedRowLeavesARunAndTheGhostsOwnDoesNot) {
   f.s.ents.level[e] = 3;
   const EntityId stale{m, f.s.ents.generation[m] + 1};
   f.s.scratch.reap.dead = {f.s.ents.id_of(g), f.s.ents.id_of(e), f.s.ents.id_of(m), stale};
-  f.s.reap_rage_ghosts();
+  reap_rage_ghosts(f.s, f.s.evo);
   ASSERT_EQ(f.s.evo.rage_ghosts.size(), 1u);
   EXPECT_EQ(f.s.evo.rage_ghosts[0],
             (RageGhostRun{Team::Red, f.evolved, 3, Field::at(500, 0), 40, std::nullopt, 0}));
@@ -135,7 +135,7 @@ TEST(RageGhost, EqualGhostsGoToTheRunsInOrderAndALeftoverRunIsDropped) {
   const std::uint32_t a = f.born(Team::Blue, p.add({0, 400}), f.ghost);
   const std::uint32_t b = f.born(Team::Blue, p.add({0, -400}), f.ghost);
   f.born(Team::Red, p, f.ghost);
-  f.s.bind_guards_and_ghosts();
+  bind_guards_and_ghosts(f.s, f.s.warps, f.s.evo);
   const auto& runs = f.s.evo.rage_ghosts;
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].ghost, f.s.ents.id_of(a));
@@ -174,14 +174,14 @@ TEST(RageGhost, TheGhostIsRemovedAtItsGraceLimitOrAtTheEndOfItsLife) {
     f.s.tick = 12;
     const std::uint32_t g = f.born(Team::Blue, p, f.ghost);
     f.s.evo.rage_ghosts.push_back(RageGhostRun{Team::Blue, f.evolved, 1, p, 0, std::nullopt, 0});
-    f.s.bind_guards_and_ghosts();
+    bind_guards_and_ghosts(f.s, f.s.warps, f.s.evo);
     const EntityId id = f.s.ents.id_of(g);
     std::uint32_t removed = 0;
     for (std::uint32_t age = 0; age < 40 && !removed; ++age) {
       f.s.tick = 12 + age;
       if (age == c.leaves_at) f.s.ents.pos[g] = p.add({27001, 0});
       f.s.death_queue.clear();
-      f.s.rage_ghosts();
+      rage_ghosts(f.s, f.s.evo);
       if (queued(f.s, id)) removed = age;
     }
     EXPECT_EQ(removed, c.removed) << c.pulse_ms << " " << c.area_ms << " " << c.leaves_at;
@@ -196,7 +196,7 @@ TEST(RageGhost, AGhostThatDiedOrWhoseSlotWasReusedEndsItsRunQuietly) {
     f.s.tick = 12;
     const std::uint32_t g = f.born(Team::Blue, p, f.ghost);
     f.s.evo.rage_ghosts.push_back(RageGhostRun{Team::Blue, f.evolved, 1, p, 0, std::nullopt, 0});
-    f.s.bind_guards_and_ghosts();
+    bind_guards_and_ghosts(f.s, f.s.warps, f.s.evo);
     ASSERT_TRUE(f.s.evo.rage_ghosts[0].ghost);
     f.s.ents.despawn(f.s.ents.id_of(g));
     if (reused) {
@@ -204,7 +204,7 @@ TEST(RageGhost, AGhostThatDiedOrWhoseSlotWasReusedEndsItsRunQuietly) {
     }
     f.s.tick = 13;
     f.s.death_queue.clear();
-    f.s.rage_ghosts();
+    rage_ghosts(f.s, f.s.evo);
     EXPECT_TRUE(f.s.evo.rage_ghosts.empty());
     EXPECT_TRUE(f.s.death_queue.empty());
   }
@@ -257,7 +257,7 @@ TEST(TimedUnits, OnOneTickTheGuardIsQueuedBeforeTheGhost) {
   f.s.evo.rage_ghosts.push_back(  // due on the next tick
       RageGhostRun{Team::Red, f.evolved, 2, Field::at(0, 900), 92, std::nullopt, 0});
   f.s.tick = 103;
-  f.s.timed_units();
+  timed_units(f.s, f.s.warps, f.s.evo);
   ASSERT_EQ(f.s.released.size(), 2u);
   EXPECT_EQ(f.s.released[0].pos, guards::spawn_point(guard_run));
   PendingSpawn ghost;
@@ -301,7 +301,7 @@ TEST(TimedUnits, ALevelTheUnitRowRefusesIsAFault) {
       f.s.tick = 12;
     }
     try {
-      f.s.timed_units();
+      timed_units(f.s, f.s.warps, f.s.evo);
       ADD_FAILURE() << "no fault: " << c.text;
     } catch (const Fault& x) {
       EXPECT_EQ(x.text(), c.text);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "hero_forms_support.hpp"
+#include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/rolls.hpp"
 #include "state/mechanics/warps_back.hpp"
 
@@ -58,10 +59,10 @@ std::vector<Kind> kinds() {
 void passes(BattleState& s) {
   s.hero_form_passes();
   if (!s.warps.rerolls.empty()) roll_pass(s, s.warps);
-  if (!s.warps.dismounts.empty()) s.dismount_pass();
+  if (!s.warps.dismounts.empty()) dismount_pass(s, s.warps);
   s.fall_ground_late();
   if (!s.warps.magic.empty()) magic_pass(s, s.warps);
-  if (!s.warps.dismounts.empty()) s.dismount_hops();
+  if (!s.warps.dismounts.empty()) dismount_hops(s, s.warps);
 }
 
 bool any_run_names(const BattleState& s, EntityId id) {

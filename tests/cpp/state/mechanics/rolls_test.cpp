@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hero_forms_support.hpp"
+#include "state/mechanics/guards.hpp"
 #include "state/phases/effects.hpp"
 
 namespace rolls_test {
@@ -118,7 +119,7 @@ TEST(RerollLog, TheLogRollsFromTheAnchorOnTheTickTheRiseEnds) {
       roll_pass(s,
                 s.warps);  // the Status phase anchors the hero before the Reap phase rolls the log
       const std::size_t before = s.spells.size();
-      s.timed_units();
+      timed_units(s, s.warps, s.evo);
       if (s.spells.size() != before) made.push_back(s.tick);
     }
     ASSERT_EQ(made, std::vector<std::uint32_t>{10});
@@ -152,7 +153,7 @@ TEST(RerollLog, NoLogWithoutAnAnchorARollingLogOrTheRerollAbility) {
     BattleState& s = r.b.s;
     if (c.anchored) s.warps.rerolls[0].start = field();
     s.tick = c.now;
-    s.timed_units();
+    timed_units(s, s.warps, s.evo);
     EXPECT_EQ(s.spells.size(), &c == cases ? 1u : 0u) << c.what;
     EXPECT_EQ(s.warps.rerolls.size(), 1u) << c.what << ": the Reap phase leaves the run alone";
   }
@@ -165,7 +166,7 @@ TEST(RerollLog, ALevelTheLogRefusesIsAFault) {
   s.warps.rerolls[0].level = 99;
   s.tick = 10;
   try {
-    s.timed_units();
+    timed_units(s, s.warps, s.evo);
     ADD_FAILURE() << "no fault";
   } catch (const Fault& x) {
     EXPECT_EQ(x.text(), "the Barbarian's level is validated at try_new");

@@ -1,3 +1,5 @@
+#include "state/mechanics/sieges.hpp"
+
 #include <gtest/gtest.h>
 
 #include "hero_forms_support.hpp"
@@ -28,7 +30,7 @@ TEST(Sieges, TargetResetOnItsTickAndTheFormBackWhenTheBuffEnds) {
   for (s.tick = 0; s.tick <= 60; ++s.tick) {
     g.aim();
     s.ents.attack_seq[g.h] = 1;
-    s.siege_pass();
+    siege_pass(s, s.warps);
     const std::uint32_t t = s.tick;
     EXPECT_EQ(s.ents.target[g.h].has_value(), t != 20 && t < 60) << t;
     EXPECT_EQ(s.ents.stun_ms[g.h], 0) << "no hold under the shipped law";
@@ -47,10 +49,10 @@ TEST(Sieges, TheTwoTickHoldStunsOnTheResetTick) {
   c.siege_reset_hold = SiegeResetHold::Client15535TwoTickHold;
   Sieged g(c);
   g.b.s.tick = 20;
-  g.b.s.siege_pass();
+  siege_pass(g.b.s, g.b.s.warps);
   EXPECT_EQ(g.b.s.ents.stun_ms[g.h], 150);
   g.b.s.ents.stun_ms[g.h] = 400;
-  g.b.s.siege_pass();
+  siege_pass(g.b.s, g.b.s.warps);
   EXPECT_EQ(g.b.s.ents.stun_ms[g.h], 400) << "a longer stun stays";
 }
 
@@ -59,7 +61,7 @@ TEST(Sieges, ADeadHeroKeepsNothingAndIsNotTurnedBack) {
   const EntityId old = g.b.id(g.h);
   g.b.reuse(g.h);
   g.b.s.tick = 60;
-  g.b.s.siege_pass();
+  siege_pass(g.b.s, g.b.s.warps);
   EXPECT_TRUE(g.b.s.warps.sieges.empty());
   EXPECT_EQ(g.b.s.ents.card[old.index], rows().plain);
 }
@@ -75,11 +77,11 @@ TEST(LaneSwitches, TheTunnelGoesToTheMirroredPointOnTheTickAfterTheFiring) {
   b.s.ents.route[h] = {Vec2{1, 1}};
   b.s.warps.lanes.push_back(LaneRun{b.id(h), 10});
   b.s.tick = 10;
-  b.s.lane_pass();
+  lane_pass(b.s, b.s.warps);
   EXPECT_EQ(b.s.ents.tunnel_dest[h], std::nullopt);
   EXPECT_EQ(b.s.warps.lanes.size(), 1u);
   b.s.tick = 11;
-  b.s.lane_pass();
+  lane_pass(b.s, b.s.warps);
   EXPECT_EQ(b.s.ents.tunnel_dest[h], (Vec2{b.s.arena().width - 60000, 200000}));
   EXPECT_EQ(b.s.ents.target[h], std::nullopt);
   EXPECT_EQ(b.s.ents.attack_phase[h], AttackPhase::Idle);
@@ -94,7 +96,7 @@ TEST(LaneSwitches, ADeadHeroLeavesNoTunnelBehind) {
   b.s.warps.lanes.push_back(LaneRun{b.id(h), 10});
   b.reuse(h);
   b.s.tick = 11;
-  b.s.lane_pass();
+  lane_pass(b.s, b.s.warps);
   EXPECT_TRUE(b.s.warps.lanes.empty());
   EXPECT_EQ(b.s.ents.tunnel_dest[h], std::nullopt);
 }

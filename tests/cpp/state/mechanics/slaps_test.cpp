@@ -1,3 +1,5 @@
+#include "state/mechanics/slaps.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -28,7 +30,7 @@ struct Slapping : Mech {
   }
   const SlapRun& run() const { return s.slaps.runs.at(0); }
   void step() {
-    s.slap_runs();
+    slap_runs(s, s.slaps, s.hero_units);
     ++s.tick;
   }
 };
@@ -109,7 +111,7 @@ TEST(Slaps, TheStrongestInReachIsGrabbedWhateverItsDistance) {
     const std::uint32_t far = f.put(Team::Red, Field::at(0, 39000 + 18), f.melee, 9000);
     (void)far;
     k.edit(f, a, b);
-    const auto got = f.s.slap_pick(f.hero, 30000, f.run().tried);
+    const auto got = slap_pick(f.s, f.hero, 30000, f.run().tried);
     if (k.want < 0)
       EXPECT_FALSE(got) << k.name;
     else

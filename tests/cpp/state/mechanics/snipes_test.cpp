@@ -1,3 +1,5 @@
+#include "state/mechanics/snipes.hpp"
+
 #include <gtest/gtest.h>
 
 #include "mechanics_field.hpp"
@@ -32,7 +34,7 @@ struct SnipeField : Mech {
   std::optional<EntityId>& pick() { return std::get<2>(s.evo.snipers[0]); }
   std::uint8_t& ammo() { return std::get<1>(s.evo.snipers[0]); }
   std::optional<EntityId> picked() {
-    s.snipe_pass();
+    snipe_pass(s, s.evo);
     return pick();
   }
 };
@@ -194,7 +196,7 @@ TEST(Snipes, DeadOrReusedSnipersAndPicksNeverFault) {
   f.kill(f.sniper);
   const std::uint32_t other = f.put(Team::Blue, Field::at(), f.ranged);
   ASSERT_EQ(other, f.sniper);
-  f.s.snipe_pass();
+  snipe_pass(f.s, f.s.evo);
   EXPECT_EQ(f.s.evo.snipers, before);
   EXPECT_EQ(f.s.ents.attack_seq[other], 0);
   EXPECT_EQ(f.s.ents.target[other], std::nullopt);
@@ -208,7 +210,7 @@ TEST(Snipes, DeadOrReusedSnipersAndPicksNeverFault) {
   const auto kept = g.s.evo.snipers;
   g.kill(gp);
   g.enemy(0, 300000);
-  g.s.snipe_pass();
+  snipe_pass(g.s, g.s.evo);
   EXPECT_EQ(g.s.evo.snipers, kept);
 }
 

@@ -1,3 +1,5 @@
+#include "state/mechanics/souls.hpp"
+
 #include <gtest/gtest.h>
 
 #include "../../combat/combat_field.hpp"
@@ -59,7 +61,7 @@ struct Souls : Field {
   void reap(std::initializer_list<std::uint32_t> dead) {
     s.scratch.reap.dead.clear();
     for (std::uint32_t d : dead) s.scratch.reap.dead.push_back(s.ents.id_of(d));
-    s.reap_souls();
+    reap_souls(s, s.warps);
   }
   std::int32_t souls_of(std::uint32_t slot) const {
     for (const SoulKing& k : s.warps.souls)
@@ -72,7 +74,7 @@ struct Souls : Field {
     for (std::uint32_t k = 0; k < n; ++k) {
       ++s.tick;
       const std::size_t before = s.released.size();
-      s.soul_pass();
+      soul_pass(s, s.warps, s.client_rng);
       if (s.released.size() > before) at.push_back(s.tick);
     }
     return at;
@@ -269,7 +271,7 @@ TEST(Souls, AnEarlySpawnsDeathHealsItsLiveCreatorWhenTheSoulArrives) {
     const std::uint32_t m = f.put(Team::Blue, Field::at(20000), f.melee);
     f.s.ents.spawned_by[m] = f.s.ents.id_of(d);
     f.s.ents.spawn_tick[m] = c.born;
-    f.s.soul_drain(f.s.ents.id_of(m));
+    soul_drain(f.s, f.s.evo, f.s.ents.id_of(m));
     EXPECT_EQ(f.s.evo.souls.size(), c.queued ? 1u : 0u) << c.what;
     if (c.queued) {
       EXPECT_EQ(f.s.evo.souls[0].second, 10u + 2 + 1) << c.what;
@@ -280,11 +282,11 @@ TEST(Souls, AnEarlySpawnsDeathHealsItsLiveCreatorWhenTheSoulArrives) {
   f.s.evo.souls = {{f.s.ents.id_of(d), 13}};
   f.s.scratch.buff_heals.clear();
   f.s.tick = 12;
-  f.s.soul_heals();  // not yet arrived
+  soul_heals(f.s, f.s.evo);  // not yet arrived
   EXPECT_TRUE(f.s.scratch.buff_heals.empty());
   EXPECT_EQ(f.s.evo.souls.size(), 1u);
   f.s.tick = 13;
-  f.s.soul_heals();
+  soul_heals(f.s, f.s.evo);
   EXPECT_TRUE(f.s.evo.souls.empty());
   const std::int32_t mult = f.db->level_multiplier(drainer, 1).value();
   ASSERT_EQ(f.s.scratch.buff_heals.size(), 1u);
@@ -293,7 +295,7 @@ TEST(Souls, AnEarlySpawnsDeathHealsItsLiveCreatorWhenTheSoulArrives) {
   f.s.evo.souls = {{f.s.ents.id_of(d), 13}};
   f.s.scratch.buff_heals.clear();
   f.s.ents.despawn(f.s.ents.id_of(d));
-  f.s.soul_heals();
+  soul_heals(f.s, f.s.evo);
   EXPECT_TRUE(f.s.evo.souls.empty());
   EXPECT_TRUE(f.s.scratch.buff_heals.empty());
 }

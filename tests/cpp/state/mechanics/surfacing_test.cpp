@@ -1,3 +1,5 @@
+#include "state/mechanics/surfacing.hpp"
+
 #include <gtest/gtest.h>
 
 #include "spawner_field.hpp"
@@ -40,7 +42,7 @@ TEST(Surfacing, ACarrierLeavesItsBuildingAndGoesWithoutDying) {
   const Vec2 d = Field::at(0, 40000);
   const std::uint32_t u = f.under(Team::Blue, f.carrier, d);
   const EntityId id = f.s.ents.id_of(u);
-  f.s.surface(u);
+  surface(f.s, u);
   ASSERT_EQ(f.s.released.size(), 1u);
   const PendingSpawn& e = f.s.released[0];
   EXPECT_EQ(e.card, f.hole);
@@ -65,8 +67,8 @@ TEST(Surfacing, ATravellerComesUpAtItsDestinationAndDeploys) {
   const Vec2 d = Field::at(9000, 40000);
   const std::uint32_t slow = f.under(Team::Blue, f.digger, d);
   const std::uint32_t fast = f.under(Team::Blue, f.quick, d.add({18000, 0}));
-  f.s.surface(slow);
-  f.s.surface(fast);
+  surface(f.s, slow);
+  surface(f.s, fast);
   EXPECT_EQ(f.s.ents.pos[slow], d);
   EXPECT_FALSE(f.s.ents.tunnel_dest[slow]);
   EXPECT_EQ(f.s.ents.deploy_ms[slow], 1000);
@@ -91,7 +93,7 @@ TEST(Surfacing, ASurfacingTroopTakesTheLaneOfItsOwnFrame) {
     const std::uint32_t u = f.under(k.team, f.digger, d);
     f.s.ents.spawn_lane[u] = 0;
     f.s.ents.lane_window_end[u] = 7;
-    f.s.surface(u);
+    surface(f.s, u);
     if (k.pick == FirstTowerPick::CurrentX) {
       EXPECT_EQ(f.s.ents.spawn_lane[u], 0);
       EXPECT_EQ(f.s.ents.lane_window_end[u], 7u);
@@ -106,7 +108,7 @@ TEST(Surfacing, ASlotWithoutADestinationIsLeftAlone) {
   Travellers f;
   const std::uint32_t u = f.put(Team::Blue, Field::at(), f.digger);
   f.s.ents.route[u] = {Field::at(0, 9000)};
-  f.s.surface(u);
+  surface(f.s, u);
   EXPECT_EQ(f.s.ents.route[u].size(), 1u);
   EXPECT_EQ(f.s.ents.pos[u], Field::at());
 }

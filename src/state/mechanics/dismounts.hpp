@@ -1,0 +1,14 @@
+#pragma once
+// Dismounts: the mount's hold and blow in the Status phase, the hero's hops after the move.
+
+#include "state/battle_core.hpp"
+#include "state/boards.hpp"
+
+namespace skirmosim::state {
+
+// Finds each dismount's mount, holds it and blows it when due; drops the runs that are over.
+void dismount_pass(BattleCore& s, WarpBoard& warps);
+// The hero's hops forward on foot, the first of which lets its mount out.
+void dismount_hops(BattleCore& s, WarpBoard& warps);
+
+}  // namespace skirmosim::state
