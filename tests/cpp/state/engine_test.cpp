@@ -138,6 +138,9 @@ TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {
     ASSERT_FALSE(refused.rows.ok());
     EXPECT_EQ(refused.rows.error(), halted);
     EXPECT_EQ(refused.failure, StepFailure::Command);
+    const Status nothing = step_nothing(b);
+    ASSERT_FALSE(nothing.ok());
+    EXPECT_EQ(nothing.error(), halted);
   }
   ASSERT_TRUE(load(b, blob).ok());
   EXPECT_TRUE(step(b, {}, 5).rows.ok());
