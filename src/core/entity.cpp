@@ -93,19 +93,9 @@ bool Entities::despawn(EntityId id) {
   return true;
 }
 
-EntityId Entities::id_of(std::uint32_t i) const {
-  require(i < generation.size(), "entity row beyond the store");
-  return EntityId{i, generation[i]};
-}
-
 std::int64_t Entities::uid(std::uint32_t i) const {
   require(i < team_seq.size() && i < team.size(), "entity row beyond the store");
   return 2 * std::int64_t{team_seq[i]} + static_cast<std::int64_t>(team_index(team[i]));
-}
-
-bool Entities::attached(std::uint32_t i) const {
-  if (i >= attached_to.size() || !attached_to[i]) return false;
-  return is_alive(*attached_to[i]);
 }
 
 bool Entities::in_air(std::uint32_t i) const {

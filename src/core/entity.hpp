@@ -265,13 +265,18 @@ class Entities {
   bool is_alive(EntityId id) const {
     return id.index < alive.size() && alive[id.index] && generation[id.index] == id.generation;
   }
-  // The id of row i as it stands now.
-  EntityId id_of(std::uint32_t i) const;
+  // The id of row i as it stands now. Inline, as nearly every pass asks it of every row.
+  EntityId id_of(std::uint32_t i) const {
+    require(i < generation.size(), "entity row beyond the store");
+    return EntityId{i, generation[i]};
+  }
   // The Python-facing uid: 2 * team_seq + team.
   std::int64_t uid(std::uint32_t i) const;
 
-  // The row rides a live carrier.
-  bool attached(std::uint32_t i) const;
+  // The row rides a live carrier. Inline for the same reason as id_of.
+  bool attached(std::uint32_t i) const {
+    return i < attached_to.size() && attached_to[i] && is_alive(*attached_to[i]);
+  }
   // A flier that is not held to the ground.
   bool in_air(std::uint32_t i) const;
   // Held still: stunned, or slowed to a standstill by its buffs (with `hit_speed_too`, its attack
