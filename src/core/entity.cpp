@@ -104,10 +104,8 @@ bool Entities::in_air(std::uint32_t i) const {
   return flying[i] && !grounded;
 }
 
-bool Entities::held(std::span<const BuffDef> buff_table, std::uint32_t i,
-                    bool hit_speed_too) const {
-  require(i < stun_ms.size(), "entity row beyond the store");
-  if (stun_ms[i] > 0) return true;
+bool Entities::held_by_buffs(std::span<const BuffDef> buff_table, std::uint32_t i,
+                             bool hit_speed_too) const {
   const auto slots = buffs_of(i);
   if (status::speed_product(buff_table, slots, &BuffDef::speed_pct) >= 100) return false;
   if (!hit_speed_too) return true;
