@@ -104,21 +104,26 @@ void Index::file(std::span<const Body> bodies) {
   nodes.clear();
   filed_bodies = 0;
   spans.assign(bodies.size(), Spans{});
+  // The grid's width, the heads and the count of nodes are held here: the pushes would otherwise
+  // make the compiler read them back from the index for every node.
+  const std::size_t width = static_cast<std::size_t>(std::max(cols, 0));
+  std::uint32_t* const heads = head.data();
+  std::size_t filed = 0;
   for (std::uint32_t i = 0; i < bodies.size(); ++i) {
     const Body& b = bodies[i];
     if (b.radius <= 0) continue;
     const Spans sp = spans_of(b, cols, rows);
     spans[i] = sp;
-    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y)
+    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * width;
       for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x) {
-        const auto k = static_cast<std::uint32_t>(static_cast<std::size_t>(y) *
-                                                      static_cast<std::size_t>(cols) +
-                                                  static_cast<std::size_t>(x));
-        nodes.push_back({i, k, head[k]});
-        head[k] = static_cast<std::uint32_t>(nodes.size() - 1);
+        const auto k = static_cast<std::uint32_t>(row + static_cast<std::size_t>(x));
+        nodes.push_back({i, k, heads[k]});
+        heads[k] = static_cast<std::uint32_t>(filed++);
       }
+    }
   }
-  require(nodes.size() < NO_NODE, "more index entries than the index counts");
+  require(filed < NO_NODE, "more index entries than the index counts");
   filed_bodies = bodies.size();
 }
 

@@ -196,6 +196,37 @@ TEST(Move16402, IndexAnyOrderFindsTheSameBodies) {
   }
 }
 
+// A filed index answers as the scan over every body does, in the same order: random crowds whose
+// bodies span one to several buckets each way and stand off their filed points in both axes.
+TEST(Move16402, IndexFiledQueryMatchesTheUnfiledScan) {
+  Rng rng = Rng::seeded(40);
+  std::vector<std::uint32_t> filed_out, scan_out;
+  for (int board_n = 0; board_n < 6; ++board_n) {
+    std::vector<Body> board;
+    const std::uint32_t n = 30 + 30 * static_cast<std::uint32_t>(board_n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      Body b = at({static_cast<std::int32_t>(rng.below(7000)) - 200,
+                   static_cast<std::int32_t>(rng.below(7000)) - 200},
+                  static_cast<std::uint32_t>(rng.below(40)),
+                  static_cast<std::int32_t>(rng.below(k % 5 == 0 ? 2600 : 700)), rng.below(2) == 0);
+      b.start = b.pos.add({static_cast<std::int32_t>(rng.below(800)) - 400,
+                           static_cast<std::int32_t>(rng.below(800)) - 400});
+      board.push_back(b);
+    }
+    const Index scan = Index::covering(A().cols, A().rows);
+    Index filed = scan;
+    filed.file(board);
+    for (int q = 0; q < 80; ++q) {
+      const Vec2 c{static_cast<std::int32_t>(rng.below(7000)),
+                   static_cast<std::int32_t>(rng.below(7000))};
+      const auto r = static_cast<std::int32_t>(rng.below(q % 3 == 0 ? 4000 : 1200));
+      filed.query(board, c, r, filed_out);
+      scan.query(board, c, r, scan_out);
+      ASSERT_EQ(filed_out, scan_out) << board_n << " " << q;
+    }
+  }
+}
+
 TEST(Move16402, AvoidanceMassRuleWhileCharging) {
   const Index index = Index::covering(A().cols, A().rows);
   std::vector<Body> board = {at({5000, 5000}, 0, 100, true), at({5100, 5300}, 1, 100, true)};
