@@ -285,10 +285,10 @@ SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::in
   static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
   static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
   auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
-  return {clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell)),
-          clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell)),
-          clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell)),
-          clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell))};
+  // Each edge is the clamped floor bucket of its saturated coordinate, which is what col_of and
+  // row_of answer, a plain quotient for a positive cell.
+  return {col_of(sat(std::int64_t{x} - r)), col_of(sat(std::int64_t{x} + r)),
+          row_of(sat(std::int64_t{y} - r)), row_of(sat(std::int64_t{y} + r))};
 }
 
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
