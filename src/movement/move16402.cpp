@@ -335,12 +335,16 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
                           std::int32_t rows, Vec2 extra) {
   Walked out;
   const Vec2 d = to.sub(pos);
-  const std::int32_t l = std::max(1, saturating_len(d));
+  // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take the
+  // same root of the same square, and it is at least 1 whenever d is not zero.
+  const std::int32_t q = saturating_len2(d);
+  out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
+  const std::int32_t l = std::max(1, out.dist);
   const std::int32_t s = std::min({speed, l, MAX_WALK});
   Vec2 step = scaled_step(unit_of(d, l), s);
   if (set_dir) {
     out.heading = d;
-    normalize_to(out.heading, HEADING);
+    if (q > 0) out.heading = {div(mul(d.x, HEADING), l), div(mul(d.y, HEADING), l)};
     out.turned = d != Vec2{};
   }
   if (contact.offset != 0) {

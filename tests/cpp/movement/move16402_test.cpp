@@ -112,6 +112,29 @@ TEST(Move16402, GridMoveStopsAtTheCellEdge) {
         << c.pos.x << "," << c.pos.y;
 }
 
+// The heading a walk sets and the distance it reports, toward points at whole and broken
+// lengths, on the spot, and past the saturating component.
+TEST(Move16402, WalkHeadingAndDistance) {
+  struct Case {
+    Vec2 to;
+    Vec2 heading;
+    std::int32_t dist;
+  } cases[] = {
+      {{8000, 9000}, {153, 204}, 5000},   // 3-4-5: the heading truncates toward zero
+      {{4000, 4999}, {-256, 0}, 1000},    // the floor root of 1,000,001
+      {{5001, 5001}, {256, 256}, 1},      // the floor root of 2 is 1, and so is the divisor
+      {{5000, 5000}, {0, 0}, 0},          // on the spot: no heading
+      {{5000, 100000}, {0, 524}, 46340},  // a saturated square: the root of the i32 maximum
+  };
+  for (const Case& c : cases) {
+    Contact contact;
+    const Walked w = move_towards_extra({5000, 5000}, c.to, 100, true, contact, {0, 256}, false,
+                                        A(), A().cols, A().rows, {});
+    EXPECT_EQ(w.heading, c.heading) << c.to.x << "," << c.to.y;
+    EXPECT_EQ(w.dist, c.dist) << c.to.x << "," << c.to.y;
+  }
+}
+
 TEST(Move16402, WalkAppliesTheMeanPushAndExtra) {
   Contact contact{{400, 0}, 2, 0};
   const Walked w = move_towards_extra({5000, 5000}, {5000, 5000}, 100, true, contact, {0, 0}, false,
