@@ -93,19 +93,9 @@ bool Entities::despawn(EntityId id) {
   return true;
 }
 
-EntityId Entities::id_of(std::uint32_t i) const {
-  require(i < generation.size(), "entity row beyond the store");
-  return EntityId{i, generation[i]};
-}
-
 std::int64_t Entities::uid(std::uint32_t i) const {
   require(i < team_seq.size() && i < team.size(), "entity row beyond the store");
   return 2 * std::int64_t{team_seq[i]} + static_cast<std::int64_t>(team_index(team[i]));
-}
-
-bool Entities::attached(std::uint32_t i) const {
-  if (i >= attached_to.size() || !attached_to[i]) return false;
-  return is_alive(*attached_to[i]);
 }
 
 bool Entities::in_air(std::uint32_t i) const {
@@ -114,10 +104,8 @@ bool Entities::in_air(std::uint32_t i) const {
   return flying[i] && !grounded;
 }
 
-bool Entities::held(std::span<const BuffDef> buff_table, std::uint32_t i,
-                    bool hit_speed_too) const {
-  require(i < stun_ms.size(), "entity row beyond the store");
-  if (stun_ms[i] > 0) return true;
+bool Entities::held_by_buffs(std::span<const BuffDef> buff_table, std::uint32_t i,
+                             bool hit_speed_too) const {
   const auto slots = buffs_of(i);
   if (status::speed_product(buff_table, slots, &BuffDef::speed_pct) >= 100) return false;
   if (!hit_speed_too) return true;
@@ -297,10 +285,10 @@ SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::in
   static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
   static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
   auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
-  return {clamp_col(fixed::floor_div(sat(std::int64_t{x} - r), cell)),
-          clamp_col(fixed::floor_div(sat(std::int64_t{x} + r), cell)),
-          clamp_row(fixed::floor_div(sat(std::int64_t{y} - r), cell)),
-          clamp_row(fixed::floor_div(sat(std::int64_t{y} + r), cell))};
+  // Each edge is the clamped floor bucket of its saturated coordinate, which is what col_of and
+  // row_of answer, a plain quotient for a positive cell.
+  return {col_of(sat(std::int64_t{x} - r)), col_of(sat(std::int64_t{x} + r)),
+          row_of(sat(std::int64_t{y} - r)), row_of(sat(std::int64_t{y} + r))};
 }
 
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,

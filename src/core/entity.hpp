@@ -265,18 +265,30 @@ class Entities {
   bool is_alive(EntityId id) const {
     return id.index < alive.size() && alive[id.index] && generation[id.index] == id.generation;
   }
-  // The id of row i as it stands now.
-  EntityId id_of(std::uint32_t i) const;
+  // The id of row i as it stands now. Inline, as nearly every pass asks it of every row.
+  EntityId id_of(std::uint32_t i) const {
+    require(i < generation.size(), "entity row beyond the store");
+    return EntityId{i, generation[i]};
+  }
   // The Python-facing uid: 2 * team_seq + team.
   std::int64_t uid(std::uint32_t i) const;
 
-  // The row rides a live carrier.
-  bool attached(std::uint32_t i) const;
+  // The row rides a live carrier. Inline for the same reason as id_of.
+  bool attached(std::uint32_t i) const {
+    return i < attached_to.size() && attached_to[i] && is_alive(*attached_to[i]);
+  }
   // A flier that is not held to the ground.
   bool in_air(std::uint32_t i) const;
   // Held still: stunned, or slowed to a standstill by its buffs (with `hit_speed_too`, its attack
   // speed must stand still too).
-  bool held(std::span<const BuffDef> buff_table, std::uint32_t i, bool hit_speed_too) const;
+  bool held(std::span<const BuffDef> buff_table, std::uint32_t i, bool hit_speed_too) const {
+    require(i < stun_ms.size(), "entity row beyond the store");
+    if (stun_ms[i] > 0) return true;
+    // Most rows carry no buff, and nothing slows a row whose four slots are empty.
+    for (const BuffSlot& b : buffs_of(i))
+      if (!b.empty()) return held_by_buffs(buff_table, i, hit_speed_too);
+    return false;
+  }
 
   std::span<BuffSlot, status::BUFF_SLOTS> buffs_of(std::uint32_t i) {
     return status::slots_of(buffs, i);
@@ -312,6 +324,9 @@ class Entities {
   }
 
  private:
+  // held for a row that is not stunned and carries a buff.
+  bool held_by_buffs(std::span<const BuffDef> buff_table, std::uint32_t i,
+                     bool hit_speed_too) const;
   void reset_row(std::uint32_t i, const NewEntity& e, std::uint32_t team_seq_v,
                  std::uint32_t creation_seq_v);
 

@@ -34,10 +34,7 @@ Error missing(std::string_view name) {
   return err("globals.csv: " + std::string(name) + " missing");
 }
 
-}  // namespace
-
-Result<std::int32_t> globals_number_in(std::string_view csv, std::string_view name) {
-  const card::CsvTable t = card::parse_orvane_csv(csv);
+Result<std::int32_t> number_in(const card::CsvTable& t, std::string_view name) {
   const auto name_col = column(t, "Name");
   if (!name_col) return err("globals.csv: no Name");
   const auto value_col = column(t, "NumberValue");
@@ -51,8 +48,7 @@ Result<std::int32_t> globals_number_in(std::string_view csv, std::string_view na
   return *n;
 }
 
-Result<bool> globals_bool_in(std::string_view csv, std::string_view name) {
-  const card::CsvTable t = card::parse_orvane_csv(csv);
+Result<bool> bool_in(const card::CsvTable& t, std::string_view name) {
   const auto name_col = column(t, "Name");
   if (!name_col) return err("globals.csv: no Name");
   const auto value_col = column(t, "BooleanValue");
@@ -70,10 +66,26 @@ Result<bool> globals_bool_in(std::string_view csv, std::string_view name) {
              " is not a boolean");
 }
 
-Result<std::int32_t> globals_number(std::string_view name) {
-  return globals_number_in(embedded::globals_csv(), name);
+// The compiled-in table never changes, so one parse serves every lookup of the process.
+const card::CsvTable& compiled_in() {
+  static const card::CsvTable table = card::parse_orvane_csv(embedded::globals_csv());
+  return table;
 }
 
-Result<bool> globals_bool() { return globals_bool_in(embedded::globals_csv(), LANE_FLAG); }
+}  // namespace
+
+Result<std::int32_t> globals_number_in(std::string_view csv, std::string_view name) {
+  return number_in(card::parse_orvane_csv(csv), name);
+}
+
+Result<bool> globals_bool_in(std::string_view csv, std::string_view name) {
+  return bool_in(card::parse_orvane_csv(csv), name);
+}
+
+Result<std::int32_t> globals_number(std::string_view name) {
+  return number_in(compiled_in(), name);
+}
+
+Result<bool> globals_bool() { return bool_in(compiled_in(), LANE_FLAG); }
 
 }  // namespace skirmosim::state

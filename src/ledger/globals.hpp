@@ -1,6 +1,7 @@
 #pragma once
-// Lookups in the game's globals table (compiled in as data/globals.csv). Each lookup parses the
-// table afresh and keeps nothing: the loader makes a dozen of them once per ledger load.
+// Lookups in the game's globals table (compiled in as data/globals.csv). The compiled-in table is
+// parsed once per process, as every ledger load makes a dozen lookups; a table given as text is
+// parsed afresh by each lookup.
 
 #include <cstdint>
 #include <string_view>

@@ -238,9 +238,11 @@ std::int32_t rounded_degree(std::int32_t vx, std::int32_t vy) {
   return best;
 }
 
-std::uint8_t nearest_lane(const Arena& arena, std::int32_t x, std::int32_t y) {
-  const std::int32_t rc = fixed::floor_div(x, arena.cell);
-  const std::int32_t rr = fixed::floor_div(y, arena.cell);
+namespace {
+
+// Every lane cell's distance to cell (rc, rr): the nearest wins, the first of equals in column
+// then row order.
+std::uint8_t scan_nearest_lane(const Arena& arena, std::int32_t rc, std::int32_t rr) {
   const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
   std::optional<std::int64_t> best;
   std::uint8_t out = 0;
@@ -256,6 +258,82 @@ std::uint8_t nearest_lane(const Arena& arena, std::int32_t x, std::int32_t y) {
         out = bits & lanes;
       }
     }
+  return out;
+}
+
+// Spawns ask about one arena over and over, so each thread keeps, for the arena it last asked
+// about, the lane row of each column nearest each row. The scan's winner is the first cell in
+// column then row order with the lowest score; within a column that is the nearest lane row, the
+// upper of two as near, so one look per column finds the same cell. The arena is known again by
+// its grid and lane bits compared in full: an arena changed in place, or another one, starts
+// afresh.
+struct LaneMemo {
+  std::int32_t cols = -1;
+  std::int32_t rows = -1;
+  std::uint8_t left = 0;
+  std::uint8_t right = 0;
+  std::vector<std::uint8_t> cells;
+  std::vector<std::int32_t> nearest_row;  // column by column, per row; -1 in a column of no lane
+};
+
+const LaneMemo& memo_of(const Arena& arena) {
+  thread_local LaneMemo memo;
+  if (memo.cols == arena.cols && memo.rows == arena.rows && memo.left == arena.bit_lane_left &&
+      memo.right == arena.bit_lane_right && memo.cells == arena.cells)
+    return memo;
+  memo.cols = arena.cols;
+  memo.rows = arena.rows;
+  memo.left = arena.bit_lane_left;
+  memo.right = arena.bit_lane_right;
+  memo.cells = arena.cells;
+  const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
+  const auto rows = static_cast<std::size_t>(arena.rows);
+  memo.nearest_row.assign(static_cast<std::size_t>(arena.cols) * rows, -1);
+  std::vector<std::int32_t> above(rows), below(rows);  // the nearest lane row at or above, below
+  for (std::int32_t c = 0; c < arena.cols; ++c) {
+    const auto lane_at = [&](std::int32_t r) {
+      return (arena.cells[static_cast<std::size_t>(r) * arena.cols + c] & lanes) != 0;
+    };
+    std::int32_t last = -1;
+    for (std::int32_t r = 0; r < arena.rows; ++r) above[r] = last = lane_at(r) ? r : last;
+    last = -1;
+    for (std::int32_t r = arena.rows - 1; r >= 0; --r) below[r] = last = lane_at(r) ? r : last;
+    std::int32_t* out = &memo.nearest_row[static_cast<std::size_t>(c) * rows];
+    for (std::int32_t r = 0; r < arena.rows; ++r) {
+      const std::int32_t up = above[r], down = below[r];
+      out[r] = up < 0 ? down : down < 0 || r - up <= down - r ? up : down;
+    }
+  }
+  return memo;
+}
+
+}  // namespace
+
+std::uint8_t nearest_lane(const Arena& arena, std::int32_t x, std::int32_t y) {
+  const std::int32_t rc = fixed::floor_div(x, arena.cell);
+  const std::int32_t rr = fixed::floor_div(y, arena.cell);
+  // A grid whose cells do not fill it is scanned as it is.
+  if (arena.cols <= 0 || arena.rows <= 0 ||
+      arena.cells.size() != static_cast<std::size_t>(arena.cols) * arena.rows)
+    return scan_nearest_lane(arena, rc, rr);
+  const LaneMemo& memo = memo_of(arena);
+  const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
+  // Off the grid's rows, a column's nearest lane row is the one nearest its first or last row.
+  const auto look = static_cast<std::size_t>(std::clamp(rr, 0, arena.rows - 1));
+  std::optional<std::int64_t> best;
+  std::uint8_t out = 0;
+  for (std::int32_t c = 0; c < arena.cols; ++c) {
+    const std::int32_t r =
+        memo.nearest_row[static_cast<std::size_t>(c) * static_cast<std::size_t>(arena.rows) + look];
+    if (r < 0) continue;
+    const std::int64_t dc = std::int64_t{c} - rc;
+    const std::int64_t dr = std::int64_t{r} - rr;
+    const std::int64_t score = dc * dc + dr * dr;
+    if (!best || score < *best) {
+      best = score;
+      out = arena.cells[static_cast<std::size_t>(r) * arena.cols + c] & lanes;
+    }
+  }
   return out;
 }
 

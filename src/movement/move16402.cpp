@@ -104,21 +104,26 @@ void Index::file(std::span<const Body> bodies) {
   nodes.clear();
   filed_bodies = 0;
   spans.assign(bodies.size(), Spans{});
+  // The grid's width, the heads and the count of nodes are held here: the pushes would otherwise
+  // make the compiler read them back from the index for every node.
+  const std::size_t width = static_cast<std::size_t>(std::max(cols, 0));
+  std::uint32_t* const heads = head.data();
+  std::size_t filed = 0;
   for (std::uint32_t i = 0; i < bodies.size(); ++i) {
     const Body& b = bodies[i];
     if (b.radius <= 0) continue;
     const Spans sp = spans_of(b, cols, rows);
     spans[i] = sp;
-    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y)
+    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * width;
       for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x) {
-        const auto k = static_cast<std::uint32_t>(static_cast<std::size_t>(y) *
-                                                      static_cast<std::size_t>(cols) +
-                                                  static_cast<std::size_t>(x));
-        nodes.push_back({i, k, head[k]});
-        head[k] = static_cast<std::uint32_t>(nodes.size() - 1);
+        const auto k = static_cast<std::uint32_t>(row + static_cast<std::size_t>(x));
+        nodes.push_back({i, k, heads[k]});
+        heads[k] = static_cast<std::uint32_t>(filed++);
       }
+    }
   }
-  require(nodes.size() < NO_NODE, "more index entries than the index counts");
+  require(filed < NO_NODE, "more index entries than the index counts");
   filed_bodies = bodies.size();
 }
 
@@ -330,12 +335,16 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
                           std::int32_t rows, Vec2 extra) {
   Walked out;
   const Vec2 d = to.sub(pos);
-  const std::int32_t l = std::max(1, saturating_len(d));
+  // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take the
+  // same root of the same square, and it is at least 1 whenever d is not zero.
+  const std::int32_t q = saturating_len2(d);
+  out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
+  const std::int32_t l = std::max(1, out.dist);
   const std::int32_t s = std::min({speed, l, MAX_WALK});
   Vec2 step = scaled_step(unit_of(d, l), s);
   if (set_dir) {
     out.heading = d;
-    normalize_to(out.heading, HEADING);
+    if (q > 0) out.heading = {div(mul(d.x, HEADING), l), div(mul(d.y, HEADING), l)};
     out.turned = d != Vec2{};
   }
   if (contact.offset != 0) {

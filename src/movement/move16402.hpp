@@ -140,7 +140,8 @@ struct Walked {
   bool turned = false;
   Vec2 heading;
   Vec2 pos;
-  Vec2 push;  // the mean push applied
+  std::int32_t dist = 0;  // the floor length of to - pos, from where the step began
+  Vec2 push;              // the mean push applied
   std::int32_t push_count = 0;
   bool reached = false;
 };

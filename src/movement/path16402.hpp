@@ -95,7 +95,7 @@ struct PathFinder {
   // asked only about cells on the grid: one off it is refused without asking.
   template <class Rule>
   void relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
-             std::int32_t index, std::int32_t step, Rule& rule);
+             std::int32_t index, std::int32_t step, bool inner, Rule& rule);
   template <class Rule>
   void expand(std::int32_t index, Rule& rule);
   // One whole search; the route is a view of `path`, valid until the next search.
@@ -201,8 +201,9 @@ struct TunnelGrid {
 
 template <class Rule>
 void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
-                       std::int32_t index, std::int32_t step, Rule& rule) {
-  if (!on_grid(col, row)) return;  // so a west step from column 0 never wraps a row
+                       std::int32_t index, std::int32_t step, bool inner, Rule& rule) {
+  // So that a west step from column 0 never wraps a row; a step from an inner cell stays on.
+  if (!inner && !on_grid(col, row)) return;
   const auto i = static_cast<std::size_t>(index);
   // A closed cell is passed over whatever its price, so the cheaper test goes first.
   if (state[i] == CLOSED) return;
@@ -248,8 +249,11 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
   const std::int32_t row = index / width, col = index - row * width;
   // The expanded cell is closed (or the start, which no step reaches), so its g holds.
   const std::int32_t g_from = g[static_cast<std::size_t>(index)];
+  // Off the border every neighbour is on the grid.
+  const bool inner = col > 0 && row > 0 && col < width - 1 && row < height - 1;
   for (const Step& st : STEPS)
-    relax(index, g_from, col + st.dc, row + st.dr, index + st.dr * width + st.dc, st.price, rule);
+    relax(index, g_from, col + st.dc, row + st.dr, index + st.dr * width + st.dc, st.price, inner,
+          rule);
 }
 
 template <class Rule>

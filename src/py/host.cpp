@@ -66,6 +66,16 @@ const Params TEAM_PARAMS{"pending_commands", {"team"}, 1};
 const Params CHECK_PARAMS{"check_deploy", {"team", "slot", "x", "y"}, 4};
 const Params STEP_PARAMS{"step", {"commands", "ticks"}, 2};
 
+// step([], 0) as a host's loop writes it: two positional arguments, an empty list and an int 0.
+// Nothing in it can raise while it is bound or converted, so the call may skip both.
+bool empty_step(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  if (nargs != 2 || kwnames || !PyList_CheckExact(args[0]) || !PyLong_CheckExact(args[1]))
+    return false;
+  int overflow = 0;
+  return PyList_Size(args[0]) == 0 && PyLong_AsLongAndOverflow(args[1], &overflow) == 0 &&
+         overflow == 0;
+}
+
 }  // namespace
 
 PyObject* battle_reset(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -152,6 +162,13 @@ PyObject* battle_check_deploy(PyObject* self, PyObject* const* args, Py_ssize_t 
 }
 
 PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  // The checks of the whole path below, in its order: the borrow, the reset, the halt.
+  if (empty_step(args, nargs, kwnames))
+    return with_self(self, true, [](Battle& b) {
+      (void)battle_of(b);
+      if (auto done = state::step_nothing(b); !done.ok()) raise(PyExc_RuntimeError, done.error());
+      return check(PyList_New(0));
+    });
   return with_args(self, STEP_PARAMS, args, nargs, kwnames, true, [](Battle& b, const Args& a) {
     const std::vector<state::HostCommand> commands = commands_from(a[0]);
     const auto ticks = from_py<std::uint32_t>(a[1], "ticks");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "core/debug.hpp"
@@ -106,14 +107,49 @@ Result<std::array<std::array<std::uint8_t, 3>, 2>> checked_slots(
   return out;
 }
 
+// The compiled-in ledger, parsed once per process. A construction with overrides lays their
+// values into this one tree for its load and takes them out again, where a copy of the whole tree
+// would cost more than the load: the load reads what the copy would have held. The lock makes
+// one construction at a time see the overridden tree.
+struct ShippedLedger {
+  std::mutex lock;
+  Result<json::Value> tree = json::parse(embedded::calibration_json());
+};
+
+ShippedLedger& shipped_ledger() {
+  static ShippedLedger cell;
+  return cell;
+}
+
+// The values laid into the shipped tree, each put back on leaving, the last laid first; a key
+// overridden twice gets its own value back.
+class LaidValues {
+ public:
+  LaidValues() = default;
+  LaidValues(const LaidValues&) = delete;
+  LaidValues& operator=(const LaidValues&) = delete;
+  ~LaidValues() {
+    for (auto it = laid_.rbegin(); it != laid_.rend(); ++it) std::swap(*it->first, it->second);
+  }
+  void lay(json::Value* slot, json::Value v) {
+    laid_.emplace_back(slot, std::move(v));
+    std::swap(*slot, laid_.back().second);
+  }
+
+ private:
+  std::vector<std::pair<json::Value*, json::Value>> laid_;
+};
+
 // The compiled-in ledger with the caller's overrides, loaded; none without overrides.
 Result<std::optional<Calib>> overridden_calib(
     Battle& b, const std::vector<std::pair<std::string, std::string>>& given) {
   if (given.empty()) return std::optional<Calib>();
-  // The compiled-in ledger is parsed once per process; each object overrides a copy.
-  static const Result<json::Value> shipped = json::parse(embedded::calibration_json());
-  if (!shipped.ok()) return err("the compiled-in ledger: " + shipped.error());
-  json::Value ledger = shipped.value();
+  ShippedLedger& shipped = shipped_ledger();
+  const std::lock_guard<std::mutex> held(shipped.lock);
+  if (!shipped.tree.ok()) return err("the compiled-in ledger: " + shipped.tree.error());
+  json::Value& ledger = *shipped.tree;
+  // Declared after the lock, so that the tree is whole again before another construction runs.
+  LaidValues laid;
   for (const auto& [key, text] : given) {
     const std::size_t dot = key.find('.');
     if (dot == std::string::npos) return err(quoted(key) + ": an override is named `section.KEY`");
@@ -129,7 +165,7 @@ Result<std::optional<Calib>> overridden_calib(
     if (!v.ok())
       return err(quoted(key) + ": " + quoted(text) + " is not JSON (" + v.error() +
                  "); pass json.dumps(value)");
-    *value = v.value();
+    laid.lay(value, v.value());
     b.overrides.insert_or_assign(key, std::move(v).value());
   }
   auto calib = calib_from_tree(ledger);

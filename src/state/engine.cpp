@@ -44,6 +44,14 @@ Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t tic
   }
 }
 
+Status step_nothing(Battle& b) {
+  require(b.state.has_value(), "a step needs a reset battle");
+  // No command to schedule and no tick to count: check_step has nothing to refuse.
+  if (b.halted) return err(*b.halted);
+  b.step_log.clear();
+  return {};
+}
+
 Result<std::string> frame(const Battle& b) {
   require(b.state.has_value(), "a frame needs a reset battle");
   std::vector<std::pair<std::string, std::string>> overrides;

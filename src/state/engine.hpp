@@ -34,6 +34,10 @@ struct Stepped {
 Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t ticks,
              const std::function<bool()>& stop = {});
 
+// step(b, {}, 0) without building its lists, for the call a host's loop makes most: the same
+// refusal (the halted text), else the step log cleared and no row.
+Status step_nothing(Battle& b);
+
 // The host's frame of the battle of the last reset.
 Result<std::string> frame(const Battle& b);
 

@@ -234,6 +234,37 @@ def test_step_runs_its_ticks(ids):
     assert frame(b)["tick"] == START + 5 and b.step_commands_run() == []
 
 
+# The empty call has a path of its own; every spelling of it must leave what the whole path does.
+@pytest.mark.parametrize("empty", [
+    lambda b: b.step([], 0), lambda b: b.step((), 0), lambda b: b.step([], False),
+    lambda b: b.step(commands=[], ticks=0),
+])
+def test_a_step_of_nothing_clears_the_step_log_and_nothing_else(ids, empty):
+    b = Battle(None, SLOTS)
+    b.set_command_delay_ticks(1, 0)
+    b.reset(**reset_args(ids))
+    b.step([(0, 0, *BLUE_TAP)], 2)
+    assert b.step_commands_run() == [(START + 1, 0, "deploy", ids["Knight"], 0)]
+    state = b.state_json()
+    first = empty(b)
+    assert first == [] and type(first) is list
+    assert b.step_commands_run() == [] and b.state_json() == state
+    second = empty(b)
+    first.append(1)  # each call answers a list of its own
+    assert second == []
+
+
+@pytest.mark.parametrize("ticks", [-1, 2**32, 2**64, 2**200, -(2**70)])
+def test_near_misses_of_the_empty_step_raise_as_the_whole_path_does(ids, ticks):
+    b = started(ids)
+    with pytest.raises(OverflowError) as positional:
+        b.step([], ticks)
+    with pytest.raises(OverflowError) as keyword:
+        b.step(commands=[], ticks=ticks)
+    assert str(positional.value) == str(keyword.value)
+    assert frame(b)["tick"] == START
+
+
 def test_delayed_commands(ids):
     b = Battle(None, SLOTS)
     b.set_command_delay_ticks(2, 0)
@@ -587,6 +618,8 @@ class Reenter:
     ("step", "hand_costs", "Already mutably borrowed"),
     ("step", "step", "Already borrowed"),
     ("check_deploy", "step", "Already borrowed"),
+    ("step", "empty step", "Already borrowed"),
+    ("check_deploy", "empty step", "Already borrowed"),
 ])
 def test_a_busy_object_refuses_calls(ids, busy, method, inner, text):
     before = snapshot(busy)
@@ -595,6 +628,7 @@ def test_a_busy_object_refuses_calls(ids, busy, method, inner, text):
         "set_command_delay_ticks": lambda: busy.set_command_delay_ticks(1, 1),
         "hand_costs": lambda: busy.hand_costs(0),
         "step": lambda: busy.step([], 1),
+        "empty step": lambda: busy.step([], 0),
     }[inner]
     arg = Reenter(inner_call)
     with pytest.raises(RuntimeError, match="^%s$" % text):
@@ -609,7 +643,8 @@ def test_a_busy_object_refuses_calls(ids, busy, method, inner, text):
 
 
 @pytest.mark.parametrize("call", [
-    lambda b: b.step([], 1), lambda b: b.state_json(), lambda b: b.check_deploy(0, 0, 0, 0),
+    lambda b: b.step([], 1), lambda b: b.step([], 0), lambda b: b.state_json(),
+    lambda b: b.check_deploy(0, 0, 0, 0),
     lambda b: b.pending_commands(0), lambda b: b.commands_run(),
 ])
 def test_no_battle_before_reset(call):

@@ -78,8 +78,7 @@ void ladder_tick(BattleState& s, std::uint32_t i) {
   const Vec2 target = e.push_target[i];
   const move16402::Walked w = move16402::move_towards_extra(
       pos, target, speed, false, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, p.pull[i]);
-  s.scratch.walk_step[i] =
-      std::min({move16402::saturating_len(target.sub(pos)), speed, move16402::MAX_WALK});
+  s.scratch.walk_step[i] = std::min({w.dist, speed, move16402::MAX_WALK});
   e.push_applied[i] = w.push;
   e.push_neighbours[i] = w.push_count;
   put(s, i, w.pos);

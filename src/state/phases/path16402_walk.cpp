@@ -133,8 +133,6 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
                                 fixed::add(u.walk_radius, d.range) / fixed::SUBTILE_PER_MILLITILE);
     step_speed = speed;
   }
-  s.scratch.walk_step[i] = std::min(
-      {std::max(move16402::saturating_len(aim.sub(pos)), 1), step_speed, move16402::MAX_WALK});
   const bool test =
       step_speed > 0 ||
       (c.zero_step_waypoint_test == ZeroStepWaypointTest::Run && walking && !route.empty()) ||
@@ -159,6 +157,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   const bool turn = aim != pos || step_speed > 0;
   const move16402::Walked w = move16402::move_towards_extra(
       pos, aim, step_speed, turn, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);
+  s.scratch.walk_step[i] = std::min({std::max(w.dist, 1), step_speed, move16402::MAX_WALK});
   e.avoid_offset[i] = contact.offset;
   p.board[i].offset = contact.offset;
   e.push_applied[i] = w.push;

@@ -70,6 +70,33 @@ TEST(SpatialHash, BucketOf) {
   for (const Case& c : cases) EXPECT_EQ(h.bucket_of(c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
+TEST(SpatialHash, RangeOfClampsFloorBuckets) {
+  const SpatialHash h(W, H, CELL);
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    std::int32_t x, y, r;
+    std::int32_t col_lo, col_hi, row_lo, row_hi;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0, 0},
+      {18000, 36000, 1, 0, 1, 1, 2},       // one short of a line and one past it
+      {-1, -1, 0, 0, 0, 0, 0},             // below 0 floors to -1, clamped
+      {-20000, 5000, 1000, 0, 0, 0, 0},    // wholly below the grid on x
+      {1000000, 100000, 0, 18, 18, 5, 5},  // past the last column
+      {50000, 50000, -100, 2, 2, 2, 2},    // a negative reach turns the box inside out
+      {MAX, MIN, MAX, 0, 18, 0, 0},        // each edge saturates at the 32-bit limits
+      {MIN, MAX, MAX, 0, 0, 0, 32},
+  };
+  for (const Case& c : cases) {
+    const SpatialHash::Range q = h.range_of(c.x, c.y, c.r);
+    EXPECT_EQ(q.col_lo, c.col_lo) << c.x << "," << c.y << "," << c.r;
+    EXPECT_EQ(q.col_hi, c.col_hi) << c.x << "," << c.y << "," << c.r;
+    EXPECT_EQ(q.row_lo, c.row_lo) << c.x << "," << c.y << "," << c.r;
+    EXPECT_EQ(q.row_hi, c.row_hi) << c.x << "," << c.y << "," << c.r;
+  }
+}
+
 TEST(SpatialHash, RadiusEdges) {
   Board b;
   const std::uint32_t a = b.add({50000, 50000});

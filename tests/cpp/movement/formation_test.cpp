@@ -218,6 +218,89 @@ TEST(Formation, NearestLaneOfEachSide) {
   EXPECT_EQ(creation_lane(a, true, 20000, 100000), a.bit_lane_left);
 }
 
+// The answers of an arena's cells are kept between calls: an arena changed in place, or another
+// arena asked about in between, must get its own answers.
+TEST(Formation, NearestLaneFollowsTheArenaItIsAsked) {
+  // Five columns by three rows of 1000-subtile cells: Left at (0, 1), Right at (4, 1).
+  Arena a;
+  a.cols = 5;
+  a.rows = 3;
+  a.cell = 1000;
+  a.bit_lane_left = 1;
+  a.bit_lane_right = 2;
+  a.cells.assign(15, 0);
+  a.cells[5] = 1;
+  a.cells[9] = 2;
+  Arena both = a;  // and a middle cell (2, 1) carrying both lanes
+  both.cells[7] = 3;
+  struct Case {
+    std::int32_t x, y;
+    std::uint8_t lane, in_both, after_edit;  // after_edit: Left's cell gone from `a`
+  };
+  const Case lanes[] = {
+      {500, 1500, 1, 1, 2},    // on Left's cell
+      {4500, 1500, 2, 2, 2},   // on Right's cell
+      {1500, 500, 1, 1, 2},    // as near Left as the middle: the lower column wins
+      {2999, 1999, 1, 3, 2},   // the middle cell, as near Left as Right
+      {2500, 2500, 1, 3, 2},   // below the middle
+      {3000, 1000, 2, 3, 2},   // a cell corner: the cell to its right and below, by Right
+      {-7000, 1500, 1, 1, 2},  // off the grid to the left
+      {9000, -4000, 2, 2, 2},  // off the grid, up and to the right
+  };
+  for (const Case& c : lanes) {
+    EXPECT_EQ(formation::nearest_lane(a, c.x, c.y), c.lane) << c.x << ", " << c.y;
+    EXPECT_EQ(formation::nearest_lane(both, c.x, c.y), c.in_both) << c.x << ", " << c.y;
+    EXPECT_EQ(formation::nearest_lane(a, c.x, c.y), c.lane) << c.x << ", " << c.y;
+  }
+  a.cells[5] = 0;
+  for (const Case& c : lanes)
+    EXPECT_EQ(formation::nearest_lane(a, c.x, c.y), c.after_edit) << c.x << ", " << c.y;
+  a.cells[9] = 0;
+  EXPECT_EQ(formation::nearest_lane(a, 4500, 1500), 0);  // no lane left anywhere
+}
+
+// The lane cell nearest by squared cell distance, the first of equals column by column.
+std::uint8_t every_cell_nearest(const Arena& a, std::int32_t rc, std::int32_t rr) {
+  const std::uint8_t lanes = a.bit_lane_left | a.bit_lane_right;
+  std::int64_t best = -1;
+  std::uint8_t out = 0;
+  for (std::int32_t c = 0; c < a.cols; ++c)
+    for (std::int32_t r = 0; r < a.rows; ++r)
+      if (const std::uint8_t bits = a.cells[r * a.cols + c] & lanes) {
+        const std::int64_t d = std::int64_t{c - rc} * (c - rc) + std::int64_t{r - rr} * (r - rr);
+        if (best < 0 || d < best) {
+          best = d;
+          out = bits;
+        }
+      }
+  return out;
+}
+
+// Every cell of the shipped arena and of sparse random ones, whose lanes lie in ties, and points
+// off the grid all round, against every cell weighed in turn.
+TEST(Formation, NearestLaneIsTheNearestOfEveryLaneCell) {
+  std::vector<Arena> arenas{Arena::shipped()};
+  std::uint64_t seed = 12345;
+  const auto next = [&] {
+    return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33;
+  };
+  for (int k = 0; k < 6; ++k) {
+    Arena a = Arena::shipped();
+    const std::uint8_t kinds[] = {a.bit_lane_left, a.bit_lane_right,
+                                  static_cast<std::uint8_t>(a.bit_lane_left | a.bit_lane_right),
+                                  a.bit_water};
+    for (std::uint8_t& cell : a.cells) cell = next() % 40 == 0 ? kinds[next() % 4] : 0;
+    arenas.push_back(a);
+  }
+  for (const Arena& a : arenas)
+    for (std::int32_t rr = -3; rr < a.rows + 3; ++rr)
+      for (std::int32_t rc = -3; rc < a.cols + 3; ++rc) {
+        const std::int32_t x = rc * a.cell + a.cell / 2, y = rr * a.cell + a.cell / 2;
+        ASSERT_EQ(formation::nearest_lane(a, x, y), every_cell_nearest(a, rc, rr))
+            << &a - arenas.data() << ": " << rc << ", " << rr;
+      }
+}
+
 }  // namespace
 
 }  // namespace formation_test

@@ -112,6 +112,29 @@ TEST(Move16402, GridMoveStopsAtTheCellEdge) {
         << c.pos.x << "," << c.pos.y;
 }
 
+// The heading a walk sets and the distance it reports, toward points at whole and broken
+// lengths, on the spot, and past the saturating component.
+TEST(Move16402, WalkHeadingAndDistance) {
+  struct Case {
+    Vec2 to;
+    Vec2 heading;
+    std::int32_t dist;
+  } cases[] = {
+      {{8000, 9000}, {153, 204}, 5000},   // 3-4-5: the heading truncates toward zero
+      {{4000, 4999}, {-256, 0}, 1000},    // the floor root of 1,000,001
+      {{5001, 5001}, {256, 256}, 1},      // the floor root of 2 is 1, and so is the divisor
+      {{5000, 5000}, {0, 0}, 0},          // on the spot: no heading
+      {{5000, 100000}, {0, 524}, 46340},  // a saturated square: the root of the i32 maximum
+  };
+  for (const Case& c : cases) {
+    Contact contact;
+    const Walked w = move_towards_extra({5000, 5000}, c.to, 100, true, contact, {0, 256}, false,
+                                        A(), A().cols, A().rows, {});
+    EXPECT_EQ(w.heading, c.heading) << c.to.x << "," << c.to.y;
+    EXPECT_EQ(w.dist, c.dist) << c.to.x << "," << c.to.y;
+  }
+}
+
 TEST(Move16402, WalkAppliesTheMeanPushAndExtra) {
   Contact contact{{400, 0}, 2, 0};
   const Walked w = move_towards_extra({5000, 5000}, {5000, 5000}, 100, true, contact, {0, 0}, false,
@@ -192,6 +215,37 @@ TEST(Move16402, IndexAnyOrderFindsTheSameBodies) {
       if (board_n == 7) {
         EXPECT_GT(many, 0u);
       }
+    }
+  }
+}
+
+// A filed index answers as the scan over every body does, in the same order: random crowds whose
+// bodies span one to several buckets each way and stand off their filed points in both axes.
+TEST(Move16402, IndexFiledQueryMatchesTheUnfiledScan) {
+  Rng rng = Rng::seeded(40);
+  std::vector<std::uint32_t> filed_out, scan_out;
+  for (int board_n = 0; board_n < 6; ++board_n) {
+    std::vector<Body> board;
+    const std::uint32_t n = 30 + 30 * static_cast<std::uint32_t>(board_n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      Body b = at({static_cast<std::int32_t>(rng.below(7000)) - 200,
+                   static_cast<std::int32_t>(rng.below(7000)) - 200},
+                  static_cast<std::uint32_t>(rng.below(40)),
+                  static_cast<std::int32_t>(rng.below(k % 5 == 0 ? 2600 : 700)), rng.below(2) == 0);
+      b.start = b.pos.add({static_cast<std::int32_t>(rng.below(800)) - 400,
+                           static_cast<std::int32_t>(rng.below(800)) - 400});
+      board.push_back(b);
+    }
+    const Index scan = Index::covering(A().cols, A().rows);
+    Index filed = scan;
+    filed.file(board);
+    for (int q = 0; q < 80; ++q) {
+      const Vec2 c{static_cast<std::int32_t>(rng.below(7000)),
+                   static_cast<std::int32_t>(rng.below(7000))};
+      const auto r = static_cast<std::int32_t>(rng.below(q % 3 == 0 ? 4000 : 1200));
+      filed.query(board, c, r, filed_out);
+      scan.query(board, c, r, scan_out);
+      ASSERT_EQ(filed_out, scan_out) << board_n << " " << q;
     }
   }
 }

@@ -180,6 +180,19 @@ TEST(Path16402, TiesFollowTheHeapAndNeighbourOrder) {
   EXPECT_THROW(PathFinder::create(3, 3, 1).pop_min(), Fault);
 }
 
+// A rule that prices every cell it is asked about, as the grid's own table does: the finder
+// alone keeps a step from a border column from wrapping onto the next or last row.
+TEST(Path16402, NoStepWrapsARow) {
+  PathFinder f = PathFinder::create(3, 2, 1);
+  auto walled = [](std::int32_t c, std::int32_t) { return c == 1 ? -1 : 1; };
+  for (const auto& [start, goal] : {std::pair{Cell{0, 1}, Cell{2, 0}}, {Cell{2, 0}, Cell{0, 1}}})
+    EXPECT_TRUE(f.find_path(start.col, start.row, goal.col, goal.row, walled).empty())
+        << start.col << "," << start.row;
+  auto open = [](std::int32_t, std::int32_t) { return 1; };
+  const auto r = f.find_path(0, 1, 2, 0, open);
+  EXPECT_EQ(std::vector<std::int32_t>(r.begin(), r.end()), (std::vector<std::int32_t>{2, 4}));
+}
+
 TEST(Path16402, GoalCell) {
   const Grid16402 grid = Grid16402::create(A(), shipped_costs());
   std::vector<std::int32_t> occ(grid.occlusion.size(), 0);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <thread>
 
 #include "../battle_support.hpp"
 #include "../engine_support.hpp"
@@ -106,6 +108,63 @@ TEST(Engine, RefusalsCarryTheirKindAndText) {
   }
 }
 
+// Every construction with overrides loads the one parsed ledger with its values laid in; what a
+// construction laid, accepted or refused, must be gone from the next one's load.
+TEST(Engine, OverridesLeaveNothingInTheLedgerTheNextConstructionLoads) {
+  using Overrides = std::vector<std::pair<std::string, std::string>>;
+  const auto with = [](Overrides o) {
+    BuildArgs a = four_cards();
+    a.calibration_overrides = std::move(o);
+    return build_battle(std::move(a));
+  };
+  // The shipped overtime is 120 s: overriding it with 120 loads the shipped calibration.
+  const auto shipped_again = [&] {
+    const Built b = with({{"match.OVERTIME_S", "120"}});
+    ASSERT_TRUE(b.battle.ok()) << b.battle.error();
+    ASSERT_TRUE(b.battle->calib.ok());
+    EXPECT_TRUE(*b.battle->calib == Calib::shipped());
+  };
+  shipped_again();
+  struct Case {
+    Overrides given;
+    std::optional<std::int32_t> overtime;  // none: refused
+  };
+  const std::vector<Case> cases = {
+      {{{"match.MANA_TRIPLE_AFTER_OVERTIME_S", "30"}, {"match.OVERTIME_S", "90"}}, 90},
+      {{{"match.OVERTIME_S", "90"}, {"match.OVERTIME_S", "7"}}, 7},  // the later value wins
+      {{{"match.OVERTIME_S", "\"long\""}}, std::nullopt},            // laid, then the load refuses
+      {{{"match.OVERTIME_S", "90"}, {"match.NO_SUCH_KEY", "1"}}, std::nullopt},  // refused midway
+      {{{"combat.ATTACK_CYCLE", "\"no_such_law\""}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Built b = with(c.given);
+    ASSERT_EQ(b.battle.ok(), c.overtime.has_value())
+        << c.given.front().first << (b.battle.ok() ? "" : ": " + b.battle.error());
+    if (c.overtime) {
+      EXPECT_EQ(b.battle->calib->overtime_s, *c.overtime);
+    }
+    shipped_again();
+  }
+}
+
+// Constructions on several threads each load their own overrides and nothing of the others'.
+TEST(Engine, ConstructionsOnSeveralThreadsLoadTheirOwnOverrides) {
+  std::vector<std::thread> threads;
+  std::array<int, 4> wrong{};
+  for (std::size_t t = 0; t < wrong.size(); ++t)
+    threads.emplace_back([t, &wrong] {
+      for (int n = 0; n < 25; ++n) {
+        BuildArgs a = four_cards();
+        const std::int32_t overtime = 10 + static_cast<std::int32_t>(t);
+        a.calibration_overrides = {{"match.OVERTIME_S", std::to_string(overtime)}};
+        const Built b = build_battle(std::move(a));
+        if (!b.battle.ok() || b.battle->calib->overtime_s != overtime) ++wrong[t];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, (std::array<int, 4>{}));
+}
+
 TEST(Engine, EveryObjectSharesTheCompiledInCatalogue) {
   const Battle a = built(four_cards());
   const Battle b = built(build_args(std::nullopt));
@@ -138,6 +197,9 @@ TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {
     ASSERT_FALSE(refused.rows.ok());
     EXPECT_EQ(refused.rows.error(), halted);
     EXPECT_EQ(refused.failure, StepFailure::Command);
+    const Status nothing = step_nothing(b);
+    ASSERT_FALSE(nothing.ok());
+    EXPECT_EQ(nothing.error(), halted);
   }
   ASSERT_TRUE(load(b, blob).ok());
   EXPECT_TRUE(step(b, {}, 5).rows.ok());
