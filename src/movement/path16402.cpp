@@ -101,7 +101,7 @@ std::int32_t cell_cost_for(const TerrainGrid& terrain, std::span<const std::int3
                            std::int32_t col, std::int32_t row, bool hover) {
   if (col < 0 || row < 0 || col >= terrain.width || row >= terrain.height) return NOT_ENTERABLE;
   const std::size_t i = at(terrain.width, col, row);
-  if (terrain.water.at(i)) return hover ? terrain.hover_water_price : terrain.costs[i];
+  if (terrain.water.at(i) != 0) return hover ? terrain.hover_water_price : terrain.costs[i];
   return std::max(terrain.costs[i], occlusion[i]);
 }
 
@@ -109,7 +109,7 @@ std::int32_t cell_cost_spawn_pathfind(const TerrainGrid& terrain, const PathCost
                                       std::int32_t col, std::int32_t row) {
   if (col < 0 || row < 0 || col >= terrain.width || row >= terrain.height) return NOT_ENTERABLE;
   const std::size_t i = at(terrain.width, col, row);
-  return terrain.water.at(i) ? terrain.costs[i] : costs.default_;
+  return terrain.water.at(i) != 0 ? terrain.costs[i] : costs.default_;
 }
 
 std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
@@ -165,7 +165,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
                 std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
   };
   const auto category_of = [&](std::size_t i) {
-    if (water_demoted && terrain.water[i]) return 1;
+    if (water_demoted && terrain.water[i] != 0) return 1;
     if (avoid_buildings && occlusion[i] >= building_price) return 1;
     return 2;
   };

@@ -22,13 +22,13 @@ TerrainGrid terrain16402(const Arena& arena, const PathCosts& costs) {
   t.height = arena.rows;
   const auto n = static_cast<std::size_t>(fixed::mul(arena.cols, arena.rows));
   t.costs.assign(n, costs.default_);
-  t.water.assign(n, false);
+  t.water.assign(n, 0);
   const std::uint8_t lanes = arena.bit_lane_left | arena.bit_lane_right;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t bits = arena.cells.at(i);
     if (bits & arena.bit_water) {
       t.costs[i] = costs.water;
-      t.water[i] = true;
+      t.water[i] = 1;
     } else if (bits & lanes) {
       t.costs[i] = costs.road;
     }

@@ -31,7 +31,7 @@ struct PathCosts {
 // The entry price of every cell before occlusion, row-major.
 struct TerrainGrid {
   std::vector<std::int32_t> costs;
-  std::vector<bool> water;
+  std::vector<std::uint8_t> water;  // 1 on a water cell; bytes, read per cell by the goal scan
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t hover_water_price = 0;
