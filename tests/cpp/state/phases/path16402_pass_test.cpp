@@ -129,6 +129,42 @@ TEST(Path16402Pass, DeathBombsBlockWhileTheirFuseBurnsOnlyUnderTheirLaw) {
   }
 }
 
+// A walker whose way up passes a burning bomb, over a few passes: under the blocker law the
+// contact queries see the bomb and the walker is turned aside. Pinned, so that where the pass
+// files its contact index can move without moving a unit; and the filing the queries read covers
+// the whole board, bomb included, or they would fall back to a scan of every body.
+TEST(Path16402Pass, AWalkerSkirtsADeathBombOnlyUnderItsLaw) {
+  struct Case {
+    bool law;
+    Vec2 at;
+  } cases[] = {
+      {false, {130500, 105300}},  // straight up, twelve steps of 900
+      {true, {120924, 99342}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.law ? "the blocker law" : "the shipped law");
+    Field f;
+    if (c.law) f.s.config.calib.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker;
+    const std::uint32_t u = f.walker();
+    const Vec2 start = f.s.ents.pos[u];
+    Spell sp;
+    sp.team = Team::Red;
+    sp.card = f.bomb;
+    const Vec2 bomb{start.x + 1500, start.y + 12000};
+    sp.motion = motion::Flight{bomb, bomb, {}, 5000};
+    f.s.spells.push_back(sp);
+    // The pass leaves each unit's move; the walker takes its own, and the troop it goes for holds.
+    for (int k = 0; k < 12; ++k) {
+      f.s.phase_path();
+      f.s.ents.pos[u] = f.s.ents.pos[u].add(f.s.scratch.moves.at(u));
+    }
+    const Pass16402& p = f.s.scratch.pass16402;
+    EXPECT_EQ(p.board.size(), f.s.ents.len() + (c.law ? 1 : 0));
+    EXPECT_EQ(p.index.filed_bodies, p.board.size());
+    EXPECT_EQ(f.s.ents.pos[u], c.at);
+  }
+}
+
 TEST(Path16402Pass, AnyAttackPhaseTurnsTheHeadingOff) {
   struct Case {
     AttackCycle cycle;
