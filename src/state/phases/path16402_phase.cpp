@@ -262,10 +262,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
         stepped(i))
       p.order.push_back(i);
-  // The index serves only the contact queries of the units stepped below: with none (towers and
-  // buildings alone) it is not filed.
   const bool queried = !p.order.empty();
-  if (queried) p.index.file(p.board);
   // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
   // library stable sort takes on every call, over a list that is short and mostly in order.
   for (std::size_t k = 1; k < p.order.size(); ++k) {
@@ -280,10 +277,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   p.strikes.clear();
   p.strikes_taken = 0;
   if (p.strike_order) gather_strikes(*this);
-  if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker) {
+  if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker)
     add_death_bombs(*this);
-    if (queried) p.index.file(p.board);
-  }
+  // The index serves only the contact queries of the units stepped below: with none (towers and
+  // buildings alone) it is not filed. It is filed once the board is whole, death bombs included.
+  if (queried) p.index.file(p.board);
   prune_freed(*this);
   for (const std::uint32_t i : p.order) dispatch(*this, i);
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
