@@ -348,9 +348,13 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
   const std::int32_t w = terrain.width;
   require(finder.width == w && finder.height == terrain.height, "a path finder off its terrain");
-  const std::int32_t* const table = priced.data();
-  return finder.find_path(start_col, start_row, goal_col, goal_row,
-                          [w, table](std::int32_t c, std::int32_t r) { return table[r * w + c]; });
+  struct Priced {
+    std::int32_t w;
+    const std::int32_t* table;
+    std::int32_t operator()(std::int32_t c, std::int32_t r) const { return table[r * w + c]; }
+    std::int32_t operator()(std::int32_t, std::int32_t, std::int32_t i) const { return table[i]; }
+  };
+  return finder.find_path(start_col, start_row, goal_col, goal_row, Priced{w, priced.data()});
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {

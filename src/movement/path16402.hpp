@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -92,7 +93,8 @@ struct PathFinder {
   std::int32_t pop_min();
 
   // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it. It is
-  // asked only about cells on the grid: one off it is refused without asking.
+  // asked only about cells on the grid: one off it is refused without asking. A rule may also
+  // take (col, row, row * width + col), which the search then uses.
   template <class Rule>
   void relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
              std::int32_t index, std::int32_t step, bool inner, Rule& rule);
@@ -207,7 +209,12 @@ void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col,
   const auto i = static_cast<std::size_t>(index);
   // A closed cell is passed over whatever its price, so the cheaper test goes first.
   if (state[i] == CLOSED) return;
-  const std::int32_t price = rule(col, row);
+  // A rule that can take the cell's index is handed the one already at hand.
+  std::int32_t price;
+  if constexpr (std::is_invocable_v<Rule&, std::int32_t, std::int32_t, std::int32_t>)
+    price = rule(col, row, index);
+  else
+    price = rule(col, row);
   if (price == NOT_ENTERABLE) return;
   const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
   // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
