@@ -90,6 +90,11 @@ struct Hit {
   }
 };
 
+Hit hit_of(const Body& b, std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+  return {(std::uint64_t{static_cast<std::uint32_t>(kx)} << 32) | static_cast<std::uint32_t>(ky),
+          (std::uint64_t{b.seq} << 32) | i};
+}
+
 }  // namespace
 
 void Index::file(std::span<const Body> bodies) {
@@ -137,8 +142,15 @@ void each_near(const Index& index, std::span<const Body> bodies, Vec2 c, std::in
   const Span qx = buckets(c.x, r, index.cols), qy = buckets(c.y, r, index.rows);
   if (qx.lo > qx.hi || qy.lo > qy.hi) return;
   const auto near = [&](const Body& b) {
+    const Vec2 d = b.pos.sub(c);
     const std::int64_t reach = std::int64_t{r} + b.radius;
-    return saturating_len2(b.pos.sub(c)) < i128{reach} * reach;
+    // Within +-46,340 neither the components nor reach^2 saturate, so a box test rejects exactly
+    // and the plain square decides the rest.
+    if (reach > 0 && reach <= SAT_COMPONENT) {
+      if (d.x >= reach || d.x <= -reach || d.y >= reach || d.y <= -reach) return false;
+      return std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y < reach * reach;
+    }
+    return saturating_len2(d) < i128{reach} * reach;
   };
   if (index.filed_bodies != 0 && index.filed_bodies == bodies.size()) {
     // Each body is taken in the lowest bucket it shares with the query, so once.
@@ -175,9 +187,7 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
   std::vector<Hit> many;
   std::size_t count = 0;
   each_near(*this, bodies, c, r, [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-    const Hit h{
-        (std::uint64_t{static_cast<std::uint32_t>(kx)} << 32) | static_cast<std::uint32_t>(ky),
-        (std::uint64_t{bodies[i].seq} << 32) | i};
+    const Hit h = hit_of(bodies[i], i, kx, ky);
     if (count < ON_STACK) {
       small[count] = h;
     } else {
@@ -374,32 +384,43 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
 }
 
 bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                    Contact& contact, std::optional<Vec2> waypoint, bool charging,
-                    std::vector<std::uint32_t>& scratch) {
+                    Contact& contact, std::optional<Vec2> waypoint, bool charging) {
   const Body& self = body_at(bodies, me);
-  index.query(bodies, self.pos.add(self.heading), std::min(self.radius, 500), scratch);
+  // Taken in the query order, the last moving body gives the vote and the last static one the
+  // side; so each kind keeps only its latest hit by that order, and nothing is stored or sorted.
   std::int32_t moving = 0, statics = 0;
   bool vote = false, static_side = false, drop = false;
-  for (const std::uint32_t i : scratch) {
-    const Body& s = bodies[i];
-    if (i == me || s.flying != self.flying || !s.collidable) continue;
-    // Which side of my heading it lies on, in exact arithmetic.
-    const i128 e = i128{i128{s.pos.x} - self.pos.x} * self.heading.y +
-                   i128{i128{self.pos.y} - s.pos.y} * self.heading.x;
-    if (s.troop && !s.avoid_static) {
-      const std::int32_t f =
-          s.heading_counts ? add(mul(s.heading.x, self.heading.x), mul(s.heading.y, self.heading.y))
-                           : 0;
-      if (f > 0 || (charging && self.mass > s.mass)) continue;
-      ++moving;
-      vote = s.offset != 0 ? s.offset > 0 : e < 0;
-    } else {
-      if (waypoint && saturating_len2(waypoint->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
-        drop = true;
-      ++statics;
-      static_side = e < 0;
-    }
-  }
+  Hit last_moving{}, last_static{};
+  each_near(
+      index, bodies, self.pos.add(self.heading), std::min(self.radius, 500),
+      [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+        const Body& s = bodies[i];
+        if (i == me || s.flying != self.flying || !s.collidable) return;
+        const Hit h = hit_of(s, i, kx, ky);
+        // Which side of my heading it lies on, in exact arithmetic.
+        const auto left = [&] {
+          return i128{i128{s.pos.x} - self.pos.x} * self.heading.y +
+                     i128{i128{self.pos.y} - s.pos.y} * self.heading.x <
+                 0;
+        };
+        if (s.troop && !s.avoid_static) {
+          const std::int32_t f = s.heading_counts ? add(mul(s.heading.x, self.heading.x),
+                                                        mul(s.heading.y, self.heading.y))
+                                                  : 0;
+          if (f > 0 || (charging && self.mass > s.mass)) return;
+          if (moving++ == 0 || last_moving < h) {
+            last_moving = h;
+            vote = s.offset != 0 ? s.offset > 0 : left();
+          }
+        } else {
+          if (waypoint && saturating_len2(waypoint->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
+            drop = true;
+          if (statics++ == 0 || last_static < h) {
+            last_static = h;
+            static_side = left();
+          }
+        }
+      });
   if (moving == 0 && statics == 0) return drop;
   const bool side = statics > 0 ? static_side : vote;
   if (contact.offset == 0) {
@@ -414,34 +435,33 @@ bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint3
 }
 
 void separation_scan_with(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                          Contact& acc, std::vector<std::uint32_t>& scratch, bool ignore_friends,
-                          bool ignore_enemies) {
+                          Contact& acc, bool ignore_friends, bool ignore_enemies) {
   const Body& self = body_at(bodies, me);
   const std::int32_t r = self.radius;
   if (r == 0 || !self.collidable) return;
-  // The pushes add up the same in any order.
-  index.query_any_order(bodies, self.pos, add(r, SEPARATION_MARGIN), scratch);
   const std::int32_t m = self.mass < 2 ? 1 : self.mass;
   const std::int32_t sign = self.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
-  for (const std::uint32_t i : scratch) {
-    const Body& s = bodies[i];
-    if (i == me) continue;
-    const bool friend_ = s.team == self.team;
-    if ((ignore_friends && friend_) || (ignore_enemies && !friend_)) continue;
-    if (s.flying != self.flying || !s.collidable || !s.alive) continue;
-    const std::int32_t reach = add(s.troop ? r : std::min(r, 500), s.radius);
-    Vec2 d = self.pos.sub(s.pos);
-    if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) continue;
-    const std::int64_t q = d.len2();
-    if (q == 0) d.y = sign;
-    const std::int64_t q1 = std::max<std::int64_t>(q, 1);
-    if (q1 > std::int64_t{reach} * reach) continue;
-    const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
-    const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
-    const std::int32_t push = std::min(div(mul(overlap, s.mass), m), MAX_PUSH - 1) + 1;
-    acc.push = acc.push.add({div(mul(d.x, push), l), div(mul(d.y, push), l)});
-    acc.count = add(acc.count, 1);
-  }
+  // The pushes add up the same in any order, so each is taken as the index meets it.
+  each_near(index, bodies, self.pos, add(r, SEPARATION_MARGIN),
+            [&](std::uint32_t i, std::int32_t, std::int32_t) {
+              const Body& s = bodies[i];
+              if (i == me) return;
+              const bool friend_ = s.team == self.team;
+              if ((ignore_friends && friend_) || (ignore_enemies && !friend_)) return;
+              if (s.flying != self.flying || !s.collidable || !s.alive) return;
+              const std::int32_t reach = add(s.troop ? r : std::min(r, 500), s.radius);
+              Vec2 d = self.pos.sub(s.pos);
+              if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) return;
+              const std::int64_t q = d.len2();
+              if (q == 0) d.y = sign;
+              const std::int64_t q1 = std::max<std::int64_t>(q, 1);
+              if (q1 > std::int64_t{reach} * reach) return;
+              const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
+              const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
+              const std::int32_t push = std::min(div(mul(overlap, s.mass), m), MAX_PUSH - 1) + 1;
+              acc.push = acc.push.add({div(mul(d.x, push), l), div(mul(d.y, push), l)});
+              acc.count = add(acc.count, 1);
+            });
 }
 
 }  // namespace skirmosim::move16402

@@ -154,11 +154,9 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
 // Turns the walk around what lies ahead by changing contact.offset; answers whether the
 // waypoint lies inside a static obstacle met.
 bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                    Contact& contact, std::optional<Vec2> waypoint, bool charging,
-                    std::vector<std::uint32_t>& scratch);
+                    Contact& contact, std::optional<Vec2> waypoint, bool charging);
 // Adds the push out of every overlapping live body to acc.
 void separation_scan_with(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                          Contact& acc, std::vector<std::uint32_t>& scratch, bool ignore_friends,
-                          bool ignore_enemies);
+                          Contact& acc, bool ignore_friends, bool ignore_enemies);
 
 }  // namespace skirmosim::move16402

@@ -27,14 +27,13 @@ ContactStep contact_step(std::span<const Body> bodies, std::uint32_t me, Vec2 ai
                          const Arena& arena) {
   const Body& self = body_of(bodies, me);
   const Index index = Index::covering(arena.cols, arena.rows);
-  std::vector<std::uint32_t> scratch;
   Contact contact{{}, 0, offset};
   ContactStep out;
   if (!attacking)
-    out.waypoint_blocked = avoidance_scan(index, bodies, me, contact, waypoint, false, scratch);
+    out.waypoint_blocked = avoidance_scan(index, bodies, me, contact, waypoint, false);
   contact.offset = decay_offset(contact.offset);
   out.offset = contact.offset;
-  separation_scan_with(index, bodies, me, contact, scratch, false, false);
+  separation_scan_with(index, bodies, me, contact, false, false);
   const Walked w = move_towards_extra(self.pos, aim, speed, set_dir, contact, seg, deploying, arena,
                                       arena.cols, arena.rows, {});
   out.pos = w.pos;
@@ -50,9 +49,8 @@ PushbackStep pushback_step(std::span<const Body> bodies, std::uint32_t me, Vec2 
   Contact contact{{}, 0, offset};
   Vec2 p = self.pos;
   if (remaining > 0) {
-    std::vector<std::uint32_t> scratch;
-    separation_scan_with(Index::covering(arena.cols, arena.rows), bodies, me, contact, scratch,
-                         false, false);
+    separation_scan_with(Index::covering(arena.cols, arena.rows), bodies, me, contact, false,
+                         false);
     if (!self.flying) p = eject_from_water(p, arena, arena.cols, arena.rows);
   }
   PushbackStep out;

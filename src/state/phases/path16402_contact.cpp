@@ -22,7 +22,7 @@ bool pull_edge(const BattleState& s, std::uint32_t i) {
 void separate(BattleState& s, std::uint32_t i, move16402::Contact& c) {
   if (obstacle_tagged(s, i)) return;
   Pass16402& p = s.scratch.pass16402;
-  move16402::separation_scan_with(p.index, p.board, i, c, p.near, p.no_ally_push[i] != 0,
+  move16402::separation_scan_with(p.index, p.board, i, c, p.no_ally_push[i] != 0,
                                   p.no_enemy_push[i] != 0);
 }
 

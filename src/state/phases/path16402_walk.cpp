@@ -97,7 +97,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   if (!u.standing && !(u.held && c.held_unit_avoidance == HeldUnitAvoidance::Masked)) {
     std::optional<Vec2> wp;
     if (route.size() >= 2) wp = native(route.back());
-    if (move16402::avoidance_scan(p.index, p.board, i, contact, wp, e.charged[i], p.near) &&
+    if (move16402::avoidance_scan(p.index, p.board, i, contact, wp, e.charged[i]) &&
         !route.empty()) {
       route.pop_back();
       if (c.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e.seg_dir[i] = {};
@@ -105,7 +105,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   }
   contact.offset = move16402::decay_offset(contact.offset);
   if (!obstacle_tagged(s, i))
-    move16402::separation_scan_with(p.index, p.board, i, contact, p.near, p.no_ally_push[i] != 0,
+    move16402::separation_scan_with(p.index, p.board, i, contact, p.no_ally_push[i] != 0,
                                     p.no_enemy_push[i] != 0);
   const bool walking = !u.standing && !u.held && !u.deploying;
   const bool paused = walking && !route.empty() && stomp(s, i);

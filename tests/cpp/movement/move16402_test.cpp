@@ -255,10 +255,9 @@ TEST(Move16402, AvoidanceMassRuleWhileCharging) {
   std::vector<Body> board = {at({5000, 5000}, 0, 100, true), at({5100, 5300}, 1, 100, true)};
   board[0].heading = {0, 256};
   board[0].mass = 5;
-  std::vector<std::uint32_t> scratch;
   for (const auto& [charging, want] : {std::pair{true, 0}, {false, -200}}) {
     Contact c;
-    EXPECT_FALSE(avoidance_scan(index, board, 0, c, std::nullopt, charging, scratch));
+    EXPECT_FALSE(avoidance_scan(index, board, 0, c, std::nullopt, charging));
     EXPECT_EQ(c.offset, want) << charging;
   }
   // A static obstacle nudges a running offset by 20 toward its side, within +-200: to the
@@ -271,14 +270,13 @@ TEST(Move16402, AvoidanceMassRuleWhileCharging) {
                                       {4900, -5, 15}}) {
     board[1].pos = board[1].start = {x, 5300};
     Contact c{{}, 0, from};
-    avoidance_scan(index, board, 0, c, std::nullopt, false, scratch);
+    avoidance_scan(index, board, 0, c, std::nullopt, false);
     EXPECT_EQ(c.offset, want) << x << " " << from;
   }
 }
 
 TEST(Move16402, SeparationFiltersAndReach) {
   const Index index = Index::covering(A().cols, A().rows);
-  std::vector<std::uint32_t> scratch;
   struct Case {
     Body other;
     bool ignore_friends, ignore_enemies;
@@ -303,7 +301,7 @@ TEST(Move16402, SeparationFiltersAndReach) {
   for (const Case& c : cases) {
     std::vector<Body> board = {at({5000, 5000}, 0, 800, true), c.other};
     Contact acc;
-    separation_scan_with(index, board, 0, acc, scratch, c.ignore_friends, c.ignore_enemies);
+    separation_scan_with(index, board, 0, acc, c.ignore_friends, c.ignore_enemies);
     EXPECT_EQ(acc.push, c.push);
     EXPECT_EQ(acc.count, c.count);
   }
@@ -311,9 +309,9 @@ TEST(Move16402, SeparationFiltersAndReach) {
   std::vector<Body> board = {at({5000, 5000}, 0, 100, true), heavy};
   board[1].pos = board[1].start = {5150, 5000};
   Contact acc;
-  separation_scan_with(index, board, 0, acc, scratch, false, false);
+  separation_scan_with(index, board, 0, acc, false, false);
   EXPECT_EQ(acc.push, (Vec2{-151, 0}));
-  EXPECT_THROW(separation_scan_with(index, board, 2, acc, scratch, false, false), Fault);
+  EXPECT_THROW(separation_scan_with(index, board, 2, acc, false, false), Fault);
   // Pushes from all sides add up: from the right 151 left, from above 101 down (reach 200,
   // overlap 100 at mass 1), from the left and below beyond reach.
   board.push_back(at({5000, 5100}, 2, 100, true));
@@ -327,7 +325,7 @@ TEST(Move16402, SeparationFiltersAndReach) {
   }();
   for (const Index* idx : {&index, &filed}) {
     Contact all;
-    separation_scan_with(*idx, board, 0, all, scratch, false, false);
+    separation_scan_with(*idx, board, 0, all, false, false);
     EXPECT_EQ(all.push, (Vec2{-151, -101}));
     EXPECT_EQ(all.count, 2);
   }
