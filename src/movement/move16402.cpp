@@ -108,7 +108,6 @@ void Index::file(std::span<const Body> bodies) {
   }
   nodes.clear();
   filed_bodies = 0;
-  spans.assign(bodies.size(), Spans{});
   // The grid's width, the heads and the count of nodes are held here: the pushes would otherwise
   // make the compiler read them back from the index for every node.
   const std::size_t width = static_cast<std::size_t>(std::max(cols, 0));
@@ -118,12 +117,12 @@ void Index::file(std::span<const Body> bodies) {
     const Body& b = bodies[i];
     if (b.radius <= 0) continue;
     const Spans sp = spans_of(b, cols, rows);
-    spans[i] = sp;
-    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y) {
+    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; y += 2) {
       const std::size_t row = static_cast<std::size_t>(y) * width;
-      for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x) {
+      const std::int32_t y_win = std::min(y + 1, sp.y_hi);
+      for (std::int32_t x = sp.x_lo; x <= sp.x_hi; x += 2) {
         const auto k = static_cast<std::uint32_t>(row + static_cast<std::size_t>(x));
-        nodes.push_back({i, k, heads[k]});
+        nodes.push_back({i, heads[k], k, sp.x_lo, std::min(x + 1, sp.x_hi), sp.y_lo, y_win});
         heads[k] = static_cast<std::uint32_t>(filed++);
       }
     }
@@ -153,16 +152,19 @@ void each_near(const Index& index, std::span<const Body> bodies, Vec2 c, std::in
     return saturating_len2(d) < i128{reach} * reach;
   };
   if (index.filed_bodies != 0 && index.filed_bodies == bodies.size()) {
-    // Each body is taken in the lowest bucket it shares with the query, so once.
-    for (std::int32_t y = qy.lo; y <= qy.hi; ++y)
-      for (std::int32_t x = qx.lo; x <= qx.hi; ++x) {
-        const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(index.cols) +
-                              static_cast<std::size_t>(x);
-        for (std::uint32_t n = index.head[k]; n != Index::NO_NODE; n = index.nodes[n].next) {
-          const std::uint32_t i = index.nodes[n].body;
-          const Index::Spans& sp = index.spans[i];
-          if (std::max(qx.lo, sp.x_lo) == x && std::max(qy.lo, sp.y_lo) == y && near(bodies[i]))
-            keep(i, x, y);
+    // A node answers for its own bucket and the next one each way, so the buckets just before the
+    // query's own are read too; the node whose buckets hold the lowest one shared keeps the body.
+    const std::size_t width = static_cast<std::size_t>(index.cols);
+    const std::int32_t x0 = std::max(qx.lo - 1, 0), y0 = std::max(qy.lo - 1, 0);
+    for (std::int32_t y = y0; y <= qy.hi; ++y)
+      for (std::int32_t x = x0; x <= qx.hi; ++x) {
+        const std::size_t k = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+        for (std::uint32_t n = index.head[k]; n != Index::NO_NODE;) {
+          const Index::Node& node = index.nodes[n];
+          n = node.next;
+          const std::int32_t kx = std::max(qx.lo, node.x_lo), ky = std::max(qy.lo, node.y_lo);
+          if (kx < x || kx > node.x_win || ky < y || ky > node.y_win) continue;
+          if (near(bodies[node.body])) keep(node.body, kx, ky);
         }
       }
   } else {

@@ -59,13 +59,17 @@ struct Index {
     std::int32_t x_lo = 0, x_hi = -1, y_lo = 0, y_hi = -1;
   };
   static constexpr std::uint32_t NO_NODE = 0xffffffffu;
+  // A body is filed in every other bucket of its spans each way, from their low ends: the node of
+  // bucket (x, y) answers for the queries whose first bucket shared with the body is x or x + 1
+  // (up to x_win) across and y or y + 1 (up to y_win) down, so each hit is met once and a body
+  // two buckets wide is filed once.
   struct Node {
-    std::uint32_t body, bucket, next;
+    std::uint32_t body, next, bucket;
+    std::int32_t x_lo, x_win, y_lo, y_win;
   };
-  // Once `file` has run over a board: each body's spans, and each bucket's bodies as a chain of
-  // nodes from head[b] (NO_NODE: empty; only the buckets of the last filing are ever set), so
-  // that filing costs what the bodies cover and a query reads only its own buckets.
-  std::vector<Spans> spans;
+  // Once `file` has run over a board: each bucket's nodes as a chain from head[b] (NO_NODE:
+  // empty; only the buckets of the last filing are ever set), so that filing costs what the
+  // bodies cover and a query reads only the buckets around its own.
   std::vector<std::uint32_t> head;
   std::vector<Node> nodes;
   std::size_t filed_bodies = 0;

@@ -220,32 +220,97 @@ TEST(Move16402, IndexAnyOrderFindsTheSameBodies) {
 }
 
 // A filed index answers as the scan over every body does, in the same order: random crowds whose
-// bodies span one to several buckets each way and stand off their filed points in both axes.
+// bodies span one to several buckets each way and stand off their filed points in both axes, by
+// the grid's first buckets and by its last ones (and past them). One index is filed over every
+// crowd in turn, so a bucket left over from an earlier filing shows.
 TEST(Move16402, IndexFiledQueryMatchesTheUnfiledScan) {
   Rng rng = Rng::seeded(40);
   std::vector<std::uint32_t> filed_out, scan_out;
-  for (int board_n = 0; board_n < 6; ++board_n) {
+  const Index scan = Index::covering(A().cols, A().rows);
+  Index filed = scan;
+  for (int board_n = 0; board_n < 8; ++board_n) {
+    // 18 x 32 buckets of 1,024: the far crowds reach 1,000 past the last ones.
+    const Vec2 origin = board_n % 2 == 0 ? Vec2{} : Vec2{18 * 1024 - 6000, 32 * 1024 - 6000};
     std::vector<Body> board;
-    const std::uint32_t n = 30 + 30 * static_cast<std::uint32_t>(board_n);
+    const std::uint32_t n = 30 + 30 * static_cast<std::uint32_t>(board_n / 2 + board_n % 2);
     for (std::uint32_t k = 0; k < n; ++k) {
-      Body b = at({static_cast<std::int32_t>(rng.below(7000)) - 200,
-                   static_cast<std::int32_t>(rng.below(7000)) - 200},
+      Body b = at(origin.add({static_cast<std::int32_t>(rng.below(7000)) - 200,
+                              static_cast<std::int32_t>(rng.below(7000)) - 200}),
                   static_cast<std::uint32_t>(rng.below(40)),
                   static_cast<std::int32_t>(rng.below(k % 5 == 0 ? 2600 : 700)), rng.below(2) == 0);
       b.start = b.pos.add({static_cast<std::int32_t>(rng.below(800)) - 400,
                            static_cast<std::int32_t>(rng.below(800)) - 400});
       board.push_back(b);
     }
-    const Index scan = Index::covering(A().cols, A().rows);
-    Index filed = scan;
     filed.file(board);
     for (int q = 0; q < 80; ++q) {
-      const Vec2 c{static_cast<std::int32_t>(rng.below(7000)),
-                   static_cast<std::int32_t>(rng.below(7000))};
+      const Vec2 c = origin.add(
+          {static_cast<std::int32_t>(rng.below(7000)), static_cast<std::int32_t>(rng.below(7000))});
       const auto r = static_cast<std::int32_t>(rng.below(q % 3 == 0 ? 4000 : 1200));
       filed.query(board, c, r, filed_out);
       scan.query(board, c, r, scan_out);
       ASSERT_EQ(filed_out, scan_out) << board_n << " " << q;
+    }
+  }
+}
+
+// The last moving body in the query order (lowest shared bucket, column first, then creation)
+// gives the vote and the last static one the side: neighbours chosen so that the first in that
+// order, or the last by creation alone, would turn the other way. Filed or not, the same.
+TEST(Move16402, AvoidanceTakesTheLastOfEachKindInQueryOrder) {
+  // Walking up from (5000, 5000): the query is centred on (5000, 5256) with reach 500 + 100.
+  // A troop's index circle grows by 250, so one at x 4600 starts in bucket column 4 and one at
+  // x 5480 or more in column 5; at y 5200 to 5300 both start in bucket row 4.
+  struct Other {
+    Vec2 pos;
+    std::uint32_t seq;
+    std::int32_t offset;  // a moving troop votes by its own offset's sign
+    bool troop;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Other> others;
+    std::int32_t want;
+  };
+  const Case cases[] = {
+      {"a later column wins over an earlier creation",
+       {{{5500, 5256}, 1, -30, true}, {{4600, 5256}, 9, 30, true}},
+       -200},
+      {"the same, the votes swapped",
+       {{{5500, 5256}, 1, 30, true}, {{4600, 5256}, 9, -30, true}},
+       200},
+      {"one bucket: the later creation wins",
+       {{{5480, 5256}, 2, 30, true}, {{5490, 5200}, 7, -30, true}},
+       -200},
+      {"one bucket, the creations swapped",
+       {{{5480, 5256}, 7, 30, true}, {{5490, 5200}, 2, -30, true}},
+       200},
+      // Statics overrule the vote; the later one lies right of the heading (x above 5000).
+      {"the later static gives the side",
+       {{{5500, 5256}, 1, 0, false}, {{4600, 5256}, 9, 0, false}, {{4700, 5300}, 3, 30, true}},
+       -200},
+      // A static's circle does not grow: both of these start in bucket (4, 5).
+      {"one bucket: the later static, on the left",
+       {{{4600, 5256}, 9, 0, false}, {{5050, 5256}, 1, 0, false}, {{5480, 5256}, 3, -30, true}},
+       200},
+  };
+  for (const Case& c : cases) {
+    std::vector<Body> board = {at({5000, 5000}, 5, 600, true)};
+    board[0].heading = {0, 256};
+    for (const Other& o : c.others) {
+      board.push_back(at(o.pos, o.seq, 100, o.troop));
+      board.back().offset = o.offset;
+    }
+    const Index scan = Index::covering(A().cols, A().rows);
+    const Index filed = [&] {
+      Index i = scan;
+      i.file(board);
+      return i;
+    }();
+    for (const Index* index : {&scan, &filed}) {
+      Contact contact;
+      EXPECT_FALSE(avoidance_scan(*index, board, 0, contact, std::nullopt, false));
+      EXPECT_EQ(contact.offset, c.want) << c.name << (index == &filed ? " filed" : " unfiled");
     }
   }
 }
