@@ -133,49 +133,94 @@ void Index::file(std::span<const Body> bodies) {
 
 namespace {
 
-// Calls keep(i, kx, ky) once for each body within r of c (strictly), with the lowest bucket it
-// shares with the query.
-template <class Keep>
-void each_near(const Index& index, std::span<const Body> bodies, Vec2 c, std::int32_t r,
-               Keep&& keep) {
-  const Span qx = buckets(c.x, r, index.cols), qy = buckets(c.y, r, index.rows);
-  if (qx.lo > qx.hi || qy.lo > qy.hi) return;
-  const auto near = [&](const Body& b) {
-    const Vec2 d = b.pos.sub(c);
-    const std::int64_t reach = std::int64_t{r} + b.radius;
-    // Within +-46,340 neither the components nor reach^2 saturate, so a box test rejects exactly
-    // and the plain square decides the rest.
-    if (reach > 0 && reach <= SAT_COMPONENT) {
-      if (d.x >= reach || d.x <= -reach || d.y >= reach || d.y <= -reach) return false;
-      return std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y < reach * reach;
-    }
-    return saturating_len2(d) < i128{reach} * reach;
-  };
-  if (index.filed_bodies != 0 && index.filed_bodies == bodies.size()) {
-    // A node answers for its own bucket and the next one each way, so the buckets just before the
-    // query's own are read too; the node whose buckets hold the lowest one shared keeps the body.
-    const std::size_t width = static_cast<std::size_t>(index.cols);
-    const std::int32_t x0 = std::max(qx.lo - 1, 0), y0 = std::max(qy.lo - 1, 0);
-    for (std::int32_t y = y0; y <= qy.hi; ++y)
-      for (std::int32_t x = x0; x <= qx.hi; ++x) {
-        const std::size_t k = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-        for (std::uint32_t n = index.head[k]; n != Index::NO_NODE;) {
-          const Index::Node& node = index.nodes[n];
-          n = node.next;
-          const std::int32_t kx = std::max(qx.lo, node.x_lo), ky = std::max(qy.lo, node.y_lo);
-          if (kx < x || kx > node.x_win || ky < y || ky > node.y_win) continue;
-          if (near(bodies[node.body])) keep(node.body, kx, ky);
-        }
+// A query's circle and the buckets it covers; lo > hi on an axis: it covers none.
+struct Query {
+  Vec2 c;
+  std::int32_t r = 0;
+  Span x{0, -1}, y{0, -1};
+  bool empty() const { return x.lo > x.hi || y.lo > y.hi; }
+};
+
+Query query_of(const Index& index, Vec2 c, std::int32_t r) {
+  return {c, r, buckets(c.x, r, index.cols), buckets(c.y, r, index.rows)};
+}
+
+// Whether b lies within q.r of q.c, strictly. Kept inline: with three scans calling it the compiler
+// would otherwise leave it out of line, at a call for every node a query meets.
+[[gnu::always_inline]] inline bool near(const Body& b, const Query& q) {
+  const Vec2 d = b.pos.sub(q.c);
+  const std::int64_t reach = std::int64_t{q.r} + b.radius;
+  // Within +-46,340 neither the components nor reach^2 saturate, so a box test rejects exactly
+  // and the plain square decides the rest.
+  if (reach > 0 && reach <= SAT_COMPONENT) {
+    if (d.x >= reach || d.x <= -reach || d.y >= reach || d.y <= -reach) return false;
+    return std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y < reach * reach;
+  }
+  return saturating_len2(d) < i128{reach} * reach;
+}
+
+bool filed_for(const Index& index, std::span<const Body> bodies) {
+  return index.filed_bodies != 0 && index.filed_bodies == bodies.size();
+}
+
+// Calls visit(node, x, y) for every node of the buckets from (x.lo, y.lo) to (x.hi, y.hi).
+template <class Visit>
+void each_node(const Index& index, Span x_range, Span y_range, Visit&& visit) {
+  const std::size_t width = static_cast<std::size_t>(index.cols);
+  for (std::int32_t y = y_range.lo; y <= y_range.hi; ++y)
+    for (std::int32_t x = x_range.lo; x <= x_range.hi; ++x) {
+      const std::size_t k = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+      for (std::uint32_t n = index.head[k]; n != Index::NO_NODE;) {
+        const Index::Node& node = index.nodes[n];
+        n = node.next;
+        visit(node, x, y);
       }
+    }
+}
+
+// The buckets a filed query reads: a node answers for its own bucket and the next one each way,
+// so the buckets just before the query's own are read too.
+Span reads(Span q) { return {std::max(q.lo - 1, 0), q.hi}; }
+
+// Whether the node in bucket (x, y) is the one that answers q for its body, setting the lowest
+// bucket the body shares with q. `inside` says the bucket is one q reads, which spares the test
+// against q's far edge.
+template <bool inside>
+bool answers(const Index::Node& node, std::int32_t x, std::int32_t y, const Query& q,
+             std::int32_t& kx, std::int32_t& ky) {
+  kx = std::max(q.x.lo, node.x_lo);
+  ky = std::max(q.y.lo, node.y_lo);
+  if (kx < x || kx > node.x_win || ky < y || ky > node.y_win) return false;
+  return inside || (kx <= q.x.hi && ky <= q.y.hi);
+}
+
+// Calls keep(i, kx, ky) once for each body within q.r of q.c (strictly), with the lowest bucket
+// it shares with the query.
+template <class Keep>
+void each_near(const Index& index, std::span<const Body> bodies, const Query& q, Keep&& keep) {
+  if (q.empty()) return;
+  if (filed_for(index, bodies)) {
+    each_node(index, reads(q.x), reads(q.y),
+              [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
+                std::int32_t kx = 0, ky = 0;
+                if (answers<true>(node, x, y, q, kx, ky) && near(bodies[node.body], q))
+                  keep(node.body, kx, ky);
+              });
   } else {
     for (std::uint32_t i = 0; i < bodies.size(); ++i) {
       const Body& b = bodies[i];
-      if (b.radius <= 0 || !near(b)) continue;
+      if (b.radius <= 0 || !near(b, q)) continue;
       const Index::Spans sp = spans_of(b, index.cols, index.rows);
-      const std::int32_t kx = std::max(qx.lo, sp.x_lo), ky = std::max(qy.lo, sp.y_lo);
-      if (kx <= std::min(qx.hi, sp.x_hi) && ky <= std::min(qy.hi, sp.y_hi)) keep(i, kx, ky);
+      const std::int32_t kx = std::max(q.x.lo, sp.x_lo), ky = std::max(q.y.lo, sp.y_lo);
+      if (kx <= std::min(q.x.hi, sp.x_hi) && ky <= std::min(q.y.hi, sp.y_hi)) keep(i, kx, ky);
     }
   }
+}
+
+template <class Keep>
+void each_near(const Index& index, std::span<const Body> bodies, Vec2 c, std::int32_t r,
+               Keep&& keep) {
+  each_near(index, bodies, query_of(index, c, r), keep);
 }
 
 }  // namespace
@@ -385,85 +430,184 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   return out;
 }
 
+namespace {
+
+// The avoidance scan's hits, taken in any order: in the query order the last moving body gives the
+// vote and the last static one the side, so each kind keeps only its latest hit by that order,
+// and nothing is stored or sorted.
+class Avoider {
+ public:
+  Avoider(std::span<const Body> bodies, std::uint32_t me, std::optional<Vec2> waypoint,
+          bool charging)
+      : bodies_(bodies),
+        self_(body_at(bodies, me)),
+        me_(me),
+        waypoint_(waypoint),
+        charging_(charging) {}
+
+  Query query(const Index& index) const {
+    return query_of(index, self_.pos.add(self_.heading), std::min(self_.radius, 500));
+  }
+
+  void take(std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    const Body& s = bodies_[i];
+    if (i == me_ || s.flying != self_.flying || !s.collidable) return;
+    const Hit h = hit_of(s, i, kx, ky);
+    // Which side of my heading it lies on, in exact arithmetic.
+    const auto left = [&] {
+      return i128{i128{s.pos.x} - self_.pos.x} * self_.heading.y +
+                 i128{i128{self_.pos.y} - s.pos.y} * self_.heading.x <
+             0;
+    };
+    if (s.troop && !s.avoid_static) {
+      const std::int32_t f = s.heading_counts ? add(mul(s.heading.x, self_.heading.x),
+                                                    mul(s.heading.y, self_.heading.y))
+                                              : 0;
+      if (f > 0 || (charging_ && self_.mass > s.mass)) return;
+      if (moving_++ == 0 || last_moving_ < h) {
+        last_moving_ = h;
+        vote_ = s.offset != 0 ? s.offset > 0 : left();
+      }
+    } else {
+      if (waypoint_ && saturating_len2(waypoint_->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
+        drop_ = true;
+      if (statics_++ == 0 || last_static_ < h) {
+        last_static_ = h;
+        static_side_ = left();
+      }
+    }
+  }
+
+  // Turns the contact's offset; answers whether the waypoint lies inside a static obstacle met.
+  bool finish(Contact& contact) const {
+    if (moving_ == 0 && statics_ == 0) return drop_;
+    const bool side = statics_ > 0 ? static_side_ : vote_;
+    if (contact.offset == 0) {
+      contact.offset = side ? MAX_OFFSET : -MAX_OFFSET;
+    } else if (statics_ > 0) {
+      const std::int64_t nudged =
+          std::int64_t{contact.offset} + (side ? OFFSET_NUDGE : -OFFSET_NUDGE);
+      contact.offset =
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(nudged, -MAX_OFFSET, MAX_OFFSET));
+    }
+    return drop_;
+  }
+
+ private:
+  std::span<const Body> bodies_;
+  const Body& self_;
+  std::uint32_t me_;
+  std::optional<Vec2> waypoint_;
+  bool charging_;
+  std::int32_t moving_ = 0, statics_ = 0;
+  bool vote_ = false, static_side_ = false, drop_ = false;
+  Hit last_moving_{}, last_static_{};
+};
+
+// The separation scan's hits: the pushes add up the same in any order, so each is taken as the
+// index meets it.
+class Separator {
+ public:
+  Separator(std::span<const Body> bodies, std::uint32_t me, Contact& acc, bool ignore_friends,
+            bool ignore_enemies)
+      : bodies_(bodies),
+        self_(body_at(bodies, me)),
+        me_(me),
+        acc_(acc),
+        ignore_friends_(ignore_friends),
+        ignore_enemies_(ignore_enemies),
+        r_(self_.radius),
+        m_(self_.mass < 2 ? 1 : self_.mass),
+        sign_(self_.team == 0 ? -1 : 1) {}
+
+  // A body of radius 0, or one that does not collide, separates from nothing.
+  bool idle() const { return r_ == 0 || !self_.collidable; }
+  Query query(const Index& index) const {
+    return query_of(index, self_.pos, add(r_, SEPARATION_MARGIN));
+  }
+
+  void take(std::uint32_t i) {
+    const Body& s = bodies_[i];
+    if (i == me_) return;
+    const bool friend_ = s.team == self_.team;
+    if ((ignore_friends_ && friend_) || (ignore_enemies_ && !friend_)) return;
+    if (s.flying != self_.flying || !s.collidable || !s.alive) return;
+    const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
+    Vec2 d = self_.pos.sub(s.pos);
+    if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) return;
+    const std::int64_t q = d.len2();
+    if (q == 0) d.y = sign_;  // coincident units part Blue down, Red up
+    const std::int64_t q1 = std::max<std::int64_t>(q, 1);
+    if (q1 > std::int64_t{reach} * reach) return;
+    const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
+    const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
+    const std::int32_t push = std::min(div(mul(overlap, s.mass), m_), MAX_PUSH - 1) + 1;
+    acc_.push = acc_.push.add({div(mul(d.x, push), l), div(mul(d.y, push), l)});
+    acc_.count = add(acc_.count, 1);
+  }
+
+ private:
+  std::span<const Body> bodies_;
+  const Body& self_;
+  std::uint32_t me_;
+  Contact& acc_;
+  bool ignore_friends_, ignore_enemies_;
+  std::int32_t r_, m_, sign_;
+};
+
+}  // namespace
+
 bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                     Contact& contact, std::optional<Vec2> waypoint, bool charging) {
-  const Body& self = body_at(bodies, me);
-  // Taken in the query order, the last moving body gives the vote and the last static one the
-  // side; so each kind keeps only its latest hit by that order, and nothing is stored or sorted.
-  std::int32_t moving = 0, statics = 0;
-  bool vote = false, static_side = false, drop = false;
-  Hit last_moving{}, last_static{};
-  each_near(
-      index, bodies, self.pos.add(self.heading), std::min(self.radius, 500),
-      [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-        const Body& s = bodies[i];
-        if (i == me || s.flying != self.flying || !s.collidable) return;
-        const Hit h = hit_of(s, i, kx, ky);
-        // Which side of my heading it lies on, in exact arithmetic.
-        const auto left = [&] {
-          return i128{i128{s.pos.x} - self.pos.x} * self.heading.y +
-                     i128{i128{self.pos.y} - s.pos.y} * self.heading.x <
-                 0;
-        };
-        if (s.troop && !s.avoid_static) {
-          const std::int32_t f = s.heading_counts ? add(mul(s.heading.x, self.heading.x),
-                                                        mul(s.heading.y, self.heading.y))
-                                                  : 0;
-          if (f > 0 || (charging && self.mass > s.mass)) return;
-          if (moving++ == 0 || last_moving < h) {
-            last_moving = h;
-            vote = s.offset != 0 ? s.offset > 0 : left();
-          }
-        } else {
-          if (waypoint && saturating_len2(waypoint->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
-            drop = true;
-          if (statics++ == 0 || last_static < h) {
-            last_static = h;
-            static_side = left();
-          }
-        }
-      });
-  if (moving == 0 && statics == 0) return drop;
-  const bool side = statics > 0 ? static_side : vote;
-  if (contact.offset == 0) {
-    contact.offset = side ? MAX_OFFSET : -MAX_OFFSET;
-  } else if (statics > 0) {
-    const std::int64_t nudged =
-        std::int64_t{contact.offset} + (side ? OFFSET_NUDGE : -OFFSET_NUDGE);
-    contact.offset =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(nudged, -MAX_OFFSET, MAX_OFFSET));
-  }
-  return drop;
+  Avoider a(bodies, me, waypoint, charging);
+  each_near(index, bodies, a.query(index),
+            [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); });
+  return a.finish(contact);
 }
 
 void separation_scan_with(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                           Contact& acc, bool ignore_friends, bool ignore_enemies) {
-  const Body& self = body_at(bodies, me);
-  const std::int32_t r = self.radius;
-  if (r == 0 || !self.collidable) return;
-  const std::int32_t m = self.mass < 2 ? 1 : self.mass;
-  const std::int32_t sign = self.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
-  // The pushes add up the same in any order, so each is taken as the index meets it.
-  each_near(index, bodies, self.pos, add(r, SEPARATION_MARGIN),
-            [&](std::uint32_t i, std::int32_t, std::int32_t) {
-              const Body& s = bodies[i];
-              if (i == me) return;
-              const bool friend_ = s.team == self.team;
-              if ((ignore_friends && friend_) || (ignore_enemies && !friend_)) return;
-              if (s.flying != self.flying || !s.collidable || !s.alive) return;
-              const std::int32_t reach = add(s.troop ? r : std::min(r, 500), s.radius);
-              Vec2 d = self.pos.sub(s.pos);
-              if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) return;
-              const std::int64_t q = d.len2();
-              if (q == 0) d.y = sign;
-              const std::int64_t q1 = std::max<std::int64_t>(q, 1);
-              if (q1 > std::int64_t{reach} * reach) return;
-              const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
-              const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
-              const std::int32_t push = std::min(div(mul(overlap, s.mass), m), MAX_PUSH - 1) + 1;
-              acc.push = acc.push.add({div(mul(d.x, push), l), div(mul(d.y, push), l)});
-              acc.count = add(acc.count, 1);
-            });
+  Separator sep(bodies, me, acc, ignore_friends, ignore_enemies);
+  if (sep.idle()) return;
+  each_near(index, bodies, sep.query(index),
+            [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+}
+
+bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                Contact& contact, const WalkScans& w) {
+  std::optional<Avoider> a;
+  std::optional<Separator> sep;
+  Query qa, qs;
+  if (w.avoid) {
+    a.emplace(bodies, me, w.waypoint, w.charging);
+    qa = a->query(index);
+  }
+  if (w.separate) {
+    sep.emplace(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+    if (sep->idle())
+      sep.reset();
+    else
+      qs = sep->query(index);
+  }
+  if (a && sep && !qa.empty() && !qs.empty() && filed_for(index, bodies)) {
+    // One pass over the buckets either query reads; each node is offered to both.
+    const Span rx = reads({std::min(qa.x.lo, qs.x.lo), std::max(qa.x.hi, qs.x.hi)});
+    const Span ry = reads({std::min(qa.y.lo, qs.y.lo), std::max(qa.y.hi, qs.y.hi)});
+    each_node(index, rx, ry, [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
+      const Body& b = bodies[node.body];
+      std::int32_t kx = 0, ky = 0;
+      if (answers<false>(node, x, y, qa, kx, ky) && near(b, qa)) a->take(node.body, kx, ky);
+      if (answers<false>(node, x, y, qs, kx, ky) && near(b, qs)) sep->take(node.body);
+    });
+  } else {
+    if (a)
+      each_near(index, bodies, qa,
+                [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a->take(i, kx, ky); });
+    if (sep)
+      each_near(index, bodies, qs,
+                [&](std::uint32_t i, std::int32_t, std::int32_t) { sep->take(i); });
+  }
+  return a && a->finish(contact);
 }
 
 }  // namespace skirmosim::move16402

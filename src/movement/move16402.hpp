@@ -163,4 +163,19 @@ bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint3
 void separation_scan_with(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                           Contact& acc, bool ignore_friends, bool ignore_enemies);
 
+// What one walking step scans for: avoidance (with avoidance_scan's arguments) and separation
+// (with separation_scan_with's), either of them or both.
+struct WalkScans {
+  bool avoid = false;
+  std::optional<Vec2> waypoint;
+  bool charging = false;
+  bool separate = false;
+  bool ignore_friends = false;
+  bool ignore_enemies = false;
+};
+// The avoidance scan and then the separation scan of one body, with the same effects and answer
+// as those two calls; a filed index gathers the bodies near either once for both.
+bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                Contact& contact, const WalkScans& w);
+
 }  // namespace skirmosim::move16402

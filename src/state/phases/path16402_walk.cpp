@@ -93,20 +93,22 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   const card::CardDef& d = s.row(e.card[i]);
   std::vector<Vec2>& route = e.route[i];
   move16402::Contact contact{{}, 0, e.avoid_offset[i]};
-  // Avoidance, decay and separation.
-  if (!u.standing && !(u.held && c.held_unit_avoidance == HeldUnitAvoidance::Masked)) {
-    std::optional<Vec2> wp;
-    if (route.size() >= 2) wp = native(route.back());
-    if (move16402::avoidance_scan(p.index, p.board, i, contact, wp, e.charged[i]) &&
-        !route.empty()) {
-      route.pop_back();
-      if (c.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e.seg_dir[i] = {};
-    }
+  // Avoidance, decay and separation. Decay reads and writes only the offset and separation only
+  // the push, so both scans run first, over one gathering of the bodies near.
+  move16402::WalkScans scans;
+  scans.avoid = !u.standing && !(u.held && c.held_unit_avoidance == HeldUnitAvoidance::Masked);
+  if (scans.avoid) {
+    if (route.size() >= 2) scans.waypoint = native(route.back());
+    scans.charging = e.charged[i];
+  }
+  scans.separate = !obstacle_tagged(s, i);
+  scans.ignore_friends = p.no_ally_push[i] != 0;
+  scans.ignore_enemies = p.no_enemy_push[i] != 0;
+  if (move16402::walk_scans(p.index, p.board, i, contact, scans) && !route.empty()) {
+    route.pop_back();
+    if (c.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e.seg_dir[i] = {};
   }
   contact.offset = move16402::decay_offset(contact.offset);
-  if (!obstacle_tagged(s, i))
-    move16402::separation_scan_with(p.index, p.board, i, contact, p.no_ally_push[i] != 0,
-                                    p.no_enemy_push[i] != 0);
   const bool walking = !u.standing && !u.held && !u.deploying;
   const bool paused = walking && !route.empty() && stomp(s, i);
   std::int32_t speed = 0;

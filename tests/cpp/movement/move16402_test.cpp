@@ -396,6 +396,74 @@ TEST(Move16402, SeparationFiltersAndReach) {
   }
 }
 
+// Both scans of a walking step over one gathering answer as the two scans apart over an unfiled
+// index: random crowds of walkers, statics and fliers, each body in turn scanning with every mix
+// of the two scans and the two team filters, heading in any direction (so that the avoidance
+// circle sits off the separation one), standing well off their filed points, and with a waypoint
+// inside some obstacles.
+TEST(Move16402, WalkScansMatchTheTwoScansApart) {
+  Rng rng = Rng::seeded(4016);
+  const Index scan = Index::covering(A().cols, A().rows);
+  const Vec2 headings[] = {{0, 256}, {256, 0}, {0, -256}, {-181, 181}, {181, -181}, {}};
+  std::size_t offsets = 0, pushes = 0, drops = 0;
+  for (int board_n = 0; board_n < 10; ++board_n) {
+    std::vector<Body> board;
+    const std::uint32_t n = 20 + 20 * static_cast<std::uint32_t>(board_n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      Body b = at({static_cast<std::int32_t>(rng.below(6000)) + 2000,
+                   static_cast<std::int32_t>(rng.below(6000)) + 2000},
+                  static_cast<std::uint32_t>(rng.below(30)),
+                  static_cast<std::int32_t>(rng.below(k % 7 == 0 ? 1800 : 700)), rng.below(4) != 0);
+      b.start = b.pos.add({static_cast<std::int32_t>(rng.below(1600)) - 800,
+                           static_cast<std::int32_t>(rng.below(1600)) - 800});
+      b.heading = headings[rng.below(6)];
+      b.team = static_cast<std::uint8_t>(rng.below(2));
+      b.mass = 1 + static_cast<std::int32_t>(rng.below(8));
+      b.offset = static_cast<std::int32_t>(rng.below(3)) * 100 - 100;
+      b.flying = rng.below(8) == 0;
+      b.heading_counts = rng.below(2) == 0;
+      b.avoid_static = rng.below(6) == 0;
+      b.alive = rng.below(10) != 0;
+      b.collidable = rng.below(10) != 0;
+      board.push_back(b);
+    }
+    const Index filed = [&] {
+      Index i = scan;
+      i.file(board);
+      return i;
+    }();
+    for (std::uint32_t me = 0; me < n; ++me) {
+      const std::uint32_t mix = rng.below(32);
+      WalkScans w;
+      w.avoid = (mix & 1) != 0 || mix == 0;
+      w.separate = (mix & 2) != 0 || mix == 0;
+      w.charging = (mix & 4) != 0;
+      w.ignore_friends = (mix & 8) != 0;
+      w.ignore_enemies = (mix & 16) != 0;
+      if (rng.below(3) == 0) w.waypoint = board[rng.below(n)].pos;
+      const std::int32_t offset = static_cast<std::int32_t>(rng.below(3)) * 50 - 50;
+      Contact apart{{}, 0, offset};
+      bool drop_apart = false;
+      if (w.avoid) drop_apart = avoidance_scan(scan, board, me, apart, w.waypoint, w.charging);
+      if (w.separate)
+        separation_scan_with(scan, board, me, apart, w.ignore_friends, w.ignore_enemies);
+      Contact together{{}, 0, offset};
+      const bool drop = walk_scans(filed, board, me, together, w);
+      ASSERT_EQ(drop, drop_apart) << board_n << " " << me;
+      ASSERT_EQ(together.offset, apart.offset) << board_n << " " << me;
+      ASSERT_EQ(together.push, apart.push) << board_n << " " << me;
+      ASSERT_EQ(together.count, apart.count) << board_n << " " << me;
+      offsets += apart.offset != offset;
+      pushes += apart.count > 0;
+      drops += drop;
+    }
+  }
+  // The crowds are dense enough that every part of the answer is exercised.
+  EXPECT_GT(offsets, 20u);
+  EXPECT_GT(pushes, 20u);
+  EXPECT_GT(drops, 2u);
+}
+
 TEST(Jump16402, CellPoints) {
   EXPECT_EQ(jump16402::cell_centre(3, 4), (Vec2{1750, 2250}));
   struct Case {
