@@ -541,8 +541,9 @@ class Separator {
     if (q1 > std::int64_t{reach} * reach) return;
     const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
     const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
-    const std::int32_t push = std::min(div(mul(overlap, s.mass), m_), MAX_PUSH - 1) + 1;
-    acc_.push = acc_.push.add({div(mul(d.x, push), l), div(mul(d.y, push), l)});
+    // m_ and l are at least 1, so the plain quotients are the checked ones.
+    const std::int32_t push = std::min(mul(overlap, s.mass) / m_, MAX_PUSH - 1) + 1;
+    acc_.push = acc_.push.add({mul(d.x, push) / l, mul(d.y, push) / l});
     acc_.count = add(acc_.count, 1);
   }
 
