@@ -351,6 +351,51 @@ TEST(Path16402, ReusedFinderAnswersAsAFreshOne) {
   }
 }
 
+// Routes round walls, over uneven prices and over flat ones, under light and heavy heuristic
+// weights: many cells tie on f and many open cells are improved, so a change in how the heap
+// breaks ties or in the neighbour order moves a route. The routes are pinned.
+TEST(Path16402, PinnedRoutesRoundWalls) {
+  constexpr std::int32_t W = 11, H = 9;
+  const auto uneven = [](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c >= W || r >= H) return NOT_ENTERABLE;
+    if ((c == 4 && r > 1) || (c == 7 && r < 6)) return NOT_ENTERABLE;
+    return 1 + (c * 7 + r * 3) % 4 + (r == 4 ? 6 : 0);
+  };
+  const auto flat = [](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c >= W || r >= H || (c == 5 && r > 0 && r < 8)) return NOT_ENTERABLE;
+    return 1;
+  };
+  using V = std::vector<std::int32_t>;
+  struct Case {
+    bool flat;
+    std::int32_t weight;
+    Cell start, goal;
+    V route;
+  } cases[] = {
+      {false, 1, {0, 8}, {10, 0}, {10, 21, 32, 42, 52, 63, 73, 72, 61, 49,
+                                   38, 27, 15, 14, 24, 36, 47, 58, 68, 78}},
+      {false, 1, {10, 8}, {0, 0}, {0, 12, 13, 14, 4, 16, 27, 38, 50, 61, 72, 84, 85, 86}},
+      {false, 1, {2, 4}, {9, 4}, {53, 64, 74, 73, 72, 61, 49, 38, 27, 15, 14, 24, 34}},
+      {false, 3, {0, 8}, {10, 0}, {10, 21, 32, 42, 52, 63, 73, 72, 61, 49,
+                                   38, 27, 15, 14, 25, 36, 47, 58, 68, 78}},
+      {false, 3, {10, 8}, {0, 0}, {0, 12, 13, 14, 15, 27, 38, 50, 61, 72, 84, 85, 86}},
+      {false, 3, {2, 4}, {9, 4}, {53, 64, 74, 73, 72, 61, 49, 38, 28, 16, 4, 14, 24, 34}},
+      {false, 1, {5, 0}, {5, 8}, {93, 82, 72, 61, 49, 38, 28, 17}},
+      {false, 9, {0, 0}, {10, 8}, {98, 86, 85, 73, 61, 50, 38, 27, 15, 14, 24, 12}},
+      {true, 1, {0, 4}, {10, 4}, {54, 64, 74, 84, 83, 93, 81, 69, 57, 45}},
+      {true, 1, {10, 0}, {0, 8}, {88, 77, 66, 56, 46, 36, 25, 15, 5, 6, 7, 8, 9}},
+      {true, 1, {2, 2}, {8, 6}, {74, 84, 94, 93, 81, 70, 59, 48, 36}},
+      {true, 3, {0, 4}, {10, 4}, {54, 53, 63, 73, 83, 93, 81, 70, 58, 46, 45}},
+  };
+  for (const Case& k : cases) {
+    PathFinder f = PathFinder::create(W, H, k.weight);
+    const auto r = k.flat ? f.find_path(k.start.col, k.start.row, k.goal.col, k.goal.row, flat)
+                          : f.find_path(k.start.col, k.start.row, k.goal.col, k.goal.row, uneven);
+    EXPECT_EQ(V(r.begin(), r.end()), k.route)
+        << k.flat << " " << k.weight << " from " << k.start.col << "," << k.start.row;
+  }
+}
+
 TEST(Path16402, ReplanTest) {
   const std::vector<std::int32_t> prev = {0, 50, 0, 50};
   const std::vector<std::int32_t> now = {50, 50, 0, 0};
