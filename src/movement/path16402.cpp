@@ -36,7 +36,6 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.state.assign(n, NEW);
   p.parent.assign(n, 0);
   p.g.assign(n, 0);
-  p.f.assign(n, 0);
   p.heap.assign(n, Entry{});
   p.slot_of.assign(n, 0);
   p.path.assign(n, 0);
@@ -46,33 +45,28 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
 
 std::int32_t PathFinder::pop_min() {
   require(heap_len > 0, "pop from an empty path heap");
-  const std::int32_t top = heap[0].cell;
-  --heap_len;
-  const Entry last = heap[static_cast<std::size_t>(heap_len)];
+  Entry* const hp = heap.data();
+  std::int32_t* const slots = slot_of.data();
+  const std::int32_t top = hp[0].cell;
+  const std::int32_t n = --heap_len;
+  const Entry last = hp[n];
   // Between equal children the right one moves up; the entry stops above equal keys.
   std::int32_t i = 0;
   for (;;) {
+    const std::int32_t left = 2 * i + 1, right = left + 1;
+    if (left >= n) break;  // no child: the right one lies further still
     std::int32_t best = i;
     std::int32_t best_key = last.key;
-    const std::int32_t left = 2 * i + 1, right = 2 * i + 2;
-    if (right < heap_len && key(right) < best_key) best = right, best_key = key(right);
-    if (left < heap_len && key(left) < best_key) best = left;
+    if (right < n && hp[right].key < best_key) best = right, best_key = hp[right].key;
+    if (hp[left].key < best_key) best = left;
     if (best == i) break;
-    const Entry moved = heap[static_cast<std::size_t>(best)];
-    place(i, moved.cell, moved.key);
+    const Entry moved = hp[best];
+    hp[i] = moved;
+    slots[moved.cell] = i;
     i = best;
   }
-  if (heap_len > 0) place(i, last.cell, last.key);
+  if (n > 0) place(i, last.cell, last.key);
   return top;
-}
-
-// The cell's slot is remembered rather than searched for: the same slot either way.
-void PathFinder::improve(std::int32_t index) {
-  const std::int32_t slot = slot_of[static_cast<std::size_t>(index)];
-  require(slot >= 0 && slot < heap_len && heap[static_cast<std::size_t>(slot)].cell == index,
-          "an open cell missing from the path heap");
-  heap[static_cast<std::size_t>(slot)].key = f[static_cast<std::size_t>(index)];
-  if (slot != 0) sift_up(slot);
 }
 
 void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
