@@ -324,8 +324,22 @@ void Grid16402::refresh(std::vector<Occluder> occluders,
   prev = std::move(cur);
   occlusion = path16402::occlusion(terrain.width, terrain.height, occluders, costs.building);
   for (std::vector<std::int32_t>& p : prices) p.clear();
+  memo.clear();
   cur = std::move(occluders);
   epochs = fingerprints;
+}
+
+void Grid16402::RouteMemo::clear() {
+  slots.assign(SLOTS, Slot{});
+  cells.clear();
+  used = 0;
+}
+
+Grid16402::RouteMemo::Slot& Grid16402::RouteMemo::find(std::uint64_t key) {
+  if (slots.size() != SLOTS) clear();
+  std::size_t at = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 54) & (SLOTS - 1);
+  while (slots[at].key != 0 && slots[at].key != key) at = (at + 1) & (SLOTS - 1);
+  return slots[at];
 }
 
 std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::int32_t start_row,
@@ -340,15 +354,47 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
         priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
   }
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
-  const std::int32_t w = terrain.width;
-  require(finder.width == w && finder.height == terrain.height, "a path finder off its terrain");
+  const std::int32_t w = terrain.width, h = terrain.height;
+  require(finder.width == w && finder.height == h, "a path finder off its terrain");
+  // Only searches between two cells of a grid of at most 2^30 cells are kept: their key is then
+  // exact.
+  const auto on = [&](std::int32_t c, std::int32_t r) {
+    return c >= 0 && r >= 0 && c < w && r < h;
+  };
+  const auto n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  const bool keyed = n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
+  std::uint64_t key = 0;
+  if (keyed) {
+    const auto cell = [&](std::int32_t c, std::int32_t r) {
+      return static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(w) +
+             static_cast<std::uint64_t>(c);
+    };
+    key = ((cell(start_col, start_row) * n + cell(goal_col, goal_row)) * 2 + (hover ? 1 : 0)) + 1;
+    const RouteMemo::Slot& slot = memo.find(key);
+    if (slot.key == key) {
+      std::copy_n(memo.cells.begin() + slot.first, slot.len, finder.path.begin());
+      finder.path_len = static_cast<std::int32_t>(slot.len);
+      return {finder.path.data(), slot.len};
+    }
+  }
   struct Priced {
     std::int32_t w;
     const std::int32_t* table;
     std::int32_t operator()(std::int32_t c, std::int32_t r) const { return table[r * w + c]; }
     std::int32_t operator()(std::int32_t, std::int32_t, std::int32_t i) const { return table[i]; }
   };
-  return finder.find_path(start_col, start_row, goal_col, goal_row, Priced{w, priced.data()});
+  const std::span<const std::int32_t> route =
+      finder.find_path(start_col, start_row, goal_col, goal_row, Priced{w, priced.data()});
+  if (keyed) {
+    if (memo.used + 1 > RouteMemo::SLOTS / 2 || memo.cells.size() + route.size() > RouteMemo::CELLS)
+      memo.clear();
+    RouteMemo::Slot& slot = memo.find(key);
+    slot = {key, static_cast<std::uint32_t>(memo.cells.size()),
+            static_cast<std::uint32_t>(route.size())};
+    memo.cells.insert(memo.cells.end(), route.begin(), route.end());
+    ++memo.used;
+  }
+  return route;
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {

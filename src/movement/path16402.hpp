@@ -152,6 +152,24 @@ struct Grid16402 {
   // Cell prices under the current occlusion, walking and hovering, each made at its first
   // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
   std::array<std::vector<std::int32_t>, 2> prices;
+  // Routes already searched under these prices. A search reads nothing but its start, its goal,
+  // the hover and the prices, so a repeated one is copied from here; dropped with the prices.
+  struct RouteMemo {
+    static constexpr std::size_t SLOTS = 1024;      // a power of two, kept at most half full
+    static constexpr std::size_t CELLS = 1u << 16;  // the routes' cells kept at most
+    struct Slot {
+      std::uint64_t key = 0;  // 0: empty
+      std::uint32_t first = 0;
+      std::uint32_t len = 0;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::int32_t> cells;
+    std::size_t used = 0;
+    void clear();
+    // The slot holding `key`, or the empty one where it would go.
+    Slot& find(std::uint64_t key);
+  };
+  RouteMemo memo;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);

@@ -396,6 +396,48 @@ TEST(Path16402, PinnedRoutesRoundWalls) {
   }
 }
 
+// A grid asked the same searches again, in another order and past the point where it drops the
+// routes it keeps, answers each as a grid that keeps none: the route and its length, hover or
+// not, goals off the grid too.
+TEST(Path16402, RepeatedSearchesAnswerAsFreshOnes) {
+  Grid16402 kept = Grid16402::create(A(), shipped_costs());
+  Grid16402 plain = Grid16402::create(A(), shipped_costs());
+  for (Grid16402* g : {&kept, &plain}) g->refresh({{9000, 9000, 1400}}, {1, 1});
+  std::uint64_t seed = 11;
+  const auto below = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  struct Ask {
+    Cell start, goal;
+    bool hover;
+  };
+  std::vector<Ask> asks;
+  // Families of searches a key must tell apart: the other hover, a goal or a start a row on or a
+  // column on.
+  for (int q = 0; q < 180; ++q) {
+    const Cell start{below(36), below(64)}, goal{below(40) - 2, below(68) - 2};
+    const bool hover = below(2) == 0;
+    for (const Ask& a :
+         {Ask{start, goal, hover}, Ask{start, goal, !hover},
+          Ask{start, {goal.col, goal.row + 1}, hover}, Ask{start, {goal.col + 1, goal.row}, hover},
+          Ask{{start.col, start.row + 1}, goal, hover},
+          Ask{{start.col + 1, start.row}, goal, hover}})
+      asks.push_back(a);
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t q = 0; q < asks.size(); ++q) {
+      const Ask& a = asks[(q * 7 + static_cast<std::size_t>(round) * 13) % asks.size()];
+      const auto got = kept.find_path(a.start.col, a.start.row, a.goal.col, a.goal.row, a.hover);
+      const std::vector<std::int32_t> route(got.begin(), got.end());
+      plain.memo.clear();
+      const auto want = plain.find_path(a.start.col, a.start.row, a.goal.col, a.goal.row, a.hover);
+      ASSERT_EQ(route, std::vector<std::int32_t>(want.begin(), want.end())) << round << " " << q;
+      ASSERT_EQ(kept.finder.path_len, static_cast<std::int32_t>(route.size()));
+    }
+  }
+}
+
 TEST(Path16402, ReplanTest) {
   const std::vector<std::int32_t> prev = {0, 50, 0, 50};
   const std::vector<std::int32_t> now = {50, 50, 0, 0};
