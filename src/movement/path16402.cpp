@@ -22,6 +22,14 @@ std::size_t at(std::int32_t width, std::int32_t col, std::int32_t row) {
   return static_cast<std::size_t>(add(mul(row, width), col));
 }
 
+// As the replan test reads a freed cell.
+bool frees_a_cell(std::span<const std::int32_t> prev, std::span<const std::int32_t> now) {
+  const std::size_t n = std::min(prev.size(), now.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (prev[i] > 0 && now[i] == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---- PathFinder -----------------------------------------------------------------------------
@@ -310,6 +318,7 @@ Grid16402 Grid16402::from_saved(const Arena& arena, const PathCosts& costs,
   };
   stamp(saved.cur, grid.occlusion);
   stamp(saved.prev, grid.prev_occlusion);
+  grid.frees = frees_a_cell(grid.prev_occlusion, grid.occlusion);
   grid.cur = saved.cur;
   grid.prev = saved.prev;
   grid.epochs = saved.epochs;
@@ -323,6 +332,7 @@ void Grid16402::refresh(std::vector<Occluder> occluders,
   prev_occlusion = std::move(occlusion);
   prev = std::move(cur);
   occlusion = path16402::occlusion(terrain.width, terrain.height, occluders, costs.building);
+  frees = frees_a_cell(prev_occlusion, occlusion);
   for (std::vector<std::int32_t>& p : prices) p.clear();
   memo.clear();
   cur = std::move(occluders);

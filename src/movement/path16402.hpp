@@ -149,6 +149,8 @@ struct Grid16402 {
   std::optional<std::vector<Occluder>> prev;
   PathCosts costs;
   std::array<std::uint32_t, 2> epochs{NEVER, NEVER};
+  // Some cell occluded under `prev_occlusion` is free under `occlusion`.
+  bool frees = false;
   // Cell prices under the current occlusion, walking and hovering, each made at its first
   // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
   std::array<std::vector<std::int32_t>, 2> prices;

@@ -464,7 +464,9 @@ TEST(Path16402, GridLifecycle) {
   EXPECT_FALSE(grid.cur);
   const std::vector<Occluder> one = {{9000, 9000, 1400}}, two = {{4000, 4000, 500}};
   grid.refresh(one, {3, 4});
+  EXPECT_FALSE(grid.frees);  // a box only added
   grid.refresh(two, {5, 6});
+  EXPECT_TRUE(grid.frees);  // the first box gone
   EXPECT_EQ(grid.cur, two);
   EXPECT_EQ(grid.prev, one);
   EXPECT_EQ(grid.prev_occlusion, occlusion(36, 64, one, 50));
@@ -475,10 +477,20 @@ TEST(Path16402, GridLifecycle) {
   EXPECT_EQ(back.occlusion, grid.occlusion);
   EXPECT_EQ(back.prev_occlusion, grid.prev_occlusion);
   EXPECT_EQ(back.epochs, grid.epochs);
+  EXPECT_TRUE(back.frees);
   // A saved grid without occluders loads with all-zero occlusion.
   const Grid16402 bare = Grid16402::from_saved(A(), c, GridSaved{{1, 1}, std::nullopt, two});
   EXPECT_EQ(bare.occlusion, std::vector<std::int32_t>(36 * 64, 0));
   EXPECT_EQ(bare.prev_occlusion, occlusion(36, 64, two, 50));
+  EXPECT_TRUE(bare.frees);
+  // Boxes kept and one added free nothing.
+  Grid16402 more =
+      Grid16402::from_saved(A(), c, GridSaved{{1, 1}, std::vector{one[0], two[0]}, two});
+  EXPECT_FALSE(more.frees);
+  more.refresh(one, {2, 2});
+  EXPECT_TRUE(more.frees);
+  more.refresh(one, {3, 3});
+  EXPECT_FALSE(more.frees);
 
   // Underground the river is dear and the lanes are no cheaper: a straight diagonal-free walk.
   TunnelGrid tunnel = TunnelGrid::create(A(), c);
