@@ -22,6 +22,14 @@ std::size_t at(std::int32_t width, std::int32_t col, std::int32_t row) {
   return static_cast<std::size_t>(add(mul(row, width), col));
 }
 
+// As the replan test reads a freed cell.
+bool frees_a_cell(std::span<const std::int32_t> prev, std::span<const std::int32_t> now) {
+  const std::size_t n = std::min(prev.size(), now.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (prev[i] > 0 && now[i] == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---- PathFinder -----------------------------------------------------------------------------
@@ -36,7 +44,6 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.state.assign(n, NEW);
   p.parent.assign(n, 0);
   p.g.assign(n, 0);
-  p.f.assign(n, 0);
   p.heap.assign(n, Entry{});
   p.slot_of.assign(n, 0);
   p.path.assign(n, 0);
@@ -46,33 +53,28 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
 
 std::int32_t PathFinder::pop_min() {
   require(heap_len > 0, "pop from an empty path heap");
-  const std::int32_t top = heap[0].cell;
-  --heap_len;
-  const Entry last = heap[static_cast<std::size_t>(heap_len)];
+  Entry* const hp = heap.data();
+  std::int32_t* const slots = slot_of.data();
+  const std::int32_t top = hp[0].cell;
+  const std::int32_t n = --heap_len;
+  const Entry last = hp[n];
   // Between equal children the right one moves up; the entry stops above equal keys.
   std::int32_t i = 0;
   for (;;) {
+    const std::int32_t left = 2 * i + 1, right = left + 1;
+    if (left >= n) break;  // no child: the right one lies further still
     std::int32_t best = i;
     std::int32_t best_key = last.key;
-    const std::int32_t left = 2 * i + 1, right = 2 * i + 2;
-    if (right < heap_len && key(right) < best_key) best = right, best_key = key(right);
-    if (left < heap_len && key(left) < best_key) best = left;
+    if (right < n && hp[right].key < best_key) best = right, best_key = hp[right].key;
+    if (hp[left].key < best_key) best = left;
     if (best == i) break;
-    const Entry moved = heap[static_cast<std::size_t>(best)];
-    place(i, moved.cell, moved.key);
+    const Entry moved = hp[best];
+    hp[i] = moved;
+    slots[moved.cell] = i;
     i = best;
   }
-  if (heap_len > 0) place(i, last.cell, last.key);
+  if (n > 0) place(i, last.cell, last.key);
   return top;
-}
-
-// The cell's slot is remembered rather than searched for: the same slot either way.
-void PathFinder::improve(std::int32_t index) {
-  const std::int32_t slot = slot_of[static_cast<std::size_t>(index)];
-  require(slot >= 0 && slot < heap_len && heap[static_cast<std::size_t>(slot)].cell == index,
-          "an open cell missing from the path heap");
-  heap[static_cast<std::size_t>(slot)].key = f[static_cast<std::size_t>(index)];
-  if (slot != 0) sift_up(slot);
 }
 
 void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
@@ -316,6 +318,7 @@ Grid16402 Grid16402::from_saved(const Arena& arena, const PathCosts& costs,
   };
   stamp(saved.cur, grid.occlusion);
   stamp(saved.prev, grid.prev_occlusion);
+  grid.frees = frees_a_cell(grid.prev_occlusion, grid.occlusion);
   grid.cur = saved.cur;
   grid.prev = saved.prev;
   grid.epochs = saved.epochs;
@@ -329,9 +332,24 @@ void Grid16402::refresh(std::vector<Occluder> occluders,
   prev_occlusion = std::move(occlusion);
   prev = std::move(cur);
   occlusion = path16402::occlusion(terrain.width, terrain.height, occluders, costs.building);
+  frees = frees_a_cell(prev_occlusion, occlusion);
   for (std::vector<std::int32_t>& p : prices) p.clear();
+  memo.clear();
   cur = std::move(occluders);
   epochs = fingerprints;
+}
+
+void Grid16402::RouteMemo::clear() {
+  slots.assign(SLOTS, Slot{});
+  cells.clear();
+  used = 0;
+}
+
+Grid16402::RouteMemo::Slot& Grid16402::RouteMemo::find(std::uint64_t key) {
+  if (slots.size() != SLOTS) clear();
+  std::size_t at = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 54) & (SLOTS - 1);
+  while (slots[at].key != 0 && slots[at].key != key) at = (at + 1) & (SLOTS - 1);
+  return slots[at];
 }
 
 std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::int32_t start_row,
@@ -346,15 +364,47 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
         priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
   }
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
-  const std::int32_t w = terrain.width;
-  require(finder.width == w && finder.height == terrain.height, "a path finder off its terrain");
+  const std::int32_t w = terrain.width, h = terrain.height;
+  require(finder.width == w && finder.height == h, "a path finder off its terrain");
+  // Only searches between two cells of a grid of at most 2^30 cells are kept: their key is then
+  // exact.
+  const auto on = [&](std::int32_t c, std::int32_t r) {
+    return c >= 0 && r >= 0 && c < w && r < h;
+  };
+  const auto n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  const bool keyed = n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
+  std::uint64_t key = 0;
+  if (keyed) {
+    const auto cell = [&](std::int32_t c, std::int32_t r) {
+      return static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(w) +
+             static_cast<std::uint64_t>(c);
+    };
+    key = ((cell(start_col, start_row) * n + cell(goal_col, goal_row)) * 2 + (hover ? 1 : 0)) + 1;
+    const RouteMemo::Slot& slot = memo.find(key);
+    if (slot.key == key) {
+      std::copy_n(memo.cells.begin() + slot.first, slot.len, finder.path.begin());
+      finder.path_len = static_cast<std::int32_t>(slot.len);
+      return {finder.path.data(), slot.len};
+    }
+  }
   struct Priced {
     std::int32_t w;
     const std::int32_t* table;
     std::int32_t operator()(std::int32_t c, std::int32_t r) const { return table[r * w + c]; }
     std::int32_t operator()(std::int32_t, std::int32_t, std::int32_t i) const { return table[i]; }
   };
-  return finder.find_path(start_col, start_row, goal_col, goal_row, Priced{w, priced.data()});
+  const std::span<const std::int32_t> route =
+      finder.find_path(start_col, start_row, goal_col, goal_row, Priced{w, priced.data()});
+  if (keyed) {
+    if (memo.used + 1 > RouteMemo::SLOTS / 2 || memo.cells.size() + route.size() > RouteMemo::CELLS)
+      memo.clear();
+    RouteMemo::Slot& slot = memo.find(key);
+    slot = {key, static_cast<std::uint32_t>(memo.cells.size()),
+            static_cast<std::uint32_t>(route.size())};
+    memo.cells.insert(memo.cells.end(), route.begin(), route.end());
+    ++memo.used;
+  }
+  return route;
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {

@@ -48,7 +48,6 @@ struct PathFinder {
   std::vector<std::uint8_t> state;
   std::vector<std::int32_t> parent;
   std::vector<std::int32_t> g;
-  std::vector<std::int32_t> f;
   // Each slot's cell and its f side by side: a sift reads and moves both.
   struct Entry {
     std::int32_t cell = 0;
@@ -77,27 +76,11 @@ struct PathFinder {
     const std::int32_t dr = std::abs(fixed::sub(goal_row, row));
     return fixed::sub(fixed::mul(STRAIGHT, fixed::add(dc, dr)), fixed::mul(6, std::min(dc, dr)));
   }
-  void sift_up(std::int32_t slot) {
-    require(slot >= 0 && slot < heap_len, "a path heap slot out of range");
-    // An entry passes only a strictly larger key, so equal keys keep their order.
-    const Entry e = heap[static_cast<std::size_t>(slot)];
-    while (slot > 0) {
-      const std::int32_t up = (slot - 1) / 2;
-      const Entry above = heap[static_cast<std::size_t>(up)];
-      if (e.key >= above.key) break;
-      place(slot, above.cell, above.key);
-      slot = up;
-    }
-    place(slot, e.cell, e.key);
-  }
   std::int32_t pop_min();
 
   // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it. It is
   // asked only about cells on the grid: one off it is refused without asking. A rule may also
   // take (col, row, row * width + col), which the search then uses.
-  template <class Rule>
-  void relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
-             std::int32_t index, std::int32_t step, bool inner, Rule& rule);
   template <class Rule>
   void expand(std::int32_t index, Rule& rule);
   // One whole search; the route is a view of `path`, valid until the next search.
@@ -111,14 +94,6 @@ struct PathFinder {
     heap[static_cast<std::size_t>(slot)] = {cell, k};
     slot_of[static_cast<std::size_t>(cell)] = slot;
   }
-  std::int32_t key(std::int32_t slot) const { return heap[static_cast<std::size_t>(slot)].key; }
-  void push(std::int32_t index) {
-    require(heap_len < static_cast<std::int32_t>(heap.size()), "a path heap past its capacity");
-    place(heap_len, index, f[static_cast<std::size_t>(index)]);
-    ++heap_len;
-    sift_up(heap_len - 1);
-  }
-  void improve(std::int32_t index);
   // The nearest enterable cell within the start's distance of an off-grid goal.
   template <class Rule>
   std::optional<std::pair<std::int32_t, std::int32_t>> nearest_enterable(std::int32_t start_col,
@@ -174,9 +149,29 @@ struct Grid16402 {
   std::optional<std::vector<Occluder>> prev;
   PathCosts costs;
   std::array<std::uint32_t, 2> epochs{NEVER, NEVER};
+  // Some cell occluded under `prev_occlusion` is free under `occlusion`.
+  bool frees = false;
   // Cell prices under the current occlusion, walking and hovering, each made at its first
   // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
   std::array<std::vector<std::int32_t>, 2> prices;
+  // Routes already searched under these prices. A search reads nothing but its start, its goal,
+  // the hover and the prices, so a repeated one is copied from here; dropped with the prices.
+  struct RouteMemo {
+    static constexpr std::size_t SLOTS = 1024;      // a power of two, kept at most half full
+    static constexpr std::size_t CELLS = 1u << 16;  // the routes' cells kept at most
+    struct Slot {
+      std::uint64_t key = 0;  // 0: empty
+      std::uint32_t first = 0;
+      std::uint32_t len = 0;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::int32_t> cells;
+    std::size_t used = 0;
+    void clear();
+    // The slot holding `key`, or the empty one where it would go.
+    Slot& find(std::uint64_t key);
+  };
+  RouteMemo memo;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);
@@ -202,65 +197,95 @@ struct TunnelGrid {
 // ---- the search -----------------------------------------------------------------------------
 
 template <class Rule>
-void PathFinder::relax(std::int32_t from, std::int32_t g_from, std::int32_t col, std::int32_t row,
-                       std::int32_t index, std::int32_t step, bool inner, Rule& rule) {
-  // So that a west step from column 0 never wraps a row; a step from an inner cell stays on.
-  if (!inner && !on_grid(col, row)) return;
-  const auto i = static_cast<std::size_t>(index);
-  // A closed cell is passed over whatever its price, so the cheaper test goes first.
-  if (state[i] == CLOSED) return;
-  // A rule that can take the cell's index is handed the one already at hand.
-  std::int32_t price;
-  if constexpr (std::is_invocable_v<Rule&, std::int32_t, std::int32_t, std::int32_t>)
-    price = rule(col, row, index);
-  else
-    price = rule(col, row);
-  if (price == NOT_ENTERABLE) return;
-  const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
-  // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
-  // exactly when its g does: the heuristic is worked out only for a cell that gains.
-  if (state[i] == OPEN && g_new >= g[i]) return;
-  std::int32_t h;
-  if (short_sides) {
-    const std::int32_t dc = std::abs(goal.first - col), dr = std::abs(goal.second - row);
-    h = STRAIGHT * (dc + dr) - 6 * std::min(dc, dr);
-  } else {
-    h = heuristic(goal.first, goal.second, col, row);
-  }
-  const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, weight));
-  if (state[i] == NEW) {
-    state[i] = OPEN;
-    touched[static_cast<std::size_t>(touched_len++)] = index;
-    parent[i] = from;
-    g[i] = g_new;
-    f[i] = f_new;
-    push(index);
-  } else {
-    parent[i] = from;
-    g[i] = g_new;
-    f[i] = f_new;
-    improve(index);
-  }
-}
-
-template <class Rule>
 void PathFinder::expand(std::int32_t index, Rule& rule) {
+  // The arrays are read through local pointers, and the heap and touched lengths kept in
+  // locals: a byte store to a cell's state may alias any member, which would reload them all
+  // after every store.
+  std::uint8_t* const st = state.data();
+  std::int32_t* const gs = g.data();
+  std::int32_t* const par = parent.data();
+  Entry* const hp = heap.data();
+  std::int32_t* const slots = slot_of.data();
+  std::int32_t* const tch = touched.data();
+  const std::int32_t w = width, h_side = height, wt = weight;
+  const std::int32_t goal_col = goal.first, goal_row = goal.second;
+  const bool short_h = short_sides;
+  const auto capacity = static_cast<std::int32_t>(heap.size());
+  std::int32_t len = heap_len, n_touched = touched_len;
+  // An entry passes only a strictly larger key, so equal keys keep their order.
+  const auto sift_up = [&](std::int32_t slot, Entry e) {
+    while (slot > 0) {
+      const std::int32_t up = (slot - 1) / 2;
+      const Entry above = hp[up];
+      if (e.key >= above.key) break;
+      hp[slot] = above;
+      slots[above.cell] = slot;
+      slot = up;
+    }
+    hp[slot] = e;
+    slots[e.cell] = slot;
+  };
+  const std::int32_t row = index / w, col = index - row * w;
+  // The expanded cell is closed (or the start, which no step reaches), so its g holds.
+  const std::int32_t g_from = gs[index];
+  // Off the border every neighbour is on the grid.
+  const bool inner = col > 0 && row > 0 && col < w - 1 && row < h_side - 1;
+  const auto relax = [&](std::int32_t dc, std::int32_t dr, std::int32_t step) {
+    const std::int32_t nc = col + dc, nr = row + dr;
+    // So that a west step from column 0 never wraps a row; a step from an inner cell stays on.
+    if (!inner && !(nc >= 0 && nr >= 0 && nc < w && nr < h_side)) return;
+    const std::int32_t next = index + dr * w + dc;
+    // A closed cell is passed over whatever its price, so the cheaper test goes first.
+    const std::uint8_t was = st[next];
+    if (was == CLOSED) return;
+    // A rule that can take the cell's index is handed the one already at hand.
+    std::int32_t price;
+    if constexpr (std::is_invocable_v<Rule&, std::int32_t, std::int32_t, std::int32_t>)
+      price = rule(nc, nr, next);
+    else
+      price = rule(nc, nr);
+    if (price == NOT_ENTERABLE) return;
+    const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
+    // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
+    // exactly when its g does: the heuristic is worked out only for a cell that gains.
+    if (was == OPEN && g_new >= gs[next]) return;
+    std::int32_t h;
+    if (short_h) {
+      const std::int32_t hc = std::abs(goal_col - nc), hr = std::abs(goal_row - nr);
+      h = STRAIGHT * (hc + hr) - 6 * std::min(hc, hr);
+    } else {
+      h = heuristic(goal_col, goal_row, nc, nr);
+    }
+    const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, wt));
+    par[next] = index;
+    gs[next] = g_new;
+    if (was == NEW) {
+      st[next] = OPEN;
+      tch[n_touched++] = next;
+      require(len < capacity, "a path heap past its capacity");
+      sift_up(len++, Entry{next, f_new});
+    } else {
+      // The cell's slot is remembered rather than searched for: the same slot either way.
+      const std::int32_t slot = slots[next];
+      require(slot >= 0 && slot < len && hp[slot].cell == next,
+              "an open cell missing from the path heap");
+      hp[slot].key = f_new;
+      if (slot != 0) sift_up(slot, hp[slot]);
+    }
+  };
   // North, south, west, east, then the diagonals: the order in which equal keys are met. One
-  // call site, so that the compiler folds relax into the loop.
+  // call site, so that the compiler folds relax into the loop; unrolled, each step's offsets
+  // and price become constants.
   struct Step {
     std::int32_t dc, dr, price;
   };
   static constexpr Step STEPS[8] = {{0, -1, STRAIGHT}, {0, 1, STRAIGHT},   {-1, 0, STRAIGHT},
                                     {1, 0, STRAIGHT},  {-1, -1, DIAGONAL}, {-1, 1, DIAGONAL},
                                     {1, 1, DIAGONAL},  {1, -1, DIAGONAL}};
-  const std::int32_t row = index / width, col = index - row * width;
-  // The expanded cell is closed (or the start, which no step reaches), so its g holds.
-  const std::int32_t g_from = g[static_cast<std::size_t>(index)];
-  // Off the border every neighbour is on the grid.
-  const bool inner = col > 0 && row > 0 && col < width - 1 && row < height - 1;
-  for (const Step& st : STEPS)
-    relax(index, g_from, col + st.dc, row + st.dr, index + st.dr * width + st.dc, st.price, inner,
-          rule);
+#pragma GCC unroll 8
+  for (const Step& s : STEPS) relax(s.dc, s.dr, s.price);
+  heap_len = len;
+  touched_len = n_touched;
 }
 
 template <class Rule>

@@ -141,20 +141,28 @@ void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
     e.seg_dir[i] = {};
     return;
   }
-  const auto path = search(s, i, *goal);
+  std::vector<std::int32_t>& kept = s.scratch.pass16402.cells;
+  const auto keep = [&] {
+    if (c.samepath_segment == SamepathSegment::ClientRestarted) e.seg_dir[i] = {};
+  };
   if (same_goal) {
     const Arena& a = s.arena();
-    std::vector<std::int32_t>& kept = s.scratch.pass16402.cells;
     kept.clear();
     for (const Vec2& w : route)
       kept.push_back(fixed::add(fixed::mul(fixed::floor_div(w.y, a.cell), a.cols),
                                 fixed::floor_div(w.x, a.cell)));
+    // With no box gone, no fresh route can cross a freed cell: the kept route stays unless a new
+    // box covers it, which the search cannot change, so none is run.
     const path16402::Grid16402& grid = *s.grid16402;
-    if (!path16402::path_touches_changed_occlusion(grid.prev_occlusion, grid.occlusion, kept,
-                                                   path)) {
-      if (c.samepath_segment == SamepathSegment::ClientRestarted) e.seg_dir[i] = {};
-      return;
-    }
+    if (!grid.frees &&
+        !path16402::path_touches_changed_occlusion(grid.prev_occlusion, grid.occlusion, kept, {}))
+      return keep();
+  }
+  const auto path = search(s, i, *goal);
+  if (same_goal) {
+    const path16402::Grid16402& grid = *s.grid16402;
+    if (!path16402::path_touches_changed_occlusion(grid.prev_occlusion, grid.occlusion, kept, path))
+      return keep();
   }
   u.plan_empty = adopt(s, i, path);
 }

@@ -351,6 +351,93 @@ TEST(Path16402, ReusedFinderAnswersAsAFreshOne) {
   }
 }
 
+// Routes round walls, over uneven prices and over flat ones, under light and heavy heuristic
+// weights: many cells tie on f and many open cells are improved, so a change in how the heap
+// breaks ties or in the neighbour order moves a route. The routes are pinned.
+TEST(Path16402, PinnedRoutesRoundWalls) {
+  constexpr std::int32_t W = 11, H = 9;
+  const auto uneven = [](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c >= W || r >= H) return NOT_ENTERABLE;
+    if ((c == 4 && r > 1) || (c == 7 && r < 6)) return NOT_ENTERABLE;
+    return 1 + (c * 7 + r * 3) % 4 + (r == 4 ? 6 : 0);
+  };
+  const auto flat = [](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c >= W || r >= H || (c == 5 && r > 0 && r < 8)) return NOT_ENTERABLE;
+    return 1;
+  };
+  using V = std::vector<std::int32_t>;
+  struct Case {
+    bool flat;
+    std::int32_t weight;
+    Cell start, goal;
+    V route;
+  } cases[] = {
+      {false, 1, {0, 8}, {10, 0}, {10, 21, 32, 42, 52, 63, 73, 72, 61, 49,
+                                   38, 27, 15, 14, 24, 36, 47, 58, 68, 78}},
+      {false, 1, {10, 8}, {0, 0}, {0, 12, 13, 14, 4, 16, 27, 38, 50, 61, 72, 84, 85, 86}},
+      {false, 1, {2, 4}, {9, 4}, {53, 64, 74, 73, 72, 61, 49, 38, 27, 15, 14, 24, 34}},
+      {false, 3, {0, 8}, {10, 0}, {10, 21, 32, 42, 52, 63, 73, 72, 61, 49,
+                                   38, 27, 15, 14, 25, 36, 47, 58, 68, 78}},
+      {false, 3, {10, 8}, {0, 0}, {0, 12, 13, 14, 15, 27, 38, 50, 61, 72, 84, 85, 86}},
+      {false, 3, {2, 4}, {9, 4}, {53, 64, 74, 73, 72, 61, 49, 38, 28, 16, 4, 14, 24, 34}},
+      {false, 1, {5, 0}, {5, 8}, {93, 82, 72, 61, 49, 38, 28, 17}},
+      {false, 9, {0, 0}, {10, 8}, {98, 86, 85, 73, 61, 50, 38, 27, 15, 14, 24, 12}},
+      {true, 1, {0, 4}, {10, 4}, {54, 64, 74, 84, 83, 93, 81, 69, 57, 45}},
+      {true, 1, {10, 0}, {0, 8}, {88, 77, 66, 56, 46, 36, 25, 15, 5, 6, 7, 8, 9}},
+      {true, 1, {2, 2}, {8, 6}, {74, 84, 94, 93, 81, 70, 59, 48, 36}},
+      {true, 3, {0, 4}, {10, 4}, {54, 53, 63, 73, 83, 93, 81, 70, 58, 46, 45}},
+  };
+  for (const Case& k : cases) {
+    PathFinder f = PathFinder::create(W, H, k.weight);
+    const auto r = k.flat ? f.find_path(k.start.col, k.start.row, k.goal.col, k.goal.row, flat)
+                          : f.find_path(k.start.col, k.start.row, k.goal.col, k.goal.row, uneven);
+    EXPECT_EQ(V(r.begin(), r.end()), k.route)
+        << k.flat << " " << k.weight << " from " << k.start.col << "," << k.start.row;
+  }
+}
+
+// A grid asked the same searches again, in another order and past the point where it drops the
+// routes it keeps, answers each as a grid that keeps none: the route and its length, hover or
+// not, goals off the grid too.
+TEST(Path16402, RepeatedSearchesAnswerAsFreshOnes) {
+  Grid16402 kept = Grid16402::create(A(), shipped_costs());
+  Grid16402 plain = Grid16402::create(A(), shipped_costs());
+  for (Grid16402* g : {&kept, &plain}) g->refresh({{9000, 9000, 1400}}, {1, 1});
+  std::uint64_t seed = 11;
+  const auto below = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  struct Ask {
+    Cell start, goal;
+    bool hover;
+  };
+  std::vector<Ask> asks;
+  // Families of searches a key must tell apart: the other hover, a goal or a start a row on or a
+  // column on.
+  for (int q = 0; q < 180; ++q) {
+    const Cell start{below(36), below(64)}, goal{below(40) - 2, below(68) - 2};
+    const bool hover = below(2) == 0;
+    for (const Ask& a :
+         {Ask{start, goal, hover}, Ask{start, goal, !hover},
+          Ask{start, {goal.col, goal.row + 1}, hover}, Ask{start, {goal.col + 1, goal.row}, hover},
+          Ask{{start.col, start.row + 1}, goal, hover},
+          Ask{{start.col + 1, start.row}, goal, hover}})
+      asks.push_back(a);
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t q = 0; q < asks.size(); ++q) {
+      const Ask& a = asks[(q * 7 + static_cast<std::size_t>(round) * 13) % asks.size()];
+      const auto got = kept.find_path(a.start.col, a.start.row, a.goal.col, a.goal.row, a.hover);
+      const std::vector<std::int32_t> route(got.begin(), got.end());
+      plain.memo.clear();
+      const auto want = plain.find_path(a.start.col, a.start.row, a.goal.col, a.goal.row, a.hover);
+      ASSERT_EQ(route, std::vector<std::int32_t>(want.begin(), want.end())) << round << " " << q;
+      ASSERT_EQ(kept.finder.path_len, static_cast<std::int32_t>(route.size()));
+    }
+  }
+}
+
 TEST(Path16402, ReplanTest) {
   const std::vector<std::int32_t> prev = {0, 50, 0, 50};
   const std::vector<std::int32_t> now = {50, 50, 0, 0};
@@ -377,7 +464,9 @@ TEST(Path16402, GridLifecycle) {
   EXPECT_FALSE(grid.cur);
   const std::vector<Occluder> one = {{9000, 9000, 1400}}, two = {{4000, 4000, 500}};
   grid.refresh(one, {3, 4});
+  EXPECT_FALSE(grid.frees);  // a box only added
   grid.refresh(two, {5, 6});
+  EXPECT_TRUE(grid.frees);  // the first box gone
   EXPECT_EQ(grid.cur, two);
   EXPECT_EQ(grid.prev, one);
   EXPECT_EQ(grid.prev_occlusion, occlusion(36, 64, one, 50));
@@ -388,10 +477,20 @@ TEST(Path16402, GridLifecycle) {
   EXPECT_EQ(back.occlusion, grid.occlusion);
   EXPECT_EQ(back.prev_occlusion, grid.prev_occlusion);
   EXPECT_EQ(back.epochs, grid.epochs);
+  EXPECT_TRUE(back.frees);
   // A saved grid without occluders loads with all-zero occlusion.
   const Grid16402 bare = Grid16402::from_saved(A(), c, GridSaved{{1, 1}, std::nullopt, two});
   EXPECT_EQ(bare.occlusion, std::vector<std::int32_t>(36 * 64, 0));
   EXPECT_EQ(bare.prev_occlusion, occlusion(36, 64, two, 50));
+  EXPECT_TRUE(bare.frees);
+  // Boxes kept and one added free nothing.
+  Grid16402 more =
+      Grid16402::from_saved(A(), c, GridSaved{{1, 1}, std::vector{one[0], two[0]}, two});
+  EXPECT_FALSE(more.frees);
+  more.refresh(one, {2, 2});
+  EXPECT_TRUE(more.frees);
+  more.refresh(one, {3, 3});
+  EXPECT_FALSE(more.frees);
 
   // Underground the river is dear and the lanes are no cheaper: a straight diagonal-free walk.
   TunnelGrid tunnel = TunnelGrid::create(A(), c);
