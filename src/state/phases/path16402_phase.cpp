@@ -233,8 +233,9 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   const bool queried = !p.order.empty();
   if (queried) {
     build_masks(*this);
-    sc.stomp_credits.clear();
-    for (std::uint32_t i = 0; i < n; ++i) sc.stomp_credits.push_back(stomp_advance(i));
+    // Only the walk of a stepped unit reads its credit.
+    sc.stomp_credits.assign(n, 0);
+    for (const std::uint32_t i : p.order) sc.stomp_credits[i] = stomp_advance(i);
     build_board(*this);
   }
   if (queried && only) {
