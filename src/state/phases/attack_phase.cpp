@@ -99,25 +99,29 @@ void BattleState::attack_unit(std::uint32_t i) {
   const bool thrower = i < scratch.throwers.size() && scratch.throwers[i];
   const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
                        ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
-  // Each mechanic that can hold a unit answers for itself.
-  bool barred = dash_chain_bars_attack(chains, self);
-  barred = barred || spin_chain_bars_attack(spins, self);
-  barred = barred || lift_bars_attack(*this, self);
-  barred = barred || ents.deploy_ms[i] != 0 || blocked || warp_strike_bars_attack(warps, self);
-  barred = barred || ents.jumping[i] || ents.dash_state[i] == DashState::Dashing ||
-           hiding_bars_attack(*this, i);
+  // Each mechanic that can hold a unit answers for itself; the unit's own columns are asked first,
+  // and a mechanic with no run under way is not asked.
+  const bool barred = ents.deploy_ms[i] != 0 || blocked || ents.jumping[i] ||
+                      ents.dash_state[i] == DashState::Dashing ||
+                      (ents.hide[i] != HideState::Up && hiding_bars_attack(*this, i)) ||
+                      (!chains.empty() && dash_chain_bars_attack(chains, self)) ||
+                      (!spins.empty() && spin_chain_bars_attack(spins, self)) ||
+                      (!lifts.empty() && lift_bars_attack(*this, self)) ||
+                      (!warps.runs.empty() && warp_strike_bars_attack(warps, self));
 
   bool may = !barred;
   bool special_called = false;
+  // The hook special answers false at once for a unit without one.
+  const bool special = hook && def.special;
   if (may) {
     if (ents.kind[i] == EntityKind::KingTower) may = king_active[team_index(ents.team[i])];
-    if (hook) {
+    if (special) {
       if (special_step(i, may)) return;
       special_called = true;
     }
   }
   if (!may) {
-    if (hook && !special_called && special_step(i, false)) return;
+    if (special && !special_called && special_step(i, false)) return;
     if (ents.stun_ms[i] > 0) {
       for (const HeroUnit& h : hero_units)
         if (h.id == self && h.casting && def.ability && def.ability->keep_target) return;

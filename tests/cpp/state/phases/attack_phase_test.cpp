@@ -322,6 +322,72 @@ TEST(AttackTiming, AUnitWithNothingToHitOnlyRunsDownItsLoad) {
   }
 }
 
+TEST(AttackPhase, AUnitARunHoldsDoesNotSwing) {
+  struct Case {
+    const char* what;
+    std::function<void(Arena_&, std::uint32_t)> hold;
+    bool swings;
+  } cases[] = {
+      {"nothing holds it", [](Arena_&, std::uint32_t) {}, true},
+      {"a dash chain",
+       [](Arena_& f, std::uint32_t a) {
+         ChainRun r;
+         r.id = f.s.ents.id_of(a);
+         f.s.chains.push_back(r);
+       },
+       false},
+      {"a spin chain begun",
+       [](Arena_& f, std::uint32_t a) {
+         SpinRun r;
+         r.id = f.s.ents.id_of(a);
+         r.began = 0;
+         f.s.spins.push_back(r);
+       },
+       false},
+      {"a spin chain not begun",
+       [](Arena_& f, std::uint32_t a) {
+         SpinRun r;
+         r.id = f.s.ents.id_of(a);
+         f.s.spins.push_back(r);
+       },
+       true},
+      {"a warp on its way",
+       [](Arena_& f, std::uint32_t a) {
+         WarpRun w;
+         w.id = f.s.ents.id_of(a);
+         f.s.warps.runs.push_back(w);
+       },
+       false},
+      {"a warp arrived",
+       [](Arena_& f, std::uint32_t a) {
+         WarpRun w;
+         w.id = f.s.ents.id_of(a);
+         w.arrived = true;
+         f.s.warps.runs.push_back(w);
+       },
+       true},
+      {"another unit's dash chain",
+       [](Arena_& f, std::uint32_t a) {
+         ChainRun r;
+         r.id = f.s.ents.id_of(a + 1);
+         f.s.chains.push_back(r);
+       },
+       true},
+      {"hidden", [](Arena_& f, std::uint32_t a) { f.s.ents.hide[a] = HideState::Hidden; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Arena_ f;
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 100000);
+    f.aim(a, t);
+    c.hold(f, a);
+    f.hit_ticks(a, 3);
+    EXPECT_EQ(f.s.ents.attack_phase[a] != AttackPhase::Idle, c.swings);
+    EXPECT_EQ(f.s.ents.attack_ms[a] != 0, c.swings);
+  }
+}
+
 TEST(AttackTiming, ALoadLongerThanTheSwingWaitsInWindup) {
   Arena_ f;
   f.db->row_mut(f.melee).hit_speed_ms = 500;
