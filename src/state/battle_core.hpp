@@ -115,6 +115,17 @@ struct ParryCandidate {
   std::int32_t amount = 0;
 };
 
+// One building as its obstacles were last made from it.
+struct ObstacleSource {
+  EntityId id;
+  Vec2 pos;
+  std::int32_t radius = 0;
+  YieldKey key;
+  Team team{};
+  bool king = false;
+  friend bool operator==(const ObstacleSource&, const ObstacleSource&) = default;
+};
+
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next; none is saved.
 struct Scratch {
@@ -125,8 +136,12 @@ struct Scratch {
   std::vector<std::uint32_t> near;                       // spatial query results
   std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
   std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
-  std::optional<path16402::TunnelGrid> tunnel_grid;      // built on the first underground plan
-  std::vector<path::UnitBlocker> blockers;               // of the walker being planned
+  // What the obstacle lists were made from, a row a building in list order: while every row and
+  // the footprint model stand as they were, the lists and signatures are kept.
+  std::vector<ObstacleSource> obstacle_sources;
+  std::optional<FootprintModel> obstacle_model;
+  std::optional<path16402::TunnelGrid> tunnel_grid;  // built on the first underground plan
+  std::vector<path::UnitBlocker> blockers;           // of the walker being planned
   std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
   std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
   std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends

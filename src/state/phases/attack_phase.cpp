@@ -38,6 +38,32 @@ std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
       fixed::mul<std::int64_t>(scaled, std::clamp<std::int64_t>(100 - slow, 0, 100)) / 100);
 }
 
+// A unit with nothing to hit and no swing under way (most towers, most ticks) only runs down its
+// load timer: what the cycle does for it, without the gate it can neither fail nor pass. A locked
+// target, a hook special and a hero's stunned cast take the whole way. True when it is done.
+bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
+  Entities& e = s.ents;
+  if (e.attack_phase[i] != AttackPhase::Idle || e.attack_ms[i] != 0 || s.standing(e.target[i]) ||
+      e.target_locked[i])
+    return false;
+  const Calib& c = s.calib();
+  if ((def.special && c.special_hook == SpecialHook::ClientHookDrag) ||
+      (e.stun_ms[i] > 0 && def.ability && def.ability->keep_target))
+    return false;
+  std::int32_t load = 0;
+  if (c.attack_cycle == AttackCycle::ProgressCredit) {
+    load = e.attack_load_ms[i];
+    bool stands = e.load_hold[i] == 2;
+    if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld)
+      stands = stands || held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun) ||
+               (!e.push_active[i] && (e.knock_ms[i] > 0 || e.hooked_by[i].has_value()));
+    if (!stands) load = std::max(fixed::sub(load, c.tick_ms), 0);
+  }
+  if (e.load_hold[i] == 1) e.load_hold[i] = 2;
+  e.attack_load_ms[i] = load;
+  return true;
+}
+
 struct Cycle {
   AttackPhase phase = AttackPhase::Idle;
   std::int32_t ms = 0;
@@ -51,9 +77,11 @@ struct Cycle {
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
   combat::throwers_out(ents, projectiles, scratch.throwers);
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (!ents.alive[i] || row(ents.card[i]).hit_speed_ms < 1) continue;
+    if (!ents.alive[i]) continue;
+    const card::CardDef& def = row(ents.card[i]);
+    if (def.hit_speed_ms < 1) continue;
     if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
-    attack_unit(i);
+    if (!idle_cycle(*this, i, def)) attack_unit(i);
   }
   parry_pass(*this);
   scratch.throwers.clear();
@@ -71,25 +99,29 @@ void BattleState::attack_unit(std::uint32_t i) {
   const bool thrower = i < scratch.throwers.size() && scratch.throwers[i];
   const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
                        ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
-  // Each mechanic that can hold a unit answers for itself.
-  bool barred = dash_chain_bars_attack(chains, self);
-  barred = barred || spin_chain_bars_attack(spins, self);
-  barred = barred || lift_bars_attack(*this, self);
-  barred = barred || ents.deploy_ms[i] != 0 || blocked || warp_strike_bars_attack(warps, self);
-  barred = barred || ents.jumping[i] || ents.dash_state[i] == DashState::Dashing ||
-           hiding_bars_attack(*this, i);
+  // Each mechanic that can hold a unit answers for itself; the unit's own columns are asked first,
+  // and a mechanic with no run under way is not asked.
+  const bool barred = ents.deploy_ms[i] != 0 || blocked || ents.jumping[i] ||
+                      ents.dash_state[i] == DashState::Dashing ||
+                      (ents.hide[i] != HideState::Up && hiding_bars_attack(*this, i)) ||
+                      (!chains.empty() && dash_chain_bars_attack(chains, self)) ||
+                      (!spins.empty() && spin_chain_bars_attack(spins, self)) ||
+                      (!lifts.empty() && lift_bars_attack(*this, self)) ||
+                      (!warps.runs.empty() && warp_strike_bars_attack(warps, self));
 
   bool may = !barred;
   bool special_called = false;
+  // The hook special answers false at once for a unit without one.
+  const bool special = hook && def.special;
   if (may) {
     if (ents.kind[i] == EntityKind::KingTower) may = king_active[team_index(ents.team[i])];
-    if (hook) {
+    if (special) {
       if (special_step(i, may)) return;
       special_called = true;
     }
   }
   if (!may) {
-    if (hook && !special_called && special_step(i, false)) return;
+    if (special && !special_called && special_step(i, false)) return;
     if (ents.stun_ms[i] > 0) {
       for (const HeroUnit& h : hero_units)
         if (h.id == self && h.casting && def.ability && def.ability->keep_target) return;

@@ -215,7 +215,6 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   p.chain_landings.clear();
   p.warp_arrivals.clear();
   p.ended_dashes.clear();
-  build_masks(*this);
   const auto stepped = [&](std::uint32_t i) {
     return !only || std::find(only->begin(), only->end(), i) != only->end();
   };
@@ -224,10 +223,22 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       ents.push_applied[i] = {};
       ents.push_neighbours[i] = 0;
     }
-  sc.stomp_credits.clear();
-  for (std::uint32_t i = 0; i < n; ++i) sc.stomp_credits.push_back(stomp_advance(i));
-  build_board(*this);
-  if (only) {
+  p.order.clear();
+  for (const std::uint32_t i : ents.live_indices())
+    if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
+        stepped(i))
+      p.order.push_back(i);
+  // The masks, the stomp credits, the board and its index serve only the units stepped below:
+  // with none (towers and buildings alone) nothing reads them, and they are not made.
+  const bool queried = !p.order.empty();
+  if (queried) {
+    build_masks(*this);
+    // Only the walk of a stepped unit reads its credit.
+    sc.stomp_credits.assign(n, 0);
+    for (const std::uint32_t i : p.order) sc.stomp_credits[i] = stomp_advance(i);
+    build_board(*this);
+  }
+  if (queried && only) {
     const Calib& c = calib();
     for (const std::uint32_t i : no_collide)
       if (i < n) p.board[i].collidable = false;
@@ -257,12 +268,6 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       p.board.push_back(b);
     }
   }
-  p.order.clear();
-  for (const std::uint32_t i : ents.live_indices())
-    if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
-        stepped(i))
-      p.order.push_back(i);
-  const bool queried = !p.order.empty();
   // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
   // library stable sort takes on every call, over a list that is short and mostly in order.
   for (std::size_t k = 1; k < p.order.size(); ++k) {
@@ -277,11 +282,12 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   p.strikes.clear();
   p.strikes_taken = 0;
   if (p.strike_order) gather_strikes(*this);
-  if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker)
-    add_death_bombs(*this);
-  // The index serves only the contact queries of the units stepped below: with none (towers and
-  // buildings alone) it is not filed. It is filed once the board is whole, death bombs included.
-  if (queried) p.index.file(p.board);
+  if (queried) {
+    if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker)
+      add_death_bombs(*this);
+    // Filed once the board is whole, death bombs included.
+    p.index.file(p.board);
+  }
   prune_freed(*this);
   for (const std::uint32_t i : p.order) dispatch(*this, i);
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)

@@ -34,8 +34,35 @@ std::uint32_t friendly_signature(const std::vector<path::Obstacle>& list) {
 
 void BattleState::build_obstacles() {
   auto& lists = scratch.obstacles;
+  auto& made_from = scratch.obstacle_sources;
+  const bool bombs = calib().death_bomb_obstacle == DeathBombObstacle::Client15535FusedBuilding;
+  // A building's obstacles follow from its row, the footprint model and the arena, which a battle
+  // never changes. Death bombs come and go with the spells, and are always made again.
+  const auto source = [&](std::uint32_t i) {
+    return ObstacleSource{ents.id_of(i),      ents.pos[i],  ents.radius[i],
+                          yield_key(ents, i), ents.team[i], ents.kind[i] == EntityKind::KingTower};
+  };
+  if (!bombs && scratch.obstacle_model == config.footprint_model &&
+      lists[0].size() == made_from.size() && lists[1].size() == made_from.size()) {
+    std::size_t k = 0;
+    bool same = true;
+    for (std::uint32_t i = 0; same && i < ents.len(); ++i) {
+      if (!ents.alive[i] || ents.kind[i] == EntityKind::Troop) continue;
+      if (k == made_from.size()) {
+        same = false;
+        break;
+      }
+      const ObstacleSource& o = made_from[k++];
+      same = o.id.index == i && o.id.generation == ents.generation[i] && o.pos == ents.pos[i] &&
+             o.radius == ents.radius[i] && o.team == ents.team[i] &&
+             o.king == (ents.kind[i] == EntityKind::KingTower) && o.key == yield_key(ents, i);
+    }
+    if (same && k == made_from.size()) return;
+  }
   lists[0].clear();
   lists[1].clear();
+  made_from.clear();
+  scratch.obstacle_model = bombs ? std::nullopt : std::optional{config.footprint_model};
   const Arena& a = arena();
   const auto append = [&](const Shape& shape, EntityId id, std::int32_t radius, YieldKey key,
                           Team team) {
@@ -44,11 +71,10 @@ void BattleState::build_obstacles() {
   };
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || ents.kind[i] == EntityKind::Troop) continue;
-    const Team team = ents.team[i];
-    const std::optional<Team> king =
-        ents.kind[i] == EntityKind::KingTower ? std::optional{team} : std::nullopt;
-    append(a.building_shape(config.footprint_model, ents.pos[i], ents.radius[i], king),
-           ents.id_of(i), ents.radius[i], yield_key(ents, i), team);
+    const ObstacleSource& o = made_from.emplace_back(source(i));
+    const std::optional<Team> king = o.king ? std::optional{o.team} : std::nullopt;
+    append(a.building_shape(config.footprint_model, o.pos, o.radius, king), o.id, o.radius, o.key,
+           o.team);
   }
   scratch.friendly_sig = {friendly_signature(lists[0]), friendly_signature(lists[1])};
   if (calib().death_bomb_obstacle != DeathBombObstacle::Client15535FusedBuilding) return;

@@ -432,6 +432,83 @@ TEST(BattlePath, FramePlannedRouteIsPlannedOrKept) {
   }
 }
 
+TEST(BattlePath, BuildingObstaclesFollowEveryChangeOfTheirBuildings) {
+  struct Case {
+    const char* what;
+    std::function<void(BattleState&, std::uint32_t)> change;  // given a Blue princess tower
+    bool kept;                                                // the lists come out as they were
+  } cases[] = {
+      {"nothing changes", [](BattleState&, std::uint32_t) {}, true},
+      {"a tower is hit", [](BattleState& s, std::uint32_t t) { s.ents.hp[t] = 1234; }, false},
+      {"a tower moves", [](BattleState& s, std::uint32_t t) { s.ents.pos[t].y += 1000; }, false},
+      {"a tower grows", [](BattleState& s, std::uint32_t t) { s.ents.radius[t] += 1000; }, false},
+      {"a tower falls", [](BattleState& s, std::uint32_t t) { s.ents.alive[t] = false; }, false},
+      {"a tower changes sides", [](BattleState& s, std::uint32_t t) { s.ents.team[t] = Team::Red; },
+       false},
+      {"a building is put down",
+       [](BattleState& s, std::uint32_t) {
+         NewEntity e;
+         e.kind = EntityKind::Building;
+         e.team = Team::Blue;
+         e.pos = {162000, 150000};
+         e.radius = 9000;
+         e.hp = 100;
+         s.ents.spawn(e);
+       },
+       false},
+      {"another footprint model",
+       [](BattleState& s, std::uint32_t) {
+         s.config.footprint_model = FootprintModel::TileSizeOverrideBox;
+       },
+       false},
+      {"the lists emptied by hand",
+       [](BattleState& s, std::uint32_t) {
+         s.scratch.obstacles[0].clear();
+         s.scratch.obstacles[1].clear();
+       },
+       true},
+  };
+  const auto same = [](const std::vector<path::Obstacle>& a, const std::vector<path::Obstacle>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (!(a[k].shape == b[k].shape && a[k].id == b[k].id && a[k].radius == b[k].radius &&
+            a[k].key == b[k].key && a[k].friendly == b[k].friendly))
+        return false;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleState s = Start().must();
+    const std::uint32_t tower = s.towers[team_index(Team::Blue)][1]->index;
+    s.build_obstacles();
+    const auto before = s.scratch.obstacles;
+    c.change(s, tower);
+    s.build_obstacles();
+    // The same battle, with nothing kept from an earlier call.
+    BattleState fresh = s;
+    fresh.scratch = {};
+    fresh.build_obstacles();
+    for (std::size_t f = 0; f < 2; ++f) {
+      EXPECT_TRUE(same(s.scratch.obstacles[f], fresh.scratch.obstacles[f])) << f;
+      EXPECT_EQ(s.scratch.friendly_sig[f], fresh.scratch.friendly_sig[f]) << f;
+      EXPECT_EQ(same(s.scratch.obstacles[f], before[f]), c.kept) << f;
+    }
+  }
+  // A hit tower's obstacle carries its new hitpoints into the yield order.
+  BattleState s = Start().must();
+  const std::uint32_t tower = s.towers[team_index(Team::Blue)][1]->index;
+  s.build_obstacles();
+  s.ents.hp[tower] = 1234;
+  s.build_obstacles();
+  bool found = false;
+  for (const path::Obstacle& o : s.scratch.obstacles[0])
+    if (o.id.index == tower) {
+      found = true;
+      EXPECT_EQ(o.key.hp, 1234);
+    }
+  EXPECT_TRUE(found);
+}
+
 }  // namespace
 
 }  // namespace battle_path_test

@@ -265,6 +265,129 @@ TEST(AttackTiming, UnusualHitSpeedsAndLoadTimes) {
   }
 }
 
+TEST(AttackTiming, AUnitWithNothingToHitOnlyRunsDownItsLoad) {
+  struct Case {
+    const char* what;
+    AttackCycle cycle;
+    LoadTimerTargetLoss loss;
+    std::uint8_t load_hold;
+    bool stunned;
+    bool locked;  // still locked on a target that has died
+    std::int32_t load_after;
+    std::uint8_t hold_after;
+  } cases[] = {
+      {"no target", AttackCycle::ProgressCredit, LoadTimerTargetLoss::RunsOn, 0, false, false, 550,
+       0},
+      {"a hold armed this tick", AttackCycle::ProgressCredit, LoadTimerTargetLoss::RunsOn, 1, false,
+       false, 650, 2},
+      {"a hold", AttackCycle::ProgressCredit, LoadTimerTargetLoss::RunsOn, 2, false, false, 700, 2},
+      {"stunned, the timer runs on", AttackCycle::ProgressCredit, LoadTimerTargetLoss::RunsOn, 0,
+       true, false, 550, 0},
+      {"stunned, the timer stands", AttackCycle::ProgressCredit,
+       LoadTimerTargetLoss::Client15535StandsWhileHeld, 0, true, false, 700, 0},
+      {"the timer stands while held, not held", AttackCycle::ProgressCredit,
+       LoadTimerTargetLoss::Client15535StandsWhileHeld, 0, false, false, 550, 0},
+      {"a lock on a dead target", AttackCycle::ProgressCredit, LoadTimerTargetLoss::RunsOn, 0,
+       false, true, 550, 0},
+      {"the windup cycle", AttackCycle::WindupLoadTime, LoadTimerTargetLoss::RunsOn, 0, false,
+       false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start st;
+    st.calib.attack_cycle = c.cycle;
+    st.calib.load_timer_target_loss = c.loss;
+    if (c.cycle == AttackCycle::WindupLoadTime) {
+      st.calib.variable_damage = VariableDamage::NotModelled;
+      st.calib.load_first_hit = LoadFirstHit::None;
+      st.calib.attack_pushback = AttackPushback::None;
+    }
+    Arena_ f(st);
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 100000);
+    if (c.locked) {
+      f.aim(a, t);
+      f.s.ents.target_locked[a] = true;
+      f.s.ents.alive[t] = false;
+    }
+    f.s.ents.attack_load_ms[a] = 700;
+    f.s.ents.load_hold[a] = c.load_hold;
+    if (c.stunned) f.s.ents.stun_ms[a] = 1000;
+    EXPECT_TRUE(f.hit_ticks(a, 3).empty());
+    EXPECT_EQ(f.s.ents.attack_load_ms[a], c.load_after);
+    EXPECT_EQ(f.s.ents.load_hold[a], c.hold_after);
+    EXPECT_EQ(f.s.ents.attack_phase[a], AttackPhase::Idle);
+    EXPECT_EQ(f.s.ents.attack_ms[a], 0);
+    EXPECT_FALSE(f.s.ents.target_locked[a]);
+  }
+}
+
+TEST(AttackPhase, AUnitARunHoldsDoesNotSwing) {
+  struct Case {
+    const char* what;
+    std::function<void(Arena_&, std::uint32_t)> hold;
+    bool swings;
+  } cases[] = {
+      {"nothing holds it", [](Arena_&, std::uint32_t) {}, true},
+      {"a dash chain",
+       [](Arena_& f, std::uint32_t a) {
+         ChainRun r;
+         r.id = f.s.ents.id_of(a);
+         f.s.chains.push_back(r);
+       },
+       false},
+      {"a spin chain begun",
+       [](Arena_& f, std::uint32_t a) {
+         SpinRun r;
+         r.id = f.s.ents.id_of(a);
+         r.began = 0;
+         f.s.spins.push_back(r);
+       },
+       false},
+      {"a spin chain not begun",
+       [](Arena_& f, std::uint32_t a) {
+         SpinRun r;
+         r.id = f.s.ents.id_of(a);
+         f.s.spins.push_back(r);
+       },
+       true},
+      {"a warp on its way",
+       [](Arena_& f, std::uint32_t a) {
+         WarpRun w;
+         w.id = f.s.ents.id_of(a);
+         f.s.warps.runs.push_back(w);
+       },
+       false},
+      {"a warp arrived",
+       [](Arena_& f, std::uint32_t a) {
+         WarpRun w;
+         w.id = f.s.ents.id_of(a);
+         w.arrived = true;
+         f.s.warps.runs.push_back(w);
+       },
+       true},
+      {"another unit's dash chain",
+       [](Arena_& f, std::uint32_t a) {
+         ChainRun r;
+         r.id = f.s.ents.id_of(a + 1);
+         f.s.chains.push_back(r);
+       },
+       true},
+      {"hidden", [](Arena_& f, std::uint32_t a) { f.s.ents.hide[a] = HideState::Hidden; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Arena_ f;
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 100000);
+    f.aim(a, t);
+    c.hold(f, a);
+    f.hit_ticks(a, 3);
+    EXPECT_EQ(f.s.ents.attack_phase[a] != AttackPhase::Idle, c.swings);
+    EXPECT_EQ(f.s.ents.attack_ms[a] != 0, c.swings);
+  }
+}
+
 TEST(AttackTiming, ALoadLongerThanTheSwingWaitsInWindup) {
   Arena_ f;
   f.db->row_mut(f.melee).hit_speed_ms = 500;

@@ -212,6 +212,7 @@ TEST(Path16402Pass, AHiddenBuildingFallsOnlyToTheHitsThatReachIt) {
     f.s.ents.speed[b] = 0;
     f.s.ents.hide[b] = c.hidden ? HideState::Hidden : HideState::Up;
     f.s.dmg.hits.push_back(Hit{f.s.ents.id_of(b), 150, c.ignores_hide, false});
+    f.walker();  // the board is made for the units that step
     f.s.phase_path();
     EXPECT_EQ(f.s.scratch.pass16402.board.at(b).collidable, !c.falls);
   }
