@@ -1,0 +1,50 @@
+#include "state/mechanics/live_units.hpp"
+
+namespace skirmosim::state {
+
+std::uint32_t row_traits(const card::CardDef& d) {
+  std::uint32_t t = 0;
+  if (d.transform_at_hp) t |= trait::TRANSFORM_AT_HP;
+  if (d.idle_buff) t |= trait::IDLE_BUFF;
+  if (d.evo && d.evo->barrel) t |= trait::BARREL;
+  if (d.mana && d.mana->collect) t |= trait::MANA_COLLECT;
+  if (d.spawner) t |= trait::SPAWNER;
+  if (d.enchant) t |= trait::ENCHANT;
+  if (d.life_state) t |= trait::LIFE_STATE;
+  if (d.charge) t |= trait::CHARGE;
+  if (d.attach) t |= trait::ATTACH;
+  return t;
+}
+
+namespace {
+
+void read(BattleCore& s, LiveUnits& k) {
+  k.traits = 0;
+  k.slots.clear();
+  for (const std::uint32_t i : s.ents.live_indices()) {
+    k.slots.push_back(i);
+    // Read from the rows each time: a catalogue row may be changed in place between ticks.
+    k.traits |= row_traits(s.row(s.ents.card[i]));
+  }
+  k.creations = s.ents.creation_counter;
+  k.freed = s.ents.free.size();
+}
+
+}  // namespace
+
+const LiveUnits& live_units(BattleCore& s) {
+  LiveUnits& k = s.scratch.live_units;
+  // A unit made moves the creation counter; one removed lengthens the free list.
+  if (!k.kept || k.creations != s.ents.creation_counter || k.freed != s.ents.free.size())
+    read(s, k);
+  return k;
+}
+
+KeepLiveUnits::KeepLiveUnits(BattleCore& s) : s_(s) {
+  read(s, s.scratch.live_units);
+  s.scratch.live_units.kept = true;
+}
+
+KeepLiveUnits::~KeepLiveUnits() { s_.scratch.live_units.kept = false; }
+
+}  // namespace skirmosim::state

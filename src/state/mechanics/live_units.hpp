@@ -1,0 +1,55 @@
+#pragma once
+// The units on the board as the per-unit passes read them: their slots in a plain list, and the
+// abilities of their card rows in one mask, so that a pass over the units of one ability costs
+// nothing on a board where no unit has it.
+
+#include <cstdint>
+#include <span>
+
+#include "state/battle_core.hpp"
+
+namespace skirmosim::state {
+
+namespace trait {
+inline constexpr std::uint32_t TRANSFORM_AT_HP = 1u << 0;
+inline constexpr std::uint32_t IDLE_BUFF = 1u << 1;
+inline constexpr std::uint32_t BARREL = 1u << 2;
+inline constexpr std::uint32_t MANA_COLLECT = 1u << 3;
+inline constexpr std::uint32_t SPAWNER = 1u << 4;
+inline constexpr std::uint32_t ENCHANT = 1u << 5;
+inline constexpr std::uint32_t LIFE_STATE = 1u << 6;
+inline constexpr std::uint32_t CHARGE = 1u << 7;
+inline constexpr std::uint32_t ATTACH = 1u << 8;
+}  // namespace trait
+
+// The traits one card row carries.
+std::uint32_t row_traits(const card::CardDef& d);
+
+// The live units, read again once a unit has been made or removed since the last read. Inside a
+// tick the reading is kept; outside one every call reads afresh, so a test or a loaded snapshot
+// that rewrites the units between ticks is never misread.
+const LiveUnits& live_units(BattleCore& s);
+
+// The live slots in ascending order, as `Entities::live_indices` gives them. Only for a loop that
+// makes and removes no unit while it runs.
+inline std::span<const std::uint32_t> live_slots(BattleCore& s) { return live_units(s).slots; }
+
+// Whether some live unit's row carries one of the traits. A unit that changes its row adds the
+// new row's traits at once.
+inline bool any_live(BattleCore& s, std::uint32_t traits) {
+  return (live_units(s).traits & traits) != 0;
+}
+
+// Keeps the reading for the length of one tick.
+class KeepLiveUnits {
+ public:
+  explicit KeepLiveUnits(BattleCore& s);
+  ~KeepLiveUnits();
+  KeepLiveUnits(const KeepLiveUnits&) = delete;
+  KeepLiveUnits& operator=(const KeepLiveUnits&) = delete;
+
+ private:
+  BattleCore& s_;
+};
+
+}  // namespace skirmosim::state
