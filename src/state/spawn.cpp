@@ -261,8 +261,8 @@ void BattleState::deploy_countdown() {
   const Calib& c = config.calib;
   const bool mirror = c.rider_deploy == RiderDeploy::MirrorMount;
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (mirror && ents.attached(i)) continue;
     if (!ents.alive[i] || ents.deploy_ms[i] <= 0) continue;
+    if (mirror && ents.attached(i)) continue;
     if (c.stun_pauses_deploy && ents.stun_ms[i] > 0) continue;
     if (ents.tunnel_dest[i]) continue;
     ents.deploy_ms[i] = std::max(fixed::sub(ents.deploy_ms[i], c.tick_ms), 0);

@@ -32,12 +32,9 @@ void read(BattleCore& s, LiveUnits& k) {
 
 }  // namespace
 
-const LiveUnits& live_units(BattleCore& s) {
-  LiveUnits& k = s.scratch.live_units;
-  // A unit made moves the creation counter; one removed lengthens the free list.
-  if (!k.kept || k.creations != s.ents.creation_counter || k.freed != s.ents.free.size())
-    read(s, k);
-  return k;
+const LiveUnits& read_live_units(BattleCore& s) {
+  read(s, s.scratch.live_units);
+  return s.scratch.live_units;
 }
 
 KeepLiveUnits::KeepLiveUnits(BattleCore& s) : s_(s) {

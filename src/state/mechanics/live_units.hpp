@@ -28,7 +28,13 @@ std::uint32_t row_traits(const card::CardDef& d);
 // The live units, read again once a unit has been made or removed since the last read. Inside a
 // tick the reading is kept; outside one every call reads afresh, so a test or a loaded snapshot
 // that rewrites the units between ticks is never misread.
-const LiveUnits& live_units(BattleCore& s);
+const LiveUnits& read_live_units(BattleCore& s);
+inline const LiveUnits& live_units(BattleCore& s) {
+  const LiveUnits& k = s.scratch.live_units;
+  // A unit made moves the creation counter; one removed lengthens the free list.
+  if (k.kept && k.creations == s.ents.creation_counter && k.freed == s.ents.free.size()) return k;
+  return read_live_units(s);
+}
 
 // The live slots in ascending order, as `Entities::live_indices` gives them. Only for a loop that
 // makes and removes no unit while it runs.

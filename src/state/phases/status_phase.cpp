@@ -8,6 +8,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/barrel_drops.hpp"
 #include "state/mechanics/dismounts.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/ramps.hpp"
 #include "state/mechanics/rolls.hpp"
 #include "state/mechanics/souls.hpp"
@@ -55,7 +56,7 @@ void BattleState::phase_status() {
 void BattleState::tick_status_timers() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
     ents.stun_ms[i] = std::max(sub(ents.stun_ms[i], t), 0);
     ents.parry_ms[i] = std::max(sub(ents.parry_ms[i], t), 0);
@@ -86,7 +87,7 @@ void BattleState::buff_pulses() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
   scratch.buff_heals.clear();
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
     const EntityKind kind = ents.kind[i];
     for (BuffSlot& b : ents.buffs_of(i)) {
@@ -124,9 +125,11 @@ void BattleState::buff_pulses() {
 void BattleState::lifetimes() {
   const Calib& c = calib();
   const std::int32_t tl = c.tick_ms;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     if (lifetime_ms.size() <= i) lifetime_ms.resize(i + 1);
     if (lifetime_acc.size() <= i) lifetime_acc.resize(i + 1, 0);
+    // Both laws below act only on a unit with a lifetime.
+    if (!lifetime_ms[i]) continue;
     if (c.stun_pauses_building_lifetime && ents.stun_ms[i] > 0) continue;
     const card::CardDef& d = row(ents.card[i]);
     if (d.evo && d.evo->drill) {
@@ -162,7 +165,7 @@ void BattleState::lifetimes() {
 void BattleState::kamikaze_drain() {
   const Calib& c = calib();
   if (c.kamikaze_time == KamikazeTime::NotTaken) return;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     const std::uint32_t from = ents.kamikaze_from[i];
     if (from == 0 || from > tick) continue;
     const std::int32_t k = row(ents.card[i]).kamikaze_time_ms;
