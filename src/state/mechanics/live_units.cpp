@@ -13,6 +13,7 @@ std::uint32_t row_traits(const card::CardDef& d) {
   if (d.life_state) t |= trait::LIFE_STATE;
   if (d.charge) t |= trait::CHARGE;
   if (d.attach) t |= trait::ATTACH;
+  if (d.hide) t |= trait::HIDE;
   return t;
 }
 

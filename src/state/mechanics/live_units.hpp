@@ -20,6 +20,7 @@ inline constexpr std::uint32_t ENCHANT = 1u << 5;
 inline constexpr std::uint32_t LIFE_STATE = 1u << 6;
 inline constexpr std::uint32_t CHARGE = 1u << 7;
 inline constexpr std::uint32_t ATTACH = 1u << 8;
+inline constexpr std::uint32_t HIDE = 1u << 9;
 }  // namespace trait
 
 // The traits one card row carries.
