@@ -1,5 +1,7 @@
 #include "state/mechanics/live_units.hpp"
 
+#include <limits>
+
 namespace skirmosim::state {
 
 std::uint32_t row_traits(const card::CardDef& d) {
@@ -22,10 +24,15 @@ namespace {
 void read(BattleCore& s, LiveUnits& k) {
   k.traits = 0;
   k.slots.clear();
+  // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
+  // of one row often stand in neighbouring slots, so a row is read once for each run of them.
+  std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
   for (const std::uint32_t i : s.ents.live_indices()) {
     k.slots.push_back(i);
-    // Read from the rows each time: a catalogue row may be changed in place between ticks.
-    k.traits |= row_traits(s.row(s.ents.card[i]));
+    const std::uint16_t r = s.ents.card[i];
+    if (r == last) continue;
+    k.traits |= row_traits(s.row(r));
+    last = r;
   }
   k.creations = s.ents.creation_counter;
   k.freed = s.ents.free.size();
