@@ -27,7 +27,11 @@ void read(BattleCore& s, LiveUnits& k) {
   // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
   // of one row often stand in neighbouring slots, so a row is read once for each run of them.
   std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
-  for (const std::uint32_t i : s.ents.live_indices()) {
+  // The bits are walked with one iterator rather than indexed one by one: the reading makes no
+  // unit.
+  std::uint32_t i = 0;
+  for (auto it = s.ents.alive.cbegin(); it != s.ents.alive.cend(); ++it, ++i) {
+    if (!*it) continue;
     k.slots.push_back(i);
     const std::uint16_t r = s.ents.card[i];
     if (r == last) continue;
