@@ -85,10 +85,4 @@ void hide_pass(BattleCore& s, std::vector<RingRun>& rings, std::vector<std::uint
   changes.clear();
 }
 
-bool hiding_bars_attack(const BattleCore& s, std::uint32_t slot) {
-  return s.ents.hide[slot] == HideState::Hidden ||
-         (s.ents.hide[slot] == HideState::Rising &&
-          s.calib().hide_rise_law == RiseLaw::EngineRisingPhase);
-}
-
 }  // namespace skirmosim::state
