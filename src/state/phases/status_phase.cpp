@@ -28,6 +28,12 @@ const BuffDef& slot_row(const BattleState& s, const BuffSlot& b) {
   return *d;
 }
 
+bool no_buff(const Entities& e, std::uint32_t i) {
+  for (const BuffSlot& b : e.buffs_of(i))
+    if (!b.empty()) return false;
+  return true;
+}
+
 // A hit the unit's own clock deals it: reaches it hidden, and counts as its own.
 Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, true}; }
 
@@ -58,6 +64,11 @@ void BattleState::tick_status_timers() {
   const std::int32_t t = c.tick_ms;
   for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
+    // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
+    // they are.
+    if (t >= 0 && ents.stun_ms[i] == 0 && ents.parry_ms[i] == 0 && ents.grounded_ms[i] == 0 &&
+        !ents.enchant[i] && no_buff(ents, i))
+      continue;
     ents.stun_ms[i] = std::max(sub(ents.stun_ms[i], t), 0);
     ents.parry_ms[i] = std::max(sub(ents.parry_ms[i], t), 0);
     ents.grounded_ms[i] = std::max(sub(ents.grounded_ms[i], t), 0);
