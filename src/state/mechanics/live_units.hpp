@@ -3,6 +3,7 @@
 // abilities of their card rows in one mask, so that a pass over the units of one ability costs
 // nothing on a board where no unit has it.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -45,6 +46,13 @@ inline std::span<const std::uint32_t> live_slots(BattleCore& s) { return live_un
 // new row's traits at once.
 inline bool any_live(BattleCore& s, std::uint32_t traits) {
   return (live_units(s).traits & traits) != 0;
+}
+
+// Whether some buff slot of the store, of a live row or not, satisfies `pred`: one walk down one
+// column, far cheaper than a pass over the live units' slots that would find none to act on.
+template <class Pred>
+bool any_buff_slot(const Entities& e, Pred pred) {
+  return std::any_of(e.buffs.begin(), e.buffs.end(), pred);
 }
 
 // Keeps the reading for the length of one tick.

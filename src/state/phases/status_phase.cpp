@@ -98,6 +98,8 @@ void BattleState::buff_pulses() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
   scratch.buff_heals.clear();
+  if (!any_buff_slot(ents, [](const BuffSlot& b) { return !b.empty() && b.pulse_amount != 0; }))
+    return;
   for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
     const EntityKind kind = ents.kind[i];
