@@ -82,8 +82,6 @@ void BattleState::riders_die_with_their_mounts() {
 void BattleState::release_orphaned_buffs() {
   auto& pairs = scratch.area_pairs;
   pairs.clear();
-  // Only a slot bound to a source can be released; the areas are looked at only for one.
-  if (!any_buff_slot(ents, [](const BuffSlot& b) { return b.source.has_value(); })) return;
   for (const Spell& s : spells) {
     if (const auto* p = std::get_if<motion::Pulsing>(&s.motion); p && p->life_ms >= 1) {
       const card::SpellShape* shape = spell::shape_of(row(s.card));
