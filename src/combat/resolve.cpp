@@ -23,13 +23,15 @@ void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageRed
     sums[i] = fixed::add<std::int64_t>(sums[i], landed);
   }
   hits.clear();
+  // A landing changes only its own unit, so each unit is judged dead as soon as it has landed.
   for (std::uint32_t i = 0; i < sums.size(); ++i) {
-    if (sums[i] <= 0 || !e.alive[i]) continue;
-    if (e.kind[i] == EntityKind::KingTower) report.king_hit[team_index(e.team[i])] = true;
-    land_amount(e, cards, i, sums[i], report);
-  }
-  for (std::uint32_t i : e.live_indices())
+    if (!e.alive[i]) continue;
+    if (sums[i] > 0) {
+      if (e.kind[i] == EntityKind::KingTower) report.king_hit[team_index(e.team[i])] = true;
+      land_amount(e, cards, i, sums[i], report);
+    }
     if (e.hp[i] <= 0) report.dead.push_back(e.id_of(i));
+  }
 }
 
 }  // namespace skirmosim::combat

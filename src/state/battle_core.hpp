@@ -126,6 +126,16 @@ struct ObstacleSource {
   friend bool operator==(const ObstacleSource&, const ObstacleSource&) = default;
 };
 
+// The live units' slots and the abilities their card rows carry (state/mechanics/live_units.hpp),
+// kept only inside a tick and read again whenever a unit has been made or removed since.
+struct LiveUnits {
+  bool kept = false;
+  std::uint32_t creations = 0;  // the store's creation counter when they were read
+  std::size_t freed = 0;        // and the length of its free list
+  std::uint32_t traits = 0;
+  std::vector<std::uint32_t> slots;  // ascending
+};
+
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next; none is saved.
 struct Scratch {
@@ -223,6 +233,7 @@ struct Scratch {
   std::vector<std::uint32_t> parriers;
   // The hide pass's changes: slot, new state, new countdown.
   std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
+  LiveUnits live_units;
 };
 
 // The data members keep the declaration order of the saved members; state/battle_state.hpp

@@ -7,6 +7,7 @@
 
 #include "state/enchant_launch.hpp"
 #include "state/held.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace skirmosim::state {
 
@@ -33,6 +34,7 @@ std::int32_t reach_extra(EnchantPickReach r) {
 }  // namespace
 
 void enchant_pass(BattleCore& s) {
+  if (!any_live(s, trait::ENCHANT)) return;
   const Calib& c = s.config.calib;
   const std::int32_t period = c.tick_ms;
   struct Cand {

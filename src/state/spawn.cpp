@@ -7,6 +7,7 @@
 #include "spell/cast.hpp"
 #include "state/battle_state.hpp"
 #include "state/enchant_pass.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/surfacing.hpp"
 #include "state/setup_check.hpp"
 #include "state/spawn_marks.hpp"
@@ -260,9 +261,10 @@ void BattleCore::on_deployed(std::uint32_t slot) {
 void BattleState::deploy_countdown() {
   const Calib& c = config.calib;
   const bool mirror = c.rider_deploy == RiderDeploy::MirrorMount;
-  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+  // The end of a deploy makes and removes no unit.
+  for (const std::uint32_t i : live_slots(*this)) {
+    if (ents.deploy_ms[i] <= 0) continue;
     if (mirror && ents.attached(i)) continue;
-    if (!ents.alive[i] || ents.deploy_ms[i] <= 0) continue;
     if (c.stun_pauses_deploy && ents.stun_ms[i] > 0) continue;
     if (ents.tunnel_dest[i]) continue;
     ents.deploy_ms[i] = std::max(fixed::sub(ents.deploy_ms[i], c.tick_ms), 0);
@@ -273,8 +275,8 @@ void BattleState::deploy_countdown() {
 }
 
 void BattleCore::rider_deploy_lockstep() {
-  for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (!ents.alive[i] || !ents.attached(i)) continue;
+  for (const std::uint32_t i : live_slots(*this)) {
+    if (!ents.attached(i)) continue;
     const std::uint32_t m = ents.attached_to[i]->index;
     if (ents.deploy_ms[m] == ents.deploy_ms[i]) continue;
     ents.deploy_ms[i] = ents.deploy_ms[m];

@@ -5,6 +5,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/elixir_producers.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace skirmosim::state {
 
@@ -12,6 +13,7 @@ void BattleState::tick_once() {
   if (outcome) return;
   // Checked before the tick changes anything, so a refused tick leaves the battle whole.
   require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
+  const KeepLiveUnits keep(*this);
   commands_run.clear();
   // A pair an attack after the Resolve phase made is never saved, so it must not outlive its tick.
   scratch.kill_pairs.clear();
@@ -98,6 +100,8 @@ void BattleState::run_phase(Phase p) {
 
 void BattleState::note_mount_facings() {
   scratch.mount_facings.clear();
+  // A carrier is live, so its row is among the live rows.
+  if (!any_live(*this, trait::ATTACH)) return;
   for (std::uint32_t i : ents.live_indices()) {
     const auto& carrier = ents.attached_to[i];
     if (!carrier || !ents.is_alive(*carrier)) continue;
@@ -112,6 +116,7 @@ void BattleState::note_first_looks() {
   scratch.first_looks.clear();
   if (config.calib.life_state_first_look_aim != LifeStateFirstLookAim::StartOfTickOnFirstWave)
     return;
+  if (!any_live(*this, trait::LIFE_STATE)) return;
   bool due = false;
   for (std::uint32_t i : ents.live_indices()) {
     const auto& ls = row(ents.card[i]).life_state;

@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "core/fixed.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/runs.hpp"
 
 namespace skirmosim::state {
 
 void barrel_drops(BattleCore& s, EvoBoard& evo) {
+  if (!any_live(s, trait::BARREL)) return;
   const Calib& c = s.calib();
   for (const std::uint32_t i : s.ents.live_indices()) {
     if (s.ents.hp[i] <= 0) continue;

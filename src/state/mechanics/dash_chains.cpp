@@ -159,8 +159,4 @@ void chain_pass(BattleCore& s, std::vector<ChainRun>& chains, std::vector<HeroUn
   }
 }
 
-bool dash_chain_bars_attack(const std::vector<ChainRun>& chains, EntityId unit) {
-  return std::any_of(chains.begin(), chains.end(), [&](const ChainRun& r) { return r.id == unit; });
-}
-
 }  // namespace skirmosim::state

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "state/mechanics/live_units.hpp"
+
 namespace skirmosim::state {
 
 void mana_pass(BattleCore& s) {
@@ -21,6 +23,7 @@ void mana_pass(BattleCore& s) {
   }
   std::vector<std::uint32_t>& makers = s.scratch.emitted;
   makers.clear();
+  if (!any_live(s, trait::MANA_COLLECT)) return;
   for (std::uint32_t i : s.ents.live_indices()) {
     const auto& m = s.row(s.ents.card[i]).mana;
     if (m && m->collect) makers.push_back(i);

@@ -4,6 +4,7 @@
 #include "state/mechanics/hiding_buildings.hpp"
 
 #include "core/fixed.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/target_context.hpp"
 #include "target/target.hpp"
 
@@ -22,6 +23,7 @@ std::int32_t hide_delay(const Calib& c, const card::HideDef& h) {
 }  // namespace
 
 void hide_pass(BattleCore& s, std::vector<RingRun>& rings, std::vector<std::uint32_t>& candidates) {
+  if (!any_live(s, trait::HIDE)) return;
   const Calib& c = s.config.calib;
   const bool client = c.hide_rise_law == RiseLaw::Client16402SurfaceAttacking;
   const target::TargetCtx ctx = target::context_of(s);
@@ -81,12 +83,6 @@ void hide_pass(BattleCore& s, std::vector<RingRun>& rings, std::vector<std::uint
     s.ents.hide_ms[b] = ms;
   }
   changes.clear();
-}
-
-bool hiding_bars_attack(const BattleCore& s, std::uint32_t slot) {
-  return s.ents.hide[slot] == HideState::Hidden ||
-         (s.ents.hide[slot] == HideState::Rising &&
-          s.calib().hide_rise_law == RiseLaw::EngineRisingPhase);
 }
 
 }  // namespace skirmosim::state

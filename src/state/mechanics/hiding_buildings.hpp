@@ -10,7 +10,12 @@ namespace skirmosim::state {
 
 // Whether the building stands hidden, or rises under the law that keeps a rising one from
 // attacking.
-bool hiding_bars_attack(const BattleCore& s, std::uint32_t slot);
+// Inline, as the attack gate asks it of every unit.
+inline bool hiding_bars_attack(const BattleCore& s, std::uint32_t slot) {
+  return s.ents.hide[slot] == HideState::Hidden ||
+         (s.ents.hide[slot] == HideState::Rising &&
+          s.calib().hide_rise_law == RiseLaw::EngineRisingPhase);
+}
 
 // Steps every hiding building, arming a stun ring on each that rises; `candidates` is reused for
 // the wake test's neighbour query.

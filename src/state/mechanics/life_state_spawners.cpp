@@ -6,6 +6,7 @@
 
 #include "movement/formation_geometry.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace skirmosim::state {
 
@@ -150,6 +151,10 @@ void BattleState::life_state_pass() {
   const Calib& c = calib();
   std::vector<Emission>& out = scratch.emissions;
   out.clear();
+  if (!any_live(*this, trait::LIFE_STATE)) {
+    scratch.first_looks.clear();
+    return;
+  }
   for (std::uint32_t h = 0; h < ents.len(); ++h) {
     if (!ents.alive[h]) continue;
     const auto& def = row(ents.card[h]).life_state;

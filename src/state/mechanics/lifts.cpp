@@ -132,7 +132,7 @@ void BattleState::fall_ground_late() {
   }
 }
 
-bool lift_bars_attack(const BattleState& s, EntityId unit) {
+bool lift_run_bars_attack(const BattleState& s, EntityId unit) {
   const std::int32_t t_ms = s.calib().tick_ms;
   return std::any_of(s.lifts.begin(), s.lifts.end(), [&](const LiftRun& r) {
     if (r.id != unit || r.ground >= s.cards().rows.size()) return false;

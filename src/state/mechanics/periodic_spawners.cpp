@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "state/battle_state.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace skirmosim::state {
 
@@ -35,6 +36,8 @@ void BattleState::spawner_pass() {
   out.clear();
   std::vector<std::uint32_t>& arming = scratch.arming;
   arming.clear();
+  // With no spawner on the board the emission list stays empty, and handing it over does nothing.
+  if (!any_live(*this, trait::SPAWNER)) return;
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || ents.deploy_ms[i] > 0) continue;
     const card::CardDef& d = row(ents.card[i]);

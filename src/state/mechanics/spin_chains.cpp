@@ -141,9 +141,4 @@ void spin_runs(BattleCore& s, std::vector<SpinRun>& spins) {
   step_runs(spins, [&](const SpinRun&) { return !over[next++]; });
 }
 
-bool spin_chain_bars_attack(const std::vector<SpinRun>& spins, EntityId unit) {
-  return std::any_of(spins.begin(), spins.end(),
-                     [&](const SpinRun& r) { return r.id == unit && r.began.has_value(); });
-}
-
 }  // namespace skirmosim::state

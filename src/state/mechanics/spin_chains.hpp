@@ -1,6 +1,7 @@
 #pragma once
 // What the spin chains answer to the other phases of a tick.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "state/battle_core.hpp"
@@ -9,7 +10,11 @@
 namespace skirmosim::state {
 
 // Whether a begun spin of the unit keeps it from attacking.
-bool spin_chain_bars_attack(const std::vector<SpinRun>& spins, EntityId unit);
+// Inline, as the attack gate asks it of every unit and the list is nearly always empty.
+inline bool spin_chain_bars_attack(const std::vector<SpinRun>& spins, EntityId unit) {
+  return std::any_of(spins.begin(), spins.end(),
+                     [&](const SpinRun& r) { return r.id == unit && r.began.has_value(); });
+}
 
 // The same pick among visible enemies.
 std::optional<EntityId> spin_pick(const BattleCore& s, std::uint32_t hero, std::int32_t reach,

@@ -118,9 +118,4 @@ void tether_pulses(BattleCore& s, WarpBoard& warps) {
   }
 }
 
-bool warp_strike_bars_attack(const WarpBoard& warps, EntityId unit) {
-  return std::any_of(warps.runs.begin(), warps.runs.end(),
-                     [&](const WarpRun& r) { return r.id == unit && !r.arrived; });
-}
-
 }  // namespace skirmosim::state

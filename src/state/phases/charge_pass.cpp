@@ -6,6 +6,7 @@
 
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/target_context.hpp"
 #include "target/target.hpp"
 
@@ -44,6 +45,7 @@ std::int64_t BattleState::charge_need(std::uint32_t slot) const {
 }
 
 void BattleState::charge_pass() {
+  if (!any_live(*this, trait::CHARGE)) return;
   const Calib& c = calib();
   const bool arm = arm16402();
   const Scratch& sc = scratch;

@@ -67,12 +67,10 @@ Vec2 ladder_point(const BattleState& s, std::uint32_t i, bool held, std::int32_t
 }  // namespace
 
 void BattleState::apply_effects() {
+  // Asked before the buffer is taken: most calls find nothing queued.
+  if (effects.empty()) return;
   EffectBuffer fx;
   std::swap(fx, effects);
-  if (fx.empty()) {
-    std::swap(fx, effects);
-    return;
-  }
   const Calib& c = calib();
   const card::CardDb& db = cards();
   DrainScratch& w = scratch.drain;

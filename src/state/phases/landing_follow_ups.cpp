@@ -7,6 +7,7 @@
 #include "core/fixed.hpp"
 #include "spell/definitions.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/phases/effects.hpp"
 
 namespace skirmosim::state {
@@ -91,7 +92,7 @@ void BattleState::release_orphaned_buffs() {
         add_pairs(pairs, a->pos, def->hit);
     }
   }
-  for (std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     for (BuffSlot& b : ents.buffs_of(i)) {
       if (!b.source) continue;
       const bool held = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pr) {

@@ -6,6 +6,7 @@
 #include "combat/spell_hit.hpp"
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/rams.hpp"
 #include "state/mechanics/snipes.hpp"
 #include "state/mechanics/spears.hpp"
@@ -48,7 +49,7 @@ bool outside_grid(const Arena& a, std::int32_t col, std::int32_t row) {
 }  // namespace
 
 void BattleState::carry_riders() {
-  for (const std::uint32_t r : ents.live_indices()) {
+  for (const std::uint32_t r : live_slots(*this)) {
     const auto& mount = ents.attached_to[r];
     if (!mount || !ents.is_alive(*mount)) continue;
     const std::uint32_t m = mount->index;
@@ -76,11 +77,13 @@ void BattleState::carry_riders() {
 
 void BattleState::step_knock_slides() {
   bool moved = false;
-  const std::span<const arena::Shape> shapes = footprints(*this);
+  // Gathered for the first sliding unit: most ticks have none.
+  std::span<const arena::Shape> shapes;
   const std::int32_t t = calib().tick_ms;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     const std::int32_t k = ents.knock_ms[i];
     if (k <= 0) continue;
+    if (!moved) shapes = footprints(*this);
     const Vec2 rem = ents.knock_rem[i];
     const Vec2 step =
         k <= t ? rem
@@ -140,7 +143,7 @@ void BattleState::step_pushback_ladders() {
 void BattleState::step_hook_drags() {
   if (calib().special_hook != SpecialHook::ClientHookDrag) return;
   bool moved = false;
-  for (const std::uint32_t v : ents.live_indices()) {
+  for (const std::uint32_t v : live_slots(*this)) {
     const auto hook = ents.hooked_by[v];
     if (!hook) continue;
     const std::uint32_t a = hook->index;
@@ -211,7 +214,7 @@ void BattleState::step_hook_drags() {
 
 void BattleState::apply_moves(bool arm) {
   scratch.move_start = ents.pos;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     if (i >= scratch.moves.size() || scratch.moves[i] == Vec2{}) continue;
     const Vec2 q = collide::clamp_to(arena(), ents.pos[i].add(scratch.moves[i]));
     ents.pos[i] = ents.flying[i] || arm ? q : collide::dry_step(arena(), ents.pos[i], q);

@@ -9,6 +9,7 @@
 #include "state/battle_state.hpp"
 #include "state/enchant_launch.hpp"
 #include "state/mechanics/cages.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/poison.hpp"
 #include "state/mechanics/slaps.hpp"
 #include "state/mechanics/spin_chains.hpp"
@@ -22,6 +23,7 @@ using fixed::sub;
 void BattleState::launch_enchant_bolts() {
   std::vector<std::uint32_t>& due = scratch.candidates;
   due.clear();
+  if (!any_live(*this, trait::ENCHANT)) return;
   for (std::uint32_t i = 0; i < ents.len(); ++i)
     if (ents.alive[i] && ents.enchant_state[i] == 3 && ents.enchant_ms[i] <= 0 &&
         row(ents.card[i]).enchant)

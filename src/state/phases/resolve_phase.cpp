@@ -11,6 +11,7 @@
 #include "state/mechanics/flags.hpp"
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/kill_heals.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/souls.hpp"
 #include "state/mechanics/tombs.hpp"
 #include "state/mechanics/warp_strikes.hpp"
@@ -92,6 +93,7 @@ void BattleState::phase_resolve() {
 }
 
 void BattleState::idle_buff_pass() {
+  if (!any_live(*this, trait::IDLE_BUFF)) return;
   const Calib& c = calib();
   const std::int64_t t = c.tick_ms;
   const auto rows = std::span<const card::CardDef>(cards().rows);

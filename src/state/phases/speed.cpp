@@ -14,10 +14,8 @@ struct Terms {
   std::int64_t up = 100;
   std::int64_t share = 100;
 };
-std::optional<Terms> buff_terms(const BattleState& s, std::uint32_t slot) {
-  const auto slots = slots_of(s.ents.buffs, slot);
-  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }))
-    return std::nullopt;
+
+Terms occupied_terms(const BattleState& s, std::span<const BuffSlot, status::BUFF_SLOTS> slots) {
   Terms t;
   std::int64_t down = 0;
   for (const BuffSlot& b : slots) {
@@ -28,6 +26,15 @@ std::optional<Terms> buff_terms(const BattleState& s, std::uint32_t slot) {
   }
   t.share = std::clamp<std::int64_t>(100 - down, 0, 100);
   return t;
+}
+
+// Split so that the common case, no occupied slot, is answered where it is asked: the movement
+// asks it of every unit several times a tick.
+inline std::optional<Terms> buff_terms(const BattleState& s, std::uint32_t slot) {
+  const auto slots = slots_of(s.ents.buffs, slot);
+  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }))
+    return std::nullopt;
+  return occupied_terms(s, slots);
 }
 
 // The first occupied slot with a speed effect: its multiplier in percent (0 below -100).

@@ -8,6 +8,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/barrel_drops.hpp"
 #include "state/mechanics/dismounts.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/ramps.hpp"
 #include "state/mechanics/rolls.hpp"
 #include "state/mechanics/souls.hpp"
@@ -25,6 +26,12 @@ const BuffDef& slot_row(const BattleState& s, const BuffSlot& b) {
   const BuffDef* d = status::slot_def(s.cards().buffs, b);
   require(d != nullptr, "a buff slot names no row of the buff table");
   return *d;
+}
+
+bool no_buff(const Entities& e, std::uint32_t i) {
+  for (const BuffSlot& b : e.buffs_of(i))
+    if (!b.empty()) return false;
+  return true;
 }
 
 // A hit the unit's own clock deals it: reaches it hidden, and counts as its own.
@@ -55,8 +62,13 @@ void BattleState::phase_status() {
 void BattleState::tick_status_timers() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
+    // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
+    // they are.
+    if (t >= 0 && ents.stun_ms[i] == 0 && ents.parry_ms[i] == 0 && ents.grounded_ms[i] == 0 &&
+        !ents.enchant[i] && no_buff(ents, i))
+      continue;
     ents.stun_ms[i] = std::max(sub(ents.stun_ms[i], t), 0);
     ents.parry_ms[i] = std::max(sub(ents.parry_ms[i], t), 0);
     ents.grounded_ms[i] = std::max(sub(ents.grounded_ms[i], t), 0);
@@ -86,7 +98,9 @@ void BattleState::buff_pulses() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
   scratch.buff_heals.clear();
-  for (const std::uint32_t i : ents.live_indices()) {
+  if (!any_buff_slot(ents, [](const BuffSlot& b) { return !b.empty() && b.pulse_amount != 0; }))
+    return;
+  for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
     const EntityKind kind = ents.kind[i];
     for (BuffSlot& b : ents.buffs_of(i)) {
@@ -124,9 +138,11 @@ void BattleState::buff_pulses() {
 void BattleState::lifetimes() {
   const Calib& c = calib();
   const std::int32_t tl = c.tick_ms;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     if (lifetime_ms.size() <= i) lifetime_ms.resize(i + 1);
     if (lifetime_acc.size() <= i) lifetime_acc.resize(i + 1, 0);
+    // Both laws below act only on a unit with a lifetime.
+    if (!lifetime_ms[i]) continue;
     if (c.stun_pauses_building_lifetime && ents.stun_ms[i] > 0) continue;
     const card::CardDef& d = row(ents.card[i]);
     if (d.evo && d.evo->drill) {
@@ -162,7 +178,7 @@ void BattleState::lifetimes() {
 void BattleState::kamikaze_drain() {
   const Calib& c = calib();
   if (c.kamikaze_time == KamikazeTime::NotTaken) return;
-  for (const std::uint32_t i : ents.live_indices()) {
+  for (const std::uint32_t i : live_slots(*this)) {
     const std::uint32_t from = ents.kamikaze_from[i];
     if (from == 0 || from > tick) continue;
     const std::int32_t k = row(ents.card[i]).kamikaze_time_ms;

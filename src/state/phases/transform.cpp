@@ -6,6 +6,7 @@
 
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace skirmosim::state {
 
@@ -26,6 +27,7 @@ void BattleCore::rebind_unit(std::uint32_t slot, std::uint16_t r, bool reset_tar
   const Calib& c = config.calib;
   Entities& e = ents;
   e.card[slot] = r;
+  scratch.live_units.traits |= row_traits(d);
   e.kind[slot] = building ? EntityKind::Building : EntityKind::Troop;
   e.damage[slot] = fixed::narrow<std::int32_t>(mul<std::int64_t>(d.damage, pct) / 100);
   e.death_damage[slot] = fixed::narrow<std::int32_t>(mul<std::int64_t>(d.death_damage, pct) / 100);
@@ -116,6 +118,7 @@ void BattleCore::rebind_unit(std::uint32_t slot, std::uint16_t r, bool reset_tar
 }
 
 void BattleState::health_triggers(std::optional<std::span<const std::uint32_t>> only) {
+  if (!any_live(*this, trait::TRANSFORM_AT_HP)) return;
   const bool strictly = config.calib.transform_compare == TransformCompare::StrictlyBelow;
   // (creation order, slot, row, reset) now, and (creation order, entry) after the delay.
   std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t, bool>> now;

@@ -6,6 +6,7 @@
 #include "movement/move16402.hpp"
 #include "movement/path16402.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/surfacing.hpp"
 
 namespace skirmosim::state {
@@ -36,8 +37,8 @@ std::optional<std::int32_t> underground_speed(const card::CardDef& c) {
 
 void BattleState::phase_tunnel() {
   std::vector<std::uint32_t> under;
-  for (std::uint32_t i = 0; i < ents.len(); ++i)
-    if (ents.alive[i] && ents.tunnel_dest[i]) under.push_back(i);
+  for (const std::uint32_t i : live_slots(*this))
+    if (ents.tunnel_dest[i]) under.push_back(i);
   if (under.empty()) return;
   std::stable_sort(under.begin(), under.end(), [&](std::uint32_t a, std::uint32_t b) {
     return ents.creation_seq[a] < ents.creation_seq[b];

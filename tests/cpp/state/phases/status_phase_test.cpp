@@ -168,6 +168,50 @@ TEST(StatusTimers, TimersRunDownAndEmptiedSlotsAreCleared) {
   EXPECT_EQ(f.s.ents.buffs_of(u)[1].ms, 2 * t);
 }
 
+// Each clock must run down when it is the only one its unit has, and a clock below 0 is still
+// floored at 0.
+TEST(StatusTimers, EachClockRunsDownWhenItIsTheUnitsOnlyOne) {
+  enum class Clk { Stun, Parry, Grounded, Buff, Enchant };
+  struct Case {
+    const char* name;
+    Clk clock;
+    std::int32_t start, left;
+  } cases[] = {{"stun", Clk::Stun, 150, 100},         {"parry", Clk::Parry, 150, 100},
+               {"grounded", Clk::Grounded, 150, 100}, {"stun below 0", Clk::Stun, -5, 0},
+               {"a buff", Clk::Buff, 150, 100},       {"an enchantment", Clk::Enchant, 150, 100}};
+  for (const Case& k : cases) {
+    Clock f;
+    ASSERT_EQ(f.s.calib().tick_ms, 50);
+    const std::uint32_t src = f.put(Team::Blue, Field::at(), f.ranged);
+    const std::uint32_t u = f.put(Team::Blue, Field::at(0, 9000), f.melee);
+    Entities& e = f.s.ents;
+    switch (k.clock) {
+      case Clk::Stun:
+        e.stun_ms[u] = k.start;
+        break;
+      case Clk::Parry:
+        e.parry_ms[u] = k.start;
+        break;
+      case Clk::Grounded:
+        e.grounded_ms[u] = k.start;
+        break;
+      case Clk::Buff:
+        f.give(u, f.mark, k.start);
+        break;
+      case Clk::Enchant:
+        e.enchant[u] = EnchantSlot{e.id_of(src), f.ranged, 1, 0, k.start};
+        break;
+    }
+    f.s.tick_status_timers();
+    const std::int32_t got = k.clock == Clk::Stun       ? e.stun_ms[u]
+                             : k.clock == Clk::Parry    ? e.parry_ms[u]
+                             : k.clock == Clk::Grounded ? e.grounded_ms[u]
+                             : k.clock == Clk::Buff     ? e.buffs_of(u)[0].ms
+                                                        : e.enchant[u]->finish_ms;
+    EXPECT_EQ(got, k.left) << k.name;
+  }
+}
+
 TEST(StatusTimers, AnEnchantmentOutlivesItsSourceOnlyByTheLaw) {
   struct Case {
     EnchantInstigatorDeath law;

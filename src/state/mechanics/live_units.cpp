@@ -1,0 +1,59 @@
+#include "state/mechanics/live_units.hpp"
+
+#include <limits>
+
+namespace skirmosim::state {
+
+std::uint32_t row_traits(const card::CardDef& d) {
+  std::uint32_t t = 0;
+  if (d.transform_at_hp) t |= trait::TRANSFORM_AT_HP;
+  if (d.idle_buff) t |= trait::IDLE_BUFF;
+  if (d.evo && d.evo->barrel) t |= trait::BARREL;
+  if (d.mana && d.mana->collect) t |= trait::MANA_COLLECT;
+  if (d.spawner) t |= trait::SPAWNER;
+  if (d.enchant) t |= trait::ENCHANT;
+  if (d.life_state) t |= trait::LIFE_STATE;
+  if (d.charge) t |= trait::CHARGE;
+  if (d.attach) t |= trait::ATTACH;
+  if (d.hide) t |= trait::HIDE;
+  return t;
+}
+
+namespace {
+
+void read(BattleCore& s, LiveUnits& k) {
+  k.traits = 0;
+  k.slots.clear();
+  // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
+  // of one row often stand in neighbouring slots, so a row is read once for each run of them.
+  std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
+  // The bits are walked with one iterator rather than indexed one by one: the reading makes no
+  // unit.
+  std::uint32_t i = 0;
+  for (auto it = s.ents.alive.cbegin(); it != s.ents.alive.cend(); ++it, ++i) {
+    if (!*it) continue;
+    k.slots.push_back(i);
+    const std::uint16_t r = s.ents.card[i];
+    if (r == last) continue;
+    k.traits |= row_traits(s.row(r));
+    last = r;
+  }
+  k.creations = s.ents.creation_counter;
+  k.freed = s.ents.free.size();
+}
+
+}  // namespace
+
+const LiveUnits& read_live_units(BattleCore& s) {
+  read(s, s.scratch.live_units);
+  return s.scratch.live_units;
+}
+
+KeepLiveUnits::KeepLiveUnits(BattleCore& s) : s_(s) {
+  read(s, s.scratch.live_units);
+  s.scratch.live_units.kept = true;
+}
+
+KeepLiveUnits::~KeepLiveUnits() { s_.scratch.live_units.kept = false; }
+
+}  // namespace skirmosim::state

@@ -1,0 +1,85 @@
+#include "state/mechanics/live_units.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "spawner_field.hpp"
+
+namespace live_units_test {
+
+namespace {
+
+using namespace spawner_test;
+
+bool lists(BattleState& s, std::uint32_t slot) {
+  const auto slots = live_slots(s);
+  return std::find(slots.begin(), slots.end(), slot) != slots.end();
+}
+
+card::SpawnerDef three_at_once() {
+  card::SpawnerDef sp;
+  sp.number = 3;
+  sp.pause_time_ms = 5000;
+  return sp;
+}
+
+// Inside a tick the reading is kept; a unit made, removed or turned into another row must still
+// be seen by the next pass that asks.
+TEST(LiveUnits, AKeptReadingFollowsUnitsMadeRemovedAndRebound) {
+  Spawners f;
+  const std::uint16_t den = f.spawner_row(three_at_once());
+  CardDef ch = base_row("Lancer", CardKind::Troop, 4);
+  ch.charge = card::ChargeDef{2000, 200, 200};
+  const std::uint16_t lancer = f.row_with(ch);
+
+  const KeepLiveUnits keep(f.s);
+  EXPECT_FALSE(any_live(f.s, trait::SPAWNER));
+  const std::size_t before = live_slots(f.s).size();
+
+  const std::uint32_t u = f.put(Team::Blue, Field::at(), den, 1000, EntityKind::Building);
+  EXPECT_TRUE(any_live(f.s, trait::SPAWNER));
+  EXPECT_EQ(live_slots(f.s).size(), before + 1);
+  EXPECT_TRUE(lists(f.s, u));
+
+  const std::uint32_t m = f.put(Team::Red, Field::at(0, 20000), f.melee);
+  EXPECT_FALSE(any_live(f.s, trait::CHARGE));
+  f.s.rebind_unit(m, lancer, false);
+  EXPECT_TRUE(any_live(f.s, trait::CHARGE));
+
+  ASSERT_TRUE(f.s.ents.despawn(f.s.ents.id_of(u)));
+  EXPECT_FALSE(lists(f.s, u));
+  EXPECT_TRUE(lists(f.s, m));
+  EXPECT_EQ(live_slots(f.s).size(), before + 1);
+}
+
+// Between ticks a test or a loaded snapshot may rewrite rows in place, with no unit made: a pass
+// called on its own, and the next tick, must read them afresh.
+TEST(LiveUnits, RowsChangedInPlaceBetweenTicksAreReadAfresh) {
+  {
+    Spawners f;
+    const std::uint32_t u = f.spawner(Team::Blue, Field::at(), three_at_once());
+    card::CardDef& d = f.db->row_mut(f.s.ents.card[u]);
+    const card::SpawnerDef sp = *d.spawner;
+    d.spawner.reset();
+    f.s.tick_once();
+    EXPECT_FALSE(any_live(f.s, trait::SPAWNER));
+    d.spawner = sp;
+    EXPECT_TRUE(any_live(f.s, trait::SPAWNER)) << "a query after the tick";
+  }
+  {
+    Spawners f;
+    const std::uint32_t u = f.spawner(Team::Blue, Field::at(), three_at_once());
+    card::CardDef& d = f.db->row_mut(f.s.ents.card[u]);
+    const card::SpawnerDef sp = *d.spawner;
+    d.spawner.reset();
+    f.s.tick_once();
+    d.spawner = sp;
+    for (int k = 0; k < 3; ++k) f.s.tick_once();
+    EXPECT_EQ(f.children(u), 3) << "the ticks after";
+  }
+}
+
+}  // namespace
+
+}  // namespace live_units_test
