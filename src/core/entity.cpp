@@ -1,6 +1,7 @@
 #include "core/entity.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -163,9 +164,38 @@ std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
 
 void SpatialHash::rebuild(const Entities& e) {
   require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size() &&
-              e.team.size() >= e.alive.size(),
+              e.team.size() >= e.alive.size() && e.kind.size() >= e.alive.size(),
           "entity columns shorter than alive");
   require(starts.size() >= 1, "spatial hash without buckets");
+  // Several phases rebuild in a row with nothing moved, born or dead between them.
+  if (unchanged(e)) return;
+  seen_ = false;
+  refile(e);
+  const auto n = static_cast<std::ptrdiff_t>(e.alive.size());
+  seen_alive_ = e.alive;
+  seen_pos_.assign(e.pos.begin(), e.pos.begin() + n);
+  seen_radius_.assign(e.radius.begin(), e.radius.begin() + n);
+  seen_team_.assign(e.team.begin(), e.team.begin() + n);
+  seen_kind_.assign(e.kind.begin(), e.kind.begin() + n);
+  seen_free_ = e.free;
+  seen_ = true;
+}
+
+bool SpatialHash::unchanged(const Entities& e) const {
+  static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
+  const std::size_t n = e.alive.size();
+  if (!seen_ || seen_alive_.size() != n) return false;
+  if (n == 0) return true;
+  // Positions change most often, so they are compared first; liveness, read a bit at a time, last.
+  return std::memcmp(seen_pos_.data(), e.pos.data(), n * sizeof(Vec2)) == 0 &&
+         seen_free_ == e.free &&
+         std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) == 0 &&
+         std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) == 0 &&
+         std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) == 0 &&
+         seen_alive_ == e.alive;
+}
+
+void SpatialHash::refile(const Entities& e) {
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
   require(n <= std::numeric_limits<std::uint32_t>::max(), "more rows than a u32 counts");
@@ -175,6 +205,10 @@ void SpatialHash::rebuild(const Entities& e) {
   constexpr std::size_t PATCH_LIMIT = 24;
   moved_.clear();
   max_radius = 0;
+  for (auto& side : structures) side.clear();
+  troop_row_.assign(n, 0);
+  std::int32_t troop_lo = std::numeric_limits<std::int32_t>::max();
+  std::int32_t troop_hi = std::numeric_limits<std::int32_t>::min();
   const std::size_t known = std::min(n, bucket_of_row_.size());
   filed_pos_.resize(n);
   side_of_row_.resize(n, 0);
@@ -186,6 +220,13 @@ void SpatialHash::rebuild(const Entities& e) {
       max_radius = std::max(max_radius, e.radius[i]);
       const auto side = static_cast<std::uint8_t>(team_index(e.team[i]));
       require(side < 2, "a row of no side");
+      if (e.kind[i] == EntityKind::Troop) {
+        troop_row_[i] = 1;
+        troop_lo = std::min(troop_lo, e.radius[i]);
+        troop_hi = std::max(troop_hi, e.radius[i]);
+      } else {
+        structures[side].push_back(static_cast<std::uint32_t>(i));
+      }
       if (was != NOT_FILED && filed_pos_[i] == e.pos[i] && side_of_row_[i] == side) continue;
       b = bucket_of(e.pos[i].x, e.pos[i].y);
       require(b < buckets, "bucket beyond the grid");
@@ -197,6 +238,8 @@ void SpatialHash::rebuild(const Entities& e) {
     sides_changed = true;
     if (moved_.size() <= PATCH_LIMIT) moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   }
+  troop_min_radius = troop_lo <= troop_hi ? troop_lo : 0;
+  troop_max_radius = troop_lo <= troop_hi ? troop_hi : 0;
   for (std::size_t i = n; i < bucket_of_row_.size() && moved_.size() <= PATCH_LIMIT; ++i)
     if (bucket_of_row_[i] != NOT_FILED)
       moved_.push_back({static_cast<std::uint32_t>(i), bucket_of_row_[i], NOT_FILED});

@@ -502,6 +502,13 @@ class SpatialHash {
   };
   std::vector<Cols> side_cols;  // rows entries for the blue side, then rows for the red
   std::array<Cols, 2> side_rows{Cols{0, -1}, Cols{0, -1}};
+  // As of the last rebuild: per side, the live rows that are not troops (buildings and crown
+  // towers), in ascending order, and the least and largest radius of the live troops (both 0 with
+  // none). Targeting sees those rows farther than troops, so a search can take troops from a
+  // smaller range and these few one by one.
+  std::array<std::vector<std::uint32_t>, 2> structures;
+  std::int32_t troop_min_radius = 0;
+  std::int32_t troop_max_radius = 0;
 
   SpatialHash() = default;
   // One spare column and row beyond the far edges; a cell below 1 counts as 1.
@@ -511,6 +518,8 @@ class SpatialHash {
   std::uint32_t bucket_of(std::int32_t x, std::int32_t y) const;
   // Refills every bucket from the live rows, each bucket in ascending index order.
   void rebuild(const Entities& e);
+  // Whether `row` was a live troop at the last rebuild.
+  bool filed_troop(std::uint32_t row) const { return row < troop_row_.size() && troop_row_[row]; }
   // The filed indices whose position in `points` lies within r of (x, y) (touching counts; a
   // negative r counts as 0), in strictly ascending order. `out` is cleared first.
   void neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
@@ -547,12 +556,26 @@ class SpatialHash {
     std::uint32_t row, from, to;
   };
   void relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to);
+  void refile(const Entities& e);
+  // Whether the columns a rebuild reads hold what they held at the last one.
+  bool unchanged(const Entities& e) const;
   // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
   // the rows that changed.
   std::vector<std::uint32_t> bucket_of_row_;
   // Each filed row's point and side at the last rebuild that worked its bucket out.
   std::vector<Vec2> filed_pos_;
   std::vector<std::uint8_t> side_of_row_;
+  std::vector<std::uint8_t> troop_row_;
+  // What the last rebuild read: liveness, and the position, radius, side and kind of every row.
+  // A rebuild on the same columns would change nothing. `seen_` is false until a rebuild ends.
+  // The free list is kept too: a death or a reuse changes it, and it is cheaper to compare.
+  bool seen_ = false;
+  std::vector<bool> seen_alive_;
+  std::vector<std::uint32_t> seen_free_;
+  std::vector<Vec2> seen_pos_;
+  std::vector<std::int32_t> seen_radius_;
+  std::vector<Team> seen_team_;
+  std::vector<EntityKind> seen_kind_;
   // Scratch of rebuild, kept for its capacity.
   std::vector<std::uint32_t> cursor_;
   std::vector<Move> moved_;

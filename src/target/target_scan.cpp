@@ -25,6 +25,38 @@ bool same(const std::optional<EntityId>& barred, const Entities& e, std::uint32_
   return barred && *barred == e.id_of(c);
 }
 
+struct Near {
+  std::int64_t d2;
+  std::uint32_t index;
+};
+
+// Files the live rows of no side `own` in the buckets of `q` that `foe` was filed in, within
+// `limit2` (squared) of `at`, with the largest radius among them; with `Troops` only the rows
+// filed as troops.
+template <bool Troops>
+void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range& q, Team own,
+            Team foe, Vec2 at, std::int64_t limit2, std::vector<Near>& near,
+            std::int64_t& max_radius) {
+  const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
+  for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
+    const SpatialHash::Cols xs = hash.side_cols_in(q, foe, y);
+    if (xs.lo > xs.hi) continue;
+    const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
+    const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
+    for (std::uint32_t n = hash.starts[base + static_cast<std::size_t>(xs.lo)]; n < to; ++n) {
+      const std::uint32_t c = hash.items[n];
+      require(c < e.pos.size(), "spatial hash entry beyond the positions");
+      if (!e.alive[c] || e.team[c] == own) continue;
+      if constexpr (Troops)
+        if (!hash.filed_troop(c)) continue;
+      const std::int64_t d2 = e.pos[c].dist2(at);
+      if (d2 > limit2) continue;
+      near.push_back({d2, c});
+      max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
+    }
+  }
+}
+
 // Whether the scan passes over a candidate that is past the chase limit.
 bool passed_over(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c,
                  const std::optional<EntityId>& barred, bool drop_tick) {
@@ -54,11 +86,6 @@ bool passed_over(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c,
   }
   return false;
 }
-
-struct Near {
-  std::int64_t d2;
-  std::uint32_t index;
-};
 
 bool deprioritised(const TargetCtx& ctx, const CardDef& row, std::uint32_t c) {
   if (ctx.calib.deprioritized_target_buff == state::DeprioritizedTargetBuff::NotRead ||
@@ -129,19 +156,34 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   if (hash.starts.size() >= 2) {
     const std::int32_t reach = std::max(r, std::int32_t{0});
     const std::int64_t r2 = std::int64_t{reach} * reach;
-    const SpatialHash::Range q = hash.range_of(at.x, at.y, reach);
+    const Team own = e.team[seeker];
     // Only the buckets the other side was filed in: its rows are the only candidates.
-    const Team foe = e.team[seeker] == Team::Blue ? Team::Red : Team::Blue;
-    const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
-    for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
-      const SpatialHash::Cols xs = hash.side_cols_in(q, foe, y);
-      if (xs.lo > xs.hi) continue;
-      const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
-      const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
-      for (std::uint32_t n = hash.starts[base + static_cast<std::size_t>(xs.lo)]; n < to; ++n) {
-        const std::uint32_t c = hash.items[n];
+    const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
+    // A troop's sight toward another troop has no extra range, so no troop beyond sight plus the
+    // radii the test counts passes it, when no such reach is negative (the test squares it). A
+    // troop then takes troops from that smaller range and buildings and towers one by one; the
+    // candidates that can pass are the same.
+    const bool radii = k.add_character_range_to_radius;
+    const std::int64_t own_radius =
+        radii && k.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius
+            ? e.radius[seeker]
+            : 0;
+    const std::int64_t sight = std::int64_t{row.sight_range} + own_radius;
+    const std::int64_t least = sight + (radii ? std::int64_t{hash.troop_min_radius} : 0);
+    const std::int64_t most = sight + (radii ? std::int64_t{hash.troop_max_radius} : 0);
+    if (e.kind[seeker] != EntityKind::Troop || least < 0 || most >= reach) {
+      gather<false>(e, hash, hash.range_of(at.x, at.y, reach), own, foe, at, r2, near, max_radius);
+    } else {
+      const auto troop_reach = static_cast<std::int32_t>(most);
+      gather<true>(e, hash, hash.range_of(at.x, at.y, troop_reach), own, foe, at,
+                   std::int64_t{troop_reach} * troop_reach, near, max_radius);
+      for (const std::uint32_t c : hash.structures[team_index(foe)]) {
         require(c < e.pos.size(), "spatial hash entry beyond the positions");
-        if (!e.alive[c] || e.team[c] == e.team[seeker]) continue;
+        // Most are far off: the box around the reach rules them out before the distance.
+        const std::int64_t dx = std::int64_t{e.pos[c].x} - at.x;
+        const std::int64_t dy = std::int64_t{e.pos[c].y} - at.y;
+        if (dx > reach || -dx > reach || dy > reach || -dy > reach) continue;
+        if (!e.alive[c] || e.team[c] == own) continue;
         const std::int64_t d2 = e.pos[c].dist2(at);
         if (d2 > r2) continue;
         near.push_back({d2, c});

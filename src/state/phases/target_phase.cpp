@@ -118,9 +118,12 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   ctx.chase_walked.v = &scratch.chase_walked;
   auto& decisions = scratch.decisions;
   decisions.clear();
+  // Most ticks no mechanic drives an attack, and no unit needs the look.
+  const bool any_driven = !scratch.switched.empty() || !evo.snipers.empty() || !chains.empty() ||
+                          !spins.empty() || !warps.runs.empty();
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || row(ents.card[i]).hit_speed_ms <= 0 || !listed(only, i)) continue;
-    if (mechanic_driven(*this, i)) continue;
+    if (any_driven && mechanic_driven(*this, i)) continue;
     decisions.push_back(target::decide(ctx, i, scratch.candidates));
   }
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = stun;

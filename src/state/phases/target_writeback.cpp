@@ -65,19 +65,22 @@ struct Writeback {
     e.target_locked[u] = false;
   }
   void apply(const target::TargetDecision& d);
-  void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur);
+  // `live_cur`: whether `cur` is live; nothing the write-back does changes that.
+  void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
+            bool live_cur);
 };
 
 void Writeback::apply(const target::TargetDecision& d) {
   const std::uint32_t u = d.unit;
   const std::optional<EntityId> cur = e.target[u];
+  const bool live_cur = live(cur);
   const CardDef& row = s.row(e.card[u]);
   if (u < throwers.size() && throwers[u]) {
-    e.target[u] = live(cur) ? cur : std::nullopt;
+    e.target[u] = live_cur ? cur : std::nullopt;
     return;
   }
-  if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur);
-  if (c.post_kill_wait == PostKillWait::AttackFinish && live(cur))
+  if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur, live_cur);
+  if (c.post_kill_wait == PostKillWait::AttackFinish && live_cur)
     e.target_doomed[u] = doomed_now(cur);
   if (c.retarget_wait_while_held == RetargetWaitWhileHeld::ClientPaused && e.retarget_wait[u] > 0 &&
       e.held(s.cards().buffs, u, c.full_stop_buff_is_stun == FullStopBuff::SpeedAndHitSpeedZero)) {
@@ -88,7 +91,7 @@ void Writeback::apply(const target::TargetDecision& d) {
       e.route_goal[u] ? target::walking_radius(c, e.radius[u], row) : e.radius[u];
   const auto law = c.retarget_wait_reach_loss;
   if (law != RetargetWaitReachLoss::KillOnly && e.retarget_wait[u] == 0 && !d.resumed &&
-      e.attack_phase[u] != AttackPhase::Idle && live(cur)) {
+      e.attack_phase[u] != AttackPhase::Idle && live_cur) {
     const bool in_scope =
         (law == RetargetWaitReachLoss::Client15535AfterReachLossCombo && row.combo) ||
         (law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
@@ -127,7 +130,7 @@ void Writeback::apply(const target::TargetDecision& d) {
       return;
     }
   }
-  if (was_zero && cur && !live(cur) && !chaser) {
+  if (was_zero && cur && !live_cur && !chaser) {
     bool waits = false;
     if (c.post_kill_wait == PostKillWait::MeasuredList) {
       waits = named(c.post_kill_wait_units, row.unit_name);
@@ -144,35 +147,36 @@ void Writeback::apply(const target::TargetDecision& d) {
       if (wait > 0) return;
     }
   }
-  take(d, row, cur);
+  take(d, row, cur, live_cur);
 }
 
 // `cur` is the target the unit held when the write-back reached it.
 void Writeback::take(const target::TargetDecision& d, const CardDef& row,
-                     std::optional<EntityId> cur) {
+                     std::optional<EntityId> cur, bool live_cur) {
   const std::uint32_t u = d.unit;
   const std::optional<EntityId>& next = d.target;
   const bool changed = next != cur;
+  const bool live_next = live(next);
   if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
     if (next)
       e.load_hold[u] = 0;
     else if (cur && e.attack_phase[u] == AttackPhase::Idle)
       e.load_hold[u] = 1;
   }
-  if (c.charge_reset_on_retarget && live(cur) && next && next != cur) {
+  if (c.charge_reset_on_retarget && live_cur && next && next != cur) {
     e.charged[u] = false;
     e.charge_progress[u] = 0;
   }
   if (d.resumed) e.retarget_on_resume[u] = false;
 
-  const bool in_n = live(next) && target::reaches(ctx, u, row.range, e.radius[u], next->index);
+  const bool in_n = live_next && target::reaches(ctx, u, row.range, e.radius[u], next->index);
   const bool carry =
       d.resumed && c.resume_retarget_windup == ResumeWindup::Carry && !d.cancel_attack && in_n;
-  const bool corpse = c.retarget_progress != RetargetProgress::ResetAlways && !live(cur) && next &&
+  const bool corpse = c.retarget_progress != RetargetProgress::ResetAlways && !live_cur && next &&
                       (c.corpse_switch_reach == CorpseSwitchReach::KeepsAny ||
                        (c.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly && in_n));
   const bool switched_in_reach = c.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach &&
-                                 live(cur) && live(next) && next != cur && in_n;
+                                 live_cur && live_next && next != cur && in_n;
   bool reset = false;
   if (corpse) {
   } else if (d.cancel_attack) {
@@ -181,7 +185,7 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
   } else if (!changed) {
   } else if (e.attack_phase[u] == AttackPhase::Windup) {
     reset = !(switched_in_reach || carry);
-  } else if (!live(cur) && next && !in_n &&
+  } else if (!live_cur && next && !in_n &&
              c.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly &&
              e.attack_phase[u] == AttackPhase::Cooldown &&
              c.attack_cycle == AttackCycle::ProgressCredit && row.hit_speed_ms > 0) {
@@ -201,7 +205,7 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
               !target::past_chase_limit(c.chase_drop_measure, s.cards(), e, u, next->index)
           ? next
           : std::nullopt;
-  if (c.post_kill_wait == PostKillWait::AttackFinish && live(next))
+  if (c.post_kill_wait == PostKillWait::AttackFinish && live_next)
     e.target_doomed[u] = doomed_now(next);
 }
 

@@ -165,6 +165,94 @@ TEST(SpatialHash, MaxRadiusOfLiveEntities) {
   EXPECT_EQ(b.hash.max_radius, 700);
 }
 
+// Troops and the rest are told apart at a rebuild: per side the rows that are not troops,
+// ascending, and the least and largest troop radius, of live rows only.
+TEST(SpatialHash, StructuresAndTroopRadii) {
+  using Rows = std::vector<std::uint32_t>;
+  Board b;
+  b.hash.rebuild(b.e);
+  EXPECT_TRUE(b.hash.structures[0].empty());
+  EXPECT_TRUE(b.hash.structures[1].empty());
+  EXPECT_EQ(b.hash.troop_min_radius, 0);
+  EXPECT_EQ(b.hash.troop_max_radius, 0);
+  const std::uint32_t small = b.add({1, 1}, 500);
+  const std::uint32_t tower = b.add({40000, 40000}, 21000);
+  const std::uint32_t wide = b.add({3, 3}, 700);
+  const std::uint32_t building = b.add({90000, 90000}, 9000);
+  const std::uint32_t red_tower = b.add({200000, 500000}, 16200);
+  b.e.kind[tower] = EntityKind::PrincessTower;
+  b.e.kind[building] = EntityKind::Building;
+  b.e.kind[red_tower] = EntityKind::KingTower;
+  b.e.team[red_tower] = Team::Red;
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.structures[0], (Rows{tower, building}));
+  EXPECT_EQ(b.hash.structures[1], (Rows{red_tower}));
+  EXPECT_EQ(b.hash.troop_min_radius, 500);
+  EXPECT_EQ(b.hash.troop_max_radius, 700);
+  EXPECT_EQ(b.hash.max_radius, 21000);
+  EXPECT_TRUE(b.hash.filed_troop(small));
+  EXPECT_FALSE(b.hash.filed_troop(tower));
+  EXPECT_FALSE(b.hash.filed_troop(99)) << "a row past the table";
+  b.e.despawn(b.e.id_of(small));
+  b.e.despawn(b.e.id_of(tower));
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.structures[0], (Rows{building}));
+  EXPECT_EQ(b.hash.structures[1], (Rows{red_tower}));
+  EXPECT_EQ(b.hash.troop_min_radius, 700);
+  EXPECT_EQ(b.hash.troop_max_radius, 700);
+  EXPECT_FALSE(b.hash.filed_troop(small)) << "dead";
+  EXPECT_TRUE(b.hash.filed_troop(wide));
+}
+
+// A rebuild with nothing changed since the last one keeps what it holds; any one column changed
+// alone, even where no bucket changes, is seen. Each case is checked against a fresh hash.
+TEST(SpatialHash, ARebuildSeesEachColumnItReads) {
+  struct Case {
+    const char* what;
+    void (*change)(Entities& e, std::uint32_t row);
+  };
+  const Case cases[] = {
+      {"nothing", [](Entities&, std::uint32_t) {}},
+      {"a step over a bucket edge", [](Entities& e, std::uint32_t i) { e.pos[i].x += 1; }},
+      {"a step within the bucket", [](Entities& e, std::uint32_t i) { e.pos[i].y += 5; }},
+      {"a radius alone", [](Entities& e, std::uint32_t i) { e.radius[i] = 30000; }},
+      {"a side alone", [](Entities& e, std::uint32_t i) { e.team[i] = Team::Red; }},
+      {"a kind alone", [](Entities& e, std::uint32_t i) { e.kind[i] = EntityKind::Building; }},
+      {"a death alone", [](Entities& e, std::uint32_t i) { e.despawn(e.id_of(i)); }},
+      {"a birth in the same place",
+       [](Entities& e, std::uint32_t i) {
+         NewEntity n;
+         n.pos = e.pos[i];
+         n.radius = e.radius[i];
+         e.spawn(n);
+       }},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.add({CELL * 3 + 500, CELL * 2 + 100}, 400);
+    const std::uint32_t row = b.add({CELL * 5 - 1, CELL * 7}, 600);
+    b.add({CELL * 9, CELL * 12}, 800);
+    b.hash.rebuild(b.e);
+    b.hash.rebuild(b.e);
+    c.change(b.e, row);
+    b.hash.rebuild(b.e);
+    SpatialHash fresh(W, H, CELL);
+    fresh.rebuild(b.e);
+    EXPECT_EQ(b.hash.starts, fresh.starts) << c.what;
+    EXPECT_EQ(b.hash.items, fresh.items) << c.what;
+    EXPECT_EQ(b.hash.max_radius, fresh.max_radius) << c.what;
+    EXPECT_EQ(b.hash.structures, fresh.structures) << c.what;
+    EXPECT_EQ(b.hash.troop_max_radius, fresh.troop_max_radius) << c.what;
+    EXPECT_EQ(b.hash.filed_troop(row), fresh.filed_troop(row)) << c.what;
+    const SpatialHash::Range all{0, W, 0, H};
+    for (Team t : {Team::Blue, Team::Red}) {
+      const SpatialHash::Cols got = b.hash.side_rows_in(all, t), want = fresh.side_rows_in(all, t);
+      EXPECT_EQ(got.lo, want.lo) << c.what;
+      EXPECT_EQ(got.hi, want.hi) << c.what;
+    }
+  }
+}
+
 // Random boards against a brute-force scan: every result ascending, exact, for hit counts from 0
 // to several hundred (both sort paths).
 TEST(SpatialHash, MatchesBruteForce) {
