@@ -26,9 +26,7 @@ constexpr std::array<std::int64_t, 256> ROOT_START = [] {
 
 }  // namespace
 
-std::int64_t isqrt(std::int64_t v) {
-  if (v <= 0) return 0;
-  if (v < 4) return 1;
+std::int64_t isqrt_from4(std::int64_t v) {
   // Newton's iteration downward from a start no smaller than the root; it ends on the exact
   // floor, as the iteration from v itself does, whose first step v + 1 bounds the domain. The
   // start comes from v's top 7 or 8 bits, v below (t + 1) << s, so it is within 2% of the root
