@@ -39,11 +39,10 @@ std::int64_t isqrt_from4(std::int64_t v) {
   const int s = bits > 8 ? (bits - 7) & ~1 : 0;
   const auto t = static_cast<std::size_t>(u >> s);
   std::uint64_t x = ((static_cast<std::uint64_t>(ROOT_START[t]) << (s / 2)) + 15) >> 4;
-  std::uint64_t c = (x + u / x) / 2;
-  while (c < x) {
-    x = c;
-    c = (c + u / c) / 2;
-  }
+  // Above the floor each step goes strictly down, never below it; the floor is the first iterate
+  // whose square is at most v, which a product tells without the step that would not go down.
+  // The square stays below 2^64: x is within 2% of a root below 2^31.5.
+  while (x * x > u) x = (x + u / x) / 2;
   return static_cast<std::int64_t>(x);
 }
 
