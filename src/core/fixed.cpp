@@ -26,24 +26,24 @@ constexpr std::array<std::int64_t, 256> ROOT_START = [] {
 
 }  // namespace
 
-std::int64_t isqrt(std::int64_t v) {
-  if (v <= 0) return 0;
-  if (v < 4) return 1;
+std::int64_t isqrt_from4(std::int64_t v) {
   // Newton's iteration downward from a start no smaller than the root; it ends on the exact
   // floor, as the iteration from v itself does, whose first step v + 1 bounds the domain. The
   // start comes from v's top 7 or 8 bits, v below (t + 1) << s, so it is within 2% of the root
   // and a few divisions reach it.
   (void)add(v, std::int64_t{1});
-  const int bits = std::bit_width(static_cast<std::uint64_t>(v));
+  // Unsigned from here: every iterate stays at least the root, at least 2, so x + v / x is
+  // within a few times the root and the sums and halvings are those of the signed values.
+  const auto u = static_cast<std::uint64_t>(v);
+  const int bits = std::bit_width(u);
   const int s = bits > 8 ? (bits - 7) & ~1 : 0;
-  const auto t = static_cast<std::size_t>(v >> s);
-  std::int64_t x = ((ROOT_START[t] << (s / 2)) + 15) >> 4;
-  std::int64_t c = add(x, v / x) / 2;
-  while (c < x) {
-    x = c;
-    c = add(c, v / c) / 2;
-  }
-  return x;
+  const auto t = static_cast<std::size_t>(u >> s);
+  std::uint64_t x = ((static_cast<std::uint64_t>(ROOT_START[t]) << (s / 2)) + 15) >> 4;
+  // Above the floor each step goes strictly down, never below it; the floor is the first iterate
+  // whose square is at most v, which a product tells without the step that would not go down.
+  // The square stays below 2^64: x is within 2% of a root below 2^31.5.
+  while (x * x > u) x = (x + u / x) / 2;
+  return static_cast<std::int64_t>(x);
 }
 
 namespace {

@@ -139,8 +139,17 @@ void debug_text(debug::DebugText& t, const Vec2& v);
 
 // ---- routines ----------------------------------------------------------------------------
 
-// Floor of the square root; 0 for every v <= 0. v must be below the largest i64.
-std::int64_t isqrt(std::int64_t v);
+// The root of a v of at least 4, below the largest i64.
+std::int64_t isqrt_from4(std::int64_t v);
+
+// Floor of the square root; 0 for every v <= 0. v must be below the largest i64. The small cases
+// are answered where it is asked, the root itself is one call: the movement takes it for every
+// unit several times a tick.
+inline std::int64_t isqrt(std::int64_t v) {
+  if (v <= 0) return 0;
+  if (v < 4) return 1;
+  return isqrt_from4(v);
+}
 
 // sin(pi * num / den) in Q20, den >= 1 (a smaller den is an internal fault).
 std::int64_t sin_pi_frac(std::int64_t num, std::int64_t den);

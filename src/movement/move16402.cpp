@@ -423,10 +423,20 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   }
   step = step.add(extra);
   out.pos = grid_move(pos, step, water_stop, arena, cols, rows);
-  // Measured along the frozen segment direction, in exact arithmetic.
-  const i128 left = i128{i128{to.x} - out.pos.x} * seg.x / HEADING +
-                    i128{i128{to.y} - out.pos.y} * seg.y / HEADING;
-  out.reached = left <= REACHED_WITHIN;
+  // Measured along the frozen segment direction, in exact arithmetic. A segment direction within
+  // 2^30 each way, as every heading is, keeps each product below 2^62, so 64 bits are exact there.
+  const auto within30 = [](std::int32_t v) {
+    return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 30) <= (std::uint32_t{1} << 31);
+  };
+  if (within30(seg.x) && within30(seg.y)) {
+    const std::int64_t left = (std::int64_t{to.x} - out.pos.x) * seg.x / HEADING +
+                              (std::int64_t{to.y} - out.pos.y) * seg.y / HEADING;
+    out.reached = left <= REACHED_WITHIN;
+  } else {
+    const i128 left = i128{i128{to.x} - out.pos.x} * seg.x / HEADING +
+                      i128{i128{to.y} - out.pos.y} * seg.y / HEADING;
+    out.reached = left <= REACHED_WITHIN;
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -132,6 +133,36 @@ TEST(Move16402, WalkHeadingAndDistance) {
                                         A(), A().cols, A().rows, {});
     EXPECT_EQ(w.heading, c.heading) << c.to.x << "," << c.to.y;
     EXPECT_EQ(w.dist, c.dist) << c.to.x << "," << c.to.y;
+  }
+}
+
+// Reached is the rest of the way along the segment direction, each axis truncated toward zero,
+// within 1000; a segment direction of any size, far points included, keeps the sign exact.
+TEST(Move16402, WalkReachedAlongTheSegment) {
+  constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t LOW = MIN + 10000;  // as far as a walk's difference stays in range
+  struct Case {
+    Vec2 to, seg;
+    bool reached;
+  } cases[] = {
+      {{6000, 5000}, {256, 0}, true},          // 900 left
+      {{6200, 5000}, {256, 0}, false},         // 1100 left
+      {{6200, 5000}, {233, 0}, false},         // 1100 * 233 / 256 is 1001.2
+      {{6200, 5000}, {232, 0}, true},          // 1100 * 232 / 256 is 996.9
+      {{6200, 5000}, {-256, 0}, true},         // behind the segment
+      {{LOW, LOW}, {1 << 30, 1 << 30}, true},  // far behind, the widest narrow direction
+      {{LOW, LOW}, {-(1 << 30), -(1 << 30)}, false},
+      {{LOW, LOW}, {MIN, MIN}, false},  // products past 2^62
+      {{LOW, LOW}, {MAX, MAX}, true},
+      {{MAX, LOW}, {MAX, MIN}, false},
+      {{MAX, LOW}, {(1 << 30) + 1, -(1 << 30)}, false},
+  };
+  for (const Case& c : cases) {
+    Contact contact;
+    const Walked w = move_towards_extra({5000, 5000}, c.to, 100, false, contact, c.seg, false, A(),
+                                        A().cols, A().rows, {});
+    EXPECT_EQ(w.reached, c.reached) << c.to.x << "," << c.to.y << " " << c.seg.x << "," << c.seg.y;
   }
 }
 
