@@ -10,12 +10,6 @@ using fixed::add;
 using fixed::mul;
 using fixed::sub;
 
-YieldKey yield_key(const Entities& ents, std::uint32_t slot) {
-  const std::size_t i = slot;
-  return {ents.spawn_tick.at(i), ents.card.at(i), ents.level.at(i), ents.hp.at(i),
-          ents.team_seq.at(i)};
-}
-
 std::pair<Vec2, bool> frame_planned_slide(const Entities& ents, std::uint32_t slot) {
   const std::size_t i = slot;
   const Vec2 pos = ents.pos.at(i);

@@ -23,7 +23,12 @@ struct YieldKey {
   friend auto operator<=>(const YieldKey&, const YieldKey&) = default;
 };
 
-YieldKey yield_key(const Entities& ents, std::uint32_t slot);
+// Called for every building and every near unit of each step, and always with a slot of the
+// store, so the reads go unchecked.
+inline YieldKey yield_key(const Entities& ents, std::uint32_t slot) {
+  const std::size_t i = slot;
+  return {ents.spawn_tick[i], ents.card[i], ents.level[i], ents.hp[i], ents.team_seq[i]};
+}
 
 // The slide's step this tick (subtiles) radially out from its centre, and whether it is done.
 inline constexpr std::int32_t FRAME_SLIDE_STEP = 4500;

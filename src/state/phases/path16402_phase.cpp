@@ -218,11 +218,16 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   const auto stepped = [&](std::uint32_t i) {
     return !only || std::find(only->begin(), only->end(), i) != only->end();
   };
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (stepped(i)) {
-      ents.push_applied[i] = {};
-      ents.push_neighbours[i] = 0;
-    }
+  if (!only) {
+    std::fill_n(ents.push_applied.begin(), n, Vec2{});
+    std::fill_n(ents.push_neighbours.begin(), n, 0);
+  } else {
+    for (const std::uint32_t i : *only)
+      if (i < n) {
+        ents.push_applied[i] = {};
+        ents.push_neighbours[i] = 0;
+      }
+  }
   p.order.clear();
   for (const std::uint32_t i : ents.live_indices())
     if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&

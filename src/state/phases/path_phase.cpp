@@ -7,6 +7,7 @@
 #include "movement/motion.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/target_context.hpp"
 #include "target/target.hpp"
 
@@ -46,7 +47,8 @@ void BattleState::build_obstacles() {
       lists[0].size() == made_from.size() && lists[1].size() == made_from.size()) {
     std::size_t k = 0;
     bool same = true;
-    for (std::uint32_t i = 0; same && i < ents.len(); ++i) {
+    // Over the live units alone: the check makes and removes none.
+    for (const std::uint32_t i : live_slots(*this)) {
       if (!ents.alive[i] || ents.kind[i] == EntityKind::Troop) continue;
       if (k == made_from.size()) {
         same = false;
@@ -56,6 +58,7 @@ void BattleState::build_obstacles() {
       same = o.id.index == i && o.id.generation == ents.generation[i] && o.pos == ents.pos[i] &&
              o.radius == ents.radius[i] && o.team == ents.team[i] &&
              o.king == (ents.kind[i] == EntityKind::KingTower) && o.key == yield_key(ents, i);
+      if (!same) break;
     }
     if (same && k == made_from.size()) return;
   }

@@ -7,6 +7,7 @@
 
 #include "../battle_support.hpp"
 #include "movement/path2026.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace battle_path_test {
 
@@ -507,6 +508,24 @@ TEST(BattlePath, BuildingObstaclesFollowEveryChangeOfTheirBuildings) {
       EXPECT_EQ(o.key.hp, 1234);
     }
   EXPECT_TRUE(found);
+}
+
+TEST(BattlePath, BuildingObstaclesSeeATowerFallInsideATick) {
+  // Inside a tick the live list is read once and kept; a tower whose row is marked dead before
+  // its slot is freed is still on that list, and must still drop out of the obstacles.
+  BattleState s = Start().must();
+  const std::uint32_t tower = s.towers[team_index(Team::Blue)][1]->index;
+  s.build_obstacles();
+  ASSERT_EQ(s.scratch.obstacles[0].size(), 6u);
+  const KeepLiveUnits keep(s);
+  ASSERT_EQ(live_slots(s).size(), 6u);
+  s.ents.alive[tower] = false;
+  ASSERT_EQ(live_slots(s).size(), 6u);  // the kept list is not read again
+  s.build_obstacles();
+  for (std::size_t f = 0; f < 2; ++f) {
+    ASSERT_EQ(s.scratch.obstacles[f].size(), 5u) << f;
+    for (const path::Obstacle& o : s.scratch.obstacles[f]) EXPECT_NE(o.id.index, tower) << f;
+  }
 }
 
 }  // namespace
