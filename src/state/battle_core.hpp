@@ -137,7 +137,8 @@ struct LiveUnits {
 };
 
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
-// one tick to the next; none is saved.
+// one tick to the next but the obstacle lists, which are kept while their buildings stand as they
+// were; none is saved.
 struct Scratch {
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
