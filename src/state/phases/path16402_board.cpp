@@ -160,16 +160,19 @@ void build_board(BattleState& s) {
   p.index.cols = cover.cols;
   p.index.rows = cover.rows;
   p.index.filed_bodies = 0;
+  // A dead slot keeps the empty body: with no radius the index files it nowhere, and every read
+  // of a slot by number (a warp's, dash's or chain's target, a goal) asks first that it be alive,
+  // while nothing in the pass brings a slot back to life.
   p.board.assign(n, move16402::Body{});
   const bool doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
   for (std::uint32_t i = 0; i < n; ++i) {
+    if (!e.alive[i]) continue;
     move16402::Body& b = p.board[i];
     b.heading = e.facing[i];
     b.pos = b.start = native(e.pos[i]);
     b.offset = e.avoid_offset[i];
     b.seq = e.creation_seq[i];
     b.team = static_cast<std::uint8_t>(e.team[i]);
-    if (!e.alive[i]) continue;
     b.flying = e.flying[i];
     b.troop = e.kind[i] == EntityKind::Troop;
     b.radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
