@@ -155,6 +155,17 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
                      std::optional<EntityId> cur, bool live_cur) {
   const std::uint32_t u = d.unit;
   const std::optional<EntityId>& next = d.target;
+  if (!next && !cur) {
+    // Nothing held and nothing taken, as for a tower with nothing in sight: no law below reads
+    // more than whether the swing is cancelled or the scan was resumed or dropped a chase.
+    if (d.resumed) e.retarget_on_resume[u] = false;
+    if (d.cancel_attack) reset_swing(u, row);
+    e.launched_beyond[u] = false;
+    e.target[u] = std::nullopt;
+    if (d.chase_dropped) e.chase_dropped[u] = d.dropped;
+    e.chase_inside[u] = std::nullopt;
+    return;
+  }
   const bool changed = next != cur;
   const bool live_next = live(next);
   if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
