@@ -169,7 +169,6 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
                      std::optional<EntityId> cur, bool live_cur) {
   const std::uint32_t u = d.unit;
   const std::optional<EntityId>& next = d.target;
-  if (!next && !cur) return take_nothing(d, row);
   const bool changed = next != cur;
   const bool live_next = live(next);
   if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss) {
