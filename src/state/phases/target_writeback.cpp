@@ -65,6 +65,18 @@ struct Writeback {
     e.target_locked[u] = false;
   }
   void apply(const target::TargetDecision& d);
+  // `take` for a unit that held nothing and takes nothing, as a tower with nothing in sight: no
+  // law there reads more than whether the swing is cancelled, or the scan resumed or dropped a
+  // chase.
+  void take_nothing(const target::TargetDecision& d, const CardDef& row) {
+    const std::uint32_t u = d.unit;
+    if (d.resumed) e.retarget_on_resume[u] = false;
+    if (d.cancel_attack) reset_swing(u, row);
+    e.launched_beyond[u] = false;
+    e.target[u] = std::nullopt;
+    if (d.chase_dropped) e.chase_dropped[u] = d.dropped;
+    e.chase_inside[u] = std::nullopt;
+  }
   // `live_cur`: whether `cur` is live; nothing the write-back does changes that.
   void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
             bool live_cur);
@@ -79,6 +91,8 @@ void Writeback::apply(const target::TargetDecision& d) {
     e.target[u] = live_cur ? cur : std::nullopt;
     return;
   }
+  // With nothing held and no wait running, every wait law below passes such a unit by.
+  if (!cur && !d.target && e.retarget_wait[u] == 0) return take_nothing(d, row);
   if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur, live_cur);
   if (c.post_kill_wait == PostKillWait::AttackFinish && live_cur)
     e.target_doomed[u] = doomed_now(cur);

@@ -220,6 +220,47 @@ TEST(TargetPhase, TheSwingInProgress) {
   }
 }
 
+// A unit holding nothing with nothing in sight: the flags of its last scan are cleared, the swing
+// runs on unless the decision cancels it, and a wait still running counts down untouched.
+TEST(TargetPhase, NothingHeldAndNothingInSight) {
+  struct Case {
+    const char* name;
+    bool hidden;
+    std::int16_t wait;
+    std::int32_t attack_ms;
+    AttackPhase phase;
+    bool resume, launched;
+    std::int16_t wait_after;
+  } cases[] = {
+      {"a free unit", false, 0, 400, AttackPhase::Windup, false, false, 0},
+      {"a hidden unit cancels its swing", true, 0, 0, AttackPhase::Idle, true, false, 0},
+      {"a wait still running", false, 3, 400, AttackPhase::Windup, true, true, 2},
+  };
+  for (const Case& k : cases) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+    const std::uint32_t far = b.put(Team::Red, rows().melee, at(0, 250000));
+    Entities& e = b.s.ents;
+    if (k.hidden) e.hide[u] = HideState::Hidden;
+    e.retarget_wait[u] = k.wait;
+    e.retarget_on_resume[u] = true;
+    e.launched_beyond[u] = true;
+    e.chase_inside[u] = b.id(far);
+    e.chase_dropped[u] = b.id(far);
+    e.attack_phase[u] = AttackPhase::Windup;
+    e.attack_ms[u] = 400;
+    b.phase();
+    EXPECT_EQ(e.target[u], std::nullopt) << k.name;
+    EXPECT_EQ(e.attack_ms[u], k.attack_ms) << k.name;
+    EXPECT_EQ(e.attack_phase[u], k.phase) << k.name;
+    EXPECT_EQ(e.retarget_on_resume[u], k.resume) << k.name;
+    EXPECT_EQ(e.launched_beyond[u], k.launched) << k.name;
+    EXPECT_EQ(e.chase_inside[u].has_value(), k.wait > 0) << k.name;
+    EXPECT_EQ(e.chase_dropped[u], b.id(far)) << k.name;
+    EXPECT_EQ(e.retarget_wait[u], k.wait_after) << k.name;
+  }
+}
+
 TEST(TargetPhase, TheTickLetsCrownTowersAcquire) {
   Board b(Calib::shipped(), true);
   const std::uint32_t tower = b.s.towers[0][1]->index;
