@@ -137,10 +137,11 @@ std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
 std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
     std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
-  const std::int32_t k = add(reach / CELL, 1);
+  // Quotients of CELL: none of these sums can leave the i32 range.
+  const std::int32_t k = reach / CELL + 1;
   const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
-  const std::int32_t c0 = std::max(0, sub(tc, k)), c1 = std::min(terrain.width - 1, add(tc, k));
-  const std::int32_t r0 = std::max(0, sub(tr, k)), r1 = std::min(terrain.height - 1, add(tr, k));
+  const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(terrain.width - 1, tc + k);
+  const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(terrain.height - 1, tr + k);
   if (c0 > c1 || r0 > r1) return std::nullopt;
   const bool left_half = mover.x < mul(CELL / 2, terrain.width);
   const std::int64_t reach2 = std::int64_t{reach} * reach;
@@ -177,27 +178,39 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   const auto far = [](std::int64_t a, std::int64_t b) {
     return std::max(std::abs(a), std::abs(b));
   };
-  const std::int64_t span_x = far(std::int64_t{c0} * CELL + CELL / 2 - mover.x,
-                                  std::int64_t{c1} * CELL + CELL / 2 - mover.x);
-  const std::int64_t span_y = far(std::int64_t{r0} * CELL + CELL / 2 - mover.y,
-                                  std::int64_t{r1} * CELL + CELL / 2 - mover.y);
+  const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
+  const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
+  const std::int64_t y_lo = std::int64_t{r0} * CELL + CELL / 2;
+  const std::int64_t y_hi = std::int64_t{r1} * CELL + CELL / 2;
   constexpr std::int64_t UNSATURATED = 32000;  // two squares of it stay below the i32 maximum
-  if (runs && span_x <= UNSATURATED && span_y <= UNSATURATED) {
-    const std::int32_t nearest = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        floor_div(std::int64_t{mover.x} - CELL / 2, CELL), std::int64_t{c0} - 1, std::int64_t{c1}));
-    // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
-    // already farther than the best ends its side; equal distances go to the lower row, the
-    // winner of the scan from r0 up.
-    const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
-    const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
+  if (runs && far(x_lo - mover.x, x_hi - mover.x) <= UNSATURATED &&
+      far(y_lo - mover.y, y_hi - mover.y) <= UNSATURATED) {
+    // The mover's column (the last centre at or left of it) and its row, each clamped to one
+    // short of the box's first and to its last; inside the box the offset is not negative.
+    const std::int32_t nearest = mover.x < x_lo    ? c0 - 1
+                                 : mover.x >= x_hi ? c1
+                                                   : (mover.x - CELL / 2) / CELL;
     const std::int64_t dx_min = mover.x < x_lo   ? x_lo - mover.x
                                 : mover.x > x_hi ? mover.x - x_hi
                                                  : 0;
+    // The column an outward walk takes first in any row whose run holds it: the runs lie in
+    // the box, so clamping to the box keeps the walk's first pick in every run.
+    std::int32_t pref = nearest < c0 ? c0 : c1;
+    if (nearest >= c0 && nearest < c1) {
+      const std::int32_t dl = mover.x - (nearest * CELL + CELL / 2);
+      const std::int32_t dr = (nearest + 1) * CELL + CELL / 2 - mover.x;
+      pref = dl < dr || (dl == dr && left_half) ? nearest : nearest + 1;
+    }
+    const std::int64_t pref_dx = std::int64_t{pref} * CELL + CELL / 2 - target.x;
+    // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
+    // already farther than the best ends its side; equal distances go to the lower row, the
+    // winner of the scan from r0 up.
     const auto row_dy = [&](std::int32_t row) {
       return std::abs(std::int64_t{row} * CELL + CELL / 2 - mover.y);
     };
-    std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        floor_div(std::int64_t{mover.y} - CELL / 2, CELL), std::int64_t{r0} - 1, std::int64_t{r1}));
+    std::int32_t down = mover.y < y_lo    ? r0 - 1
+                        : mover.y >= y_hi ? r1
+                                          : (mover.y - CELL / 2) / CELL;
     std::int32_t up = down + 1;
     // With no full cell anywhere every row is scanned whole, and the answer is the demoted cell
     // nearest the mover: each row's first cell taken (the outward order breaks ties as the scan
@@ -222,12 +235,23 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       } else {
         ++up;
       }
+      const std::int32_t cy = row * CELL + CELL / 2;
+      // A full cell at the first pick answers the row without its run's ends.
+      const std::int64_t ty = std::int64_t{cy} - target.y;
+      if (pref_dx * pref_dx + ty * ty <= reach2 && category_of(at(terrain.width, pref, row)) == 2) {
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{pref * CELL + CELL / 2, cy}.sub(mover));
+        if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
+          best = std::pair{pref, row};
+          best_d2 = d2;
+        }
+        continue;
+      }
       const auto [lo, hi] = run_of(row);
       if (lo > hi) continue;
       // Columns outward from the mover: left at or below it, right above it.
       std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
       if (nearest >= hi) right = hi + 1;
-      const std::int32_t cy = row * CELL + CELL / 2;
       std::int32_t first = -1;  // the row's first cell taken, its nearest to the mover
       while (left >= lo || right <= hi) {
         bool take_left;
