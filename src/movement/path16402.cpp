@@ -175,16 +175,15 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   // A full-category cell beats every demoted one, and within a row the distance to the mover
   // grows with the column's distance from it: each row needs only its full cell nearest the
   // mover, the scan order breaking ties. This holds while no distance to the mover saturates.
-  const auto far = [](std::int64_t a, std::int64_t b) {
-    return std::max(std::abs(a), std::abs(b));
-  };
   const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
   const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
   const std::int64_t y_lo = std::int64_t{r0} * CELL + CELL / 2;
   const std::int64_t y_hi = std::int64_t{r1} * CELL + CELL / 2;
   constexpr std::int64_t UNSATURATED = 32000;  // two squares of it stay below the i32 maximum
-  if (runs && far(x_lo - mover.x, x_hi - mover.x) <= UNSATURATED &&
-      far(y_lo - mover.y, y_hi - mover.y) <= UNSATURATED) {
+  // With the box's first centre at most its last, both lie within UNSATURATED of the mover when
+  // the first is not below it by more and the last not above it by more.
+  if (runs && x_lo - mover.x >= -UNSATURATED && x_hi - mover.x <= UNSATURATED &&
+      y_lo - mover.y >= -UNSATURATED && y_hi - mover.y <= UNSATURATED) {
     // The mover's column (the last centre at or left of it) and its row, each clamped to one
     // short of the box's first and to its last; inside the box the offset is not negative.
     const std::int32_t nearest = mover.x < x_lo    ? c0 - 1
@@ -208,25 +207,38 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     const auto row_dy = [&](std::int32_t row) {
       return std::abs(std::int64_t{row} * CELL + CELL / 2 - mover.y);
     };
-    std::int32_t down = mover.y < y_lo    ? r0 - 1
-                        : mover.y >= y_hi ? r1
-                                          : (mover.y - CELL / 2) / CELL;
+    // Only rows whose centre lies within reach of the target's height hold a cell in reach.
+    const std::int64_t reach_abs = std::abs(std::int64_t{reach});
+    const auto first_row = static_cast<std::int32_t>(std::max<std::int64_t>(
+        r0, -floor_div(-(std::int64_t{target.y} - reach_abs - CELL / 2), CELL)));
+    const auto last_row = static_cast<std::int32_t>(
+        std::min<std::int64_t>(r1, floor_div(std::int64_t{target.y} + reach_abs - CELL / 2, CELL)));
+    if (first_row > last_row) return std::nullopt;
+    std::int32_t down = std::clamp(mover.y < y_lo    ? r0 - 1
+                                   : mover.y >= y_hi ? r1
+                                                     : (mover.y - CELL / 2) / CELL,
+                                   first_row - 1, last_row);
     std::int32_t up = down + 1;
+    // No distance to the mover saturates here, nor does a difference overflow.
+    const auto mover_d2 = [&](std::int32_t col, std::int32_t cy) {
+      const std::int32_t dx = col * CELL + CELL / 2 - mover.x, dy = cy - mover.y;
+      return dx * dx + dy * dy;
+    };
     // With no full cell anywhere every row is scanned whole, and the answer is the demoted cell
     // nearest the mover: each row's first cell taken (the outward order breaks ties as the scan
     // below would), and between rows the nearer, then the lower.
     std::optional<std::pair<std::int32_t, std::int32_t>> demoted;
     std::int32_t demoted_d2 = 0;
-    while (down >= r0 || up <= r1) {
-      const bool take_down = up > r1 || (down >= r0 && row_dy(down) <= row_dy(up));
+    while (down >= first_row || up <= last_row) {
+      const bool take_down = up > last_row || (down >= first_row && row_dy(down) <= row_dy(up));
       const std::int32_t row = take_down ? down : up;
       const std::int64_t dy = row_dy(row);
       if (best && dy * dy + dx_min * dx_min > best_d2) {
         // Every further row of this side lies farther still.
         if (take_down) {
-          down = r0 - 1;
+          down = first_row - 1;
         } else {
-          up = r1 + 1;
+          up = last_row + 1;
         }
         continue;
       }
@@ -239,8 +251,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       // A full cell at the first pick answers the row without its run's ends.
       const std::int64_t ty = std::int64_t{cy} - target.y;
       if (pref_dx * pref_dx + ty * ty <= reach2 && category_of(at(terrain.width, pref, row)) == 2) {
-        const std::int32_t d2 =
-            move16402::saturating_len2(Vec2{pref * CELL + CELL / 2, cy}.sub(mover));
+        const std::int32_t d2 = mover_d2(pref, cy);
         if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{pref, row};
           best_d2 = d2;
@@ -267,8 +278,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         const std::int32_t col = take_left ? left-- : right++;
         if (first < 0) first = col;
         if (category_of(at(terrain.width, col, row)) != 2) continue;
-        const std::int32_t d2 =
-            move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
+        const std::int32_t d2 = mover_d2(col, cy);
         if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{col, row};
           best_d2 = d2;
@@ -276,8 +286,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         break;
       }
       if (!best && first >= 0) {
-        const std::int32_t d2 =
-            move16402::saturating_len2(Vec2{first * CELL + CELL / 2, cy}.sub(mover));
+        const std::int32_t d2 = mover_d2(first, cy);
         if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
           demoted = std::pair{first, row};
           demoted_d2 = d2;
