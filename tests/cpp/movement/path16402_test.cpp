@@ -482,7 +482,8 @@ TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
 
 // Random movers, targets, reaches and demotions, on the shipped grid and on small grids of
 // hand-made water, against the reference: movers on cell lines for the ties, movers far off
-// for the saturated distances, reaches at zero, negative and past the square's limit.
+// for the saturated distances, reaches at zero, negative and past the square's limit, cells
+// exactly at reach and one unit past it.
 TEST(Path16402, GoalCellMatchesTheReference) {
   struct Small {
     const char* name;
@@ -541,6 +542,14 @@ TEST(Path16402, GoalCellMatchesTheReference) {
         std::int32_t reach = q % 10 == 0 ? below(600) : below(7000);
         if (q % 50 == 5) reach = -below(3000);
         if (q % 50 == 6) reach = 46000 + below(1000);
+        if (q % 8 == 7) {
+          // A cell centre exactly at reach, or one unit past it, with the mover in its column.
+          const Vec2 c{below(t.width) * 500 + 250, below(t.height) * 500 + 250};
+          reach = below(7000);
+          const std::int32_t side = below(2) == 0 ? -1 : 1;
+          target = {c.x + below(2) * side, c.y - side * reach};
+          mover = {c.x + below(3) - 1, c.y + side * (1000 + below(20000))};
+        }
         const bool avoid = below(2) == 0, demote = below(2) == 0;
         ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, demote),
                   reference_goal_cell(t, occ, mover, target, reach, avoid, 50, demote))
