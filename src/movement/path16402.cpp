@@ -137,10 +137,11 @@ std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
 std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
     std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
-  const std::int32_t k = add(reach / CELL, 1);
+  // Quotients of CELL: none of these sums can leave the i32 range.
+  const std::int32_t k = reach / CELL + 1;
   const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
-  const std::int32_t c0 = std::max(0, sub(tc, k)), c1 = std::min(terrain.width - 1, add(tc, k));
-  const std::int32_t r0 = std::max(0, sub(tr, k)), r1 = std::min(terrain.height - 1, add(tr, k));
+  const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(terrain.width - 1, tc + k);
+  const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(terrain.height - 1, tr + k);
   if (c0 > c1 || r0 > r1) return std::nullopt;
   const bool left_half = mover.x < mul(CELL / 2, terrain.width);
   const std::int64_t reach2 = std::int64_t{reach} * reach;
@@ -174,46 +175,70 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   // A full-category cell beats every demoted one, and within a row the distance to the mover
   // grows with the column's distance from it: each row needs only its full cell nearest the
   // mover, the scan order breaking ties. This holds while no distance to the mover saturates.
-  const auto far = [](std::int64_t a, std::int64_t b) {
-    return std::max(std::abs(a), std::abs(b));
-  };
-  const std::int64_t span_x = far(std::int64_t{c0} * CELL + CELL / 2 - mover.x,
-                                  std::int64_t{c1} * CELL + CELL / 2 - mover.x);
-  const std::int64_t span_y = far(std::int64_t{r0} * CELL + CELL / 2 - mover.y,
-                                  std::int64_t{r1} * CELL + CELL / 2 - mover.y);
+  const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
+  const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
+  const std::int64_t y_lo = std::int64_t{r0} * CELL + CELL / 2;
+  const std::int64_t y_hi = std::int64_t{r1} * CELL + CELL / 2;
   constexpr std::int64_t UNSATURATED = 32000;  // two squares of it stay below the i32 maximum
-  if (runs && span_x <= UNSATURATED && span_y <= UNSATURATED) {
-    const std::int32_t nearest = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        floor_div(std::int64_t{mover.x} - CELL / 2, CELL), std::int64_t{c0} - 1, std::int64_t{c1}));
-    // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
-    // already farther than the best ends its side; equal distances go to the lower row, the
-    // winner of the scan from r0 up.
-    const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
-    const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
+  // With the box's first centre at most its last, both lie within UNSATURATED of the mover when
+  // the first is not below it by more and the last not above it by more.
+  if (runs && x_lo - mover.x >= -UNSATURATED && x_hi - mover.x <= UNSATURATED &&
+      y_lo - mover.y >= -UNSATURATED && y_hi - mover.y <= UNSATURATED) {
+    // The mover's column (the last centre at or left of it) and its row, each clamped to one
+    // short of the box's first and to its last; inside the box the offset is not negative.
+    const std::int32_t nearest = mover.x < x_lo    ? c0 - 1
+                                 : mover.x >= x_hi ? c1
+                                                   : (mover.x - CELL / 2) / CELL;
     const std::int64_t dx_min = mover.x < x_lo   ? x_lo - mover.x
                                 : mover.x > x_hi ? mover.x - x_hi
                                                  : 0;
+    // The column an outward walk takes first in any row whose run holds it: the runs lie in
+    // the box, so clamping to the box keeps the walk's first pick in every run.
+    std::int32_t pref = nearest < c0 ? c0 : c1;
+    if (nearest >= c0 && nearest < c1) {
+      const std::int32_t dl = mover.x - (nearest * CELL + CELL / 2);
+      const std::int32_t dr = (nearest + 1) * CELL + CELL / 2 - mover.x;
+      pref = dl < dr || (dl == dr && left_half) ? nearest : nearest + 1;
+    }
+    const std::int64_t pref_dx = std::int64_t{pref} * CELL + CELL / 2 - target.x;
+    // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
+    // already farther than the best ends its side; equal distances go to the lower row, the
+    // winner of the scan from r0 up.
     const auto row_dy = [&](std::int32_t row) {
       return std::abs(std::int64_t{row} * CELL + CELL / 2 - mover.y);
     };
-    std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        floor_div(std::int64_t{mover.y} - CELL / 2, CELL), std::int64_t{r0} - 1, std::int64_t{r1}));
+    // Only rows whose centre lies within reach of the target's height hold a cell in reach.
+    const std::int64_t reach_abs = std::abs(std::int64_t{reach});
+    const auto first_row = static_cast<std::int32_t>(std::max<std::int64_t>(
+        r0, -floor_div(-(std::int64_t{target.y} - reach_abs - CELL / 2), CELL)));
+    const auto last_row = static_cast<std::int32_t>(
+        std::min<std::int64_t>(r1, floor_div(std::int64_t{target.y} + reach_abs - CELL / 2, CELL)));
+    if (first_row > last_row) return std::nullopt;
+    std::int32_t down = std::clamp(mover.y < y_lo    ? r0 - 1
+                                   : mover.y >= y_hi ? r1
+                                                     : (mover.y - CELL / 2) / CELL,
+                                   first_row - 1, last_row);
     std::int32_t up = down + 1;
+    // No distance to the mover saturates here, nor does a difference overflow.
+    const auto mover_d2 = [&](std::int32_t col, std::int32_t cy) {
+      const std::int32_t dx = col * CELL + CELL / 2 - mover.x, dy = cy - mover.y;
+      return dx * dx + dy * dy;
+    };
     // With no full cell anywhere every row is scanned whole, and the answer is the demoted cell
     // nearest the mover: each row's first cell taken (the outward order breaks ties as the scan
     // below would), and between rows the nearer, then the lower.
     std::optional<std::pair<std::int32_t, std::int32_t>> demoted;
     std::int32_t demoted_d2 = 0;
-    while (down >= r0 || up <= r1) {
-      const bool take_down = up > r1 || (down >= r0 && row_dy(down) <= row_dy(up));
+    while (down >= first_row || up <= last_row) {
+      const bool take_down = up > last_row || (down >= first_row && row_dy(down) <= row_dy(up));
       const std::int32_t row = take_down ? down : up;
       const std::int64_t dy = row_dy(row);
       if (best && dy * dy + dx_min * dx_min > best_d2) {
         // Every further row of this side lies farther still.
         if (take_down) {
-          down = r0 - 1;
+          down = first_row - 1;
         } else {
-          up = r1 + 1;
+          up = last_row + 1;
         }
         continue;
       }
@@ -222,12 +247,22 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       } else {
         ++up;
       }
+      const std::int32_t cy = row * CELL + CELL / 2;
+      // A full cell at the first pick answers the row without its run's ends.
+      const std::int64_t ty = std::int64_t{cy} - target.y;
+      if (pref_dx * pref_dx + ty * ty <= reach2 && category_of(at(terrain.width, pref, row)) == 2) {
+        const std::int32_t d2 = mover_d2(pref, cy);
+        if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
+          best = std::pair{pref, row};
+          best_d2 = d2;
+        }
+        continue;
+      }
       const auto [lo, hi] = run_of(row);
       if (lo > hi) continue;
       // Columns outward from the mover: left at or below it, right above it.
       std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
       if (nearest >= hi) right = hi + 1;
-      const std::int32_t cy = row * CELL + CELL / 2;
       std::int32_t first = -1;  // the row's first cell taken, its nearest to the mover
       while (left >= lo || right <= hi) {
         bool take_left;
@@ -243,8 +278,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         const std::int32_t col = take_left ? left-- : right++;
         if (first < 0) first = col;
         if (category_of(at(terrain.width, col, row)) != 2) continue;
-        const std::int32_t d2 =
-            move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
+        const std::int32_t d2 = mover_d2(col, cy);
         if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{col, row};
           best_d2 = d2;
@@ -252,8 +286,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         break;
       }
       if (!best && first >= 0) {
-        const std::int32_t d2 =
-            move16402::saturating_len2(Vec2{first * CELL + CELL / 2, cy}.sub(mover));
+        const std::int32_t d2 = mover_d2(first, cy);
         if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
           demoted = std::pair{first, row};
           demoted_d2 = d2;

@@ -56,7 +56,8 @@ std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit) 
   const Team own = e.team.at(unit);
   const Team enemy = team_of_index(1 - team_index(own));
   const auto& towers = ctx.towers[team_index(enemy)];
-  const auto king = live(ctx, unit, towers[0]);
+  // The king is asked only where a lane's tower has fallen: most walkers never need it.
+  const auto king = [&] { return live(ctx, unit, towers[0]); };
   if (!c.xpos_based_tower_targeting) {
     std::optional<EntityId> best;
     RankKey best_key{};
@@ -70,7 +71,7 @@ std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit) 
   }
   const auto lane_or_king = [&](std::size_t k) {
     const auto t = live(ctx, unit, towers[k]);
-    return t ? t : king;
+    return t ? t : king();
   };
   const std::uint8_t spawn = e.spawn_lane[unit];
   if (c.first_tower_pick != FirstTowerPick::CurrentX && spawn != 0) {
@@ -78,8 +79,9 @@ std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit) 
     const std::size_t k = tower_at_bridge(enemy, b);
     if (ctx.tick <= e.lane_window_end[unit]) return lane_or_king(k);
     if (c.fallen_lane_tower_pick == FallenLaneTowerPick::Client16402SpawnLaneKing) {
-      const auto t = live(ctx, unit, towers[k]);
-      if (!t && king) return king;
+      if (!live(ctx, unit, towers[k])) {
+        if (const auto k_live = king()) return k_live;
+      }
     }
   }
   return lane_or_king(tower_at_bridge(enemy, lane_bridge(ctx, own, e.pos[unit].x)));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ledger/calib.hpp"
+#include "movement/move16402.hpp"
 
 namespace path16402_test {
 
@@ -253,6 +254,160 @@ TEST(Path16402, GoalCell) {
         << k.name;
 }
 
+// The goal cell as it was chosen before the setup was cut down to what a typical answer needs,
+// kept whole as the reference every answer must match, ties included.
+std::size_t cell_at(std::int32_t width, std::int32_t col, std::int32_t row) {
+  return static_cast<std::size_t>(fixed::add(fixed::mul(row, width), col));
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> reference_goal_cell(
+    const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
+    std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
+  const std::int32_t k = fixed::add(reach / CELL, 1);
+  const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
+  const std::int32_t c0 = std::max(0, fixed::sub(tc, k)),
+                     c1 = std::min(terrain.width - 1, fixed::add(tc, k));
+  const std::int32_t r0 = std::max(0, fixed::sub(tr, k)),
+                     r1 = std::min(terrain.height - 1, fixed::add(tr, k));
+  if (c0 > c1 || r0 > r1) return std::nullopt;
+  const bool left_half = mover.x < fixed::mul(CELL / 2, terrain.width);
+  const std::int64_t reach2 = std::int64_t{reach} * reach;
+  std::optional<std::pair<std::int32_t, std::int32_t>> best;
+  int best_category = 0;
+  std::int32_t best_d2 = 0;
+  // Within a reach whose square does not saturate, each row's cells in reach form one run of
+  // columns, found from the row's offset alone; a longer reach tests every cell.
+  const bool runs = std::abs(std::int64_t{reach}) <= move16402::SAT_COMPONENT;
+  const auto floor_div = [](std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  };
+  // The run of the row's columns in reach, or lo > hi.
+  const auto run_of = [&](std::int32_t row) -> std::pair<std::int32_t, std::int32_t> {
+    if (!runs) return {c0, c1};
+    const std::int64_t dy = std::int64_t{row} * CELL + CELL / 2 - target.y;
+    const std::int64_t rest = reach2 - dy * dy;
+    if (rest < 0) return {1, 0};
+    const auto m = static_cast<std::int64_t>(fixed::isqrt(rest));
+    // Centres col * CELL + CELL / 2 within m of target.x.
+    return {static_cast<std::int32_t>(
+                std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL))),
+            static_cast<std::int32_t>(
+                std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
+  };
+  const auto category_of = [&](std::size_t i) {
+    if (water_demoted && terrain.water[i] != 0) return 1;
+    if (avoid_buildings && occlusion[i] >= building_price) return 1;
+    return 2;
+  };
+  // A full-category cell beats every demoted one, and within a row the distance to the mover
+  // grows with the column's distance from it: each row needs only its full cell nearest the
+  // mover, the scan order breaking ties. This holds while no distance to the mover saturates.
+  const auto far = [](std::int64_t a, std::int64_t b) {
+    return std::max(std::abs(a), std::abs(b));
+  };
+  const std::int64_t span_x = far(std::int64_t{c0} * CELL + CELL / 2 - mover.x,
+                                  std::int64_t{c1} * CELL + CELL / 2 - mover.x);
+  const std::int64_t span_y = far(std::int64_t{r0} * CELL + CELL / 2 - mover.y,
+                                  std::int64_t{r1} * CELL + CELL / 2 - mover.y);
+  constexpr std::int64_t UNSATURATED = 32000;  // two squares of it stay below the i32 maximum
+  if (runs && span_x <= UNSATURATED && span_y <= UNSATURATED) {
+    const std::int32_t nearest = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        floor_div(std::int64_t{mover.x} - CELL / 2, CELL), std::int64_t{c0} - 1, std::int64_t{c1}));
+    // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
+    // already farther than the best ends its side; equal distances go to the lower row, the
+    // winner of the scan from r0 up.
+    const std::int64_t x_lo = std::int64_t{c0} * CELL + CELL / 2;
+    const std::int64_t x_hi = std::int64_t{c1} * CELL + CELL / 2;
+    const std::int64_t dx_min = mover.x < x_lo   ? x_lo - mover.x
+                                : mover.x > x_hi ? mover.x - x_hi
+                                                 : 0;
+    const auto row_dy = [&](std::int32_t row) {
+      return std::abs(std::int64_t{row} * CELL + CELL / 2 - mover.y);
+    };
+    std::int32_t down = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        floor_div(std::int64_t{mover.y} - CELL / 2, CELL), std::int64_t{r0} - 1, std::int64_t{r1}));
+    std::int32_t up = down + 1;
+    // With no full cell anywhere every row is scanned whole, and the answer is the demoted cell
+    // nearest the mover: each row's first cell taken (the outward order breaks ties as the scan
+    // below would), and between rows the nearer, then the lower.
+    std::optional<std::pair<std::int32_t, std::int32_t>> demoted;
+    std::int32_t demoted_d2 = 0;
+    while (down >= r0 || up <= r1) {
+      const bool take_down = up > r1 || (down >= r0 && row_dy(down) <= row_dy(up));
+      const std::int32_t row = take_down ? down : up;
+      const std::int64_t dy = row_dy(row);
+      if (best && dy * dy + dx_min * dx_min > best_d2) {
+        // Every further row of this side lies farther still.
+        if (take_down) {
+          down = r0 - 1;
+        } else {
+          up = r1 + 1;
+        }
+        continue;
+      }
+      if (take_down) {
+        --down;
+      } else {
+        ++up;
+      }
+      const auto [lo, hi] = run_of(row);
+      if (lo > hi) continue;
+      // Columns outward from the mover: left at or below it, right above it.
+      std::int32_t left = std::clamp(nearest, lo - 1, hi), right = std::max(left + 1, lo);
+      if (nearest >= hi) right = hi + 1;
+      const std::int32_t cy = row * CELL + CELL / 2;
+      std::int32_t first = -1;  // the row's first cell taken, its nearest to the mover
+      while (left >= lo || right <= hi) {
+        bool take_left;
+        if (left < lo) {
+          take_left = false;
+        } else if (right > hi) {
+          take_left = true;
+        } else {
+          const std::int32_t dl = mover.x - (left * CELL + CELL / 2);
+          const std::int32_t dr = right * CELL + CELL / 2 - mover.x;
+          take_left = dl < dr || (dl == dr && left_half);
+        }
+        const std::int32_t col = take_left ? left-- : right++;
+        if (first < 0) first = col;
+        if (category_of(cell_at(terrain.width, col, row)) != 2) continue;
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{col * CELL + CELL / 2, cy}.sub(mover));
+        if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
+          best = std::pair{col, row};
+          best_d2 = d2;
+        }
+        break;
+      }
+      if (!best && first >= 0) {
+        const std::int32_t d2 =
+            move16402::saturating_len2(Vec2{first * CELL + CELL / 2, cy}.sub(mover));
+        if (!demoted || d2 < demoted_d2 || (d2 == demoted_d2 && row < demoted->second)) {
+          demoted = std::pair{first, row};
+          demoted_d2 = d2;
+        }
+      }
+    }
+    return best ? best : demoted;
+  }
+  for (std::int32_t row = r0; row <= r1; ++row) {
+    const auto [lo, hi] = run_of(row);
+    for (std::int32_t n = 0; n <= hi - lo; ++n) {
+      const std::int32_t col = left_half ? lo + n : hi - n;
+      const Vec2 centre{col * CELL + CELL / 2, row * CELL + CELL / 2};
+      if (!runs && move16402::saturating_len2(centre.sub(target)) > reach2) continue;
+      const int category = category_of(cell_at(terrain.width, col, row));
+      const std::int32_t d2 = move16402::saturating_len2(centre.sub(mover));
+      if (!best || category > best_category || (category == best_category && d2 < best_d2)) {
+        best = std::pair{col, row};
+        best_category = category;
+        best_d2 = d2;
+      }
+    }
+  }
+  return best;
+}
+
 // Random targets, reaches and boxes against a scan of every cell of the square around the
 // target, in the same order: the same goal, on the grid's edges too.
 TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
@@ -322,6 +477,85 @@ TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
     ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, true, 50, demote),
               whole_square(mover, target, reach, true, demote))
         << "all demoted " << q;
+  }
+}
+
+// Random movers, targets, reaches and demotions, on the shipped grid and on small grids of
+// hand-made water, against the reference: movers on cell lines for the ties, movers far off
+// for the saturated distances, reaches at zero, negative and past the square's limit, cells
+// exactly at reach and one unit past it.
+TEST(Path16402, GoalCellMatchesTheReference) {
+  struct Small {
+    const char* name;
+    std::int32_t width, height;
+    const char* water;  // row by row, '~' a water cell
+  };
+  const Small smalls[] = {
+      {"one cell", 1, 1, "."},
+      {"one row", 9, 1, ".~.~~...~"},
+      {"one column", 1, 9, "..~~.~..."},
+      {"checker", 7, 5,
+       ".~.~.~."
+       "~.~.~.~"
+       ".~.~.~."
+       "~.~.~.~"
+       ".~.~.~."},
+      {"a river", 6, 8,
+       "......"
+       "......"
+       "~~~~~~"
+       "~~..~~"
+       "~~~~~~"
+       "......"
+       "......"
+       "......"},
+  };
+  std::vector<TerrainGrid> grids;
+  grids.push_back(Grid16402::create(A(), shipped_costs()).terrain);
+  for (const Small& s : smalls) {
+    TerrainGrid t;
+    t.width = s.width;
+    t.height = s.height;
+    const auto n = static_cast<std::size_t>(s.width * s.height);
+    t.costs.assign(n, 1);
+    for (std::size_t i = 0; i < n; ++i) t.water.push_back(s.water[i] == '~' ? 1 : 0);
+    grids.push_back(t);
+  }
+  std::uint64_t seed = 7;
+  const auto below = [&](std::int64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (std::size_t g = 0; g < grids.size(); ++g) {
+    const TerrainGrid& t = grids[g];
+    const std::int32_t w = t.width * 500, h = t.height * 500;
+    for (const int density : {0, 8, 2, 1}) {  // no box, one cell in 8, in 2, every cell
+      std::vector<std::int32_t> occ(t.water.size(), 0);
+      for (auto& o : occ) o = density != 0 && below(density) == 0 ? 50 + below(3) - 1 : 0;
+      for (int q = 0; q < 1500; ++q) {
+        Vec2 mover{below(w + 4000) - 2000, below(h + 4000) - 2000};
+        if (q % 4 == 1) mover = {below(t.width + 3) * 500 - 500, below(t.height + 3) * 500 - 500};
+        if (q % 16 == 2) mover.x += (below(2) == 0 ? -1 : 1) * (30000 + below(40000));
+        if (q % 16 == 3) mover.y += (below(2) == 0 ? -1 : 1) * (30000 + below(40000));
+        Vec2 target{below(w + 3000) - 1500, below(h + 3000) - 1500};
+        if (q % 8 == 4) target = {below(t.width + 1) * 500, below(t.height + 1) * 500 + 250};
+        std::int32_t reach = q % 10 == 0 ? below(600) : below(7000);
+        if (q % 50 == 5) reach = -below(3000);
+        if (q % 50 == 6) reach = 46000 + below(1000);
+        if (q % 8 == 7) {
+          // A cell centre exactly at reach, or one unit past it, with the mover in its column.
+          const Vec2 c{below(t.width) * 500 + 250, below(t.height) * 500 + 250};
+          reach = below(7000);
+          const std::int32_t side = below(2) == 0 ? -1 : 1;
+          target = {c.x + below(2) * side, c.y - side * reach};
+          mover = {c.x + below(3) - 1, c.y + side * (1000 + below(20000))};
+        }
+        const bool avoid = below(2) == 0, demote = below(2) == 0;
+        ASSERT_EQ(choose_goal_cell(t, occ, mover, target, reach, avoid, 50, demote),
+                  reference_goal_cell(t, occ, mover, target, reach, avoid, 50, demote))
+            << "grid " << g << ", density " << density << ", case " << q;
+      }
+    }
   }
 }
 
