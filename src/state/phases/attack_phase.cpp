@@ -38,6 +38,15 @@ std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
       fixed::mul<std::int64_t>(scaled, std::clamp<std::int64_t>(100 - slow, 0, 100)) / 100);
 }
 
+// Whether the load timer stands still this tick instead of running down; `held` is asked only
+// under the law that reads it.
+template <class Held>
+bool load_stands(const Entities& e, const Calib& c, std::uint32_t i, Held&& held) {
+  if (e.load_hold[i] == 2) return true;
+  return c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld &&
+         (held() || (!e.push_active[i] && (e.knock_ms[i] > 0 || e.hooked_by[i].has_value())));
+}
+
 // A unit with nothing to hit and no swing under way (most towers, most ticks) only runs down its
 // load timer: what the cycle does for it, without the gate it can neither fail nor pass. A locked
 // target, a hook special and a hero's stunned cast take the whole way. True when it is done.
@@ -53,10 +62,8 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   std::int32_t load = 0;
   if (c.attack_cycle == AttackCycle::ProgressCredit) {
     load = e.attack_load_ms[i];
-    bool stands = e.load_hold[i] == 2;
-    if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld)
-      stands = stands || held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun) ||
-               (!e.push_active[i] && (e.knock_ms[i] > 0 || e.hooked_by[i].has_value()));
+    const bool stands = load_stands(
+        e, c, i, [&] { return held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun); });
     if (!stands) load = std::max(fixed::sub(load, c.tick_ms), 0);
   }
   if (e.load_hold[i] == 1) e.load_hold[i] = 2;
@@ -168,10 +175,7 @@ void BattleState::attack_unit(std::uint32_t i) {
 
   if (c.attack_cycle == AttackCycle::ProgressCredit) {
     const std::int32_t s_ms = progress_step(*this, i);
-    bool stands = ents.load_hold[i] == 2;
-    if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsWhileHeld)
-      stands = stands || held ||
-               (!ents.push_active[i] && (ents.knock_ms[i] > 0 || ents.hooked_by[i].has_value()));
+    const bool stands = load_stands(ents, c, i, [&] { return held; });
     if (!stands) cy.load = std::max(fixed::sub(cy.load, t_ms), 0);
     std::int32_t refund = cy.load;
     if (def.load_first_hit && old_ms > 0 && old_ms < h_ms &&
