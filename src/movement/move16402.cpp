@@ -159,6 +159,30 @@ Query query_of(const Index& index, Vec2 c, std::int32_t r) {
   return saturating_len2(d) < i128{reach} * reach;
 }
 
+// The box around two queries' circles, for a first reject that near() would confirm for both:
+// a body whose own box lies clear of it is near neither. Where a reach could pass +-46,340, or a
+// radius is negative, near() saturates or its box no longer bounds it, so such a body is never
+// turned away here.
+class Reject {
+ public:
+  Reject(const Query& a, const Query& b)
+      : x_lo_(std::min(std::int64_t{a.c.x} - a.r, std::int64_t{b.c.x} - b.r)),
+        x_hi_(std::max(std::int64_t{a.c.x} + a.r, std::int64_t{b.c.x} + b.r)),
+        y_lo_(std::min(std::int64_t{a.c.y} - a.r, std::int64_t{b.c.y} - b.r)),
+        y_hi_(std::max(std::int64_t{a.c.y} + a.r, std::int64_t{b.c.y} + b.r)),
+        radius_max_(a.r < 0 || b.r < 0 ? -1 : SAT_COMPONENT - std::max(a.r, b.r)) {}
+
+  bool clear_of(const Body& b) const {
+    const std::int64_t r = b.radius;
+    if (r < 0 || r > radius_max_) return false;
+    const std::int64_t x = b.pos.x, y = b.pos.y;
+    return x + r <= x_lo_ || x - r >= x_hi_ || y + r <= y_lo_ || y - r >= y_hi_;
+  }
+
+ private:
+  std::int64_t x_lo_, x_hi_, y_lo_, y_hi_, radius_max_;
+};
+
 bool filed_for(const Index& index, std::span<const Body> bodies) {
   return index.filed_bodies != 0 && index.filed_bodies == bodies.size();
 }
@@ -604,8 +628,12 @@ bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
     // One pass over the buckets either query reads; each node is offered to both.
     const Span rx = reads({std::min(qa.x.lo, qs.x.lo), std::max(qa.x.hi, qs.x.hi)});
     const Span ry = reads({std::min(qa.y.lo, qs.y.lo), std::max(qa.y.hi, qs.y.hi)});
+    const Reject out(qa, qs);
     each_node(index, rx, ry, [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
+      // Both scans turn their own body away, and most nodes lie clear of both circles.
+      if (node.body == me) return;
       const Body& b = bodies[node.body];
+      if (out.clear_of(b)) return;
       std::int32_t kx = 0, ky = 0;
       if (answers<false>(node, x, y, qa, kx, ky) && near(b, qa)) a->take(node.body, kx, ky);
       if (answers<false>(node, x, y, qs, kx, ky) && near(b, qs)) sep->take(node.body);

@@ -495,6 +495,64 @@ TEST(Move16402, WalkScansMatchTheTwoScansApart) {
   EXPECT_GT(drops, 2u);
 }
 
+// The shared pass turns a body away before its two tests only where both would: pinned against
+// the scans apart at the edges of that first reject. An avoidance reach past 46,340 finds a body
+// at any distance, since its square saturates, and one just inside that bound does not; a static
+// by the avoidance circle's rim is found one unit inside it; a negative reach finds what lies
+// within its length, which no box of the query bounds.
+TEST(Move16402, WalkScansRejectNothingTheScansApartTake) {
+  struct Walker {
+    std::int32_t radius;
+    Vec2 pos, heading;
+  };
+  struct Other {
+    Vec2 pos;
+    std::int32_t radius;
+    bool troop;
+    std::int32_t moved = 0;  // up since it was filed
+  };
+  struct Case {
+    const char* name;
+    Walker me;
+    Other other;
+    std::int32_t offset;  // the avoidance offset after the scans, from 0
+    Vec2 push;
+  };
+  // Heading up from (9000, 9000), avoidance reads (9000, 9256) within 500 and separation
+  // (9000, 9000) within 520. A negative radius turns a query's span inside out unless its circle
+  // stays in one bucket, as it does standing still at (9726, 9726).
+  const Walker up{500, {9000, 9000}, {0, 256}}, inside_out{-500, {9726, 9726}, {}};
+  const Case cases[] = {
+      {"saturated: found across the board", up, {{1000, 59000}, 45841, false, 50000}, 200, {}},
+      {"a unit short of saturating", up, {{1000, 59000}, 45840, false, 50000}, 0, {}},
+      {"a troop inside the push reach", up, {{9599, 9000}, 100, true}, 0, {-2, 0}},
+      {"a static inside the avoidance reach", up, {{9000, 9855}, 100, false}, -200, {}},
+      {"a static on the avoidance reach", up, {{9000, 9856}, 100, false}, 0, {}},
+      {"a walker of negative radius", inside_out, {{9726, 10026}, 100, false}, -200, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Body> board = {at(c.me.pos, 0, c.me.radius, true),
+                               at(c.other.pos, 1, c.other.radius, c.other.troop)};
+    board[0].heading = c.me.heading;
+    board[1].start = c.other.pos.sub({0, c.other.moved});
+    const Index scan = Index::covering(A().cols, A().rows);
+    Index filed = scan;
+    filed.file(board);
+    WalkScans w;
+    w.avoid = w.separate = true;
+    Contact apart;
+    avoidance_scan(scan, board, 0, apart, std::nullopt, false);
+    separation_scan_with(scan, board, 0, apart, false, false);
+    Contact together;
+    walk_scans(filed, board, 0, together, w);
+    EXPECT_EQ(together.offset, apart.offset) << c.name;
+    EXPECT_EQ(together.push, apart.push) << c.name;
+    EXPECT_EQ(together.count, apart.count) << c.name;
+    EXPECT_EQ(together.offset, c.offset) << c.name;
+    EXPECT_EQ(together.push, c.push) << c.name;
+  }
+}
+
 TEST(Jump16402, CellPoints) {
   EXPECT_EQ(jump16402::cell_centre(3, 4), (Vec2{1750, 2250}));
   struct Case {
