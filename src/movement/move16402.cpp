@@ -608,45 +608,56 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
             [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
 }
 
+namespace {
+
+// Both scans of a walking step, as walk_scans runs them: built in place, without the optional
+// wrappers the general case needs, since nearly every step asks for both.
+bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                Contact& contact, const WalkScans& w) {
+  Avoider a(bodies, me, w.waypoint, w.charging);
+  const Query qa = a.query(index);
+  Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+  const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); };
+  if (sep.idle()) {
+    each_near(index, bodies, qa, avoid);
+    return a.finish(contact);
+  }
+  const Query qs = sep.query(index);
+  if (qa.empty() || qs.empty() || !filed_for(index, bodies)) {
+    each_near(index, bodies, qa, avoid);
+    each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+    return a.finish(contact);
+  }
+  // One pass over the buckets either query reads; each node is offered to both.
+  const Span rx = reads({std::min(qa.x.lo, qs.x.lo), std::max(qa.x.hi, qs.x.hi)});
+  const Span ry = reads({std::min(qa.y.lo, qs.y.lo), std::max(qa.y.hi, qs.y.hi)});
+  const Reject out(qa, qs);
+  each_node(index, rx, ry, [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
+    // Both scans turn their own body away, and most nodes lie clear of both circles.
+    if (node.body == me) return;
+    const Body& b = bodies[node.body];
+    if (out.clear_of(b)) return;
+    std::int32_t kx = 0, ky = 0;
+    if (answers<false>(node, x, y, qa, kx, ky) && near(b, qa)) a.take(node.body, kx, ky);
+    if (answers<false>(node, x, y, qs, kx, ky) && near(b, qs)) sep.take(node.body);
+  });
+  return a.finish(contact);
+}
+
+}  // namespace
+
 bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                 Contact& contact, const WalkScans& w) {
-  std::optional<Avoider> a;
-  std::optional<Separator> sep;
-  Query qa, qs;
+  if (w.avoid && w.separate) return both_scans(index, bodies, me, contact, w);
   if (w.avoid) {
-    a.emplace(bodies, me, w.waypoint, w.charging);
-    qa = a->query(index);
+    Avoider a(bodies, me, w.waypoint, w.charging);
+    each_near(index, bodies, a.query(index),
+              [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); });
+    return a.finish(contact);
   }
-  if (w.separate) {
-    sep.emplace(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
-    if (sep->idle())
-      sep.reset();
-    else
-      qs = sep->query(index);
-  }
-  if (a && sep && !qa.empty() && !qs.empty() && filed_for(index, bodies)) {
-    // One pass over the buckets either query reads; each node is offered to both.
-    const Span rx = reads({std::min(qa.x.lo, qs.x.lo), std::max(qa.x.hi, qs.x.hi)});
-    const Span ry = reads({std::min(qa.y.lo, qs.y.lo), std::max(qa.y.hi, qs.y.hi)});
-    const Reject out(qa, qs);
-    each_node(index, rx, ry, [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
-      // Both scans turn their own body away, and most nodes lie clear of both circles.
-      if (node.body == me) return;
-      const Body& b = bodies[node.body];
-      if (out.clear_of(b)) return;
-      std::int32_t kx = 0, ky = 0;
-      if (answers<false>(node, x, y, qa, kx, ky) && near(b, qa)) a->take(node.body, kx, ky);
-      if (answers<false>(node, x, y, qs, kx, ky) && near(b, qs)) sep->take(node.body);
-    });
-  } else {
-    if (a)
-      each_near(index, bodies, qa,
-                [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a->take(i, kx, ky); });
-    if (sep)
-      each_near(index, bodies, qs,
-                [&](std::uint32_t i, std::int32_t, std::int32_t) { sep->take(i); });
-  }
-  return a && a->finish(contact);
+  if (w.separate)
+    separation_scan_with(index, bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+  return false;
 }
 
 }  // namespace skirmosim::move16402
