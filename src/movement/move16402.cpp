@@ -604,8 +604,19 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
                           Contact& acc, bool ignore_friends, bool ignore_enemies) {
   Separator sep(bodies, me, acc, ignore_friends, ignore_enemies);
   if (sep.idle()) return;
-  each_near(index, bodies, sep.query(index),
-            [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+  const Query q = sep.query(index);
+  if (q.empty()) return;
+  if (!filed_for(index, bodies)) {
+    each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+    return;
+  }
+  // The body's own nodes are passed over before the tests: they would push nothing.
+  each_node(
+      index, reads(q.x), reads(q.y), [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
+        std::int32_t kx = 0, ky = 0;
+        if (node.body != me && answers<true>(node, x, y, q, kx, ky) && near(bodies[node.body], q))
+          sep.take(node.body);
+      });
 }
 
 namespace {
