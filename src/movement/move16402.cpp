@@ -190,12 +190,16 @@ bool filed_for(const Index& index, std::span<const Body> bodies) {
 // Calls visit(node, x, y) for every node of the buckets from (x.lo, y.lo) to (x.hi, y.hi).
 template <class Visit>
 void each_node(const Index& index, Span x_range, Span y_range, Visit&& visit) {
+  // The heads and nodes are held here: the visits' stores would otherwise make the compiler read
+  // them back from the index for every bucket and node.
   const std::size_t width = static_cast<std::size_t>(index.cols);
+  const std::uint32_t* const heads = index.head.data();
+  const Index::Node* const nodes = index.nodes.data();
   for (std::int32_t y = y_range.lo; y <= y_range.hi; ++y)
     for (std::int32_t x = x_range.lo; x <= x_range.hi; ++x) {
       const std::size_t k = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-      for (std::uint32_t n = index.head[k]; n != Index::NO_NODE;) {
-        const Index::Node& node = index.nodes[n];
+      for (std::uint32_t n = heads[k]; n != Index::NO_NODE;) {
+        const Index::Node& node = nodes[n];
         n = node.next;
         visit(node, x, y);
       }
