@@ -1,9 +1,12 @@
 // The 16402 path phase: the order of work of one call and the dispatch of each unit.
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "state/held.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
 
 namespace skirmosim::state {
@@ -26,6 +29,17 @@ void put(BattleState& s, std::uint32_t i, Vec2 pos) {
 }
 
 namespace {
+
+// A per-slot column of the pass, all zero and n long. Most ticks it is already n long, and the
+// library's assign would take an out-of-line call to clear a handful of slots.
+template <class T>
+void zero(std::vector<T>& v, std::size_t n) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (v.size() != n)
+    v.assign(n, T{});
+  else if (n != 0)
+    std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T));
+}
 
 // Per live troop, the positive pending hits that bring it to 0 with no shield left.
 void fill_doomed(BattleState& s) {
@@ -53,7 +67,9 @@ void refresh_grid(BattleState& s) {
   auto& grid = s.grid16402;
   if (!grid)
     grid = path16402::Grid16402::create(s.arena(), path16402::PathCosts::from_calib(s.calib()));
-  if (grid->epochs == s.scratch.friendly_sig) return;
+  // Element by element: the array's own comparison is a library call.
+  const auto& sig = s.scratch.friendly_sig;
+  if (grid->epochs[0] == sig[0] && grid->epochs[1] == sig[1]) return;
   std::vector<path16402::Occluder> occ;
   occ.reserve(s.scratch.obstacles[0].size());
   for (const path::Obstacle& o : s.scratch.obstacles[0]) {
@@ -200,16 +216,16 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   Pass16402& p = sc.pass16402;
   if (!only) {
     build_obstacles();
-    sc.path_doomed.assign(n, 0);
+    zero(sc.path_doomed, n);
     fill_doomed(*this);
   } else if (sc.path_doomed.size() < n) {
     sc.path_doomed.resize(n, 0);
   }
   refresh_grid(*this);
-  sc.moves.assign(n, Vec2{});
-  sc.walk_step.assign(n, 0);
-  sc.pushed.assign(n, 0);
-  sc.jumped.assign(n, 0);
+  zero(sc.moves, n);
+  zero(sc.walk_step, n);
+  zero(sc.pushed, n);
+  zero(sc.jumped, n);
   p.landings.clear();
   p.dash_landings.clear();
   p.chain_landings.clear();
@@ -229,9 +245,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       }
   }
   p.order.clear();
-  for (const std::uint32_t i : ents.live_indices())
-    if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
-        stepped(i))
+  // The kept list of live slots still names a unit marked dead earlier in the tick, so its
+  // liveness is asked again, after the kind, which passes over the buildings at once.
+  for (const std::uint32_t i : live_slots(*this))
+    if (ents.kind[i] == EntityKind::Troop && ents.alive[i] && !ents.tunnel_dest[i] &&
+        !ents.attached(i) && stepped(i))
       p.order.push_back(i);
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
   // with none (towers and buildings alone) nothing reads them, and they are not made.
@@ -306,7 +324,10 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       ents.death_slide_until[i] = 0;
       ents.death_slide_end[i] = {};
     }
-  after_pass(*this);
+  // Only a stepped unit lands or ends a dash.
+  if (!p.dash_landings.empty() || !p.chain_landings.empty() || !p.warp_arrivals.empty() ||
+      !p.ended_dashes.empty())
+    after_pass(*this);
 }
 
 }  // namespace skirmosim::state

@@ -7,6 +7,7 @@
 
 #include "../../battle_support.hpp"
 #include "spell/outputs.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
 
 namespace path16402_pass_test {
@@ -88,6 +89,22 @@ TEST(Path16402Pass, AVictimOfAnEarlierStrikerIsNotStepped) {
     f.s.scratch.strike_lethal.emplace_back(f.s.ents.id_of(u), c.seq_below ? seq - 1 : seq + 1);
     f.s.phase_path();
     EXPECT_EQ(f.s.scratch.moves.at(u) != Vec2{}, c.walks);
+  }
+}
+
+// Inside a tick the live list is read once and kept: a walker marked dead after the reading is
+// still on it, and must not be stepped.
+TEST(Path16402Pass, AWalkerMarkedDeadInsideATickIsNotStepped) {
+  for (const bool dead : {false, true}) {
+    SCOPED_TRACE(dead);
+    Field f;
+    const std::uint32_t u = f.walker();
+    const KeepLiveUnits keep(f.s);
+    ASSERT_EQ(live_slots(f.s).size(), f.s.ents.len());
+    if (dead) f.s.ents.alive[u] = false;
+    ASSERT_EQ(live_slots(f.s).size(), f.s.ents.len());  // the kept list is not read again
+    f.s.phase_path();
+    EXPECT_EQ(f.s.scratch.moves.at(u) != Vec2{}, !dead);
   }
 }
 
