@@ -446,6 +446,17 @@ TEST(BattlePath, BuildingObstaclesFollowEveryChangeOfTheirBuildings) {
       {"a tower falls", [](BattleState& s, std::uint32_t t) { s.ents.alive[t] = false; }, false},
       {"a tower changes sides", [](BattleState& s, std::uint32_t t) { s.ents.team[t] = Team::Red; },
        false},
+      {"its slot is taken by a new generation",
+       [](BattleState& s, std::uint32_t t) { ++s.ents.generation[t]; }, false},
+      {"a tower is levelled up", [](BattleState& s, std::uint32_t t) { ++s.ents.level[t]; }, false},
+      {"a tower takes another row", [](BattleState& s, std::uint32_t t) { ++s.ents.card[t]; },
+       false},
+      {"a tower is dated later", [](BattleState& s, std::uint32_t t) { ++s.ents.spawn_tick[t]; },
+       false},
+      {"a tower is counted later", [](BattleState& s, std::uint32_t t) { ++s.ents.team_seq[t]; },
+       false},
+      {"a tower becomes a troop",
+       [](BattleState& s, std::uint32_t t) { s.ents.kind[t] = EntityKind::Troop; }, false},
       {"a building is put down",
        [](BattleState& s, std::uint32_t) {
          NewEntity e;
