@@ -135,9 +135,11 @@ void add_death_bombs(BattleState& s) {
 
 void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
   u.goal = goal_target(s, i);
-  if (warp_step(s, i)) return;
-  if (chain_step(s, i, u)) return;
-  if (dash_block(s, i, u)) return;
+  // Each is asked only of a unit it can act on: one with a warp under way, while a chain run is
+  // on the board, one whose row dashes.
+  if (s.scratch.pass16402.warping[i] != 0 && warp_step(s, i)) return;
+  if (!s.chains.empty() && chain_step(s, i, u)) return;
+  if (s.row(s.ents.card[i]).dash && dash_block(s, i, u)) return;
   if (s.ents.jumping[i]) {
     leap(s, i, u);
     return;
