@@ -57,13 +57,18 @@ void BattleState::build_obstacles() {
         same = false;
         break;
       }
-      const ObstacleSource& o = made_from[k++];
+      ObstacleSource& o = made_from[k];
       if (o.id.index != i || o.id.generation != ents.generation[i] || o.pos != ents.pos[i] ||
           o.radius != ents.radius[i] || o.team != ents.team[i] ||
-          o.king != (kind == EntityKind::KingTower) || o.key != yield_key(ents, i)) {
+          o.king != (kind == EntityKind::KingTower)) {
         same = false;
         break;
       }
+      // The yield key (hitpoints, row, level, dates) enters neither the shape nor the friendly
+      // signature: a building that was hit keeps its obstacles and takes its new key in place.
+      const YieldKey key = yield_key(ents, i);
+      if (o.key != key) o.key = lists[0][k].key = lists[1][k].key = key;
+      ++k;
     }
     if (same && k == m) return;
   }

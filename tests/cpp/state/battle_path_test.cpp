@@ -455,6 +455,13 @@ TEST(BattlePath, BuildingObstaclesFollowEveryChangeOfTheirBuildings) {
        false},
       {"a tower is counted later", [](BattleState& s, std::uint32_t t) { ++s.ents.team_seq[t]; },
        false},
+      {"one tower is hit and a later one moves",
+       [](BattleState& s, std::uint32_t t) {
+         s.ents.hp[t] = 1234;
+         ASSERT_LT(t + 1, s.ents.len());
+         s.ents.pos[s.ents.len() - 1].x += 1000;  // the last building the check reaches
+       },
+       false},
       {"a tower becomes a troop",
        [](BattleState& s, std::uint32_t t) { s.ents.kind[t] = EntityKind::Troop; }, false},
       {"a building is put down",
