@@ -37,7 +37,7 @@ struct UnitStep {
 struct Pass16402 {
   std::vector<move16402::Body> board;
   move16402::Index index;
-  std::vector<std::uint32_t> near;  // the index's query scratch
+  std::vector<std::uint32_t> near;  // the units an area dash blow struck, kept for their push
   std::vector<std::uint32_t> order;
   std::vector<Vec2> pull;  // native
   std::vector<std::int32_t> pull_sources;
