@@ -66,6 +66,25 @@ TEST(Isqrt, FloorAtEveryBitWidth) {
   }
 }
 
+// The root starts from the argument's leading bits: the first and last argument that share each
+// leading pattern, at every width, and every argument below 2^20.
+TEST(Isqrt, FloorAtBothEndsOfEveryLeadingPattern) {
+  const auto floor_root = [](std::int64_t v, std::int64_t r) {
+    const auto u = static_cast<unsigned __int128>(v);
+    return static_cast<unsigned __int128>(r) * r <= u &&
+           static_cast<unsigned __int128>(r + 1) * (r + 1) > u;
+  };
+  for (std::int64_t v = 0; v < (std::int64_t{1} << 20); ++v)
+    ASSERT_TRUE(floor_root(v, fixed::isqrt(v))) << v;
+  for (int s = 0; s <= 54; s += 2)
+    for (std::int64_t t = 0; t < 1024 && t + 1 <= (I64_MAX >> s); ++t) {
+      const std::int64_t lo = t << s;
+      const std::int64_t hi = ((t + 1) << s) - 1;
+      ASSERT_TRUE(floor_root(lo, fixed::isqrt(lo))) << lo;
+      ASSERT_TRUE(floor_root(hi, fixed::isqrt(hi))) << hi;
+    }
+}
+
 TEST(Isqrt, LargestArgumentFaults) { EXPECT_THROW(fixed::isqrt(I64_MAX), Fault); }
 
 TEST(SinPiFrac, Table) {
