@@ -321,11 +321,17 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     const EntityId& id = std::get<0>(a);
     return !ents.is_alive(id) || !ents.push_active[id.index];
   });
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (ents.death_slide_radius[i] == 0) {
-      ents.death_slide_until[i] = 0;
-      ents.death_slide_end[i] = {};
+  {
+    // Without a branch, so that the walk over every slot takes several slots a step.
+    const std::int32_t* radius = ents.death_slide_radius.data();
+    std::uint32_t* until = ents.death_slide_until.data();
+    Vec2* end = ents.death_slide_end.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool sliding = radius[i] != 0;
+      until[i] = sliding ? until[i] : 0;
+      end[i] = sliding ? end[i] : Vec2{};
     }
+  }
   // Only a stepped unit lands or ends a dash.
   if (!p.dash_landings.empty() || !p.chain_landings.empty() || !p.warp_arrivals.empty() ||
       !p.ended_dashes.empty())
