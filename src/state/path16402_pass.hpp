@@ -10,6 +10,10 @@
 #include "core/lib.hpp"
 #include "movement/move16402.hpp"
 
+namespace skirmosim::card {
+struct CardDef;
+}  // namespace skirmosim::card
+
 namespace skirmosim::state {
 
 // A dash that lands this tick: the dasher, whether it struck, its target and the landing point.
@@ -22,6 +26,7 @@ struct DashLanding {
 
 // What a unit's update learns before its walk step.
 struct UnitStep {
+  const card::CardDef* row = nullptr;  // the unit's card row, once its update has read it
   bool standing = false;
   bool held = false;
   bool deploying = false;

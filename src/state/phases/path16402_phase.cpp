@@ -139,7 +139,7 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
   // on the board, one whose row dashes.
   if (s.scratch.pass16402.warping[i] != 0 && warp_step(s, i)) return;
   if (!s.chains.empty() && chain_step(s, i, u)) return;
-  if (s.row(s.ents.card[i]).dash && dash_block(s, i, u)) return;
+  if (row_of(s, i, u).dash && dash_block(s, i, u)) return;
   if (s.ents.jumping[i]) {
     leap(s, i, u);
     return;
@@ -193,6 +193,9 @@ void dispatch(BattleState& s, std::uint32_t i) {
     return idle(s, i);
   }
   UnitStep u;
+  // Read once: the plan and the walk ask it again and again, and nothing in the update changes
+  // the unit's row.
+  u.row = &s.row(e.card[i]);
   u.standing = standing;
   u.held = held;
   u.deploying = deploying;

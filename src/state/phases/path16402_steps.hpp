@@ -53,6 +53,11 @@ void after_pass(BattleState& s);
 
 namespace skirmosim::state::p16402 {
 
+// The unit's card row: the one its update has read, or read here for a step made elsewhere.
+inline const card::CardDef& row_of(const BattleState& s, std::uint32_t i, const UnitStep& u) {
+  return u.row != nullptr ? *u.row : s.row(s.ents.card[i]);
+}
+
 // The unit takes no separation push: an avoidance obstacle under the tagging law.
 inline bool obstacle_tagged(const BattleState& s, std::uint32_t i) {
   return s.calib().avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle &&
