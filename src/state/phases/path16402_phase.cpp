@@ -30,15 +30,15 @@ void put(BattleState& s, std::uint32_t i, Vec2 pos) {
 
 namespace {
 
-// A per-slot column of the pass, all zero and n long. Most ticks it is already n long, and the
-// library's assign would take an out-of-line call to clear a handful of slots.
-template <class T>
-void zero(std::vector<T>& v, std::size_t n) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  if (v.size() != n)
-    v.assign(n, T{});
+// Per-slot columns of the pass, all zero and n long. Most ticks they are already n long, and the
+// library's assign would take an out-of-line call each to clear a handful of slots.
+template <class... T>
+void zero(std::size_t n, std::vector<T>&... v) {
+  static_assert((std::is_trivially_copyable_v<T> && ...));
+  if (((v.size() != n) || ...))
+    (v.assign(n, T{}), ...);
   else if (n != 0)
-    std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T));
+    (std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T)), ...);
 }
 
 // Per live troop, the positive pending hits that bring it to 0 with no shield left.
@@ -221,16 +221,13 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   Pass16402& p = sc.pass16402;
   if (!only) {
     build_obstacles();
-    zero(sc.path_doomed, n);
+    zero(n, sc.path_doomed);
     fill_doomed(*this);
   } else if (sc.path_doomed.size() < n) {
     sc.path_doomed.resize(n, 0);
   }
   refresh_grid(*this);
-  zero(sc.moves, n);
-  zero(sc.walk_step, n);
-  zero(sc.pushed, n);
-  zero(sc.jumped, n);
+  zero(n, sc.moves, sc.walk_step, sc.pushed, sc.jumped);
   p.landings.clear();
   p.dash_landings.clear();
   p.chain_landings.clear();
