@@ -133,8 +133,8 @@ void add_death_bombs(BattleState& s) {
   }
 }
 
-void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
-  u.goal = goal_target(s, i);
+void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::TargetCtx& walk) {
+  u.goal = goal_target(s, i, walk);
   // Each is asked only of a unit it can act on: one with a warp under way, while a chain run is
   // on the board, one whose row dashes.
   if (s.scratch.pass16402.warping[i] != 0 && warp_step(s, i)) return;
@@ -148,7 +148,7 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
   walk_step(s, i, u);
 }
 
-void dispatch(BattleState& s, std::uint32_t i) {
+void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
   if (s.scratch.pass16402.strike_order) {
@@ -199,7 +199,7 @@ void dispatch(BattleState& s, std::uint32_t i) {
   u.standing = standing;
   u.held = held;
   u.deploying = deploying;
-  ordinary(s, i, u);
+  ordinary(s, i, u, walk);
 }
 
 }  // namespace
@@ -314,7 +314,10 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     p.index.file(p.board);
   }
   prune_freed(*this);
-  for (const std::uint32_t i : p.order) dispatch(*this, i);
+  if (queried) {
+    const target::TargetCtx walk = walk_context(*this);
+    for (const std::uint32_t i : p.order) dispatch(*this, i, walk);
+  }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
   std::erase_if(ladder_asks, [&](const auto& a) {

@@ -88,11 +88,21 @@ std::int32_t walk_radius(const BattleState& s, std::uint32_t i) {
   return walk_radius_of(s, i, s.row(s.ents.card[i]));
 }
 
-std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
-  if (s.standing(s.ents.target[i])) return s.ents.target[i];
+target::TargetCtx walk_context(const BattleState& s) {
   target::TargetCtx ctx = target::context_of(s);
   ctx.lane_doomed = target::Flags{&s.scratch.lane_doomed};
-  return target::default_tower(ctx, i);
+  return ctx;
+}
+
+std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i,
+                                    const target::TargetCtx& walk) {
+  if (s.standing(s.ents.target[i])) return s.ents.target[i];
+  return target::default_tower(walk, i);
+}
+
+std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
+  if (s.standing(s.ents.target[i])) return s.ents.target[i];
+  return target::default_tower(walk_context(s), i);
 }
 
 void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
