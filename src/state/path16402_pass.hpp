@@ -10,6 +10,10 @@
 #include "core/lib.hpp"
 #include "movement/move16402.hpp"
 
+namespace skirmosim::card {
+struct CardDef;
+}  // namespace skirmosim::card
+
 namespace skirmosim::state {
 
 // A dash that lands this tick: the dasher, whether it struck, its target and the landing point.
@@ -22,6 +26,7 @@ struct DashLanding {
 
 // What a unit's update learns before its walk step.
 struct UnitStep {
+  const card::CardDef* row = nullptr;  // the unit's card row, once its update has read it
   bool standing = false;
   bool held = false;
   bool deploying = false;
@@ -37,7 +42,7 @@ struct UnitStep {
 struct Pass16402 {
   std::vector<move16402::Body> board;
   move16402::Index index;
-  std::vector<std::uint32_t> near;  // the index's query scratch
+  std::vector<std::uint32_t> near;  // the units an area dash blow struck, kept for their push
   std::vector<std::uint32_t> order;
   std::vector<Vec2> pull;  // native
   std::vector<std::int32_t> pull_sources;

@@ -1,9 +1,12 @@
 // The 16402 path phase: the order of work of one call and the dispatch of each unit.
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "state/held.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
 
 namespace skirmosim::state {
@@ -26,6 +29,17 @@ void put(BattleState& s, std::uint32_t i, Vec2 pos) {
 }
 
 namespace {
+
+// Per-slot columns of the pass, all zero and n long. Most ticks they are already n long, and the
+// library's assign would take an out-of-line call each to clear a handful of slots.
+template <class... T>
+void zero(std::size_t n, std::vector<T>&... v) {
+  static_assert((std::is_trivially_copyable_v<T> && ...));
+  if (((v.size() != n) || ...))
+    (v.assign(n, T{}), ...);
+  else if (n != 0)
+    (std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T)), ...);
+}
 
 // Per live troop, the positive pending hits that bring it to 0 with no shield left.
 void fill_doomed(BattleState& s) {
@@ -53,7 +67,9 @@ void refresh_grid(BattleState& s) {
   auto& grid = s.grid16402;
   if (!grid)
     grid = path16402::Grid16402::create(s.arena(), path16402::PathCosts::from_calib(s.calib()));
-  if (grid->epochs == s.scratch.friendly_sig) return;
+  // Element by element: the array's own comparison is a library call.
+  const auto& sig = s.scratch.friendly_sig;
+  if (grid->epochs[0] == sig[0] && grid->epochs[1] == sig[1]) return;
   std::vector<path16402::Occluder> occ;
   occ.reserve(s.scratch.obstacles[0].size());
   for (const path::Obstacle& o : s.scratch.obstacles[0]) {
@@ -117,11 +133,13 @@ void add_death_bombs(BattleState& s) {
   }
 }
 
-void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
-  u.goal = goal_target(s, i);
-  if (warp_step(s, i)) return;
-  if (chain_step(s, i, u)) return;
-  if (dash_block(s, i, u)) return;
+void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::TargetCtx& walk) {
+  u.goal = goal_target(s, i, walk);
+  // Each is asked only of a unit it can act on: one with a warp under way, while a chain run is
+  // on the board, one whose row dashes.
+  if (s.scratch.pass16402.warping[i] != 0 && warp_step(s, i)) return;
+  if (!s.chains.empty() && chain_step(s, i, u)) return;
+  if (row_of(s, i, u).dash && dash_block(s, i, u)) return;
   if (s.ents.jumping[i]) {
     leap(s, i, u);
     return;
@@ -130,7 +148,7 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u) {
   walk_step(s, i, u);
 }
 
-void dispatch(BattleState& s, std::uint32_t i) {
+void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
   if (s.scratch.pass16402.strike_order) {
@@ -175,10 +193,13 @@ void dispatch(BattleState& s, std::uint32_t i) {
     return idle(s, i);
   }
   UnitStep u;
+  // Read once: the plan and the walk ask it again and again, and nothing in the update changes
+  // the unit's row.
+  u.row = &s.row(e.card[i]);
   u.standing = standing;
   u.held = held;
   u.deploying = deploying;
-  ordinary(s, i, u);
+  ordinary(s, i, u, walk);
 }
 
 }  // namespace
@@ -200,16 +221,13 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   Pass16402& p = sc.pass16402;
   if (!only) {
     build_obstacles();
-    sc.path_doomed.assign(n, 0);
+    zero(n, sc.path_doomed);
     fill_doomed(*this);
   } else if (sc.path_doomed.size() < n) {
     sc.path_doomed.resize(n, 0);
   }
   refresh_grid(*this);
-  sc.moves.assign(n, Vec2{});
-  sc.walk_step.assign(n, 0);
-  sc.pushed.assign(n, 0);
-  sc.jumped.assign(n, 0);
+  zero(n, sc.moves, sc.walk_step, sc.pushed, sc.jumped);
   p.landings.clear();
   p.dash_landings.clear();
   p.chain_landings.clear();
@@ -229,9 +247,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       }
   }
   p.order.clear();
-  for (const std::uint32_t i : ents.live_indices())
-    if (ents.kind[i] == EntityKind::Troop && !ents.tunnel_dest[i] && !ents.attached(i) &&
-        stepped(i))
+  // The kept list of live slots still names a unit marked dead earlier in the tick, so its
+  // liveness is asked again, after the kind, which passes over the buildings at once.
+  for (const std::uint32_t i : live_slots(*this))
+    if (ents.kind[i] == EntityKind::Troop && ents.alive[i] && !ents.tunnel_dest[i] &&
+        !ents.attached(i) && stepped(i))
       p.order.push_back(i);
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
   // with none (towers and buildings alone) nothing reads them, and they are not made.
@@ -294,19 +314,31 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     p.index.file(p.board);
   }
   prune_freed(*this);
-  for (const std::uint32_t i : p.order) dispatch(*this, i);
+  if (queried) {
+    const target::TargetCtx walk = walk_context(*this);
+    for (const std::uint32_t i : p.order) dispatch(*this, i, walk);
+  }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
   std::erase_if(ladder_asks, [&](const auto& a) {
     const EntityId& id = std::get<0>(a);
     return !ents.is_alive(id) || !ents.push_active[id.index];
   });
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (ents.death_slide_radius[i] == 0) {
-      ents.death_slide_until[i] = 0;
-      ents.death_slide_end[i] = {};
+  {
+    // Without a branch, so that the walk over every slot takes several slots a step.
+    const std::int32_t* radius = ents.death_slide_radius.data();
+    std::uint32_t* until = ents.death_slide_until.data();
+    Vec2* end = ents.death_slide_end.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool sliding = radius[i] != 0;
+      until[i] = sliding ? until[i] : 0;
+      end[i] = sliding ? end[i] : Vec2{};
     }
-  after_pass(*this);
+  }
+  // Only a stepped unit lands or ends a dash.
+  if (!p.dash_landings.empty() || !p.chain_landings.empty() || !p.warp_arrivals.empty() ||
+      !p.ended_dashes.empty())
+    after_pass(*this);
 }
 
 }  // namespace skirmosim::state

@@ -31,13 +31,12 @@ Vec2 target_centre(const BattleState& s, std::uint32_t goal) {
   return native(s.ents.pos[goal]);
 }
 
-Cell goal_cell(const BattleState& s, std::uint32_t i, std::uint32_t goal, Vec2 centre,
-               std::int32_t walk_r) {
+Cell goal_cell(const BattleState& s, std::uint32_t i, const card::CardDef& row, std::uint32_t goal,
+               Vec2 centre, std::int32_t walk_r) {
   const Calib& c = s.calib();
   const path16402::Grid16402& g = *s.grid16402;
   const bool flying = s.ents.flying[i];
-  const std::int32_t reach =
-      fixed::add(s.row(s.ents.card[i]).range, walk_r) / fixed::SUBTILE_PER_MILLITILE;
+  const std::int32_t reach = fixed::add(row.range, walk_r) / fixed::SUBTILE_PER_MILLITILE;
   const bool avoid_buildings =
       !s.ents.flying[goal] && (c.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flying);
   const bool water_demoted = c.flyer_goal_water == FlyerGoalWater::Demoted || !flying;
@@ -46,8 +45,7 @@ Cell goal_cell(const BattleState& s, std::uint32_t i, std::uint32_t goal, Vec2 c
                                      water_demoted);
 }
 
-bool hovers(const BattleState& s, std::uint32_t i) {
-  const card::CardDef& d = s.row(s.ents.card[i]);
+bool hovers(const BattleState& s, const card::CardDef& d) {
   return (d.hovering && s.calib().hovering_water_rule == HoveringWaterRule::PricedWaterNoHop) ||
          d.jump.has_value();
 }
@@ -63,16 +61,14 @@ bool adopt(BattleState& s, std::uint32_t i, std::span<const std::int32_t> path) 
   return route.empty();
 }
 
-std::span<const std::int32_t> search(BattleState& s, std::uint32_t i, Vec2 goal) {
+std::span<const std::int32_t> search(BattleState& s, std::uint32_t i, const card::CardDef& row,
+                                     Vec2 goal) {
   const Vec2 p = s.scratch.pass16402.board[i].pos;
   return s.grid16402->find_path(p.x / path16402::CELL, p.y / path16402::CELL, goal.x, goal.y,
-                                hovers(s, i));
+                                hovers(s, row));
 }
 
-}  // namespace
-
-std::int32_t walk_radius(const BattleState& s, std::uint32_t i) {
-  const card::CardDef& d = s.row(s.ents.card[i]);
+std::int32_t walk_radius_of(const BattleState& s, std::uint32_t i, const card::CardDef& d) {
   switch (s.calib().variable_damage_walk_reach) {
     case VariableDamageWalkReach::RangePlusBothRadii:
       break;
@@ -86,24 +82,40 @@ std::int32_t walk_radius(const BattleState& s, std::uint32_t i) {
   return s.ents.radius[i];
 }
 
-std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
-  if (s.standing(s.ents.target[i])) return s.ents.target[i];
+}  // namespace
+
+std::int32_t walk_radius(const BattleState& s, std::uint32_t i) {
+  return walk_radius_of(s, i, s.row(s.ents.card[i]));
+}
+
+target::TargetCtx walk_context(const BattleState& s) {
   target::TargetCtx ctx = target::context_of(s);
   ctx.lane_doomed = target::Flags{&s.scratch.lane_doomed};
-  return target::default_tower(ctx, i);
+  return ctx;
+}
+
+std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i,
+                                    const target::TargetCtx& walk) {
+  if (s.standing(s.ents.target[i])) return s.ents.target[i];
+  return target::default_tower(walk, i);
+}
+
+std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
+  if (s.standing(s.ents.target[i])) return s.ents.target[i];
+  return target::default_tower(walk_context(s), i);
 }
 
 void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
   Entities& e = s.ents;
   const Calib& c = s.calib();
   if (u.standing) return clear_route(e, i);
+  const card::CardDef& d = row_of(s, i, u);
   if (u.goal) {
-    u.walk_radius = walk_radius(s, i);
+    u.walk_radius = walk_radius_of(s, i, d);
     u.centre = target_centre(s, u.goal->index);
   }
   if (u.deploying || u.held || !u.goal) return;
   const std::uint32_t g = u.goal->index;
-  const card::CardDef& d = s.row(e.card[i]);
   const std::int32_t own_r = e.route_goal[i] ? u.walk_radius : e.radius[i];
   if (target::in_attack_range(c.add_character_range_to_radius,
                               c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
@@ -114,7 +126,7 @@ void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
     return;
   }
   u.planned = true;
-  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, g, u.centre, u.walk_radius));
+  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, d, g, u.centre, u.walk_radius));
   const std::uint32_t sig = s.scratch.friendly_sig[team_index(e.team[i])];
   std::vector<Vec2>& route = e.route[i];
   const bool same_goal = !route.empty() && e.route_goal[i] == goal;
@@ -158,7 +170,7 @@ void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
         !path16402::path_touches_changed_occlusion(grid.prev_occlusion, grid.occlusion, kept, {}))
       return keep();
   }
-  const auto path = search(s, i, *goal);
+  const auto path = search(s, i, d, *goal);
   if (same_goal) {
     const path16402::Grid16402& grid = *s.grid16402;
     if (!path16402::path_touches_changed_occlusion(grid.prev_occlusion, grid.occlusion, kept, path))
@@ -179,7 +191,8 @@ void plan_at_birth(BattleState& s, std::uint32_t i) {
   if (!target) return;
   const std::int32_t walk_r = walk_radius(s, i);
   const Vec2 centre = target_centre(s, target->index);
-  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, target->index, centre, walk_r));
+  const card::CardDef& row = s.row(e.card[i]);
+  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, row, target->index, centre, walk_r));
   e.last_plan_tick[i] = s.scratch.friendly_sig[team_index(e.team[i])];
   if (!goal) return clear_route(e, i);
   e.route_goal[i] = goal;
@@ -189,7 +202,7 @@ void plan_at_birth(BattleState& s, std::uint32_t i) {
     e.seg_dir[i] = {};
     return;
   }
-  adopt(s, i, search(s, i, *goal));
+  adopt(s, i, search(s, i, row, *goal));
   if (c.death_spawn_segment == DeathSpawnSegment::ClientBirthFrozen && !e.route[i].empty())
     e.seg_dir[i] = move16402::segment_dir(p, native(e.route[i].back()));
 }
@@ -207,7 +220,7 @@ void replan_recoil(BattleState& s, std::uint32_t i) {
   const Vec2 p = s.scratch.pass16402.board[i].pos;
   const Vec2 goal = *e.route_goal[i];
   if (Vec2{p.x / path16402::CELL, p.y / path16402::CELL} == goal) return;
-  adopt(s, i, search(s, i, goal));
+  adopt(s, i, search(s, i, s.row(e.card[i]), goal));
 }
 
 }  // namespace skirmosim::state::p16402

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "state/battle_state.hpp"
+#include "target/target.hpp"
 
 namespace skirmosim::state::p16402 {
 
@@ -22,6 +23,11 @@ void build_board(BattleState& s);
 
 // ---- plan (path16402_plan.cpp) ----
 std::int32_t walk_radius(const BattleState& s, std::uint32_t i);
+// The context of the walk-target pick. One serves a whole pass: it copies only the tick and the
+// kings' waking, which no pass moves, and reads the rest where it stands.
+target::TargetCtx walk_context(const BattleState& s);
+std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i,
+                                    const target::TargetCtx& walk);
 std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i);
 // The stops, the goal cell and the route; false when the unit stops (it then walks standing).
 void plan(BattleState& s, std::uint32_t i, UnitStep& u);
@@ -52,6 +58,11 @@ void after_pass(BattleState& s);
 }  // namespace skirmosim::state::p16402
 
 namespace skirmosim::state::p16402 {
+
+// The unit's card row: the one its update has read, or read here for a step made elsewhere.
+inline const card::CardDef& row_of(const BattleState& s, std::uint32_t i, const UnitStep& u) {
+  return u.row != nullptr ? *u.row : s.row(s.ents.card[i]);
+}
 
 // The unit takes no separation push: an avoidance obstacle under the tagging law.
 inline bool obstacle_tagged(const BattleState& s, std::uint32_t i) {

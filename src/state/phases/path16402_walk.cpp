@@ -14,9 +14,8 @@ namespace skirmosim::state::p16402 {
 namespace {
 
 // Advances the stomp clock of a walking unit; true while it pauses.
-bool stomp(BattleState& s, std::uint32_t i) {
+bool stomp(BattleState& s, std::uint32_t i, const card::CardDef& d) {
   Entities& e = s.ents;
-  const card::CardDef& d = s.row(e.card[i]);
   const std::uint32_t old_ticks = e.move_ticks[i];
   if (old_ticks != std::numeric_limits<std::uint32_t>::max()) e.move_ticks[i] = old_ticks + 1;
   const std::int32_t stop = d.stop_movement_after_ms, wait = d.wait_ms;
@@ -40,9 +39,9 @@ bool stomp(BattleState& s, std::uint32_t i) {
   return paused;
 }
 
-std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i) {
+std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i, const card::CardDef& d) {
   if (s.calib().dash_chain_pending != DashChainPending::ClientRunToCurrentTarget) return 100;
-  const auto& ability = s.row(s.ents.card[i]).ability;
+  const auto& ability = d.ability;
   if (!ability) return 100;
   const auto* chain = ability->effect.get_if<card::AbilityEffect::DashChain>();
   if (chain == nullptr) return 100;
@@ -90,7 +89,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   const Calib& c = s.calib();
   Pass16402& p = s.scratch.pass16402;
   const Arena& a = s.arena();
-  const card::CardDef& d = s.row(e.card[i]);
+  const card::CardDef& d = row_of(s, i, u);
   std::vector<Vec2>& route = e.route[i];
   move16402::Contact contact{{}, 0, e.avoid_offset[i]};
   // Avoidance, decay and separation. Decay reads and writes only the offset and separation only
@@ -110,11 +109,11 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   }
   contact.offset = move16402::decay_offset(contact.offset);
   const bool walking = !u.standing && !u.held && !u.deploying;
-  const bool paused = walking && !route.empty() && stomp(s, i);
+  const bool paused = walking && !route.empty() && stomp(s, i, d);
   std::int32_t speed = 0;
   if (!paused && !u.dash_stand)
-    speed =
-        fixed::mul(s.effective_speed(i) / fixed::SUBTILE_PER_MILLITILE, pct_of_speed(s, i)) / 100;
+    speed = fixed::mul(s.effective_speed(i) / fixed::SUBTILE_PER_MILLITILE, pct_of_speed(s, i, d)) /
+            100;
   // The aim and the step's speed.
   const Vec2 pos = p.board[i].pos;
   Vec2 aim = pos;

@@ -45,22 +45,32 @@ void BattleState::build_obstacles() {
   };
   if (!bombs && scratch.obstacle_model == config.footprint_model &&
       lists[0].size() == made_from.size() && lists[1].size() == made_from.size()) {
+    const std::size_t m = made_from.size();
     std::size_t k = 0;
     bool same = true;
-    // Over the live units alone: the check makes and removes none.
+    // Over the live units alone: the check makes and removes none. The kind is asked first, so
+    // that a troop costs one read; the kept list still names a unit marked dead in the tick.
     for (const std::uint32_t i : live_slots(*this)) {
-      if (!ents.alive[i] || ents.kind[i] == EntityKind::Troop) continue;
-      if (k == made_from.size()) {
+      const EntityKind kind = ents.kind[i];
+      if (kind == EntityKind::Troop || !ents.alive[i]) continue;
+      if (k == m) {
         same = false;
         break;
       }
-      const ObstacleSource& o = made_from[k++];
-      same = o.id.index == i && o.id.generation == ents.generation[i] && o.pos == ents.pos[i] &&
-             o.radius == ents.radius[i] && o.team == ents.team[i] &&
-             o.king == (ents.kind[i] == EntityKind::KingTower) && o.key == yield_key(ents, i);
-      if (!same) break;
+      ObstacleSource& o = made_from[k];
+      if (o.id.index != i || o.id.generation != ents.generation[i] || o.pos != ents.pos[i] ||
+          o.radius != ents.radius[i] || o.team != ents.team[i] ||
+          o.king != (kind == EntityKind::KingTower)) {
+        same = false;
+        break;
+      }
+      // The yield key (hitpoints, row, level, dates) enters neither the shape nor the friendly
+      // signature: a building that was hit keeps its obstacles and takes its new key in place.
+      const YieldKey key = yield_key(ents, i);
+      if (o.key != key) o.key = lists[0][k].key = lists[1][k].key = key;
+      ++k;
     }
-    if (same && k == made_from.size()) return;
+    if (same && k == m) return;
   }
   lists[0].clear();
   lists[1].clear();

@@ -18,6 +18,13 @@ constexpr std::int32_t I32_MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t I32_MIN = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t I64_MAX = std::numeric_limits<std::int64_t>::max();
 
+// r is the floor of the square root of v.
+bool floor_root(std::int64_t v, std::int64_t r) {
+  const auto u = static_cast<unsigned __int128>(v);
+  return static_cast<unsigned __int128>(r) * r <= u &&
+         static_cast<unsigned __int128>(r + 1) * (r + 1) > u;
+}
+
 TEST(Isqrt, Boundaries) {
   struct Case {
     std::int64_t v, want;
@@ -50,11 +57,6 @@ TEST(Isqrt, FloorAroundEverySquareUpTo3000) {
 
 // Either side of every power of two and of squares spread over the whole domain: the floor.
 TEST(Isqrt, FloorAtEveryBitWidth) {
-  const auto floor_root = [](std::int64_t v, std::int64_t r) {
-    const auto u = static_cast<unsigned __int128>(v);
-    return static_cast<unsigned __int128>(r) * r <= u &&
-           static_cast<unsigned __int128>(r + 1) * (r + 1) > u;
-  };
   for (int b = 2; b < 63; ++b)
     for (std::int64_t d = -1; d <= 1; ++d) {
       const std::int64_t v = (std::int64_t{1} << b) + d;
@@ -64,6 +66,20 @@ TEST(Isqrt, FloorAtEveryBitWidth) {
     ASSERT_EQ(fixed::isqrt(r * r), r);
     ASSERT_EQ(fixed::isqrt(r * r - 1), r - 1);
   }
+}
+
+// The root starts from the argument's leading bits: the first and last argument that share each
+// leading pattern, at every width, and every argument below 2^20.
+TEST(Isqrt, FloorAtBothEndsOfEveryLeadingPattern) {
+  for (std::int64_t v = 0; v < (std::int64_t{1} << 20); ++v)
+    ASSERT_TRUE(floor_root(v, fixed::isqrt(v))) << v;
+  for (int s = 0; s <= 54; s += 2)
+    for (std::int64_t t = 0; t < 1024 && t + 1 <= (I64_MAX >> s); ++t) {
+      const std::int64_t lo = t << s;
+      const std::int64_t hi = ((t + 1) << s) - 1;
+      ASSERT_TRUE(floor_root(lo, fixed::isqrt(lo))) << lo;
+      ASSERT_TRUE(floor_root(hi, fixed::isqrt(hi))) << hi;
+    }
 }
 
 TEST(Isqrt, LargestArgumentFaults) { EXPECT_THROW(fixed::isqrt(I64_MAX), Fault); }

@@ -446,6 +446,24 @@ TEST(BattlePath, BuildingObstaclesFollowEveryChangeOfTheirBuildings) {
       {"a tower falls", [](BattleState& s, std::uint32_t t) { s.ents.alive[t] = false; }, false},
       {"a tower changes sides", [](BattleState& s, std::uint32_t t) { s.ents.team[t] = Team::Red; },
        false},
+      {"its slot is taken by a new generation",
+       [](BattleState& s, std::uint32_t t) { ++s.ents.generation[t]; }, false},
+      {"a tower is levelled up", [](BattleState& s, std::uint32_t t) { ++s.ents.level[t]; }, false},
+      {"a tower takes another row", [](BattleState& s, std::uint32_t t) { ++s.ents.card[t]; },
+       false},
+      {"a tower is dated later", [](BattleState& s, std::uint32_t t) { ++s.ents.spawn_tick[t]; },
+       false},
+      {"a tower is counted later", [](BattleState& s, std::uint32_t t) { ++s.ents.team_seq[t]; },
+       false},
+      {"one tower is hit and a later one moves",
+       [](BattleState& s, std::uint32_t t) {
+         s.ents.hp[t] = 1234;
+         ASSERT_LT(t + 1, s.ents.len());
+         s.ents.pos[s.ents.len() - 1].x += 1000;  // the last building the check reaches
+       },
+       false},
+      {"a tower becomes a troop",
+       [](BattleState& s, std::uint32_t t) { s.ents.kind[t] = EntityKind::Troop; }, false},
       {"a building is put down",
        [](BattleState& s, std::uint32_t) {
          NewEntity e;

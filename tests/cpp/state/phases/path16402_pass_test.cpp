@@ -7,6 +7,7 @@
 
 #include "../../battle_support.hpp"
 #include "spell/outputs.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
 
 namespace path16402_pass_test {
@@ -89,6 +90,43 @@ TEST(Path16402Pass, AVictimOfAnEarlierStrikerIsNotStepped) {
     f.s.phase_path();
     EXPECT_EQ(f.s.scratch.moves.at(u) != Vec2{}, c.walks);
   }
+}
+
+// Inside a tick the live list is read once and kept: a walker marked dead after the reading is
+// still on it, and must not be stepped.
+TEST(Path16402Pass, AWalkerMarkedDeadInsideATickIsNotStepped) {
+  for (const bool dead : {false, true}) {
+    SCOPED_TRACE(dead);
+    Field f;
+    const std::uint32_t u = f.walker();
+    const KeepLiveUnits keep(f.s);
+    ASSERT_EQ(live_slots(f.s).size(), f.s.ents.len());
+    if (dead) f.s.ents.alive[u] = false;
+    ASSERT_EQ(live_slots(f.s).size(), f.s.ents.len());  // the kept list is not read again
+    f.s.phase_path();
+    EXPECT_EQ(f.s.scratch.moves.at(u) != Vec2{}, !dead);
+  }
+}
+
+// The walk target is picked at each pass's own tick. The walker's spawn-lane window ends at the
+// first pass: there it walks for the left lane's tower, a pass later for the tower of the lane it
+// stands in, as a battle that starts at that later tick does.
+TEST(Path16402Pass, AWalkerPicksItsTowerAtEachPassesTick) {
+  Field f;
+  const std::uint32_t u = f.put(Team::Blue, {260000, 250000});
+  f.s.ents.spawn_lane[u] = f.s.arena().bit_lane_left;
+  f.s.ents.lane_window_end[u] = f.s.tick;
+  BattleState later = f.s;
+  later.tick += 1;
+  later.phase_path();
+  f.s.phase_path();
+  const std::optional<Vec2> first = f.s.ents.route_goal[u];
+  ASSERT_TRUE(first);
+  f.s.tick += 1;
+  f.s.phase_path();
+  ASSERT_TRUE(later.ents.route_goal[u]);
+  EXPECT_NE(f.s.ents.route_goal[u], first);
+  EXPECT_EQ(f.s.ents.route_goal[u], later.ents.route_goal[u]);
 }
 
 TEST(Path16402Pass, DeathBombsBlockWhileTheirFuseBurnsOnlyUnderTheirLaw) {
