@@ -50,12 +50,13 @@ void BattleState::phase_reap() {
     v.clear();
     if (!again) break;
   }
-  materialise_clones();
-  timed_units(*this, warps, evo);
+  if (!scratch.clone_requests.empty()) materialise_clones();
+  if (!warps.rerolls.empty() || !warps.guards.empty() || !evo.rage_ghosts.empty())
+    timed_units(*this, warps, evo);
   materialise_released();
-  bind_guards_and_ghosts(*this, warps, evo);
+  if (!warps.guards.empty() || !evo.rage_ghosts.empty()) bind_guards_and_ghosts(*this, warps, evo);
   evo_copies();
-  make_spectrals();
+  if (!scratch.spectrals.empty()) make_spectrals();
   spatial.rebuild(ents);
 }
 
