@@ -22,6 +22,13 @@ namespace skirmosim::state {
 
 namespace {
 
+// Whether any of the unit's buff slots holds a buff.
+bool carries_buff(const Entities& e, std::uint32_t i) {
+  for (const BuffSlot& b : e.buffs_of(i))
+    if (!b.empty()) return true;
+  return false;
+}
+
 // The attack progress a tick gives under the unit's hit speed buffs.
 std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
   const std::int32_t t = s.calib().tick_ms;
@@ -139,7 +146,11 @@ void BattleState::attack_unit(std::uint32_t i) {
   const bool hook = c.special_hook == SpecialHook::ClientHookDrag;
 
   // ---- the gate ----
-  const bool held = held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun);
+  // Most units carry no buff: then only a stun holds them and the progress is a whole tick,
+  // which the buff slots are walked once to learn.
+  const bool buffed = carries_buff(ents, i);
+  const bool held =
+      buffed ? held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun) : ents.stun_ms[i] > 0;
   const bool thrower = i < scratch.throwers.size() && scratch.throwers[i];
   const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
                        ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
@@ -187,7 +198,8 @@ void BattleState::attack_unit(std::uint32_t i) {
   };
 
   if (c.attack_cycle == AttackCycle::ProgressCredit) {
-    const std::int32_t s_ms = progress_step(*this, i);
+    // A special step may have changed the unit's buffs.
+    const std::int32_t s_ms = buffed || special_called ? progress_step(*this, i) : t_ms;
     const bool stands = load_stands(ents, c, i, [&] { return held; });
     if (!stands) cy.load = std::max(fixed::sub(cy.load, t_ms), 0);
     std::int32_t refund = cy.load;
