@@ -97,8 +97,8 @@ void BattleState::step_evolved_hops(combat::Flight& f) {
 void BattleState::phase_projectile() {
   Scratch& sc = scratch;
   launch_enchant_bolts();
-  // The passes below are asked only when they have a run or a queue to act on: most ticks, most
-  // have none, and a call that returns at once still costs its register saves.
+  // Here and below a pass is asked only when it has something to act on: most ticks have nothing,
+  // and a call that returns at once still costs its register saves.
   if (deflects.empty())
     sc.deflectors.clear();
   else
@@ -110,8 +110,7 @@ void BattleState::phase_projectile() {
   sc.unit_releases.clear();
   combat::Flight f{*this, sc.deflectors, sc.near, sc.area_releases, sc.unit_releases, sc.hops};
   combat::step_projectiles(f);
-  if (calib().evo_chain_hop_first_step == EvoChainHopFirstStep::Client15535CreationTick)
-    step_evolved_hops(f);
+  step_evolved_hops(f);
   {
     auto hops = sc.hops.borrow();
     projectiles.insert(projectiles.end(), std::make_move_iterator(hops->begin()),
@@ -119,22 +118,21 @@ void BattleState::phase_projectile() {
     hops->clear();
   }
   throw_runs();
-  if (!slaps.runs.empty()) slap_runs(*this, slaps, hero_units);
-  if (!evo.uppercut_counts.empty() || !evo.uppercuts.empty()) uppercut_runs(*this, evo);
+  slap_runs(*this, slaps, hero_units);
+  uppercut_runs(*this, evo);
   if (!cage_before && !evo.cages.empty()) cage_pass(*this, evo);
-  if (!evo.nets.empty()) net_runs();
-  if (!spins.empty()) spin_runs(*this, spins);
+  net_runs();
+  spin_runs(*this, spins);
   step_spells();
   spell::ReleaseOutputs& out = sc.spell_out;
-  if (!out.captive_moves.empty()) move_captives(out.captive_moves);
-  if (!sc.unit_releases.empty()) release_units(sc.unit_releases);
+  move_captives(out.captive_moves);
+  release_units(sc.unit_releases);
   if (!out.units.empty()) release_units(out.units);
   if (!out.scheduled.empty()) release_scheduled(out.scheduled);
   spells.insert(spells.end(), std::make_move_iterator(out.spells.begin()),
                 std::make_move_iterator(out.spells.end()));
-  // A poison run or a poison dart's landing among the areas.
-  if (!evo.poisons.empty() || !sc.area_releases.empty()) poison_runs(*this, evo);
-  if (!sc.area_releases.empty()) release_areas(sc.area_releases);
+  poison_runs(*this, evo);
+  release_areas(sc.area_releases);
   projectiles.insert(projectiles.end(), std::make_move_iterator(out.projectiles.begin()),
                      std::make_move_iterator(out.projectiles.end()));
   for (const spell::FuseEnd& f : out.fuse_ends) release_fuse_end(f);

@@ -51,10 +51,9 @@ void BattleState::phase_reap() {
     if (!again) break;
   }
   if (!scratch.clone_requests.empty()) materialise_clones();
-  if (!warps.rerolls.empty() || !warps.guards.empty() || !evo.rage_ghosts.empty())
-    timed_units(*this, warps, evo);
+  timed_units(*this, warps, evo);
   materialise_released();
-  if (!warps.guards.empty() || !evo.rage_ghosts.empty()) bind_guards_and_ghosts(*this, warps, evo);
+  bind_guards_and_ghosts(*this, warps, evo);
   evo_copies();
   if (!scratch.spectrals.empty()) make_spectrals();
   spatial.rebuild(ents);

@@ -57,7 +57,7 @@ std::int64_t ceil_ticks(std::int64_t ms, std::int64_t t) { return (ms + t - 1) /
 
 void BattleState::phase_resolve() {
   const Calib& c = calib();
-  // Each pass below is asked only when it has a run, a queue or a unit to act on: most ticks, most
+  // Here and below a pass is asked only when it has a run, a queue or a unit to act on: most ticks
   // have none, and a call that returns at once still costs its register saves.
   if (!warps.tethers.empty()) tether_pulses(*this, warps);
   if (c.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits &&
@@ -72,7 +72,7 @@ void BattleState::phase_resolve() {
                   scratch.damage_sums, rep);
   merge_immediate(ents, scratch.first_hits, scratch.shield_breaks, rep);
 
-  if (!evo.souls.empty()) soul_heals(*this, evo);
+  soul_heals(*this, evo);
   if (!scratch.buff_heals.empty()) land_buff_heals();
 
   for (std::size_t t = 0; t < 2; ++t)
@@ -84,11 +84,11 @@ void BattleState::phase_resolve() {
   if (!rep.shield_breaks.empty()) shield_blasts(rep.shield_breaks);
   if (!evo.attack_areas.empty()) attack_areas(*this, evo);
   if (!death_queue.empty()) riders_die_with_their_mounts();
-  if (!warps.flags.empty()) flag_runs(*this, warps);
-  if (!warps.tombs.empty()) tomb_runs(*this, warps);
-  if (!evo.rage_ghosts.empty()) rage_ghosts(*this, evo);
+  flag_runs(*this, warps);
+  tomb_runs(*this, warps);
+  rage_ghosts(*this, evo);
   if (c.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
-  if (!evo.drills.empty()) drill_runs();
+  drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   if (!effects.empty()) apply_effects();
   if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound)

@@ -42,18 +42,18 @@ Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, tru
 void BattleState::phase_status() {
   scratch.switched.clear();
   if (!scheduled.empty()) fire_scheduled();
-  // Each pass below is asked only when it has a run or a unit to act on: most ticks, most have
-  // none, and a call that returns at once still costs its register saves.
+  // A pass is asked only when it has a unit to act on: a call that returns at once still costs its
+  // register saves.
   if (any_live(*this, trait::BARREL)) barrel_drops(*this, evo);
   std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
   hero_form_passes();
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove)
     soul_pass(*this, warps, client_rng);
-  if (!warps.ramps.empty()) ramp_pass(*this, warps.ramps);
-  if (!warps.rerolls.empty()) roll_pass(*this, warps);
-  if (!warps.dismounts.empty()) dismount_pass(*this, warps);
-  if (!warps.tombs.empty()) tomb_monsters(*this, warps);
-  if (!hero_units.empty()) hero_recharge();
+  ramp_pass(*this, warps.ramps);
+  roll_pass(*this, warps);
+  dismount_pass(*this, warps);
+  tomb_monsters(*this, warps);
+  hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulses();
   lifetimes();
