@@ -140,9 +140,15 @@ void BattleState::buff_pulses() {
 void BattleState::lifetimes() {
   const Calib& c = calib();
   const std::int32_t tl = c.tick_ms;
-  for (const std::uint32_t i : live_slots(*this)) {
-    if (lifetime_ms.size() <= i) lifetime_ms.resize(i + 1);
-    if (lifetime_acc.size() <= i) lifetime_acc.resize(i + 1, 0);
+  const std::span<const std::uint32_t> live = live_slots(*this);
+  // The columns reach past the last live slot, as the walk would have grown them one slot at a
+  // time; the slots ascend, so the last is the highest.
+  if (!live.empty()) {
+    const std::size_t n = std::size_t{live.back()} + 1;
+    if (lifetime_ms.size() < n) lifetime_ms.resize(n);
+    if (lifetime_acc.size() < n) lifetime_acc.resize(n, 0);
+  }
+  for (const std::uint32_t i : live) {
     // Both laws below act only on a unit with a lifetime.
     if (!lifetime_ms[i]) continue;
     if (c.stun_pauses_building_lifetime && ents.stun_ms[i] > 0) continue;
