@@ -53,7 +53,7 @@ void BattleState::phase_status() {
   roll_pass(*this, warps);
   dismount_pass(*this, warps);
   tomb_monsters(*this, warps);
-  hero_recharge();
+  if (!hero_units.empty()) hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulses();
   lifetimes();

@@ -177,6 +177,24 @@ TEST(Lifetimes, TheColumnsGrowToTheHighestLiveSlot) {
   EXPECT_EQ(f.s.lifetime_ms.size(), high + 1);
 }
 
+// The Status phase recharges a spent hero's ability once its time comes, and drops the heroes that
+// have died.
+TEST(StatusPhase, HeroesRechargeAndTheFallenAreDropped) {
+  Clock f;
+  const std::uint32_t hero = f.put(Team::Blue, Field::at(), f.melee);
+  const std::uint32_t fallen = f.put(Team::Blue, Field::at(20000), f.melee);
+  f.s.hero_units.push_back(HeroUnit{f.s.ents.id_of(hero), true, false, f.s.tick + 1});
+  f.s.hero_units.push_back(HeroUnit{f.s.ents.id_of(fallen), true, false, 0});
+  f.s.ents.despawn(f.s.ents.id_of(fallen));
+  f.s.phase_status();
+  ASSERT_EQ(f.s.hero_units.size(), 1u);
+  EXPECT_TRUE(f.s.hero_units[0].spent) << "not yet";
+  ++f.s.tick;
+  f.s.phase_status();
+  EXPECT_FALSE(f.s.hero_units[0].spent);
+  EXPECT_EQ(f.s.hero_units[0].recharge_at, 0u);
+}
+
 TEST(StatusTimers, TimersRunDownAndEmptiedSlotsAreCleared) {
   Clock f;
   const std::int32_t t = f.s.calib().tick_ms;
