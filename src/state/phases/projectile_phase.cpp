@@ -123,7 +123,11 @@ void BattleState::phase_projectile() {
   if (!cage_before && !evo.cages.empty()) cage_pass(*this, evo);
   net_runs();
   spin_runs(*this, spins);
-  step_spells();
+  // With no spell in play the step only empties its outputs.
+  if (spells.empty())
+    sc.spell_out.clear();
+  else
+    step_spells();
   spell::ReleaseOutputs& out = sc.spell_out;
   move_captives(out.captive_moves);
   release_units(sc.unit_releases);
