@@ -96,9 +96,13 @@ void BattleState::step_evolved_hops(combat::Flight& f) {
 
 void BattleState::phase_projectile() {
   Scratch& sc = scratch;
-  launch_enchant_bolts();
   // Here and below a pass is asked only when it has something to act on: most ticks have nothing,
-  // and a call that returns at once still costs its register saves.
+  // and a call that returns at once still costs its register saves. A pass that would empty a
+  // list first still empties it.
+  if (any_live(*this, trait::ENCHANT))
+    launch_enchant_bolts();
+  else
+    sc.candidates.clear();
   if (deflects.empty())
     sc.deflectors.clear();
   else
