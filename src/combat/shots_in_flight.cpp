@@ -111,8 +111,8 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
   }
 }
 
-void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
-                  std::vector<bool>& out) {
+void detail::throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
+                          std::vector<bool>& out) {
   out.clear();
   for (const state::Projectile& p : shots) {
     if (!p.straight || !p.straight->thrower || !ents.is_alive(*p.straight->thrower)) continue;

@@ -35,8 +35,16 @@ bool lands_within(const state::Projectile& p, Vec2 destination, bool native_step
 void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
                                state::CrownRounding rounding, std::int32_t tick_ms,
                                bool native_step, const card::CardDb* cards, std::vector<bool>& out);
-// One flag per slot into `out` (left empty when no thrower is marked).
+namespace detail {
 void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
                   std::vector<bool>& out);
+}  // namespace detail
+// One flag per slot into `out` (left empty when no thrower is marked). Most ticks have no shot in
+// flight, which is answered inline.
+inline void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
+                         std::vector<bool>& out) {
+  out.clear();
+  if (!shots.empty()) detail::throwers_out(ents, shots, out);
+}
 
 }  // namespace skirmosim::combat
