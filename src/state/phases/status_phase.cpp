@@ -203,9 +203,10 @@ void BattleState::kamikaze_drain() {
 void BattleState::wake_kings() {
   const Calib& c = calib();
   for (std::size_t s = 0; s < 2; ++s) {
+    // A king with no wake-up under way is passed over before its stun is looked at.
+    if (!king_wake_ms[s]) continue;
     const std::optional<EntityId>& king = towers[s][0];
     if (standing(king) && ents.stun_ms[king->index] > 0 && c.stun_pauses_king_activation) continue;
-    if (!king_wake_ms[s]) continue;
     king_wake_ms[s] = add(*king_wake_ms[s], c.tick_ms);
     if (*king_wake_ms[s] >= c.king_activate_time_ms) king_active[s] = true;
   }
