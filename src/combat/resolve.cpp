@@ -13,6 +13,12 @@ void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageRed
   report.first_hits.clear();
   report.shield_breaks.clear();
   report.king_hit = {};
+  // With nothing to land, only the units already at 0 hitpoints or below are dead.
+  if (hits.empty()) {
+    for (std::uint32_t i = 0; i < e.len(); ++i)
+      if (e.alive[i] && e.hp[i] <= 0) report.dead.push_back(e.id_of(i));
+    return;
+  }
   sums.assign(e.len(), 0);
   // Every test and reduction sees the units as they stood before this landing.
   for (const Hit& h : hits) {

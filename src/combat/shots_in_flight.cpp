@@ -1,6 +1,7 @@
 #include "combat/shots_in_flight.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "combat/damage.hpp"
 #include "core/fault.hpp"
@@ -37,12 +38,38 @@ std::int32_t ticks_to_land(const state::Projectile& p, Vec2 destination, bool na
   return p.fresh ? add(k, 1) : k;
 }
 
+bool lands_within(const state::Projectile& p, Vec2 destination, bool native_step,
+                  std::int32_t limit) {
+  // A fresh shot counts one tick more than its steps.
+  const std::int32_t steps = p.fresh ? limit - 1 : limit;
+  if (steps < 1) return false;
+  // A shot still out after the step cap counts as landing at the cap.
+  if (steps >= LANDING_STEP_CAP) return true;
+  Vec2 at = p.pos;
+  Vec2 carry = p.frac;
+  for (std::int32_t k = 0; k < steps; ++k) {
+    if (native_step) {
+      at = path::advance_client(at.x, at.y, destination.x, destination.y,
+                                p.speed / fixed::SUBTILE_PER_MILLITILE, p.team == Team::Red);
+    } else {
+      at = path::advance(at, destination, p.speed, carry).pos;
+    }
+    if (at == destination) return true;
+  }
+  return false;
+}
+
 void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
                                state::CrownRounding rounding, std::int32_t tick_ms,
                                bool native_step, const card::CardDb* cards,
                                std::vector<bool>& out) {
+  out.clear();
   const std::size_t n = ents.len();
-  out.assign(n, false);
+  // Replaying a flight is the costly part: it is done only for a unit the shots at it would kill,
+  // and only as far as the limit. Where a replay to the step cap could time the tick past the
+  // 32-bit range, every shot is replayed in full as it comes, so that the overflow still faults.
+  const bool lazy =
+      tick_ms > 0 && tick_ms <= std::numeric_limits<std::int32_t>::max() / (LANDING_STEP_CAP + 1);
   // A tick without a counted shot allocates nothing.
   std::vector<std::int64_t> sum;
   std::vector<std::int32_t> eta;
@@ -51,7 +78,7 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
     if (!shots_in_flight_at(ents, p, cards)) continue;
     if (!any) {
       sum.assign(n, 0);
-      eta.assign(n, 0);
+      if (!lazy) eta.assign(n, 0);
     }
     const std::uint32_t u = p.target.index;
     const std::int32_t amount =
@@ -59,20 +86,33 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
             ? add(crown_share(p.damage, p.crown_pct, rounding), p.bonus_crown)
             : add(p.damage, p.bonus);
     sum[u] = add<std::int64_t>(sum[u], amount);
-    const Vec2 dest = p.fixed ? p.aim : ents.pos[u];
-    eta[u] = std::max(eta[u], mul(ticks_to_land(p, dest, native_step), tick_ms));
+    if (!lazy) {
+      const Vec2 dest = p.fixed ? p.aim : ents.pos[u];
+      eta[u] = std::max(eta[u], mul(ticks_to_land(p, dest, native_step), tick_ms));
+    }
     any = true;
   }
   if (!any) return;
+  out.assign(n, false);
   for (std::size_t i = 0; i < n; ++i) {
     const std::int64_t need =
         add<std::int64_t>(std::max(ents.hp[i], 0), std::max(ents.shield[i], 0));
-    out[i] = sum[i] > 0 && sum[i] >= need && eta[i] <= DOOMED_ETA_LIMIT_MS;
+    out[i] = sum[i] > 0 && sum[i] >= need && (lazy || eta[i] <= DOOMED_ETA_LIMIT_MS);
+  }
+  if (!lazy) return;
+  // The last shot lands in time when every one does.
+  const std::int32_t limit = DOOMED_ETA_LIMIT_MS / tick_ms;
+  for (const state::Projectile& p : shots) {
+    if (!shots_in_flight_at(ents, p, cards)) continue;
+    const std::uint32_t u = p.target.index;
+    if (!out[u]) continue;
+    const Vec2 dest = p.fixed ? p.aim : ents.pos[u];
+    if (!lands_within(p, dest, native_step, limit)) out[u] = false;
   }
 }
 
-void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
-                  std::vector<bool>& out) {
+void detail::throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
+                          std::vector<bool>& out) {
   out.clear();
   for (const state::Projectile& p : shots) {
     if (!p.straight || !p.straight->thrower || !ents.is_alive(*p.straight->thrower)) continue;

@@ -26,13 +26,25 @@ bool shots_in_flight_at(const Entities& ents, const state::Projectile& p,
 // Ticks until a shot reaches its destination, replaying its own movement.
 std::int32_t ticks_to_land(const state::Projectile& p, Vec2 destination, bool native_step);
 
-// One flag per slot into `out`: the counted shots carry at least the unit's hitpoints and shield
-// and the last of them lands within the limit.
+// Whether `ticks_to_land(p, destination, native_step) <= limit`, replaying no further than that.
+bool lands_within(const state::Projectile& p, Vec2 destination, bool native_step,
+                  std::int32_t limit);
+
+// One flag per slot into `out` (left empty when no shot counts): the counted shots carry at least
+// the unit's hitpoints and shield and the last of them lands within the limit.
 void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
                                state::CrownRounding rounding, std::int32_t tick_ms,
                                bool native_step, const card::CardDb* cards, std::vector<bool>& out);
-// One flag per slot into `out` (left empty when no thrower is marked).
+namespace detail {
 void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
                   std::vector<bool>& out);
+}  // namespace detail
+// One flag per slot into `out` (left empty when no thrower is marked). Most ticks have no shot in
+// flight, which is answered inline.
+inline void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
+                         std::vector<bool>& out) {
+  out.clear();
+  if (!shots.empty()) detail::throwers_out(ents, shots, out);
+}
 
 }  // namespace skirmosim::combat

@@ -64,18 +64,18 @@ void BattleState::run_phase(Phase p) {
       break;
     case Phase::Path:
       path_passes();
-      apply_effects();
+      if (!effects.empty()) apply_effects();
       phase_path();
       break;
     case Phase::Move:
       phase_move();
-      late_casts();
+      if (!scratch.late_casts.empty()) late_casts();
       if (order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
       if (config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {
         if (!evo.furnaces.empty()) furnace_pass();
         spawner_pass();
         life_state_pass();
-        witch_wave_pass();
+        if (!evo.witch_waves.empty()) witch_wave_pass();
       }
       mana_pass(*this);
       passes_after_move();

@@ -48,7 +48,6 @@ void BattleState::regenerate_elixir() {
 }
 
 void BattleState::refill_hands() {
-  const std::int32_t period = config.calib.hand_refill_ms[static_cast<std::size_t>(clock_regime())];
   for (PlayerState& p : players) {
     const std::int32_t r = sub(p.refill_ms, config.calib.tick_ms);
     p.refill_ms = std::max(r, 0);
@@ -58,7 +57,8 @@ void BattleState::refill_hands() {
       if (!p.queue.empty()) {
         slot = p.queue.front();
         p.queue.pop_front();
-        p.refill_ms = period;
+        // The period is read only when a card is drawn: on most ticks none is.
+        p.refill_ms = config.calib.hand_refill_ms[static_cast<std::size_t>(clock_regime())];
       }
       break;
     }

@@ -39,7 +39,7 @@ std::optional<std::int32_t> land_row_centre(const Arena& a, std::int32_t x, std:
 
 }  // namespace
 
-void dismount_pass(BattleCore& s, WarpBoard& warps) {
+void detail::dismount_pass(BattleCore& s, WarpBoard& warps) {
   const Calib& c = s.calib();
   const std::int32_t tm = c.tick_ms;
   std::erase_if(warps.dismounts, [&](DismountRun& r) {

@@ -6,8 +6,14 @@
 
 namespace skirmosim::state {
 
-// Finds each dismount's mount, holds it and blows it when due; drops the runs that are over.
+namespace detail {
 void dismount_pass(BattleCore& s, WarpBoard& warps);
+}  // namespace detail
+// Finds each dismount's mount, holds it and blows it when due; drops the runs that are over.
+// The test runs inline, so that a tick with nothing to do pays no call.
+inline void dismount_pass(BattleCore& s, WarpBoard& warps) {
+  if (!warps.dismounts.empty()) detail::dismount_pass(s, warps);
+}
 // The hero's hops forward on foot, the first of which lets its mount out.
 void dismount_hops(BattleCore& s, WarpBoard& warps);
 

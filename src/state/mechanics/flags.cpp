@@ -64,7 +64,7 @@ void reap_flags(BattleCore& s, WarpBoard& warps) {
   }
 }
 
-void flag_runs(BattleCore& s, WarpBoard& warps) {
+void detail::flag_runs(BattleCore& s, WarpBoard& warps) {
   if (warps.flags.empty()) return;
   const Calib& c = s.calib();
   const std::uint32_t now = s.tick;

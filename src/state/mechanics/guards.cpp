@@ -67,7 +67,7 @@ std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c) {
 
 }  // namespace guards
 
-void timed_units(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
+void detail::timed_units(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
   if (!warps.rerolls.empty()) reroll_logs(s, warps);
   if (!warps.guards.empty()) guard_spawns(s, warps);
   if (!evo.rage_ghosts.empty()) ghost_spawns(s, evo);
@@ -161,12 +161,12 @@ void rage_ghost_bind(BattleCore& s, EvoBoard& evo) {
   step_runs(list, [&](RageGhostRun& r) { return !drop(r); });
 }
 
-void bind_guards_and_ghosts(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
+void detail::bind_guards_and_ghosts(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
   if (!warps.guards.empty()) guard_bind(s, warps);
   if (!evo.rage_ghosts.empty()) rage_ghost_bind(s, evo);
 }
 
-void rage_ghosts(BattleCore& s, EvoBoard& evo) {
+void detail::rage_ghosts(BattleCore& s, EvoBoard& evo) {
   if (evo.rage_ghosts.empty()) return;
   const Calib& c = s.calib();
   const auto drop = [&](RageGhostRun& r) {

@@ -11,21 +11,41 @@
 
 namespace skirmosim::state {
 
+namespace detail {
+void timed_units(BattleCore& s, WarpBoard& warps, EvoBoard& evo);
+}  // namespace detail
 // Queues what the hero and evolution runs make this tick after a delay: rolled logs, guards and
 // rage ghosts.
-void timed_units(BattleCore& s, WarpBoard& warps, EvoBoard& evo);
+// The test runs inline, so that a tick with nothing to do pays no call.
+inline void timed_units(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
+  if (!warps.rerolls.empty() || !warps.guards.empty() || !evo.rage_ghosts.empty())
+    detail::timed_units(s, warps, evo);
+}
 // Queues the guard units due this tick, to be created with the tick's released units.
 void guard_spawns(BattleCore& s, WarpBoard& warps);
 // Queues the rage ghosts due this tick at their makers' places of death.
 void ghost_spawns(BattleCore& s, EvoBoard& evo);
 // A rage ghost run for each dead unit whose evolution leaves one.
 void reap_rage_ghosts(BattleCore& s, EvoBoard& evo);
-// Binds the guard and ghost units created this tick to their runs.
+namespace detail {
 void bind_guards_and_ghosts(BattleCore& s, WarpBoard& warps, EvoBoard& evo);
+}  // namespace detail
+// Binds the guard and ghost units created this tick to their runs.
+// The test runs inline, so that a tick with nothing to do pays no call.
+inline void bind_guards_and_ghosts(BattleCore& s, WarpBoard& warps, EvoBoard& evo) {
+  if (!warps.guards.empty() || !evo.rage_ghosts.empty())
+    detail::bind_guards_and_ghosts(s, warps, evo);
+}
 void guard_bind(BattleCore& s, WarpBoard& warps);
 void rage_ghost_bind(BattleCore& s, EvoBoard& evo);
-// Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
+namespace detail {
 void rage_ghosts(BattleCore& s, EvoBoard& evo);
+}  // namespace detail
+// Keeps each bound rage ghost while it stays near its place of death; removes it otherwise.
+// The test runs inline, so that a tick with nothing to do pays no call.
+inline void rage_ghosts(BattleCore& s, EvoBoard& evo) {
+  if (!evo.rage_ghosts.empty()) detail::rage_ghosts(s, evo);
+}
 
 }  // namespace skirmosim::state
 

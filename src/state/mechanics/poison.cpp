@@ -91,7 +91,7 @@ void poison_pass_for(BattleCore& s, EvoBoard& evo, std::size_t run) {
   std::erase_if(r.hits, [&](const PoisonHit& h) { return h.due <= t; });
 }
 
-void poison_runs(BattleCore& s, EvoBoard& evo) {
+void detail::poison_runs(BattleCore& s, EvoBoard& evo) {
   std::vector<combat::AreaRelease>& areas = s.scratch.area_releases;
   const auto is_poison = [](const combat::AreaRelease& a) {
     return a.selector == combat::SELECT_DART_POISON;

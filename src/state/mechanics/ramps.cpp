@@ -19,7 +19,7 @@ bool took_a_step(const Scratch& sc, std::uint32_t i) {
 
 }  // namespace
 
-void ramp_pass(BattleCore& s, std::vector<RampRun>& runs) {
+void detail::ramp_pass(BattleCore& s, std::vector<RampRun>& runs) {
   const card::CardDb& db = s.cards();
   const Calib& c = s.calib();
   std::size_t kept = 0;

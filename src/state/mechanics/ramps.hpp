@@ -9,7 +9,13 @@
 
 namespace skirmosim::state {
 
-// Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
+namespace detail {
 void ramp_pass(BattleCore& s, std::vector<RampRun>& runs);
+}  // namespace detail
+// Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
+// The test runs inline, so that a tick with nothing to do pays no call.
+inline void ramp_pass(BattleCore& s, std::vector<RampRun>& runs) {
+  if (!runs.empty()) detail::ramp_pass(s, runs);
+}
 
 }  // namespace skirmosim::state

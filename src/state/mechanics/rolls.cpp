@@ -63,7 +63,7 @@ void reroll_logs(BattleCore& s, WarpBoard& warps) {
   }
 }
 
-void roll_pass(BattleCore& s, WarpBoard& warps) {
+void detail::roll_pass(BattleCore& s, WarpBoard& warps) {
   const Calib& c = s.calib();
   const std::int32_t tm = c.tick_ms;
   bool moved = false;

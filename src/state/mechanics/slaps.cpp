@@ -57,7 +57,7 @@ std::optional<EntityId> slap_pick(const BattleCore& s, std::uint32_t hero, std::
   return s.ents.id_of(std::get<2>(*best));
 }
 
-void slap_runs(BattleCore& s, SlapBoard& slaps, std::vector<HeroUnit>& hero_units) {
+void detail::slap_runs(BattleCore& s, SlapBoard& slaps, std::vector<HeroUnit>& hero_units) {
   if (slaps.runs.empty()) return;
   const CatalogueHandle hold_cards = s.config.cards;
   const Calib& c = s.calib();

@@ -186,7 +186,7 @@ void soul_drain(BattleCore& s, EvoBoard& evo, EntityId dead) {
   evo.souls.emplace_back(*by, due);
 }
 
-void soul_heals(BattleCore& s, EvoBoard& evo) {
+void detail::soul_heals(BattleCore& s, EvoBoard& evo) {
   const Calib& c = s.calib();
   const card::CardDb& db = s.cards();
   std::vector<UnitTick>& souls = evo.souls;

@@ -16,7 +16,13 @@ void soul_pass(BattleCore& s, WarpBoard& warps, std::optional<ClientRng>& client
 // A unit died: when it came from an evolved drainer, the soul that flies back to the drainer is
 // listed with its arrival tick.
 void soul_drain(BattleCore& s, EvoBoard& evo, EntityId dead);
-// Queues the heal of each soul that has arrived at its maker.
+namespace detail {
 void soul_heals(BattleCore& s, EvoBoard& evo);
+}  // namespace detail
+// Queues the heal of each soul that has arrived at its maker.
+// The test runs inline, so that a tick with nothing to do pays no call.
+inline void soul_heals(BattleCore& s, EvoBoard& evo) {
+  if (!evo.souls.empty()) detail::soul_heals(s, evo);
+}
 
 }  // namespace skirmosim::state

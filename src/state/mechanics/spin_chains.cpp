@@ -127,7 +127,7 @@ void spin_seek(BattleCore& s, std::vector<SpinRun>& spins) {
     if (const SpinDef* def = ability_of<SpinDef>(s, run.id.index)) seek(s, run, *def);
 }
 
-void spin_runs(BattleCore& s, std::vector<SpinRun>& spins) {
+void detail::spin_runs(BattleCore& s, std::vector<SpinRun>& spins) {
   if (spins.empty()) return;
   std::erase_if(spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
   std::vector<bool>& over = s.scratch.chain_over;

@@ -20,7 +20,13 @@ inline bool spin_chain_bars_attack(const std::vector<SpinRun>& spins, EntityId u
 std::optional<EntityId> spin_pick(const BattleCore& s, std::uint32_t hero, std::int32_t reach,
                                   const std::vector<EntityId>& skip);
 void spin_seek(BattleCore& s, std::vector<SpinRun>& spins);
-// The spin strike step: enemies reached, the spin's blows and the end of the run.
+namespace detail {
 void spin_runs(BattleCore& s, std::vector<SpinRun>& spins);
+}  // namespace detail
+// The spin strike step: enemies reached, the spin's blows and the end of the run.
+// The test runs inline, so that a tick with nothing to do pays no call.
+inline void spin_runs(BattleCore& s, std::vector<SpinRun>& spins) {
+  if (!spins.empty()) detail::spin_runs(s, spins);
+}
 
 }  // namespace skirmosim::state

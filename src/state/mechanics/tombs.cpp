@@ -24,7 +24,7 @@ constexpr std::int32_t STEP_OUT = 1908;
 
 }  // namespace
 
-void tomb_monsters(BattleCore& s, WarpBoard& warps) {
+void detail::tomb_monsters(BattleCore& s, WarpBoard& warps) {
   if (warps.tombs.empty()) return;
   const Calib& c = s.calib();
   const std::uint32_t now = s.tick;
@@ -51,7 +51,7 @@ void tomb_monsters(BattleCore& s, WarpBoard& warps) {
   if (moved) s.spatial.rebuild(s.ents);
 }
 
-void tomb_runs(BattleCore& s, WarpBoard& warps) {
+void detail::tomb_runs(BattleCore& s, WarpBoard& warps) {
   if (warps.tombs.empty()) return;
   s.scratch.tomb_press_kills.clear();
   const Calib& c = s.calib();

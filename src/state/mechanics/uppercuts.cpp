@@ -50,7 +50,7 @@ void uppercut_count(BattleCore& s, EvoBoard& evo, std::uint32_t attacker, std::u
                                       std::nullopt});
 }
 
-void uppercut_runs(BattleCore& s, EvoBoard& evo) {
+void detail::uppercut_runs(BattleCore& s, EvoBoard& evo) {
   if (evo.uppercut_counts.empty() && evo.uppercuts.empty()) return;
   std::erase_if(evo.uppercut_counts, [&](const auto& x) { return !s.ents.is_alive(x.first); });
   const Arena& a = s.arena();

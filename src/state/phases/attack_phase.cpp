@@ -22,6 +22,13 @@ namespace skirmosim::state {
 
 namespace {
 
+// Whether any of the unit's buff slots holds a buff.
+bool carries_buff(const Entities& e, std::uint32_t i) {
+  for (const BuffSlot& b : e.buffs_of(i))
+    if (!b.empty()) return true;
+  return false;
+}
+
 // The attack progress a tick gives under the unit's hit speed buffs.
 std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
   const std::int32_t t = s.calib().tick_ms;
@@ -38,6 +45,37 @@ std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
       fixed::mul<std::int64_t>(scaled, std::clamp<std::int64_t>(100 - slow, 0, 100)) / 100);
 }
 
+// Whether the unit reaches its target `j` this tick, with the range of its selected attack. Under
+// `walk_rule` a walking unit's own radius may not count.
+bool reaches_target(const BattleState& s, std::uint32_t i, const card::CardDef& def,
+                    std::uint32_t j, bool walk_rule) {
+  const Entities& e = s.ents;
+  const Calib& c = s.calib();
+  std::int32_t own_r = e.radius[i];
+  if (walk_rule && e.route_goal[i]) {
+    switch (c.variable_damage_walk_reach) {
+      case VariableDamageWalkReach::RangePlusBothRadii:
+        break;
+      case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
+        if (def.variable_damage && def.flying_height > 0) own_r = 0;
+        break;
+      case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
+        if (def.variable_damage || def.combo) own_r = 0;
+        break;
+    }
+  }
+  std::int32_t range = def.range;
+  if (def.evo && def.evo->snipe && e.attack_seq[i] == 1) {
+    range = def.evo->snipe->reach;
+  } else if (def.evo && def.evo->spear && e.attack_seq[i] == 1) {
+    range = def.evo->spear->max;
+  }
+  return target::in_attack_range(c.add_character_range_to_radius,
+                                 c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                                 e.pos[i].x, e.pos[i].y, range, own_r, e.pos[j].x, e.pos[j].y,
+                                 e.radius[j]);
+}
+
 // Whether the load timer stands still this tick instead of running down; `held` is asked only
 // under the law that reads it.
 template <class Held>
@@ -47,17 +85,23 @@ bool load_stands(const Entities& e, const Calib& c, std::uint32_t i, Held&& held
          (held() || (!e.push_active[i] && (e.knock_ms[i] > 0 || e.hooked_by[i].has_value())));
 }
 
-// A unit with nothing to hit and no swing under way (most towers, most ticks) only runs down its
-// load timer: what the cycle does for it, without the gate it can neither fail nor pass. A locked
-// target, a hook special and a hero's stunned cast take the whole way. True when it is done.
+// A unit with nothing in reach and no swing under way (most towers, most ticks, every walker)
+// only runs down its load timer: what the cycle does for it, without the gate it can neither fail
+// nor pass, for either way the swing does not start. A locked target, a hook special and a hero's
+// stunned cast take the whole way. True when it is done.
 bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   Entities& e = s.ents;
-  if (e.attack_phase[i] != AttackPhase::Idle || e.attack_ms[i] != 0 || s.standing(e.target[i]) ||
-      e.target_locked[i])
+  if (e.attack_phase[i] != AttackPhase::Idle || e.attack_ms[i] != 0 || e.target_locked[i])
     return false;
   const Calib& c = s.calib();
   if ((def.special && c.special_hook == SpecialHook::ClientHookDrag) ||
       (e.stun_ms[i] > 0 && def.ability && def.ability->keep_target))
+    return false;
+  // The progress cycle measures the reach by the walking rule, and drops a swing out of reach
+  // only while it has run no longer than a tick, which a swing at 0 has not.
+  if (s.standing(e.target[i]) &&
+      (c.tick_ms < 0 || reaches_target(s, i, def, e.target[i]->index,
+                                       c.attack_cycle == AttackCycle::ProgressCredit)))
     return false;
   std::int32_t load = 0;
   if (c.attack_cycle == AttackCycle::ProgressCredit) {
@@ -102,7 +146,11 @@ void BattleState::attack_unit(std::uint32_t i) {
   const bool hook = c.special_hook == SpecialHook::ClientHookDrag;
 
   // ---- the gate ----
-  const bool held = held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun);
+  // Most units carry no buff: then only a stun holds them and the progress is a whole tick,
+  // which the buff slots are walked once to learn.
+  const bool buffed = carries_buff(ents, i);
+  const bool held =
+      buffed ? held_under(ents, cards().buffs, i, c.full_stop_buff_is_stun) : ents.stun_ms[i] > 0;
   const bool thrower = i < scratch.throwers.size() && scratch.throwers[i];
   const bool blocked = held || ents.knock_ms[i] > 0 || ents.push_active[i] || ents.hooked_by[i] ||
                        ents.retarget_wait[i] > 0 || ents.death_slide_radius[i] > 0 || thrower;
@@ -145,36 +193,13 @@ void BattleState::attack_unit(std::uint32_t i) {
   const std::int32_t old_ms = ents.attack_ms[i];
   Cycle cy{old_phase, old_ms, ents.attack_load_ms[i], false, false};
 
-  // The unit's reach this tick, with the range of its selected attack.
   const auto in_reach = [&](bool walk_rule) {
-    std::int32_t own_r = ents.radius[i];
-    if (walk_rule && ents.route_goal[i]) {
-      switch (c.variable_damage_walk_reach) {
-        case VariableDamageWalkReach::RangePlusBothRadii:
-          break;
-        case VariableDamageWalkReach::Client16402NoOwnRadiusWalking:
-          if (def.variable_damage && def.flying_height > 0) own_r = 0;
-          break;
-        case VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow:
-          if (def.variable_damage || def.combo) own_r = 0;
-          break;
-      }
-    }
-    std::int32_t range = def.range;
-    if (def.evo && def.evo->snipe && ents.attack_seq[i] == 1) {
-      range = def.evo->snipe->reach;
-    } else if (def.evo && def.evo->spear && ents.attack_seq[i] == 1) {
-      range = def.evo->spear->max;
-    }
-    const std::uint32_t j = tgt->index;
-    return target::in_attack_range(c.add_character_range_to_radius,
-                                   c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
-                                   ents.pos[i].x, ents.pos[i].y, range, own_r, ents.pos[j].x,
-                                   ents.pos[j].y, ents.radius[j]);
+    return reaches_target(*this, i, def, tgt->index, walk_rule);
   };
 
   if (c.attack_cycle == AttackCycle::ProgressCredit) {
-    const std::int32_t s_ms = progress_step(*this, i);
+    // A special step may have changed the unit's buffs.
+    const std::int32_t s_ms = buffed || special_called ? progress_step(*this, i) : t_ms;
     const bool stands = load_stands(ents, c, i, [&] { return held; });
     if (!stands) cy.load = std::max(fixed::sub(cy.load, t_ms), 0);
     std::int32_t refund = cy.load;

@@ -144,8 +144,9 @@ void BattleState::step_hook_drags() {
   if (calib().special_hook != SpecialHook::ClientHookDrag) return;
   bool moved = false;
   for (const std::uint32_t v : live_slots(*this)) {
+    // Most units are hooked by nothing: asked before the hook is copied.
+    if (!ents.hooked_by[v]) continue;
     const auto hook = ents.hooked_by[v];
-    if (!hook) continue;
     const std::uint32_t a = hook->index;
     const bool anchor_live = ents.is_alive(*hook);
     const bool paused = ents.push_active[v] || ents.knock_ms[v] > 0;

@@ -96,8 +96,17 @@ void BattleState::step_evolved_hops(combat::Flight& f) {
 
 void BattleState::phase_projectile() {
   Scratch& sc = scratch;
-  launch_enchant_bolts();
-  gather_deflectors();
+  // Here and below a pass is asked only when it has something to act on: most ticks have nothing,
+  // and a call that returns at once still costs its register saves. A pass that would empty a
+  // list first still empties it.
+  if (any_live(*this, trait::ENCHANT))
+    launch_enchant_bolts();
+  else
+    sc.candidates.clear();
+  if (deflects.empty())
+    sc.deflectors.clear();
+  else
+    gather_deflectors();
   const bool cage_before =
       calib().cage_captive_shots == CageCaptiveShots::Client15535BeforeShotsHiddenAfterSnap;
   if (cage_before && !evo.cages.empty()) cage_pass(*this, evo);
@@ -118,12 +127,16 @@ void BattleState::phase_projectile() {
   if (!cage_before && !evo.cages.empty()) cage_pass(*this, evo);
   net_runs();
   spin_runs(*this, spins);
-  step_spells();
+  // With no spell in play the step only empties its outputs.
+  if (spells.empty())
+    sc.spell_out.clear();
+  else
+    step_spells();
   spell::ReleaseOutputs& out = sc.spell_out;
   move_captives(out.captive_moves);
   release_units(sc.unit_releases);
-  release_units(out.units);
-  release_scheduled(out.scheduled);
+  if (!out.units.empty()) release_units(out.units);
+  if (!out.scheduled.empty()) release_scheduled(out.scheduled);
   spells.insert(spells.end(), std::make_move_iterator(out.spells.begin()),
                 std::make_move_iterator(out.spells.end()));
   poison_runs(*this, evo);

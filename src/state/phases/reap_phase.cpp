@@ -50,12 +50,12 @@ void BattleState::phase_reap() {
     v.clear();
     if (!again) break;
   }
-  materialise_clones();
+  if (!scratch.clone_requests.empty()) materialise_clones();
   timed_units(*this, warps, evo);
   materialise_released();
   bind_guards_and_ghosts(*this, warps, evo);
   evo_copies();
-  make_spectrals();
+  if (!scratch.spectrals.empty()) make_spectrals();
   spatial.rebuild(ents);
 }
 

@@ -57,8 +57,12 @@ std::int64_t ceil_ticks(std::int64_t ms, std::int64_t t) { return (ms + t - 1) /
 
 void BattleState::phase_resolve() {
   const Calib& c = calib();
-  tether_pulses(*this, warps);
-  if (c.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits) land_buff_heals();
+  // Here and below a pass is asked only when it has a run, a queue or a unit to act on: most ticks
+  // have none, and a call that returns at once still costs its register saves.
+  if (!warps.tethers.empty()) tether_pulses(*this, warps);
+  if (c.heal_pulse_landing == HealPulseLanding::Client15535BeforeBufferedHits &&
+      !scratch.buff_heals.empty())
+    land_buff_heals();
 
   combat::LandingReport& rep = scratch.landing;
   const combat::Immunity imm{c.hide_hidden_immune,
@@ -69,16 +73,16 @@ void BattleState::phase_resolve() {
   merge_immediate(ents, scratch.first_hits, scratch.shield_breaks, rep);
 
   soul_heals(*this, evo);
-  land_buff_heals();
+  if (!scratch.buff_heals.empty()) land_buff_heals();
 
   for (std::size_t t = 0; t < 2; ++t)
     if (rep.king_hit[t] && !king_wake_ms[t]) king_wake_ms[t] = 0;
   death_queue.assign(rep.dead.begin(), rep.dead.end());
 
-  kill_heals(*this);
+  if (!scratch.kill_pairs.empty()) kill_heals(*this);
   if (!rep.first_hits.empty()) first_hit(rep.first_hits);
   if (!rep.shield_breaks.empty()) shield_blasts(rep.shield_breaks);
-  attack_areas(*this, evo);
+  if (!evo.attack_areas.empty()) attack_areas(*this, evo);
   if (!death_queue.empty()) riders_die_with_their_mounts();
   flag_runs(*this, warps);
   tomb_runs(*this, warps);
@@ -86,10 +90,11 @@ void BattleState::phase_resolve() {
   if (c.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
   drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
-  apply_effects();
+  if (!effects.empty()) apply_effects();
   if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound)
     release_orphaned_buffs();
-  if (c.idle_buff == IdleBuffLaw::OffAfterHitWhileAttacking) idle_buff_pass();
+  if (c.idle_buff == IdleBuffLaw::OffAfterHitWhileAttacking && any_live(*this, trait::IDLE_BUFF))
+    idle_buff_pass();
 }
 
 void BattleState::idle_buff_pass() {

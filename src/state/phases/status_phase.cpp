@@ -42,7 +42,9 @@ Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, tru
 void BattleState::phase_status() {
   scratch.switched.clear();
   if (!scheduled.empty()) fire_scheduled();
-  barrel_drops(*this, evo);
+  // A pass is asked only when it has a unit to act on: a call that returns at once still costs its
+  // register saves.
+  if (any_live(*this, trait::BARREL)) barrel_drops(*this, evo);
   std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
   hero_form_passes();
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove)
@@ -51,7 +53,7 @@ void BattleState::phase_status() {
   roll_pass(*this, warps);
   dismount_pass(*this, warps);
   tomb_monsters(*this, warps);
-  hero_recharge();
+  if (!hero_units.empty()) hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
   buff_pulses();
   lifetimes();
@@ -138,9 +140,15 @@ void BattleState::buff_pulses() {
 void BattleState::lifetimes() {
   const Calib& c = calib();
   const std::int32_t tl = c.tick_ms;
-  for (const std::uint32_t i : live_slots(*this)) {
-    if (lifetime_ms.size() <= i) lifetime_ms.resize(i + 1);
-    if (lifetime_acc.size() <= i) lifetime_acc.resize(i + 1, 0);
+  const std::span<const std::uint32_t> live = live_slots(*this);
+  // The columns reach past the last live slot, as the walk would have grown them one slot at a
+  // time; the slots ascend, so the last is the highest.
+  if (!live.empty()) {
+    const std::size_t n = std::size_t{live.back()} + 1;
+    if (lifetime_ms.size() < n) lifetime_ms.resize(n);
+    if (lifetime_acc.size() < n) lifetime_acc.resize(n, 0);
+  }
+  for (const std::uint32_t i : live) {
     // Both laws below act only on a unit with a lifetime.
     if (!lifetime_ms[i]) continue;
     if (c.stun_pauses_building_lifetime && ents.stun_ms[i] > 0) continue;
@@ -195,9 +203,10 @@ void BattleState::kamikaze_drain() {
 void BattleState::wake_kings() {
   const Calib& c = calib();
   for (std::size_t s = 0; s < 2; ++s) {
+    // A king with no wake-up under way is passed over before its stun is looked at.
+    if (!king_wake_ms[s]) continue;
     const std::optional<EntityId>& king = towers[s][0];
     if (standing(king) && ents.stun_ms[king->index] > 0 && c.stun_pauses_king_activation) continue;
-    if (!king_wake_ms[s]) continue;
     king_wake_ms[s] = add(*king_wake_ms[s], c.tick_ms);
     if (*king_wake_ms[s] >= c.king_activate_time_ms) king_active[s] = true;
   }

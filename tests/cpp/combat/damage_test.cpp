@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
+#include "combat/resolve.hpp"
 #include "combat_field.hpp"
 
 namespace damage_test {
@@ -224,6 +226,62 @@ TEST(LandAtOnce, NothingLandedReportsNothing) {
   const auto rep = combat::land_at_once(f.s.ents, *f.db, IdleBuffLaw::NotRead,
                                         DamageReductionLaw::NotRead, hits, true, true, true, 0);
   EXPECT_FALSE(rep.king_hit[0] || rep.king_hit[1]);
+}
+
+// A tick with nothing to land reports as dead the live units already at 0 hitpoints or below, in
+// slot order, as a landing of hits that all miss does; every unit is left as it stood.
+TEST(Resolve, NothingToLandStillReportsTheDead) {
+  std::mt19937 rng(77);
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  for (int round = 0; round < 60; ++round) {
+    Field f;
+    std::vector<std::uint32_t> units;
+    for (int k = pick(1, 6); k > 0; --k) {
+      const std::uint32_t u = f.put(Team::Red, Field::at(k * 20000), f.melee);
+      f.s.ents.hp[u] = pick(-3, 3);
+      units.push_back(u);
+    }
+    if (pick(0, 2) == 0) f.s.ents.despawn(f.s.ents.id_of(units[0]));
+    std::vector<EntityId> want;
+    for (std::uint32_t i = 0; i < f.s.ents.len(); ++i)
+      if (f.s.ents.alive[i] && f.s.ents.hp[i] <= 0) want.push_back(f.s.ents.id_of(i));
+    const std::vector<std::int32_t> hp_before = f.s.ents.hp;
+    const combat::Immunity imm{true, true, true};
+    for (const bool miss : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " miss " << miss);
+      std::vector<Hit> hits;
+      // A hit on a slot's earlier generation lands on nothing.
+      if (miss) {
+        const EntityId stale{units.back(), f.s.ents.id_of(units.back()).generation + 1};
+        hits.push_back({stale, 500, false, false});
+      }
+      std::vector<std::int64_t> sums;
+      combat::LandingReport rep;
+      rep.dead.push_back(EntityId{});
+      combat::resolve(f.s.ents, *f.db, IdleBuffLaw::NotRead, DamageReductionLaw::NotRead, hits, imm,
+                      0, sums, rep);
+      EXPECT_EQ(rep.dead, want);
+      EXPECT_TRUE(hits.empty());
+      EXPECT_FALSE(rep.king_hit[0] || rep.king_hit[1]);
+      EXPECT_EQ(f.s.ents.hp, hp_before);
+    }
+  }
+  // Pinned: of hitpoints 2, 0 and -1 the last two are dead.
+  Field g;
+  const std::uint32_t a = g.put(Team::Red, Field::at(0), g.melee);
+  const std::uint32_t b = g.put(Team::Red, Field::at(20000), g.melee);
+  const std::uint32_t c = g.put(Team::Red, Field::at(40000), g.melee);
+  g.s.ents.hp[a] = 2;
+  g.s.ents.hp[b] = 0;
+  g.s.ents.hp[c] = -1;
+  std::vector<Hit> none;
+  std::vector<std::int64_t> sums;
+  combat::LandingReport rep;
+  combat::resolve(g.s.ents, *g.db, IdleBuffLaw::NotRead, DamageReductionLaw::NotRead, none,
+                  combat::Immunity{true, true, true}, 0, sums, rep);
+  EXPECT_EQ(rep.dead, (std::vector<EntityId>{g.s.ents.id_of(b), g.s.ents.id_of(c)}));
 }
 
 TEST(Heal, OverHealCapAndDeadUnits) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "combat/damage.hpp"
 #include "flight_support.hpp"
 
 namespace shots_in_flight_test {
@@ -27,8 +30,8 @@ struct Doom {
     std::vector<bool> flags;
     doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, 50, native, homing,
                               flags);
-    EXPECT_EQ(flags.size(), b.s.ents.len());
-    return flags[u];
+    EXPECT_TRUE(flags.empty() || flags.size() == b.s.ents.len());
+    return u < flags.size() && flags[u];
   }
 };
 
@@ -83,6 +86,104 @@ TEST(InFlight, TicksToLand) {
   EXPECT_FALSE(d.doomed({fixed}));
   fixed.fixed = false;
   EXPECT_TRUE(d.doomed({fixed}));
+}
+
+// The bounded replay answers as the whole replay does, whatever the limit: a shot d ticks out lands
+// within d ticks (one more when fresh) and not within fewer; a shot that never arrives counts as
+// landing at the step cap.
+TEST(InFlight, LandsWithinMatchesTheWholeReplay) {
+  Doom d;
+  Projectile three = d.at(3, 1);
+  EXPECT_TRUE(combat::lands_within(three, MID, true, 3));
+  EXPECT_FALSE(combat::lands_within(three, MID, true, 2));
+  three.fresh = true;
+  EXPECT_TRUE(combat::lands_within(three, MID, true, 4));
+  EXPECT_FALSE(combat::lands_within(three, MID, true, 3));
+  Projectile still = d.at(3, 1);
+  still.speed = 0;
+  EXPECT_FALSE(combat::lands_within(still, MID, true, 1000));
+  EXPECT_TRUE(combat::lands_within(still, MID, true, combat::LANDING_STEP_CAP));
+  for (const bool native : {true, false})
+    for (const bool fresh : {false, true})
+      for (const std::int32_t speed : {18000, 7000, 25000})
+        for (std::int32_t away = 0; away < 16; ++away)
+          for (std::int32_t limit = -1; limit < 20; ++limit) {
+            SCOPED_TRACE(::testing::Message() << native << fresh << " speed " << speed << " away "
+                                              << away << " limit " << limit);
+            Projectile p = d.b.shot(MID - Vec2{3000 * away, 17000 * away}, d.u, speed);
+            p.fresh = fresh;
+            EXPECT_EQ(combat::lands_within(p, MID, native, limit),
+                      combat::ticks_to_land(p, MID, native) <= limit);
+          }
+}
+
+// Over random boards the doomed list is what summing every counted shot and replaying every one
+// of them to its end gives, on the lazy path (a short tick) and on the full one (a tick so long
+// that a capped replay would pass the 32-bit range).
+TEST(InFlight, DoomedMatchesEveryShotReplayedInFull) {
+  std::mt19937 rng(4021);
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  std::size_t doomed_seen = 0;
+  for (int round = 0; round < 300; ++round) {
+    Board b;
+    std::vector<std::uint32_t> units;
+    for (int k = pick(1, 5); k > 0; --k) {
+      const std::uint32_t u =
+          b.unit(Team::Red, MID + Vec2{pick(-40, 40) * 1000, pick(-9, 9) * 1000}, pick(0, 400),
+                 9000, false, pick(0, 4) == 0 ? EntityKind::PrincessTower : EntityKind::Troop);
+      b.s.ents.shield[u] = pick(0, 3) == 0 ? pick(0, 200) : 0;
+      units.push_back(u);
+    }
+    std::vector<Projectile> shots;
+    for (int k = pick(0, 8); k > 0; --k) {
+      const std::uint32_t u = units[pick(0, static_cast<std::int32_t>(units.size()) - 1)];
+      Projectile p = b.shot(b.s.ents.pos[u] - Vec2{pick(-5, 5) * 9000, pick(0, 16) * 9000}, u,
+                            pick(6000, 20000), pick(0, 250));
+      p.fresh = pick(0, 1) == 1;
+      p.crown_pct = pick(10, 100);
+      p.bonus = pick(0, 2) == 0 ? pick(0, 100) : 0;
+      if (pick(0, 5) == 0) {
+        p.fixed = true;
+        p.aim = b.s.ents.pos[u] + Vec2{pick(-3, 3) * 9000, pick(-3, 3) * 9000};
+      }
+      if (pick(0, 7) == 0) p.straight = state::Straight{};
+      shots.push_back(p);
+    }
+    if (pick(0, 6) == 0 && units.size() > 1) b.kill(units.back());
+    for (const std::int32_t tick_ms : {50, 100, 30000}) {
+      for (const bool native : {true, false}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << " tick " << tick_ms << " native " << native);
+        const std::size_t n = b.s.ents.len();
+        std::vector<std::int64_t> sum(n, 0), eta(n, 0);
+        for (const Projectile& p : shots) {
+          if (!combat::shots_in_flight_at(b.s.ents, p, nullptr)) continue;
+          const std::uint32_t u = p.target.index;
+          sum[u] += entity::is_crown_tower(b.s.ents.kind[u])
+                        ? combat::crown_share(p.damage, p.crown_pct, CrownRounding::CeilKeptShare) +
+                              p.bonus_crown
+                        : p.damage + p.bonus;
+          const Vec2 dest = p.fixed ? p.aim : b.s.ents.pos[u];
+          eta[u] = std::max<std::int64_t>(
+              eta[u], std::int64_t{combat::ticks_to_land(p, dest, native)} * tick_ms);
+        }
+        std::vector<bool> flags;
+        doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, tick_ms, native,
+                                  nullptr, flags);
+        ASSERT_TRUE(flags.empty() || flags.size() == n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+          const std::int64_t need = std::max(b.s.ents.hp[i], 0) + std::max(b.s.ents.shield[i], 0);
+          const bool want = sum[i] > 0 && sum[i] >= need && eta[i] <= combat::DOOMED_ETA_LIMIT_MS;
+          EXPECT_EQ(i < flags.size() && flags[i], want) << "slot " << i;
+          doomed_seen += want ? 1 : 0;
+        }
+      }
+    }
+  }
+  // The sweep is worth something only if it dooms units as well as sparing them.
+  EXPECT_GT(doomed_seen, 50u);
 }
 
 // Straight shots, hooks, carriers and enchant bolts never doom; nor, under the homing-only rule,

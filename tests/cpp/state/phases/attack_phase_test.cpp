@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "../../combat/combat_field.hpp"
+#include "combat/shots_in_flight.hpp"
 
 namespace attack_phase_test {
 
@@ -426,6 +429,84 @@ TEST(AttackPhase, ExtraBoltsGoToTheNearestOthersAndFillUpWithThePrimary) {
                                                 : std::vector<std::uint32_t>{t, near, far};
     EXPECT_EQ(struck, want) << all;
   }
+}
+
+// The phase's shortcut for a unit with no swing under way and nothing in reach leaves every unit
+// as the whole gate and cycle do: random boards, stepped side by side, a copy through the phase
+// and a copy through the full cycle of each unit, with the target moving in and out of reach.
+TEST(AttackPhase, TheShortcutOutOfReachMatchesTheFullCycle) {
+  std::mt19937 rng(9140);
+  const auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  std::size_t swings = 0, waits = 0;
+  for (int round = 0; round < 2000; ++round) {
+    Start st;
+    st.calib.attack_cycle =
+        pick(0, 1) == 0 ? AttackCycle::WindupLoadTime : AttackCycle::ProgressCredit;
+    if (st.calib.attack_cycle == AttackCycle::WindupLoadTime) {
+      st.calib.variable_damage = VariableDamage::NotModelled;
+      st.calib.load_first_hit = LoadFirstHit::None;
+      st.calib.attack_pushback = AttackPushback::None;
+    }
+    st.calib.load_timer_target_loss = pick(0, 1) == 0
+                                          ? LoadTimerTargetLoss::RunsOn
+                                          : LoadTimerTargetLoss::Client15535StandsWhileHeld;
+    const VariableDamageWalkReach reach_laws[] = {
+        VariableDamageWalkReach::RangePlusBothRadii,
+        VariableDamageWalkReach::Client16402NoOwnRadiusWalking,
+        VariableDamageWalkReach::Client15535NoOwnRadiusWalkingEveryRow};
+    st.calib.variable_damage_walk_reach = reach_laws[pick(0, 2)];
+    st.calib.add_character_range_to_radius = pick(0, 1) == 1;
+    if (pick(0, 1) == 1) st.calib.attack_range_rule = AttackRangeRule::RangePlusTargetRadius;
+    Arena_ f(st);
+    const std::uint16_t rows_[] = {f.melee, f.ranged, f.splasher, f.combo};
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), rows_[pick(0, 3)]);
+    const std::uint32_t t =
+        f.put(Team::Red, Field::at(pick(-9, 9) * 1000, pick(0, 40) * 1500), f.melee, 1000000);
+    if (pick(0, 4) != 0) f.aim(a, t);
+    if (pick(0, 1) == 1) f.s.ents.route_goal[a] = Field::at(0, 300000);
+    f.s.ents.attack_load_ms[a] = pick(0, 3) * 300;
+    f.s.ents.load_hold[a] = static_cast<std::uint8_t>(pick(0, 2));
+    if (pick(0, 4) == 0) f.s.ents.stun_ms[a] = pick(1, 4) * 50;
+    if (pick(0, 5) == 0) f.give(a, f.freeze, pick(1, 4) * 50);
+    if (pick(0, 5) == 0) f.give(a, f.rage);
+    if (pick(0, 6) == 0) f.s.ents.knock_ms[a] = 100;
+    if (pick(0, 6) == 0) f.s.ents.target_locked[a] = true;
+    BattleState full = f.s;
+    for (int k = 0; k < 8; ++k) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " tick " << k);
+      f.s.phase_attack_for();
+      combat::throwers_out(full.ents, full.projectiles, full.scratch.throwers);
+      for (const std::uint32_t u : {a, t}) full.attack_unit(u);
+      full.scratch.throwers.clear();
+      for (const std::uint32_t u : {a, t}) {
+        EXPECT_EQ(f.s.ents.attack_phase[u], full.ents.attack_phase[u]) << "slot " << u;
+        EXPECT_EQ(f.s.ents.attack_ms[u], full.ents.attack_ms[u]) << "slot " << u;
+        EXPECT_EQ(f.s.ents.attack_load_ms[u], full.ents.attack_load_ms[u]) << "slot " << u;
+        EXPECT_EQ(f.s.ents.load_hold[u], full.ents.load_hold[u]) << "slot " << u;
+        EXPECT_EQ(f.s.ents.target_locked[u], full.ents.target_locked[u]) << "slot " << u;
+        EXPECT_EQ(f.s.ents.attack_seq[u], full.ents.attack_seq[u]) << "slot " << u;
+        EXPECT_EQ(f.s.ents.facing[u], full.ents.facing[u]) << "slot " << u;
+      }
+      EXPECT_EQ(f.s.dmg.hits.size(), full.dmg.hits.size());
+      EXPECT_EQ(f.s.projectiles.size(), full.projectiles.size());
+      swings += f.s.ents.attack_phase[a] != AttackPhase::Idle ? 1 : 0;
+      waits += f.s.ents.attack_phase[a] == AttackPhase::Idle && f.s.ents.target[a] ? 1 : 0;
+      for (BattleState* b : {&f.s, &full}) {
+        b->dmg.hits.clear();
+        b->projectiles.clear();
+        b->effects = {};
+        ++b->tick;
+      }
+      const Vec2 step{0, pick(-4, 4) * 1500};
+      f.s.ents.pos[t] = f.s.ents.pos[t] + step;
+      full.ents.pos[t] = full.ents.pos[t] + step;
+    }
+  }
+  // Both ways out of the shortcut are taken often.
+  EXPECT_GT(swings, 200u);
+  EXPECT_GT(waits, 200u);
 }
 
 }  // namespace attack_phase_test

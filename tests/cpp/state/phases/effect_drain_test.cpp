@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../../combat/combat_field.hpp"
 #include "state/phases/effects.hpp"
 
@@ -24,6 +26,38 @@ TEST(EffectDrain, AnEmptyBufferChangesNothing) {
   f.s.apply_effects();
   EXPECT_EQ(f.s.ents, before);
   EXPECT_TRUE(f.s.effects.empty());
+}
+
+// The Resolve phase and the Path step each drain what was queued before them, whatever kind of
+// effect it is; only an empty buffer is passed over.
+TEST(EffectDrain, TheResolvePhaseAndThePathStepDrainTheQueue) {
+  struct Case {
+    const char* what;
+    std::function<void(Field&, EntityId)> queue;
+    std::function<bool(const Field&, std::uint32_t)> landed;
+  } cases[] = {
+      {"a stun", [](Field& f, EntityId id) { f.s.effects.stuns = {{id, 500}}; },
+       [](const Field& f, std::uint32_t u) { return f.s.ents.stun_ms[u] > 0; }},
+      {"a buff", [](Field& f, EntityId id) { f.s.effects.buffs = {buff_on(id, f.rage, 800)}; },
+       [](const Field& f, std::uint32_t u) { return !f.s.ents.buffs_of(u)[0].empty(); }},
+      {"a grounding", [](Field& f, EntityId id) { f.s.effects.grounds = {{id, 700}}; },
+       [](const Field& f, std::uint32_t u) { return f.s.ents.grounded_ms[u] > 0; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool path : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.what << (path ? " before the Path step" : " before Resolve"));
+      Field f;
+      const std::uint32_t u = f.put(Team::Red, Field::at(), f.melee);
+      c.queue(f, f.s.ents.id_of(u));
+      if (path)
+        f.s.run_phase(Phase::Path);
+      else
+        f.s.phase_resolve();
+      EXPECT_TRUE(c.landed(f, u));
+      EXPECT_TRUE(f.s.effects.empty());
+    }
+  }
 }
 
 TEST(EffectDrain, StunsAndFullStopBuffsLandOnceWithTheLongestTime) {

@@ -153,6 +153,48 @@ TEST(Lifetimes, UnderTheExpiryLawALifetimeEndsInOneHitOfEverythingLeft) {
   EXPECT_FALSE(f.s.lifetime_ms[u]);
 }
 
+// The lifetime columns are grown to reach every live unit before any is read, wherever it stands:
+// a unit in the highest slot with a lifetime beyond the columns' end is drained, and one in a slot
+// below is left alone when it has none.
+TEST(Lifetimes, TheColumnsGrowToTheHighestLiveSlot) {
+  Clock f;
+  const std::uint32_t low = f.put(Team::Blue, Field::at(), f.melee, 1000, EntityKind::Building);
+  const std::uint32_t mid = f.put(Team::Blue, Field::at(20000), f.melee);
+  const std::uint32_t high =
+      f.put(Team::Blue, Field::at(40000), f.melee, 1000, EntityKind::Building);
+  f.s.ents.despawn(f.s.ents.id_of(mid));
+  f.s.lifetime_ms.assign(low + 1, std::nullopt);
+  f.s.lifetime_acc.assign(low + 1, 0);
+  f.s.lifetimes();
+  EXPECT_EQ(f.s.lifetime_ms.size(), high + 1);
+  EXPECT_EQ(f.s.lifetime_acc.size(), high + 1);
+  EXPECT_TRUE(f.s.dmg.hits.empty());
+  f.s.lifetime_ms[high] = 30000;
+  f.s.lifetime_acc[high] = 99;
+  f.s.lifetimes();
+  EXPECT_EQ(f.s.dmg.hits, (std::vector<Hit>{{f.s.ents.id_of(high), 2, true, true}}));
+  EXPECT_EQ(f.s.lifetime_acc[high], 65);
+  EXPECT_EQ(f.s.lifetime_ms.size(), high + 1);
+}
+
+// The Status phase recharges a spent hero's ability once its time comes, and drops the heroes that
+// have died.
+TEST(StatusPhase, HeroesRechargeAndTheFallenAreDropped) {
+  Clock f;
+  const std::uint32_t hero = f.put(Team::Blue, Field::at(), f.melee);
+  const std::uint32_t fallen = f.put(Team::Blue, Field::at(20000), f.melee);
+  f.s.hero_units.push_back(HeroUnit{f.s.ents.id_of(hero), true, false, f.s.tick + 1});
+  f.s.hero_units.push_back(HeroUnit{f.s.ents.id_of(fallen), true, false, 0});
+  f.s.ents.despawn(f.s.ents.id_of(fallen));
+  f.s.phase_status();
+  ASSERT_EQ(f.s.hero_units.size(), 1u);
+  EXPECT_TRUE(f.s.hero_units[0].spent) << "not yet";
+  ++f.s.tick;
+  f.s.phase_status();
+  EXPECT_FALSE(f.s.hero_units[0].spent);
+  EXPECT_EQ(f.s.hero_units[0].recharge_at, 0u);
+}
+
 TEST(StatusTimers, TimersRunDownAndEmptiedSlotsAreCleared) {
   Clock f;
   const std::int32_t t = f.s.calib().tick_ms;
