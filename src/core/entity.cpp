@@ -172,7 +172,6 @@ void SpatialHash::rebuild(const Entities& e) {
   seen_ = false;
   refile(e);
   const auto n = static_cast<std::ptrdiff_t>(e.alive.size());
-  seen_alive_ = e.alive;
   seen_pos_.assign(e.pos.begin(), e.pos.begin() + n);
   seen_radius_.assign(e.radius.begin(), e.radius.begin() + n);
   seen_team_.assign(e.team.begin(), e.team.begin() + n);
@@ -184,15 +183,20 @@ void SpatialHash::rebuild(const Entities& e) {
 bool SpatialHash::unchanged(const Entities& e) const {
   static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
   const std::size_t n = e.alive.size();
-  if (!seen_ || seen_alive_.size() != n) return false;
+  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n) return false;
   if (n == 0) return true;
-  // Positions change most often, so they are compared first; liveness, read a bit at a time, last.
-  return std::memcmp(seen_pos_.data(), e.pos.data(), n * sizeof(Vec2)) == 0 &&
-         seen_free_ == e.free &&
-         std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) == 0 &&
-         std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) == 0 &&
-         std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) == 0 &&
-         seen_alive_ == e.alive;
+  // Positions change most often, so they are compared first; liveness last.
+  if (std::memcmp(seen_pos_.data(), e.pos.data(), n * sizeof(Vec2)) != 0 || seen_free_ != e.free ||
+      std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
+      std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
+      std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
+    return false;
+  // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the
+  // buckets costs about half what comparing two bit vectors does.
+  auto alive = e.alive.begin();
+  for (std::size_t i = 0; i < n; ++i, ++alive)
+    if ((bucket_of_row_[i] != NOT_FILED) != *alive) return false;
+  return true;
 }
 
 void SpatialHash::refile(const Entities& e) {

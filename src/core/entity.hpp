@@ -566,11 +566,11 @@ class SpatialHash {
   std::vector<Vec2> filed_pos_;
   std::vector<std::uint8_t> side_of_row_;
   std::vector<std::uint8_t> troop_row_;
-  // What the last rebuild read: liveness, and the position, radius, side and kind of every row.
-  // A rebuild on the same columns would change nothing. `seen_` is false until a rebuild ends.
-  // The free list is kept too: a death or a reuse changes it, and it is cheaper to compare.
+  // What the last rebuild read: the position, radius, side and kind of every row (its liveness
+  // is in bucket_of_row_). A rebuild on the same columns would change nothing. `seen_` is false
+  // until a rebuild ends. The free list is kept too: a death or a reuse changes it, and it is
+  // cheaper to compare.
   bool seen_ = false;
-  std::vector<bool> seen_alive_;
   std::vector<std::uint32_t> seen_free_;
   std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;
