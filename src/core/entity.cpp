@@ -145,19 +145,6 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
 }
 
-std::int32_t SpatialHash::col_of(std::int32_t x) const {
-  if (cell < 1) [[unlikely]]
-    return clamp_col(fixed::floor_div(x, cell));
-  // With a positive cell a point below 0 floors to a negative bucket, which clamps to 0, so only
-  // the plain quotient is left to clamp.
-  return x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
-}
-std::int32_t SpatialHash::row_of(std::int32_t y) const {
-  if (cell < 1) [[unlikely]]
-    return clamp_row(fixed::floor_div(y, cell));
-  return y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
-}
-
 std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
   return static_cast<std::uint32_t>(fixed::add(fixed::mul(row_of(y), cols), col_of(x)));
 }
@@ -325,17 +312,6 @@ void SpatialHash::relocate(std::uint32_t row, std::uint32_t from, std::uint32_t 
     std::rotate(at(q), at(p), at(p + 1));
     for (std::size_t j = std::size_t{to} + 1; j <= from; ++j) ++starts[j];
   }
-}
-
-SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
-  // The bounding box saturates at the 32-bit limits.
-  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
-  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
-  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
-  // Each edge is the clamped floor bucket of its saturated coordinate, which is what col_of and
-  // row_of answer, a plain quotient for a positive cell.
-  return {col_of(sat(std::int64_t{x} - r)), col_of(sat(std::int64_t{x} + r)),
-          row_of(sat(std::int64_t{y} - r)), row_of(sat(std::int64_t{y} + r))};
 }
 
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,

@@ -528,7 +528,16 @@ class SpatialHash {
   struct Range {
     std::int32_t col_lo, col_hi, row_lo, row_hi;
   };
-  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const;
+  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
+    // The bounding box saturates at the 32-bit limits.
+    static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+    auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
+    // Each edge is the clamped floor bucket of its saturated coordinate, which is what col_of and
+    // row_of answer, a plain quotient for a positive cell.
+    return {col_of(sat(std::int64_t{x} - r)), col_of(sat(std::int64_t{x} + r)),
+            row_of(sat(std::int64_t{y} - r)), row_of(sat(std::int64_t{y} + r))};
+  }
   // The part of a range holding rows of one side as of the last rebuild: its rows, and per row
   // its columns. Empty (lo > hi) where the side has none; the whole range before any rebuild.
   Cols side_rows_in(const Range& q, Team side) const {
@@ -548,9 +557,18 @@ class SpatialHash {
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
-  // The column and row bucket_of combines.
-  std::int32_t col_of(std::int32_t x) const;
-  std::int32_t row_of(std::int32_t y) const;
+  // The column and row bucket_of combines. With a positive cell a point below 0 floors to a
+  // negative bucket, which clamps to 0, so only the plain quotient is left to clamp.
+  std::int32_t col_of(std::int32_t x) const {
+    if (cell < 1) [[unlikely]]
+      return clamp_col(fixed::floor_div(x, cell));
+    return x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
+  }
+  std::int32_t row_of(std::int32_t y) const {
+    if (cell < 1) [[unlikely]]
+      return clamp_row(fixed::floor_div(y, cell));
+    return y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
+  }
   static constexpr std::uint32_t NOT_FILED = std::numeric_limits<std::uint32_t>::max();
   struct Move {
     std::uint32_t row, from, to;
