@@ -314,6 +314,15 @@ void SpatialHash::relocate(std::uint32_t row, std::uint32_t from, std::uint32_t 
   }
 }
 
+SpatialHash::Range SpatialHash::range_of_any_cell(std::int32_t x, std::int32_t y,
+                                                  std::int32_t r) const {
+  static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
+  static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+  auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
+  return {col_of(sat(std::int64_t{x} - r)), col_of(sat(std::int64_t{x} + r)),
+          row_of(sat(std::int64_t{y} - r)), row_of(sat(std::int64_t{y} + r))};
+}
+
 void SpatialHash::neighbours_within(std::span<const Vec2> points, std::int32_t x, std::int32_t y,
                                     std::int32_t r, std::vector<std::uint32_t>& out) const {
   out.clear();

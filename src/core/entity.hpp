@@ -529,14 +529,17 @@ class SpatialHash {
     std::int32_t col_lo, col_hi, row_lo, row_hi;
   };
   Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
-    // The bounding box saturates at the 32-bit limits.
-    static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
-    static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
-    auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
-    // Each edge is the clamped floor bucket of its saturated coordinate, which is what col_of and
-    // row_of answer, a plain quotient for a positive cell.
-    return {col_of(sat(std::int64_t{x} - r)), col_of(sat(std::int64_t{x} + r)),
-            row_of(sat(std::int64_t{y} - r)), row_of(sat(std::int64_t{y} + r))};
+    if (cell < 1) [[unlikely]]
+      return range_of_any_cell(x, y, r);
+    // Each edge is the clamped floor bucket of its coordinate saturated at the 32-bit limits: with
+    // a positive cell a point below 0 floors below bucket 0, and only a plain quotient is left.
+    const auto edge = [c = cell](std::int64_t v, std::int32_t n) -> std::int32_t {
+      if (v < 0) return 0;
+      constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+      return std::min(static_cast<std::int32_t>(std::min(v, HI)) / c, std::max(n - 1, 0));
+    };
+    return {edge(std::int64_t{x} - r, cols), edge(std::int64_t{x} + r, cols),
+            edge(std::int64_t{y} - r, rows), edge(std::int64_t{y} + r, rows)};
   }
   // The part of a range holding rows of one side as of the last rebuild: its rows, and per row
   // its columns. Empty (lo > hi) where the side has none; the whole range before any rebuild.
@@ -557,6 +560,7 @@ class SpatialHash {
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
+  Range range_of_any_cell(std::int32_t x, std::int32_t y, std::int32_t r) const;
   // The column and row bucket_of combines. With a positive cell a point below 0 floors to a
   // negative bucket, which clamps to 0, so only the plain quotient is left to clamp.
   std::int32_t col_of(std::int32_t x) const {

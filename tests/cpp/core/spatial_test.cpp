@@ -95,6 +95,13 @@ TEST(SpatialHash, RangeOfClampsFloorBuckets) {
     EXPECT_EQ(q.row_lo, c.row_lo) << c.x << "," << c.y << "," << c.r;
     EXPECT_EQ(q.row_hi, c.row_hi) << c.x << "," << c.y << "," << c.r;
   }
+  // A grid out to the 32-bit limit with a cell that does not divide it: a saturated edge falls in
+  // the last bucket below the limit, not in the spare column past the far edge.
+  const SpatialHash wide(MAX - 5, 100, 1 << 20);
+  ASSERT_EQ(wide.cols, 2049);
+  EXPECT_EQ(wide.range_of(MAX, 0, MAX).col_hi, 2047);
+  EXPECT_EQ(wide.range_of(MAX - 5, 0, 0).col_hi, 2047);
+  EXPECT_EQ(wide.range_of(0, 50, 1 << 20).col_hi, 1);
 }
 
 TEST(SpatialHash, RadiusEdges) {
