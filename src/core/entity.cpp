@@ -145,19 +145,6 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
 }
 
-std::int32_t SpatialHash::col_of(std::int32_t x) const {
-  if (cell < 1) [[unlikely]]
-    return clamp_col(fixed::floor_div(x, cell));
-  // With a positive cell a point below 0 floors to a negative bucket, which clamps to 0, so only
-  // the plain quotient is left to clamp.
-  return x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
-}
-std::int32_t SpatialHash::row_of(std::int32_t y) const {
-  if (cell < 1) [[unlikely]]
-    return clamp_row(fixed::floor_div(y, cell));
-  return y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
-}
-
 std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
   return static_cast<std::uint32_t>(fixed::add(fixed::mul(row_of(y), cols), col_of(x)));
 }
@@ -172,7 +159,6 @@ void SpatialHash::rebuild(const Entities& e) {
   seen_ = false;
   refile(e);
   const auto n = static_cast<std::ptrdiff_t>(e.alive.size());
-  seen_alive_ = e.alive;
   seen_pos_.assign(e.pos.begin(), e.pos.begin() + n);
   seen_radius_.assign(e.radius.begin(), e.radius.begin() + n);
   seen_team_.assign(e.team.begin(), e.team.begin() + n);
@@ -184,15 +170,20 @@ void SpatialHash::rebuild(const Entities& e) {
 bool SpatialHash::unchanged(const Entities& e) const {
   static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
   const std::size_t n = e.alive.size();
-  if (!seen_ || seen_alive_.size() != n) return false;
+  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n) return false;
   if (n == 0) return true;
-  // Positions change most often, so they are compared first; liveness, read a bit at a time, last.
-  return std::memcmp(seen_pos_.data(), e.pos.data(), n * sizeof(Vec2)) == 0 &&
-         seen_free_ == e.free &&
-         std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) == 0 &&
-         std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) == 0 &&
-         std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) == 0 &&
-         seen_alive_ == e.alive;
+  // Positions change most often, so they are compared first; liveness last.
+  if (std::memcmp(seen_pos_.data(), e.pos.data(), n * sizeof(Vec2)) != 0 || seen_free_ != e.free ||
+      std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
+      std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
+      std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
+    return false;
+  // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the
+  // buckets costs about half what comparing two bit vectors does.
+  auto alive = e.alive.begin();
+  for (std::size_t i = 0; i < n; ++i, ++alive)
+    if ((bucket_of_row_[i] != NOT_FILED) != *alive) return false;
+  return true;
 }
 
 void SpatialHash::refile(const Entities& e) {
@@ -323,13 +314,11 @@ void SpatialHash::relocate(std::uint32_t row, std::uint32_t from, std::uint32_t 
   }
 }
 
-SpatialHash::Range SpatialHash::range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
-  // The bounding box saturates at the 32-bit limits.
+SpatialHash::Range SpatialHash::range_of_any_cell(std::int32_t x, std::int32_t y,
+                                                  std::int32_t r) const {
   static constexpr std::int64_t LO = std::numeric_limits<std::int32_t>::min();
   static constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
   auto sat = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, LO, HI)); };
-  // Each edge is the clamped floor bucket of its saturated coordinate, which is what col_of and
-  // row_of answer, a plain quotient for a positive cell.
   return {col_of(sat(std::int64_t{x} - r)), col_of(sat(std::int64_t{x} + r)),
           row_of(sat(std::int64_t{y} - r)), row_of(sat(std::int64_t{y} + r))};
 }

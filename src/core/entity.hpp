@@ -528,7 +528,19 @@ class SpatialHash {
   struct Range {
     std::int32_t col_lo, col_hi, row_lo, row_hi;
   };
-  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const;
+  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
+    if (cell < 1) [[unlikely]]
+      return range_of_any_cell(x, y, r);
+    // Each edge is the clamped floor bucket of its coordinate saturated at the 32-bit limits: with
+    // a positive cell a point below 0 floors below bucket 0, and only a plain quotient is left.
+    const auto edge = [c = cell](std::int64_t v, std::int32_t n) -> std::int32_t {
+      if (v < 0) return 0;
+      constexpr std::int64_t HI = std::numeric_limits<std::int32_t>::max();
+      return std::min(static_cast<std::int32_t>(std::min(v, HI)) / c, std::max(n - 1, 0));
+    };
+    return {edge(std::int64_t{x} - r, cols), edge(std::int64_t{x} + r, cols),
+            edge(std::int64_t{y} - r, rows), edge(std::int64_t{y} + r, rows)};
+  }
   // The part of a range holding rows of one side as of the last rebuild: its rows, and per row
   // its columns. Empty (lo > hi) where the side has none; the whole range before any rebuild.
   Cols side_rows_in(const Range& q, Team side) const {
@@ -548,9 +560,19 @@ class SpatialHash {
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
-  // The column and row bucket_of combines.
-  std::int32_t col_of(std::int32_t x) const;
-  std::int32_t row_of(std::int32_t y) const;
+  Range range_of_any_cell(std::int32_t x, std::int32_t y, std::int32_t r) const;
+  // The column and row bucket_of combines. With a positive cell a point below 0 floors to a
+  // negative bucket, which clamps to 0, so only the plain quotient is left to clamp.
+  std::int32_t col_of(std::int32_t x) const {
+    if (cell < 1) [[unlikely]]
+      return clamp_col(fixed::floor_div(x, cell));
+    return x < 0 ? 0 : std::min(x / cell, std::max(cols - 1, 0));
+  }
+  std::int32_t row_of(std::int32_t y) const {
+    if (cell < 1) [[unlikely]]
+      return clamp_row(fixed::floor_div(y, cell));
+    return y < 0 ? 0 : std::min(y / cell, std::max(rows - 1, 0));
+  }
   static constexpr std::uint32_t NOT_FILED = std::numeric_limits<std::uint32_t>::max();
   struct Move {
     std::uint32_t row, from, to;
@@ -566,11 +588,11 @@ class SpatialHash {
   std::vector<Vec2> filed_pos_;
   std::vector<std::uint8_t> side_of_row_;
   std::vector<std::uint8_t> troop_row_;
-  // What the last rebuild read: liveness, and the position, radius, side and kind of every row.
-  // A rebuild on the same columns would change nothing. `seen_` is false until a rebuild ends.
-  // The free list is kept too: a death or a reuse changes it, and it is cheaper to compare.
+  // What the last rebuild read: the position, radius, side and kind of every row (its liveness
+  // is in bucket_of_row_). A rebuild on the same columns would change nothing. `seen_` is false
+  // until a rebuild ends. The free list is kept too: a death or a reuse changes it, and it is
+  // cheaper to compare.
   bool seen_ = false;
-  std::vector<bool> seen_alive_;
   std::vector<std::uint32_t> seen_free_;
   std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;

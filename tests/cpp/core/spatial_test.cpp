@@ -95,6 +95,13 @@ TEST(SpatialHash, RangeOfClampsFloorBuckets) {
     EXPECT_EQ(q.row_lo, c.row_lo) << c.x << "," << c.y << "," << c.r;
     EXPECT_EQ(q.row_hi, c.row_hi) << c.x << "," << c.y << "," << c.r;
   }
+  // A grid out to the 32-bit limit with a cell that does not divide it: a saturated edge falls in
+  // the last bucket below the limit, not in the spare column past the far edge.
+  const SpatialHash wide(MAX - 5, 100, 1 << 20);
+  ASSERT_EQ(wide.cols, 2049);
+  EXPECT_EQ(wide.range_of(MAX, 0, MAX).col_hi, 2047);
+  EXPECT_EQ(wide.range_of(MAX - 5, 0, 0).col_hi, 2047);
+  EXPECT_EQ(wide.range_of(0, 50, 1 << 20).col_hi, 1);
 }
 
 TEST(SpatialHash, RadiusEdges) {
@@ -219,6 +226,7 @@ TEST(SpatialHash, ARebuildSeesEachColumnItReads) {
       {"a side alone", [](Entities& e, std::uint32_t i) { e.team[i] = Team::Red; }},
       {"a kind alone", [](Entities& e, std::uint32_t i) { e.kind[i] = EntityKind::Building; }},
       {"a death alone", [](Entities& e, std::uint32_t i) { e.despawn(e.id_of(i)); }},
+      {"a liveness written alone", [](Entities& e, std::uint32_t i) { e.alive[i] = false; }},
       {"a birth in the same place",
        [](Entities& e, std::uint32_t i) {
          NewEntity n;
@@ -227,30 +235,35 @@ TEST(SpatialHash, ARebuildSeesEachColumnItReads) {
          e.spawn(n);
        }},
   };
-  for (const Case& c : cases) {
-    Board b;
-    b.add({CELL * 3 + 500, CELL * 2 + 100}, 400);
-    const std::uint32_t row = b.add({CELL * 5 - 1, CELL * 7}, 600);
-    b.add({CELL * 9, CELL * 12}, 800);
-    b.hash.rebuild(b.e);
-    b.hash.rebuild(b.e);
-    c.change(b.e, row);
-    b.hash.rebuild(b.e);
-    SpatialHash fresh(W, H, CELL);
-    fresh.rebuild(b.e);
-    EXPECT_EQ(b.hash.starts, fresh.starts) << c.what;
-    EXPECT_EQ(b.hash.items, fresh.items) << c.what;
-    EXPECT_EQ(b.hash.max_radius, fresh.max_radius) << c.what;
-    EXPECT_EQ(b.hash.structures, fresh.structures) << c.what;
-    EXPECT_EQ(b.hash.troop_max_radius, fresh.troop_max_radius) << c.what;
-    EXPECT_EQ(b.hash.filed_troop(row), fresh.filed_troop(row)) << c.what;
-    const SpatialHash::Range all{0, W, 0, H};
-    for (Team t : {Team::Blue, Team::Red}) {
-      const SpatialHash::Cols got = b.hash.side_rows_in(all, t), want = fresh.side_rows_in(all, t);
-      EXPECT_EQ(got.lo, want.lo) << c.what;
-      EXPECT_EQ(got.hi, want.hi) << c.what;
+  // A few rows, and enough that the changed row's liveness lies past the first word of bits.
+  for (const int before : {0, 70})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(before);
+      Board b;
+      for (int k = 0; k < before; ++k) b.add({CELL * (k % 17) + 300, CELL * (k / 17) + 700}, 500);
+      b.add({CELL * 3 + 500, CELL * 2 + 100}, 400);
+      const std::uint32_t row = b.add({CELL * 5 - 1, CELL * 7}, 600);
+      b.add({CELL * 9, CELL * 12}, 800);
+      b.hash.rebuild(b.e);
+      b.hash.rebuild(b.e);
+      c.change(b.e, row);
+      b.hash.rebuild(b.e);
+      SpatialHash fresh(W, H, CELL);
+      fresh.rebuild(b.e);
+      EXPECT_EQ(b.hash.starts, fresh.starts) << c.what;
+      EXPECT_EQ(b.hash.items, fresh.items) << c.what;
+      EXPECT_EQ(b.hash.max_radius, fresh.max_radius) << c.what;
+      EXPECT_EQ(b.hash.structures, fresh.structures) << c.what;
+      EXPECT_EQ(b.hash.troop_max_radius, fresh.troop_max_radius) << c.what;
+      EXPECT_EQ(b.hash.filed_troop(row), fresh.filed_troop(row)) << c.what;
+      const SpatialHash::Range all{0, W, 0, H};
+      for (Team t : {Team::Blue, Team::Red}) {
+        const SpatialHash::Cols got = b.hash.side_rows_in(all, t),
+                                want = fresh.side_rows_in(all, t);
+        EXPECT_EQ(got.lo, want.lo) << c.what;
+        EXPECT_EQ(got.hi, want.hi) << c.what;
+      }
     }
-  }
 }
 
 // Random boards against a brute-force scan: every result ascending, exact, for hit counts from 0
