@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "movement/move16402.hpp"
 
@@ -390,15 +391,34 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
                                                    bool hover) {
   // Priced once for each occlusion and hover: the search asks for most cells several times.
   std::vector<std::int32_t>& priced = prices[hover ? 1 : 0];
+  std::int32_t& least = run_price[hover ? 1 : 0];
+  const std::int32_t w = terrain.width, h = terrain.height;
   if (priced.size() != occlusion.size()) {
     priced.resize(occlusion.size());
-    for (std::int32_t r = 0, i = 0; r < terrain.height; ++r)
-      for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
-        priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
+    std::int32_t lo = 0, hi = 0;
+    for (std::int32_t r = 0, i = 0; r < h; ++r)
+      for (std::int32_t c = 0; c < w; ++c, ++i) {
+        const std::int32_t p = cell_cost_for(terrain, occlusion, c, r, hover);
+        priced[static_cast<std::size_t>(i)] = p;
+        lo = i == 0 ? p : std::min(lo, p);
+        hi = i == 0 ? p : std::max(hi, p);
+      }
+    // With every price at least the weight the heuristic never overestimates a step, so the
+    // search closes each cell at its cheapest and returns a cheapest route; with the least price
+    // above zero, a straight run at that price is the only cheapest route between its ends, as
+    // every other route takes more steps or a diagonal for a straight one, at no lower price.
+    // The bound keeps every sum of the search inside i32, so it could not have faulted.
+    const std::int64_t sums =
+        std::int64_t{20} * (std::int64_t{hi} + finder.weight) * (std::int64_t{std::max(w, h)} + 2);
+    least = lo >= 1 && finder.weight >= 0 && finder.weight <= lo &&
+                    sums <= std::numeric_limits<std::int32_t>::max()
+                ? lo
+                : -1;
   }
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
-  const std::int32_t w = terrain.width, h = terrain.height;
   require(finder.width == w && finder.height == h, "a path finder off its terrain");
+  if (least >= 0 && straight_run(start_col, start_row, goal_col, goal_row, priced, least))
+    return {finder.path.data(), static_cast<std::size_t>(finder.path_len)};
   // Only searches between two cells of a grid of at most 2^30 cells are kept: their key is then
   // exact.
   const auto on = [&](std::int32_t c, std::int32_t r) {
@@ -438,6 +458,26 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     ++memo.used;
   }
   return route;
+}
+
+bool Grid16402::straight_run(std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col,
+                             std::int32_t goal_row, std::span<const std::int32_t> priced,
+                             std::int32_t least) {
+  const std::int32_t w = terrain.width, h = terrain.height;
+  if (start_col < 0 || start_row < 0 || start_col >= w || start_row >= h) return false;
+  if (goal_col < 0 || goal_row < 0 || goal_col >= w || goal_row >= h) return false;
+  const std::int32_t dc = goal_col - start_col, dr = goal_row - start_row;
+  const std::int32_t n = std::max(std::abs(dc), std::abs(dr));
+  if (n == 0 || (dc != 0 && dr != 0 && std::abs(dc) != std::abs(dr))) return false;
+  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + (dc > 0 ? 1 : dc < 0 ? -1 : 0);
+  const std::int32_t goal = goal_row * w + goal_col;
+  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step)
+    if (priced[static_cast<std::size_t>(c)] != least) return false;
+  // Goal first, without the start, as a search leaves it.
+  std::int32_t* const out = finder.path.data();
+  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step) out[k] = c;
+  finder.path_len = n;
+  return true;
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {

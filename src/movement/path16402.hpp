@@ -154,6 +154,9 @@ struct Grid16402 {
   // Cell prices under the current occlusion, walking and hovering, each made at its first
   // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
   std::array<std::vector<std::int32_t>, 2> prices;
+  // Each table's least price, when a straight run at that price is known to be the search's
+  // answer (see `find_path`); -1 when it is not.
+  std::array<std::int32_t, 2> run_price{-1, -1};
   // Routes already searched under these prices. A search reads nothing but its start, its goal,
   // the hover and the prices, so a repeated one is copied from here; dropped with the prices.
   struct RouteMemo {
@@ -181,6 +184,13 @@ struct Grid16402 {
   // A search under the phase rule for a mover that hovers or not.
   std::span<const std::int32_t> find_path(std::int32_t start_col, std::int32_t start_row,
                                           std::int32_t goal_col, std::int32_t goal_row, bool hover);
+
+ private:
+  // Writes the finder's route and returns true when the two cells lie on one row, column or
+  // diagonal and every cell after the start costs `least`: the search's answer then.
+  bool straight_run(std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col,
+                    std::int32_t goal_row, std::span<const std::int32_t> priced,
+                    std::int32_t least);
 };
 
 // The underground route search: terrain and finder built once a battle.
