@@ -54,27 +54,9 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
 
 std::int32_t PathFinder::pop_min() {
   require(heap_len > 0, "pop from an empty path heap");
-  Entry* const hp = heap.data();
-  std::int32_t* const slots = slot_of.data();
-  const std::int32_t top = hp[0].cell;
-  const std::int32_t n = --heap_len;
-  const Entry last = hp[n];
-  // Between equal children the right one moves up; the entry stops above equal keys.
-  std::int32_t i = 0;
-  for (;;) {
-    const std::int32_t left = 2 * i + 1, right = left + 1;
-    if (left >= n) break;  // no child: the right one lies further still
-    std::int32_t best = i;
-    std::int32_t best_key = last.key;
-    if (right < n && hp[right].key < best_key) best = right, best_key = hp[right].key;
-    if (hp[left].key < best_key) best = left;
-    if (best == i) break;
-    const Entry moved = hp[best];
-    hp[i] = moved;
-    slots[moved.cell] = i;
-    i = best;
-  }
-  if (n > 0) place(i, last.cell, last.key);
+  Run run(*this);
+  const std::int32_t top = run.pop();
+  run.keep(*this);
   return top;
 }
 
@@ -83,8 +65,9 @@ void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   heap_len = 0;
   // g and f are read only for cells the search has reached, each written when reached; every
   // cell the last search reached is on the touched list, so the rest are NEW already.
-  for (std::int32_t k = 0; k < touched_len; ++k)
-    state[static_cast<std::size_t>(touched[static_cast<std::size_t>(k)])] = NEW;
+  std::uint8_t* const st = state.data();  // a byte store may alias the members: read them once
+  const std::int32_t* const tch = touched.data();
+  for (std::int32_t k = 0, n = touched_len; k < n; ++k) st[tch[k]] = NEW;
   touched_len = 0;
 }
 

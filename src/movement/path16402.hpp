@@ -90,10 +90,45 @@ struct PathFinder {
                                           Rule&& rule);
 
  private:
-  void place(std::int32_t slot, std::int32_t cell, std::int32_t k) {
-    heap[static_cast<std::size_t>(slot)] = {cell, k};
-    slot_of[static_cast<std::size_t>(cell)] = slot;
-  }
+  // A search's arrays behind local pointers and its lengths in locals, for the length of a whole
+  // search: a byte store to a cell's state may alias any member, which would reload them all
+  // after every store, and a call per cell would load them all again.
+  struct Run {
+    std::uint8_t* st;
+    std::int32_t* gs;
+    std::int32_t* par;
+    Entry* hp;
+    std::int32_t* slots;
+    std::int32_t* tch;
+    std::int32_t w, h_side, wt, goal_col, goal_row;
+    bool short_h;
+    std::int32_t capacity, len, n_touched;
+
+    explicit Run(PathFinder& f)
+        : st(f.state.data()),
+          gs(f.g.data()),
+          par(f.parent.data()),
+          hp(f.heap.data()),
+          slots(f.slot_of.data()),
+          tch(f.touched.data()),
+          w(f.width),
+          h_side(f.height),
+          wt(f.weight),
+          goal_col(f.goal.first),
+          goal_row(f.goal.second),
+          short_h(f.short_sides),
+          capacity(static_cast<std::int32_t>(f.heap.size())),
+          len(f.heap_len),
+          n_touched(f.touched_len) {}
+    void keep(PathFinder& f) const {
+      f.heap_len = len;
+      f.touched_len = n_touched;
+    }
+    // The heap must hold an entry.
+    std::int32_t pop();
+    template <class Rule>
+    void expand(std::int32_t index, Rule& rule);
+  };
   // The nearest enterable cell within the start's distance of an off-grid goal.
   template <class Rule>
   std::optional<std::pair<std::int32_t, std::int32_t>> nearest_enterable(std::int32_t start_col,
@@ -206,22 +241,41 @@ struct TunnelGrid {
 
 // ---- the search -----------------------------------------------------------------------------
 
+inline std::int32_t PathFinder::Run::pop() {
+  const std::int32_t top = hp[0].cell;
+  const std::int32_t n = --len;
+  const Entry last = hp[n];
+  // Between equal children the right one moves up; the entry stops above equal keys.
+  std::int32_t i = 0;
+  for (;;) {
+    const std::int32_t left = 2 * i + 1, right = left + 1;
+    if (left >= n) break;  // no child: the right one lies further still
+    std::int32_t best = i;
+    std::int32_t best_key = last.key;
+    if (right < n && hp[right].key < best_key) best = right, best_key = hp[right].key;
+    if (hp[left].key < best_key) best = left;
+    if (best == i) break;
+    const Entry moved = hp[best];
+    hp[i] = moved;
+    slots[moved.cell] = i;
+    i = best;
+  }
+  if (n > 0) {
+    hp[i] = last;
+    slots[last.cell] = i;
+  }
+  return top;
+}
+
 template <class Rule>
 void PathFinder::expand(std::int32_t index, Rule& rule) {
-  // The arrays are read through local pointers, and the heap and touched lengths kept in
-  // locals: a byte store to a cell's state may alias any member, which would reload them all
-  // after every store.
-  std::uint8_t* const st = state.data();
-  std::int32_t* const gs = g.data();
-  std::int32_t* const par = parent.data();
-  Entry* const hp = heap.data();
-  std::int32_t* const slots = slot_of.data();
-  std::int32_t* const tch = touched.data();
-  const std::int32_t w = width, h_side = height, wt = weight;
-  const std::int32_t goal_col = goal.first, goal_row = goal.second;
-  const bool short_h = short_sides;
-  const auto capacity = static_cast<std::int32_t>(heap.size());
-  std::int32_t len = heap_len, n_touched = touched_len;
+  Run run(*this);
+  run.expand(index, rule);
+  run.keep(*this);
+}
+
+template <class Rule>
+inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   // An entry passes only a strictly larger key, so equal keys keep their order.
   const auto sift_up = [&](std::int32_t slot, Entry e) {
     while (slot > 0) {
@@ -294,8 +348,6 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
                                     {1, 1, DIAGONAL},  {1, -1, DIAGONAL}};
 #pragma GCC unroll 8
   for (const Step& s : STEPS) relax(s.dc, s.dr, s.price);
-  heap_len = len;
-  touched_len = n_touched;
 }
 
 template <class Rule>
@@ -342,14 +394,19 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
   parent.at(static_cast<std::size_t>(start)) = -1;
   parent.at(static_cast<std::size_t>(target)) = -1;
   g[static_cast<std::size_t>(start)] = 0;
-  expand(start, rule);
-  state[static_cast<std::size_t>(start)] = CLOSED;
-  touched[static_cast<std::size_t>(touched_len++)] = start;
-  while (heap_len > 0 && state[static_cast<std::size_t>(target)] != CLOSED) {
-    const std::int32_t cell = pop_min();
-    state[static_cast<std::size_t>(cell)] = CLOSED;
-    expand(cell, rule);
+  Run run(*this);
+  // The start is closed before its expansion as every other cell is: no step leads back to the
+  // cell it leaves, so that changes nothing, and leaves one expansion to inline.
+  std::int32_t cell = start;
+  run.st[cell] = CLOSED;
+  run.tch[run.n_touched++] = cell;
+  for (;;) {
+    run.expand(cell, rule);
+    if (run.len == 0 || run.st[target] == CLOSED) break;
+    cell = run.pop();
+    run.st[cell] = CLOSED;
   }
+  run.keep(*this);
   return trace(target);
 }
 
