@@ -42,11 +42,9 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.height = height;
   p.weight = weight;
   p.short_sides = width <= (1 << 20) && height <= (1 << 20);
-  p.state.assign(n, NEW);
-  p.parent.assign(n, 0);
-  p.g.assign(n, 0);
+  p.nodes.assign(n, Node{});
   p.heap.assign(n, Entry{});
-  p.slot_of.assign(n, 0);
+  p.mark.assign(n, NEW);
   p.path.assign(n, 0);
   p.touched.assign(n, 0);
   return p;
@@ -65,16 +63,16 @@ void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   heap_len = 0;
   // g and f are read only for cells the search has reached, each written when reached; every
   // cell the last search reached is on the touched list, so the rest are NEW already.
-  std::uint8_t* const st = state.data();  // a byte store may alias the members: read them once
+  std::int32_t* const marks = mark.data();
   const std::int32_t* const tch = touched.data();
-  for (std::int32_t k = 0, n = touched_len; k < n; ++k) st[tch[k]] = NEW;
+  for (std::int32_t k = 0, n = touched_len; k < n; ++k) marks[tch[k]] = NEW;
   touched_len = 0;
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
   path_len = 0;
-  for (std::int32_t c = goal_index; parent.at(static_cast<std::size_t>(c)) != -1;
-       c = parent[static_cast<std::size_t>(c)]) {
+  for (std::int32_t c = goal_index; nodes.at(static_cast<std::size_t>(c)).parent != -1;
+       c = nodes[static_cast<std::size_t>(c)].parent) {
     require(path_len < static_cast<std::int32_t>(path.size()), "a path longer than its grid");
     path[static_cast<std::size_t>(path_len++)] = c;
   }

@@ -40,14 +40,18 @@ struct Occluder {
 
 // The search state of one grid. Its arrays are sized once; every search resets them.
 struct PathFinder {
-  enum : std::uint8_t { NEW = 0, OPEN = 1, CLOSED = 2 };
+  // A cell's mark: its heap slot while it is open, else one of these.
+  enum : std::int32_t { NEW = -1, CLOSED = -2 };
 
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t weight = 0;
-  std::vector<std::uint8_t> state;
-  std::vector<std::int32_t> parent;
-  std::vector<std::int32_t> g;
+  // Each cell's g and parent side by side: a step that gains writes both.
+  struct Node {
+    std::int32_t g = 0;
+    std::int32_t parent = 0;
+  };
+  std::vector<Node> nodes;
   // Each slot's cell and its f side by side: a sift reads and moves both.
   struct Entry {
     std::int32_t cell = 0;
@@ -55,7 +59,9 @@ struct PathFinder {
   };
   std::vector<Entry> heap;
   std::int32_t heap_len = 0;
-  std::vector<std::int32_t> slot_of;  // each open cell's heap slot
+  // Each cell's mark, so that one read tells a step whether the cell is closed, new or open and
+  // where it sits in the heap.
+  std::vector<std::int32_t> mark;
   // The cells the last search left other than NEW (the first `touched_len`; a search touches a
   // cell at most once): the next one resets only these.
   std::vector<std::int32_t> touched;
@@ -91,25 +97,21 @@ struct PathFinder {
 
  private:
   // A search's arrays behind local pointers and its lengths in locals, for the length of a whole
-  // search: a byte store to a cell's state may alias any member, which would reload them all
-  // after every store, and a call per cell would load them all again.
+  // search: a store to a cell may alias any member, which would reload them all after every
+  // store, and a call per cell would load them all again.
   struct Run {
-    std::uint8_t* st;
-    std::int32_t* gs;
-    std::int32_t* par;
+    Node* nd;
     Entry* hp;
-    std::int32_t* slots;
+    std::int32_t* slots;  // the marks
     std::int32_t* tch;
     std::int32_t w, h_side, wt, goal_col, goal_row;
     bool short_h;
     std::int32_t capacity, len, n_touched;
 
     explicit Run(PathFinder& f)
-        : st(f.state.data()),
-          gs(f.g.data()),
-          par(f.parent.data()),
+        : nd(f.nodes.data()),
           hp(f.heap.data()),
-          slots(f.slot_of.data()),
+          slots(f.mark.data()),
           tch(f.touched.data()),
           w(f.width),
           h_side(f.height),
@@ -290,8 +292,8 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     slots[e.cell] = slot;
   };
   const std::int32_t row = index / w, col = index - row * w;
-  // The expanded cell is closed (or the start, which no step reaches), so its g holds.
-  const std::int32_t g_from = gs[index];
+  // The expanded cell is closed, so its g holds.
+  const std::int32_t g_from = nd[index].g;
   // Off the border every neighbour is on the grid.
   const bool inner = col > 0 && row > 0 && col < w - 1 && row < h_side - 1;
   const auto relax = [&](std::int32_t dc, std::int32_t dr, std::int32_t step) {
@@ -300,7 +302,7 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     if (!inner && !(nc >= 0 && nr >= 0 && nc < w && nr < h_side)) return;
     const std::int32_t next = index + dr * w + dc;
     // A closed cell is passed over whatever its price, so the cheaper test goes first.
-    const std::uint8_t was = st[next];
+    const std::int32_t was = slots[next];
     if (was == CLOSED) return;
     // A rule that can take the cell's index is handed the one already at hand.
     std::int32_t price;
@@ -312,7 +314,7 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
     // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
     // exactly when its g does: the heuristic is worked out only for a cell that gains.
-    if (was == OPEN && g_new >= gs[next]) return;
+    if (was >= 0 && g_new >= nd[next].g) return;
     std::int32_t h;
     if (short_h) {
       const std::int32_t hc = std::abs(goal_col - nc), hr = std::abs(goal_row - nr);
@@ -321,18 +323,16 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
       h = heuristic(goal_col, goal_row, nc, nr);
     }
     const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, wt));
-    par[next] = index;
-    gs[next] = g_new;
+    nd[next] = {g_new, index};
     if (was == NEW) {
-      st[next] = OPEN;
+      // The sift marks the cell open with its slot.
       tch[n_touched++] = next;
       require(len < capacity, "a path heap past its capacity");
       sift_up(len++, Entry{next, f_new});
     } else {
       // The cell's slot is remembered rather than searched for: the same slot either way.
-      const std::int32_t slot = slots[next];
-      require(slot >= 0 && slot < len && hp[slot].cell == next,
-              "an open cell missing from the path heap");
+      const std::int32_t slot = was;
+      require(slot < len && hp[slot].cell == next, "an open cell missing from the path heap");
       hp[slot].key = f_new;
       if (slot != 0) sift_up(slot, hp[slot]);
     }
@@ -391,20 +391,19 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
   reset_search(goal_col, goal_row);
   const std::int32_t start = start_row * width + start_col;
   const std::int32_t target = goal_row * width + goal_col;
-  parent.at(static_cast<std::size_t>(start)) = -1;
-  parent.at(static_cast<std::size_t>(target)) = -1;
-  g[static_cast<std::size_t>(start)] = 0;
+  nodes.at(static_cast<std::size_t>(start)) = {0, -1};
+  nodes.at(static_cast<std::size_t>(target)).parent = -1;
   Run run(*this);
   // The start is closed before its expansion as every other cell is: no step leads back to the
   // cell it leaves, so that changes nothing, and leaves one expansion to inline.
   std::int32_t cell = start;
-  run.st[cell] = CLOSED;
+  run.slots[cell] = CLOSED;
   run.tch[run.n_touched++] = cell;
   for (;;) {
     run.expand(cell, rule);
-    if (run.len == 0 || run.st[target] == CLOSED) break;
+    if (run.len == 0 || run.slots[target] == CLOSED) break;
     cell = run.pop();
-    run.st[cell] = CLOSED;
+    run.slots[cell] = CLOSED;
   }
   run.keep(*this);
   return trace(target);
