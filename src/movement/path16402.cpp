@@ -125,7 +125,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(terrain.width - 1, tc + k);
   const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(terrain.height - 1, tr + k);
   if (c0 > c1 || r0 > r1) return std::nullopt;
-  const bool left_half = mover.x < mul(CELL / 2, terrain.width);
+  const bool left_half = mover.x < std::int64_t{CELL / 2} * terrain.width;
   const std::int64_t reach2 = std::int64_t{reach} * reach;
   std::optional<std::pair<std::int32_t, std::int32_t>> best;
   int best_category = 0;
@@ -148,6 +148,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
                 std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL))),
             static_cast<std::int32_t>(
                 std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
+  };
+  // A cell of the box lies on the grid, whose cells are counted in i32.
+  const auto box_at = [&](std::int32_t col, std::int32_t row) {
+    return static_cast<std::size_t>(row * terrain.width + col);
   };
   const auto category_of = [&](std::size_t i) {
     if (water_demoted && terrain.water[i] != 0) return 1;
@@ -232,7 +236,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       const std::int32_t cy = row * CELL + CELL / 2;
       // A full cell at the first pick answers the row without its run's ends.
       const std::int64_t ty = std::int64_t{cy} - target.y;
-      if (pref_dx * pref_dx + ty * ty <= reach2 && category_of(at(terrain.width, pref, row)) == 2) {
+      if (pref_dx * pref_dx + ty * ty <= reach2 && category_of(box_at(pref, row)) == 2) {
         const std::int32_t d2 = mover_d2(pref, cy);
         if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{pref, row};
@@ -259,7 +263,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         }
         const std::int32_t col = take_left ? left-- : right++;
         if (first < 0) first = col;
-        if (category_of(at(terrain.width, col, row)) != 2) continue;
+        if (category_of(box_at(col, row)) != 2) continue;
         const std::int32_t d2 = mover_d2(col, cy);
         if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{col, row};
@@ -283,7 +287,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       const std::int32_t col = left_half ? lo + n : hi - n;
       const Vec2 centre{col * CELL + CELL / 2, row * CELL + CELL / 2};
       if (!runs && move16402::saturating_len2(centre.sub(target)) > reach2) continue;
-      const int category = category_of(at(terrain.width, col, row));
+      const int category = category_of(box_at(col, row));
       const std::int32_t d2 = move16402::saturating_len2(centre.sub(mover));
       if (!best || category > best_category || (category == best_category && d2 < best_d2)) {
         best = std::pair{col, row};
