@@ -279,13 +279,15 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
 template <class Rule>
 inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   // An entry passes only a strictly larger key, so equal keys keep their order.
+  // Most entries stop at their first comparison, so the key is read alone first.
   const auto sift_up = [&](std::int32_t slot, Entry e) {
     while (slot > 0) {
-      const std::int32_t up = (slot - 1) / 2;
-      const Entry above = hp[up];
-      if (e.key >= above.key) break;
-      hp[slot] = above;
-      slots[above.cell] = slot;
+      const std::int32_t up = static_cast<std::int32_t>(static_cast<std::uint32_t>(slot - 1) >> 1);
+      const std::int32_t above_key = hp[up].key;
+      if (e.key >= above_key) break;
+      const std::int32_t above_cell = hp[up].cell;
+      hp[slot] = {above_cell, above_key};
+      slots[above_cell] = slot;
       slot = up;
     }
     hp[slot] = e;
