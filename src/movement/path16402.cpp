@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "movement/move16402.hpp"
 
@@ -41,11 +42,9 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.height = height;
   p.weight = weight;
   p.short_sides = width <= (1 << 20) && height <= (1 << 20);
-  p.state.assign(n, NEW);
-  p.parent.assign(n, 0);
-  p.g.assign(n, 0);
+  p.nodes.assign(n, Node{});
   p.heap.assign(n, Entry{});
-  p.slot_of.assign(n, 0);
+  p.mark.assign(n, NEW);
   p.path.assign(n, 0);
   p.touched.assign(n, 0);
   return p;
@@ -53,27 +52,9 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
 
 std::int32_t PathFinder::pop_min() {
   require(heap_len > 0, "pop from an empty path heap");
-  Entry* const hp = heap.data();
-  std::int32_t* const slots = slot_of.data();
-  const std::int32_t top = hp[0].cell;
-  const std::int32_t n = --heap_len;
-  const Entry last = hp[n];
-  // Between equal children the right one moves up; the entry stops above equal keys.
-  std::int32_t i = 0;
-  for (;;) {
-    const std::int32_t left = 2 * i + 1, right = left + 1;
-    if (left >= n) break;  // no child: the right one lies further still
-    std::int32_t best = i;
-    std::int32_t best_key = last.key;
-    if (right < n && hp[right].key < best_key) best = right, best_key = hp[right].key;
-    if (hp[left].key < best_key) best = left;
-    if (best == i) break;
-    const Entry moved = hp[best];
-    hp[i] = moved;
-    slots[moved.cell] = i;
-    i = best;
-  }
-  if (n > 0) place(i, last.cell, last.key);
+  Run run(*this);
+  const std::int32_t top = run.pop();
+  run.keep(*this);
   return top;
 }
 
@@ -82,15 +63,16 @@ void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   heap_len = 0;
   // g and f are read only for cells the search has reached, each written when reached; every
   // cell the last search reached is on the touched list, so the rest are NEW already.
-  for (std::int32_t k = 0; k < touched_len; ++k)
-    state[static_cast<std::size_t>(touched[static_cast<std::size_t>(k)])] = NEW;
+  std::int32_t* const marks = mark.data();
+  const std::int32_t* const tch = touched.data();
+  for (std::int32_t k = 0, n = touched_len; k < n; ++k) marks[tch[k]] = NEW;
   touched_len = 0;
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
   path_len = 0;
-  for (std::int32_t c = goal_index; parent.at(static_cast<std::size_t>(c)) != -1;
-       c = parent[static_cast<std::size_t>(c)]) {
+  for (std::int32_t c = goal_index; nodes.at(static_cast<std::size_t>(c)).parent != -1;
+       c = nodes[static_cast<std::size_t>(c)].parent) {
     require(path_len < static_cast<std::int32_t>(path.size()), "a path longer than its grid");
     path[static_cast<std::size_t>(path_len++)] = c;
   }
@@ -143,7 +125,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(terrain.width - 1, tc + k);
   const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(terrain.height - 1, tr + k);
   if (c0 > c1 || r0 > r1) return std::nullopt;
-  const bool left_half = mover.x < mul(CELL / 2, terrain.width);
+  const bool left_half = mover.x < std::int64_t{CELL / 2} * terrain.width;
   const std::int64_t reach2 = std::int64_t{reach} * reach;
   std::optional<std::pair<std::int32_t, std::int32_t>> best;
   int best_category = 0;
@@ -166,6 +148,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
                 std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL))),
             static_cast<std::int32_t>(
                 std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
+  };
+  // A cell of the box lies on the grid, whose cells are counted in i32.
+  const auto box_at = [&](std::int32_t col, std::int32_t row) {
+    return static_cast<std::size_t>(row * terrain.width + col);
   };
   const auto category_of = [&](std::size_t i) {
     if (water_demoted && terrain.water[i] != 0) return 1;
@@ -250,7 +236,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       const std::int32_t cy = row * CELL + CELL / 2;
       // A full cell at the first pick answers the row without its run's ends.
       const std::int64_t ty = std::int64_t{cy} - target.y;
-      if (pref_dx * pref_dx + ty * ty <= reach2 && category_of(at(terrain.width, pref, row)) == 2) {
+      if (pref_dx * pref_dx + ty * ty <= reach2 && category_of(box_at(pref, row)) == 2) {
         const std::int32_t d2 = mover_d2(pref, cy);
         if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{pref, row};
@@ -277,7 +263,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         }
         const std::int32_t col = take_left ? left-- : right++;
         if (first < 0) first = col;
-        if (category_of(at(terrain.width, col, row)) != 2) continue;
+        if (category_of(box_at(col, row)) != 2) continue;
         const std::int32_t d2 = mover_d2(col, cy);
         if (!best || d2 < best_d2 || (d2 == best_d2 && row < best->second)) {
           best = std::pair{col, row};
@@ -301,7 +287,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       const std::int32_t col = left_half ? lo + n : hi - n;
       const Vec2 centre{col * CELL + CELL / 2, row * CELL + CELL / 2};
       if (!runs && move16402::saturating_len2(centre.sub(target)) > reach2) continue;
-      const int category = category_of(at(terrain.width, col, row));
+      const int category = category_of(box_at(col, row));
       const std::int32_t d2 = move16402::saturating_len2(centre.sub(mover));
       if (!best || category > best_category || (category == best_category && d2 < best_d2)) {
         best = std::pair{col, row};
@@ -390,15 +376,34 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
                                                    bool hover) {
   // Priced once for each occlusion and hover: the search asks for most cells several times.
   std::vector<std::int32_t>& priced = prices[hover ? 1 : 0];
+  std::int32_t& least = run_price[hover ? 1 : 0];
+  const std::int32_t w = terrain.width, h = terrain.height;
   if (priced.size() != occlusion.size()) {
     priced.resize(occlusion.size());
-    for (std::int32_t r = 0, i = 0; r < terrain.height; ++r)
-      for (std::int32_t c = 0; c < terrain.width; ++c, ++i)
-        priced[static_cast<std::size_t>(i)] = cell_cost_for(terrain, occlusion, c, r, hover);
+    std::int32_t lo = 0, hi = 0;
+    for (std::int32_t r = 0, i = 0; r < h; ++r)
+      for (std::int32_t c = 0; c < w; ++c, ++i) {
+        const std::int32_t p = cell_cost_for(terrain, occlusion, c, r, hover);
+        priced[static_cast<std::size_t>(i)] = p;
+        lo = i == 0 ? p : std::min(lo, p);
+        hi = i == 0 ? p : std::max(hi, p);
+      }
+    // With every price at least the weight the heuristic never overestimates a step, so the
+    // search closes each cell at its cheapest and returns a cheapest route; with the least price
+    // above zero, a straight run at that price is the only cheapest route between its ends, as
+    // every other route takes more steps or a diagonal for a straight one, at no lower price.
+    // The bound keeps every sum of the search inside i32, so it could not have faulted.
+    const std::int64_t sums =
+        std::int64_t{20} * (std::int64_t{hi} + finder.weight) * (std::int64_t{std::max(w, h)} + 2);
+    least = lo >= 1 && finder.weight >= 0 && finder.weight <= lo &&
+                    sums <= std::numeric_limits<std::int32_t>::max()
+                ? lo
+                : -1;
   }
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
-  const std::int32_t w = terrain.width, h = terrain.height;
   require(finder.width == w && finder.height == h, "a path finder off its terrain");
+  if (least >= 0 && straight_run(start_col, start_row, goal_col, goal_row, priced, least))
+    return {finder.path.data(), static_cast<std::size_t>(finder.path_len)};
   // Only searches between two cells of a grid of at most 2^30 cells are kept: their key is then
   // exact.
   const auto on = [&](std::int32_t c, std::int32_t r) {
@@ -438,6 +443,26 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     ++memo.used;
   }
   return route;
+}
+
+bool Grid16402::straight_run(std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col,
+                             std::int32_t goal_row, std::span<const std::int32_t> priced,
+                             std::int32_t least) {
+  const std::int32_t w = terrain.width, h = terrain.height;
+  if (start_col < 0 || start_row < 0 || start_col >= w || start_row >= h) return false;
+  if (goal_col < 0 || goal_row < 0 || goal_col >= w || goal_row >= h) return false;
+  const std::int32_t dc = goal_col - start_col, dr = goal_row - start_row;
+  const std::int32_t n = std::max(std::abs(dc), std::abs(dr));
+  if (n == 0 || (dc != 0 && dr != 0 && std::abs(dc) != std::abs(dr))) return false;
+  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + (dc > 0 ? 1 : dc < 0 ? -1 : 0);
+  const std::int32_t goal = goal_row * w + goal_col;
+  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step)
+    if (priced[static_cast<std::size_t>(c)] != least) return false;
+  // Goal first, without the start, as a search leaves it.
+  std::int32_t* const out = finder.path.data();
+  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step) out[k] = c;
+  finder.path_len = n;
+  return true;
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {

@@ -40,14 +40,18 @@ struct Occluder {
 
 // The search state of one grid. Its arrays are sized once; every search resets them.
 struct PathFinder {
-  enum : std::uint8_t { NEW = 0, OPEN = 1, CLOSED = 2 };
+  // A cell's mark: its heap slot while it is open, else one of these.
+  enum : std::int32_t { NEW = -1, CLOSED = -2 };
 
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t weight = 0;
-  std::vector<std::uint8_t> state;
-  std::vector<std::int32_t> parent;
-  std::vector<std::int32_t> g;
+  // Each cell's g and parent side by side: a step that gains writes both.
+  struct Node {
+    std::int32_t g = 0;
+    std::int32_t parent = 0;
+  };
+  std::vector<Node> nodes;
   // Each slot's cell and its f side by side: a sift reads and moves both.
   struct Entry {
     std::int32_t cell = 0;
@@ -55,7 +59,9 @@ struct PathFinder {
   };
   std::vector<Entry> heap;
   std::int32_t heap_len = 0;
-  std::vector<std::int32_t> slot_of;  // each open cell's heap slot
+  // Each cell's mark, so that one read tells a step whether the cell is closed, new or open and
+  // where it sits in the heap.
+  std::vector<std::int32_t> mark;
   // The cells the last search left other than NEW (the first `touched_len`; a search touches a
   // cell at most once): the next one resets only these.
   std::vector<std::int32_t> touched;
@@ -90,10 +96,41 @@ struct PathFinder {
                                           Rule&& rule);
 
  private:
-  void place(std::int32_t slot, std::int32_t cell, std::int32_t k) {
-    heap[static_cast<std::size_t>(slot)] = {cell, k};
-    slot_of[static_cast<std::size_t>(cell)] = slot;
-  }
+  // A search's arrays behind local pointers and its lengths in locals, for the length of a whole
+  // search: a store to a cell may alias any member, which would reload them all after every
+  // store, and a call per cell would load them all again.
+  struct Run {
+    Node* nd;
+    Entry* hp;
+    std::int32_t* slots;  // the marks
+    std::int32_t* tch;
+    std::int32_t w, h_side, wt, goal_col, goal_row;
+    bool short_h;
+    std::int32_t capacity, len, n_touched;
+
+    explicit Run(PathFinder& f)
+        : nd(f.nodes.data()),
+          hp(f.heap.data()),
+          slots(f.mark.data()),
+          tch(f.touched.data()),
+          w(f.width),
+          h_side(f.height),
+          wt(f.weight),
+          goal_col(f.goal.first),
+          goal_row(f.goal.second),
+          short_h(f.short_sides),
+          capacity(static_cast<std::int32_t>(f.heap.size())),
+          len(f.heap_len),
+          n_touched(f.touched_len) {}
+    void keep(PathFinder& f) const {
+      f.heap_len = len;
+      f.touched_len = n_touched;
+    }
+    // The heap must hold an entry.
+    std::int32_t pop();
+    template <class Rule>
+    void expand(std::int32_t index, Rule& rule);
+  };
   // The nearest enterable cell within the start's distance of an off-grid goal.
   template <class Rule>
   std::optional<std::pair<std::int32_t, std::int32_t>> nearest_enterable(std::int32_t start_col,
@@ -154,6 +191,9 @@ struct Grid16402 {
   // Cell prices under the current occlusion, walking and hovering, each made at its first
   // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
   std::array<std::vector<std::int32_t>, 2> prices;
+  // Each table's least price, when a straight run at that price is known to be the search's
+  // answer (see `find_path`); -1 when it is not.
+  std::array<std::int32_t, 2> run_price{-1, -1};
   // Routes already searched under these prices. A search reads nothing but its start, its goal,
   // the hover and the prices, so a repeated one is copied from here; dropped with the prices.
   struct RouteMemo {
@@ -181,6 +221,13 @@ struct Grid16402 {
   // A search under the phase rule for a mover that hovers or not.
   std::span<const std::int32_t> find_path(std::int32_t start_col, std::int32_t start_row,
                                           std::int32_t goal_col, std::int32_t goal_row, bool hover);
+
+ private:
+  // Writes the finder's route and returns true when the two cells lie on one row, column or
+  // diagonal and every cell after the start costs `least`: the search's answer then.
+  bool straight_run(std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col,
+                    std::int32_t goal_row, std::span<const std::int32_t> priced,
+                    std::int32_t least);
 };
 
 // The underground route search: terrain and finder built once a battle.
@@ -196,38 +243,59 @@ struct TunnelGrid {
 
 // ---- the search -----------------------------------------------------------------------------
 
+inline std::int32_t PathFinder::Run::pop() {
+  const std::int32_t top = hp[0].cell;
+  const std::int32_t n = --len;
+  const Entry last = hp[n];
+  // Between equal children the right one moves up; the entry stops above equal keys.
+  std::int32_t i = 0;
+  for (;;) {
+    const std::int32_t left = 2 * i + 1, right = left + 1;
+    if (left >= n) break;  // no child: the right one lies further still
+    std::int32_t best = i;
+    std::int32_t best_key = last.key;
+    if (right < n && hp[right].key < best_key) best = right, best_key = hp[right].key;
+    if (hp[left].key < best_key) best = left;
+    if (best == i) break;
+    const Entry moved = hp[best];
+    hp[i] = moved;
+    slots[moved.cell] = i;
+    i = best;
+  }
+  if (n > 0) {
+    hp[i] = last;
+    slots[last.cell] = i;
+  }
+  return top;
+}
+
 template <class Rule>
 void PathFinder::expand(std::int32_t index, Rule& rule) {
-  // The arrays are read through local pointers, and the heap and touched lengths kept in
-  // locals: a byte store to a cell's state may alias any member, which would reload them all
-  // after every store.
-  std::uint8_t* const st = state.data();
-  std::int32_t* const gs = g.data();
-  std::int32_t* const par = parent.data();
-  Entry* const hp = heap.data();
-  std::int32_t* const slots = slot_of.data();
-  std::int32_t* const tch = touched.data();
-  const std::int32_t w = width, h_side = height, wt = weight;
-  const std::int32_t goal_col = goal.first, goal_row = goal.second;
-  const bool short_h = short_sides;
-  const auto capacity = static_cast<std::int32_t>(heap.size());
-  std::int32_t len = heap_len, n_touched = touched_len;
+  Run run(*this);
+  run.expand(index, rule);
+  run.keep(*this);
+}
+
+template <class Rule>
+inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   // An entry passes only a strictly larger key, so equal keys keep their order.
+  // Most entries stop at their first comparison, so the key is read alone first.
   const auto sift_up = [&](std::int32_t slot, Entry e) {
     while (slot > 0) {
-      const std::int32_t up = (slot - 1) / 2;
-      const Entry above = hp[up];
-      if (e.key >= above.key) break;
-      hp[slot] = above;
-      slots[above.cell] = slot;
+      const std::int32_t up = static_cast<std::int32_t>(static_cast<std::uint32_t>(slot - 1) >> 1);
+      const std::int32_t above_key = hp[up].key;
+      if (e.key >= above_key) break;
+      const std::int32_t above_cell = hp[up].cell;
+      hp[slot] = {above_cell, above_key};
+      slots[above_cell] = slot;
       slot = up;
     }
     hp[slot] = e;
     slots[e.cell] = slot;
   };
   const std::int32_t row = index / w, col = index - row * w;
-  // The expanded cell is closed (or the start, which no step reaches), so its g holds.
-  const std::int32_t g_from = gs[index];
+  // The expanded cell is closed, so its g holds.
+  const std::int32_t g_from = nd[index].g;
   // Off the border every neighbour is on the grid.
   const bool inner = col > 0 && row > 0 && col < w - 1 && row < h_side - 1;
   const auto relax = [&](std::int32_t dc, std::int32_t dr, std::int32_t step) {
@@ -236,7 +304,7 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
     if (!inner && !(nc >= 0 && nr >= 0 && nc < w && nr < h_side)) return;
     const std::int32_t next = index + dr * w + dc;
     // A closed cell is passed over whatever its price, so the cheaper test goes first.
-    const std::uint8_t was = st[next];
+    const std::int32_t was = slots[next];
     if (was == CLOSED) return;
     // A rule that can take the cell's index is handed the one already at hand.
     std::int32_t price;
@@ -248,7 +316,7 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
     const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
     // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
     // exactly when its g does: the heuristic is worked out only for a cell that gains.
-    if (was == OPEN && g_new >= gs[next]) return;
+    if (was >= 0 && g_new >= nd[next].g) return;
     std::int32_t h;
     if (short_h) {
       const std::int32_t hc = std::abs(goal_col - nc), hr = std::abs(goal_row - nr);
@@ -257,18 +325,16 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
       h = heuristic(goal_col, goal_row, nc, nr);
     }
     const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, wt));
-    par[next] = index;
-    gs[next] = g_new;
+    nd[next] = {g_new, index};
     if (was == NEW) {
-      st[next] = OPEN;
+      // The sift marks the cell open with its slot.
       tch[n_touched++] = next;
       require(len < capacity, "a path heap past its capacity");
       sift_up(len++, Entry{next, f_new});
     } else {
       // The cell's slot is remembered rather than searched for: the same slot either way.
-      const std::int32_t slot = slots[next];
-      require(slot >= 0 && slot < len && hp[slot].cell == next,
-              "an open cell missing from the path heap");
+      const std::int32_t slot = was;
+      require(slot < len && hp[slot].cell == next, "an open cell missing from the path heap");
       hp[slot].key = f_new;
       if (slot != 0) sift_up(slot, hp[slot]);
     }
@@ -284,8 +350,6 @@ void PathFinder::expand(std::int32_t index, Rule& rule) {
                                     {1, 1, DIAGONAL},  {1, -1, DIAGONAL}};
 #pragma GCC unroll 8
   for (const Step& s : STEPS) relax(s.dc, s.dr, s.price);
-  heap_len = len;
-  touched_len = n_touched;
 }
 
 template <class Rule>
@@ -329,17 +393,21 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
   reset_search(goal_col, goal_row);
   const std::int32_t start = start_row * width + start_col;
   const std::int32_t target = goal_row * width + goal_col;
-  parent.at(static_cast<std::size_t>(start)) = -1;
-  parent.at(static_cast<std::size_t>(target)) = -1;
-  g[static_cast<std::size_t>(start)] = 0;
-  expand(start, rule);
-  state[static_cast<std::size_t>(start)] = CLOSED;
-  touched[static_cast<std::size_t>(touched_len++)] = start;
-  while (heap_len > 0 && state[static_cast<std::size_t>(target)] != CLOSED) {
-    const std::int32_t cell = pop_min();
-    state[static_cast<std::size_t>(cell)] = CLOSED;
-    expand(cell, rule);
+  nodes.at(static_cast<std::size_t>(start)) = {0, -1};
+  nodes.at(static_cast<std::size_t>(target)).parent = -1;
+  Run run(*this);
+  // The start is closed before its expansion as every other cell is: no step leads back to the
+  // cell it leaves, so that changes nothing, and leaves one expansion to inline.
+  std::int32_t cell = start;
+  run.slots[cell] = CLOSED;
+  run.tch[run.n_touched++] = cell;
+  for (;;) {
+    run.expand(cell, rule);
+    if (run.len == 0 || run.slots[target] == CLOSED) break;
+    cell = run.pop();
+    run.slots[cell] = CLOSED;
   }
+  run.keep(*this);
   return trace(target);
 }
 

@@ -672,6 +672,64 @@ TEST(Path16402, RepeatedSearchesAnswerAsFreshOnes) {
   }
 }
 
+// Searches along rows, columns and diagonals, which a grid may answer without searching, against
+// a finder searching the same prices: under the shipped prices, flat ones, a heuristic heavier
+// than the cheapest cell, free lanes, and boxes over the lanes; runs off the grid too.
+TEST(Path16402, StraightRunsAnswerAsTheSearch) {
+  const PathCosts shipped = shipped_costs();
+  PathCosts flat = shipped, heavy = shipped, free_lanes = shipped;
+  flat.default_ = flat.road;
+  heavy.heuristic = 9;
+  free_lanes.road = 0;
+  free_lanes.heuristic = 0;
+  struct Case {
+    const char* name;
+    PathCosts costs;
+    std::vector<Occluder> boxes;
+  } cases[] = {
+      {"shipped", shipped, {}},
+      {"shipped, boxes on the lanes", shipped, {{3500, 9000, 1000}, {14000, 25000, 1000}}},
+      {"flat", flat, {{9000, 9000, 1400}}},
+      {"heavy heuristic", heavy, {}},
+      {"free lanes", free_lanes, {}},
+  };
+  std::uint64_t seed = 5;
+  const auto below = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  constexpr Cell DIRS[8] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+  for (const Case& k : cases) {
+    Grid16402 grid = Grid16402::create(A(), k.costs);
+    grid.refresh(k.boxes, {1, 1});
+    int straight = 0;  // routes that are one straight run, so that the sweep meets them
+    for (int q = 0; q < 1500; ++q) {
+      // Starts on the lanes half the time, where the cheapest cells are.
+      const Cell start{below(2) == 0 ? below(36) : 5 + below(4) + 25 * below(2), below(64)};
+      const Cell d = DIRS[below(8)];
+      const std::int32_t n = below(3) == 0 ? below(40) : 1 + below(6);
+      const Cell goal{start.col + d.col * n, start.row + d.row * n};
+      const bool hover = below(2) == 0;
+      const auto got = grid.find_path(start.col, start.row, goal.col, goal.row, hover);
+      const std::vector<std::int32_t> route(got.begin(), got.end());
+      ASSERT_EQ(grid.finder.path_len, static_cast<std::int32_t>(route.size()));
+      PathFinder plain = PathFinder::create(36, 64, k.costs.heuristic);
+      const auto want = plain.find_path(
+          start.col, start.row, goal.col, goal.row, [&](std::int32_t c, std::int32_t r) {
+            return cell_cost_for(grid.terrain, grid.occlusion, c, r, hover);
+          });
+      ASSERT_EQ(route, std::vector<std::int32_t>(want.begin(), want.end()))
+          << k.name << " " << q << ": " << start.col << "," << start.row << " to " << goal.col
+          << "," << goal.row << (hover ? " hovering" : "");
+      bool run = n > 0 && static_cast<std::int32_t>(route.size()) == n;
+      for (std::int32_t j = 0; run && j < n; ++j)
+        run = route[static_cast<std::size_t>(j)] == idx(goal.col - d.col * j, goal.row - d.row * j);
+      straight += run ? 1 : 0;
+    }
+    EXPECT_GT(straight, 100) << k.name;
+  }
+}
+
 TEST(Path16402, ReplanTest) {
   const std::vector<std::int32_t> prev = {0, 50, 0, 50};
   const std::vector<std::int32_t> now = {50, 50, 0, 0};
