@@ -312,10 +312,6 @@ Vec2 Arena::princess_tower_pos(std::uint8_t lane) const {
   return {bridges[lane].center_x, sub(height, PRINCESS_TOWER_BACK_OFFSET)};
 }
 
-Vec2 Arena::half_to_subtile_center(std::int32_t col, std::int32_t row) const {
-  return {add(mul(col, cell), cell / 2), add(mul(row, cell), cell / 2)};
-}
-
 std::optional<Vec2> Arena::nearest_land_grid(Vec2 p) const {
   if (is_passable_ground(p)) return p;
   std::optional<Vec2> best;

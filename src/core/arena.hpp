@@ -167,7 +167,11 @@ struct Arena {
   Vec2 king_tower_pos(Team team) const;
   // Red's princess tower of a lane (bridge index): lane 1 is Red's left, lane 0 its right.
   Vec2 princess_tower_pos(std::uint8_t lane) const;
-  Vec2 half_to_subtile_center(std::int32_t col, std::int32_t row) const;
+  // Inline: the path steps ask it of every cell of a route they take.
+  Vec2 half_to_subtile_center(std::int32_t col, std::int32_t row) const {
+    return {fixed::add(fixed::mul(col, cell), cell / 2),
+            fixed::add(fixed::mul(row, cell), cell / 2)};
+  }
   // p itself when dry, else the nearest dry point of a fixed pattern of offsets.
   std::optional<Vec2> nearest_land_grid(Vec2 p) const;
   // p itself when dry, else the nearest dry point one subtile past a cell line straight up,
