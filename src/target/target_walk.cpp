@@ -28,9 +28,11 @@ std::optional<EntityId> live(const TargetCtx& ctx, std::uint32_t unit,
   return id;
 }
 
-// The princess tower of `side` that stands at bridge b.
+// The princess tower of `side` that stands at bridge b (0 or 1): Blue's tower 1 stands at bridge
+// 0, Red's at bridge 1, as `arena::princess_bridge` places them. Asked here without its call, as
+// the walkers ask it every tick.
 std::size_t tower_at_bridge(Team side, std::size_t b) {
-  return arena::princess_bridge(side, 1) == b ? 1 : 2;
+  return (side == Team::Blue) == (b == 0) ? 1 : 2;
 }
 
 // The bridge of the lane a point lies in, decided on the centre line.
@@ -74,17 +76,24 @@ std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit) 
     return t ? t : king();
   };
   const std::uint8_t spawn = e.spawn_lane[unit];
+  // The spawn lane's tower once asked, kept for the lane the unit stands in, most often the same.
+  std::size_t asked = 0;
+  std::optional<EntityId> asked_live;
   if (c.first_tower_pick != FirstTowerPick::CurrentX && spawn != 0) {
     const std::size_t b = (spawn & ctx.arena.bit_lane_left) != 0 ? 0 : 1;
     const std::size_t k = tower_at_bridge(enemy, b);
     if (ctx.tick <= e.lane_window_end[unit]) return lane_or_king(k);
     if (c.fallen_lane_tower_pick == FallenLaneTowerPick::Client16402SpawnLaneKing) {
-      if (!live(ctx, unit, towers[k])) {
+      asked_live = live(ctx, unit, towers[k]);
+      if (!asked_live) {
         if (const auto k_live = king()) return k_live;
       }
+      asked = k;
     }
   }
-  return lane_or_king(tower_at_bridge(enemy, lane_bridge(ctx, own, e.pos[unit].x)));
+  const std::size_t k = tower_at_bridge(enemy, lane_bridge(ctx, own, e.pos[unit].x));
+  if (k == asked) return asked_live ? asked_live : king();
+  return lane_or_king(k);
 }
 
 }  // namespace skirmosim::target

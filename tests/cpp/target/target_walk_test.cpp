@@ -86,6 +86,36 @@ TEST(TargetWalk, SpawnLaneWindowAndFallenTowers) {
   EXPECT_FALSE(walk(b.s, u));
 }
 
+TEST(TargetWalk, PastTheWindowInTheSpawnLaneItself) {
+  // Spawned in the lane it still stands in: the lane's tower while it stands, then the king.
+  struct Case {
+    const char* what;
+    Team team;
+    std::int32_t x;
+    bool left;
+    std::size_t k;  // of the enemy
+  } cases[] = {
+      {"Blue in the arena's left lane", Team::Blue, 60000, true, 2},
+      {"Blue in the arena's right lane", Team::Blue, 260000, false, 1},
+      {"Red in the arena's left lane", Team::Red, 60000, true, 1},
+      {"Red in the arena's right lane", Team::Red, 260000, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board b;
+    b.s.tick = 50;
+    const std::uint32_t u = b.put(c.team, {c.x, 250000});
+    const Team enemy = c.team == Team::Blue ? Team::Red : Team::Blue;
+    b.s.ents.spawn_lane[u] = c.left ? b.s.arena().bit_lane_left : b.s.arena().bit_lane_right;
+    b.s.ents.lane_window_end[u] = b.s.tick - 1;
+    EXPECT_EQ(walk(b.s, u), b.tower(enemy, c.k));
+    b.s.ents.despawn(b.tower(enemy, c.k));
+    EXPECT_EQ(walk(b.s, u), b.tower(enemy, 0));
+    b.s.ents.despawn(b.tower(enemy, 0));
+    EXPECT_FALSE(walk(b.s, u));
+  }
+}
+
 TEST(TargetWalk, DoomedLaneTowers) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, {60000, 250000});
