@@ -91,7 +91,9 @@ void BattleState::phase_resolve() {
   drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   if (!effects.empty()) apply_effects();
-  if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound)
+  // Only a buff hung by an area carries a source: with none on the board there is none to release.
+  if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound &&
+      any_buff_slot(ents, [](const BuffSlot& b) { return b.source.has_value(); }))
     release_orphaned_buffs();
   if (c.idle_buff == IdleBuffLaw::OffAfterHitWhileAttacking && any_live(*this, trait::IDLE_BUFF))
     idle_buff_pass();

@@ -210,6 +210,13 @@ TEST(ResolvePhase, AreaBuffsWhoseAreaIsGoneAreReleased) {
   std::get<motion::Pulsing>(f.s.spells[0].motion).life_ms = 0;
   f.s.phase_resolve();
   EXPECT_TRUE(f.s.ents.buffs_of(u)[0].empty());
+
+  // With no spell left on the board at all, an area's buff is released as well.
+  f.s.spells.clear();
+  f.s.ents.buffs_of(u)[1] = slot(f.mark, here);
+  f.s.phase_resolve();
+  EXPECT_TRUE(f.s.ents.buffs_of(u)[1].empty());
+  EXPECT_EQ(f.s.ents.buffs_of(u)[3].id, f.weaken + 1);
 }
 
 TEST(ResolvePhase, AttackingPushesTheIdleBuffBack) {
