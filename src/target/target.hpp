@@ -99,6 +99,22 @@ std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick);
+// A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
+// best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
+// by ring outward from the seeker, stopping at the first ring past the best; it needs every row
+// filed in the hash where it stands, as it is through a Target phase.
+std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
+                                   std::optional<EntityId> barred, bool drop_tick);
+// Beyond this many enemy troops a troop's scan takes them ring by ring: a plain scan orders every
+// one in reach, the rings only those up to the best.
+inline constexpr std::uint32_t CROWD = 24;
+inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
+  const Entities& e = ctx.ents;
+  if (ctx.hash.troops_most <= CROWD) [[likely]]
+    return false;
+  return ctx.hash.troops[e.team[seeker] == Team::Blue ? 1 : 0] > CROWD &&
+         e.kind[seeker] == EntityKind::Troop;
+}
 
 // ---- target decision ----
 
