@@ -93,9 +93,6 @@ bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint3
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
-// The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
-std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
-                             std::vector<std::uint32_t>& buffer);
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick);
@@ -114,6 +111,18 @@ inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
     return false;
   return ctx.hash.troops[e.team[seeker] == Team::Blue ? 1 : 0] > CROWD &&
          e.kind[seeker] == EntityKind::Troop;
+}
+
+// The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
+// Inline, as the choice between the two ways is a test at each caller.
+inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
+                                    std::vector<std::uint32_t>& buffer) {
+  require(seeker < ctx.ents.len(), "an entity slot outside the table");
+  if (crowded(ctx, seeker)) {
+    buffer.clear();
+    return scan_rings(ctx, seeker, ctx.ents.chase_dropped[seeker], false);
+  }
+  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false);
 }
 
 // ---- target decision ----

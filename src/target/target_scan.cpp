@@ -72,16 +72,6 @@ RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate)
   return {dist, p.x, p.y, e.team_seq[candidate]};
 }
 
-std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
-                             std::vector<std::uint32_t>& buffer) {
-  require(seeker < ctx.ents.len(), "an entity slot outside the table");
-  if (crowded(ctx, seeker)) {
-    buffer.clear();
-    return scan_rings(ctx, seeker, ctx.ents.chase_dropped[seeker], false);
-  }
-  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false);
-}
-
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick) {
