@@ -197,6 +197,7 @@ void SpatialHash::refile(const Entities& e) {
   moved_.clear();
   max_radius = 0;
   for (auto& side : structures) side.clear();
+  troops = {0, 0};
   troop_row_.assign(n, 0);
   std::int32_t troop_lo = std::numeric_limits<std::int32_t>::max();
   std::int32_t troop_hi = std::numeric_limits<std::int32_t>::min();
@@ -213,6 +214,7 @@ void SpatialHash::refile(const Entities& e) {
       require(side < 2, "a row of no side");
       if (e.kind[i] == EntityKind::Troop) {
         troop_row_[i] = 1;
+        ++troops[side];
         troop_lo = std::min(troop_lo, e.radius[i]);
         troop_hi = std::max(troop_hi, e.radius[i]);
       } else {
@@ -229,6 +231,7 @@ void SpatialHash::refile(const Entities& e) {
     sides_changed = true;
     if (moved_.size() <= PATCH_LIMIT) moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   }
+  troops_most = std::max(troops[0], troops[1]);
   troop_min_radius = troop_lo <= troop_hi ? troop_lo : 0;
   troop_max_radius = troop_lo <= troop_hi ? troop_hi : 0;
   for (std::size_t i = n; i < bucket_of_row_.size() && moved_.size() <= PATCH_LIMIT; ++i)

@@ -504,11 +504,13 @@ class SpatialHash {
   std::array<Cols, 2> side_rows{Cols{0, -1}, Cols{0, -1}};
   // As of the last rebuild: per side, the live rows that are not troops (buildings and crown
   // towers), in ascending order, and the least and largest radius of the live troops (both 0 with
-  // none). Targeting sees those rows farther than troops, so a search can take troops from a
-  // smaller range and these few one by one.
+  // none) and their count. Targeting sees those rows farther than troops, so a search can take
+  // troops from a smaller range and these few one by one.
   std::array<std::vector<std::uint32_t>, 2> structures;
   std::int32_t troop_min_radius = 0;
   std::int32_t troop_max_radius = 0;
+  std::array<std::uint32_t, 2> troops{0, 0};  // live troops per side
+  std::uint32_t troops_most = 0;              // the larger of the two: one test rules out both
 
   SpatialHash() = default;
   // One spare column and row beyond the far edges; a cell below 1 counts as 1.
@@ -556,11 +558,13 @@ class SpatialHash {
     const Cols& c = side_cols[team_index(side) * rows_n + static_cast<std::size_t>(row)];
     return {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
   }
+  // range_of for any cell, out of line: a rare caller takes it so as to leave range_of inlined
+  // where the hot scans call it.
+  Range range_of_any_cell(std::int32_t x, std::int32_t y, std::int32_t r) const;
 
  private:
   std::int32_t clamp_col(std::int64_t v) const;
   std::int32_t clamp_row(std::int64_t v) const;
-  Range range_of_any_cell(std::int32_t x, std::int32_t y, std::int32_t r) const;
   // The column and row bucket_of combines. With a positive cell a point below 0 floors to a
   // negative bucket, which clamps to 0, so only the plain quotient is left to clamp.
   std::int32_t col_of(std::int32_t x) const {

@@ -93,12 +93,37 @@ bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint3
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
-// The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
-std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
-                             std::vector<std::uint32_t>& buffer);
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick);
+// A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
+// best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
+// by ring outward from the seeker, stopping at the first ring past the best; it needs every row
+// filed in the hash where it stands, as it is through a Target phase.
+std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
+                                   std::optional<EntityId> barred, bool drop_tick);
+// Beyond this many enemy troops a troop's scan takes them ring by ring: a plain scan orders every
+// one in reach, the rings only those up to the best.
+inline constexpr std::uint32_t CROWD = 24;
+inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
+  const Entities& e = ctx.ents;
+  if (ctx.hash.troops_most <= CROWD) [[likely]]
+    return false;
+  return ctx.hash.troops[e.team[seeker] == Team::Blue ? 1 : 0] > CROWD &&
+         e.kind[seeker] == EntityKind::Troop;
+}
+
+// The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
+// Inline, as the choice between the two ways is a test at each caller.
+inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
+                                    std::vector<std::uint32_t>& buffer) {
+  require(seeker < ctx.ents.len(), "an entity slot outside the table");
+  if (crowded(ctx, seeker)) {
+    buffer.clear();
+    return scan_rings(ctx, seeker, ctx.ents.chase_dropped[seeker], false);
+  }
+  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false);
+}
 
 // ---- target decision ----
 

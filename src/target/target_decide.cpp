@@ -27,7 +27,12 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, EntityId t, TargetDe
   }
   const bool past = past_chase_limit(k.chase_drop_measure, ctx.cards, e, u, t.index);
   if (applies && e.chase_inside[u] == t && past && walks_away(ctx, u, t.index)) {
-    d.target = scan_with(ctx, u, buffer, t, true);
+    if (crowded(ctx, u)) {
+      buffer.clear();
+      d.target = scan_rings(ctx, u, t, true);
+    } else {
+      d.target = scan_with(ctx, u, buffer, t, true);
+    }
     d.chase_dropped = true;
     d.dropped = t;
     return d;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fixed.hpp"
+#include "target/scan_parts.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::target {
@@ -14,21 +15,6 @@ using fixed::add;
 using state::Calib;
 
 namespace {
-
-std::int64_t measure(state::ChaseDropMeasure law, Vec2 d) {
-  const std::int64_t ax = d.x < 0 ? -std::int64_t{d.x} : d.x;
-  const std::int64_t ay = d.y < 0 ? -std::int64_t{d.y} : d.y;
-  return law == state::ChaseDropMeasure::MaxAbs ? std::max(ax, ay) : ay;
-}
-
-bool same(const std::optional<EntityId>& barred, const Entities& e, std::uint32_t c) {
-  return barred && *barred == e.id_of(c);
-}
-
-struct Near {
-  std::int64_t d2;
-  std::uint32_t index;
-};
 
 // Files the live rows of no side `own` in the buckets of `q` that `foe` was filed in, within
 // `limit2` (squared) of `at`, with the largest radius among them; with `Troops` only the rows
@@ -55,46 +41,6 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
       max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
     }
   }
-}
-
-// Whether the scan passes over a candidate that is past the chase limit.
-bool passed_over(const TargetCtx& ctx, std::uint32_t s, std::uint32_t c,
-                 const std::optional<EntityId>& barred, bool drop_tick) {
-  const Entities& e = ctx.ents;
-  const Calib& k = ctx.calib;
-  switch (k.chase_drop_walking_away) {
-    case state::ChaseDropWalkingAway::AnyTarget:
-      return same(barred, e, c);
-    case state::ChaseDropWalkingAway::ClientWalkingAway:
-      return walks_away(ctx, s, c);
-    case state::ChaseDropWalkingAway::Client15535GrowingAway: {
-      if (same(barred, e, c)) return true;
-      if (drop_tick && walks_away(ctx, s, c)) return true;
-      if (k.chase_rescan_pass_over != state::ChaseRescanPassOver::DropTick &&
-          e.chase_lane_walk[s] &&
-          measure(k.chase_drop_measure, e.pos[c] - e.pos[s]) >
-              measure(k.chase_drop_measure, e.chase_last_pos[c] - e.chase_last_pos[s]))
-        return true;
-      if (k.chase_rescan_pass_over == state::ChaseRescanPassOver::Client15535RecedingOrBehind &&
-          !barred && !drop_tick) {
-        const bool behind =
-            e.team[s] == Team::Blue ? e.pos[c].y < e.pos[s].y : e.pos[c].y > e.pos[s].y;
-        if (behind) return true;
-      }
-      return false;
-    }
-  }
-  return false;
-}
-
-bool deprioritised(const TargetCtx& ctx, const CardDef& row, std::uint32_t c) {
-  if (ctx.calib.deprioritized_target_buff == state::DeprioritizedTargetBuff::NotRead ||
-      !row.deprioritize_buff)
-    return false;
-  const std::uint32_t id = std::uint32_t{*row.deprioritize_buff} + 1;
-  for (const BuffSlot& b : ctx.ents.buffs_of(c))
-    if (b.id == id) return true;
-  return false;
 }
 
 }  // namespace
@@ -124,12 +70,6 @@ RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate)
     }
   }
   return {dist, p.x, p.y, e.team_seq[candidate]};
-}
-
-std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
-                             std::vector<std::uint32_t>& buffer) {
-  require(seeker < ctx.ents.len(), "an entity slot outside the table");
-  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false);
 }
 
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/entity.hpp"
@@ -209,6 +210,42 @@ TEST(SpatialHash, StructuresAndTroopRadii) {
   EXPECT_EQ(b.hash.troop_max_radius, 700);
   EXPECT_FALSE(b.hash.filed_troop(small)) << "dead";
   EXPECT_TRUE(b.hash.filed_troop(wide));
+}
+
+// The live troops of each side as of the last rebuild, and the larger count: buildings and towers,
+// the dead and rows that changed side are counted where they now stand.
+TEST(SpatialHash, TroopsPerSide) {
+  using Count = std::array<std::uint32_t, 2>;
+  Board b;
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.troops, (Count{0, 0}));
+  EXPECT_EQ(b.hash.troops_most, 0u);
+  std::vector<std::uint32_t> red;
+  for (std::int32_t k = 0; k < 5; ++k) {
+    red.push_back(b.add({1000 + 20000 * k, 300000}));
+    b.e.team[red.back()] = Team::Red;
+  }
+  const std::uint32_t blue = b.add({5000, 5000});
+  const std::uint32_t tower = b.add({40000, 40000}, 21000);
+  b.e.kind[tower] = EntityKind::PrincessTower;
+  const std::uint32_t building = b.add({90000, 90000}, 9000);
+  b.e.kind[building] = EntityKind::Building;
+  b.e.team[building] = Team::Red;
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.troops, (Count{1, 5}));
+  EXPECT_EQ(b.hash.troops_most, 5u);
+  b.e.despawn(b.e.id_of(red[0]));
+  b.e.despawn(b.e.id_of(red[1]));
+  b.e.team[red[2]] = Team::Blue;
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.troops, (Count{2, 2}));
+  EXPECT_EQ(b.hash.troops_most, 2u);
+  b.e.despawn(b.e.id_of(red[3]));
+  b.e.despawn(b.e.id_of(red[4]));
+  b.e.despawn(b.e.id_of(blue));
+  b.hash.rebuild(b.e);
+  EXPECT_EQ(b.hash.troops, (Count{1, 0}));
+  EXPECT_EQ(b.hash.troops_most, 1u);
 }
 
 // A rebuild with nothing changed since the last one keeps what it holds; any one column changed

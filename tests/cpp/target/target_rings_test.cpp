@@ -1,0 +1,200 @@
+// The ring walk a troop's scan takes among many enemy troops: it must pick what the plain scan
+// picks, under every ranking and chase law, and stop no earlier than a candidate beyond its rings
+// could still win.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "target_support.hpp"
+
+namespace target_test {
+namespace {
+
+std::optional<EntityId> plain(const target::TargetCtx& ctx, std::uint32_t s,
+                              std::optional<EntityId> barred, bool drop_tick) {
+  std::vector<std::uint32_t> buf;
+  return target::scan_with(ctx, s, buf, barred, drop_tick);
+}
+
+struct Law {
+  const char* what;
+  TargetRankDistance rank;
+  bool radii;
+  EqualDistanceTie tie;
+  ChaseDropWalkingAway chase;
+  ChaseRescanPassOver pass_over;
+  ScanReach reach;
+  DeprioritizedTargetBuff buff;
+};
+
+const Law LAWS[] = {
+    {"squared centre distance", TargetRankDistance::Client16402Centre, false,
+     EqualDistanceTie::OwnFrameLowX, ChaseDropWalkingAway::AnyTarget, ChaseRescanPassOver::DropTick,
+     ScanReach::SightExtraMaxRadius, DeprioritizedTargetBuff::RankLastOnly},
+    {"rooted centre distance", TargetRankDistance::CentreMinusTargetRadius, false,
+     EqualDistanceTie::OwnFrameHighX, ChaseDropWalkingAway::ClientWalkingAway,
+     ChaseRescanPassOver::DropTick, ScanReach::Client15535PlusOwnRadius,
+     DeprioritizedTargetBuff::RankLastOnly},
+    {"rooted distance less the radius", TargetRankDistance::CentreMinusTargetRadius, true,
+     EqualDistanceTie::OwnFrameLowX, ChaseDropWalkingAway::Client15535GrowingAway,
+     ChaseRescanPassOver::Client15535RecedingOrBehind, ScanReach::SightExtraMaxRadius,
+     DeprioritizedTargetBuff::RankLastOnly},
+    {"less the radius, later created first", TargetRankDistance::CentreMinusTargetRadius, true,
+     EqualDistanceTie::Client15535LaterCreated, ChaseDropWalkingAway::Client15535GrowingAway,
+     ChaseRescanPassOver::Client15535RecedingLaneWalk, ScanReach::Client15535PlusOwnRadius,
+     DeprioritizedTargetBuff::NotRead},
+    {"squared distance with radii", TargetRankDistance::Client16402Centre, true,
+     EqualDistanceTie::OwnFrameHighX, ChaseDropWalkingAway::Client15535GrowingAway,
+     ChaseRescanPassOver::Client15535RecedingLaneWalk, ScanReach::SightExtraMaxRadius,
+     DeprioritizedTargetBuff::RankLastOnly},
+};
+
+Calib calib_of(const Law& law) {
+  Calib c = Calib::shipped();
+  c.target_rank_distance = law.rank;
+  c.add_character_range_to_radius = law.radii;
+  c.equal_distance_tie = law.tie;
+  c.chase_drop_walking_away = law.chase;
+  c.chase_rescan_pass_over = law.pass_over;
+  c.scan_reach = law.reach;
+  c.deprioritized_target_buff = law.buff;
+  return c;
+}
+
+// Crowds thick and thin, some spilling off the arena, of bodies of every kind and many sizes,
+// some marked for the deprioritising seekers, some walking a lane: every seeker's ring walk takes
+// the plain scan's pick, with and without a barred target and a drop tick.
+TEST(TargetRings, PickWhatThePlainScanPicks) {
+  const std::uint16_t Rows::*kinds[] = {&Rows::melee,  &Rows::archer, &Rows::flier,
+                                        &Rows::cannon, &Rows::giant,  &Rows::air_only,
+                                        &Rows::hater,  &Rows::sniper, &Rows::stone};
+  constexpr int KINDS = sizeof kinds / sizeof kinds[0];
+  Rng rng = Rng::seeded(61);
+  std::size_t found = 0, none = 0, low = 0;
+  for (const Law& law : LAWS) {
+    for (int crowd = 0; crowd < 6; ++crowd) {
+      Board b(calib_of(law), crowd % 2 == 0);
+      const int n = 20 + 30 * crowd;
+      // Tight crowds pack several bodies a bucket; wide ones reach past the arena's edges.
+      const std::int32_t spread = crowd == 5 ? 240000 : 20000 + 35000 * crowd;
+      for (int k = 0; k < n; ++k) {
+        const std::uint32_t u =
+            b.put(rng.below(2) == 0 ? Team::Blue : Team::Red, rows().*kinds[rng.below(KINDS)],
+                  at(static_cast<std::int32_t>(rng.below(2 * spread)) - spread,
+                     static_cast<std::int32_t>(rng.below(2 * spread)) - spread));
+        Entities& e = b.s.ents;
+        e.radius[u] =
+            static_cast<std::int32_t>(rng.below(4) == 0 ? rng.below(40) : rng.below(9000));
+        if (rng.below(4) == 0) e.buffs_of(u)[0].id = rows().marked_buff + 1;
+        e.chase_lane_walk[u] = rng.below(2) == 0;
+        e.chase_last_pos[u] = e.pos[u] + Vec2{static_cast<std::int32_t>(rng.below(4000)) - 2000,
+                                              static_cast<std::int32_t>(rng.below(4000)) - 2000};
+      }
+      const target::TargetCtx ctx = b.ctx();
+      const Entities& e = b.s.ents;
+      std::vector<std::uint32_t> live;
+      for (std::uint32_t u : e.live_indices()) live.push_back(u);
+      for (std::uint32_t s : live) {
+        const std::uint32_t other = live[rng.below(static_cast<std::uint32_t>(live.size()))];
+        const std::optional<EntityId> barreds[] = {std::nullopt, e.id_of(other)};
+        for (const std::optional<EntityId>& barred : barreds)
+          for (bool drop_tick : {false, true}) {
+            const std::optional<EntityId> want = plain(ctx, s, barred, drop_tick);
+            ASSERT_EQ(target::scan_rings(ctx, s, barred, drop_tick), want)
+                << law.what << ", crowd " << crowd << ", seeker " << s << ", barred "
+                << barred.has_value() << ", drop tick " << drop_tick;
+            (want ? found : none) += 1;
+            if (want && e.buffs_of(want->index)[0].id == rows().marked_buff + 1) ++low;
+          }
+      }
+    }
+  }
+  // The crowds leave some seekers with nobody in sight, and some with only marked ones.
+  EXPECT_GT(found, 1000u);
+  EXPECT_GT(none, 100u);
+  EXPECT_GT(low, 10u);
+}
+
+// Where the walk's stop bound is on its edge. The seeker stands `m` inside its bucket's right
+// edge, so the first point of the next bucket lies exactly `m` off: there, B's distance less its
+// radius ties A's, taken already in the seeker's own bucket, and B wins the tie on its larger
+// own-frame x. A walk that stops a ring early, or counts the bound as settled on a tie, keeps A.
+TEST(TargetRings, TieJustBeyondTheFirstRingIsStillTaken) {
+  struct Case {
+    const char* what;
+    std::int32_t m;     // the seeker's margin to its bucket's right edge
+    std::int32_t a_dx;  // A left of the seeker, in its bucket
+    std::int32_t a_radius;
+    std::int32_t b_radius;  // B on the next bucket's first column, `m` off
+    bool b_wins;
+  };
+  const Case cases[] = {
+      {"a tie, B on the edge", 200, 50, 0, 150, true},
+      {"a tie, A with a radius", 300, 120, 20, 200, true},
+      {"B one short of the tie", 200, 50, 0, 149, false},
+      {"B ranked ahead", 200, 50, 0, 151, true},
+  };
+  for (const Case& c : cases) {
+    Calib k = Calib::shipped();
+    k.target_rank_distance = TargetRankDistance::CentreMinusTargetRadius;
+    k.add_character_range_to_radius = true;
+    k.equal_distance_tie = EqualDistanceTie::OwnFrameHighX;
+    Board b(k);
+    const std::int32_t cell = b.s.spatial.cell;
+    ASSERT_GT(cell, 4 * c.m) << "the seeker's other margins must be wider";
+    // A bucket near the middle of the arena; the seeker halfway up it.
+    const Vec2 home{(centre().x / cell) * cell, (centre().y / cell) * cell};
+    const Vec2 seeker_at{home.x + cell - c.m, home.y + cell / 2};
+    const std::uint32_t s = b.put(Team::Blue, rows().melee, seeker_at);
+    const std::uint32_t a = b.put(Team::Red, rows().melee, seeker_at - Vec2{c.a_dx, 0});
+    const std::uint32_t bb = b.put(Team::Red, rows().melee, seeker_at + Vec2{c.m, 0});
+    b.s.ents.radius[s] = 10;
+    b.s.ents.radius[a] = c.a_radius;
+    b.s.ents.radius[bb] = c.b_radius;
+    const target::TargetCtx ctx = b.ctx();
+    ASSERT_EQ(ctx.hash.bucket_of(seeker_at.x, seeker_at.y),
+              ctx.hash.bucket_of(b.s.ents.pos[a].x, b.s.ents.pos[a].y))
+        << c.what;
+    ASSERT_NE(ctx.hash.bucket_of(seeker_at.x, seeker_at.y),
+              ctx.hash.bucket_of(b.s.ents.pos[bb].x, b.s.ents.pos[bb].y))
+        << c.what;
+    const EntityId want = b.id(c.b_wins ? bb : a);
+    EXPECT_EQ(plain(ctx, s, std::nullopt, false), want) << c.what;
+    EXPECT_EQ(target::scan_rings(ctx, s, std::nullopt, false), want) << c.what;
+  }
+}
+
+// The scan takes the ring walk once the other side has more than a crowd of troops, and only for
+// a troop; either way a Target phase's pick is the plain scan's.
+TEST(TargetRings, ScanTakesTheRingsInACrowd) {
+  struct Case {
+    std::uint32_t foes;
+    std::uint32_t friends;
+    bool crowded;
+  };
+  const Case cases[] = {{target::CROWD, 40, false}, {target::CROWD + 1, 0, true}, {0, 40, false}};
+  for (const Case& c : cases) {
+    Board b;
+    const std::uint32_t s = b.put(Team::Blue, rows().archer, centre());
+    const std::uint32_t cannon = b.put(Team::Blue, rows().cannon, at(0, -30000));
+    for (std::uint32_t k = 0; k < c.foes; ++k)
+      b.put(Team::Red, rows().melee,
+            at(static_cast<std::int32_t>(k % 6) * 15000 - 40000,
+               static_cast<std::int32_t>(k / 6) * 15000 + 20000));
+    for (std::uint32_t k = 0; k < c.friends; ++k)
+      b.put(Team::Blue, rows().melee, at(static_cast<std::int32_t>(k) * 3000 - 60000, -90000));
+    const target::TargetCtx ctx = b.ctx();
+    EXPECT_EQ(target::crowded(ctx, s), c.crowded) << c.foes << " foes";
+    EXPECT_FALSE(target::crowded(ctx, cannon)) << "a building scans plainly";
+    for (std::uint32_t u : {s, cannon}) {
+      std::vector<std::uint32_t> buf;
+      EXPECT_EQ(target::scan(ctx, u, buf), plain(ctx, u, b.s.ents.chase_dropped[u], false))
+          << c.foes << " foes";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace target_test
