@@ -1,10 +1,14 @@
 #pragma once
-// The candidate tests the scans share: the plain one and the one among crowds. Internal to them.
+// What the plain scan and the one among crowds share: their reach, the gathering of candidates,
+// the candidate tests and the pick of the best. Internal to them.
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <vector>
 
+#include "core/fixed.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::target {
@@ -64,6 +68,146 @@ bool deprioritised(const TargetCtx& ctx, const card::CardDef& row, std::uint32_t
   for (const BuffSlot& b : ctx.ents.buffs_of(c))
     if (b.id == id) return true;
   return false;
+}
+
+// Files the live rows of no side `own` in items [from, to) within `limit2` (squared) of `at`, with
+// the largest radius among them; with `Troops` only the rows filed as troops.
+template <bool Troops>
+inline void gather_span(const Entities& e, const SpatialHash& hash, std::uint32_t from,
+                        std::uint32_t to, Team own, Vec2 at, std::int64_t limit2,
+                        std::vector<Near>& near, std::int64_t& max_radius) {
+  for (std::uint32_t n = from; n < to; ++n) {
+    const std::uint32_t c = hash.items[n];
+    require(c < e.pos.size(), "spatial hash entry beyond the positions");
+    if (!e.alive[c] || e.team[c] == own) continue;
+    if constexpr (Troops)
+      if (!hash.filed_troop(c)) continue;
+    const std::int64_t d2 = e.pos[c].dist2(at);
+    if (d2 > limit2) continue;
+    near.push_back({d2, c});
+    max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
+  }
+}
+
+// The best candidate a scan has taken so far, and the rules it takes them by.
+struct Pick {
+  const TargetCtx& ctx;
+  std::uint32_t seeker;
+  const card::CardDef& row;
+  std::optional<EntityId> barred;
+  bool drop_tick;
+  bool rooted;       // ranked by the rooted distance
+  bool less_radius;  // less the candidate's radius
+  bool chase_law;
+  std::optional<std::uint32_t> best;
+  bool best_low = false;
+  RankKey best_key{};
+
+  Pick(const TargetCtx& c, std::uint32_t s, const card::CardDef& r, std::optional<EntityId> b,
+       bool drop)
+      : ctx(c),
+        seeker(s),
+        row(r),
+        barred(b),
+        drop_tick(drop),
+        rooted(c.calib.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius),
+        less_radius(rooted && c.calib.add_character_range_to_radius),
+        chase_law(c.calib.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000) {}
+
+  void take(std::uint32_t c) {
+    const Entities& e = ctx.ents;
+    // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
+    if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) return;
+    if (!can_target(ctx, seeker, c, false)) return;
+    if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
+      const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
+      if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;
+    }
+    if (inside_minimum_range(ctx, seeker, c)) return;
+    if (passed_over(ctx, seeker, c, barred, drop_tick) &&
+        chase_drop_applies(e, chase_law, seeker, c) &&
+        past_chase_limit(ctx.calib.chase_drop_measure, ctx.cards, e, seeker, c))
+      return;
+    const bool low = deprioritised(ctx, row, c);
+    const RankKey kc = key(ctx, seeker, c);
+    if (!best || (!low && best_low) ||
+        (low == best_low && (kc < best_key || (kc == best_key && c < *best)))) {
+      best = c;
+      best_low = low;
+      best_key = kc;
+    }
+  }
+  // No candidate at d2 or farther whose radius is at most `max_radius` ranks nearer than this.
+  std::int64_t least_dist(std::int64_t d2, std::int64_t max_radius) const {
+    if (!rooted) return d2;
+    const std::int64_t d = fixed::isqrt(d2);
+    return less_radius ? d - max_radius : d;
+  }
+  // Whether no candidate ranked at `least` or farther can rank at or above the best. A
+  // deprioritised best settles nothing.
+  bool settled(std::int64_t least) const {
+    return best && !best_low && least > std::get<0>(best_key);
+  }
+};
+
+constexpr std::int64_t ROOT_MAX = 3037000499;  // the floor root of the i64 maximum
+
+// How far a seeker's scan reaches: every candidate lies within `all`, and when `apart`, every
+// troop among them within `troops`.
+struct Reach {
+  std::int32_t all;
+  std::int32_t troops;
+  bool apart;
+};
+
+// Kept inline: with both scans calling it the compiler would leave it out of line, at a call for
+// every scan.
+[[gnu::always_inline]] inline Reach reach_of(const TargetCtx& ctx, std::uint32_t seeker,
+                                             const card::CardDef& row) {
+  const Entities& e = ctx.ents;
+  const state::Calib& k = ctx.calib;
+  const SpatialHash& hash = ctx.hash;
+  std::int32_t r = fixed::add(
+      fixed::add(fixed::add(row.sight_range, std::max(0, k.extra_sight_range_to_crown_towers)),
+                 std::max(0, k.extra_sight_range_to_building)),
+      hash.max_radius);
+  if (k.scan_reach == state::ScanReach::Client15535PlusOwnRadius)
+    r = fixed::add(r, e.radius[seeker]);
+  const std::int32_t reach = std::max(r, std::int32_t{0});
+  // A troop's sight toward another troop has no extra range, so no troop beyond sight plus the
+  // radii the test counts passes it, when no such reach is negative (the test squares it). A
+  // troop then takes troops from that smaller range and buildings and towers one by one; the
+  // candidates that can pass are the same.
+  const bool radii = k.add_character_range_to_radius;
+  const std::int64_t own_radius =
+      radii && k.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius
+          ? e.radius[seeker]
+          : 0;
+  const std::int64_t sight = std::int64_t{row.sight_range} + own_radius;
+  const std::int64_t least = sight + (radii ? std::int64_t{hash.troop_min_radius} : 0);
+  const std::int64_t most = sight + (radii ? std::int64_t{hash.troop_max_radius} : 0);
+  if (e.kind[seeker] != EntityKind::Troop || least < 0 || most >= reach) return {reach, 0, false};
+  return {reach, static_cast<std::int32_t>(most), true};
+}
+
+// Files the enemy's buildings and towers within `reach` of the seeker one by one.
+[[gnu::always_inline]] inline void gather_structures(const Entities& e, const SpatialHash& hash,
+                                                     Team own, Team foe, Vec2 at,
+                                                     std::int32_t reach, std::vector<Near>& near,
+                                                     std::int64_t& max_radius) {
+  const std::int64_t r2 = std::int64_t{reach} * reach;
+  for (const std::uint32_t c : hash.structures[team_index(foe)]) {
+    require(c < e.pos.size(), "spatial hash entry beyond the positions");
+    // Most are far off: the box around the reach rules them out before the distance.
+    const std::int64_t dx = std::int64_t{e.pos[c].x} - at.x;
+    const std::int64_t dy = std::int64_t{e.pos[c].y} - at.y;
+    if (dx > reach || -dx > reach || dy > reach || -dy > reach) continue;
+    if (!e.alive[c] || e.team[c] == own) continue;
+    const std::int64_t d2 = e.pos[c].dist2(at);
+    if (d2 > r2) continue;
+    near.push_back({d2, c});
+    max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
+  }
 }
 
 }  // namespace

@@ -16,26 +16,6 @@ namespace {
 namespace rings {
 
 using card::CardDef;
-using state::Calib;
-
-// Files the live rows of no side `own` in items [from, to) within `limit2` (squared) of `at`, with
-// the largest radius among them; with `Troops` only the rows filed as troops.
-template <bool Troops>
-inline void gather_span(const Entities& e, const SpatialHash& hash, std::uint32_t from,
-                        std::uint32_t to, Team own, Vec2 at, std::int64_t limit2,
-                        std::vector<Near>& near, std::int64_t& max_radius) {
-  for (std::uint32_t n = from; n < to; ++n) {
-    const std::uint32_t c = hash.items[n];
-    require(c < e.pos.size(), "spatial hash entry beyond the positions");
-    if (!e.alive[c] || e.team[c] == own) continue;
-    if constexpr (Troops)
-      if (!hash.filed_troop(c)) continue;
-    const std::int64_t d2 = e.pos[c].dist2(at);
-    if (d2 > limit2) continue;
-    near.push_back({d2, c});
-    max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
-  }
-}
 
 // The rows of `foe` (with `Troops`, its troops) filed in the buckets of `q`, ring by ring outward
 // from the bucket of `at`: ring k is the buckets k columns or k rows from it, whichever is more. A
@@ -100,59 +80,6 @@ struct Rings {
   }
 };
 
-// The best candidate a scan has taken so far, and the rules it takes them by.
-struct Pick {
-  const TargetCtx& ctx;
-  std::uint32_t seeker;
-  const CardDef& row;
-  std::optional<EntityId> barred;
-  bool drop_tick;
-  bool rooted;       // ranked by the rooted distance
-  bool less_radius;  // less the candidate's radius
-  std::optional<std::uint32_t> best;
-  bool best_low = false;
-  RankKey best_key{};
-
-  void take(std::uint32_t c) {
-    const Entities& e = ctx.ents;
-    const Calib& k = ctx.calib;
-    // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
-    if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) return;
-    if (!can_target(ctx, seeker, c, false)) return;
-    if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
-      const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
-      if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;
-    }
-    if (inside_minimum_range(ctx, seeker, c)) return;
-    const bool chase_law = k.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000;
-    if (passed_over(ctx, seeker, c, barred, drop_tick) &&
-        chase_drop_applies(e, chase_law, seeker, c) &&
-        past_chase_limit(k.chase_drop_measure, ctx.cards, e, seeker, c))
-      return;
-    const bool low = deprioritised(ctx, row, c);
-    const RankKey kc = key(ctx, seeker, c);
-    if (!best || (!low && best_low) ||
-        (low == best_low && (kc < best_key || (kc == best_key && c < *best)))) {
-      best = c;
-      best_low = low;
-      best_key = kc;
-    }
-  }
-  // No candidate at d2 or farther whose radius is at most `max_radius` ranks nearer than this.
-  std::int64_t least_dist(std::int64_t d2, std::int64_t max_radius) const {
-    if (!rooted) return d2;
-    const std::int64_t d = fixed::isqrt(d2);
-    return less_radius ? d - max_radius : d;
-  }
-  // Whether no candidate ranked at `least` or farther can rank at or above the best. A
-  // deprioritised best settles nothing.
-  bool settled(std::int64_t least) const {
-    return best && !best_low && least > std::get<0>(best_key);
-  }
-};
-
-constexpr std::int64_t ROOT_MAX = 3037000499;  // the floor root of the i64 maximum
-
 bool farther(const Near& a, const Near& b) { return a.d2 > b.d2; }
 
 // Takes the candidates gathered (radii at most `max_radius`) with the rows of the rings (radii at
@@ -188,59 +115,6 @@ void take_rings(Pick& p, const Rings<Troops>& rings, std::int64_t widest_filed,
   near.clear();
 }
 
-// How far a seeker's scan reaches: every candidate lies within `all`, and when `apart`, every
-// troop among them within `troops`.
-struct Reach {
-  std::int32_t all;
-  std::int32_t troops;
-  bool apart;
-};
-
-Reach reach_of(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row) {
-  const Entities& e = ctx.ents;
-  const Calib& k = ctx.calib;
-  const SpatialHash& hash = ctx.hash;
-  std::int32_t r = fixed::add(
-      fixed::add(fixed::add(row.sight_range, std::max(0, k.extra_sight_range_to_crown_towers)),
-                 std::max(0, k.extra_sight_range_to_building)),
-      hash.max_radius);
-  if (k.scan_reach == state::ScanReach::Client15535PlusOwnRadius)
-    r = fixed::add(r, e.radius[seeker]);
-  const std::int32_t reach = std::max(r, std::int32_t{0});
-  // A troop's sight toward another troop has no extra range, so no troop beyond sight plus the
-  // radii the test counts passes it, when no such reach is negative (the test squares it). A
-  // troop then takes troops from that smaller range and buildings and towers one by one; the
-  // candidates that can pass are the same.
-  const bool radii = k.add_character_range_to_radius;
-  const std::int64_t own_radius =
-      radii && k.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius
-          ? e.radius[seeker]
-          : 0;
-  const std::int64_t sight = std::int64_t{row.sight_range} + own_radius;
-  const std::int64_t least = sight + (radii ? std::int64_t{hash.troop_min_radius} : 0);
-  const std::int64_t most = sight + (radii ? std::int64_t{hash.troop_max_radius} : 0);
-  if (e.kind[seeker] != EntityKind::Troop || least < 0 || most >= reach) return {reach, 0, false};
-  return {reach, static_cast<std::int32_t>(most), true};
-}
-
-// Files the enemy's buildings and towers within `reach` of the seeker one by one.
-void gather_structures(const Entities& e, const SpatialHash& hash, Team own, Team foe, Vec2 at,
-                       std::int32_t reach, std::vector<Near>& near, std::int64_t& max_radius) {
-  const std::int64_t r2 = std::int64_t{reach} * reach;
-  for (const std::uint32_t c : hash.structures[team_index(foe)]) {
-    require(c < e.pos.size(), "spatial hash entry beyond the positions");
-    // Most are far off: the box around the reach rules them out before the distance.
-    const std::int64_t dx = std::int64_t{e.pos[c].x} - at.x;
-    const std::int64_t dy = std::int64_t{e.pos[c].y} - at.y;
-    if (dx > reach || -dx > reach || dy > reach || -dy > reach) continue;
-    if (!e.alive[c] || e.team[c] == own) continue;
-    const std::int64_t d2 = e.pos[c].dist2(at);
-    if (d2 > r2) continue;
-    near.push_back({d2, c});
-    max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
-  }
-}
-
 }  // namespace rings
 
 }  // namespace
@@ -249,7 +123,6 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
                                    std::optional<EntityId> barred, bool drop_tick) {
   using namespace rings;
   const Entities& e = ctx.ents;
-  const Calib& k = ctx.calib;
   require(seeker < e.len(), "an entity slot outside the table");
   const CardDef& row = ctx.cards.row(e.card[seeker]);
   const Reach reach = reach_of(ctx, seeker, row);
@@ -261,17 +134,7 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   const Vec2 at = e.pos[seeker];
   const Team own = e.team[seeker];
   const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
-  const bool rooted = k.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius;
-  Pick pick{ctx,
-            seeker,
-            row,
-            barred,
-            drop_tick,
-            rooted,
-            rooted && k.add_character_range_to_radius,
-            std::nullopt,
-            false,
-            {}};
+  Pick pick(ctx, seeker, row, barred, drop_tick);
   std::int64_t max_radius = std::numeric_limits<std::int64_t>::min();
   if (!reach.apart) {
     const std::int64_t r2 = std::int64_t{reach.all} * reach.all;
