@@ -21,20 +21,32 @@ bool shots_in_flight_at(const Entities& ents, const state::Projectile& p,
   return true;
 }
 
-std::int32_t ticks_to_land(const state::Projectile& p, Vec2 destination, bool native_step) {
+namespace {
+
+// The step at which a shot replaying its own movement reaches `destination`, or cap + 1 when it
+// is still out after `cap` steps.
+std::int32_t steps_to_land(const state::Projectile& p, Vec2 destination, bool native_step,
+                           std::int32_t cap) {
   Vec2 at = p.pos;
   Vec2 carry = p.frac;
-  std::int32_t k = 0;
-  while (k < LANDING_STEP_CAP) {
-    ++k;
+  for (std::int32_t k = 1; k <= cap; ++k) {
     if (native_step) {
       at = path::advance_client(at.x, at.y, destination.x, destination.y,
                                 p.speed / fixed::SUBTILE_PER_MILLITILE, p.team == Team::Red);
     } else {
       at = path::advance(at, destination, p.speed, carry).pos;
     }
-    if (at == destination) break;
+    if (at == destination) return k;
   }
+  return cap + 1;
+}
+
+}  // namespace
+
+std::int32_t ticks_to_land(const state::Projectile& p, Vec2 destination, bool native_step) {
+  // A shot still out after the step cap counts as landing at the cap.
+  const std::int32_t k =
+      std::min(steps_to_land(p, destination, native_step, LANDING_STEP_CAP), LANDING_STEP_CAP);
   return p.fresh ? add(k, 1) : k;
 }
 
@@ -45,18 +57,7 @@ bool lands_within(const state::Projectile& p, Vec2 destination, bool native_step
   if (steps < 1) return false;
   // A shot still out after the step cap counts as landing at the cap.
   if (steps >= LANDING_STEP_CAP) return true;
-  Vec2 at = p.pos;
-  Vec2 carry = p.frac;
-  for (std::int32_t k = 0; k < steps; ++k) {
-    if (native_step) {
-      at = path::advance_client(at.x, at.y, destination.x, destination.y,
-                                p.speed / fixed::SUBTILE_PER_MILLITILE, p.team == Team::Red);
-    } else {
-      at = path::advance(at, destination, p.speed, carry).pos;
-    }
-    if (at == destination) return true;
-  }
-  return false;
+  return steps_to_land(p, destination, native_step, steps) <= steps;
 }
 
 void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
