@@ -1,6 +1,7 @@
 #include "movement/move16402.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 
@@ -98,36 +99,28 @@ Hit hit_of(const Body& b, std::uint32_t i, std::int32_t kx, std::int32_t ky) {
 }  // namespace
 
 void Index::file(std::span<const Body> bodies) {
-  const std::size_t buckets_n =
-      static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
-  require(bodies.size() < NO_NODE, "more bodies than the index counts");
-  if (head.size() != buckets_n) {
-    head.assign(buckets_n, NO_NODE);
-  } else {
-    for (const Node& n : nodes) head[n.bucket] = NO_NODE;
-  }
-  nodes.clear();
+  const std::size_t lines =
+      static_cast<std::size_t>(std::max(cols, 0)) + static_cast<std::size_t>(std::max(rows, 0));
+  require(bodies.size() < std::numeric_limits<std::uint32_t>::max(),
+          "more bodies than the index counts");
+  words = (bodies.size() + 63) / 64;
+  bits.assign(lines * words, 0);
+  spans.resize(bodies.size());
   filed_bodies = 0;
-  // The grid's width, the heads and the count of nodes are held here: the pushes would otherwise
-  // make the compiler read them back from the index for every node.
-  const std::size_t width = static_cast<std::size_t>(std::max(cols, 0));
-  std::uint32_t* const heads = head.data();
-  std::size_t filed = 0;
+  // Laid out word by word, so that a query's run of columns (or rows) is one run of memory.
+  std::uint64_t* const column = bits.data();
+  std::uint64_t* const row = column + std::max(cols, 0);
   for (std::uint32_t i = 0; i < bodies.size(); ++i) {
     const Body& b = bodies[i];
     if (b.radius <= 0) continue;
     const Spans sp = spans_of(b, cols, rows);
-    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; y += 2) {
-      const std::size_t row = static_cast<std::size_t>(y) * width;
-      const std::int32_t y_win = std::min(y + 1, sp.y_hi);
-      for (std::int32_t x = sp.x_lo; x <= sp.x_hi; x += 2) {
-        const auto k = static_cast<std::uint32_t>(row + static_cast<std::size_t>(x));
-        nodes.push_back({i, heads[k], k, sp.x_lo, std::min(x + 1, sp.x_hi), sp.y_lo, y_win});
-        heads[k] = static_cast<std::uint32_t>(filed++);
-      }
-    }
+    spans[i] = sp;
+    const std::size_t at = (i / 64) * lines;
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x)
+      column[at + static_cast<std::size_t>(x)] |= bit;
+    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y) row[at + static_cast<std::size_t>(y)] |= bit;
   }
-  require(filed < NO_NODE, "more index entries than the index counts");
   filed_bodies = bodies.size();
 }
 
@@ -187,39 +180,35 @@ bool filed_for(const Index& index, std::span<const Body> bodies) {
   return index.filed_bodies != 0 && index.filed_bodies == bodies.size();
 }
 
-// Calls visit(node, x, y) for every node of the buckets from (x.lo, y.lo) to (x.hi, y.hi).
-template <class Visit>
-void each_node(const Index& index, Span x_range, Span y_range, Visit&& visit) {
-  // The heads and nodes are held here: the visits' stores would otherwise make the compiler read
-  // them back from the index for every bucket and node.
-  const std::size_t width = static_cast<std::size_t>(index.cols);
-  const std::uint32_t* const heads = index.head.data();
-  const Index::Node* const nodes = index.nodes.data();
-  for (std::int32_t y = y_range.lo; y <= y_range.hi; ++y)
-    for (std::int32_t x = x_range.lo; x <= x_range.hi; ++x) {
-      const std::size_t k = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-      for (std::uint32_t n = heads[k]; n != Index::NO_NODE;) {
-        const Index::Node& node = nodes[n];
-        n = node.next;
-        visit(node, x, y);
-      }
-    }
+// The bodies of word w of a filing whose spans share a bucket with the spans x and y.
+std::uint64_t sharing(const Index& index, std::size_t w, Span x, Span y) {
+  const std::size_t lines = static_cast<std::size_t>(index.cols + index.rows);
+  const std::uint64_t* const column = index.bits.data() + w * lines;
+  const std::uint64_t* const row = column + index.cols;
+  std::uint64_t across = 0, down = 0;
+  for (std::int32_t k = x.lo; k <= x.hi; ++k) across |= column[k];
+  for (std::int32_t k = y.lo; k <= y.hi; ++k) down |= row[k];
+  return across & down;
 }
 
-// The buckets a filed query reads: a node answers for its own bucket and the next one each way,
-// so the buckets just before the query's own are read too.
-Span reads(Span q) { return {std::max(q.lo - 1, 0), q.hi}; }
+// Calls visit(i) for each body, lowest index first, of a word's bit set.
+template <class Visit>
+void each_bit(std::size_t w, std::uint64_t set, Visit&& visit) {
+  for (; set != 0; set &= set - 1)
+    visit(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(set))));
+}
 
-// Whether the node in bucket (x, y) is the one that answers q for its body, setting the lowest
-// bucket the body shares with q. `inside` says the bucket is one q reads, which spares the test
-// against q's far edge.
-template <bool inside>
-bool answers(const Index::Node& node, std::int32_t x, std::int32_t y, const Query& q,
-             std::int32_t& kx, std::int32_t& ky) {
-  kx = std::max(q.x.lo, node.x_lo);
-  ky = std::max(q.y.lo, node.y_lo);
-  if (kx < x || kx > node.x_win || ky < y || ky > node.y_win) return false;
-  return inside || (kx <= q.x.hi && ky <= q.y.hi);
+// The bit of body `me` within its word, for the scans that turn it away.
+std::uint64_t bit_of(std::size_t w, std::uint32_t me) {
+  return me / 64 == w ? std::uint64_t{1} << (me % 64) : 0;
+}
+
+// The lowest bucket shared by a filed body and q, whose spans are known to share one.
+void lowest_shared(const Index& index, std::uint32_t i, const Query& q, std::int32_t& kx,
+                   std::int32_t& ky) {
+  const Index::Spans& sp = index.spans[i];
+  kx = std::max(q.x.lo, sp.x_lo);
+  ky = std::max(q.y.lo, sp.y_lo);
 }
 
 // Calls keep(i, kx, ky) once for each body within q.r of q.c (strictly), with the lowest bucket
@@ -228,12 +217,13 @@ template <class Keep>
 void each_near(const Index& index, std::span<const Body> bodies, const Query& q, Keep&& keep) {
   if (q.empty()) return;
   if (filed_for(index, bodies)) {
-    each_node(index, reads(q.x), reads(q.y),
-              [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
-                std::int32_t kx = 0, ky = 0;
-                if (answers<true>(node, x, y, q, kx, ky) && near(bodies[node.body], q))
-                  keep(node.body, kx, ky);
-              });
+    for (std::size_t w = 0; w < index.words; ++w)
+      each_bit(w, sharing(index, w, q.x, q.y), [&](std::uint32_t i) {
+        if (!near(bodies[i], q)) return;
+        std::int32_t kx = 0, ky = 0;
+        lowest_shared(index, i, q, kx, ky);
+        keep(i, kx, ky);
+      });
   } else {
     for (std::uint32_t i = 0; i < bodies.size(); ++i) {
       const Body& b = bodies[i];
@@ -614,13 +604,11 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
     each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
     return;
   }
-  // The body's own nodes are passed over before the tests: they would push nothing.
-  each_node(
-      index, reads(q.x), reads(q.y), [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
-        std::int32_t kx = 0, ky = 0;
-        if (node.body != me && answers<true>(node, x, y, q, kx, ky) && near(bodies[node.body], q))
-          sep.take(node.body);
-      });
+  // The body itself is passed over before the tests: it would push nothing.
+  for (std::size_t w = 0; w < index.words; ++w)
+    each_bit(w, sharing(index, w, q.x, q.y) & ~bit_of(w, me), [&](std::uint32_t i) {
+      if (near(bodies[i], q)) sep.take(i);
+    });
 }
 
 namespace {
@@ -643,19 +631,25 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
     each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
     return a.finish(contact);
   }
-  // One pass over the buckets either query reads; each node is offered to both.
-  const Span rx = reads({std::min(qa.x.lo, qs.x.lo), std::max(qa.x.hi, qs.x.hi)});
-  const Span ry = reads({std::min(qa.y.lo, qs.y.lo), std::max(qa.y.hi, qs.y.hi)});
+  // One walk over the bodies sharing a bucket with either query; each is offered to those it
+  // shares one with. Both scans turn their own body away.
   const Reject out(qa, qs);
-  each_node(index, rx, ry, [&](const Index::Node& node, std::int32_t x, std::int32_t y) {
-    // Both scans turn their own body away, and most nodes lie clear of both circles.
-    if (node.body == me) return;
-    const Body& b = bodies[node.body];
-    if (out.clear_of(b)) return;
-    std::int32_t kx = 0, ky = 0;
-    if (answers<false>(node, x, y, qa, kx, ky) && near(b, qa)) a.take(node.body, kx, ky);
-    if (answers<false>(node, x, y, qs, kx, ky) && near(b, qs)) sep.take(node.body);
-  });
+  for (std::size_t w = 0; w < index.words; ++w) {
+    const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
+    const std::uint64_t for_s = sharing(index, w, qs.x, qs.y);
+    each_bit(w, (for_a | for_s) & ~bit_of(w, me), [&](std::uint32_t i) {
+      const Body& b = bodies[i];
+      // Most lie clear of both circles.
+      if (out.clear_of(b)) return;
+      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+      if ((for_a & bit) != 0 && near(b, qa)) {
+        std::int32_t kx = 0, ky = 0;
+        lowest_shared(index, i, qa, kx, ky);
+        a.take(i, kx, ky);
+      }
+      if ((for_s & bit) != 0 && near(b, qs)) sep.take(i);
+    });
+  }
   return a.finish(contact);
 }
 

@@ -58,20 +58,14 @@ struct Index {
   struct Spans {
     std::int32_t x_lo = 0, x_hi = -1, y_lo = 0, y_hi = -1;
   };
-  static constexpr std::uint32_t NO_NODE = 0xffffffffu;
-  // A body is filed in every other bucket of its spans each way, from their low ends: the node of
-  // bucket (x, y) answers for the queries whose first bucket shared with the body is x or x + 1
-  // (up to x_win) across and y or y + 1 (up to y_win) down, so each hit is met once and a body
-  // two buckets wide is filed once.
-  struct Node {
-    std::uint32_t body, next, bucket;
-    std::int32_t x_lo, x_win, y_lo, y_win;
-  };
-  // Once `file` has run over a board: each bucket's nodes as a chain from head[b] (NO_NODE:
-  // empty; only the buckets of the last filing are ever set), so that filing costs what the
-  // bodies cover and a query reads only the buckets around its own.
-  std::vector<std::uint32_t> head;
-  std::vector<Node> nodes;
+  // Once `file` has run over a board: each body's spans, and a bit set of bodies (by board
+  // index, `words` words each) for every bucket column and then every bucket row, holding the
+  // bodies whose spans cover it. A query ANDs the column bits across its span with the row bits
+  // down it, which leaves exactly the bodies sharing a bucket with it, each once: a few words
+  // read a query, where chains of bucket entries cost a read for every entry met.
+  std::vector<Spans> spans;
+  std::vector<std::uint64_t> bits;
+  std::size_t words = 0;
   std::size_t filed_bodies = 0;
 
   // Sized to cover a grid of cells.
