@@ -141,7 +141,7 @@ Query query_of(const Index& index, Vec2 c, std::int32_t r) {
 // Whether b lies within q.r of q.c, strictly. Kept inline: with three scans calling it the compiler
 // would otherwise leave it out of line, at a call for every node a query meets.
 [[gnu::always_inline]] inline bool near(const Body& b, const Query& q) {
-  const Vec2 d = b.pos.sub(q.c);
+  const Vec2 d{fixed::sub(b.pos.x, q.c.x), fixed::sub(b.pos.y, q.c.y)};
   const std::int64_t reach = std::int64_t{q.r} + b.radius;
   // Within +-46,340 neither the components nor reach^2 saturate, so a box test rejects exactly
   // and the plain square decides the rest.
@@ -180,14 +180,15 @@ bool filed_for(const Index& index, std::span<const Body> bodies) {
   return index.filed_bodies != 0 && index.filed_bodies == bodies.size();
 }
 
-// The bodies of word w of a filing whose spans share a bucket with the spans x and y.
+// The bodies of word w of a filing whose spans share a bucket with the spans x and y, neither
+// of them empty. A query's span is seldom more than two buckets, so its ends are read first.
 std::uint64_t sharing(const Index& index, std::size_t w, Span x, Span y) {
   const std::size_t lines = static_cast<std::size_t>(index.cols + index.rows);
   const std::uint64_t* const column = index.bits.data() + w * lines;
   const std::uint64_t* const row = column + index.cols;
-  std::uint64_t across = 0, down = 0;
-  for (std::int32_t k = x.lo; k <= x.hi; ++k) across |= column[k];
-  for (std::int32_t k = y.lo; k <= y.hi; ++k) down |= row[k];
+  std::uint64_t across = column[x.lo] | column[x.hi], down = row[y.lo] | row[y.hi];
+  for (std::int32_t k = x.lo + 1; k < x.hi; ++k) across |= column[k];
+  for (std::int32_t k = y.lo + 1; k < y.hi; ++k) down |= row[k];
   return across & down;
 }
 
