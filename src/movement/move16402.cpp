@@ -77,7 +77,8 @@ Index Index::covering(std::int32_t cell_cols, std::int32_t cell_rows) {
 
 namespace {
 
-Index::Spans spans_of(const Body& b, std::int32_t cols, std::int32_t rows) {
+[[gnu::always_inline]] inline Index::Spans spans_of(const Body& b, std::int32_t cols,
+                                                    std::int32_t rows) {
   const std::int32_t g = index_radius(b);
   const Span bx = buckets(b.start.x, g, cols), by = buckets(b.start.y, g, rows);
   return {bx.lo, bx.hi, by.lo, by.hi};
@@ -115,11 +116,18 @@ void Index::file(std::span<const Body> bodies) {
     if (b.radius <= 0) continue;
     const Spans sp = spans_of(b, cols, rows);
     spans[i] = sp;
-    const std::size_t at = (i / 64) * lines;
+    // A body off the grid on either axis shares a bucket with no query.
+    if (sp.x_lo > sp.x_hi || sp.y_lo > sp.y_hi) continue;
+    // Most spans are two buckets or fewer: their ends are set first.
+    std::uint64_t* const across = column + (i / 64) * lines;
+    std::uint64_t* const down = row + (i / 64) * lines;
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x)
-      column[at + static_cast<std::size_t>(x)] |= bit;
-    for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y) row[at + static_cast<std::size_t>(y)] |= bit;
+    across[sp.x_lo] |= bit;
+    across[sp.x_hi] |= bit;
+    for (std::int32_t x = sp.x_lo + 1; x < sp.x_hi; ++x) across[x] |= bit;
+    down[sp.y_lo] |= bit;
+    down[sp.y_hi] |= bit;
+    for (std::int32_t y = sp.y_lo + 1; y < sp.y_hi; ++y) down[y] |= bit;
   }
   filed_bodies = bodies.size();
 }
