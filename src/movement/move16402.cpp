@@ -39,7 +39,8 @@ std::int32_t bucket(std::int32_t v) { return v >> BUCKET_SHIFT; }
 struct Span {
   std::int32_t lo, hi;
 };
-Span buckets(std::int32_t centre, std::int32_t r, std::int32_t count) {
+[[gnu::always_inline]] inline Span buckets(std::int32_t centre, std::int32_t r,
+                                           std::int32_t count) {
   return {std::max(0, bucket(sub(centre, r))), std::min(count - 1, bucket(add(centre, r)))};
 }
 
