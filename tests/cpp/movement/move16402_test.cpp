@@ -285,6 +285,37 @@ TEST(Move16402, IndexFiledQueryMatchesTheUnfiledScan) {
   }
 }
 
+// The filed index keeps its bodies as bits, 64 to a word: bodies on either side of a word's edge
+// are found, in the query order, and a scan turns away only its own body, not the bodies at the
+// same place in the other words. Seven bodies stand together in one bucket among slots filed
+// nowhere; an eighth in that bucket lies out of reach.
+TEST(Move16402, IndexFindsBodiesAcrossTheWordsOfItsBits) {
+  std::vector<Body> board(200, at({}, 0, 0));
+  const std::uint32_t together[] = {0, 62, 63, 64, 127, 128, 199};
+  std::int32_t dx = 0;
+  for (const std::uint32_t i : together) {
+    board[i] = at({4600 + dx, 4600}, 1000 - i);
+    dx += 5;
+  }
+  board[65] = at({4200, 5000}, 1000 - 65);
+  const Index scan = Index::covering(A().cols, A().rows);
+  const Index filed = [&] {
+    Index i = scan;
+    i.file(board);
+    return i;
+  }();
+  for (const Index* index : {&scan, &filed}) {
+    std::vector<std::uint32_t> out;
+    index->query(board, {4600, 4600}, 300, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{199, 128, 127, 64, 63, 62, 0}));
+    for (const std::uint32_t me : together) {
+      Contact acc;
+      separation_scan_with(*index, board, me, acc, false, false);
+      EXPECT_EQ(acc.count, 6) << me;
+    }
+  }
+}
+
 // The last moving body in the query order (lowest shared bucket, column first, then creation)
 // gives the vote and the last static one the side: neighbours chosen so that the first in that
 // order, or the last by creation alone, would turn the other way. Filed or not, the same.
