@@ -161,30 +161,6 @@ Query query_of(const Index& index, Vec2 c, std::int32_t r) {
   return saturating_len2(d) < i128{reach} * reach;
 }
 
-// The box around two queries' circles, for a first reject that near() would confirm for both:
-// a body whose own box lies clear of it is near neither. Where a reach could pass +-46,340, or a
-// radius is negative, near() saturates or its box no longer bounds it, so such a body is never
-// turned away here.
-class Reject {
- public:
-  Reject(const Query& a, const Query& b)
-      : x_lo_(std::min(std::int64_t{a.c.x} - a.r, std::int64_t{b.c.x} - b.r)),
-        x_hi_(std::max(std::int64_t{a.c.x} + a.r, std::int64_t{b.c.x} + b.r)),
-        y_lo_(std::min(std::int64_t{a.c.y} - a.r, std::int64_t{b.c.y} - b.r)),
-        y_hi_(std::max(std::int64_t{a.c.y} + a.r, std::int64_t{b.c.y} + b.r)),
-        radius_max_(a.r < 0 || b.r < 0 ? -1 : SAT_COMPONENT - std::max(a.r, b.r)) {}
-
-  bool clear_of(const Body& b) const {
-    const std::int64_t r = b.radius;
-    if (r < 0 || r > radius_max_) return false;
-    const std::int64_t x = b.pos.x, y = b.pos.y;
-    return x + r <= x_lo_ || x - r >= x_hi_ || y + r <= y_lo_ || y - r >= y_hi_;
-  }
-
- private:
-  std::int64_t x_lo_, x_hi_, y_lo_, y_hi_, radius_max_;
-};
-
 bool filed_for(const Index& index, std::span<const Body> bodies) {
   return index.filed_bodies != 0 && index.filed_bodies == bodies.size();
 }
@@ -643,14 +619,11 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   }
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
   // shares one with. Both scans turn their own body away.
-  const Reject out(qa, qs);
   for (std::size_t w = 0; w < index.words; ++w) {
     const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
     const std::uint64_t for_s = sharing(index, w, qs.x, qs.y);
     each_bit(w, (for_a | for_s) & ~bit_of(w, me), [&](std::uint32_t i) {
       const Body& b = bodies[i];
-      // Most lie clear of both circles.
-      if (out.clear_of(b)) return;
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);
       if ((for_a & bit) != 0 && near(b, qa)) {
         std::int32_t kx = 0, ky = 0;

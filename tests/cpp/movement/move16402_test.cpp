@@ -526,11 +526,11 @@ TEST(Move16402, WalkScansMatchTheTwoScansApart) {
   EXPECT_GT(drops, 2u);
 }
 
-// The shared pass turns a body away before its two tests only where both would: pinned against
-// the scans apart at the edges of that first reject. An avoidance reach past 46,340 finds a body
-// at any distance, since its square saturates, and one just inside that bound does not; a static
-// by the avoidance circle's rim is found one unit inside it; a negative reach finds what lies
-// within its length, which no box of the query bounds.
+// The shared pass takes what the scans apart take at the edges of their reach, pinned against
+// them there. An avoidance reach past 46,340 finds a body at any distance, since its square
+// saturates, and one just inside that bound does not; a static by the avoidance circle's rim is
+// found one unit inside it; a negative reach finds what lies within its length, which no box of
+// the query bounds.
 TEST(Move16402, WalkScansRejectNothingTheScansApartTake) {
   struct Walker {
     std::int32_t radius;
