@@ -463,7 +463,8 @@ class Avoider {
     return query_of(index, self_.pos.add(self_.heading), std::min(self_.radius, 500));
   }
 
-  void take(std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+  // Kept inline: a call for every body met costs more than the test it makes of most.
+  [[gnu::always_inline]] void take(std::uint32_t i, std::int32_t kx, std::int32_t ky) {
     const Body& s = bodies_[i];
     if (i == me_ || s.flying != self_.flying || !s.collidable) return;
     const Hit h = hit_of(s, i, kx, ky);
