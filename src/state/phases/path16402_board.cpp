@@ -101,11 +101,8 @@ void attract(BattleState& s) {
 void build_masks(BattleState& s) {
   Pass16402& p = s.scratch.pass16402;
   const std::size_t n = s.ents.len();
-  for (auto* m :
-       {&p.carried, &p.deflected, &p.off_board, &p.no_ally_push, &p.no_enemy_push, &p.warping})
-    m->assign(n, 0);
-  p.pull.assign(n, Vec2{});
-  p.pull_sources.assign(n, 0);
+  zero(n, p.carried, p.deflected, p.off_board, p.no_ally_push, p.no_enemy_push, p.warping, p.pull,
+       p.pull_sources);
   attract(s);
   for (const SlapRun& r : s.slaps.runs)
     if (r.phase == 2) mark(p.carried, s, r.target);
@@ -143,13 +140,16 @@ void build_masks(BattleState& s) {
   }
   for (const WarpRun& w : s.warps.runs)
     if (!w.arrived) mark(p.warping, s, w.id);
-  for (const std::uint32_t i : s.ents.live_indices())
+  // The kept list of live slots, which may still name a unit marked dead earlier in the tick.
+  for (const std::uint32_t i : live_slots(s)) {
+    if (!s.ents.alive[i]) continue;
     for (const BuffSlot& b : s.ents.buffs_of(i)) {
       const BuffDef* d = b.id != 0 ? status::slot_def(s.cards().buffs, b) : nullptr;
       if (d == nullptr) continue;
       if (d->no_pushed_by_ally) p.no_ally_push[i] = 1;
       if (d->no_pushed_by_enemy) p.no_enemy_push[i] = 1;
     }
+  }
 }
 
 void build_board(BattleState& s) {
