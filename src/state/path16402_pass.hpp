@@ -1,6 +1,7 @@
 #pragma once
 // The working lists of one call of the 16402 path phase. They live in the battle's scratch so
-// that a tick reuses their capacity; nothing in them carries from one call to the next.
+// that a tick reuses their capacity; nothing in them carries from one call to the next but the
+// board's record of the slots it filled, which lets the next build empty only those.
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,8 @@ struct UnitStep {
 
 struct Pass16402 {
   std::vector<move16402::Body> board;
+  std::size_t board_slots = 0;        // the slots of the last build; bodies past them were added
+  std::vector<std::uint32_t> filled;  // the slots the last build gave a body
   move16402::Index index;
   std::vector<std::uint32_t> near;  // the units an area dash blow struck, kept for their push
   std::vector<std::uint32_t> order;

@@ -4,6 +4,7 @@
 
 #include "spell/definitions.hpp"
 #include "state/held.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
 
 namespace skirmosim::state::p16402 {
@@ -100,11 +101,8 @@ void attract(BattleState& s) {
 void build_masks(BattleState& s) {
   Pass16402& p = s.scratch.pass16402;
   const std::size_t n = s.ents.len();
-  for (auto* m :
-       {&p.carried, &p.deflected, &p.off_board, &p.no_ally_push, &p.no_enemy_push, &p.warping})
-    m->assign(n, 0);
-  p.pull.assign(n, Vec2{});
-  p.pull_sources.assign(n, 0);
+  zero(n, p.carried, p.deflected, p.off_board, p.no_ally_push, p.no_enemy_push, p.warping, p.pull,
+       p.pull_sources);
   attract(s);
   for (const SlapRun& r : s.slaps.runs)
     if (r.phase == 2) mark(p.carried, s, r.target);
@@ -142,13 +140,16 @@ void build_masks(BattleState& s) {
   }
   for (const WarpRun& w : s.warps.runs)
     if (!w.arrived) mark(p.warping, s, w.id);
-  for (const std::uint32_t i : s.ents.live_indices())
+  // The kept list of live slots, which may still name a unit marked dead earlier in the tick.
+  for (const std::uint32_t i : live_slots(s)) {
+    if (!s.ents.alive[i]) continue;
     for (const BuffSlot& b : s.ents.buffs_of(i)) {
       const BuffDef* d = b.id != 0 ? status::slot_def(s.cards().buffs, b) : nullptr;
       if (d == nullptr) continue;
       if (d->no_pushed_by_ally) p.no_ally_push[i] = 1;
       if (d->no_pushed_by_enemy) p.no_enemy_push[i] = 1;
     }
+  }
 }
 
 void build_board(BattleState& s) {
@@ -162,12 +163,49 @@ void build_board(BattleState& s) {
   p.index.filed_bodies = 0;
   // A dead slot keeps the empty body: with no radius the index files it nowhere, and every read
   // of a slot by number (a warp's, dash's or chain's target, a goal) asks first that it be alive,
-  // while nothing in the pass brings a slot back to life.
-  p.board.assign(n, move16402::Body{});
+  // while nothing in the pass brings a slot back to life. The board is kept from the last build,
+  // whose bodies past its slots (blockers, bombs) go first; of its slots only those filled then
+  // and dead now need emptying, since the pass only ever clears a flag of any other slot and the
+  // live ones are written whole below.
+  std::vector<move16402::Body>& board = p.board;
+  board.resize(std::min(p.board_slots, n));
+  board.resize(n);
+  for (const std::uint32_t i : p.filled)
+    if (i < n && !e.alive[i]) board[i] = move16402::Body{};
+  p.board_slots = n;
+  // The laws, read once for the whole board.
   const bool doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  for (std::uint32_t i = 0; i < n; ++i) {
+  const bool held_out = c.held_unit_contact == HeldUnitContact::OutOfThePass;
+  const bool knock_off = c.knock_duration_ms > 0;
+  const bool tunnel_off = c.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  const bool deflect_hidden = c.deflect_contact == DeflectContact::Hidden;
+  const bool kamikaze_hidden =
+      doomed_static &&
+      c.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed;
+  const bool landed_off = c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd;
+  const bool chains = !s.chains.empty() || (landed_off && !s.scratch.chain_ended.empty());
+  const bool landing_off = c.jump_landing_scope == JumpLandingScope::Client15535WholeTick;
+  const bool staggers = c.formation_stagger_wait == StaggerWait::Client16402;
+  const bool cast_holds =
+      c.cast_hold_heading == CastHoldHeading::Client15535NotCounted && !s.hero_units.empty();
+  const bool deploy_zeroed = c.deploying_heading == DeployingHeading::Zeroed;
+  const bool waiting_zeroed = c.waiting_heading == WaitingHeading::Zeroed;
+  const bool waiting_static = c.waiting_heading == WaitingHeading::StaticObstacle;
+  const bool knocked_mover =
+      c.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover;
+  const bool tagged = c.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
+  const std::uint32_t landing_tick = s.tick + 1;
+  const std::span<const std::uint32_t> live = live_slots(s);
+  // Written by place: a push would call out for every body.
+  p.filled.resize(live.size());
+  std::size_t filled = 0;
+  for (const std::uint32_t i : live) {
+    // The kept list may still name a unit marked dead earlier in the tick.
     if (!e.alive[i]) continue;
-    move16402::Body& b = p.board[i];
+    p.filled[filled++] = i;
+    // Emptied and filled in place: a body made aside costs a copy of it.
+    move16402::Body& b = board[i];
+    b = move16402::Body{};
     b.heading = e.facing[i];
     b.pos = b.start = native(e.pos[i]);
     b.offset = e.avoid_offset[i];
@@ -177,27 +215,24 @@ void build_board(BattleState& s) {
     b.troop = e.kind[i] == EntityKind::Troop;
     b.radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
     b.mass = body_mass(e, i, b.radius);
-    const bool held = held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun);
     const bool doomed = s.scratch.path_doomed[i] != 0;
     const bool unpushed =
-        (held && c.held_unit_contact == HeldUnitContact::OutOfThePass) ||
-        (e.knock_ms[i] > 0 && c.knock_duration_ms > 0) || e.hooked_by[i].has_value() ||
-        (c.spawn_pathfind_body == SpawnPathfindBody::Untouchable && e.tunnel_dest[i]) ||
-        p.carried[i] != 0;
-    b.alive = true;
-    if (p.deflected[i] && c.deflect_contact == DeflectContact::Hidden) b.alive = false;
-    if (doomed_static && doomed &&
-        c.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed &&
-        s.row(e.card[i]).kamikaze)
-      b.alive = false;
+        (held_out && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun)) ||
+        (e.knock_ms[i] > 0 && knock_off) || e.hooked_by[i].has_value() ||
+        (tunnel_off && e.tunnel_dest[i]) || p.carried[i] != 0;
+    const bool deflected = p.deflected[i] != 0;
+    b.alive =
+        !(deflected && deflect_hidden) && !(kamikaze_hidden && doomed && s.row(e.card[i]).kamikaze);
     bool chain_off = false;
-    for (const ChainRun& r : s.chains)
-      if (r.id == e.id_of(i))
-        chain_off = chain_off || r.phase == ChainPhase::Dash ||
-                    (c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd &&
-                     r.phase == ChainPhase::Landed);
-    if (c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd)
-      for (const EntityId& id : s.scratch.chain_ended) chain_off = chain_off || id == e.id_of(i);
+    if (chains) {
+      const EntityId id = e.id_of(i);
+      for (const ChainRun& r : s.chains)
+        if (r.id == id)
+          chain_off = chain_off || r.phase == ChainPhase::Dash ||
+                      (landed_off && r.phase == ChainPhase::Landed);
+      if (landed_off)
+        for (const EntityId& ended : s.scratch.chain_ended) chain_off = chain_off || ended == id;
+    }
     bool building_falls = false;
     if (doomed_static && e.kind[i] != EntityKind::Troop && e.shield[i] <= 0) {
       std::int64_t sum = 0;
@@ -213,27 +248,23 @@ void build_board(BattleState& s) {
         !(unpushed || p.off_board[i] || e.jumping[i] || e.dash_state[i] == DashState::Dashing ||
           chain_off || p.warping[i] || e.attached(i) ||
           (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick) || building_falls ||
-          (c.jump_landing_scope == JumpLandingScope::Client15535WholeTick &&
-           e.landed_at[i] == s.tick + 1));
-    const bool waiting =
-        c.formation_stagger_wait == StaggerWait::Client16402 && e.stagger_ms[i] > 0;
+          (landing_off && e.landed_at[i] == landing_tick));
+    const bool waiting = staggers && e.stagger_ms[i] > 0;
     bool cast_hold = false;
-    if (c.cast_hold_heading == CastHoldHeading::Client15535NotCounted)
+    if (cast_holds) {
+      const EntityId id = e.id_of(i);
       for (const HeroUnit& h : s.hero_units)
-        cast_hold = cast_hold || (h.id == e.id_of(i) && h.casting && e.stun_ms[i] > 0);
+        cast_hold = cast_hold || (h.id == id && h.casting && e.stun_ms[i] > 0);
+    }
     // Any attack phase turns the heading off, whatever the attack cycle holds the unit for.
-    b.heading_counts = !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 ||
-                         (e.deploy_ms[i] > 0 && c.deploying_heading == DeployingHeading::Zeroed) ||
-                         (waiting && c.waiting_heading == WaitingHeading::Zeroed) || cast_hold);
-    b.avoid_static =
-        (waiting && c.waiting_heading == WaitingHeading::StaticObstacle) ||
-        (doomed_static && doomed &&
-         !(c.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover &&
-           e.push_active[i])) ||
-        p.deflected[i] ||
-        (c.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle &&
-         s.row(e.card[i]).avoidance_as_obstacle);
+    b.heading_counts =
+        !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 ||
+          (e.deploy_ms[i] > 0 && deploy_zeroed) || (waiting && waiting_zeroed) || cast_hold);
+    b.avoid_static = (waiting && waiting_static) ||
+                     (doomed_static && doomed && !(knocked_mover && e.push_active[i])) ||
+                     deflected || (tagged && s.row(e.card[i]).avoidance_as_obstacle);
   }
+  p.filled.resize(filled);
 }
 
 }  // namespace skirmosim::state::p16402

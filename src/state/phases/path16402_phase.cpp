@@ -1,9 +1,7 @@
 // The 16402 path phase: the order of work of one call and the dispatch of each unit.
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <type_traits>
 
 #include "state/held.hpp"
 #include "state/mechanics/live_units.hpp"
@@ -29,17 +27,6 @@ void put(BattleState& s, std::uint32_t i, Vec2 pos) {
 }
 
 namespace {
-
-// Per-slot columns of the pass, all zero and n long. Most ticks they are already n long, and the
-// library's assign would take an out-of-line call each to clear a handful of slots.
-template <class... T>
-void zero(std::size_t n, std::vector<T>&... v) {
-  static_assert((std::is_trivially_copyable_v<T> && ...));
-  if (((v.size() != n) || ...))
-    (v.assign(n, T{}), ...);
-  else if (n != 0)
-    (std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T)), ...);
-}
 
 // Per live troop, the positive pending hits that bring it to 0 with no shield left.
 void fill_doomed(BattleState& s) {

@@ -3,6 +3,9 @@
 // plan, the walk step, the moves without a walk, and dashes and jumps.
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "state/battle_state.hpp"
 #include "target/target.hpp"
@@ -58,6 +61,17 @@ void after_pass(BattleState& s);
 }  // namespace skirmosim::state::p16402
 
 namespace skirmosim::state::p16402 {
+
+// Per-slot columns of the pass, all zero and n long. Most ticks they are already n long, and the
+// library's assign would take an out-of-line call each to clear a handful of slots.
+template <class... T>
+void zero(std::size_t n, std::vector<T>&... v) {
+  static_assert((std::is_trivially_copyable_v<T> && ...));
+  if (((v.size() != n) || ...))
+    (v.assign(n, T{}), ...);
+  else if (n != 0)
+    (std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T)), ...);
+}
 
 // The unit's card row: the one its update has read, or read here for a step made elsewhere.
 inline const card::CardDef& row_of(const BattleState& s, std::uint32_t i, const UnitStep& u) {

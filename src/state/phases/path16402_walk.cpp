@@ -110,8 +110,9 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   contact.offset = move16402::decay_offset(contact.offset);
   const bool walking = !u.standing && !u.held && !u.deploying;
   const bool paused = walking && !route.empty() && stomp(s, i, d);
+  // Only a walking unit's step reads its speed: a standing, held or deploying one moves at 0.
   std::int32_t speed = 0;
-  if (!paused && !u.dash_stand)
+  if (walking && !paused && !u.dash_stand)
     speed = fixed::mul(s.effective_speed(i) / fixed::SUBTILE_PER_MILLITILE, pct_of_speed(s, i, d)) /
             100;
   // The aim and the step's speed.

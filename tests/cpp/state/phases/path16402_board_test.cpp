@@ -1,0 +1,144 @@
+// The 16402 contact board kept from one pass to the next: a slot whose unit has gone since the
+// last build holds the empty body again, and a slot past the last build's holds its new unit's
+// body, never a body the last pass added past its slots.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../../battle_support.hpp"
+#include "state/phases/path16402_steps.hpp"
+
+namespace path16402_board_test {
+
+namespace {
+
+using namespace battle_test;
+
+struct Field {
+  BattleState s = Start().must();
+  std::uint16_t bomb = 0;
+
+  Field() {
+    auto db = std::make_shared<card::CardDb>(*s.config.cards);
+    CardDef b = spell_row("Bomb", 0, card::SpellShape::AreaEffect{});
+    b.summon_only = true;
+    b.collision_radius = 5400;
+    bomb = db->push(std::move(b)).value();
+    s.config.cards = db;
+    s.config.calib.death_bomb_avoidance = DeathBombAvoidance::Client15535StaticBlocker;
+  }
+
+  std::uint32_t put(Team team, Vec2 pos) {
+    NewEntity e;
+    e.team = team;
+    e.card = catalogue().knight;
+    e.hp = 100;
+    e.pos = pos;
+    e.radius = 9000;
+    e.speed = 900;
+    return s.ents.spawn(e).index;
+  }
+
+  // A burning bomb, which the pass adds to the board past the slots.
+  void drop_bomb(Vec2 at) {
+    Spell sp;
+    sp.team = Team::Red;
+    sp.card = bomb;
+    sp.motion = motion::Flight{at, at, {}, 5000};
+    s.spells.push_back(sp);
+  }
+};
+
+bool same(const move16402::Body& a, const move16402::Body& b) {
+  return a.heading == b.heading && a.pos == b.pos && a.start == b.start && a.radius == b.radius &&
+         a.mass == b.mass && a.offset == b.offset && a.seq == b.seq && a.team == b.team &&
+         a.flying == b.flying && a.troop == b.troop && a.alive == b.alive &&
+         a.collidable == b.collidable && a.heading_counts == b.heading_counts &&
+         a.avoid_static == b.avoid_static && a.group_walker == b.group_walker;
+}
+
+enum class Change { Removed, MarkedDead, Reused, Added, AddedAndRemoved, Nothing };
+
+TEST(Path16402Board, ASlotGoneSinceTheLastBuildIsEmptiedAndANewOneFilled) {
+  struct Case {
+    const char* what;
+    Change change;
+    bool bomb;  // the first pass adds a body past its slots
+  } cases[] = {
+      {"a unit removed", Change::Removed, false},
+      {"a unit marked dead", Change::MarkedDead, false},
+      {"a removed unit's slot taken by a new one", Change::Reused, false},
+      {"a new slot where the last pass put a bomb", Change::Added, true},
+      {"a new slot after a pass without bombs", Change::Added, false},
+      {"a new slot, its unit gone again, where the last pass put a bomb", Change::AddedAndRemoved,
+       true},
+      {"nothing changed, a bomb added", Change::Nothing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f;
+    const Arena& a = f.s.arena();
+    const std::uint32_t goal = f.put(Team::Red, a.half_to_subtile_center(14, 24));
+    const std::uint32_t walker = f.put(Team::Blue, a.half_to_subtile_center(14, 10));
+    const std::uint32_t gone = f.put(Team::Blue, a.half_to_subtile_center(16, 11));
+    f.s.ents.target[walker] = f.s.ents.id_of(goal);
+    if (c.bomb) f.drop_bomb(a.half_to_subtile_center(20, 16));
+    const std::size_t slots = f.s.ents.len();  // the towers and the three troops
+    f.s.phase_path();
+    const auto& board = f.s.scratch.pass16402.board;
+    ASSERT_EQ(board.size(), slots + (c.bomb ? 1 : 0));
+    ASSERT_EQ(board[gone].radius, 500);
+    f.s.spells.clear();
+    std::uint32_t fresh = gone;
+    switch (c.change) {
+      case Change::Removed:
+        f.s.ents.despawn(f.s.ents.id_of(gone));
+        break;
+      case Change::MarkedDead:
+        f.s.ents.alive[gone] = false;
+        break;
+      case Change::Reused:
+        f.s.ents.despawn(f.s.ents.id_of(gone));
+        fresh = f.put(Team::Red, a.half_to_subtile_center(6, 30));
+        ASSERT_EQ(fresh, gone);
+        break;
+      case Change::Added:
+        fresh = f.put(Team::Red, a.half_to_subtile_center(6, 30));
+        ASSERT_EQ(fresh, slots);
+        break;
+      case Change::AddedAndRemoved:
+        fresh = f.put(Team::Red, a.half_to_subtile_center(6, 30));
+        ASSERT_EQ(fresh, slots);
+        f.s.ents.despawn(f.s.ents.id_of(fresh));
+        break;
+      case Change::Nothing:
+        break;
+    }
+    // The same pass over a copy that builds its board from nothing.
+    BattleState plain = f.s;
+    plain.scratch.pass16402 = Pass16402{};
+    f.s.phase_path();
+    plain.phase_path();
+    const std::size_t now = fresh >= slots ? slots + 1 : slots;
+    ASSERT_EQ(board.size(), now);
+    const auto& want = plain.scratch.pass16402.board;
+    ASSERT_EQ(want.size(), now);
+    for (std::size_t i = 0; i < now; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(same(board[i], want[i]));
+    }
+    if (!f.s.ents.alive[fresh]) {
+      EXPECT_TRUE(same(board[fresh], move16402::Body{}));
+    } else {
+      EXPECT_EQ(board[fresh].radius, 500);
+      EXPECT_EQ(board[fresh].seq, f.s.ents.creation_seq[fresh]);
+      EXPECT_TRUE(board[fresh].alive);
+    }
+    EXPECT_EQ(f.s.ents.pos[walker], plain.ents.pos[walker]);
+    EXPECT_EQ(f.s.scratch.moves.at(walker), plain.scratch.moves.at(walker));
+  }
+}
+
+}  // namespace
+
+}  // namespace path16402_board_test
