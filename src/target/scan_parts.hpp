@@ -153,7 +153,7 @@ struct Pick {
 constexpr std::int64_t ROOT_MAX = 3037000499;  // the floor root of the i64 maximum
 
 // How far a seeker's scan reaches: every candidate lies within `all`, and when `apart`, every
-// troop among them within `troops`.
+// troop among them within `troops`; neither beyond `within`.
 struct Reach {
   std::int32_t all;
   std::int32_t troops;
@@ -163,7 +163,7 @@ struct Reach {
 // Kept inline: with both scans calling it the compiler would leave it out of line, at a call for
 // every scan.
 [[gnu::always_inline]] inline Reach reach_of(const TargetCtx& ctx, std::uint32_t seeker,
-                                             const card::CardDef& row) {
+                                             const card::CardDef& row, std::int32_t within) {
   const Entities& e = ctx.ents;
   const state::Calib& k = ctx.calib;
   const SpatialHash& hash = ctx.hash;
@@ -186,8 +186,13 @@ struct Reach {
   const std::int64_t sight = std::int64_t{row.sight_range} + own_radius;
   const std::int64_t least = sight + (radii ? std::int64_t{hash.troop_min_radius} : 0);
   const std::int64_t most = sight + (radii ? std::int64_t{hash.troop_max_radius} : 0);
-  if (e.kind[seeker] != EntityKind::Troop || least < 0 || most >= reach) return {reach, 0, false};
-  return {reach, static_cast<std::int32_t>(most), true};
+  Reach out{reach, 0, false};
+  if (e.kind[seeker] == EntityKind::Troop && least >= 0 && most < reach)
+    out = {reach, static_cast<std::int32_t>(most), true};
+  // Troops lie within no more than all.
+  if (within < out.all) [[unlikely]]
+    out = {within, std::min(out.troops, within), out.apart};
+  return out;
 }
 
 // Files the enemy's buildings and towers within `reach` of the seeker one by one.

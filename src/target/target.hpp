@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -93,15 +94,19 @@ bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint3
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+inline constexpr std::int32_t WHOLE_REACH = std::numeric_limits<std::int32_t>::max();
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
-                                  std::optional<EntityId> barred, bool drop_tick);
+                                  std::optional<EntityId> barred, bool drop_tick,
+                                  std::int32_t within = WHOLE_REACH);
 // A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
 // best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
 // by ring outward from the seeker, stopping at the first ring past the best; it needs every row
-// filed in the hash where it stands, as it is through a Target phase.
+// filed in the hash where it stands, as it is through a Target phase. Either takes only the
+// candidates `within` that distance of the seeker.
 std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
-                                   std::optional<EntityId> barred, bool drop_tick);
+                                   std::optional<EntityId> barred, bool drop_tick,
+                                   std::int32_t within = WHOLE_REACH);
 // Beyond this many enemy troops a troop's scan takes them ring by ring: a plain scan orders every
 // one in reach, the rings only those up to the best.
 inline constexpr std::uint32_t CROWD = 24;
@@ -124,6 +129,12 @@ inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
   }
   return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false);
 }
+
+// What scan finds, looked for first only where a candidate may rank at or above `guess`, as the
+// target chased, most often the best again; over the whole reach when what is found there does
+// not settle the best. It needs the hash to stand as the rows do.
+std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
+                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess);
 
 // ---- target decision ----
 

@@ -37,7 +37,10 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, EntityId t, TargetDe
     d.dropped = t;
     return d;
   }
-  const std::optional<EntityId> found = scan(ctx, u, buffer);
+  // A troop chased is most often the best again, and a scan told so looks only near it.
+  const std::optional<EntityId> found = e.kind[t.index] == EntityKind::Troop
+                                            ? scan_guessing(ctx, u, buffer, t.index)
+                                            : scan(ctx, u, buffer);
   if (!sight_law || in_sight) {
     d.target = found;
     return d;

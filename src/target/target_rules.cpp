@@ -46,6 +46,27 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
                                 ctx.slap_air[c]);
 }
 
+// invisible_at, inlined where can_target asks it of every candidate.
+[[gnu::always_inline]] inline bool invisible_in(std::int32_t tick_ms, state::Invisibility law,
+                                                const card::CardDb& cards, const Entities& ents,
+                                                std::uint32_t tick, std::uint32_t unit) {
+  require_slot(ents, unit);
+  for (const BuffSlot& b : ents.buffs_of(unit)) {
+    if (b.id == 0) continue;
+    require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
+    if (cards.buffs[b.id - 1u].invisible) return true;
+  }
+  if (law == state::Invisibility::NotRead) return false;
+  const auto& idle = cards.row(ents.card[unit]).invisible_when_idle;
+  if (!idle) return false;
+  const std::uint32_t r = ents.reveal_from[unit];
+  if (r == 0) return true;
+  const std::int32_t t = tick_ms;
+  const auto window = static_cast<std::uint32_t>(std::max(*idle / t, 1));
+  const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
+  return tick < r || tick >= end;
+}
+
 }  // namespace
 
 bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
@@ -58,7 +79,7 @@ bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candid
   if (e.team[candidate] == e.team[seeker]) return false;
   if (e.hp[candidate] <= 0) return false;
   if (candidate_hidden(ctx, candidate)) return false;
-  if (invisible_at(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate)) return false;
+  if (invisible_in(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate)) return false;
   if (c.spawn_pathfind_body == state::SpawnPathfindBody::Untouchable &&
       e.tunnel_dest[candidate].has_value())
     return false;
@@ -81,21 +102,7 @@ bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candid
 
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit) {
-  require_slot(ents, unit);
-  for (const BuffSlot& b : ents.buffs_of(unit)) {
-    if (b.id == 0) continue;
-    require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
-    if (cards.buffs[b.id - 1u].invisible) return true;
-  }
-  if (law == state::Invisibility::NotRead) return false;
-  const auto& idle = cards.row(ents.card[unit]).invisible_when_idle;
-  if (!idle) return false;
-  const std::uint32_t r = ents.reveal_from[unit];
-  if (r == 0) return true;
-  const std::int32_t t = tick_ms;
-  const auto window = static_cast<std::uint32_t>(std::max(*idle / t, 1));
-  const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
-  return tick < r || tick >= end;
+  return invisible_in(tick_ms, law, cards, ents, tick, unit);
 }
 
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {

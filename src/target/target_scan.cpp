@@ -34,17 +34,22 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
   }
 }
 
+// The distance the key ranks by first.
+std::int64_t rank_distance(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
+  const Entities& e = ctx.ents;
+  const Calib& k = ctx.calib;
+  const std::int64_t d2 = e.pos[seeker].dist2(e.pos[candidate]);
+  if (k.target_rank_distance != state::TargetRankDistance::CentreMinusTargetRadius) return d2;
+  const std::int64_t d = fixed::isqrt(d2);
+  return k.add_character_range_to_radius ? fixed::sub(d, std::int64_t{e.radius[candidate]}) : d;
+}
+
 }  // namespace
 
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
-  const std::int64_t d2 = e.pos[seeker].dist2(e.pos[candidate]);
-  std::int64_t dist = d2;
-  if (k.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius) {
-    dist = fixed::isqrt(d2);
-    if (k.add_character_range_to_radius) dist = fixed::sub(dist, std::int64_t{e.radius[candidate]});
-  }
+  const std::int64_t dist = rank_distance(ctx, seeker, candidate);
   Vec2 p = e.pos[candidate];
   if (e.team[seeker] == Team::Red)
     p = Vec2{fixed::sub(ctx.arena.width, p.x), fixed::sub(ctx.arena.height, p.y)};
@@ -65,11 +70,12 @@ RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate)
 
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
-                                  std::optional<EntityId> barred, bool drop_tick) {
+                                  std::optional<EntityId> barred, bool drop_tick,
+                                  std::int32_t within) {
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   const CardDef& row = ctx.cards.row(e.card[seeker]);
-  const Reach reach = reach_of(ctx, seeker, row);
+  const Reach reach = reach_of(ctx, seeker, row, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
   // others never pass can_target. They are taken nearest first, and the scan stops once no
   // candidate left can rank above the best found; the winner is the least (deprioritised, key,
@@ -131,6 +137,34 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   }
   if (!pick.best) return std::nullopt;
   return e.id_of(*pick.best);
+}
+
+// Past the guess's rank distance every row ranks behind a best that does not rank behind the
+// guess, so such a best, not deprioritised, found within the distance that bounds them is the
+// best of the whole reach: below the root of that rank plus 1 when it is the squared distance,
+// else below it plus 1 and the largest radius a rank may be less. The guess need not be a
+// candidate.
+std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
+                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess) {
+  const Entities& e = ctx.ents;
+  const Calib& k = ctx.calib;
+  const std::int64_t rank = rank_distance(ctx, seeker, guess);
+  std::int64_t within = fixed::isqrt(rank) + 1;
+  if (k.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius)
+    within = k.add_character_range_to_radius ? rank + ctx.hash.max_radius + 1 : rank + 1;
+  const auto narrowed = static_cast<std::int32_t>(std::clamp<std::int64_t>(within, 0, WHOLE_REACH));
+  const bool crowd = crowded(ctx, seeker);
+  const std::optional<EntityId> barred = e.chase_dropped[seeker];
+  const auto look = [&](std::int32_t r) {
+    if (!crowd) return scan_with(ctx, seeker, buffer, barred, false, r);
+    buffer.clear();
+    return scan_rings(ctx, seeker, barred, false, r);
+  };
+  const std::optional<EntityId> found = look(narrowed);
+  if (found && !deprioritised(ctx, ctx.cards.row(e.card[seeker]), found->index) &&
+      (found->index == guess || rank_distance(ctx, seeker, found->index) <= rank))
+    return found;
+  return look(WHOLE_REACH);
 }
 
 }  // namespace skirmosim::target

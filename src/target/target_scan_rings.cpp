@@ -120,12 +120,13 @@ void take_rings(Pick& p, const Rings<Troops>& rings, std::int64_t widest_filed,
 }  // namespace
 
 std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
-                                   std::optional<EntityId> barred, bool drop_tick) {
+                                   std::optional<EntityId> barred, bool drop_tick,
+                                   std::int32_t within) {
   using namespace rings;
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   const CardDef& row = ctx.cards.row(e.card[seeker]);
-  const Reach reach = reach_of(ctx, seeker, row);
+  const Reach reach = reach_of(ctx, seeker, row, within);
   const SpatialHash& hash = ctx.hash;
   if (hash.starts.size() < 2 || hash.cell < 1) return std::nullopt;
   thread_local std::vector<Near> near;

@@ -21,6 +21,15 @@ namespace {
 bool listed(const std::optional<std::span<const std::uint32_t>>& only, std::uint32_t i) {
   return !only || std::find(only->begin(), only->end(), i) != only->end();
 }
+
+// A unit that holds nothing, waits for nothing and takes nothing, with no swing to cancel and no
+// chase to note: its write-back would only clear what is clear already, as with a tower that has
+// nothing in sight.
+bool settled(const Entities& e, const target::TargetDecision& d) {
+  const std::uint32_t u = d.unit;
+  return !d.target && !d.cancel_attack && !d.resumed && !d.chase_dropped && !e.target[u] &&
+         e.retarget_wait[u] == 0 && !e.launched_beyond[u] && !e.chase_inside[u];
+}
 }  // namespace
 
 bool wears_finish_override(const card::CardDb& cards, const Entities& ents, std::uint32_t unit) {
@@ -121,10 +130,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // Most ticks no mechanic drives an attack, and no unit needs the look.
   const bool any_driven = !scratch.switched.empty() || !evo.snipers.empty() || !chains.empty() ||
                           !spins.empty() || !warps.runs.empty();
+  // A taunt may yet give any unit a target, so only without one is a decision left out.
+  const bool untaunted = taunts.taunted.empty();
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || row(ents.card[i]).hit_speed_ms <= 0 || !listed(only, i)) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
-    decisions.push_back(target::decide(ctx, i, scratch.candidates));
+    const target::TargetDecision d = target::decide(ctx, i, scratch.candidates);
+    if (untaunted && settled(ents, d)) continue;
+    decisions.push_back(d);
   }
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = stun;
 

@@ -183,14 +183,18 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
   }
   if (d.resumed) e.retarget_on_resume[u] = false;
 
-  const bool in_n = live_next && target::reaches(ctx, u, row.range, e.radius[u], next->index);
+  // Whether the unit reaches what it takes: asked only where a law reads it, as a unit that
+  // keeps its target reads none.
+  const auto in_n = [&] {
+    return live_next && target::reaches(ctx, u, row.range, e.radius[u], next->index);
+  };
   const bool carry =
-      d.resumed && c.resume_retarget_windup == ResumeWindup::Carry && !d.cancel_attack && in_n;
+      d.resumed && c.resume_retarget_windup == ResumeWindup::Carry && !d.cancel_attack && in_n();
   const bool corpse = c.retarget_progress != RetargetProgress::ResetAlways && !live_cur && next &&
                       (c.corpse_switch_reach == CorpseSwitchReach::KeepsAny ||
-                       (c.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly && in_n));
+                       (c.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly && in_n()));
   const bool switched_in_reach = c.retarget_progress == RetargetProgress::KeepWhenDeadOrInReach &&
-                                 live_cur && live_next && next != cur && in_n;
+                                 live_cur && live_next && next != cur && in_n();
   bool reset = false;
   if (corpse) {
   } else if (d.cancel_attack) {
@@ -199,7 +203,7 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
   } else if (!changed) {
   } else if (e.attack_phase[u] == AttackPhase::Windup) {
     reset = !(switched_in_reach || carry);
-  } else if (!live_cur && next && !in_n &&
+  } else if (!live_cur && next && !in_n() &&
              c.corpse_switch_reach == CorpseSwitchReach::ClientInReachOnly &&
              e.attack_phase[u] == AttackPhase::Cooldown &&
              c.attack_cycle == AttackCycle::ProgressCredit && row.hit_speed_ms > 0) {

@@ -148,6 +148,62 @@ TEST(TargetDecide, ADoomedTargetFiredAt) {
   EXPECT_EQ(decide().target, b.id(t)) << "idle but within keep reach";
 }
 
+// A unit that takes nothing in a Target phase is still written back whenever it has something to
+// clear or count down: a launch beyond reach, a chase noted, a swing to cancel, a resume, a wait,
+// a target lost. Alone on the board, each has nothing in sight.
+TEST(TargetDecide, AUnitTakingNothingStillClearsWhatItHeld) {
+  struct Case {
+    const char* what;
+    void (*set)(Entities&, std::uint32_t u, EntityId gone);
+    bool (*cleared)(const Entities&, std::uint32_t u);
+  };
+  const Case cases[] = {
+      {"nothing held", [](Entities&, std::uint32_t, EntityId) {},
+       [](const Entities& e, std::uint32_t u) { return !e.target[u] && !e.launched_beyond[u]; }},
+      {"a launch beyond reach",
+       [](Entities& e, std::uint32_t u, EntityId) { e.launched_beyond[u] = true; },
+       [](const Entities& e, std::uint32_t u) { return !e.launched_beyond[u]; }},
+      {"a chase noted",
+       [](Entities& e, std::uint32_t u, EntityId gone) { e.chase_inside[u] = gone; },
+       [](const Entities& e, std::uint32_t u) { return !e.chase_inside[u]; }},
+      {"a swing while hidden",
+       [](Entities& e, std::uint32_t u, EntityId) {
+         e.hide[u] = HideState::Hidden;
+         e.attack_phase[u] = AttackPhase::Windup;
+         e.attack_ms[u] = 300;
+       },
+       [](const Entities& e, std::uint32_t u) {
+         return e.attack_phase[u] == AttackPhase::Idle && e.attack_ms[u] == 0;
+       }},
+      {"a resume", [](Entities& e, std::uint32_t u, EntityId) { e.retarget_on_resume[u] = true; },
+       [](const Entities& e, std::uint32_t u) { return !e.retarget_on_resume[u]; }},
+      {"a wait", [](Entities& e, std::uint32_t u, EntityId) { e.retarget_wait[u] = 3; },
+       [](const Entities& e, std::uint32_t u) { return e.retarget_wait[u] == 2; }},
+      {"a target gone", [](Entities& e, std::uint32_t u, EntityId gone) { e.target[u] = gone; },
+       [](const Entities& e, std::uint32_t u) { return !e.target[u]; }},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+    const EntityId gone = b.id(b.put(Team::Red, rows().melee, at(0, 20000)));
+    b.s.ents.despawn(gone);
+    c.set(b.s.ents, u, gone);
+    b.phase();
+    EXPECT_TRUE(c.cleared(b.s.ents, u)) << c.what;
+  }
+}
+
+// A taunted unit with nothing in sight takes its taunter, however far: its decision to take
+// nothing is still laid under the taunt.
+TEST(TargetDecide, ATauntReachesAUnitWithNothingInSight) {
+  Board b;
+  const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+  const std::uint32_t by = b.put(Team::Red, rows().taunter, at(0, 200000));
+  b.s.taunts.taunted.push_back({b.id(u), b.id(by), b.s.tick + 10});
+  b.phase();
+  EXPECT_EQ(b.s.ents.target[u], b.id(by));
+}
+
 }  // namespace
 
 }  // namespace target_decide_test

@@ -196,5 +196,129 @@ TEST(TargetRings, ScanTakesTheRingsInACrowd) {
   }
 }
 
+// A scan told a guess at its best looks first only near the guess: under every ranking law, in
+// crowds of many sizes, with a chase dropped or none, told the best itself, the nearest enemy, a
+// random row or a friend, it picks what the scan told nothing picks.
+TEST(TargetRings, AGuessChangesNoPick) {
+  const std::uint16_t Rows::*kinds[] = {&Rows::melee,  &Rows::archer, &Rows::flier,
+                                        &Rows::cannon, &Rows::giant,  &Rows::hater};
+  constexpr int KINDS = sizeof kinds / sizeof kinds[0];
+  Rng rng = Rng::seeded(83);
+  std::size_t narrowed = 0, crowded = 0;
+  for (const Law& law : LAWS) {
+    for (int crowd = 0; crowd < 4; ++crowd) {
+      Board b(calib_of(law), crowd % 2 == 1);
+      const int n = 12 + 18 * crowd;
+      const std::int32_t spread = 30000 + 40000 * crowd;
+      for (int k = 0; k < n; ++k) {
+        const std::uint32_t u =
+            b.put(rng.below(2) == 0 ? Team::Blue : Team::Red, rows().*kinds[rng.below(KINDS)],
+                  at(static_cast<std::int32_t>(rng.below(2 * spread)) - spread,
+                     static_cast<std::int32_t>(rng.below(2 * spread)) - spread));
+        Entities& e = b.s.ents;
+        e.radius[u] = static_cast<std::int32_t>(rng.below(9000));
+        if (rng.below(4) == 0) e.buffs_of(u)[0].id = rows().marked_buff + 1;
+      }
+      Entities& e = b.s.ents;
+      std::vector<std::uint32_t> live;
+      for (std::uint32_t u : e.live_indices()) live.push_back(u);
+      for (std::uint32_t s : live)
+        if (rng.below(3) == 0)
+          e.chase_dropped[s] = e.id_of(live[rng.below(static_cast<std::uint32_t>(live.size()))]);
+      const target::TargetCtx ctx = b.ctx();
+      for (std::uint32_t s : live) {
+        std::vector<std::uint32_t> buf;
+        const std::optional<EntityId> want = target::scan(ctx, s, buf);
+        std::optional<std::uint32_t> nearest;
+        for (std::uint32_t c : live)
+          if (e.team[c] != e.team[s] &&
+              (!nearest || e.pos[c].dist2(e.pos[s]) < e.pos[*nearest].dist2(e.pos[s])))
+            nearest = c;
+        std::vector<std::uint32_t> guesses = {
+            live[rng.below(static_cast<std::uint32_t>(live.size()))], s};
+        if (want) guesses.push_back(want->index);
+        if (nearest) guesses.push_back(*nearest);
+        for (std::uint32_t g : guesses) {
+          ASSERT_EQ(target::scan_guessing(ctx, s, buf, g), want)
+              << law.what << ", crowd " << crowd << ", seeker " << s << ", guess " << g;
+          EXPECT_TRUE(buf.empty());
+        }
+        if (want && (!nearest || want->index != *nearest)) ++narrowed;
+        if (target::crowded(ctx, s)) ++crowded;
+      }
+    }
+  }
+  // Some bests are not the nearest enemy: a guess at that one must not hide them. Both ways scan.
+  EXPECT_GT(narrowed, 20u);
+  EXPECT_GT(crowded, 20u);
+}
+
+// Where the part a guess looks in first is on its edge: an enemy just past it that still ranks
+// ahead of the guess, or a best found there that does not settle the pick, sends the scan over
+// the whole reach. The seeker deprioritises marked rows; every radius not given is 0.
+TEST(TargetRings, AGuessLooksOnPastItsEdge) {
+  struct Row {
+    Team team;
+    Vec2 off;
+    std::int32_t radius;
+    bool marked;
+  };
+  struct Case {
+    const char* what;
+    TargetRankDistance rank;
+    bool radii;
+    Row guess, best, other;
+  };
+  const Row none{Team::Red, {0, 90000}, 0, true};  // marked, far: never the best
+  const Case cases[] = {
+      {"a wider enemy just past the guess ranks nearer less its radius",
+       TargetRankDistance::CentreMinusTargetRadius,
+       true,
+       {Team::Red, {10000, 0}, 0, false},
+       {Team::Red, {-14000, 0}, 5000, false},
+       none},
+      {"an enemy past the guess on its rooted distance wins the tie on its lower x",
+       TargetRankDistance::CentreMinusTargetRadius,
+       false,
+       {Team::Red, {10000, 0}, 0, false},
+       {Team::Red, {-10000, 1}, 0, false},
+       none},
+      {"a marked guess hides no enemy unmarked",
+       TargetRankDistance::Client16402Centre,
+       false,
+       {Team::Red, {5000, 0}, 0, true},
+       {Team::Red, {60000, 0}, 0, false},
+       none},
+      {"a friend for guess: what is found near it ranks behind it and settles nothing",
+       TargetRankDistance::CentreMinusTargetRadius,
+       true,
+       {Team::Blue, {10000, 0}, 0, false},
+       {Team::Red, {-19000, 0}, 5000, false},
+       {Team::Red, {15000, 0}, 0, false}},
+  };
+  for (const Case& c : cases) {
+    Calib k = Calib::shipped();
+    k.target_rank_distance = c.rank;
+    k.add_character_range_to_radius = c.radii;
+    k.equal_distance_tie = EqualDistanceTie::OwnFrameLowX;
+    k.deprioritized_target_buff = DeprioritizedTargetBuff::RankLastOnly;
+    Board b(k);
+    const std::uint32_t s = b.put(Team::Blue, rows().hater, centre());
+    b.s.ents.radius[s] = 0;
+    const auto put = [&](const Row& r) {
+      const std::uint32_t u = b.put(r.team, rows().melee, centre() + r.off);
+      b.s.ents.radius[u] = r.radius;
+      if (r.marked) b.s.ents.buffs_of(u)[0].id = rows().marked_buff + 1;
+      return u;
+    };
+    const std::uint32_t guess = put(c.guess), best = put(c.best);
+    put(c.other);
+    const target::TargetCtx ctx = b.ctx();
+    std::vector<std::uint32_t> buf;
+    EXPECT_EQ(target::scan(ctx, s, buf), b.id(best)) << c.what;
+    EXPECT_EQ(target::scan_guessing(ctx, s, buf, guess), b.id(best)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace target_test
