@@ -145,35 +145,38 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
 }
 
-std::uint32_t SpatialHash::bucket_of(std::int32_t x, std::int32_t y) const {
-  return static_cast<std::uint32_t>(fixed::add(fixed::mul(row_of(y), cols), col_of(x)));
-}
-
 void SpatialHash::rebuild(const Entities& e) {
   require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size() &&
               e.team.size() >= e.alive.size() && e.kind.size() >= e.alive.size(),
           "entity columns shorter than alive");
   require(starts.size() >= 1, "spatial hash without buckets");
-  // Several phases rebuild in a row with nothing moved, born or dead between them.
-  if (unchanged(e)) return;
-  seen_ = false;
-  refile(e);
   const auto n = static_cast<std::ptrdiff_t>(e.alive.size());
+  // Several phases rebuild in a row with nothing moved, born or dead between them; most of the
+  // other rebuilds follow moves alone, which leave every count and list but the buckets as is.
+  const bool same_rows = rows_unchanged(e);
+  if (same_rows &&
+      std::memcmp(seen_pos_.data(), e.pos.data(), static_cast<std::size_t>(n) * sizeof(Vec2)) == 0)
+    return;
+  seen_ = false;
+  if (same_rows) {
+    refile_moves(e);
+  } else {
+    refile(e);
+    seen_radius_.assign(e.radius.begin(), e.radius.begin() + n);
+    seen_team_.assign(e.team.begin(), e.team.begin() + n);
+    seen_kind_.assign(e.kind.begin(), e.kind.begin() + n);
+    seen_free_ = e.free;
+  }
   seen_pos_.assign(e.pos.begin(), e.pos.begin() + n);
-  seen_radius_.assign(e.radius.begin(), e.radius.begin() + n);
-  seen_team_.assign(e.team.begin(), e.team.begin() + n);
-  seen_kind_.assign(e.kind.begin(), e.kind.begin() + n);
-  seen_free_ = e.free;
   seen_ = true;
 }
 
-bool SpatialHash::unchanged(const Entities& e) const {
+bool SpatialHash::rows_unchanged(const Entities& e) const {
   static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
   const std::size_t n = e.alive.size();
   if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n) return false;
   if (n == 0) return true;
-  // Positions change most often, so they are compared first; liveness last.
-  if (std::memcmp(seen_pos_.data(), e.pos.data(), n * sizeof(Vec2)) != 0 || seen_free_ != e.free ||
+  if (seen_free_ != e.free ||
       std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
       std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
       std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
@@ -186,6 +189,67 @@ bool SpatialHash::unchanged(const Entities& e) const {
   return true;
 }
 
+void SpatialHash::refile_moves(const Entities& e) {
+  const std::size_t buckets = starts.size() - 1;
+  const std::size_t n = e.alive.size();
+  moved_.clear();
+  // Every filed row is alive and on its side still, so only a row off its filed point is asked.
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t was = bucket_of_row_[i];
+    if (was == NOT_FILED || filed_pos_[i] == e.pos[i]) continue;
+    const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
+    require(b < buckets, "bucket beyond the grid");
+    filed_pos_[i] = e.pos[i];
+    if (b != was && moved_.size() <= PATCH_LIMIT)
+      moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+  }
+  if (moved_.empty()) return;
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  if (moved_.size() > PATCH_LIMIT || side_cols.size() != 2 * rows_n || cols < 1) {
+    file_moves(e);
+    file_sides(e);
+    return;
+  }
+  file_moves(e);
+  // Only the bucket rows a row left or entered can change their side extents; each is worked out
+  // again from its own items.
+  const auto cols_n = static_cast<std::uint32_t>(cols);
+  touched_.assign(rows_n, 0);
+  std::array<bool, 2> emptied_or_filled{false, false};
+  for (std::size_t k = 0; k < 2 * moved_.size(); ++k) {
+    const Move& m = moved_[k / 2];
+    const std::uint32_t row = (k % 2 == 0 ? m.from : m.to) / cols_n;
+    if (touched_[row]) continue;
+    touched_[row] = 1;
+    std::array<Cols, 2> now{Cols{cols, -1}, Cols{cols, -1}};
+    const std::uint32_t first = row * cols_n;
+    for (std::uint32_t j = starts[first]; j < starts[first + cols_n]; ++j) {
+      const std::uint32_t item = items[j];
+      const auto col = static_cast<std::int32_t>(bucket_of_row_[item] - first);
+      Cols& c = now[side_of_row_[item]];
+      c.lo = std::min(c.lo, col);
+      c.hi = std::max(c.hi, col);
+    }
+    for (std::size_t side = 0; side < 2; ++side) {
+      Cols& was = side_cols[side * rows_n + row];
+      emptied_or_filled[side] =
+          emptied_or_filled[side] || (was.lo <= was.hi) != (now[side].lo <= now[side].hi);
+      was = now[side];
+    }
+  }
+  for (std::size_t side = 0; side < 2; ++side) {
+    if (!emptied_or_filled[side]) continue;
+    Cols r{rows, -1};
+    for (std::size_t row = 0; row < rows_n; ++row) {
+      const Cols& c = side_cols[side * rows_n + row];
+      if (c.lo > c.hi) continue;
+      r.lo = std::min(r.lo, static_cast<std::int32_t>(row));
+      r.hi = static_cast<std::int32_t>(row);
+    }
+    side_rows[side] = r;
+  }
+}
+
 void SpatialHash::refile(const Entities& e) {
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
@@ -193,7 +257,6 @@ void SpatialHash::refile(const Entities& e) {
   // The rows whose bucket differs from the last rebuild's; most ticks move few units across a
   // bucket edge, so these are patched in place and the grid is refilled only when many change.
   // A row still on the point it was filed at keeps its bucket without working it out again.
-  constexpr std::size_t PATCH_LIMIT = 24;
   moved_.clear();
   max_radius = 0;
   for (auto& side : structures) side.clear();
@@ -239,32 +302,48 @@ void SpatialHash::refile(const Entities& e) {
       moved_.push_back({static_cast<std::uint32_t>(i), bucket_of_row_[i], NOT_FILED});
   if (moved_.empty() && bucket_of_row_.size() == n) {
     // Nothing changed bucket or side.
-  } else if (moved_.size() <= PATCH_LIMIT) {
+  } else {
+    file_moves(e);
+  }
+  const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
+  if (!sides_changed && side_cols.size() == 2 * rows_n) return;
+  file_sides(e);
+}
+
+// Files the rows of moved_ in place, or every live row afresh when there are too many of them.
+void SpatialHash::file_moves(const Entities& e) {
+  const std::size_t buckets = starts.size() - 1;
+  const std::size_t n = e.alive.size();
+  if (moved_.size() <= PATCH_LIMIT) {
     bucket_of_row_.resize(n, NOT_FILED);
     for (const Move& m : moved_) {
       relocate(m.row, m.from, m.to);
       bucket_of_row_[m.row] = m.to;
     }
-  } else {
-    std::fill(starts.begin(), starts.end(), 0);
-    bucket_of_row_.assign(n, NOT_FILED);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!e.alive[i]) continue;
-      const std::uint32_t k = bucket_of(e.pos[i].x, e.pos[i].y);
-      bucket_of_row_[i] = k;
-      ++starts[k + 1];
-    }
-    // Counts and sums stay at or below the row count, which fits 32 bits.
-    for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
-    items.resize(starts[buckets]);
-    cursor_.assign(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!e.alive[i]) continue;
-      items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
-    }
+    return;
   }
+  std::fill(starts.begin(), starts.end(), 0);
+  bucket_of_row_.assign(n, NOT_FILED);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!e.alive[i]) continue;
+    const std::uint32_t k = bucket_of(e.pos[i].x, e.pos[i].y);
+    bucket_of_row_[i] = k;
+    ++starts[k + 1];
+  }
+  // Counts and sums stay at or below the row count, which fits 32 bits.
+  for (std::size_t j = 1; j <= buckets; ++j) starts[j] += starts[j - 1];
+  items.resize(starts[buckets]);
+  cursor_.assign(starts.begin(), starts.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!e.alive[i]) continue;
+    items[cursor_[bucket_of_row_[i]]++] = static_cast<std::uint32_t>(i);
+  }
+}
+
+// Works every side extent out afresh from the filed rows.
+void SpatialHash::file_sides(const Entities& e) {
+  const std::size_t n = e.alive.size();
   const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
-  if (!sides_changed && side_cols.size() == 2 * rows_n) return;
   side_cols.assign(2 * rows_n, Cols{cols, -1});
   side_rows = {Cols{rows, -1}, Cols{rows, -1}};
   const auto cols_n = static_cast<std::uint32_t>(std::max(cols, 1));

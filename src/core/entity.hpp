@@ -516,8 +516,11 @@ class SpatialHash {
   // One spare column and row beyond the far edges; a cell below 1 counts as 1.
   SpatialHash(std::int32_t width, std::int32_t height, std::int32_t cell_size);
 
-  // Row-major bucket of a point; points off the grid fall into the border buckets.
-  std::uint32_t bucket_of(std::int32_t x, std::int32_t y) const;
+  // Row-major bucket of a point; points off the grid fall into the border buckets. Inline, as
+  // every rebuild asks it of each row that moved.
+  std::uint32_t bucket_of(std::int32_t x, std::int32_t y) const {
+    return static_cast<std::uint32_t>(fixed::add(fixed::mul(row_of(y), cols), col_of(x)));
+  }
   // Refills every bucket from the live rows, each bucket in ascending index order.
   void rebuild(const Entities& e);
   // Whether `row` was a live troop at the last rebuild.
@@ -581,10 +584,16 @@ class SpatialHash {
   struct Move {
     std::uint32_t row, from, to;
   };
+  // Past this many rows off their buckets the grid is refilled rather than patched.
+  static constexpr std::size_t PATCH_LIMIT = 24;
   void relocate(std::uint32_t row, std::uint32_t from, std::uint32_t to);
   void refile(const Entities& e);
-  // Whether the columns a rebuild reads hold what they held at the last one.
-  bool unchanged(const Entities& e) const;
+  // refile for a board whose rows differ from the last rebuild's in their points alone.
+  void refile_moves(const Entities& e);
+  void file_moves(const Entities& e);
+  void file_sides(const Entities& e);
+  // Whether the columns a rebuild reads, the positions aside, hold what they held at the last one.
+  bool rows_unchanged(const Entities& e) const;
   // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
   // the rows that changed.
   std::vector<std::uint32_t> bucket_of_row_;
@@ -605,6 +614,7 @@ class SpatialHash {
   // Scratch of rebuild, kept for its capacity.
   std::vector<std::uint32_t> cursor_;
   std::vector<Move> moved_;
+  std::vector<std::uint8_t> touched_;  // per bucket row, whether refile_moves has redone it
 };
 
 }  // namespace skirmosim::entity

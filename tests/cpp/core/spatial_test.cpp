@@ -463,4 +463,57 @@ TEST(SpatialHash, PatchedRebuildsMatchAFreshOne) {
   }
 }
 
+// A hash rebuilt after moves alone, from a single step to more than are patched in place, holds
+// what a hash built once from the same board holds: buckets, every side extent and the counts.
+TEST(SpatialHash, MovesAloneMatchAFreshOne) {
+  Rng rng = Rng::seeded(91);
+  Board b;
+  // Few enough that a side's first and last bucket rows come and go, and enough that more move
+  // than are patched in place.
+  for (int k = 0; k < 36; ++k) {
+    const std::uint32_t i =
+        b.add({static_cast<std::int32_t>(rng.below(W)), static_cast<std::int32_t>(rng.below(H))},
+              300 + 100 * (k % 5));
+    b.e.team[i] = team_of_index(k % 3 == 0 ? 1 : 0);
+    if (k % 7 == 0) b.e.kind[i] = EntityKind::Building;
+  }
+  b.e.despawn(b.e.id_of(4));
+  b.hash.rebuild(b.e);
+  for (int tick = 0; tick < 300; ++tick) {
+    const int moves = tick % 45;
+    for (int k = 0; k < moves; ++k) {
+      const std::uint32_t i = rng.below(static_cast<std::uint32_t>(b.e.pos.size()));
+      Vec2& p = b.e.pos[i];
+      if (k % 5 == 0) {
+        // A jump anywhere, now and then just off the board.
+        p = {static_cast<std::int32_t>(rng.below(W + 20000)) - 10000,
+             static_cast<std::int32_t>(rng.below(H + 20000)) - 10000};
+      } else {
+        p.x += static_cast<std::int32_t>(rng.below(60001)) - 30000;
+        p.y += static_cast<std::int32_t>(rng.below(60001)) - 30000;
+      }
+    }
+    b.hash.rebuild(b.e);
+    SpatialHash fresh(W, H, CELL);
+    fresh.rebuild(b.e);
+    ASSERT_EQ(b.hash.starts, fresh.starts) << tick;
+    ASSERT_EQ(b.hash.items, fresh.items) << tick;
+    ASSERT_EQ(b.hash.max_radius, fresh.max_radius) << tick;
+    ASSERT_EQ(b.hash.structures, fresh.structures) << tick;
+    ASSERT_EQ(b.hash.troops, fresh.troops) << tick;
+    ASSERT_EQ(b.hash.troops_most, fresh.troops_most) << tick;
+    ASSERT_EQ(b.hash.troop_min_radius, fresh.troop_min_radius) << tick;
+    ASSERT_EQ(b.hash.troop_max_radius, fresh.troop_max_radius) << tick;
+    ASSERT_EQ(b.hash.side_cols.size(), fresh.side_cols.size()) << tick;
+    for (std::size_t k = 0; k < fresh.side_cols.size(); ++k) {
+      ASSERT_EQ(b.hash.side_cols[k].lo, fresh.side_cols[k].lo) << tick << " " << k;
+      ASSERT_EQ(b.hash.side_cols[k].hi, fresh.side_cols[k].hi) << tick << " " << k;
+    }
+    for (std::size_t side = 0; side < 2; ++side) {
+      ASSERT_EQ(b.hash.side_rows[side].lo, fresh.side_rows[side].lo) << tick;
+      ASSERT_EQ(b.hash.side_rows[side].hi, fresh.side_rows[side].hi) << tick;
+    }
+  }
+}
+
 }  // namespace spatial_test
