@@ -143,7 +143,7 @@ struct Query {
   bool empty() const { return x.lo > x.hi || y.lo > y.hi; }
 };
 
-Query query_of(const Index& index, Vec2 c, std::int32_t r) {
+[[gnu::always_inline]] inline Query query_of(const Index& index, Vec2 c, std::int32_t r) {
   return {c, r, buckets(c.x, r, index.cols), buckets(c.y, r, index.rows)};
 }
 
