@@ -631,9 +631,12 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   }
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
   // shares one with. Both scans turn their own body away.
+  // The two circles often cover the same buckets.
+  const bool same =
+      qa.x.lo == qs.x.lo && qa.x.hi == qs.x.hi && qa.y.lo == qs.y.lo && qa.y.hi == qs.y.hi;
   for (std::size_t w = 0; w < index.words; ++w) {
     const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
-    const std::uint64_t for_s = sharing(index, w, qs.x, qs.y);
+    const std::uint64_t for_s = same ? for_a : sharing(index, w, qs.x, qs.y);
     each_bit(w, (for_a | for_s) & ~bit_of(w, me), [&](std::uint32_t i) {
       const Body& b = bodies[i];
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);
