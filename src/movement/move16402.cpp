@@ -143,7 +143,7 @@ struct Query {
   bool empty() const { return x.lo > x.hi || y.lo > y.hi; }
 };
 
-Query query_of(const Index& index, Vec2 c, std::int32_t r) {
+[[gnu::always_inline]] inline Query query_of(const Index& index, Vec2 c, std::int32_t r) {
   return {c, r, buckets(c.x, r, index.cols), buckets(c.y, r, index.rows)};
 }
 
@@ -349,8 +349,12 @@ std::uint8_t cell_bits_or_none(const Arena& arena, std::int32_t col, std::int32_
                      static_cast<std::size_t>(col)];
 }
 
-Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::int32_t cols,
-               std::int32_t rows) {
+namespace {
+
+// The body of grid_move, kept inline in the walking step, which every walking unit takes a tick.
+[[gnu::always_inline]] inline Vec2 moved_on_grid(Vec2 pos, Vec2 step, bool water_stop,
+                                                 const Arena& arena, std::int32_t cols,
+                                                 std::int32_t rows) {
   const std::int32_t cx = pos.x / CELL, cy = pos.y / CELL;
   auto forbidden = [&](std::int32_t c, std::int32_t r) {
     if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
@@ -367,6 +371,13 @@ Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::in
   const std::int32_t x = axis(pos.x, step.x, cx, [&](std::int32_t c) { return forbidden(c, cy); });
   const std::int32_t y = axis(pos.y, step.y, cy, [&](std::int32_t r) { return forbidden(cx, r); });
   return {x, y};
+}
+
+}  // namespace
+
+Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::int32_t cols,
+               std::int32_t rows) {
+  return moved_on_grid(pos, step, water_stop, arena, cols, rows);
 }
 
 Vec2 eject_from_water(Vec2 pos, const Arena& arena, std::int32_t cols, std::int32_t rows) {
@@ -426,7 +437,7 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
     step = step.add(out.push);
   }
   step = step.add(extra);
-  out.pos = grid_move(pos, step, water_stop, arena, cols, rows);
+  out.pos = moved_on_grid(pos, step, water_stop, arena, cols, rows);
   // Measured along the frozen segment direction, in exact arithmetic. A segment direction within
   // 2^30 each way, as every heading is, keeps each product below 2^62, so 64 bits are exact there.
   const auto within30 = [](std::int32_t v) {
@@ -620,9 +631,12 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   }
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
   // shares one with. Both scans turn their own body away.
+  // The two circles often cover the same buckets.
+  const bool same =
+      qa.x.lo == qs.x.lo && qa.x.hi == qs.x.hi && qa.y.lo == qs.y.lo && qa.y.hi == qs.y.hi;
   for (std::size_t w = 0; w < index.words; ++w) {
     const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
-    const std::uint64_t for_s = sharing(index, w, qs.x, qs.y);
+    const std::uint64_t for_s = same ? for_a : sharing(index, w, qs.x, qs.y);
     each_bit(w, (for_a | for_s) & ~bit_of(w, me), [&](std::uint32_t i) {
       const Body& b = bodies[i];
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);

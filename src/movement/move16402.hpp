@@ -61,8 +61,8 @@ struct Index {
   // Once `file` has run over a board: each body's spans, and a bit set of bodies (by board
   // index, `words` words each) for every bucket column and then every bucket row, holding the
   // bodies whose spans cover it. A query ANDs the column bits across its span with the row bits
-  // down it, which leaves exactly the bodies sharing a bucket with it, each once: a few words
-  // read a query, where chains of bucket entries cost a read for every entry met.
+  // down it, which leaves exactly the bodies sharing a bucket with it, each once, for a few
+  // words read however many buckets the bodies cover.
   std::vector<Spans> spans;
   std::vector<std::uint64_t> bits;
   std::size_t words = 0;

@@ -6,20 +6,12 @@ namespace skirmosim::move16402 {
 
 namespace {
 
-constexpr std::int32_t OFFSET_DECAY = 10;
-
 const Body& body_of(std::span<const Body> bodies, std::uint32_t me) {
   require(me < bodies.size(), "body index outside the contact board");
   return bodies[me];
 }
 
 }  // namespace
-
-std::int32_t decay_offset(std::int32_t offset) {
-  if (offset > 0) return offset < OFFSET_DECAY ? 0 : offset - OFFSET_DECAY;
-  if (offset < 0) return offset > -OFFSET_DECAY ? 0 : offset + OFFSET_DECAY;
-  return 0;
-}
 
 ContactStep contact_step(std::span<const Body> bodies, std::uint32_t me, Vec2 aim,
                          std::int32_t speed, bool set_dir, Vec2 seg, std::int32_t offset,

@@ -11,8 +11,13 @@
 
 namespace skirmosim::move16402 {
 
-// The avoidance offset's decay by 10 a step toward 0.
-std::int32_t decay_offset(std::int32_t offset);
+inline constexpr std::int32_t OFFSET_DECAY = 10;
+// The avoidance offset's decay by 10 a step toward 0; inline, as every walking step takes it.
+inline std::int32_t decay_offset(std::int32_t offset) {
+  if (offset > 0) return offset < OFFSET_DECAY ? 0 : offset - OFFSET_DECAY;
+  if (offset < 0) return offset > -OFFSET_DECAY ? 0 : offset + OFFSET_DECAY;
+  return 0;
+}
 
 struct ContactStep {
   Vec2 pos;
