@@ -45,9 +45,9 @@ struct Pass16402 {
   std::size_t board_slots = 0;        // the slots of the last build; bodies past them were added
   std::vector<std::uint32_t> filled;  // the slots the last build gave a body
   move16402::Index index;
-  std::vector<std::uint32_t> near;  // the units an area dash blow struck, kept for their push
-  std::vector<std::uint32_t> order;
-  std::vector<Vec2> pull;  // native
+  std::vector<std::uint32_t> near;   // the units an area dash blow struck, kept for their push
+  std::vector<std::uint32_t> order;  // its first entries are the units stepped, by creation
+  std::vector<Vec2> pull;            // native
   std::vector<std::int32_t> pull_sources;
   std::vector<std::uint8_t> carried;
   std::vector<std::uint8_t> deflected;

@@ -233,21 +233,25 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
         ents.push_neighbours[i] = 0;
       }
   }
-  p.order.clear();
   // The kept list of live slots still names a unit marked dead earlier in the tick, so its
-  // liveness is asked again, after the kind, which passes over the buildings at once.
-  for (const std::uint32_t i : live_slots(*this))
+  // liveness is asked again, after the kind, which passes over the buildings at once. Written by
+  // place into a list that only grows: a push, or a resize each call, would call out.
+  const std::span<const std::uint32_t> live = live_slots(*this);
+  if (p.order.size() < live.size()) p.order.resize(live.size());
+  std::size_t stepping = 0;
+  for (const std::uint32_t i : live)
     if (ents.kind[i] == EntityKind::Troop && ents.alive[i] && !ents.tunnel_dest[i] &&
         !ents.attached(i) && stepped(i))
-      p.order.push_back(i);
+      p.order[stepping++] = i;
+  const std::span<std::uint32_t> order(p.order.data(), stepping);
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
   // with none (towers and buildings alone) nothing reads them, and they are not made.
-  const bool queried = !p.order.empty();
+  const bool queried = !order.empty();
   if (queried) {
     build_masks(*this);
     // Only the walk of a stepped unit reads its credit.
-    sc.stomp_credits.assign(n, 0);
-    for (const std::uint32_t i : p.order) sc.stomp_credits[i] = stomp_advance(i);
+    zero(n, sc.stomp_credits);
+    for (const std::uint32_t i : order) sc.stomp_credits[i] = stomp_advance(i);
     build_board(*this);
   }
   if (queried && only) {
@@ -282,12 +286,12 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   }
   // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
   // library stable sort takes on every call, over a list that is short and mostly in order.
-  for (std::size_t k = 1; k < p.order.size(); ++k) {
-    const std::uint32_t v = p.order[k];
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::uint32_t v = order[k];
     const std::uint32_t seq = ents.creation_seq[v];
     std::size_t j = k;
-    for (; j > 0 && seq < ents.creation_seq[p.order[j - 1]]; --j) p.order[j] = p.order[j - 1];
-    p.order[j] = v;
+    for (; j > 0 && seq < ents.creation_seq[order[j - 1]]; --j) order[j] = order[j - 1];
+    order[j] = v;
   }
   p.strike_order = calib().struck_contact_order != StruckContactOrder::WholePass &&
                    calib().tick_order == TickOrder::ClientSequentialStrike;
@@ -303,7 +307,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   prune_freed(*this);
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
-    for (const std::uint32_t i : p.order) dispatch(*this, i, walk);
+    for (const std::uint32_t i : order) dispatch(*this, i, walk);
   }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
