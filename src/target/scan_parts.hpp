@@ -167,13 +167,7 @@ struct Reach {
   const Entities& e = ctx.ents;
   const state::Calib& k = ctx.calib;
   const SpatialHash& hash = ctx.hash;
-  std::int32_t r = fixed::add(
-      fixed::add(fixed::add(row.sight_range, std::max(0, k.extra_sight_range_to_crown_towers)),
-                 std::max(0, k.extra_sight_range_to_building)),
-      hash.max_radius);
-  if (k.scan_reach == state::ScanReach::Client15535PlusOwnRadius)
-    r = fixed::add(r, e.radius[seeker]);
-  const std::int32_t reach = std::max(r, std::int32_t{0});
+  const std::int32_t reach = scan_reach(ctx, seeker, row);
   // A troop's sight toward another troop has no extra range, so no troop beyond sight plus the
   // radii the test counts passes it, when no such reach is negative (the test squares it). A
   // troop then takes troops from that smaller range and buildings and towers one by one; the

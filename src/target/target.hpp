@@ -3,6 +3,7 @@
 // reaches, the ranking of candidates and the scan that picks the best one, and the per-unit target
 // decision of a Target phase. Every rule reads one borrowed context and writes nothing.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "card/card_db.hpp"
 #include "core/arena.hpp"
 #include "core/entity.hpp"
+#include "core/fixed.hpp"
 #include "core/lib.hpp"
 #include "ledger/calib.hpp"
 #include "target/target_decision.hpp"
@@ -21,10 +23,18 @@
 namespace skirmosim::target {
 
 // With `radii` the reach grows by the other's radius and, unless `exclude_own`, the seeker's own;
-// the edge counts as in reach.
-bool in_attack_range(bool radii, bool exclude_own, std::int32_t x, std::int32_t y,
-                     std::int32_t reach, std::int32_t radius, std::int32_t other_x,
-                     std::int32_t other_y, std::int32_t other_radius);
+// the edge counts as in reach. Inline: the targeting and the walkers ask it of every pair.
+inline bool in_attack_range(bool radii, bool exclude_own, std::int32_t x, std::int32_t y,
+                            std::int32_t reach, std::int32_t radius, std::int32_t other_x,
+                            std::int32_t other_y, std::int32_t other_radius) {
+  std::int64_t r = reach;
+  if (radii) {
+    if (!exclude_own) r = fixed::add<std::int64_t>(r, radius);
+    r = fixed::add<std::int64_t>(r, other_radius);
+  }
+  const Vec2 d = Vec2{other_x, other_y}.sub({x, y});
+  return d.len2() <= fixed::mul(r, r);
+}
 
 // ---- target rules ----
 
@@ -101,7 +111,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::int32_t within = WHOLE_REACH);
 // A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
 // best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
-// by ring outward from the seeker, stopping at the first ring past the best; it needs every row
+// by ring outward from the seeker, stopping at the first ring past the best. Both need every row
 // filed in the hash where it stands, as it is through a Target phase. Either takes only the
 // candidates `within` that distance of the seeker.
 std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
@@ -116,6 +126,38 @@ inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
     return false;
   return ctx.hash.troops[e.team[seeker] == Team::Blue ? 1 : 0] > CROWD &&
          e.kind[seeker] == EntityKind::Troop;
+}
+
+// How far a scan reaches: every candidate lies within this of the seeker.
+inline std::int32_t scan_reach(const TargetCtx& ctx, std::uint32_t seeker,
+                               const card::CardDef& row) {
+  const state::Calib& k = ctx.calib;
+  std::int32_t r = fixed::add(
+      fixed::add(fixed::add(row.sight_range, std::max(0, k.extra_sight_range_to_crown_towers)),
+                 std::max(0, k.extra_sight_range_to_building)),
+      ctx.hash.max_radius);
+  if (k.scan_reach == state::ScanReach::Client15535PlusOwnRadius)
+    r = fixed::add(r, ctx.ents.radius[seeker]);
+  return std::max(r, std::int32_t{0});
+}
+
+// Whether the other side has no row filed in the bucket rows that both ways of scanning read
+// first, those of the range about the seeker; so either finds nothing. The plain scan asks it
+// first. Those bucket rows all lie below the other side's lowest exactly when the reach ends
+// below that row's lower edge, and above its highest when the reach begins past its upper edge;
+// the border rows, which also hold the points off the grid, are never passed so.
+inline bool none_filed_near(const TargetCtx& ctx, std::uint32_t seeker) {
+  const SpatialHash& hash = ctx.hash;
+  const Entities& e = ctx.ents;
+  if (hash.cell < 1 || hash.rows <= 0 ||
+      hash.side_cols.size() != 2 * static_cast<std::size_t>(hash.rows))
+    return false;
+  const SpatialHash::Cols ys = hash.side_rows[e.team[seeker] == Team::Blue ? 1 : 0];
+  if (ys.lo > ys.hi) return true;
+  const std::int64_t r = scan_reach(ctx, seeker, ctx.cards.row(e.card[seeker]));
+  const std::int64_t y = e.pos[seeker].y;
+  return (ys.lo >= 1 && y + r < std::int64_t{ys.lo} * hash.cell) ||
+         (ys.hi + 1 < hash.rows && y - r >= (std::int64_t{ys.hi} + 1) * hash.cell);
 }
 
 // The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).

@@ -74,6 +74,9 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::int32_t within) {
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
+  buffer.clear();
+  // Most scans on a quiet board have no enemy near and end at the first test.
+  if (none_filed_near(ctx, seeker)) return std::nullopt;
   const CardDef& row = ctx.cards.row(e.card[seeker]);
   const Reach reach = reach_of(ctx, seeker, row, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
@@ -82,7 +85,6 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   // index), which does not depend on the order they are taken in.
   thread_local std::vector<Near> near;
   near.clear();
-  buffer.clear();
   const SpatialHash& hash = ctx.hash;
   const Vec2 at = e.pos[seeker];
   std::int64_t max_radius = std::numeric_limits<std::int64_t>::min();

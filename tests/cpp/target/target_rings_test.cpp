@@ -196,6 +196,69 @@ TEST(TargetRings, ScanTakesTheRingsInACrowd) {
   }
 }
 
+// A scan ends at once when the other side has no row filed in the bucket rows its reach spans,
+// and only then: enemies far below or above, within reach or just past it, and beyond the grid's
+// edges, where the border rows hold every point off the grid, are picked as the plain scan picks.
+TEST(TargetRings, NoEnemyFiledNearEndsTheScan) {
+  struct Case {
+    const char* what;
+    Vec2 seeker;
+    std::vector<Vec2> foes;
+    bool found;
+  };
+  const std::int32_t top = 576000;
+  const Case cases[] = {
+      {"no enemy", centre(), {}, false},
+      {"an enemy far below", centre(), {at(0, -250000)}, false},
+      {"an enemy far above", centre(), {at(0, 250000)}, false},
+      {"an enemy in sight below", centre(), {at(0, -60000)}, true},
+      {"an enemy in sight above", centre(), {at(3000, 60000)}, true},
+      {"both far off, one in the bottom row", at(0, 150000), {{5000, 1000}, at(0, -250000)}, false},
+      {"above the grid, an enemy beside", {60000, top + 300000}, {{60000, top + 340000}}, true},
+      {"below the grid, an enemy beside", {60000, -300000}, {{60000, -340000}}, true},
+      {"above the grid, an enemy on the top edge",
+       {60000, top + 40000},
+       {{60000, top - 20000}},
+       true},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    const std::uint32_t s = b.put(Team::Blue, rows().melee, c.seeker);
+    for (const Vec2& p : c.foes) b.put(Team::Red, rows().melee, p);
+    const target::TargetCtx ctx = b.ctx();
+    std::vector<std::uint32_t> buf;
+    const std::optional<EntityId> want = plain(ctx, s, std::nullopt, false);
+    EXPECT_EQ(want.has_value(), c.found) << c.what;
+    EXPECT_EQ(target::scan(ctx, s, buf), want) << c.what;
+  }
+}
+
+// An enemy at the very end of the reach, on the first point of a bucket row or the last, is not
+// passed over by the end at once: the reach ends on the row's lower edge, or begins just below
+// its upper one. Sight and reach there are the same, with no extra range and both radii counted.
+TEST(TargetRings, NoEnemyFiledNearHoldsOnTheReachEdge) {
+  for (const bool above : {true, false}) {
+    Calib k = Calib::shipped();
+    k.add_character_range_to_radius = true;
+    k.attack_range_rule = AttackRangeRule::RangePlusBothRadii;
+    k.extra_sight_range_to_crown_towers = 0;
+    k.extra_sight_range_to_building = 0;
+    k.scan_reach = ScanReach::SightExtraMaxRadius;
+    Board b(k);
+    const std::int32_t cell = b.s.spatial.cell;
+    // The foe on the first point of a row above the seeker, or the last of one below it.
+    const Vec2 foe_at{centre().x, (centre().y / cell + (above ? 4 : -4)) * cell - (above ? 0 : 1)};
+    const std::uint32_t s = b.put(Team::Blue, rows().melee, centre());
+    const std::uint32_t f = b.put(Team::Red, rows().melee, foe_at);
+    const std::int32_t r = target::scan_reach(b.ctx(), s, b.s.row(b.s.ents.card[s]));
+    b.s.ents.pos[s] = foe_at + Vec2{0, above ? -r : r};
+    const target::TargetCtx ctx = b.ctx();
+    std::vector<std::uint32_t> buf;
+    EXPECT_EQ(plain(ctx, s, std::nullopt, false), b.id(f)) << above;
+    EXPECT_EQ(target::scan(ctx, s, buf), b.id(f)) << above;
+  }
+}
+
 // A scan told a guess at its best looks first only near the guess: under every ranking law, in
 // crowds of many sizes, with a chase dropped or none, told the best itself, the nearest enemy, a
 // random row or a friend, it picks what the scan told nothing picks.
