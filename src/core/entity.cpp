@@ -154,6 +154,7 @@ void SpatialHash::rebuild(const Entities& e) {
   // Several phases rebuild in a row with nothing moved, born or dead between them; most of the
   // other rebuilds follow moves alone, which leave every count and list but the buckets as is.
   const bool same_rows = rows_unchanged(e);
+  counted_seen_ = counted_;
   if (same_rows &&
       std::memcmp(seen_pos_.data(), e.pos.data(), static_cast<std::size_t>(n) * sizeof(Vec2)) == 0)
     return;
@@ -181,6 +182,7 @@ bool SpatialHash::rows_unchanged(const Entities& e) const {
       std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
       std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
     return false;
+  if (counted_ && counted_seen_) return true;
   // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the
   // buckets costs about half what comparing two bit vectors does.
   auto alive = e.alive.begin();

@@ -523,6 +523,14 @@ class SpatialHash {
   }
   // Refills every bucket from the live rows, each bucket in ascending index order.
   void rebuild(const Entities& e);
+  // Inside a tick rows are made and removed only by Entities::spawn and despawn, which append a
+  // row, take the last freed one or free one: with the row count and the free list as they were,
+  // the live rows are too. While the counting is on, a rebuild that follows one made under it
+  // reads no row's liveness; the first rebuild after it is turned on still reads them all.
+  void count_liveness(bool on) {
+    counted_ = on;
+    counted_seen_ = false;
+  }
   // Whether `row` was a live troop at the last rebuild.
   bool filed_troop(std::uint32_t row) const { return row < troop_row_.size() && troop_row_[row]; }
   // The filed indices whose position in `points` lies within r of (x, y) (touching counts; a
@@ -606,6 +614,8 @@ class SpatialHash {
   // until a rebuild ends. The free list is kept too: a death or a reuse changes it, and it is
   // cheaper to compare.
   bool seen_ = false;
+  bool counted_ = false;
+  bool counted_seen_ = false;  // the last rebuild ran with the counting on
   std::vector<std::uint32_t> seen_free_;
   std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;

@@ -261,8 +261,11 @@ void BattleCore::on_deployed(std::uint32_t slot) {
 void BattleState::deploy_countdown() {
   const Calib& c = config.calib;
   const bool mirror = c.rider_deploy == RiderDeploy::MirrorMount;
-  // The end of a deploy makes and removes no unit.
+  // The end of a deploy makes and removes no unit, and gives none a mount: the walk learns on the
+  // way whether the riders' lockstep has a unit to act on.
+  bool rider = false;
   for (const std::uint32_t i : live_slots(*this)) {
+    rider = rider || ents.attached_to[i].has_value();
     if (ents.deploy_ms[i] <= 0) continue;
     if (mirror && ents.attached(i)) continue;
     if (c.stun_pauses_deploy && ents.stun_ms[i] > 0) continue;
@@ -271,7 +274,7 @@ void BattleState::deploy_countdown() {
     ents.stagger_ms[i] = std::max(fixed::sub(ents.stagger_ms[i], c.tick_ms), 0);
     if (ents.deploy_ms[i] == 0) on_deployed(i);
   }
-  if (mirror) rider_deploy_lockstep();
+  if (mirror && rider) rider_deploy_lockstep();
 }
 
 void BattleCore::rider_deploy_lockstep() {

@@ -9,11 +9,26 @@
 
 namespace skirmosim::state {
 
+namespace {
+// The spatial hash counts liveness for the length of one tick.
+class CountLiveness {
+ public:
+  explicit CountLiveness(SpatialHash& h) : h_(h) { h_.count_liveness(true); }
+  ~CountLiveness() { h_.count_liveness(false); }
+  CountLiveness(const CountLiveness&) = delete;
+  CountLiveness& operator=(const CountLiveness&) = delete;
+
+ private:
+  SpatialHash& h_;
+};
+}  // namespace
+
 void BattleState::tick_once() {
   if (outcome) return;
   // Checked before the tick changes anything, so a refused tick leaves the battle whole.
   require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
   const KeepLiveUnits keep(*this);
+  const CountLiveness counted(spatial);
   commands_run.clear();
   // A pair an attack after the Resolve phase made is never saved, so it must not outlive its tick.
   scratch.kill_pairs.clear();

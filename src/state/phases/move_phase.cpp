@@ -46,6 +46,24 @@ bool outside_grid(const Arena& a, std::int32_t col, std::int32_t row) {
   return col < 0 || col >= a.cols || row < 0 || row >= a.rows;
 }
 
+// Which of the rider, slide and hook passes have a unit to act on. Most ticks none has, and one
+// walk answers for the three; none of them gives a unit a mount, a slide or a hook.
+struct Carried {
+  bool rides = false;
+  bool slides = false;
+  bool hooked = false;
+};
+Carried carried_now(BattleState& s) {
+  const Entities& e = s.ents;
+  Carried c;
+  for (const std::uint32_t i : live_slots(s)) {
+    c.rides = c.rides || e.attached_to[i].has_value();
+    c.slides = c.slides || e.knock_ms[i] > 0;
+    c.hooked = c.hooked || e.hooked_by[i].has_value();
+  }
+  return c;
+}
+
 }  // namespace
 
 void BattleState::carry_riders() {
@@ -224,10 +242,11 @@ void BattleState::apply_moves(bool arm) {
 
 void BattleState::phase_move() {
   const bool arm = arm16402();
-  carry_riders();
-  step_knock_slides();
+  const Carried carried = carried_now(*this);
+  if (carried.rides) carry_riders();
+  if (carried.slides) step_knock_slides();
   if (!arm) step_pushback_ladders();
-  step_hook_drags();
+  if (carried.hooked) step_hook_drags();
   apply_moves(arm);
   if (!arm) collide::contact_step(*this);
   charge_pass();

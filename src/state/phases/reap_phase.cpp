@@ -64,9 +64,15 @@ void BattleState::reap_wave() {
   const Calib& c = calib();
   r.parents.clear();
   r.spawns.clear();
-  if (!r.dead.empty()) reap_souls(*this, warps);
   r.kamikaze.clear();
   r.kamikaze.swap(scratch.kamikaze_deaths);
+  // Every step below but the one for the units that surfaced acts on the wave's dead, and most
+  // waves have none.
+  if (r.dead.empty()) {
+    despawn_surfaced(*this);
+    return;
+  }
+  reap_souls(*this, warps);
   for (const EntityId id : r.dead)
     if (ents.is_alive(id) && row(ents.card[id.index]).death_spawn && !among(r.kamikaze, id))
       death_spawn(id.index);

@@ -400,6 +400,49 @@ TEST(SpatialHash, ExactlyTwentyAndTwentyOneHits) {
   }
 }
 
+// With the liveness counted, the first rebuild still reads every row's liveness, and each later
+// one sees what spawn and despawn did: every case leaves the hash as a fresh one.
+TEST(SpatialHash, CountedLivenessMatchesAFreshOne) {
+  struct Case {
+    const char* what;
+    bool before_first;  // the change comes before the first rebuild under the counting
+    void (*change)(Entities& e, std::uint32_t row);
+  };
+  const Case cases[] = {
+      {"a liveness written alone", true, [](Entities& e, std::uint32_t i) { e.alive[i] = false; }},
+      {"a death", false, [](Entities& e, std::uint32_t i) { e.despawn(e.id_of(i)); }},
+      {"a birth", false,
+       [](Entities& e, std::uint32_t) {
+         NewEntity n;
+         n.pos = {CELL * 2, CELL * 3};
+         e.spawn(n);
+       }},
+      {"a death and a birth in the freed row", false,
+       [](Entities& e, std::uint32_t i) {
+         e.despawn(e.id_of(i));
+         NewEntity n;
+         n.pos = {CELL * 11, CELL * 20};
+         e.spawn(n);
+       }},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    for (int k = 0; k < 70; ++k) b.add({CELL * (k % 17) + 300, CELL * (k / 17) + 700});
+    const std::uint32_t row = 66;
+    b.hash.rebuild(b.e);
+    if (c.before_first) c.change(b.e, row);
+    b.hash.count_liveness(true);
+    b.hash.rebuild(b.e);
+    if (!c.before_first) c.change(b.e, row);
+    b.hash.rebuild(b.e);
+    b.hash.count_liveness(false);
+    SpatialHash fresh(W, H, CELL);
+    fresh.rebuild(b.e);
+    EXPECT_EQ(b.hash.starts, fresh.starts) << c.what;
+    EXPECT_EQ(b.hash.items, fresh.items) << c.what;
+  }
+}
+
 }  // namespace
 
 // A hash rebuilt tick after tick while a few entities cross bucket edges, die and are born

@@ -169,6 +169,49 @@ TEST(WalkEdges, AHookDragPullsThenIdlesOneTick) {
   EXPECT_FALSE(s.ents.drag_idle[t[1]]);
 }
 
+// The Move phase asks the rider, slide and hook passes only when a unit rides, slides or is
+// hooked: with one such unit on the board, the phase moves it as the pass alone does.
+TEST(WalkEdges, TheMovePhaseRunsEachCarryingPassItsUnitNeeds) {
+  struct Case {
+    const char* what;
+    void (*set)(BattleState& s, std::uint32_t mover, std::uint32_t other);
+    Vec2 step;  // of the mover over one Move phase
+  } cases[] = {
+      {"a rider",
+       [](BattleState& s, std::uint32_t mover, std::uint32_t other) {
+         s.ents.attached_to[mover] = s.ents.id_of(other);
+         s.ents.attach_offset[mover] = {100, 200};
+         s.ents.facing[other] = {256, 0};
+       },
+       {200, 250002 - 100 - 230004}},
+      {"a knock slide",
+       [](BattleState& s, std::uint32_t mover, std::uint32_t) {
+         s.ents.knock_rem[mover] = {900, 0};
+         s.ents.knock_ms[mover] = 150;
+       },
+       {300, 0}},
+      {"a hook drag",
+       [](BattleState& s, std::uint32_t mover, std::uint32_t other) {
+         s.ents.card[other] = s.cards().index("Fisherman").value();
+         s.ents.hooked_by[mover] = s.ents.id_of(other);
+         s.ents.radius[mover] = s.ents.radius[other] = 500;
+       },
+       {0, 9180}},
+  };
+  for (const Case& c : cases) {
+    Walk w({{Team::Blue, KNIGHT, {100008, 230004}}, {Team::Red, KNIGHT, {100008, 250002}}});
+    const auto t = w.troops();
+    BattleState& s = w.s();
+    s.ents.pos[t[0]] = {100008, 230004};
+    s.ents.pos[t[1]] = {100008, 250002};
+    s.scratch.moves.assign(s.ents.len(), Vec2{});
+    c.set(s, t[0], t[1]);
+    const Vec2 before = s.ents.pos[t[0]];
+    s.phase_move();
+    EXPECT_EQ(s.ents.pos[t[0]].sub(before), c.step) << c.what;
+  }
+}
+
 // A pulsing area whose buff attracts pulls a standing unit toward its centre by the buff's share
 // of the unit's speed; a unit beyond the area's reach is not pulled.
 TEST(WalkEdges, AnAttractingAreaPullsUnitsInReach) {
