@@ -255,15 +255,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       const bool take_down = up > last_row || (down >= first_row && row_dy(down) <= row_dy(up));
       const std::int32_t row = take_down ? down : up;
       const std::int64_t dy = row_dy(row);
-      if (best && dy * dy + dx_min * dx_min > best_d2) {
-        // Every further row of this side lies farther still.
-        if (take_down) {
-          down = first_row - 1;
-        } else {
-          up = last_row + 1;
-        }
-        continue;
-      }
+      // Rows come nearest first from both sides, so once this row's closest conceivable cell is
+      // farther than the best, every row left is.
+      if (best && dy * dy + dx_min * dx_min > best_d2) break;
       if (take_down) {
         --down;
       } else {
