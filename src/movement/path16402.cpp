@@ -41,7 +41,7 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.width = width;
   p.height = height;
   p.weight = weight;
-  p.stride = add(width, 2);
+  p.stride = add(mul(width, 2), 1);
   const std::size_t framed = cells_of(p.stride, add(height, 2));
   p.nodes.assign(framed, Node{});
   p.heap.assign(n, Entry{});
@@ -63,8 +63,8 @@ void PathFinder::build_heuristic() {
   if (far_weighted < std::numeric_limits<std::int32_t>::min() ||
       far_weighted > std::numeric_limits<std::int32_t>::max())
     return;
-  const std::int32_t cols = 2 * width - 1;
-  h_table.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1));
+  const std::int32_t cols = stride;
+  h_table.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1), 0);
   std::vector<std::int32_t> half(static_cast<std::size_t>(width));
   for (std::int32_t dr = 0; dr < height; ++dr) {
     // The row dr below the goal, columns to its right; the rest mirror it.

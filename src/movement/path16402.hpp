@@ -41,10 +41,12 @@ struct Occluder {
 // The search state of one grid. Its arrays are sized once; a search starts afresh without
 // clearing them.
 //
-// The finder's own arrays frame the grid in a border one cell wide, so that a step from any
-// cell of the grid lands in the arrays: a cell of the border is closed to every search, and a
-// step onto it stops at the closed test, before the rule is asked. A cell's index in the finder
-// is `at(col, row)`; a route comes back in the grid's own indices, row * width + col.
+// The finder's own arrays frame the grid in a border at least one cell wide, so that a step
+// from any cell of the grid lands in the arrays: a cell of the border is closed to every search,
+// and a step onto it stops at the closed test, before the rule is asked. Their rows are more
+// than twice the grid's width, so that the step between two cells tells their offset in rows
+// and columns. A cell's index in the finder is `at(col, row)`; a route comes back in the grid's
+// own indices, row * width + col.
 struct PathFinder {
   using Mark = std::uint32_t;
   // The border's mark, above the closed mark of every search.
@@ -53,7 +55,7 @@ struct PathFinder {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t weight = 0;
-  std::int32_t stride = 0;  // width + 2
+  std::int32_t stride = 0;  // 2 x width + 1
   // Each cell's g and parent side by side: a step that gains writes both.
   struct Node {
     std::int32_t g = 0;
@@ -75,7 +77,7 @@ struct PathFinder {
   std::vector<Mark> mark;
   Mark base = 1;
   // The weighted heuristic from each offset (row, column) between a cell and the goal:
-  // entry (dr + height - 1) * (2 * width - 1) + dc + width - 1. Made at the first search; empty
+  // entry (dr + height - 1) * stride + dc + width - 1. Made at the first search; empty
   // when a weighted value would overflow, and the search works each one out as it goes,
   // faulting as it would.
   std::vector<std::int32_t> h_table;
@@ -114,9 +116,10 @@ struct PathFinder {
     Node* nd;
     Entry* hp;
     Mark* slots;  // the marks
-    // The heuristic table seen from the goal: entry row * h_stride + col is the cell's.
-    const std::int32_t* h_at;
-    std::int32_t s, h_stride, wt, goal_col, goal_row;
+    // The heuristic table, and the offset from a cell's index to its entry.
+    const std::int32_t* h_table;
+    std::ptrdiff_t h_from;
+    std::int32_t s, wt, goal_col, goal_row;
     Mark base, closed;
     std::int32_t capacity, len;
 
@@ -245,13 +248,10 @@ inline PathFinder::Run::Run(PathFinder& f)
     : nd(f.nodes.data()),
       hp(f.heap.data()),
       slots(f.mark.data()),
-      h_at(f.h_table.empty() ? nullptr
-                             : f.h_table.data() +
-                                   (std::ptrdiff_t{f.height} - 1 - f.goal.second) *
-                                       (2 * std::ptrdiff_t{f.width} - 1) +
-                                   (std::ptrdiff_t{f.width} - 1 - f.goal.first)),
+      h_table(f.h_table.empty() ? nullptr : f.h_table.data()),
+      h_from((std::ptrdiff_t{f.height} - 1) * f.stride + f.width - 1 -
+             f.at(f.goal.first, f.goal.second)),
       s(f.stride),
-      h_stride(2 * f.width - 1),
       wt(f.weight),
       goal_col(f.goal.first),
       goal_row(f.goal.second),
@@ -304,9 +304,9 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     hp[slot] = e;
     slots[e.cell] = base + static_cast<Mark>(slot);
   };
-  // The cell's column and row on the grid, for the rule and the heuristic.
+  // The cell's column and row on the grid, for the rule (a rule that asks by index alone lets
+  // the compiler drop them).
   const std::int32_t row = index / s - 1, col = index - (row + 1) * s - 1;
-  const std::int32_t* const h_here = h_at ? h_at + row * h_stride + col : nullptr;
   // The expanded cell is closed, so its g holds.
   const std::int32_t g_from = nd[index].g;
   const auto relax = [&](std::int32_t dc, std::int32_t dr, std::int32_t step) {
@@ -329,7 +329,8 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     const bool open = was >= base;
     if (open && g_new >= nd[next].g) return;
     const std::int32_t hw =
-        h_here ? h_here[dr * h_stride + dc] : fixed::mul(heuristic(goal_col, goal_row, nc, nr), wt);
+        h_table ? h_table[next + h_from]
+                : fixed::mul(heuristic(goal_col, goal_row, next % s - 1, next / s - 1), wt);
     const std::int32_t f_new = fixed::add(g_new, hw);
     nd[next] = {g_new, index};
     if (!open) {
