@@ -41,13 +41,42 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.width = width;
   p.height = height;
   p.weight = weight;
-  p.short_sides = width <= (1 << 20) && height <= (1 << 20);
-  p.nodes.assign(n, Node{});
+  p.stride = add(mul(width, 2), 1);
+  const std::size_t framed = cells_of(p.stride, add(height, 2));
+  p.nodes.assign(framed, Node{});
   p.heap.assign(n, Entry{});
-  p.mark.assign(n, NEW);
+  p.mark.assign(framed, BORDER);
+  for (std::int32_t row = 0; row < height; ++row)
+    std::fill_n(p.mark.begin() + p.at(0, row), width, Mark{0});
   p.path.assign(n, 0);
-  p.touched.assign(n, 0);
   return p;
+}
+
+void PathFinder::build_heuristic() {
+  h_built = true;
+  if (width == 0 || height == 0) return;
+  // Every weighted value lies between zero and the far corner's, so the corner tells whether
+  // any would overflow.
+  const std::int64_t far = std::int64_t{STRAIGHT} * std::max(width, height) +
+                           std::int64_t{DIAGONAL - STRAIGHT} * std::min(width, height);
+  const std::int64_t far_weighted = far * weight;
+  if (far_weighted < std::numeric_limits<std::int32_t>::min() ||
+      far_weighted > std::numeric_limits<std::int32_t>::max())
+    return;
+  const std::int32_t cols = stride;
+  h_table.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1), 0);
+  std::vector<std::int32_t> half(static_cast<std::size_t>(width));
+  for (std::int32_t dr = 0; dr < height; ++dr) {
+    // The row dr below the goal, columns to its right; the rest mirror it.
+    for (std::int32_t dc = 0; dc < width; ++dc)
+      half[static_cast<std::size_t>(dc)] =
+          (STRAIGHT * std::max(dc, dr) + (DIAGONAL - STRAIGHT) * std::min(dc, dr)) * weight;
+    for (const std::int32_t r : {height - 1 + dr, height - 1 - dr}) {
+      std::int32_t* const out = h_table.data() + static_cast<std::ptrdiff_t>(r) * cols;
+      std::copy(half.begin(), half.end(), out + width - 1);
+      std::reverse_copy(half.begin() + 1, half.end(), out);
+    }
+  }
 }
 
 std::int32_t PathFinder::pop_min() {
@@ -61,20 +90,27 @@ std::int32_t PathFinder::pop_min() {
 void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
   goal = {goal_col, goal_row};
   heap_len = 0;
-  // g and f are read only for cells the search has reached, each written when reached; every
-  // cell the last search reached is on the touched list, so the rest are NEW already.
-  std::int32_t* const marks = mark.data();
-  const std::int32_t* const tch = touched.data();
-  for (std::int32_t k = 0, n = touched_len; k < n; ++k) marks[tch[k]] = NEW;
-  touched_len = 0;
+  if (!h_built) build_heuristic();
+  // g and parent are read only for cells the search has reached, each written when reached;
+  // the marks of the last search all lie below the new base.
+  const std::uint64_t span = heap.size() + 1;
+  if (std::uint64_t{base} + 2 * span >= BORDER) {
+    for (Mark& m : mark)
+      if (m != BORDER) m = 0;
+    base = 1;
+  } else {
+    base += static_cast<Mark>(span);
+  }
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
   path_len = 0;
-  for (std::int32_t c = goal_index; nodes.at(static_cast<std::size_t>(c)).parent != -1;
+  for (std::int32_t c = goal_index; nodes[static_cast<std::size_t>(c)].parent != -1;
        c = nodes[static_cast<std::size_t>(c)].parent) {
     require(path_len < static_cast<std::int32_t>(path.size()), "a path longer than its grid");
-    path[static_cast<std::size_t>(path_len++)] = c;
+    // Back from the framed index to the grid's.
+    const std::int32_t row = c / stride - 1;
+    path[static_cast<std::size_t>(path_len++)] = row * width + (c - (row + 1) * stride - 1);
   }
   return {path.data(), static_cast<std::size_t>(path_len)};
 }
@@ -219,15 +255,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
       const bool take_down = up > last_row || (down >= first_row && row_dy(down) <= row_dy(up));
       const std::int32_t row = take_down ? down : up;
       const std::int64_t dy = row_dy(row);
-      if (best && dy * dy + dx_min * dx_min > best_d2) {
-        // Every further row of this side lies farther still.
-        if (take_down) {
-          down = first_row - 1;
-        } else {
-          up = last_row + 1;
-        }
-        continue;
-      }
+      // Rows come nearest first from both sides, so once this row's closest conceivable cell is
+      // farther than the best, every row left is.
+      if (best && dy * dy + dx_min * dx_min > best_d2) break;
       if (take_down) {
         --down;
       } else {
@@ -378,15 +408,17 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
   std::vector<std::int32_t>& priced = prices[hover ? 1 : 0];
   std::int32_t& least = run_price[hover ? 1 : 0];
   const std::int32_t w = terrain.width, h = terrain.height;
-  if (priced.size() != occlusion.size()) {
-    priced.resize(occlusion.size());
+  require(finder.width == w && finder.height == h, "a path finder off its terrain");
+  if (priced.empty()) {
+    // In the finder's framed layout, so that a search reads a cell's price at its own index.
+    priced.assign(finder.mark.size(), NOT_ENTERABLE);
     std::int32_t lo = 0, hi = 0;
-    for (std::int32_t r = 0, i = 0; r < h; ++r)
-      for (std::int32_t c = 0; c < w; ++c, ++i) {
+    for (std::int32_t r = 0; r < h; ++r)
+      for (std::int32_t c = 0; c < w; ++c) {
         const std::int32_t p = cell_cost_for(terrain, occlusion, c, r, hover);
-        priced[static_cast<std::size_t>(i)] = p;
-        lo = i == 0 ? p : std::min(lo, p);
-        hi = i == 0 ? p : std::max(hi, p);
+        priced[static_cast<std::size_t>(finder.at(c, r))] = p;
+        lo = r == 0 && c == 0 ? p : std::min(lo, p);
+        hi = r == 0 && c == 0 ? p : std::max(hi, p);
       }
     // With every price at least the weight the heuristic never overestimates a step, so the
     // search closes each cell at its cheapest and returns a cheapest route; with the least price
@@ -401,7 +433,6 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
                 : -1;
   }
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
-  require(finder.width == w && finder.height == h, "a path finder off its terrain");
   if (least >= 0 && straight_run(start_col, start_row, goal_col, goal_row, priced, least))
     return {finder.path.data(), static_cast<std::size_t>(finder.path_len)};
   // Only searches between two cells of a grid of at most 2^30 cells are kept: their key is then
@@ -426,13 +457,15 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     }
   }
   struct Priced {
-    std::int32_t w;
+    std::int32_t stride;
     const std::int32_t* table;
-    std::int32_t operator()(std::int32_t c, std::int32_t r) const { return table[r * w + c]; }
+    std::int32_t operator()(std::int32_t c, std::int32_t r) const {
+      return table[(r + 1) * stride + c + 1];
+    }
     std::int32_t operator()(std::int32_t, std::int32_t, std::int32_t i) const { return table[i]; }
   };
-  const std::span<const std::int32_t> route =
-      finder.find_path(start_col, start_row, goal_col, goal_row, Priced{w, priced.data()});
+  const std::span<const std::int32_t> route = finder.find_path(
+      start_col, start_row, goal_col, goal_row, Priced{finder.stride, priced.data()});
   if (keyed) {
     if (memo.used + 1 > RouteMemo::SLOTS / 2 || memo.cells.size() + route.size() > RouteMemo::CELLS)
       memo.clear();
@@ -454,10 +487,13 @@ bool Grid16402::straight_run(std::int32_t start_col, std::int32_t start_row, std
   const std::int32_t dc = goal_col - start_col, dr = goal_row - start_row;
   const std::int32_t n = std::max(std::abs(dc), std::abs(dr));
   if (n == 0 || (dc != 0 && dr != 0 && std::abs(dc) != std::abs(dr))) return false;
-  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + (dc > 0 ? 1 : dc < 0 ? -1 : 0);
-  const std::int32_t goal = goal_row * w + goal_col;
-  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step)
+  const std::int32_t across = (dc > 0 ? 1 : dc < 0 ? -1 : 0);
+  const std::int32_t s = finder.stride;
+  const std::int32_t framed_step = (dr > 0 ? s : dr < 0 ? -s : 0) + across;
+  for (std::int32_t k = 0, c = finder.at(goal_col, goal_row); k < n; ++k, c -= framed_step)
     if (priced[static_cast<std::size_t>(c)] != least) return false;
+  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + across;
+  const std::int32_t goal = goal_row * w + goal_col;
   // Goal first, without the start, as a search leaves it.
   std::int32_t* const out = finder.path.data();
   for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step) out[k] = c;

@@ -38,14 +38,24 @@ struct Occluder {
   friend bool operator==(const Occluder&, const Occluder&) = default;
 };
 
-// The search state of one grid. Its arrays are sized once; every search resets them.
+// The search state of one grid. Its arrays are sized once; a search starts afresh without
+// clearing them.
+//
+// The finder's own arrays frame the grid in a border at least one cell wide, so that a step
+// from any cell of the grid lands in the arrays: a cell of the border is closed to every search,
+// and a step onto it stops at the closed test, before the rule is asked. Their rows are more
+// than twice the grid's width, so that the step between two cells tells their offset in rows
+// and columns. A cell's index in the finder is `at(col, row)`; a route comes back in the grid's
+// own indices, row * width + col.
 struct PathFinder {
-  // A cell's mark: its heap slot while it is open, else one of these.
-  enum : std::int32_t { NEW = -1, CLOSED = -2 };
+  using Mark = std::uint32_t;
+  // The border's mark, above the closed mark of every search.
+  static constexpr Mark BORDER = 0xffffffffu;
 
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t weight = 0;
+  std::int32_t stride = 0;  // 2 x width + 1
   // Each cell's g and parent side by side: a step that gains writes both.
   struct Node {
     std::int32_t g = 0;
@@ -59,19 +69,22 @@ struct PathFinder {
   };
   std::vector<Entry> heap;
   std::int32_t heap_len = 0;
-  // Each cell's mark, so that one read tells a step whether the cell is closed, new or open and
-  // where it sits in the heap.
-  std::vector<std::int32_t> mark;
-  // The cells the last search left other than NEW (the first `touched_len`; a search touches a
-  // cell at most once): the next one resets only these.
-  std::vector<std::int32_t> touched;
-  std::int32_t touched_len = 0;
+  // Each cell's mark, stamped by the search that last reached it: `base` plus the cell's heap
+  // slot while it is open, `base` plus the heap's capacity once it is closed; a mark below
+  // `base` is left by an earlier search and reads as new. Each search moves `base` past the
+  // last one's marks, so that nothing is reset between searches; only when the stamps run out
+  // is the whole grid cleared.
+  std::vector<Mark> mark;
+  Mark base = 1;
+  // The weighted heuristic from each offset (row, column) between a cell and the goal:
+  // entry (dr + height - 1) * stride + dc + width - 1. Made at the first search; empty
+  // when a weighted value would overflow, and the search works each one out as it goes,
+  // faulting as it would.
+  std::vector<std::int32_t> h_table;
+  bool h_built = false;
   std::vector<std::int32_t> path;  // the last route, goal first, without the start
   std::int32_t path_len = 0;
   std::pair<std::int32_t, std::int32_t> goal{-1, -1};
-  // Sides short enough that the heuristic between two cells of the grid cannot overflow, so a
-  // search skips its checks (a search's goal is always on the grid).
-  bool short_sides = false;
 
   static PathFinder create(std::int32_t width, std::int32_t height, std::int32_t weight);
 
@@ -82,14 +95,14 @@ struct PathFinder {
     const std::int32_t dr = std::abs(fixed::sub(goal_row, row));
     return fixed::sub(fixed::mul(STRAIGHT, fixed::add(dc, dr)), fixed::mul(6, std::min(dc, dr)));
   }
+  // The finder's index of a cell of the grid, or of the border around it.
+  std::int32_t at(std::int32_t col, std::int32_t row) const { return (row + 1) * stride + col + 1; }
   std::int32_t pop_min();
 
   // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it. It is
   // asked only about cells on the grid: one off it is refused without asking. A rule may also
-  // take (col, row, row * width + col), which the search then uses.
-  template <class Rule>
-  void expand(std::int32_t index, Rule& rule);
-  // One whole search; the route is a view of `path`, valid until the next search.
+  // take (col, row, at(col, row)), which the search then uses. One whole search; the route is a
+  // view of `path`, valid until the next search.
   template <class Rule>
   std::span<const std::int32_t> find_path(std::int32_t start_col, std::int32_t start_row,
                                           std::int32_t goal_col, std::int32_t goal_row,
@@ -102,30 +115,16 @@ struct PathFinder {
   struct Run {
     Node* nd;
     Entry* hp;
-    std::int32_t* slots;  // the marks
-    std::int32_t* tch;
-    std::int32_t w, h_side, wt, goal_col, goal_row;
-    bool short_h;
-    std::int32_t capacity, len, n_touched;
+    Mark* slots;  // the marks
+    // The heuristic table, and the offset from a cell's index to its entry.
+    const std::int32_t* h_table;
+    std::ptrdiff_t h_from;
+    std::int32_t s, wt, goal_col, goal_row;
+    Mark base, closed;
+    std::int32_t capacity, len;
 
-    explicit Run(PathFinder& f)
-        : nd(f.nodes.data()),
-          hp(f.heap.data()),
-          slots(f.mark.data()),
-          tch(f.touched.data()),
-          w(f.width),
-          h_side(f.height),
-          wt(f.weight),
-          goal_col(f.goal.first),
-          goal_row(f.goal.second),
-          short_h(f.short_sides),
-          capacity(static_cast<std::int32_t>(f.heap.size())),
-          len(f.heap_len),
-          n_touched(f.touched_len) {}
-    void keep(PathFinder& f) const {
-      f.heap_len = len;
-      f.touched_len = n_touched;
-    }
+    explicit Run(PathFinder& f);
+    void keep(PathFinder& f) const { f.heap_len = len; }
     // The heap must hold an entry.
     std::int32_t pop();
     template <class Rule>
@@ -138,6 +137,7 @@ struct PathFinder {
                                                                          std::int32_t goal_col,
                                                                          std::int32_t goal_row,
                                                                          Rule& rule) const;
+  void build_heuristic();
   void reset_search(std::int32_t goal_col, std::int32_t goal_row);
   std::span<const std::int32_t> trace(std::int32_t goal_index);
   bool on_grid(std::int32_t col, std::int32_t row) const {
@@ -190,6 +190,7 @@ struct Grid16402 {
   bool frees = false;
   // Cell prices under the current occlusion, walking and hovering, each made at its first
   // search and dropped when the occlusion changes: write `occlusion` only through `refresh`.
+  // Laid out as the finder's arrays (`PathFinder::at`), the border refused.
   std::array<std::vector<std::int32_t>, 2> prices;
   // Each table's least price, when a straight run at that price is known to be the search's
   // answer (see `find_path`); -1 when it is not.
@@ -243,37 +244,47 @@ struct TunnelGrid {
 
 // ---- the search -----------------------------------------------------------------------------
 
+inline PathFinder::Run::Run(PathFinder& f)
+    : nd(f.nodes.data()),
+      hp(f.heap.data()),
+      slots(f.mark.data()),
+      h_table(f.h_table.empty() ? nullptr : f.h_table.data()),
+      h_from((std::ptrdiff_t{f.height} - 1) * f.stride + f.width - 1 -
+             f.at(f.goal.first, f.goal.second)),
+      s(f.stride),
+      wt(f.weight),
+      goal_col(f.goal.first),
+      goal_row(f.goal.second),
+      base(f.base),
+      closed(f.base + static_cast<Mark>(f.heap.size())),
+      capacity(static_cast<std::int32_t>(f.heap.size())),
+      len(f.heap_len) {}
+
 inline std::int32_t PathFinder::Run::pop() {
   const std::int32_t top = hp[0].cell;
   const std::int32_t n = --len;
   const Entry last = hp[n];
-  // Between equal children the right one moves up; the entry stops above equal keys.
+  // Between equal children the right one moves up; the entry stops above equal keys. A right
+  // child at n is the last entry itself, which never passes its own key, so it needs no test.
   std::int32_t i = 0;
   for (;;) {
     const std::int32_t left = 2 * i + 1, right = left + 1;
     if (left >= n) break;  // no child: the right one lies further still
     std::int32_t best = i;
     std::int32_t best_key = last.key;
-    if (right < n && hp[right].key < best_key) best = right, best_key = hp[right].key;
+    if (hp[right].key < best_key) best = right, best_key = hp[right].key;
     if (hp[left].key < best_key) best = left;
     if (best == i) break;
     const Entry moved = hp[best];
     hp[i] = moved;
-    slots[moved.cell] = i;
+    slots[moved.cell] = base + static_cast<Mark>(i);
     i = best;
   }
   if (n > 0) {
     hp[i] = last;
-    slots[last.cell] = i;
+    slots[last.cell] = base + static_cast<Mark>(i);
   }
   return top;
-}
-
-template <class Rule>
-void PathFinder::expand(std::int32_t index, Rule& rule) {
-  Run run(*this);
-  run.expand(index, rule);
-  run.keep(*this);
 }
 
 template <class Rule>
@@ -287,25 +298,24 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
       if (e.key >= above_key) break;
       const std::int32_t above_cell = hp[up].cell;
       hp[slot] = {above_cell, above_key};
-      slots[above_cell] = slot;
+      slots[above_cell] = base + static_cast<Mark>(slot);
       slot = up;
     }
     hp[slot] = e;
-    slots[e.cell] = slot;
+    slots[e.cell] = base + static_cast<Mark>(slot);
   };
-  const std::int32_t row = index / w, col = index - row * w;
+  // The cell's column and row on the grid, for the rule (a rule that asks by index alone lets
+  // the compiler drop them).
+  const std::int32_t row = index / s - 1, col = index - (row + 1) * s - 1;
   // The expanded cell is closed, so its g holds.
   const std::int32_t g_from = nd[index].g;
-  // Off the border every neighbour is on the grid.
-  const bool inner = col > 0 && row > 0 && col < w - 1 && row < h_side - 1;
   const auto relax = [&](std::int32_t dc, std::int32_t dr, std::int32_t step) {
+    const std::int32_t next = index + dr * s + dc;
+    // A closed cell is passed over whatever its price, so the cheaper test goes first; a cell of
+    // the border is closed.
+    const Mark was = slots[next];
+    if (was >= closed) return;
     const std::int32_t nc = col + dc, nr = row + dr;
-    // So that a west step from column 0 never wraps a row; a step from an inner cell stays on.
-    if (!inner && !(nc >= 0 && nr >= 0 && nc < w && nr < h_side)) return;
-    const std::int32_t next = index + dr * w + dc;
-    // A closed cell is passed over whatever its price, so the cheaper test goes first.
-    const std::int32_t was = slots[next];
-    if (was == CLOSED) return;
     // A rule that can take the cell's index is handed the one already at hand.
     std::int32_t price;
     if constexpr (std::is_invocable_v<Rule&, std::int32_t, std::int32_t, std::int32_t>)
@@ -315,25 +325,21 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     if (price == NOT_ENTERABLE) return;
     const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
     // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
-    // exactly when its g does: the heuristic is worked out only for a cell that gains.
-    if (was >= 0 && g_new >= nd[next].g) return;
-    std::int32_t h;
-    if (short_h) {
-      const std::int32_t hc = std::abs(goal_col - nc), hr = std::abs(goal_row - nr);
-      h = STRAIGHT * (hc + hr) - 6 * std::min(hc, hr);
-    } else {
-      h = heuristic(goal_col, goal_row, nc, nr);
-    }
-    const std::int32_t f_new = fixed::add(g_new, fixed::mul(h, wt));
+    // exactly when its g does: the heuristic is looked up only for a cell that gains.
+    const bool open = was >= base;
+    if (open && g_new >= nd[next].g) return;
+    const std::int32_t hw =
+        h_table ? h_table[next + h_from]
+                : fixed::mul(heuristic(goal_col, goal_row, next % s - 1, next / s - 1), wt);
+    const std::int32_t f_new = fixed::add(g_new, hw);
     nd[next] = {g_new, index};
-    if (was == NEW) {
+    if (!open) {
       // The sift marks the cell open with its slot.
-      tch[n_touched++] = next;
       require(len < capacity, "a path heap past its capacity");
       sift_up(len++, Entry{next, f_new});
     } else {
       // The cell's slot is remembered rather than searched for: the same slot either way.
-      const std::int32_t slot = was;
+      const auto slot = static_cast<std::int32_t>(was - base);
       require(slot < len && hp[slot].cell == next, "an open cell missing from the path heap");
       hp[slot].key = f_new;
       if (slot != 0) sift_up(slot, hp[slot]);
@@ -349,7 +355,7 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
                                     {1, 0, STRAIGHT},  {-1, -1, DIAGONAL}, {-1, 1, DIAGONAL},
                                     {1, 1, DIAGONAL},  {1, -1, DIAGONAL}};
 #pragma GCC unroll 8
-  for (const Step& s : STEPS) relax(s.dc, s.dr, s.price);
+  for (const Step& st : STEPS) relax(st.dc, st.dr, st.price);
 }
 
 template <class Rule>
@@ -391,21 +397,22 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
     goal_row = near->second;
   }
   reset_search(goal_col, goal_row);
-  const std::int32_t start = start_row * width + start_col;
-  const std::int32_t target = goal_row * width + goal_col;
-  nodes.at(static_cast<std::size_t>(start)) = {0, -1};
-  nodes.at(static_cast<std::size_t>(target)).parent = -1;
+  const std::int32_t start = at(start_col, start_row);
+  const std::int32_t target = at(goal_col, goal_row);
+  nodes[static_cast<std::size_t>(start)] = {0, -1};
+  nodes[static_cast<std::size_t>(target)].parent = -1;
   Run run(*this);
   // The start is closed before its expansion as every other cell is: no step leads back to the
-  // cell it leaves, so that changes nothing, and leaves one expansion to inline.
+  // cell it leaves, so that changes nothing, and leaves one expansion to inline. The goal is
+  // reached when it is closed, which only a pop does (or the start's closing, when it is the
+  // start).
   std::int32_t cell = start;
-  run.slots[cell] = CLOSED;
-  run.tch[run.n_touched++] = cell;
+  run.slots[cell] = run.closed;
   for (;;) {
     run.expand(cell, rule);
-    if (run.len == 0 || run.slots[target] == CLOSED) break;
+    if (run.len == 0 || cell == target) break;
     cell = run.pop();
-    run.slots[cell] = CLOSED;
+    run.slots[cell] = run.closed;
   }
   run.keep(*this);
   return trace(target);
