@@ -94,8 +94,11 @@ bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards, co
                       std::uint32_t seeker, std::uint32_t candidate);
 bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                        bool fired_keeps);
-bool chase_drop_applies(const Entities& ents, bool law_flag, std::uint32_t seeker,
-                        std::uint32_t target);
+// Inline: the write-back asks it of every unit that takes a target.
+inline bool chase_drop_applies(const Entities& e, bool law_flag, std::uint32_t seeker,
+                               std::uint32_t target) {
+  return law_flag && e.kind[seeker] == EntityKind::Troop && e.kind[target] == EntityKind::Troop;
+}
 std::int32_t locked_hold_beyond(const Entities& ents, const state::Calib& calib,
                                 std::uint32_t unit);
 bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t hiding,

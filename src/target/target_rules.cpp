@@ -234,11 +234,6 @@ bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t
   return !counts;
 }
 
-bool chase_drop_applies(const Entities& e, bool law_flag, std::uint32_t seeker,
-                        std::uint32_t target) {
-  return law_flag && e.kind[seeker] == EntityKind::Troop && e.kind[target] == EntityKind::Troop;
-}
-
 std::int32_t locked_hold_beyond(const Entities& e, const Calib& c, std::uint32_t u) {
   if (entity::is_crown_tower(e.kind[u]) &&
       c.tower_cancel_range.kind == state::TowerCancelRange::Kind::Beyond)
