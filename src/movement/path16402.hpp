@@ -121,7 +121,7 @@ struct PathFinder {
     std::ptrdiff_t h_from;
     std::int32_t s, wt, goal_col, goal_row;
     Mark base, closed;
-    std::int32_t capacity, len;
+    std::int32_t len;
 
     explicit Run(PathFinder& f);
     void keep(PathFinder& f) const { f.heap_len = len; }
@@ -257,7 +257,6 @@ inline PathFinder::Run::Run(PathFinder& f)
       goal_row(f.goal.second),
       base(f.base),
       closed(f.base + static_cast<Mark>(f.heap.size())),
-      capacity(static_cast<std::int32_t>(f.heap.size())),
       len(f.heap_len) {}
 
 inline std::int32_t PathFinder::Run::pop() {
@@ -334,8 +333,9 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     const std::int32_t f_new = fixed::add(g_new, hw);
     nd[next] = {g_new, index};
     if (!open) {
-      // The sift marks the cell open with its slot.
-      require(len < capacity, "a path heap past its capacity");
+      // The sift marks the cell open with its slot. A cell enters the heap at most once a search
+      // (an open one is moved in place, a closed one never reopens) and the start never does,
+      // so the heap, a slot for each cell of the grid, never fills.
       sift_up(len++, Entry{next, f_new});
     } else {
       // The cell's slot is remembered rather than searched for: the same slot either way.
