@@ -212,18 +212,6 @@ bool holds_past_reach(const Entities& e, bool scope, bool windup_only, std::uint
                      : e.attack_phase[u] != AttackPhase::Idle;
 }
 
-bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards, const Entities& e,
-                      std::uint32_t seeker, std::uint32_t candidate) {
-  const std::int64_t limit =
-      sub(add(add<std::int64_t>(cards.row(e.card[seeker]).sight_range, e.radius[seeker]),
-              std::int64_t{e.radius[candidate]}),
-          std::int64_t{CHASE_DROP_MARGIN});
-  const Vec2 d = e.pos[candidate] - e.pos[seeker];
-  const std::int64_t measure =
-      law == state::ChaseDropMeasure::MaxAbs ? std::max(abs64(d.x), abs64(d.y)) : abs64(d.y);
-  return measure > limit;
-}
-
 bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                        bool fired_keeps) {
   const auto law = ctx.calib.doomed_target_drop;
