@@ -142,36 +142,64 @@ inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
          e.kind[seeker] == EntityKind::Troop;
 }
 
-// How far a scan reaches: every candidate lies within this of the seeker.
-inline std::int32_t scan_reach(const TargetCtx& ctx, std::uint32_t seeker,
-                               const card::CardDef& row) {
+// How far a scan reaches: every candidate lies within this of the seeker. `add` sums two terms in
+// turn: fixed::add, or, for a test that must not fault where no scan is asked, a sum that notes
+// the overflow where that one faults.
+template <class Add>
+inline std::int32_t scan_reach_by(const TargetCtx& ctx, std::uint32_t seeker,
+                                  const card::CardDef& row, Add&& add) {
   const state::Calib& k = ctx.calib;
-  std::int32_t r = fixed::add(
-      fixed::add(fixed::add(row.sight_range, std::max(0, k.extra_sight_range_to_crown_towers)),
-                 std::max(0, k.extra_sight_range_to_building)),
-      ctx.hash.max_radius);
+  std::int32_t r = add(add(add(row.sight_range, std::max(0, k.extra_sight_range_to_crown_towers)),
+                           std::max(0, k.extra_sight_range_to_building)),
+                       ctx.hash.max_radius);
   if (k.scan_reach == state::ScanReach::Client15535PlusOwnRadius)
-    r = fixed::add(r, ctx.ents.radius[seeker]);
+    r = add(r, ctx.ents.radius[seeker]);
   return std::max(r, std::int32_t{0});
 }
+inline std::int32_t scan_reach(const TargetCtx& ctx, std::uint32_t seeker,
+                               const card::CardDef& row) {
+  return scan_reach_by(ctx, seeker, row,
+                       [](std::int32_t a, std::int32_t b) { return fixed::add(a, b); });
+}
+
+// The bucket rows one side was filed in at the last rebuild, as bounds on a scan's reach: a
+// reach about y that ends below `below` or begins at or past `above` reads none of those rows, so
+// either way of scanning finds nothing. Those bucket rows all lie below the side's lowest exactly
+// when the reach ends below that row's lower edge, and above its highest when the reach begins
+// past its upper edge; the border rows, which also hold the points off the grid, are never passed
+// so. Every reach is clear of a side with no row filed, and none of one on a grid that files no
+// side (as before its first rebuild).
+struct FiledRows {
+  enum class Filed : std::uint8_t { Unknown, None, Rows };
+  Filed filed = Filed::Unknown;
+  std::int64_t below = 0, above = 0;
+  bool clear_of(std::int64_t y, std::int64_t reach) const {
+    return filed == Filed::None ||
+           (filed == Filed::Rows && (y + reach < below || y - reach >= above));
+  }
+};
+inline FiledRows filed_rows(const SpatialHash& hash, Team side) {
+  using Filed = FiledRows::Filed;
+  if (hash.cell < 1 || hash.rows <= 0 ||
+      hash.side_cols.size() != 2 * static_cast<std::size_t>(hash.rows))
+    return {Filed::Unknown, 0, 0};
+  const SpatialHash::Cols ys = hash.side_rows[team_index(side)];
+  if (ys.lo > ys.hi) return {Filed::None, 0, 0};
+  return {Filed::Rows,
+          ys.lo >= 1 ? std::int64_t{ys.lo} * hash.cell : std::numeric_limits<std::int64_t>::min(),
+          ys.hi + 1 < hash.rows ? (std::int64_t{ys.hi} + 1) * hash.cell
+                                : std::numeric_limits<std::int64_t>::max()};
+}
+inline Team other_side(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
 
 // Whether the other side has no row filed in the bucket rows that both ways of scanning read
 // first, those of the range about the seeker; so either finds nothing. The plain scan asks it
-// first. Those bucket rows all lie below the other side's lowest exactly when the reach ends
-// below that row's lower edge, and above its highest when the reach begins past its upper edge;
-// the border rows, which also hold the points off the grid, are never passed so.
+// first, and takes the reach only where the rows are filed.
 inline bool none_filed_near(const TargetCtx& ctx, std::uint32_t seeker) {
-  const SpatialHash& hash = ctx.hash;
   const Entities& e = ctx.ents;
-  if (hash.cell < 1 || hash.rows <= 0 ||
-      hash.side_cols.size() != 2 * static_cast<std::size_t>(hash.rows))
-    return false;
-  const SpatialHash::Cols ys = hash.side_rows[e.team[seeker] == Team::Blue ? 1 : 0];
-  if (ys.lo > ys.hi) return true;
-  const std::int64_t r = scan_reach(ctx, seeker, ctx.cards.row(e.card[seeker]));
-  const std::int64_t y = e.pos[seeker].y;
-  return (ys.lo >= 1 && y + r < std::int64_t{ys.lo} * hash.cell) ||
-         (ys.hi + 1 < hash.rows && y - r >= (std::int64_t{ys.hi} + 1) * hash.cell);
+  const FiledRows f = filed_rows(ctx.hash, other_side(e.team[seeker]));
+  if (f.filed != FiledRows::Filed::Rows) return f.filed == FiledRows::Filed::None;
+  return f.clear_of(e.pos[seeker].y, scan_reach(ctx, seeker, ctx.cards.row(e.card[seeker])));
 }
 
 // The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
@@ -196,6 +224,26 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
 
 // Which unit the attacker should have as target after this pass; reads, never writes.
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, std::vector<std::uint32_t>& buffer);
+
+// Whether decide would give the unit no target and raise no flag, told without deciding: it holds
+// no target, has no resume to rescan for and is not hidden, and the other side has no row filed
+// near it, so every way through the decision ends with none. `row` is the unit's and `foes` the
+// filed_rows of the other side. Inline: the Target phase asks it of every attacker first, and on
+// a quiet board it spares the decision.
+inline bool decides_nothing(const TargetCtx& ctx, std::uint32_t unit, const card::CardDef& row,
+                            const FiledRows& foes) {
+  const Entities& e = ctx.ents;
+  if (e.target[unit] || e.retarget_on_resume[unit] || e.hide[unit] != HideState::Up) return false;
+  // A reach whose sums overflow is left to the decision, which faults only if it scans.
+  bool whole = true;
+  const std::int32_t reach =
+      scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
+        std::int32_t r = 0;
+        whole = !__builtin_add_overflow(a, b, &r) && whole;
+        return r;
+      });
+  return whole && foes.clear_of(e.pos[unit].y, reach);
+}
 
 }  // namespace skirmosim::target
 

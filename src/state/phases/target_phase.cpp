@@ -4,6 +4,7 @@
 #include "state/phases/target_phase.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
@@ -22,13 +23,15 @@ bool listed(const std::optional<std::span<const std::uint32_t>>& only, std::uint
   return !only || std::find(only->begin(), only->end(), i) != only->end();
 }
 
-// A unit that holds nothing, waits for nothing and takes nothing, with no swing to cancel and no
-// chase to note: its write-back would only clear what is clear already, as with a tower that has
-// nothing in sight.
+// A unit that holds nothing, waits for nothing, has no launch beyond reach and no chase noted.
+bool at_rest(const Entities& e, std::uint32_t u) {
+  return !e.target[u] && e.retarget_wait[u] == 0 && !e.launched_beyond[u] && !e.chase_inside[u];
+}
+
+// A unit at rest that takes nothing, with no swing to cancel and no chase dropped: its write-back
+// would only clear what is clear already, as with a tower that has nothing in sight.
 bool settled(const Entities& e, const target::TargetDecision& d) {
-  const std::uint32_t u = d.unit;
-  return !d.target && !d.cancel_attack && !d.resumed && !d.chase_dropped && !e.target[u] &&
-         e.retarget_wait[u] == 0 && !e.launched_beyond[u] && !e.chase_inside[u];
+  return !d.target && !d.cancel_attack && !d.resumed && !d.chase_dropped && at_rest(e, d.unit);
 }
 }  // namespace
 
@@ -132,9 +135,19 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                           !spins.empty() || !warps.runs.empty();
   // A taunt may yet give any unit a target, so only without one is a decision left out.
   const bool untaunted = taunts.taunted.empty();
+  const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
+                                              target::filed_rows(spatial, Team::Blue)};
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (!ents.alive[i] || row(ents.card[i]).hit_speed_ms <= 0 || !listed(only, i)) continue;
+    if (!ents.alive[i]) continue;
+    const CardDef& r = row(ents.card[i]);
+    if (r.hit_speed_ms <= 0 || !listed(only, i)) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
+    // Settled before it is decided: most towers, most ticks.
+    if (untaunted && at_rest(ents, i) &&
+        target::decides_nothing(ctx, i, r, foes[team_index(ents.team[i])])) {
+      scratch.candidates.clear();  // as the scan it spares would leave it
+      continue;
+    }
     const target::TargetDecision d = target::decide(ctx, i, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
     decisions.push_back(d);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "target_support.hpp"
 
 namespace target_decide_test {
@@ -202,6 +204,140 @@ TEST(TargetDecide, ATauntReachesAUnitWithNothingInSight) {
   b.s.taunts.taunted.push_back({b.id(u), b.id(by), b.s.tick + 10});
   b.phase();
   EXPECT_EQ(b.s.ents.target[u], b.id(by));
+}
+
+// The Target phase's test for a unit its decision gives nothing, asked before deciding.
+bool decides_nothing(Board& b, std::uint32_t u) {
+  const target::TargetCtx ctx = b.ctx();
+  const Entities& e = b.s.ents;
+  return target::decides_nothing(ctx, u, b.s.row(e.card[u]),
+                                 target::filed_rows(ctx.hash, target::other_side(e.team[u])));
+}
+
+EntityId put_foe(Board& b, Vec2 p) { return b.id(b.put(Team::Red, rows().melee, p)); }
+
+// A lone unit with nobody filed near is told to take nothing without its decision; a held target,
+// a resume, a hiding and an enemy filed in a bucket row its reach spans (in sight or not) each
+// send it to the decision. Whenever it is told so, the decision itself gives nothing.
+TEST(TargetDecide, DecidesNothingWithoutDecidingOnlyWhereTheDecisionGivesNothing) {
+  struct Case {
+    const char* what;
+    void (*set)(Board&, std::uint32_t u);
+    bool nothing;
+  };
+  const Case cases[] = {
+      {"alone", [](Board&, std::uint32_t) {}, true},
+      {"an enemy far below", [](Board& b, std::uint32_t) { put_foe(b, at(0, -250000)); }, true},
+      {"an enemy far above", [](Board& b, std::uint32_t) { put_foe(b, at(3000, 250000)); }, true},
+      {"an enemy in sight", [](Board& b, std::uint32_t) { put_foe(b, at(0, 60000)); }, false},
+      {"an enemy beside, out of sight", [](Board& b, std::uint32_t) { put_foe(b, at(150000, 0)); },
+       false},
+      {"a far target held",
+       [](Board& b, std::uint32_t u) { b.s.ents.target[u] = put_foe(b, at(0, 250000)); }, false},
+      {"a resume", [](Board& b, std::uint32_t u) { b.s.ents.retarget_on_resume[u] = true; }, false},
+      {"hidden", [](Board& b, std::uint32_t u) { b.s.ents.hide[u] = HideState::Hidden; }, false},
+      {"rising", [](Board& b, std::uint32_t u) { b.s.ents.hide[u] = HideState::Rising; }, false},
+      {"deploying, an enemy far",
+       [](Board& b, std::uint32_t u) {
+         b.s.ents.deploy_ms[u] = 100;
+         put_foe(b, at(0, 250000));
+       },
+       true},
+      {"stunned", [](Board& b, std::uint32_t u) { b.s.ents.stun_ms[u] = 500; }, true},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+    c.set(b, u);
+    EXPECT_EQ(decides_nothing(b, u), c.nothing) << c.what;
+    if (c.nothing) {
+      EXPECT_EQ(b.decide(u), (target::TargetDecision{u, {}, false, {}, false, false})) << c.what;
+    }
+  }
+  Board b;
+  const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+  const EntityId near = put_foe(b, at(0, 60000));
+  EXPECT_EQ(b.decide(u).target, near) << "the enemy in sight is what the decision takes";
+}
+
+// A sight whose sums overflow faults in a Target phase only where a decision scans with it: a
+// unit still deploying takes nothing and is never told so before deciding; here both are.
+TEST(TargetDecide, AnOverflowingReachFaultsOnlyWhereTheDecisionScans) {
+  Board b;
+  b.s.config.calib.extra_sight_range_to_building = std::numeric_limits<std::int32_t>::max();
+  const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+  const EntityId foe = put_foe(b, at(0, 250000));
+  b.s.ents.deploy_ms[u] = 100;
+  b.s.ents.deploy_ms[foe.index] = 100;
+  EXPECT_FALSE(decides_nothing(b, u));
+  EXPECT_NO_THROW(b.phase());
+  b.s.ents.deploy_ms[u] = 0;
+  EXPECT_THROW(b.phase(), Fault);
+}
+
+// Boards of towers and units spread over the whole arena and past it, some sides crowded so that
+// troops scan ring by ring, units holding targets live and dead, waiting on a resume, hidden,
+// rising, deploying, stunned or knocked, under the laws those read: wherever the test says a unit
+// takes nothing, its decision gives it nothing and raises no flag.
+TEST(TargetDecide, DecidesNothingAgreesWithTheDecisionOnRandomBoards) {
+  const std::uint16_t Rows::*kinds[] = {&Rows::melee, &Rows::archer, &Rows::flier, &Rows::cannon,
+                                        &Rows::giant, &Rows::sniper, &Rows::stone};
+  constexpr int KINDS = sizeof kinds / sizeof kinds[0];
+  Rng rng = Rng::seeded(83);
+  std::size_t told = 0, decided = 0;
+  for (int board = 0; board < 40; ++board) {
+    Calib k = Calib::shipped();
+    if (rng.below(2) == 0) k.hide_rise_law = RiseLaw::EngineRisingPhase;
+    if (rng.below(2) == 0) k.knocked_lost_target = KnockedLostTarget::Client15535Rescans;
+    if (rng.below(2) == 0) k.scan_reach = ScanReach::Client15535PlusOwnRadius;
+    if (rng.below(2) == 0) k.extra_sight_range_to_crown_towers = 0;
+    Board b(k, rng.below(3) != 0);
+    b.s.king_active = {rng.below(2) == 0, rng.below(2) == 0};
+    // A crowd of one side's troops in one place, or a few units of either side anywhere.
+    const bool crowd = board % 4 == 0;
+    const int n = crowd ? 30 : static_cast<int>(rng.below(8));
+    const Vec2 spot = at(static_cast<std::int32_t>(rng.below(200000)) - 100000,
+                         static_cast<std::int32_t>(rng.below(700000)) - 350000);
+    for (int i = 0; i < n; ++i) {
+      const Vec2 p = crowd ? spot + Vec2{static_cast<std::int32_t>(rng.below(60000)),
+                                         static_cast<std::int32_t>(rng.below(60000))}
+                           : at(static_cast<std::int32_t>(rng.below(400000)) - 200000,
+                                static_cast<std::int32_t>(rng.below(800000)) - 400000);
+      const Team side = crowd || rng.below(2) == 0 ? Team::Red : Team::Blue;
+      b.put(side, crowd ? rows().melee : rows().*kinds[rng.below(KINDS)], p);
+    }
+    if (crowd)
+      b.put(Team::Blue, rows().archer,
+            at(0, static_cast<std::int32_t>(rng.below(500000)) - 250000));
+    Entities& e = b.s.ents;
+    std::vector<std::uint32_t> live;
+    for (std::uint32_t u : e.live_indices()) live.push_back(u);
+    const EntityId gone = b.id(b.put(Team::Red, rows().melee, at(0, 0)));
+    e.despawn(gone);
+    for (std::uint32_t u : live) {
+      const std::uint32_t pick = rng.below(8);
+      if (pick == 0)
+        e.target[u] = e.id_of(live[rng.below(static_cast<std::uint32_t>(live.size()))]);
+      if (pick == 1) e.target[u] = gone;
+      if (rng.below(6) == 0) e.retarget_on_resume[u] = true;
+      const std::uint32_t hide = rng.below(8);
+      if (hide < 2) e.hide[u] = hide == 0 ? HideState::Hidden : HideState::Rising;
+      if (rng.below(6) == 0) e.deploy_ms[u] = 100;
+      if (rng.below(6) == 0) e.stun_ms[u] = 200;
+      if (rng.below(6) == 0) e.knock_ms[u] = 200;
+    }
+    for (std::uint32_t u : live) {
+      if (b.s.row(e.card[u]).hit_speed_ms <= 0) continue;
+      ++decided;
+      if (!decides_nothing(b, u)) continue;
+      ++told;
+      ASSERT_EQ(b.decide(u), (target::TargetDecision{u, {}, false, {}, false, false}))
+          << "board " << board << ", unit " << u;
+    }
+  }
+  // Some are told so, and some are sent to the decision.
+  EXPECT_GT(told, 30u);
+  EXPECT_GT(decided - told, 30u);
 }
 
 }  // namespace
