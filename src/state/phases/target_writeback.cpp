@@ -231,10 +231,12 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
 
 void apply_target_decisions(BattleState& s, const target::TargetCtx& ctx,
                             std::span<const Projectile> shots) {
-  const Calib& c = s.calib();
-  Writeback w{s, ctx, c, s.ents, {}, 0, c.tick_order == TickOrder::ClientSequentialStrike};
   auto& sums = s.scratch.doomed_sums;
   sums.clear();
+  // With no decision the sums and lists below would be read by none.
+  if (s.scratch.decisions.empty()) return;
+  const Calib& c = s.calib();
+  Writeback w{s, ctx, c, s.ents, {}, 0, c.tick_order == TickOrder::ClientSequentialStrike};
   if (c.post_kill_wait == PostKillWait::AttackFinish) {
     sums.assign(s.ents.len(), 0);
     for (const Projectile& p : shots) {
