@@ -97,6 +97,9 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   if ((def.special && c.special_hook == SpecialHook::ClientHookDrag) ||
       (e.stun_ms[i] > 0 && def.ability && def.ability->keep_target))
     return false;
+  // With no target and no load to run down or hold the cycle changes nothing: most towers.
+  if (!e.target[i] && e.attack_load_ms[i] == 0 && e.load_hold[i] != 1 && c.tick_ms >= 0)
+    return true;
   // The progress cycle measures the reach by the walking rule, and drops a swing out of reach
   // only while it has run no longer than a tick, which a swing at 0 has not.
   if (s.standing(e.target[i]) &&
