@@ -98,8 +98,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const std::span<const Projectile> shots(projectiles.data(),
                                           std::min(shots_in_flight, projectiles.size()));
   scratch.doomed.clear();
-  if (c.doomed_target_drop != DoomedTargetDrop::Keep ||
-      c.doomed_lane_tower != DoomedLaneTower::Standing)
+  // With no shot in flight none is doomed, and the list stays empty.
+  if (!shots.empty() && (c.doomed_target_drop != DoomedTargetDrop::Keep ||
+                         c.doomed_lane_tower != DoomedLaneTower::Standing))
     combat::doomed_by_shots_in_flight(
         ents, shots, c.crown_rounding, c.tick_ms,
         c.projectile_step == ProjectileStep::ClientNativeTruncated,

@@ -150,6 +150,29 @@ TEST(TargetDecide, ADoomedTargetFiredAt) {
   EXPECT_EQ(decide().target, b.id(t)) << "idle but within keep reach";
 }
 
+// A Target phase reads the shots in flight: one shot that kills the nearer enemy sends a shooter
+// to the farther one, and with no shot it takes the nearer.
+TEST(TargetDecide, OneShotInFlightDoomsItsTargetForAPhase) {
+  for (const bool shot : {false, true}) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().archer, centre());
+    const std::uint32_t t = b.put(Team::Red, rows().melee, at(0, 30000));
+    const std::uint32_t other = b.put(Team::Red, rows().melee, at(0, 60000));
+    b.s.ents.hp[t] = 10;
+    if (shot) {
+      Projectile p;
+      p.pos = at(0, 29000);
+      p.target = b.id(t);
+      p.speed = 10000;
+      p.damage = 1000;
+      p.hits_ground = true;
+      b.s.projectiles.push_back(p);
+    }
+    b.phase();
+    EXPECT_EQ(b.s.ents.target[u], b.id(shot ? other : t)) << shot;
+  }
+}
+
 // A unit that takes nothing in a Target phase is still written back whenever it has something to
 // clear or count down: a launch beyond reach, a chase noted, a swing to cancel, a resume, a wait,
 // a target lost. Alone on the board, each has nothing in sight.
