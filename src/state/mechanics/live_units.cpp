@@ -25,8 +25,10 @@ void read(BattleCore& s, LiveUnits& k) {
   k.traits = 0;
   k.slots.clear();
   // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
-  // of one row often stand in neighbouring slots, so a row is read once for each run of them.
+  // of one row often stand in neighbouring slots, or alternate with those of one other row (the
+  // crown towers), so the last two rows read are not read again.
   std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t before = last;
   // The bits are walked with one iterator rather than indexed one by one: the reading makes no
   // unit.
   std::uint32_t i = 0;
@@ -35,7 +37,8 @@ void read(BattleCore& s, LiveUnits& k) {
     k.slots.push_back(i);
     const std::uint16_t r = s.ents.card[i];
     if (r == last) continue;
-    k.traits |= row_traits(s.row(r));
+    if (r != before) k.traits |= row_traits(s.row(r));
+    before = last;
     last = r;
   }
   k.creations = s.ents.creation_counter;

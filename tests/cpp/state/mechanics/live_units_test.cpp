@@ -80,6 +80,30 @@ TEST(LiveUnits, RowsChangedInPlaceBetweenTicksAreReadAfresh) {
   }
 }
 
+// A row is read once for each run of its units and not again right after one other row; a row
+// met after two others, or new, must still add its traits.
+TEST(LiveUnits, EveryRowOfTheSlotsAddsItsTraitsWhateverItsNeighbours) {
+  struct Case {
+    const char* order;  // I imp, B bat, S spawner, one unit a letter in slot order
+    bool spawner;
+  } cases[] = {
+      {"IBIB", false}, {"S", true},      {"IBIS", true},  {"IBSB", true},
+      {"IBSI", true},  {"IIBBIS", true}, {"SIBIB", true}, {"BIBIBS", true},
+  };
+  for (const Case& c : cases) {
+    Spawners f;
+    const std::uint16_t den = f.spawner_row(three_at_once());
+    std::int32_t y = 0;
+    for (const char* k = c.order; *k != 0; ++k, y += 3000) {
+      if (*k == 'S')
+        f.put(Team::Blue, Field::at(0, y), den, 1000, EntityKind::Building);
+      else
+        f.put(Team::Blue, Field::at(0, y), *k == 'I' ? f.imp : f.bat);
+    }
+    EXPECT_EQ(any_live(f.s, trait::SPAWNER), c.spawner) << c.order;
+  }
+}
+
 }  // namespace
 
 }  // namespace live_units_test
