@@ -28,10 +28,11 @@ const BuffDef& slot_row(const BattleState& s, const BuffSlot& b) {
   return *d;
 }
 
+// The four slots' rows are joined rather than asked one by one: most units carry no buff.
 bool no_buff(const Entities& e, std::uint32_t i) {
-  for (const BuffSlot& b : e.buffs_of(i))
-    if (!b.empty()) return false;
-  return true;
+  static_assert(status::BUFF_SLOTS == 4);
+  const auto b = e.buffs_of(i);
+  return (b[0].id | b[1].id | b[2].id | b[3].id) == 0;
 }
 
 // A hit the unit's own clock deals it: reaches it hidden, and counts as its own.
@@ -64,11 +65,12 @@ void BattleState::phase_status() {
 void BattleState::tick_status_timers() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
+  const bool forward = t >= 0;
   for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
     // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
-    // they are.
-    if (t >= 0 && ents.stun_ms[i] == 0 && ents.parry_ms[i] == 0 && ents.grounded_ms[i] == 0 &&
+    // they are. The timers are joined into one test.
+    if (forward && (ents.stun_ms[i] | ents.parry_ms[i] | ents.grounded_ms[i]) == 0 &&
         !ents.enchant[i] && no_buff(ents, i))
       continue;
     ents.stun_ms[i] = std::max(sub(ents.stun_ms[i], t), 0);
