@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "spawner_field.hpp"
 
@@ -102,6 +103,21 @@ TEST(LiveUnits, EveryRowOfTheSlotsAddsItsTraitsWhateverItsNeighbours) {
     }
     EXPECT_EQ(any_live(f.s, trait::SPAWNER), c.spawner) << c.order;
   }
+}
+
+// The list holds the live slots alone, in order, however many freed slots lie between them.
+TEST(LiveUnits, TheListSkipsFreedSlotsBetweenLiveOnes) {
+  Spawners f;
+  const std::vector<std::uint32_t> towers(live_slots(f.s).begin(), live_slots(f.s).end());
+  std::vector<std::uint32_t> put;
+  for (std::int32_t k = 0; k < 5; ++k)
+    put.push_back(f.put(Team::Blue, Field::at(0, 3000 * k), f.imp));
+  ASSERT_TRUE(f.s.ents.despawn(f.s.ents.id_of(put[1])));
+  ASSERT_TRUE(f.s.ents.despawn(f.s.ents.id_of(put[3])));
+  std::vector<std::uint32_t> want = towers;
+  for (const std::size_t k : {0u, 2u, 4u}) want.push_back(put[k]);
+  const auto got = live_slots(f.s);
+  EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), want);
 }
 
 }  // namespace
