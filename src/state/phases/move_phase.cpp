@@ -55,13 +55,14 @@ struct Carried {
 };
 Carried carried_now(BattleState& s) {
   const Entities& e = s.ents;
-  Carried c;
+  // Each answer is joined without a branch: the walk reads the three columns of every unit.
+  bool rides = false, slides = false, hooked = false;
   for (const std::uint32_t i : live_slots(s)) {
-    c.rides = c.rides || e.attached_to[i].has_value();
-    c.slides = c.slides || e.knock_ms[i] > 0;
-    c.hooked = c.hooked || e.hooked_by[i].has_value();
+    rides |= e.attached_to[i].has_value();
+    slides |= e.knock_ms[i] > 0;
+    hooked |= e.hooked_by[i].has_value();
   }
-  return c;
+  return {rides, slides, hooked};
 }
 
 }  // namespace
