@@ -2,6 +2,7 @@
 // order selects, then the clock.
 
 #include <limits>
+#include <utility>
 
 #include "state/battle_state.hpp"
 #include "state/mechanics/elixir_producers.hpp"
@@ -23,6 +24,81 @@ class CountLiveness {
 };
 }  // namespace
 
+namespace {
+// Written out in the tick for each phase of the order, so that the switch folds away.
+[[gnu::always_inline]] inline void run_one(BattleState& s, Phase p) {
+  if (s.phase_log) s.phase_log->push_back(static_cast<std::uint8_t>(p));
+  const TickOrder order = s.config.calib.tick_order;
+  switch (p) {
+    case Phase::Upkeep:
+      s.phase_upkeep();
+      break;
+    case Phase::Status:
+      s.phase_status();
+      break;
+    case Phase::Spawn:
+      s.phase_spawn();
+      break;
+    case Phase::Target:
+      s.scratch.chase_walked.clear();
+      s.scratch.chase_start.clear();
+      s.chase_pass_start();
+      if (order == TickOrder::ClientSequentialStrike) {
+        s.phase_target_attack_sequential();
+      } else {
+        s.phase_target_with(std::nullopt, s.projectiles.size());
+      }
+      s.chase_pass_end();
+      s.scratch.chase_walked.clear();
+      s.scratch.chase_start.clear();
+      break;
+    case Phase::Path:
+      s.path_passes();
+      if (!s.effects.empty()) s.apply_effects();
+      s.phase_path();
+      break;
+    case Phase::Move:
+      s.phase_move();
+      if (!s.scratch.late_casts.empty()) s.late_casts();
+      if (order != TickOrder::LegacyMoveBeforeAttack) s.deploy_countdown();
+      if (s.config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {
+        if (!s.evo.furnaces.empty()) s.furnace_pass();
+        s.spawner_pass();
+        s.life_state_pass();
+        if (!s.evo.witch_waves.empty()) s.witch_wave_pass();
+      }
+      mana_pass(s);
+      s.passes_after_move();
+      break;
+    case Phase::Attack:
+      s.phase_attack_for();
+      break;
+    case Phase::Projectile:
+      s.phase_projectile();
+      break;
+    case Phase::Resolve:
+      s.phase_resolve();
+      break;
+    case Phase::Reap:
+      s.phase_reap();
+      break;
+    case Phase::Judge:
+      s.phase_judge();
+      break;
+  }
+}
+
+// Runs the phases of one tick order, each a call of its own.
+template <const auto& ORDER>
+void run_in_order(BattleState& s) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (run_one(s, ORDER[I]), ...);
+  }(std::make_index_sequence<ORDER.size()>{});
+}
+}  // namespace
+
+void BattleState::run_phase(Phase p) { run_one(*this, p); }
+
 void BattleState::tick_once() {
   if (outcome) return;
   // Checked before the tick changes anything, so a refused tick leaves the battle whole.
@@ -39,78 +115,16 @@ void BattleState::tick_once() {
   note_tick_start();
   switch (config.calib.tick_order) {
     case TickOrder::Client16402:
-      for (Phase p : TICK_PHASES) run_phase(p);
+      run_in_order<TICK_PHASES>(*this);
       break;
     case TickOrder::LegacyMoveBeforeAttack:
-      for (Phase p : LEGACY_TICK_PHASES) run_phase(p);
+      run_in_order<LEGACY_TICK_PHASES>(*this);
       break;
     case TickOrder::ClientSequentialStrike:
-      for (Phase p : SEQUENTIAL_TICK_PHASES) run_phase(p);
+      run_in_order<SEQUENTIAL_TICK_PHASES>(*this);
       break;
   }
   ++tick;
-}
-
-void BattleState::run_phase(Phase p) {
-  if (phase_log) phase_log->push_back(static_cast<std::uint8_t>(p));
-  const TickOrder order = config.calib.tick_order;
-  switch (p) {
-    case Phase::Upkeep:
-      phase_upkeep();
-      break;
-    case Phase::Status:
-      phase_status();
-      break;
-    case Phase::Spawn:
-      phase_spawn();
-      break;
-    case Phase::Target:
-      scratch.chase_walked.clear();
-      scratch.chase_start.clear();
-      chase_pass_start();
-      if (order == TickOrder::ClientSequentialStrike) {
-        phase_target_attack_sequential();
-      } else {
-        phase_target_with(std::nullopt, projectiles.size());
-      }
-      chase_pass_end();
-      scratch.chase_walked.clear();
-      scratch.chase_start.clear();
-      break;
-    case Phase::Path:
-      path_passes();
-      if (!effects.empty()) apply_effects();
-      phase_path();
-      break;
-    case Phase::Move:
-      phase_move();
-      if (!scratch.late_casts.empty()) late_casts();
-      if (order != TickOrder::LegacyMoveBeforeAttack) deploy_countdown();
-      if (config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {
-        if (!evo.furnaces.empty()) furnace_pass();
-        spawner_pass();
-        life_state_pass();
-        if (!evo.witch_waves.empty()) witch_wave_pass();
-      }
-      mana_pass(*this);
-      passes_after_move();
-      break;
-    case Phase::Attack:
-      phase_attack_for();
-      break;
-    case Phase::Projectile:
-      phase_projectile();
-      break;
-    case Phase::Resolve:
-      phase_resolve();
-      break;
-    case Phase::Reap:
-      phase_reap();
-      break;
-    case Phase::Judge:
-      phase_judge();
-      break;
-  }
 }
 
 void BattleState::note_mount_facings() {

@@ -22,22 +22,30 @@ std::uint32_t row_traits(const card::CardDef& d) {
 namespace {
 
 void read(BattleCore& s, LiveUnits& k) {
-  k.traits = 0;
-  k.slots.clear();
+  std::uint32_t traits = 0;
+  // Room for every slot is made first and the list cut to the live ones after, so that each live
+  // slot costs one store.
+  k.slots.resize(s.ents.alive.size());
+  std::uint32_t* out = k.slots.data();
   // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
-  // of one row often stand in neighbouring slots, so a row is read once for each run of them.
+  // of one row often stand in neighbouring slots, or alternate with those of one other row (the
+  // crown towers), so the last two rows read are not read again.
   std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t before = last;
   // The bits are walked with one iterator rather than indexed one by one: the reading makes no
   // unit.
   std::uint32_t i = 0;
   for (auto it = s.ents.alive.cbegin(); it != s.ents.alive.cend(); ++it, ++i) {
     if (!*it) continue;
-    k.slots.push_back(i);
+    *out++ = i;
     const std::uint16_t r = s.ents.card[i];
     if (r == last) continue;
-    k.traits |= row_traits(s.row(r));
+    if (r != before) traits |= row_traits(s.row(r));
+    before = last;
     last = r;
   }
+  k.slots.resize(static_cast<std::size_t>(out - k.slots.data()));
+  k.traits = traits;
   k.creations = s.ents.creation_counter;
   k.freed = s.ents.free.size();
 }

@@ -97,10 +97,9 @@ void push_out_of_buildings(BattleState& s) {
 
 }  // namespace
 
-Vec2 clamp_to(const Arena& a, Vec2 p) {
-  for (const std::int32_t hi : {a.width, a.height})
-    if (hi < 0) fault("min > max. min = 0, max = " + std::to_string(hi));
-  return {std::clamp(p.x, 0, a.width), std::clamp(p.y, 0, a.height)};
+void clamp_fault(const Arena& a) {
+  const std::int32_t hi = a.width < 0 ? a.width : a.height;
+  fault("min > max. min = 0, max = " + std::to_string(hi));
 }
 
 Vec2 dry_step(const Arena& a, Vec2 p, Vec2 q) {

@@ -2,6 +2,7 @@
 // arms, hook drags, the planned moves, contacts, and the passes the tick order places here.
 
 #include <algorithm>
+#include <span>
 
 #include "combat/spell_hit.hpp"
 #include "movement/move16402.hpp"
@@ -55,13 +56,14 @@ struct Carried {
 };
 Carried carried_now(BattleState& s) {
   const Entities& e = s.ents;
-  Carried c;
+  // Each answer is joined without a branch: the walk reads the three columns of every unit.
+  bool rides = false, slides = false, hooked = false;
   for (const std::uint32_t i : live_slots(s)) {
-    c.rides = c.rides || e.attached_to[i].has_value();
-    c.slides = c.slides || e.knock_ms[i] > 0;
-    c.hooked = c.hooked || e.hooked_by[i].has_value();
+    rides |= e.attached_to[i].has_value();
+    slides |= e.knock_ms[i] > 0;
+    hooked |= e.hooked_by[i].has_value();
   }
-  return c;
+  return {rides, slides, hooked};
 }
 
 }  // namespace
@@ -233,10 +235,14 @@ void BattleState::step_hook_drags() {
 
 void BattleState::apply_moves(bool arm) {
   scratch.move_start = ents.pos;
+  // The moves, the arena and the points are taken once: a step moves units and makes none.
+  const std::span<const Vec2> moves = scratch.moves;
+  const Arena& a = arena();
+  Vec2* const pos = ents.pos.data();
   for (const std::uint32_t i : live_slots(*this)) {
-    if (i >= scratch.moves.size() || scratch.moves[i] == Vec2{}) continue;
-    const Vec2 q = collide::clamp_to(arena(), ents.pos[i].add(scratch.moves[i]));
-    ents.pos[i] = ents.flying[i] || arm ? q : collide::dry_step(arena(), ents.pos[i], q);
+    if (i >= moves.size() || moves[i] == Vec2{}) continue;
+    const Vec2 q = collide::clamp_to(a, pos[i].add(moves[i]));
+    pos[i] = ents.flying[i] || arm ? q : collide::dry_step(a, pos[i], q);
   }
 }
 

@@ -66,8 +66,11 @@ void BattleState::build_obstacles() {
       }
       // The yield key (hitpoints, row, level, dates) enters neither the shape nor the friendly
       // signature: a building that was hit keeps its obstacles and takes its new key in place.
-      const YieldKey key = yield_key(ents, i);
-      if (o.key != key) o.key = lists[0][k].key = lists[1][k].key = key;
+      // Compared column by column, the hitpoints first as the field a hit changes.
+      const YieldKey& key = o.key;
+      if (key.hp != ents.hp[i] || key.card != ents.card[i] || key.level != ents.level[i] ||
+          key.spawn_tick != ents.spawn_tick[i] || key.team_seq != ents.team_seq[i])
+        o.key = lists[0][k].key = lists[1][k].key = yield_key(ents, i);
       ++k;
     }
     if (same && k == m) return;

@@ -28,10 +28,11 @@ const BuffDef& slot_row(const BattleState& s, const BuffSlot& b) {
   return *d;
 }
 
-bool no_buff(const Entities& e, std::uint32_t i) {
-  for (const BuffSlot& b : e.buffs_of(i))
-    if (!b.empty()) return false;
-  return true;
+// Whether a row's four buff slots, from its first, name no buff. They are joined rather than asked
+// one by one: most units carry none.
+bool no_buff(const BuffSlot* b) {
+  static_assert(status::BUFF_SLOTS == 4);
+  return (b[0].id | b[1].id | b[2].id | b[3].id) == 0;
 }
 
 // A hit the unit's own clock deals it: reaches it hidden, and counts as its own.
@@ -64,12 +65,22 @@ void BattleState::phase_status() {
 void BattleState::tick_status_timers() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
+  const bool forward = t >= 0;
+  require(ents.buffs.size() >= status::BUFF_SLOTS * ents.len(), "a row beyond the buffs column");
+  // The test that leaves a unit as it is reads its columns through pointers taken once: the walk
+  // makes and removes no unit, so no column moves.
+  const std::int32_t* const hp = ents.hp.data();
+  const std::int32_t* const stun = ents.stun_ms.data();
+  const std::int32_t* const parry = ents.parry_ms.data();
+  const std::int32_t* const grounded = ents.grounded_ms.data();
+  const std::optional<EnchantSlot>* const enchant = ents.enchant.data();
+  const BuffSlot* const buffs = ents.buffs.data();
   for (const std::uint32_t i : live_slots(*this)) {
-    if (ents.hp[i] <= 0) continue;
+    if (hp[i] <= 0) continue;
     // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
-    // they are.
-    if (t >= 0 && ents.stun_ms[i] == 0 && ents.parry_ms[i] == 0 && ents.grounded_ms[i] == 0 &&
-        !ents.enchant[i] && no_buff(ents, i))
+    // they are. The timers are joined into one test.
+    if (forward && (stun[i] | parry[i] | grounded[i]) == 0 && !enchant[i] &&
+        no_buff(buffs + status::BUFF_SLOTS * i))
       continue;
     ents.stun_ms[i] = std::max(sub(ents.stun_ms[i], t), 0);
     ents.parry_ms[i] = std::max(sub(ents.parry_ms[i], t), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "spawner_field.hpp"
 
@@ -78,6 +79,45 @@ TEST(LiveUnits, RowsChangedInPlaceBetweenTicksAreReadAfresh) {
     for (int k = 0; k < 3; ++k) f.s.tick_once();
     EXPECT_EQ(f.children(u), 3) << "the ticks after";
   }
+}
+
+// A row is read once for each run of its units and not again right after one other row; a row
+// met after two others, or new, must still add its traits.
+TEST(LiveUnits, EveryRowOfTheSlotsAddsItsTraitsWhateverItsNeighbours) {
+  struct Case {
+    const char* order;  // I imp, B bat, S spawner, one unit a letter in slot order
+    bool spawner;
+  } cases[] = {
+      {"IBIB", false}, {"S", true},      {"IBIS", true},  {"IBSB", true},
+      {"IBSI", true},  {"IIBBIS", true}, {"SIBIB", true}, {"BIBIBS", true},
+  };
+  for (const Case& c : cases) {
+    Spawners f;
+    const std::uint16_t den = f.spawner_row(three_at_once());
+    std::int32_t y = 0;
+    for (const char* k = c.order; *k != 0; ++k, y += 3000) {
+      if (*k == 'S')
+        f.put(Team::Blue, Field::at(0, y), den, 1000, EntityKind::Building);
+      else
+        f.put(Team::Blue, Field::at(0, y), *k == 'I' ? f.imp : f.bat);
+    }
+    EXPECT_EQ(any_live(f.s, trait::SPAWNER), c.spawner) << c.order;
+  }
+}
+
+// The list holds the live slots alone, in order, however many freed slots lie between them.
+TEST(LiveUnits, TheListSkipsFreedSlotsBetweenLiveOnes) {
+  Spawners f;
+  const std::vector<std::uint32_t> towers(live_slots(f.s).begin(), live_slots(f.s).end());
+  std::vector<std::uint32_t> put;
+  for (std::int32_t k = 0; k < 5; ++k)
+    put.push_back(f.put(Team::Blue, Field::at(0, 3000 * k), f.imp));
+  ASSERT_TRUE(f.s.ents.despawn(f.s.ents.id_of(put[1])));
+  ASSERT_TRUE(f.s.ents.despawn(f.s.ents.id_of(put[3])));
+  std::vector<std::uint32_t> want = towers;
+  for (const std::size_t k : {0u, 2u, 4u}) want.push_back(put[k]);
+  const auto got = live_slots(f.s);
+  EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), want);
 }
 
 }  // namespace

@@ -149,6 +149,33 @@ TEST(Collide, DryStepKeepsTheDryAxis) {
   EXPECT_EQ(collide::clamp_to(a, {-5, 600000}), (Vec2{0, 576000}));
 }
 
+// A clamp on an arena of negative size is a fault naming the first negative side; one of size 0
+// clamps every point to its corner.
+TEST(Collide, AClampOnANegativeArenaFaults) {
+  struct Case {
+    std::int32_t width, height;
+    const char* text;  // nullptr: no fault
+  } cases[] = {{-3, 10, "min > max. min = 0, max = -3"},
+               {10, -7, "min > max. min = 0, max = -7"},
+               {-3, -7, "min > max. min = 0, max = -3"},
+               {0, 0, nullptr}};
+  for (const Case& c : cases) {
+    Arena a;
+    a.width = c.width;
+    a.height = c.height;
+    if (c.text == nullptr) {
+      EXPECT_EQ(collide::clamp_to(a, {5, -5}), (Vec2{0, 0}));
+      continue;
+    }
+    try {
+      collide::clamp_to(a, {5, 5});
+      ADD_FAILURE() << c.text;
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.text(), c.text);
+    }
+  }
+}
+
 TEST(Collide, BuildingPushOutRunsWithoutSeparation) {
   Board b;
   b.s.config.calib.separation_iterations = 0;

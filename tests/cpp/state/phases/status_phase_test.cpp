@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "../../combat/combat_field.hpp"
 
@@ -213,14 +214,18 @@ TEST(StatusTimers, TimersRunDownAndEmptiedSlotsAreCleared) {
 // Each clock must run down when it is the only one its unit has, and a clock below 0 is still
 // floored at 0.
 TEST(StatusTimers, EachClockRunsDownWhenItIsTheUnitsOnlyOne) {
-  enum class Clk { Stun, Parry, Grounded, Buff, Enchant };
+  enum class Clk { Stun, Parry, Grounded, Buff, LastBuff, Enchant };
   struct Case {
     const char* name;
     Clk clock;
     std::int32_t start, left;
-  } cases[] = {{"stun", Clk::Stun, 150, 100},         {"parry", Clk::Parry, 150, 100},
-               {"grounded", Clk::Grounded, 150, 100}, {"stun below 0", Clk::Stun, -5, 0},
-               {"a buff", Clk::Buff, 150, 100},       {"an enchantment", Clk::Enchant, 150, 100}};
+  } cases[] = {{"stun", Clk::Stun, 150, 100},
+               {"parry", Clk::Parry, 150, 100},
+               {"grounded", Clk::Grounded, 150, 100},
+               {"stun below 0", Clk::Stun, -5, 0},
+               {"a buff", Clk::Buff, 150, 100},
+               {"an enchantment", Clk::Enchant, 150, 100},
+               {"a buff in the last slot", Clk::LastBuff, 150, 100}};
   for (const Case& k : cases) {
     Clock f;
     ASSERT_EQ(f.s.calib().tick_ms, 50);
@@ -240,6 +245,10 @@ TEST(StatusTimers, EachClockRunsDownWhenItIsTheUnitsOnlyOne) {
       case Clk::Buff:
         f.give(u, f.mark, k.start);
         break;
+      case Clk::LastBuff:
+        f.give(u, f.mark, k.start);
+        std::swap(e.buffs_of(u)[0], e.buffs_of(u)[3]);
+        break;
       case Clk::Enchant:
         e.enchant[u] = EnchantSlot{e.id_of(src), f.ranged, 1, 0, k.start};
         break;
@@ -249,6 +258,7 @@ TEST(StatusTimers, EachClockRunsDownWhenItIsTheUnitsOnlyOne) {
                              : k.clock == Clk::Parry    ? e.parry_ms[u]
                              : k.clock == Clk::Grounded ? e.grounded_ms[u]
                              : k.clock == Clk::Buff     ? e.buffs_of(u)[0].ms
+                             : k.clock == Clk::LastBuff ? e.buffs_of(u)[3].ms
                                                         : e.enchant[u]->finish_ms;
     EXPECT_EQ(got, k.left) << k.name;
   }
