@@ -1,7 +1,6 @@
 #include "core/fixed.hpp"
 
 #include <array>
-#include <bit>
 
 #include "core/debug.hpp"
 
@@ -11,40 +10,16 @@ void debug_text(debug::DebugText& t, const Vec2& v) {
   t.record("Vec2").field("x", v.x).field("y", v.y);
 }
 
-namespace {
-
-// ceil(16 sqrt(t + 1)) for t below 256.
-constexpr std::array<std::int64_t, 256> ROOT_START = [] {
-  std::array<std::int64_t, 256> out{};
-  for (std::int64_t t = 0; t < 256; ++t) {
-    std::int64_t r = 0;
-    while (r * r < 256 * (t + 1)) ++r;
-    out[static_cast<std::size_t>(t)] = r;
+// Made at compile time: the least r with r * r at least 1024 (t + 1).
+constinit const std::array<std::uint16_t, 1024> ROOT_START = [] {
+  std::array<std::uint16_t, 1024> out{};
+  for (std::uint32_t t = 0; t < 1024; ++t) {
+    std::uint32_t r = 0;
+    while (r * r < 1024 * (t + 1)) ++r;
+    out[t] = static_cast<std::uint16_t>(r);
   }
   return out;
 }();
-
-}  // namespace
-
-std::int64_t isqrt_from4(std::int64_t v) {
-  // Newton's iteration downward from a start no smaller than the root; it ends on the exact
-  // floor, as the iteration from v itself does, whose first step v + 1 bounds the domain. The
-  // start comes from v's top 7 or 8 bits, v below (t + 1) << s, so it is within 2% of the root
-  // and a few divisions reach it.
-  (void)add(v, std::int64_t{1});
-  // Unsigned from here: every iterate stays at least the root, at least 2, so x + v / x is
-  // within a few times the root and the sums and halvings are those of the signed values.
-  const auto u = static_cast<std::uint64_t>(v);
-  const int bits = std::bit_width(u);
-  const int s = bits > 8 ? (bits - 7) & ~1 : 0;
-  const auto t = static_cast<std::size_t>(u >> s);
-  std::uint64_t x = ((static_cast<std::uint64_t>(ROOT_START[t]) << (s / 2)) + 15) >> 4;
-  // Above the floor each step goes strictly down, never below it; the floor is the first iterate
-  // whose square is at most v, which a product tells without the step that would not go down.
-  // The square stays below 2^64: x is within 2% of a root below 2^31.5.
-  while (x * x > u) x = (x + u / x) / 2;
-  return static_cast<std::int64_t>(x);
-}
 
 namespace {
 constexpr i128 PI_Q40 = 3454217652358;  // pi * 2^40, rounded

@@ -139,12 +139,35 @@ void debug_text(debug::DebugText& t, const Vec2& v);
 
 // ---- routines ----------------------------------------------------------------------------
 
-// The root of a v of at least 4, below the largest i64.
-std::int64_t isqrt_from4(std::int64_t v);
+// Newton's starting roots, ceil(32 sqrt(t + 1)) for t below 1024.
+extern const std::array<std::uint16_t, 1024> ROOT_START;
 
-// Floor of the square root; 0 for every v <= 0. v must be below the largest i64. The small cases
-// are answered where it is asked, the root itself is one call: the movement takes it for every
-// unit several times a tick.
+// The root of a v of at least 4, below the largest i64.
+inline std::int64_t isqrt_from4(std::int64_t v) {
+  // Newton's iteration downward from a start no smaller than the root; it ends on the exact
+  // floor, as the iteration from v itself does, whose first step v + 1 bounds the domain. The
+  // start comes from v's top 9 or 10 bits, v below (t + 1) << s, so it is within 0.5% of the
+  // root and one division mostly reaches it.
+  (void)add(v, std::int64_t{1});
+  // Unsigned from here: every iterate stays at least the root, at least 2, so x + v / x is
+  // within a few times the root and the sums and halvings are those of the signed values.
+  const auto u = static_cast<std::uint64_t>(v);
+  // v is at least 4, so its leading zeros are counted without the zero case.
+  const int bits = 64 - __builtin_clzll(u);
+  const int s = (bits > 9 ? bits - 9 : 0) & ~1;
+  const auto t = static_cast<std::size_t>(u >> s);
+  // The root is below ROOT_START[t] << (s / 2) >> 5 before the shift truncates, so not after.
+  std::uint64_t x = (static_cast<std::uint64_t>(ROOT_START[t]) << (s / 2)) >> 5;
+  // Above the floor each step goes strictly down, never below it; the floor is the first iterate
+  // whose square is at most v, which a product tells without the step that would not go down.
+  // The square stays below 2^64: x is within 0.5% of a root below 2^31.5.
+  while (x * x > u) x = (x + u / x) / 2;
+  return static_cast<std::int64_t>(x);
+}
+
+// Floor of the square root; 0 for every v <= 0. v must be below the largest i64. Inline, root
+// and all: the movement takes it for every unit several times a tick, where a call would cost
+// about as much as the one division the root mostly needs.
 inline std::int64_t isqrt(std::int64_t v) {
   if (v <= 0) return 0;
   if (v < 4) return 1;

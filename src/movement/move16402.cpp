@@ -273,7 +273,8 @@ std::int32_t normalize_to(Vec2& v, std::int32_t len) {
   const std::int32_t q = saturating_len2(v);
   if (q <= 0) return 0;
   const auto l = static_cast<std::int32_t>(fixed::isqrt(q));
-  v = {div(mul(v.x, len), l), div(mul(v.y, len), l)};
+  // l is at least 1, so the plain quotients are the checked ones.
+  v = {mul(v.x, len) / l, mul(v.y, len) / l};
   return l;
 }
 
@@ -416,7 +417,8 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   Vec2 step = scaled_step(unit_of(d, l), s);
   if (set_dir) {
     out.heading = d;
-    if (q > 0) out.heading = {div(mul(d.x, HEADING), l), div(mul(d.y, HEADING), l)};
+    // l is at least 1, so the plain quotients are the checked ones.
+    if (q > 0) out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
     out.turned = d != Vec2{};
   }
   if (contact.offset != 0) {

@@ -54,9 +54,10 @@ bool hovers(const BattleState& s, const card::CardDef& d) {
 bool adopt(BattleState& s, std::uint32_t i, std::span<const std::int32_t> path) {
   const Arena& a = s.arena();
   std::vector<Vec2>& route = s.ents.route[i];
-  route.clear();
-  for (const std::int32_t c : path)
-    route.push_back(a.half_to_subtile_center(c % a.cols, c / a.cols));
+  // Sized first and written in place: a push would test the room for every cell.
+  route.resize(path.size());
+  for (std::size_t k = 0; k < path.size(); ++k)
+    route[k] = a.half_to_subtile_center(path[k] % a.cols, path[k] / a.cols);
   s.ents.seg_dir[i] = {};
   return route.empty();
 }

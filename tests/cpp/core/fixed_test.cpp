@@ -82,6 +82,21 @@ TEST(Isqrt, FloorAtBothEndsOfEveryLeadingPattern) {
     }
 }
 
+// Arguments of every size from a fixed sequence: each root is the floor.
+TEST(Isqrt, FloorOfRandomArguments) {
+  std::uint64_t state = 0x243f6a8885a308d3u;
+  for (int k = 0; k < 200000; ++k) {
+    // splitmix64, then a random width so that small arguments are as common as large ones.
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    z ^= z >> 31;
+    const auto v = static_cast<std::int64_t>((z >> 1) >> (z % 61));
+    if (v == I64_MAX) continue;
+    ASSERT_TRUE(floor_root(v, fixed::isqrt(v))) << v;
+  }
+}
+
 TEST(Isqrt, LargestArgumentFaults) { EXPECT_THROW(fixed::isqrt(I64_MAX), Fault); }
 
 TEST(SinPiFrac, Table) {
