@@ -195,13 +195,17 @@ void SpatialHash::refile_moves(const Entities& e) {
   const std::size_t buckets = starts.size() - 1;
   const std::size_t n = e.alive.size();
   moved_.clear();
+  // The columns are read through pointers taken once: the list of moves is the only one that grows.
+  const std::uint32_t* const filed_bucket = bucket_of_row_.data();
+  Vec2* const filed = filed_pos_.data();
+  const Vec2* const pos = e.pos.data();
   // Every filed row is alive and on its side still, so only a row off its filed point is asked.
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t was = bucket_of_row_[i];
-    if (was == NOT_FILED || filed_pos_[i] == e.pos[i]) continue;
-    const std::uint32_t b = bucket_of(e.pos[i].x, e.pos[i].y);
+    const std::uint32_t was = filed_bucket[i];
+    if (was == NOT_FILED || filed[i] == pos[i]) continue;
+    const std::uint32_t b = bucket_of(pos[i].x, pos[i].y);
     require(b < buckets, "bucket beyond the grid");
-    filed_pos_[i] = e.pos[i];
+    filed[i] = pos[i];
     if (b != was && moved_.size() <= PATCH_LIMIT)
       moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   }

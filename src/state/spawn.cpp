@@ -264,9 +264,12 @@ void BattleState::deploy_countdown() {
   // The end of a deploy makes and removes no unit, and gives none a mount: the walk learns on the
   // way whether the riders' lockstep has a unit to act on.
   bool rider = false;
+  // The two columns every unit is asked are read through pointers taken once: no column moves.
+  const std::optional<EntityId>* const mounts = ents.attached_to.data();
+  const std::int32_t* const deploying = ents.deploy_ms.data();
   for (const std::uint32_t i : live_slots(*this)) {
-    rider = rider || ents.attached_to[i].has_value();
-    if (ents.deploy_ms[i] <= 0) continue;
+    rider |= mounts[i].has_value();
+    if (deploying[i] <= 0) continue;
     if (mirror && ents.attached(i)) continue;
     if (c.stun_pauses_deploy && ents.stun_ms[i] > 0) continue;
     if (ents.tunnel_dest[i]) continue;

@@ -42,6 +42,31 @@ TEST(BattleTick, DeployCountdownRunsOncePerTickInThePlaceItsOrderGives) {
   }
 }
 
+// Under the mirrored deploy a rider takes its mount's countdown, wherever it stands among the
+// units: a later unit that rides nothing must not hide it.
+TEST(BattleTick, ARiderMirrorsItsMountsDeployBeforeALaterUnit) {
+  for (const bool later : {false, true}) {
+    Start st;
+    st.calib.rider_deploy = RiderDeploy::MirrorMount;
+    BattleState s = st.must();
+    const Catalogue& c = catalogue();
+    auto mount = s.spawn_with(Team::Blue, c.knight, 1, 100000, 100000, EntityKind::Troop, true);
+    auto rider = s.spawn_with(Team::Blue, c.knight, 1, 100000, 100000, EntityKind::Troop, true);
+    ASSERT_TRUE(mount.ok() && rider.ok());
+    if (later) {
+      auto other = s.spawn_with(Team::Blue, c.knight, 1, 150000, 100000, EntityKind::Troop, true);
+      ASSERT_TRUE(other.ok());
+    }
+    const std::uint32_t m = mount.value().index, r = rider.value().index;
+    s.ents.attached_to[r] = mount.value();
+    s.ents.deploy_ms[m] = 500;
+    s.ents.deploy_ms[r] = 900;
+    s.deploy_countdown();
+    EXPECT_EQ(s.ents.deploy_ms[m], 450) << later;
+    EXPECT_EQ(s.ents.deploy_ms[r], 450) << later;
+  }
+}
+
 TEST(BattleTick, DecidedBattleChangesNothing) {
   BattleState s = Start().must();
   s.outcome = Outcome::winner(Team::Red);
