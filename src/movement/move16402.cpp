@@ -430,7 +430,8 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
     normalize_to(step, s);
   }
   if (contact.count > 0) {
-    out.push = {div(contact.push.x, contact.count), div(contact.push.y, contact.count)};
+    // A count above 0 makes the plain quotients the checked ones.
+    out.push = {contact.push.x / contact.count, contact.push.y / contact.count};
     out.push_count = contact.count;
     if (saturating_len2(out.push) > MAX_MEAN_PUSH * MAX_MEAN_PUSH)
       normalize_to(out.push, MAX_MEAN_PUSH);
