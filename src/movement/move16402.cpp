@@ -564,7 +564,8 @@ class Separator {
     const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
     Vec2 d = self_.pos.sub(s.pos);
     if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) return;
-    const std::int64_t q = d.len2();
+    // Each component within an i32 reach: the two squares sum below 2^63 unchecked.
+    const std::int64_t q = std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y;
     if (q == 0) d.y = sign_;  // coincident units part Blue down, Red up
     const std::int64_t q1 = std::max<std::int64_t>(q, 1);
     if (q1 > std::int64_t{reach} * reach) return;
