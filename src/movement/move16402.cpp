@@ -430,7 +430,8 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
     normalize_to(step, s);
   }
   if (contact.count > 0) {
-    out.push = {div(contact.push.x, contact.count), div(contact.push.y, contact.count)};
+    // A count above 0 makes the plain quotients the checked ones.
+    out.push = {contact.push.x / contact.count, contact.push.y / contact.count};
     out.push_count = contact.count;
     if (saturating_len2(out.push) > MAX_MEAN_PUSH * MAX_MEAN_PUSH)
       normalize_to(out.push, MAX_MEAN_PUSH);
@@ -563,7 +564,8 @@ class Separator {
     const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
     Vec2 d = self_.pos.sub(s.pos);
     if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) return;
-    const std::int64_t q = d.len2();
+    // Each component within an i32 reach: the two squares sum below 2^63 unchecked.
+    const std::int64_t q = std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y;
     if (q == 0) d.y = sign_;  // coincident units part Blue down, Red up
     const std::int64_t q1 = std::max<std::int64_t>(q, 1);
     if (q1 > std::int64_t{reach} * reach) return;
