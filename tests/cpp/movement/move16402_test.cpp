@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +22,13 @@ namespace {
 const Arena& A() {
   static const Arena a = Arena::shipped();
   return a;
+}
+
+// An index over the whole arena with the board filed in it.
+Index filed_over(std::span<const Body> board) {
+  Index i = Index::covering(A().cols, A().rows);
+  i.file(board);
+  return i;
 }
 
 Body at(Vec2 p, std::uint32_t seq, std::int32_t radius = 100, bool troop = false) {
@@ -299,11 +307,7 @@ TEST(Move16402, IndexFindsBodiesAcrossTheWordsOfItsBits) {
   }
   board[65] = at({4200, 5000}, 1000 - 65);
   const Index scan = Index::covering(A().cols, A().rows);
-  const Index filed = [&] {
-    Index i = scan;
-    i.file(board);
-    return i;
-  }();
+  const Index filed = filed_over(board);
   for (const Index* index : {&scan, &filed}) {
     std::vector<std::uint32_t> out;
     index->query(board, {4600, 4600}, 300, out);
@@ -364,11 +368,7 @@ TEST(Move16402, AvoidanceTakesTheLastOfEachKindInQueryOrder) {
       board.back().offset = o.offset;
     }
     const Index scan = Index::covering(A().cols, A().rows);
-    const Index filed = [&] {
-      Index i = scan;
-      i.file(board);
-      return i;
-    }();
+    const Index filed = filed_over(board);
     for (const Index* index : {&scan, &filed}) {
       Contact contact;
       EXPECT_FALSE(avoidance_scan(*index, board, 0, contact, std::nullopt, false));
@@ -445,11 +445,7 @@ TEST(Move16402, SeparationFiltersAndReach) {
   board.push_back(at({4790, 5000}, 3, 100, true));
   board.push_back(at({5000, 4700}, 4, 100, true));
   for (Body& b : board) b.start = b.pos;
-  const Index filed = [&] {
-    Index i = Index::covering(A().cols, A().rows);
-    i.file(board);
-    return i;
-  }();
+  const Index filed = filed_over(board);
   for (const Index* idx : {&index, &filed}) {
     Contact all;
     separation_scan_with(*idx, board, 0, all, false, false);
@@ -489,11 +485,7 @@ TEST(Move16402, WalkScansMatchTheTwoScansApart) {
       b.collidable = rng.below(10) != 0;
       board.push_back(b);
     }
-    const Index filed = [&] {
-      Index i = scan;
-      i.file(board);
-      return i;
-    }();
+    const Index filed = filed_over(board);
     for (std::uint32_t me = 0; me < n; ++me) {
       const std::uint32_t mix = rng.below(32);
       WalkScans w;
