@@ -14,9 +14,13 @@ void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageRed
   report.shield_breaks.clear();
   report.king_hit = {};
   // With nothing to land, only the units already at 0 hitpoints or below are dead.
+  // The walk changes no column, so the row count and the hitpoints are read once; most rows stand,
+  // and their hitpoints are asked before their liveness.
   if (hits.empty()) {
-    for (std::uint32_t i = 0; i < e.len(); ++i)
-      if (e.alive[i] && e.hp[i] <= 0) report.dead.push_back(e.id_of(i));
+    const std::size_t n = e.len();
+    const std::int32_t* const hp = e.hp.data();
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (hp[i] <= 0 && e.alive[i]) report.dead.push_back(e.id_of(i));
     return;
   }
   sums.assign(e.len(), 0);
