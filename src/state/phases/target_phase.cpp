@@ -9,6 +9,7 @@
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/stun_rings.hpp"
 #include "state/mechanics/taunts.hpp"
 #include "state/target_context.hpp"
@@ -138,8 +139,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const bool untaunted = taunts.taunted.empty();
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
-  for (std::uint32_t i = 0; i < ents.len(); ++i) {
-    if (!ents.alive[i]) continue;
+  // A decision only reads, so no unit is made or removed while the live slots are walked.
+  for (const std::uint32_t i : live_slots(*this)) {
     const CardDef& r = row(ents.card[i]);
     if (r.hit_speed_ms <= 0 || !listed(only, i)) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
