@@ -130,12 +130,17 @@ struct Cycle {
 
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
   combat::throwers_out(ents, projectiles, scratch.throwers);
-  for (std::uint32_t i = 0; i < ents.len(); ++i) {
+  // A unit an attack makes is walked in its turn, so the row count is read again after each attack;
+  // an idle cycle makes none.
+  std::size_t n = ents.len();
+  for (std::uint32_t i = 0; i < n; ++i) {
     if (!ents.alive[i]) continue;
     const card::CardDef& def = row(ents.card[i]);
     if (def.hit_speed_ms < 1) continue;
     if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
-    if (!idle_cycle(*this, i, def)) attack_unit(i);
+    if (idle_cycle(*this, i, def)) continue;
+    attack_unit(i);
+    n = ents.len();
   }
   parry_pass(*this);
   scratch.throwers.clear();
