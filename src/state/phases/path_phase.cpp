@@ -48,19 +48,30 @@ void BattleState::build_obstacles() {
     const std::size_t m = made_from.size();
     std::size_t k = 0;
     bool same = true;
-    // Over the live units alone: the check makes and removes none. The kind is asked first, so
-    // that a troop costs one read; the kept list still names a unit marked dead in the tick.
+    // Over the live units alone: the check makes and removes none, so the columns are read
+    // through pointers taken once. The kind is asked first, so that a troop costs one read; the
+    // kept list still names a unit marked dead in the tick.
+    const EntityKind* const kinds = ents.kind.data();
+    const std::uint32_t* const generation = ents.generation.data();
+    const Vec2* const pos = ents.pos.data();
+    const std::int32_t* const radius = ents.radius.data();
+    const Team* const team = ents.team.data();
+    const std::int32_t* const hp = ents.hp.data();
+    const std::uint16_t* const card = ents.card.data();
+    const std::int32_t* const level = ents.level.data();
+    const std::uint32_t* const spawn_tick = ents.spawn_tick.data();
+    const std::uint32_t* const team_seq = ents.team_seq.data();
+    ObstacleSource* const from = made_from.data();
     for (const std::uint32_t i : live_slots(*this)) {
-      const EntityKind kind = ents.kind[i];
+      const EntityKind kind = kinds[i];
       if (kind == EntityKind::Troop || !ents.alive[i]) continue;
       if (k == m) {
         same = false;
         break;
       }
-      ObstacleSource& o = made_from[k];
-      if (o.id.index != i || o.id.generation != ents.generation[i] || o.pos != ents.pos[i] ||
-          o.radius != ents.radius[i] || o.team != ents.team[i] ||
-          o.king != (kind == EntityKind::KingTower)) {
+      ObstacleSource& o = from[k];
+      if (o.id.index != i || o.id.generation != generation[i] || o.pos != pos[i] ||
+          o.radius != radius[i] || o.team != team[i] || o.king != (kind == EntityKind::KingTower)) {
         same = false;
         break;
       }
@@ -68,8 +79,8 @@ void BattleState::build_obstacles() {
       // signature: a building that was hit keeps its obstacles and takes its new key in place.
       // Compared column by column, the hitpoints first as the field a hit changes.
       const YieldKey& key = o.key;
-      if (key.hp != ents.hp[i] || key.card != ents.card[i] || key.level != ents.level[i] ||
-          key.spawn_tick != ents.spawn_tick[i] || key.team_seq != ents.team_seq[i])
+      if (key.hp != hp[i] || key.card != card[i] || key.level != level[i] ||
+          key.spawn_tick != spawn_tick[i] || key.team_seq != team_seq[i])
         o.key = lists[0][k].key = lists[1][k].key = yield_key(ents, i);
       ++k;
     }
