@@ -36,10 +36,16 @@ std::optional<std::int32_t> underground_speed(const card::CardDef& c) {
 }  // namespace
 
 void BattleState::phase_tunnel() {
+  // Most ticks no unit is under ground: that is learnt in one read of each live slot's column,
+  // through a pointer taken once, before any list is made.
+  const std::span<const std::uint32_t> live = live_slots(*this);
+  const std::optional<Vec2>* const dest = ents.tunnel_dest.data();
+  const auto first = std::find_if(live.begin(), live.end(),
+                                  [dest](std::uint32_t i) { return dest[i].has_value(); });
+  if (first == live.end()) return;
   std::vector<std::uint32_t> under;
-  for (const std::uint32_t i : live_slots(*this))
-    if (ents.tunnel_dest[i]) under.push_back(i);
-  if (under.empty()) return;
+  for (auto it = first; it != live.end(); ++it)
+    if (dest[*it]) under.push_back(*it);
   std::stable_sort(under.begin(), under.end(), [&](std::uint32_t a, std::uint32_t b) {
     return ents.creation_seq[a] < ents.creation_seq[b];
   });
