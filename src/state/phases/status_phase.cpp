@@ -159,9 +159,11 @@ void BattleState::lifetimes() {
     if (lifetime_ms.size() < n) lifetime_ms.resize(n);
     if (lifetime_acc.size() < n) lifetime_acc.resize(n, 0);
   }
+  // The lifetimes are asked through a pointer taken once: the walk resizes no column.
+  const std::optional<std::int32_t>* const lives = lifetime_ms.data();
   for (const std::uint32_t i : live) {
     // Both laws below act only on a unit with a lifetime.
-    if (!lifetime_ms[i]) continue;
+    if (!lives[i]) continue;
     if (c.stun_pauses_building_lifetime && ents.stun_ms[i] > 0) continue;
     const card::CardDef& d = row(ents.card[i]);
     if (d.evo && d.evo->drill) {
@@ -197,8 +199,10 @@ void BattleState::lifetimes() {
 void BattleState::kamikaze_drain() {
   const Calib& c = calib();
   if (c.kamikaze_time == KamikazeTime::NotTaken) return;
+  // Read through a pointer taken once: the drain makes no unit, and most units have no clock.
+  const std::uint32_t* const since = ents.kamikaze_from.data();
   for (const std::uint32_t i : live_slots(*this)) {
-    const std::uint32_t from = ents.kamikaze_from[i];
+    const std::uint32_t from = since[i];
     if (from == 0 || from > tick) continue;
     const std::int32_t k = row(ents.card[i]).kamikaze_time_ms;
     std::int32_t amount = std::max(
