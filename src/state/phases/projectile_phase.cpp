@@ -113,19 +113,24 @@ void BattleState::phase_projectile() {
   sc.area_releases.clear();
   sc.unit_releases.clear();
   combat::Flight f{*this, sc.deflectors, sc.near, sc.area_releases, sc.unit_releases, sc.hops};
-  combat::step_projectiles(f);
-  step_evolved_hops(f);
+  if (!projectiles.empty()) combat::step_projectiles(f);
+  // The law is asked here too, as the call costs more than the test.
+  if (calib().evo_chain_hop_first_step == EvoChainHopFirstStep::Client15535CreationTick)
+    step_evolved_hops(f);
   {
     auto hops = sc.hops.borrow();
     projectiles.insert(projectiles.end(), std::make_move_iterator(hops->begin()),
                        std::make_move_iterator(hops->end()));
     hops->clear();
   }
-  throw_runs();
+  if (throws.empty())
+    sc.thrown.clear();
+  else
+    throw_runs();
   slap_runs(*this, slaps, hero_units);
   uppercut_runs(*this, evo);
   if (!cage_before && !evo.cages.empty()) cage_pass(*this, evo);
-  net_runs();
+  if (!evo.nets.empty()) net_runs();
   spin_runs(*this, spins);
   // With no spell in play the step only empties its outputs.
   if (spells.empty())
@@ -133,18 +138,21 @@ void BattleState::phase_projectile() {
   else
     step_spells();
   spell::ReleaseOutputs& out = sc.spell_out;
-  move_captives(out.captive_moves);
-  release_units(sc.unit_releases);
+  if (!out.captive_moves.empty()) move_captives(out.captive_moves);
+  if (!sc.unit_releases.empty()) release_units(sc.unit_releases);
   if (!out.units.empty()) release_units(out.units);
   if (!out.scheduled.empty()) release_scheduled(out.scheduled);
-  spells.insert(spells.end(), std::make_move_iterator(out.spells.begin()),
-                std::make_move_iterator(out.spells.end()));
+  if (!out.spells.empty())
+    spells.insert(spells.end(), std::make_move_iterator(out.spells.begin()),
+                  std::make_move_iterator(out.spells.end()));
   poison_runs(*this, evo);
-  release_areas(sc.area_releases);
-  projectiles.insert(projectiles.end(), std::make_move_iterator(out.projectiles.begin()),
-                     std::make_move_iterator(out.projectiles.end()));
+  if (!sc.area_releases.empty()) release_areas(sc.area_releases);
+  if (!out.projectiles.empty())
+    projectiles.insert(projectiles.end(), std::make_move_iterator(out.projectiles.begin()),
+                       std::make_move_iterator(out.projectiles.end()));
   for (const spell::FuseEnd& f : out.fuse_ends) release_fuse_end(f);
-  sc.clone_requests.insert(sc.clone_requests.end(), out.clones.begin(), out.clones.end());
+  if (!out.clones.empty())
+    sc.clone_requests.insert(sc.clone_requests.end(), out.clones.begin(), out.clones.end());
   out.clear();
 }
 
