@@ -62,7 +62,14 @@ void BattleState::materialise_released() {
   std::vector<move16402::Body>& blockers = scratch.first_blockers;
   blockers.clear();
   for (const ParentBlocker& p : r.parent_blockers) blockers.push_back(blocker_body(p));
-  if (!listed.empty()) spatial.rebuild(ents);
+  // Most ticks make no unit whose first update is due, and the first updates below are all left.
+  if (listed.empty()) {
+    scratch.dying_bodies.clear();
+    scratch.tomb_press_kills.clear();
+    scratch.mount_bodies.clear();
+    return;
+  }
+  spatial.rebuild(ents);
   const auto pressed = [&](std::uint32_t u) {
     return std::any_of(scratch.tomb_press_kills.begin(), scratch.tomb_press_kills.end(),
                        [&](const TombPressKill& t) {
