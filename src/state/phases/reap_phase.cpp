@@ -41,6 +41,8 @@ void BattleState::phase_reap() {
     death_queue.clear();
     reap_wave();
     std::vector<EntityId>& v = r.blow_victims;
+    // Most waves leave no victim of a death blow, and so end the reap.
+    if (v.empty()) break;
     std::erase_if(v, [&](EntityId id) { return !ents.is_alive(id) || ents.hp[id.index] > 0; });
     std::stable_sort(v.begin(), v.end(), [](EntityId a, EntityId b) { return a.index < b.index; });
     v.erase(std::unique(v.begin(), v.end()), v.end());
