@@ -80,10 +80,12 @@ static bool mechanic_driven(const BattleState& s, std::uint32_t i) {
 void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>> only,
                                     std::size_t shots_in_flight) {
   const Calib& c = config.calib;
-  if (c.transform_timing == TransformTiming::OwnUpdate) health_triggers(only);
+  // The trait is asked here too, as the calls cost more than the test on a board without it.
+  if (c.transform_timing == TransformTiming::OwnUpdate && any_live(*this, trait::TRANSFORM_AT_HP))
+    health_triggers(only);
   spatial.rebuild(ents);
   if (!only) {
-    hide_pass(*this, evo.rings, scratch.candidates);
+    if (any_live(*this, trait::HIDE)) hide_pass(*this, evo.rings, scratch.candidates);
     if (!evo.rings.empty()) ring_pass(*this, evo);
     if (!taunts.areas.empty() || !taunts.taunted.empty()) taunt_pass(*this, taunts);
   }
