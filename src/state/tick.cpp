@@ -108,11 +108,23 @@ void BattleState::tick_once() {
   commands_run.clear();
   // A pair an attack after the Resolve phase made is never saved, so it must not outlive its tick.
   scratch.kill_pairs.clear();
-  run_due_commands();
+  if (!commands.empty()) run_due_commands();
   refill_hands();
-  note_mount_facings();
-  note_first_looks();
-  note_tick_start();
+  // Each note is asked only where a unit may need it, as the calls cost more than the tests; each
+  // list is still emptied.
+  if (any_live(*this, trait::ATTACH))
+    note_mount_facings();
+  else
+    scratch.mount_facings.clear();
+  if (config.calib.life_state_first_look_aim == LifeStateFirstLookAim::StartOfTickOnFirstWave &&
+      any_live(*this, trait::LIFE_STATE))
+    note_first_looks();
+  else
+    scratch.first_looks.clear();
+  if (config.calib.combo_pushback == ComboPushback::Client15535LadderArmedAtHit)
+    note_tick_start();
+  else
+    scratch.tick_start.clear();
   switch (config.calib.tick_order) {
     case TickOrder::Client16402:
       run_in_order<TICK_PHASES>(*this);
