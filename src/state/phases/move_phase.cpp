@@ -255,7 +255,7 @@ void BattleState::phase_move() {
   if (carried.hooked) step_hook_drags();
   apply_moves(arm);
   if (!arm) collide::contact_step(*this);
-  charge_pass();
+  if (any_live(*this, trait::CHARGE)) charge_pass();
   if (!evo.snipers.empty()) snipe_pass(*this, evo);
   if (!evo.spears.empty()) spear_pass(*this, evo.spears);
   if (!evo.rams.empty()) ram_pass(*this, evo);
