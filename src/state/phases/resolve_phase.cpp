@@ -88,7 +88,7 @@ void BattleState::phase_resolve() {
   tomb_runs(*this, warps);
   rage_ghosts(*this, evo);
   if (c.transform_timing == TransformTiming::CrossingTickResolve) health_triggers(std::nullopt);
-  drill_runs();
+  if (!evo.drills.empty()) drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   if (!effects.empty()) apply_effects();
   // Only a buff hung by an area carries a source: with none on the board there is none to release.
