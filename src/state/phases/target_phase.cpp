@@ -109,7 +109,12 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         c.projectile_step == ProjectileStep::ClientNativeTruncated,
         c.doomed_set_shots == DoomedSetShots::ClientHomingOnly ? &cards() : nullptr,
         scratch.doomed);
-  if (c.doomed_lane_tower != DoomedLaneTower::Standing) scratch.lane_doomed = scratch.doomed;
+  if (c.doomed_lane_tower != DoomedLaneTower::Standing) {
+    if (scratch.doomed.empty())
+      scratch.lane_doomed.clear();
+    else
+      scratch.lane_doomed = scratch.doomed;
+  }
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = 0;
   scratch.slap_air.clear();
   if (c.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
@@ -181,7 +186,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       if (free && king_ok && layer && !r.target_only_buildings && tower_reach) d.target = hit->by;
     }
   }
-  apply_target_decisions(*this, ctx, shots);
+  // Without a decision the write-back only empties its sums, and the call is left.
+  if (decisions.empty())
+    scratch.doomed_sums.clear();
+  else
+    apply_target_decisions(*this, ctx, shots);
 }
 
 }  // namespace skirmosim::state
