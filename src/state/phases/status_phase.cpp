@@ -28,6 +28,9 @@ const BuffDef& slot_row(const BattleState& s, const BuffSlot& b) {
   return *d;
 }
 
+// A slot whose buff pulses.
+bool pulses(const BuffSlot& b) { return !b.empty() && b.pulse_amount != 0; }
+
 // Whether a row's four buff slots, from its first, name no buff. They are joined rather than asked
 // one by one: most units carry none.
 bool no_buff(const BuffSlot* b) {
@@ -56,7 +59,11 @@ void BattleState::phase_status() {
   tomb_monsters(*this, warps);
   if (!hero_units.empty()) hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
-  buff_pulses();
+  // The slots are asked here too, as the call costs more than the walk down the column.
+  if (any_buff_slot(ents, pulses))
+    buff_pulses();
+  else
+    scratch.buff_heals.clear();
   lifetimes();
   kamikaze_drain();
   wake_kings();
@@ -111,8 +118,7 @@ void BattleState::buff_pulses() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
   scratch.buff_heals.clear();
-  if (!any_buff_slot(ents, [](const BuffSlot& b) { return !b.empty() && b.pulse_amount != 0; }))
-    return;
+  if (!any_buff_slot(ents, pulses)) return;
   for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
     const EntityKind kind = ents.kind[i];
