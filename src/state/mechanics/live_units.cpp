@@ -32,13 +32,15 @@ void read(BattleCore& s, LiveUnits& k) {
   // crown towers), so the last two rows read are not read again.
   std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t before = last;
-  // The bits are walked with one iterator rather than indexed one by one: the reading makes no
-  // unit.
+  // The bits are walked with one iterator rather than indexed one by one, and the rows read
+  // through a pointer taken once: the reading makes no unit.
+  const std::uint16_t* const card = s.ents.card.data();
+  const auto end = s.ents.alive.cend();
   std::uint32_t i = 0;
-  for (auto it = s.ents.alive.cbegin(); it != s.ents.alive.cend(); ++it, ++i) {
+  for (auto it = s.ents.alive.cbegin(); it != end; ++it, ++i) {
     if (!*it) continue;
     *out++ = i;
-    const std::uint16_t r = s.ents.card[i];
+    const std::uint16_t r = card[i];
     if (r == last) continue;
     if (r != before) traits |= row_traits(s.row(r));
     before = last;
