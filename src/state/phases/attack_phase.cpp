@@ -130,17 +130,21 @@ struct Cycle {
 
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
   combat::throwers_out(ents, projectiles, scratch.throwers);
-  // A unit an attack makes is walked in its turn, so the row count is read again after each attack;
-  // an idle cycle makes none.
+  // A unit an attack makes is walked in its turn, so the row count and the catalogue rows are
+  // read again after each attack; an idle cycle makes no unit and changes no row.
   std::size_t n = ents.len();
+  std::span<const card::CardDef> rows = cards().rows;
   for (std::uint32_t i = 0; i < n; ++i) {
     if (!ents.alive[i]) continue;
-    const card::CardDef& def = row(ents.card[i]);
+    const std::uint16_t r = ents.card[i];
+    require(r < rows.size(), "catalogue row out of range");
+    const card::CardDef& def = rows[r];
     if (def.hit_speed_ms < 1) continue;
     if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
     if (idle_cycle(*this, i, def)) continue;
     attack_unit(i);
     n = ents.len();
+    rows = cards().rows;
   }
   parry_pass(*this);
   scratch.throwers.clear();

@@ -146,9 +146,13 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const bool untaunted = taunts.taunted.empty();
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
-  // A decision only reads, so no unit is made or removed while the live slots are walked.
+  // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
+  // are walked.
+  const std::span<const CardDef> rows = cards().rows;
   for (const std::uint32_t i : live_slots(*this)) {
-    const CardDef& r = row(ents.card[i]);
+    const std::uint16_t k = ents.card[i];
+    require(k < rows.size(), "catalogue row out of range");
+    const CardDef& r = rows[k];
     if (r.hit_speed_ms <= 0 || !listed(only, i)) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
     // Settled before it is decided: most towers, most ticks.
