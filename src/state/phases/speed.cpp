@@ -48,8 +48,9 @@ std::optional<std::int64_t> first_multiplier(const BattleState& s, std::uint32_t
   return std::nullopt;
 }
 
-// The speed after buffs and charge, worked out in full.
+// The speed after buffs and charge, and the stomp clock's advance after buffs, worked out in full.
 [[gnu::noinline]] std::int32_t buffed_speed(const BattleState& s, std::uint32_t slot);
+[[gnu::noinline]] std::int32_t buffed_stomp(const BattleState& s, std::uint32_t slot);
 
 }  // namespace
 
@@ -104,13 +105,24 @@ std::int32_t buffed_speed(const BattleState& s, std::uint32_t slot) {
 
 }  // namespace
 
+// As for the speed: the common case, no buff, is answered before the full reckoning.
 std::int32_t BattleState::stomp_advance(std::uint32_t slot) const {
-  const std::int64_t t = calib().tick_ms;
-  const auto terms = buff_terms(*this, slot);
-  if (!terms) return calib().tick_ms;
+  const auto slots = slots_of(ents.buffs, slot);
+  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }))
+    return calib().tick_ms;
+  return buffed_stomp(*this, slot);
+}
+
+namespace {
+
+std::int32_t buffed_stomp(const BattleState& s, std::uint32_t slot) {
+  const std::int64_t t = s.calib().tick_ms;
+  const Terms terms = occupied_terms(s, slots_of(s.ents.buffs, slot));
   // The doubled tick is halved at the end, as the client keeps half milliseconds.
   const std::int64_t doubled = fixed::mul<std::int64_t>(2, t);
-  return fixed::narrow<std::int32_t>(fixed::mul(doubled, terms->up) / 100 * terms->share / 100 / 2);
+  return fixed::narrow<std::int32_t>(fixed::mul(doubled, terms.up) / 100 * terms.share / 100 / 2);
 }
+
+}  // namespace
 
 }  // namespace skirmosim::state
