@@ -48,27 +48,45 @@ std::optional<std::int64_t> first_multiplier(const BattleState& s, std::uint32_t
   return std::nullopt;
 }
 
+// The speed after buffs and charge, and the stomp clock's advance after buffs, worked out in full.
+[[gnu::noinline]] std::int32_t buffed_speed(const BattleState& s, std::uint32_t slot);
+[[gnu::noinline]] std::int32_t buffed_stomp(const BattleState& s, std::uint32_t slot);
+
 }  // namespace
 
+// A unit with no buff and no charge keeps its own speed, answered here without the register saves
+// of the full reckoning; the same reads, in the same order, refuse a bad slot as it would.
 std::int32_t BattleState::effective_speed(std::uint32_t slot) const {
+  const std::int32_t speed = ents.speed.at(slot);
+  const auto slots = slots_of(ents.buffs, slot);
+  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }) &&
+      !row(ents.card.at(slot)).charge)
+    return speed;
+  return buffed_speed(*this, slot);
+}
+
+namespace {
+
+std::int32_t buffed_speed(const BattleState& s, std::uint32_t slot) {
+  const Entities& ents = s.ents;
   std::int64_t speed = ents.speed.at(slot);
   // Buffs act on whole client speed units, so a buffed speed is a multiple of g.
-  const std::int64_t g = std::max(1, calib().speed_to_subtiles_per_tick);
-  if (const auto terms = buff_terms(*this, slot)) {
+  const std::int64_t g = std::max(1, s.calib().speed_to_subtiles_per_tick);
+  if (const auto terms = buff_terms(s, slot)) {
     std::int64_t h = speed / g;
-    switch (calib().buff_speed_composition) {
+    switch (s.calib().buff_speed_composition) {
       case BuffComposition::StrongestUpAndDown:
         h = fixed::mul(h, terms->up) / 100 * terms->share / 100;
         break;
       case BuffComposition::SingleMultiplierFloor:
-        if (const auto m = first_multiplier(*this, slot)) h = fixed::mul(h, *m) / 100;
+        if (const auto m = first_multiplier(s, slot)) h = fixed::mul(h, *m) / 100;
         break;
     }
     speed = fixed::mul(h, g);
   }
-  if (const auto& charge = row(ents.card.at(slot)).charge) {
+  if (const auto& charge = s.row(ents.card.at(slot)).charge) {
     bool applies = false;
-    switch (calib().charge_multiplier_meaning) {
+    switch (s.calib().charge_multiplier_meaning) {
       case ChargeMultiplier::MovementWhenCharged:
         applies = ents.charged.at(slot);
         break;
@@ -85,13 +103,26 @@ std::int32_t BattleState::effective_speed(std::uint32_t slot) const {
   return fixed::narrow<std::int32_t>(speed);
 }
 
+}  // namespace
+
+// As for the speed: the common case, no buff, is answered before the full reckoning.
 std::int32_t BattleState::stomp_advance(std::uint32_t slot) const {
-  const std::int64_t t = calib().tick_ms;
-  const auto terms = buff_terms(*this, slot);
-  if (!terms) return calib().tick_ms;
+  const auto slots = slots_of(ents.buffs, slot);
+  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }))
+    return calib().tick_ms;
+  return buffed_stomp(*this, slot);
+}
+
+namespace {
+
+std::int32_t buffed_stomp(const BattleState& s, std::uint32_t slot) {
+  const std::int64_t t = s.calib().tick_ms;
+  const Terms terms = occupied_terms(s, slots_of(s.ents.buffs, slot));
   // The doubled tick is halved at the end, as the client keeps half milliseconds.
   const std::int64_t doubled = fixed::mul<std::int64_t>(2, t);
-  return fixed::narrow<std::int32_t>(fixed::mul(doubled, terms->up) / 100 * terms->share / 100 / 2);
+  return fixed::narrow<std::int32_t>(fixed::mul(doubled, terms.up) / 100 * terms.share / 100 / 2);
 }
+
+}  // namespace
 
 }  // namespace skirmosim::state

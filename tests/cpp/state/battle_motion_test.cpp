@@ -102,24 +102,32 @@ TEST(BattleMotion, EffectiveSpeed) {
   }
 }
 
+// With a speed-up and without: a charger's charge acts on a bare speed too.
 TEST(BattleMotion, ChargedSpeedFollowsItsLaw) {
   struct Case {
     ChargeMultiplier law;
     bool charged;
+    bool buffed;
     std::int32_t want;
   } cases[] = {
-      {ChargeMultiplier::MovementWhenCharged, false, 1458},
-      {ChargeMultiplier::MovementWhenCharged, true, 2916},
-      {ChargeMultiplier::MovementAlways, false, 2916},
-      {ChargeMultiplier::AccumulationRate, true, 1458},
+      {ChargeMultiplier::MovementWhenCharged, false, true, 1458},
+      {ChargeMultiplier::MovementWhenCharged, true, true, 2916},
+      {ChargeMultiplier::MovementAlways, false, true, 2916},
+      {ChargeMultiplier::AccumulationRate, true, true, 1458},
+      {ChargeMultiplier::MovementWhenCharged, false, false, 1080},
+      {ChargeMultiplier::MovementWhenCharged, true, false, 2160},
+      {ChargeMultiplier::MovementAlways, false, false, 2160},
+      {ChargeMultiplier::AccumulationRate, true, false, 1080},
   };
   for (const Case& c : cases) {
     Start st;
     st.calib.charge_multiplier_meaning = c.law;
     Board b(st);
-    const std::uint32_t u = b.unit(1080, {UP135}, b.charger);
+    const std::uint32_t u =
+        b.unit(1080, c.buffed ? std::vector<std::uint16_t>{UP135} : std::vector<std::uint16_t>{},
+               b.charger);
     b.s.ents.charged[u] = c.charged;
-    EXPECT_EQ(b.s.effective_speed(u), c.want) << static_cast<int>(c.law) << c.charged;
+    EXPECT_EQ(b.s.effective_speed(u), c.want) << static_cast<int>(c.law) << c.charged << c.buffed;
   }
 }
 
