@@ -155,7 +155,11 @@ struct Query {
   // Within +-46,340 neither the components nor reach^2 saturate, so a box test rejects exactly
   // and the plain square decides the rest.
   if (reach > 0 && reach <= SAT_COMPONENT) {
-    if (d.x >= reach || d.x <= -reach || d.y >= reach || d.y <= -reach) return false;
+    // |v| < reach as one unsigned comparison: v + reach - 1 within [0, 2 reach - 2].
+    const auto span = static_cast<std::uint64_t>(2 * reach - 2);
+    if (static_cast<std::uint64_t>(d.x + reach - 1) > span ||
+        static_cast<std::uint64_t>(d.y + reach - 1) > span)
+      return false;
     return std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y < reach * reach;
   }
   return saturating_len2(d) < i128{reach} * reach;
