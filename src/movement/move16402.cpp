@@ -640,8 +640,9 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
   // shares one with. Both scans turn their own body away.
   // The two circles often cover the same buckets.
-  const bool same =
-      qa.x.lo == qs.x.lo && qa.x.hi == qs.x.hi && qa.y.lo == qs.y.lo && qa.y.hi == qs.y.hi;
+  // Compared as whole words, a span's two ends at once.
+  const auto word = [](Span v) { return std::bit_cast<std::uint64_t>(v); };
+  const bool same = ((word(qa.x) ^ word(qs.x)) | (word(qa.y) ^ word(qs.y))) == 0;
   for (std::size_t w = 0; w < index.words; ++w) {
     const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
     const std::uint64_t for_s = same ? for_a : sharing(index, w, qs.x, qs.y);
