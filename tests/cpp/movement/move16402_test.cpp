@@ -551,6 +551,14 @@ TEST(Move16402, WalkScansRejectNothingTheScansApartTake) {
       {"a troop inside the push reach", up, {{9599, 9000}, 100, true}, 0, {-2, 0}},
       {"a static inside the avoidance reach", up, {{9000, 9855}, 100, false}, -200, {}},
       {"a static on the avoidance reach", up, {{9000, 9856}, 100, false}, 0, {}},
+      // The reach's box on each side of the avoidance centre (9000, 9256): one unit inside it
+      // is found, on it is not. Below, the separation push (reach 600) comes in as well.
+      {"a static inside the reach to the right", up, {{9599, 9256}, 100, false}, -200, {}},
+      {"a static on the reach to the right", up, {{9600, 9256}, 100, false}, 0, {}},
+      {"a static inside the reach to the left", up, {{8401, 9256}, 100, false}, 200, {}},
+      {"a static on the reach to the left", up, {{8400, 9256}, 100, false}, 0, {}},
+      {"a static inside the reach below", up, {{9000, 8657}, 100, false}, -200, {0, 258}},
+      {"a static on the reach below", up, {{9000, 8656}, 100, false}, 0, {0, 257}},
       {"a walker of negative radius", inside_out, {{9726, 10026}, 100, false}, -200, {}},
   };
   for (const Case& c : cases) {
