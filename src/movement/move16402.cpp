@@ -418,11 +418,18 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
   const std::int32_t l = std::max(1, out.dist);
   const std::int32_t s = std::min({speed, l, MAX_WALK});
-  Vec2 step = scaled_step(unit_of(d, l), s);
+  const Vec2 u = unit_of(d, l);
+  Vec2 step = scaled_step(u, s);
   if (set_dir) {
-    out.heading = d;
-    // l is at least 1, so the plain quotients are the checked ones.
-    if (q > 0) out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
+    // The unit above is that quotient, taken in 64 bits, wherever d * 256 stays in 32; d itself,
+    // zero, when q is. Past 2^23 the 32-bit product faults, as it did.
+    const auto fits = [](std::int32_t v) {
+      return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 23) < (std::uint32_t{1} << 24);
+    };
+    if (fits(d.x) && fits(d.y))
+      out.heading = u;
+    else  // l is at least 1, so the plain quotients are the checked ones.
+      out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
     out.turned = d != Vec2{};
   }
   if (contact.offset != 0) {
