@@ -421,8 +421,8 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   const Vec2 u = unit_of(d, l);
   Vec2 step = scaled_step(u, s);
   if (set_dir) {
-    // The unit above is that quotient, taken in 64 bits, wherever d * 256 stays in 32; d itself,
-    // zero, when q is. Past 2^23 the 32-bit product faults, as it did.
+    // u is d * 256 / l taken in 64 bits: the heading wherever d * 256 fits 32 bits (zero for a
+    // zero d). Beyond, the checked 32-bit product faults.
     const auto fits = [](std::int32_t v) {
       return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 23) < (std::uint32_t{1} << 24);
     };
@@ -645,23 +645,32 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
     return a.finish(contact);
   }
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
-  // shares one with. Both scans turn their own body away.
-  // The two circles often cover the same buckets.
-  // Compared as whole words, a span's two ends at once.
+  // shares one with. Both scans turn their own body away. The two circles often cover the same
+  // buckets (the spans compared as whole words, both ends at once).
   const auto word = [](Span v) { return std::bit_cast<std::uint64_t>(v); };
   const bool same = ((word(qa.x) ^ word(qs.x)) | (word(qa.y) ^ word(qs.y))) == 0;
+  // Inlined at both of its calls, or each body met would take a call (the attribute in its GNU
+  // spelling: in the standard one it would name the lambda's type).
+  const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
+    const Body& b = bodies[i];
+    if (to_a && near(b, qa)) {
+      std::int32_t kx = 0, ky = 0;
+      lowest_shared(index, i, qa, kx, ky);
+      a.take(i, kx, ky);
+    }
+    if (to_s && near(b, qs)) sep.take(i);
+  };
   for (std::size_t w = 0; w < index.words; ++w) {
     const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
-    const std::uint64_t for_s = same ? for_a : sharing(index, w, qs.x, qs.y);
+    // Over the same buckets every body met is offered to both, with no bit to test.
+    if (same) {
+      each_bit(w, for_a & ~bit_of(w, me), [&](std::uint32_t i) { offer(i, true, true); });
+      continue;
+    }
+    const std::uint64_t for_s = sharing(index, w, qs.x, qs.y);
     each_bit(w, (for_a | for_s) & ~bit_of(w, me), [&](std::uint32_t i) {
-      const Body& b = bodies[i];
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-      if ((for_a & bit) != 0 && near(b, qa)) {
-        std::int32_t kx = 0, ky = 0;
-        lowest_shared(index, i, qa, kx, ky);
-        a.take(i, kx, ky);
-      }
-      if ((for_s & bit) != 0 && near(b, qs)) sep.take(i);
+      offer(i, (for_a & bit) != 0, (for_s & bit) != 0);
     });
   }
   return a.finish(contact);
