@@ -155,7 +155,11 @@ struct Query {
   // Within +-46,340 neither the components nor reach^2 saturate, so a box test rejects exactly
   // and the plain square decides the rest.
   if (reach > 0 && reach <= SAT_COMPONENT) {
-    if (d.x >= reach || d.x <= -reach || d.y >= reach || d.y <= -reach) return false;
+    // |v| < reach as one unsigned comparison: v + reach - 1 within [0, 2 reach - 2].
+    const auto span = static_cast<std::uint64_t>(2 * reach - 2);
+    if (static_cast<std::uint64_t>(d.x + reach - 1) > span ||
+        static_cast<std::uint64_t>(d.y + reach - 1) > span)
+      return false;
     return std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y < reach * reach;
   }
   return saturating_len2(d) < i128{reach} * reach;
@@ -414,11 +418,18 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
   const std::int32_t l = std::max(1, out.dist);
   const std::int32_t s = std::min({speed, l, MAX_WALK});
-  Vec2 step = scaled_step(unit_of(d, l), s);
+  const Vec2 u = unit_of(d, l);
+  Vec2 step = scaled_step(u, s);
   if (set_dir) {
-    out.heading = d;
-    // l is at least 1, so the plain quotients are the checked ones.
-    if (q > 0) out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
+    // u is d * 256 / l taken in 64 bits: the heading wherever d * 256 fits 32 bits (zero for a
+    // zero d). Beyond, the checked 32-bit product faults.
+    const auto fits = [](std::int32_t v) {
+      return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 23) < (std::uint32_t{1} << 24);
+    };
+    if (fits(d.x) && fits(d.y))
+      out.heading = u;
+    else  // l is at least 1, so the plain quotients are the checked ones.
+      out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
     out.turned = d != Vec2{};
   }
   if (contact.offset != 0) {
@@ -634,22 +645,32 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
     return a.finish(contact);
   }
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
-  // shares one with. Both scans turn their own body away.
-  // The two circles often cover the same buckets.
-  const bool same =
-      qa.x.lo == qs.x.lo && qa.x.hi == qs.x.hi && qa.y.lo == qs.y.lo && qa.y.hi == qs.y.hi;
+  // shares one with. Both scans turn their own body away. The two circles often cover the same
+  // buckets (the spans compared as whole words, both ends at once).
+  const auto word = [](Span v) { return std::bit_cast<std::uint64_t>(v); };
+  const bool same = ((word(qa.x) ^ word(qs.x)) | (word(qa.y) ^ word(qs.y))) == 0;
+  // Inlined at both of its calls, or each body met would take a call (the attribute in its GNU
+  // spelling: in the standard one it would name the lambda's type).
+  const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
+    const Body& b = bodies[i];
+    if (to_a && near(b, qa)) {
+      std::int32_t kx = 0, ky = 0;
+      lowest_shared(index, i, qa, kx, ky);
+      a.take(i, kx, ky);
+    }
+    if (to_s && near(b, qs)) sep.take(i);
+  };
   for (std::size_t w = 0; w < index.words; ++w) {
     const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
-    const std::uint64_t for_s = same ? for_a : sharing(index, w, qs.x, qs.y);
+    // Over the same buckets every body met is offered to both, with no bit to test.
+    if (same) {
+      each_bit(w, for_a & ~bit_of(w, me), [&](std::uint32_t i) { offer(i, true, true); });
+      continue;
+    }
+    const std::uint64_t for_s = sharing(index, w, qs.x, qs.y);
     each_bit(w, (for_a | for_s) & ~bit_of(w, me), [&](std::uint32_t i) {
-      const Body& b = bodies[i];
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-      if ((for_a & bit) != 0 && near(b, qa)) {
-        std::int32_t kx = 0, ky = 0;
-        lowest_shared(index, i, qa, kx, ky);
-        a.take(i, kx, ky);
-      }
-      if ((for_s & bit) != 0 && near(b, qs)) sep.take(i);
+      offer(i, (for_a & bit) != 0, (for_s & bit) != 0);
     });
   }
   return a.finish(contact);

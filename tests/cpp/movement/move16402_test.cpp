@@ -134,6 +134,9 @@ TEST(Move16402, WalkHeadingAndDistance) {
       {{5001, 5001}, {256, 256}, 1},      // the floor root of 2 is 1, and so is the divisor
       {{5000, 5000}, {0, 0}, 0},          // on the spot: no heading
       {{5000, 100000}, {0, 524}, 46340},  // a saturated square: the root of the i32 maximum
+      // The last offsets whose products by 256 stay in 32 bits, either way.
+      {{5000 + (1 << 23) - 1, 5000}, {46341, 0}, 46340},
+      {{5000, 5000 - (1 << 23)}, {0, -46341}, 46340},
   };
   for (const Case& c : cases) {
     Contact contact;
@@ -141,6 +144,14 @@ TEST(Move16402, WalkHeadingAndDistance) {
                                         A(), A().cols, A().rows, {});
     EXPECT_EQ(w.heading, c.heading) << c.to.x << "," << c.to.y;
     EXPECT_EQ(w.dist, c.dist) << c.to.x << "," << c.to.y;
+  }
+  // One past them the heading's product overflows.
+  for (const Vec2 to : {Vec2{5000 + (1 << 23), 5000}, Vec2{5000, 5000 - (1 << 23) - 1}}) {
+    Contact contact;
+    EXPECT_THROW(move_towards_extra({5000, 5000}, to, 100, true, contact, {0, 256}, false, A(),
+                                    A().cols, A().rows, {}),
+                 Fault)
+        << to.x << "," << to.y;
   }
 }
 
@@ -551,6 +562,14 @@ TEST(Move16402, WalkScansRejectNothingTheScansApartTake) {
       {"a troop inside the push reach", up, {{9599, 9000}, 100, true}, 0, {-2, 0}},
       {"a static inside the avoidance reach", up, {{9000, 9855}, 100, false}, -200, {}},
       {"a static on the avoidance reach", up, {{9000, 9856}, 100, false}, 0, {}},
+      // The reach's box on each side of the avoidance centre (9000, 9256): one unit inside it
+      // is found, on it is not. Below, the separation push (reach 600) comes in as well.
+      {"a static inside the reach to the right", up, {{9599, 9256}, 100, false}, -200, {}},
+      {"a static on the reach to the right", up, {{9600, 9256}, 100, false}, 0, {}},
+      {"a static inside the reach to the left", up, {{8401, 9256}, 100, false}, 200, {}},
+      {"a static on the reach to the left", up, {{8400, 9256}, 100, false}, 0, {}},
+      {"a static inside the reach below", up, {{9000, 8657}, 100, false}, -200, {0, 258}},
+      {"a static on the reach below", up, {{9000, 8656}, 100, false}, 0, {0, 257}},
       {"a walker of negative radius", inside_out, {{9726, 10026}, 100, false}, -200, {}},
   };
   for (const Case& c : cases) {
