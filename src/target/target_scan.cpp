@@ -155,18 +155,16 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
   if (k.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius)
     within = k.add_character_range_to_radius ? rank + ctx.hash.max_radius + 1 : rank + 1;
   const auto narrowed = static_cast<std::int32_t>(std::clamp<std::int64_t>(within, 0, WHOLE_REACH));
-  const bool crowd = crowded(ctx, seeker);
   const std::optional<EntityId> barred = e.chase_dropped[seeker];
-  const auto look = [&](std::int32_t r) {
-    if (!crowd) return scan_with(ctx, seeker, buffer, barred, false, r);
-    buffer.clear();
-    return scan_rings(ctx, seeker, barred, false, r);
-  };
-  const std::optional<EntityId> found = look(narrowed);
+  // Near the guess the plain way, even in a crowd: ordering the few candidates there costs less
+  // than walking the rings out to it.
+  const std::optional<EntityId> found = scan_with(ctx, seeker, buffer, barred, false, narrowed);
   if (found && !deprioritised(ctx, ctx.cards.row(e.card[seeker]), found->index) &&
       (found->index == guess || rank_distance(ctx, seeker, found->index) <= rank))
     return found;
-  return look(WHOLE_REACH);
+  if (!crowded(ctx, seeker)) return scan_with(ctx, seeker, buffer, barred, false);
+  buffer.clear();
+  return scan_rings(ctx, seeker, barred, false);
 }
 
 }  // namespace skirmosim::target
