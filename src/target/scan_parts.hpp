@@ -161,13 +161,13 @@ struct Reach {
 };
 
 // Kept inline: with both scans calling it the compiler would leave it out of line, at a call for
-// every scan.
+// every scan. `reach` is the seeker's scan_reach.
 [[gnu::always_inline]] inline Reach reach_of(const TargetCtx& ctx, std::uint32_t seeker,
-                                             const card::CardDef& row, std::int32_t within) {
+                                             const card::CardDef& row, std::int32_t reach,
+                                             std::int32_t within) {
   const Entities& e = ctx.ents;
   const state::Calib& k = ctx.calib;
   const SpatialHash& hash = ctx.hash;
-  const std::int32_t reach = scan_reach(ctx, seeker, row);
   // A troop's sight toward another troop has no extra range, so no troop beyond sight plus the
   // radii the test counts passes it, when no such reach is negative (the test squares it). A
   // troop then takes troops from that smaller range and buildings and towers one by one; the

@@ -192,16 +192,6 @@ inline FiledRows filed_rows(const SpatialHash& hash, Team side) {
 }
 inline Team other_side(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
 
-// Whether the other side has no row filed in the bucket rows that both ways of scanning read
-// first, those of the range about the seeker; so either finds nothing. The plain scan asks it
-// first, and takes the reach only where the rows are filed.
-inline bool none_filed_near(const TargetCtx& ctx, std::uint32_t seeker) {
-  const Entities& e = ctx.ents;
-  const FiledRows f = filed_rows(ctx.hash, other_side(e.team[seeker]));
-  if (f.filed != FiledRows::Filed::Rows) return f.filed == FiledRows::Filed::None;
-  return f.clear_of(e.pos[seeker].y, scan_reach(ctx, seeker, ctx.cards.row(e.card[seeker])));
-}
-
 // The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
 // Inline, as the choice between the two ways is a test at each caller.
 inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,

@@ -75,10 +75,16 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   buffer.clear();
-  // Most scans on a quiet board have no enemy near and end at the first test.
-  if (none_filed_near(ctx, seeker)) return std::nullopt;
+  // Most scans on a quiet board have no enemy near and end at the first test: the other side has
+  // no row filed in the bucket rows about the seeker that both ways of scanning read first. With
+  // none filed at all the reach is not taken.
+  const FiledRows foes = filed_rows(ctx.hash, other_side(e.team[seeker]));
+  if (foes.filed == FiledRows::Filed::None) return std::nullopt;
   const CardDef& row = ctx.cards.row(e.card[seeker]);
-  const Reach reach = reach_of(ctx, seeker, row, within);
+  const std::int32_t all = scan_reach(ctx, seeker, row);
+  if (foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
+    return std::nullopt;
+  const Reach reach = reach_of(ctx, seeker, row, all, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
   // others never pass can_target. They are taken nearest first, and the scan stops once no
   // candidate left can rank above the best found; the winner is the least (deprioritised, key,
