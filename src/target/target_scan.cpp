@@ -34,6 +34,13 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
   }
 }
 
+// The buckets a reach reads, as range_of gives them. Flattened in: left to the inliner, whether
+// range_of is inlined here turns on the size of everything else compiled with it.
+[[gnu::flatten]] inline SpatialHash::Range range_about(const SpatialHash& hash, Vec2 at,
+                                                       std::int32_t r) {
+  return hash.range_of(at.x, at.y, r);
+}
+
 // The distance the key ranks by first.
 std::int64_t rank_distance(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
   const Entities& e = ctx.ents;
@@ -99,10 +106,10 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     // Only the buckets the other side was filed in: its rows are the only candidates.
     const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
     if (!reach.apart) {
-      gather<false>(e, hash, hash.range_of(at.x, at.y, reach.all), own, foe, at,
+      gather<false>(e, hash, range_about(hash, at, reach.all), own, foe, at,
                     std::int64_t{reach.all} * reach.all, near, max_radius);
     } else {
-      gather<true>(e, hash, hash.range_of(at.x, at.y, reach.troops), own, foe, at,
+      gather<true>(e, hash, range_about(hash, at, reach.troops), own, foe, at,
                    std::int64_t{reach.troops} * reach.troops, near, max_radius);
       gather_structures(e, hash, own, foe, at, reach.all, near, max_radius);
     }
