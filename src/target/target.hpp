@@ -114,7 +114,18 @@ std::int32_t locked_hold_beyond(const Entities& ents, const state::Calib& calib,
                                 std::uint32_t unit);
 bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t hiding,
                          std::vector<std::uint32_t>& buffer);
-bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+namespace detail {
+bool inside_minimum(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                    std::int32_t minimum);
+}  // namespace detail
+// Inline, as the decision and the scans ask it of every target held and every candidate, and
+// most rows have no minimum range.
+inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker,
+                                 std::uint32_t candidate) {
+  const std::int32_t min = ctx.cards.row(ctx.ents.card[seeker]).minimum_range;
+  if (min <= 0 || ctx.calib.minimum_range == state::MinimumRange::NotRead) return false;
+  return detail::inside_minimum(ctx, seeker, candidate, min);
+}
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);

@@ -259,9 +259,8 @@ bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t hiding,
   return false;
 }
 
-bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
-  const std::int32_t min = row_of(ctx, seeker).minimum_range;
-  if (min <= 0 || ctx.calib.minimum_range == state::MinimumRange::NotRead) return false;
+bool detail::inside_minimum(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                            std::int32_t min) {
   const Entities& e = ctx.ents;
   const std::int64_t r =
       add(add<std::int64_t>(e.radius[seeker], e.radius[candidate]), std::int64_t{min});
