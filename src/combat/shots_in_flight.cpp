@@ -71,13 +71,14 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
   // 32-bit range, every shot is replayed in full as it comes, so that the overflow still faults.
   const bool lazy =
       tick_ms > 0 && tick_ms <= std::numeric_limits<std::int32_t>::max() / (LANDING_STEP_CAP + 1);
-  // A tick without a counted shot allocates nothing.
-  std::vector<std::int64_t> sum;
-  std::vector<std::int32_t> eta;
-  bool any = false;
+  // Kept for their capacity: most ticks of a fight have shots out.
+  thread_local std::vector<std::int64_t> sum;
+  thread_local std::vector<std::int32_t> eta;
+  thread_local std::vector<std::uint32_t> struck;  // the target of each counted shot
+  struck.clear();
   for (const state::Projectile& p : shots) {
     if (!shots_in_flight_at(ents, p, cards)) continue;
-    if (!any) {
+    if (struck.empty()) {
       sum.assign(n, 0);
       if (!lazy) eta.assign(n, 0);
     }
@@ -91,11 +92,12 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
       const Vec2 dest = p.fixed ? p.aim : ents.pos[u];
       eta[u] = std::max(eta[u], mul(ticks_to_land(p, dest, native_step), tick_ms));
     }
-    any = true;
+    struck.push_back(u);
   }
-  if (!any) return;
+  if (struck.empty()) return;
   out.assign(n, false);
-  for (std::size_t i = 0; i < n; ++i) {
+  // Only a unit a counted shot flies at has a sum; one shot at twice is flagged twice alike.
+  for (const std::uint32_t i : struck) {
     const std::int64_t need =
         add<std::int64_t>(std::max(ents.hp[i], 0), std::max(ents.shield[i], 0));
     out[i] = sum[i] > 0 && sum[i] >= need && (lazy || eta[i] <= DOOMED_ETA_LIMIT_MS);

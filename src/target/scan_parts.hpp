@@ -161,13 +161,13 @@ struct Reach {
 };
 
 // Kept inline: with both scans calling it the compiler would leave it out of line, at a call for
-// every scan.
+// every scan. `reach` is the seeker's scan_reach.
 [[gnu::always_inline]] inline Reach reach_of(const TargetCtx& ctx, std::uint32_t seeker,
-                                             const card::CardDef& row, std::int32_t within) {
+                                             const card::CardDef& row, std::int32_t reach,
+                                             std::int32_t within) {
   const Entities& e = ctx.ents;
   const state::Calib& k = ctx.calib;
   const SpatialHash& hash = ctx.hash;
-  const std::int32_t reach = scan_reach(ctx, seeker, row);
   // A troop's sight toward another troop has no extra range, so no troop beyond sight plus the
   // radii the test counts passes it, when no such reach is negative (the test squares it). A
   // troop then takes troops from that smaller range and buildings and towers one by one; the
@@ -194,13 +194,19 @@ struct Reach {
                                                      Team own, Team foe, Vec2 at,
                                                      std::int32_t reach, std::vector<Near>& near,
                                                      std::int64_t& max_radius) {
+  if (reach < 0) return;  // no box holds a point
   const std::int64_t r2 = std::int64_t{reach} * reach;
+  // A coordinate difference d lies in [-reach, reach] exactly when d + reach, unsigned, is at
+  // most twice the reach.
+  const auto side = static_cast<std::uint64_t>(2 * std::int64_t{reach});
+  const Vec2* pos = e.pos.data();
+  const std::size_t rows = e.pos.size();
   for (const std::uint32_t c : hash.structures[team_index(foe)]) {
-    require(c < e.pos.size(), "spatial hash entry beyond the positions");
+    require(c < rows, "spatial hash entry beyond the positions");
     // Most are far off: the box around the reach rules them out before the distance.
-    const std::int64_t dx = std::int64_t{e.pos[c].x} - at.x;
-    const std::int64_t dy = std::int64_t{e.pos[c].y} - at.y;
-    if (dx > reach || -dx > reach || dy > reach || -dy > reach) continue;
+    const std::int64_t dx = std::int64_t{pos[c].x} - at.x + reach;
+    const std::int64_t dy = std::int64_t{pos[c].y} - at.y + reach;
+    if (static_cast<std::uint64_t>(dx) > side || static_cast<std::uint64_t>(dy) > side) continue;
     if (!e.alive[c] || e.team[c] == own) continue;
     const std::int64_t d2 = e.pos[c].dist2(at);
     if (d2 > r2) continue;

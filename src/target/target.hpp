@@ -114,7 +114,18 @@ std::int32_t locked_hold_beyond(const Entities& ents, const state::Calib& calib,
                                 std::uint32_t unit);
 bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t hiding,
                          std::vector<std::uint32_t>& buffer);
-bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+namespace detail {
+bool inside_minimum(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                    std::int32_t minimum);
+}  // namespace detail
+// Inline, as the decision and the scans ask it of every target held and every candidate, and
+// most rows have no minimum range.
+inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker,
+                                 std::uint32_t candidate) {
+  const std::int32_t min = ctx.cards.row(ctx.ents.card[seeker]).minimum_range;
+  if (min <= 0 || ctx.calib.minimum_range == state::MinimumRange::NotRead) return false;
+  return detail::inside_minimum(ctx, seeker, candidate, min);
+}
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
@@ -191,16 +202,6 @@ inline FiledRows filed_rows(const SpatialHash& hash, Team side) {
                                 : std::numeric_limits<std::int64_t>::max()};
 }
 inline Team other_side(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
-
-// Whether the other side has no row filed in the bucket rows that both ways of scanning read
-// first, those of the range about the seeker; so either finds nothing. The plain scan asks it
-// first, and takes the reach only where the rows are filed.
-inline bool none_filed_near(const TargetCtx& ctx, std::uint32_t seeker) {
-  const Entities& e = ctx.ents;
-  const FiledRows f = filed_rows(ctx.hash, other_side(e.team[seeker]));
-  if (f.filed != FiledRows::Filed::Rows) return f.filed == FiledRows::Filed::None;
-  return f.clear_of(e.pos[seeker].y, scan_reach(ctx, seeker, ctx.cards.row(e.card[seeker])));
-}
 
 // The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
 // Inline, as the choice between the two ways is a test at each caller.

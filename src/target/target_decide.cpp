@@ -70,7 +70,9 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
     d.target = live ? cur : std::nullopt;
     return d;
   };
-  const auto rescan = [&] {
+  // Inline at each of its calls: left to the inliner it is kept out of line once the decision
+  // grows, at a call for every unit that rescans.
+  const auto rescan = [&] [[gnu::always_inline]] {
     d.target = scan(ctx, u, buffer);
     return d;
   };

@@ -67,13 +67,24 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
   return tick < r || tick >= end;
 }
 
+// walker_refuses_doomed_princess, inlined where can_target asks it of every candidate.
+[[gnu::always_inline]] inline bool refuses_doomed_princess(const TargetCtx& ctx,
+                                                           std::uint32_t seeker,
+                                                           std::uint32_t candidate) {
+  const Entities& e = ctx.ents;
+  return ctx.calib.doomed_lane_tower == state::DoomedLaneTower::WalkersTakeKing &&
+         e.kind[candidate] == EntityKind::PrincessTower && e.kind[seeker] == EntityKind::Troop &&
+         e.attack_phase[seeker] == AttackPhase::Idle && ctx.doomed[candidate];
+}
+
 }  // namespace
 
 bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                 bool fired_keeps) {
   const Entities& e = ctx.ents;
-  require_slot(e, seeker);
-  require_slot(e, candidate);
+  const std::size_t rows = e.len();
+  require(seeker < rows, "an entity slot outside the table");
+  require(candidate < rows, "an entity slot outside the table");
   const Calib& c = ctx.calib;
   if (!e.alive[candidate]) return false;
   if (e.team[candidate] == e.team[seeker]) return false;
@@ -89,7 +100,7 @@ bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candid
     return false;
   if (e.acquirable_from[candidate] > ctx.tick) return false;
   if (ctx.doomed[candidate] && drops_when_doomed(ctx, seeker, candidate, fired_keeps)) return false;
-  if (walker_refuses_doomed_princess(ctx, seeker, candidate)) return false;
+  if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
   const CardDef& row = row_of(ctx, seeker);
   const bool troop = e.kind[candidate] == EntityKind::Troop;
   if (row.target_only_buildings && troop) return false;
@@ -248,9 +259,8 @@ bool enemy_in_wake_range(const TargetCtx& ctx, std::uint32_t hiding,
   return false;
 }
 
-bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
-  const std::int32_t min = row_of(ctx, seeker).minimum_range;
-  if (min <= 0 || ctx.calib.minimum_range == state::MinimumRange::NotRead) return false;
+bool detail::inside_minimum(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
+                            std::int32_t min) {
   const Entities& e = ctx.ents;
   const std::int64_t r =
       add(add<std::int64_t>(e.radius[seeker], e.radius[candidate]), std::int64_t{min});
@@ -259,10 +269,7 @@ bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker, std::uint3
 
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate) {
-  const Entities& e = ctx.ents;
-  return ctx.calib.doomed_lane_tower == state::DoomedLaneTower::WalkersTakeKing &&
-         e.kind[candidate] == EntityKind::PrincessTower && e.kind[seeker] == EntityKind::Troop &&
-         e.attack_phase[seeker] == AttackPhase::Idle && ctx.doomed[candidate];
+  return refuses_doomed_princess(ctx, seeker, candidate);
 }
 
 }  // namespace skirmosim::target

@@ -34,6 +34,13 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
   }
 }
 
+// The buckets a reach reads, as range_of gives them. Flattened in: left to the inliner, whether
+// range_of is inlined here turns on the size of everything else compiled with it.
+[[gnu::flatten]] inline SpatialHash::Range range_about(const SpatialHash& hash, Vec2 at,
+                                                       std::int32_t r) {
+  return hash.range_of(at.x, at.y, r);
+}
+
 // The distance the key ranks by first.
 std::int64_t rank_distance(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
   const Entities& e = ctx.ents;
@@ -75,10 +82,16 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   buffer.clear();
-  // Most scans on a quiet board have no enemy near and end at the first test.
-  if (none_filed_near(ctx, seeker)) return std::nullopt;
+  // Most scans on a quiet board have no enemy near and end at the first test: the other side has
+  // no row filed in the bucket rows about the seeker that both ways of scanning read first. With
+  // none filed at all the reach is not taken.
+  const FiledRows foes = filed_rows(ctx.hash, other_side(e.team[seeker]));
+  if (foes.filed == FiledRows::Filed::None) return std::nullopt;
   const CardDef& row = ctx.cards.row(e.card[seeker]);
-  const Reach reach = reach_of(ctx, seeker, row, within);
+  const std::int32_t all = scan_reach(ctx, seeker, row);
+  if (foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
+    return std::nullopt;
+  const Reach reach = reach_of(ctx, seeker, row, all, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
   // others never pass can_target. They are taken nearest first, and the scan stops once no
   // candidate left can rank above the best found; the winner is the least (deprioritised, key,
@@ -93,10 +106,10 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     // Only the buckets the other side was filed in: its rows are the only candidates.
     const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
     if (!reach.apart) {
-      gather<false>(e, hash, hash.range_of(at.x, at.y, reach.all), own, foe, at,
+      gather<false>(e, hash, range_about(hash, at, reach.all), own, foe, at,
                     std::int64_t{reach.all} * reach.all, near, max_radius);
     } else {
-      gather<true>(e, hash, hash.range_of(at.x, at.y, reach.troops), own, foe, at,
+      gather<true>(e, hash, range_about(hash, at, reach.troops), own, foe, at,
                    std::int64_t{reach.troops} * reach.troops, near, max_radius);
       gather_structures(e, hash, own, foe, at, reach.all, near, max_radius);
     }
@@ -155,18 +168,16 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
   if (k.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius)
     within = k.add_character_range_to_radius ? rank + ctx.hash.max_radius + 1 : rank + 1;
   const auto narrowed = static_cast<std::int32_t>(std::clamp<std::int64_t>(within, 0, WHOLE_REACH));
-  const bool crowd = crowded(ctx, seeker);
   const std::optional<EntityId> barred = e.chase_dropped[seeker];
-  const auto look = [&](std::int32_t r) {
-    if (!crowd) return scan_with(ctx, seeker, buffer, barred, false, r);
-    buffer.clear();
-    return scan_rings(ctx, seeker, barred, false, r);
-  };
-  const std::optional<EntityId> found = look(narrowed);
+  // Near the guess the plain way, even in a crowd: ordering the few candidates there costs less
+  // than walking the rings out to it.
+  const std::optional<EntityId> found = scan_with(ctx, seeker, buffer, barred, false, narrowed);
   if (found && !deprioritised(ctx, ctx.cards.row(e.card[seeker]), found->index) &&
       (found->index == guess || rank_distance(ctx, seeker, found->index) <= rank))
     return found;
-  return look(WHOLE_REACH);
+  if (!crowded(ctx, seeker)) return scan_with(ctx, seeker, buffer, barred, false);
+  buffer.clear();
+  return scan_rings(ctx, seeker, barred, false);
 }
 
 }  // namespace skirmosim::target

@@ -152,8 +152,9 @@ TEST(TargetRules, ScanFilters) {
 }
 
 // Towers and buildings are seen farther than troops, and a tower may see troops farther: each is
-// taken right at the edge of its own sight reach and not one subtile past it. A troop whose
-// reach is negative is seen within its size, since the reach test squares it.
+// taken right at the edge of its own sight reach and not one subtile past it, straight ahead or
+// to either side. A troop whose reach is negative is seen within its size, since the reach test
+// squares it.
 TEST(TargetRules, ScanReachesEveryKindToItsOwnEdge) {
   enum class Seeker { Melee, RedTower };
   enum class Seen { RedTower, Cannon, BlueMelee, RedMelee };
@@ -171,6 +172,9 @@ TEST(TargetRules, ScanReachesEveryKindToItsOwnEdge) {
        Seeker::Melee, Seen::RedTower, 0, 99000 + 20000 + 9000 + 16200},
       {"a building, sight + extra + both radii", TowerSightReading::UnitsSeeTowersFarther, 0, 30000,
        Seeker::Melee, Seen::Cannon, 0, 99000 + 30000 + 9000 + 9000},
+      {"a building wider than any tower, at the scan's own reach",
+       TowerSightReading::UnitsSeeTowersFarther, 0, 30000, Seeker::Melee, Seen::Cannon, 30000,
+       99000 + 30000 + 9000 + 30000},
       {"a troop from a tower that sees farther", TowerSightReading::TowersSeeUnitsFarther, 20000, 0,
        Seeker::RedTower, Seen::BlueMelee, 0, 135000 + 20000 + 16200 + 9000},
       {"a troop from a tower that does not", TowerSightReading::UnitsSeeTowersFarther, 20000, 0,
@@ -178,40 +182,46 @@ TEST(TargetRules, ScanReachesEveryKindToItsOwnEdge) {
       {"a troop of a negative reach", TowerSightReading::UnitsSeeTowersFarther, 40000, 0,
        Seeker::Melee, Seen::RedMelee, -250000, 250000 - 99000 - 9000},
   };
-  for (const Case& k : cases) {
-    for (const std::int32_t past : {0, 1}) {
-      Calib c = Calib::shipped();
-      c.extra_sight_range_to_crown_towers = k.extra_tower;
-      c.extra_sight_range_to_building = k.extra_building;
-      Board b(c, true);
-      b.s.config.tower_sight_reading = k.reading;
-      const std::uint32_t tower = b.s.towers[1][1]->index;
-      const Vec2 from =
-          k.seeker == Seeker::RedTower || k.seen == Seen::RedTower ? b.s.ents.pos[tower] : centre();
-      const Vec2 to = from + Vec2{0, k.edge + past};
-      std::uint32_t s = tower, seen = tower;
-      switch (k.seen) {
-        case Seen::RedTower:
-          s = b.put(Team::Blue, rows().melee, from - Vec2{0, k.edge + past});
-          break;
-        case Seen::Cannon:
-          s = b.put(Team::Blue, rows().melee, from);
-          seen = b.put(Team::Red, rows().cannon, to);
-          break;
-        case Seen::BlueMelee:
-          seen = b.put(Team::Blue, rows().melee, from - Vec2{0, k.edge + past});
-          break;
-        case Seen::RedMelee:
-          s = b.put(Team::Blue, rows().melee, from);
-          seen = b.put(Team::Red, rows().melee, to);
-          break;
+  const Vec2 ways[] = {{0, 1}, {1, 0}, {-1, 0}};
+  for (const Case& k : cases)
+    for (const Vec2 way : ways)
+      for (const std::int32_t past : {0, 1}) {
+        // Beside a princess tower the other one stands nearer.
+        if (k.seen == Seen::RedTower && way.x != 0) continue;
+        Calib c = Calib::shipped();
+        c.extra_sight_range_to_crown_towers = k.extra_tower;
+        c.extra_sight_range_to_building = k.extra_building;
+        Board b(c, true);
+        b.s.config.tower_sight_reading = k.reading;
+        const std::uint32_t tower = b.s.towers[1][1]->index;
+        const Vec2 from = k.seeker == Seeker::RedTower || k.seen == Seen::RedTower
+                              ? b.s.ents.pos[tower]
+                              : centre();
+        const Vec2 off{way.x * (k.edge + past), way.y * (k.edge + past)};
+        const Vec2 to = from + off;
+        std::uint32_t s = tower, seen = tower;
+        switch (k.seen) {
+          case Seen::RedTower:
+            s = b.put(Team::Blue, rows().melee, from - off);
+            break;
+          case Seen::Cannon:
+            s = b.put(Team::Blue, rows().melee, from);
+            seen = b.put(Team::Red, rows().cannon, to);
+            break;
+          case Seen::BlueMelee:
+            seen = b.put(Team::Blue, rows().melee, from - off);
+            break;
+          case Seen::RedMelee:
+            s = b.put(Team::Blue, rows().melee, from);
+            seen = b.put(Team::Red, rows().melee, to);
+            break;
+        }
+        if (k.radius != 0) b.s.ents.radius[seen] = k.radius;
+        const std::optional<EntityId> want =
+            past == 0 ? std::optional<EntityId>(b.id(seen)) : std::nullopt;
+        EXPECT_EQ(b.scan(s), want) << k.what << (past == 0 ? ", at the edge" : ", past it")
+                                   << ", way " << way.x << "," << way.y;
       }
-      if (k.radius != 0) b.s.ents.radius[seen] = k.radius;
-      const std::optional<EntityId> want =
-          past == 0 ? std::optional<EntityId>(b.id(seen)) : std::nullopt;
-      EXPECT_EQ(b.scan(s), want) << k.what << (past == 0 ? ", at the edge" : ", past it");
-    }
-  }
 }
 
 TEST(TargetRules, MinimumRangeEdgeIsOutside) {
