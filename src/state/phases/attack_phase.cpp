@@ -146,7 +146,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     n = ents.len();
     rows = cards().rows;
   }
-  parry_pass(*this);
+  if (!scratch.parry_candidates.empty()) parry_pass(*this);
   scratch.throwers.clear();
 }
 
