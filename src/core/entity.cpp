@@ -145,6 +145,26 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(rows - 1, 0)));
 }
 
+// Inline in rebuild, its only caller, which every phase asks.
+[[gnu::always_inline]] inline bool SpatialHash::rows_unchanged(const Entities& e) const {
+  static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
+  const std::size_t n = e.alive.size();
+  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n) return false;
+  if (n == 0) return true;
+  if (seen_free_ != e.free ||
+      std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
+      std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
+      std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
+    return false;
+  if (counted_ && counted_seen_) return true;
+  // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the
+  // buckets costs about half what comparing two bit vectors does.
+  auto alive = e.alive.begin();
+  for (std::size_t i = 0; i < n; ++i, ++alive)
+    if ((bucket_of_row_[i] != NOT_FILED) != *alive) return false;
+  return true;
+}
+
 void SpatialHash::rebuild(const Entities& e) {
   require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size() &&
               e.team.size() >= e.alive.size() && e.kind.size() >= e.alive.size(),
@@ -170,25 +190,6 @@ void SpatialHash::rebuild(const Entities& e) {
   }
   seen_pos_.assign(e.pos.begin(), e.pos.begin() + n);
   seen_ = true;
-}
-
-bool SpatialHash::rows_unchanged(const Entities& e) const {
-  static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
-  const std::size_t n = e.alive.size();
-  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n) return false;
-  if (n == 0) return true;
-  if (seen_free_ != e.free ||
-      std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
-      std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
-      std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
-    return false;
-  if (counted_ && counted_seen_) return true;
-  // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the
-  // buckets costs about half what comparing two bit vectors does.
-  auto alive = e.alive.begin();
-  for (std::size_t i = 0; i < n; ++i, ++alive)
-    if ((bucket_of_row_[i] != NOT_FILED) != *alive) return false;
-  return true;
 }
 
 void SpatialHash::refile_moves(const Entities& e) {

@@ -21,7 +21,8 @@ std::uint32_t row_traits(const card::CardDef& d) {
 
 namespace {
 
-void read(BattleCore& s, LiveUnits& k) {
+// Inline in both callers: the tick reads the units once at its start.
+[[gnu::always_inline]] inline void read(BattleCore& s, LiveUnits& k) {
   std::uint32_t traits = 0;
   // Room for every slot is made first and the list cut to the live ones after, so that each live
   // slot costs one store.

@@ -11,6 +11,7 @@
 #include "state/mechanics/dash_chains.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
 #include "state/mechanics/lifts.hpp"
+#include "state/mechanics/live_units.hpp"
 #include "state/mechanics/parries.hpp"
 #include "state/mechanics/spin_chains.hpp"
 #include "state/mechanics/warp_strikes.hpp"
@@ -130,23 +131,36 @@ struct Cycle {
 
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
   combat::throwers_out(ents, projectiles, scratch.throwers);
-  // A unit an attack makes is walked in its turn, so the row count and the catalogue rows are
-  // read again after each attack; an idle cycle makes no unit and changes no row.
-  std::size_t n = ents.len();
-  std::span<const card::CardDef> rows = cards().rows;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (!ents.alive[i]) continue;
-    const std::uint16_t r = ents.card[i];
-    require(r < rows.size(), "catalogue row out of range");
-    const card::CardDef& def = rows[r];
-    if (def.hit_speed_ms < 1) continue;
-    if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
-    if (idle_cycle(*this, i, def)) continue;
-    attack_unit(i);
-    n = ents.len();
-    rows = cards().rows;
+  // The live slots are walked in ascending order. A unit an attack makes or removes is seen as the
+  // walk over every row would see it: the slots are read again, and the walk goes on past the
+  // attacker. An idle cycle makes no unit and changes no row; the kept list still names a unit
+  // marked dead in the tick.
+  std::uint32_t from = 0;
+  for (bool again = true; again;) {
+    again = false;
+    const std::span<const card::CardDef> rows = cards().rows;
+    const std::span<const std::uint32_t> live = live_slots(*this);
+    auto it = from == 0 ? live.begin() : std::lower_bound(live.begin(), live.end(), from);
+    for (; it != live.end(); ++it) {
+      const std::uint32_t i = *it;
+      if (!ents.alive[i]) continue;
+      const std::uint16_t r = ents.card[i];
+      require(r < rows.size(), "catalogue row out of range");
+      const card::CardDef& def = rows[r];
+      if (def.hit_speed_ms < 1) continue;
+      if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
+      if (idle_cycle(*this, i, def)) continue;
+      const std::uint32_t made = ents.creation_counter;
+      const std::size_t freed = ents.free.size();
+      attack_unit(i);
+      if (made != ents.creation_counter || freed != ents.free.size()) {
+        from = i + 1;
+        again = true;
+        break;
+      }
+    }
   }
-  parry_pass(*this);
+  if (!scratch.parry_candidates.empty()) parry_pass(*this);
   scratch.throwers.clear();
 }
 

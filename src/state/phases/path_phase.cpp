@@ -1,5 +1,6 @@
 // The path phase's driver, and the building obstacles the path models share in both frames.
 
+#include <algorithm>
 #include <limits>
 #include <variant>
 
@@ -144,7 +145,12 @@ void BattleState::gather_blockers(std::uint32_t walker, std::int32_t speed) {
 // Every driver walks the units under ground first; the frame-planned models and the fitted 2026
 // step share the obstacle lists, which the 16402 phase builds for itself.
 void BattleState::phase_path() {
-  phase_tunnel();
+  // Most ticks no unit is under ground: that is asked here, as the call costs more than the walk.
+  const std::span<const std::uint32_t> live = live_slots(*this);
+  const std::optional<Vec2>* const dest = ents.tunnel_dest.data();
+  if (std::any_of(live.begin(), live.end(),
+                  [dest](std::uint32_t i) { return dest[i].has_value(); }))
+    phase_tunnel();
   const bool oracle = config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026);
   if (oracle && calib().path_search == PathSearch::Client16402)
     return phase_path16402_for(std::nullopt, {}, {}, {});

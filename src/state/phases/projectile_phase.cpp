@@ -117,7 +117,7 @@ void BattleState::phase_projectile() {
   // The law is asked here too, as the call costs more than the test.
   if (calib().evo_chain_hop_first_step == EvoChainHopFirstStep::Client15535CreationTick)
     step_evolved_hops(f);
-  {
+  if (!sc.hops.empty()) {
     auto hops = sc.hops.borrow();
     projectiles.insert(projectiles.end(), std::make_move_iterator(hops->begin()),
                        std::make_move_iterator(hops->end()));

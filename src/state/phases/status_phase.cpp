@@ -65,7 +65,11 @@ void BattleState::phase_status() {
   else
     scratch.buff_heals.clear();
   lifetimes();
-  kamikaze_drain();
+  // The clocks are asked here, as the call costs more than the walk: most units run none.
+  const std::span<const std::uint32_t> live = live_slots(*this);
+  const std::uint32_t* const since = ents.kamikaze_from.data();
+  if (std::any_of(live.begin(), live.end(), [since](std::uint32_t i) { return since[i] != 0; }))
+    kamikaze_drain();
   wake_kings();
 }
 

@@ -147,9 +147,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
   // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
-  // are walked.
+  // are walked; the kept list still names a unit marked dead in the tick.
   const std::span<const CardDef> rows = cards().rows;
   for (const std::uint32_t i : live_slots(*this)) {
+    if (!ents.alive[i]) continue;
     const std::uint16_t k = ents.card[i];
     require(k < rows.size(), "catalogue row out of range");
     const CardDef& r = rows[k];

@@ -4,6 +4,7 @@
 
 #include "../../combat/combat_field.hpp"
 #include "combat/shots_in_flight.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace attack_phase_test {
 
@@ -208,6 +209,26 @@ TEST(AttackPhase, OnlyTheListedUnitsOfAFirstUpdateStep) {
   EXPECT_EQ(f.s.ents.attack_ms[old], old_ms);
   EXPECT_EQ(f.s.ents.attack_ms[fresh], 750);
   EXPECT_EQ(f.s.ents.attack_phase[fresh], AttackPhase::Windup);
+}
+
+// Inside a tick the live list is read once and kept: a unit whose row is marked dead before its
+// slot is freed is still on it and must not swing, while a unit an attack leaves standing does.
+TEST(AttackPhase, AUnitMarkedDeadInsideATickDoesNotSwing) {
+  Arena_ f;
+  const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+  const std::uint32_t b = f.put(Team::Blue, Field::at(18000), f.melee);
+  const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee, 100000);
+  f.aim(a, t);
+  f.aim(b, t);
+  f.s.phase_attack_for();
+  const std::int32_t ms = f.s.ents.attack_ms[a];
+  const state::KeepLiveUnits keep(f.s);
+  const std::size_t kept = state::live_slots(f.s).size();
+  f.s.ents.alive[a] = false;
+  ASSERT_EQ(state::live_slots(f.s).size(), kept);  // the kept list is not read again
+  f.s.phase_attack_for();
+  EXPECT_EQ(f.s.ents.attack_ms[a], ms);
+  EXPECT_NE(f.s.ents.attack_ms[b], ms);
 }
 
 TEST(AttackPhase, KamikazeHitsItselfAndEnchantCountsAttacks) {

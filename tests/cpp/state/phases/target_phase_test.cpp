@@ -3,6 +3,7 @@
 #include "../../target/target_support.hpp"
 #include "combat/shots_in_flight.hpp"
 #include "core/fault.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace target_phase_test {
 
@@ -259,6 +260,19 @@ TEST(TargetPhase, NothingHeldAndNothingInSight) {
     EXPECT_EQ(e.chase_dropped[u], b.id(far)) << k.name;
     EXPECT_EQ(e.retarget_wait[u], k.wait_after) << k.name;
   }
+}
+
+TEST(TargetPhase, AUnitMarkedDeadInsideATickTakesNoTarget) {
+  // Inside a tick the live list is read once and kept; a unit whose row is marked dead before its
+  // slot is freed is still on that list, and must take no target.
+  Board b;
+  const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
+  b.put(Team::Red, rows().melee, at(0, 20000));
+  const state::KeepLiveUnits keep(b.s);
+  b.s.ents.alive[u] = false;
+  ASSERT_EQ(state::live_slots(b.s).size(), 2u);  // the kept list is not read again
+  b.phase();
+  EXPECT_EQ(b.s.ents.target[u], std::nullopt);
 }
 
 TEST(TargetPhase, TheTickLetsCrownTowersAcquire) {
