@@ -574,13 +574,16 @@ class Separator {
     if (s.flying != self_.flying || !s.collidable || !s.alive) return;
     const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
     Vec2 d = self_.pos.sub(s.pos);
-    if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) return;
-    // Each component within an i32 reach: the two squares sum below 2^63 unchecked.
-    const std::int64_t q = std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y;
+    // A component past the reach puts the square past reach^2, so the square alone decides, but
+    // for a negative reach, which meets nothing. Two i32 squares sum below 2^64 unsigned.
+    if (reach < 0) return;
+    const auto q = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
+                   static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
     if (q == 0) d.y = sign_;  // coincident units part Blue down, Red up
-    const std::int64_t q1 = std::max<std::int64_t>(q, 1);
-    if (q1 > std::int64_t{reach} * reach) return;
-    const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
+    const std::uint64_t q1 = std::max<std::uint64_t>(q, 1);
+    if (q1 > static_cast<std::uint64_t>(std::int64_t{reach} * reach)) return;
+    const auto l = static_cast<std::int32_t>(
+        std::max<std::int64_t>(fixed::isqrt(static_cast<std::int64_t>(q1)), 1));
     const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
     // m_ and l are at least 1, so the plain quotients are the checked ones.
     const std::int32_t push = std::min(mul(overlap, s.mass) / m_, MAX_PUSH - 1) + 1;
