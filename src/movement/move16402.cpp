@@ -552,7 +552,6 @@ class Separator {
             bool ignore_enemies)
       : bodies_(bodies),
         self_(body_at(bodies, me)),
-        me_(me),
         acc_(acc),
         ignore_friends_(ignore_friends),
         ignore_enemies_(ignore_enemies),
@@ -566,9 +565,9 @@ class Separator {
     return query_of(index, self_.pos, add(r_, SEPARATION_MARGIN));
   }
 
+  // Body i, never this one: each caller turns it away first.
   void take(std::uint32_t i) {
     const Body& s = bodies_[i];
-    if (i == me_) return;
     const bool friend_ = s.team == self_.team;
     if ((ignore_friends_ && friend_) || (ignore_enemies_ && !friend_)) return;
     if (s.flying != self_.flying || !s.collidable || !s.alive) return;
@@ -594,7 +593,6 @@ class Separator {
  private:
   std::span<const Body> bodies_;
   const Body& self_;
-  std::uint32_t me_;
   Contact& acc_;
   bool ignore_friends_, ignore_enemies_;
   std::int32_t r_, m_, sign_;
@@ -617,7 +615,9 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
   const Query q = sep.query(index);
   if (q.empty()) return;
   if (!filed_for(index, bodies)) {
-    each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+    each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) {
+      if (i != me) sep.take(i);
+    });
     return;
   }
   // The body itself is passed over before the tests: it would push nothing.
@@ -644,7 +644,9 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   const Query qs = sep.query(index);
   if (qa.empty() || qs.empty() || !filed_for(index, bodies)) {
     each_near(index, bodies, qa, avoid);
-    each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+    each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) {
+      if (i != me) sep.take(i);
+    });
     return a.finish(contact);
   }
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
