@@ -412,25 +412,30 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
                           std::int32_t rows, Vec2 extra) {
   Walked out;
   const Vec2 d = to.sub(pos);
-  // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take the
-  // same root of the same square, and it is at least 1 whenever d is not zero.
-  const std::int32_t q = saturating_len2(d);
-  out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
-  const std::int32_t l = std::max(1, out.dist);
-  const std::int32_t s = std::min({speed, l, MAX_WALK});
-  const Vec2 u = unit_of(d, l);
-  Vec2 step = scaled_step(u, s);
-  if (set_dir) {
-    // u is d * 256 / l taken in 64 bits: the heading wherever d * 256 fits 32 bits (zero for a
-    // zero d). Beyond, the checked 32-bit product faults.
-    const auto fits = [](std::int32_t v) {
-      return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 23) < (std::uint32_t{1} << 24);
-    };
-    if (fits(d.x) && fits(d.y))
-      out.heading = u;
-    else  // l is at least 1, so the plain quotients are the checked ones.
-      out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
-    out.turned = d != Vec2{};
+  // On the spot (a standing unit's step) there is no distance, step or heading: all stay zero.
+  std::int32_t s = 0;
+  Vec2 step;
+  if (d != Vec2{}) {
+    // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take
+    // the same root of the same square, and it is at least 1 whenever d is not zero.
+    const std::int32_t q = saturating_len2(d);
+    out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
+    const std::int32_t l = std::max(1, out.dist);
+    s = std::min({speed, l, MAX_WALK});
+    const Vec2 u = unit_of(d, l);
+    step = scaled_step(u, s);
+    if (set_dir) {
+      // u is d * 256 / l taken in 64 bits: the heading wherever d * 256 fits 32 bits. Beyond,
+      // the checked 32-bit product faults.
+      const auto fits = [](std::int32_t v) {
+        return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 23) < (std::uint32_t{1} << 24);
+      };
+      if (fits(d.x) && fits(d.y))
+        out.heading = u;
+      else  // l is at least 1, so the plain quotients are the checked ones.
+        out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
+      out.turned = true;
+    }
   }
   if (contact.offset != 0) {
     // Up to a right angle at +-256: a positive offset turns (s, 0) toward (0, -s).
