@@ -412,25 +412,30 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
                           std::int32_t rows, Vec2 extra) {
   Walked out;
   const Vec2 d = to.sub(pos);
-  // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take the
-  // same root of the same square, and it is at least 1 whenever d is not zero.
-  const std::int32_t q = saturating_len2(d);
-  out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
-  const std::int32_t l = std::max(1, out.dist);
-  const std::int32_t s = std::min({speed, l, MAX_WALK});
-  const Vec2 u = unit_of(d, l);
-  Vec2 step = scaled_step(u, s);
-  if (set_dir) {
-    // u is d * 256 / l taken in 64 bits: the heading wherever d * 256 fits 32 bits (zero for a
-    // zero d). Beyond, the checked 32-bit product faults.
-    const auto fits = [](std::int32_t v) {
-      return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 23) < (std::uint32_t{1} << 24);
-    };
-    if (fits(d.x) && fits(d.y))
-      out.heading = u;
-    else  // l is at least 1, so the plain quotients are the checked ones.
-      out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
-    out.turned = d != Vec2{};
+  // On the spot (a standing unit's step) there is no distance, step or heading: all stay zero.
+  std::int32_t s = 0;
+  Vec2 step;
+  if (d != Vec2{}) {
+    // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take
+    // the same root of the same square, and it is at least 1 whenever d is not zero.
+    const std::int32_t q = saturating_len2(d);
+    out.dist = static_cast<std::int32_t>(fixed::isqrt(q));
+    const std::int32_t l = std::max(1, out.dist);
+    s = std::min({speed, l, MAX_WALK});
+    const Vec2 u = unit_of(d, l);
+    step = scaled_step(u, s);
+    if (set_dir) {
+      // u is d * 256 / l taken in 64 bits: the heading wherever d * 256 fits 32 bits. Beyond,
+      // the checked 32-bit product faults.
+      const auto fits = [](std::int32_t v) {
+        return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 23) < (std::uint32_t{1} << 24);
+      };
+      if (fits(d.x) && fits(d.y))
+        out.heading = u;
+      else  // l is at least 1, so the plain quotients are the checked ones.
+        out.heading = {mul(d.x, HEADING) / l, mul(d.y, HEADING) / l};
+      out.turned = true;
+    }
   }
   if (contact.offset != 0) {
     // Up to a right angle at +-256: a positive offset turns (s, 0) toward (0, -s).
@@ -552,7 +557,6 @@ class Separator {
             bool ignore_enemies)
       : bodies_(bodies),
         self_(body_at(bodies, me)),
-        me_(me),
         acc_(acc),
         ignore_friends_(ignore_friends),
         ignore_enemies_(ignore_enemies),
@@ -566,21 +570,24 @@ class Separator {
     return query_of(index, self_.pos, add(r_, SEPARATION_MARGIN));
   }
 
+  // Body i, never this one: each caller turns it away first.
   void take(std::uint32_t i) {
     const Body& s = bodies_[i];
-    if (i == me_) return;
     const bool friend_ = s.team == self_.team;
     if ((ignore_friends_ && friend_) || (ignore_enemies_ && !friend_)) return;
     if (s.flying != self_.flying || !s.collidable || !s.alive) return;
     const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
     Vec2 d = self_.pos.sub(s.pos);
-    if (std::llabs(d.x) > reach || std::llabs(d.y) > reach) return;
-    // Each component within an i32 reach: the two squares sum below 2^63 unchecked.
-    const std::int64_t q = std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y;
+    // A component past the reach puts the square past reach^2, so the square alone decides, but
+    // for a negative reach, which meets nothing. Two i32 squares sum below 2^64 unsigned.
+    if (reach < 0) return;
+    const auto q = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
+                   static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
     if (q == 0) d.y = sign_;  // coincident units part Blue down, Red up
-    const std::int64_t q1 = std::max<std::int64_t>(q, 1);
-    if (q1 > std::int64_t{reach} * reach) return;
-    const auto l = static_cast<std::int32_t>(std::max<std::int64_t>(fixed::isqrt(q1), 1));
+    const std::uint64_t q1 = std::max<std::uint64_t>(q, 1);
+    if (q1 > static_cast<std::uint64_t>(std::int64_t{reach} * reach)) return;
+    const auto l = static_cast<std::int32_t>(
+        std::max<std::int64_t>(fixed::isqrt(static_cast<std::int64_t>(q1)), 1));
     const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
     // m_ and l are at least 1, so the plain quotients are the checked ones.
     const std::int32_t push = std::min(mul(overlap, s.mass) / m_, MAX_PUSH - 1) + 1;
@@ -591,7 +598,6 @@ class Separator {
  private:
   std::span<const Body> bodies_;
   const Body& self_;
-  std::uint32_t me_;
   Contact& acc_;
   bool ignore_friends_, ignore_enemies_;
   std::int32_t r_, m_, sign_;
@@ -614,7 +620,9 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
   const Query q = sep.query(index);
   if (q.empty()) return;
   if (!filed_for(index, bodies)) {
-    each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+    each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) {
+      if (i != me) sep.take(i);
+    });
     return;
   }
   // The body itself is passed over before the tests: it would push nothing.
@@ -641,7 +649,9 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   const Query qs = sep.query(index);
   if (qa.empty() || qs.empty() || !filed_for(index, bodies)) {
     each_near(index, bodies, qa, avoid);
-    each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) { sep.take(i); });
+    each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) {
+      if (i != me) sep.take(i);
+    });
     return a.finish(contact);
   }
   // One walk over the bodies sharing a bucket with either query; each is offered to those it

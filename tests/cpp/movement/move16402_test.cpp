@@ -144,6 +144,7 @@ TEST(Move16402, WalkHeadingAndDistance) {
                                         A(), A().cols, A().rows, {});
     EXPECT_EQ(w.heading, c.heading) << c.to.x << "," << c.to.y;
     EXPECT_EQ(w.dist, c.dist) << c.to.x << "," << c.to.y;
+    EXPECT_EQ(w.turned, (c.to != Vec2{5000, 5000})) << c.to.x << "," << c.to.y;
   }
   // One past them the heading's product overflows.
   for (const Vec2 to : {Vec2{5000 + (1 << 23), 5000}, Vec2{5000, 5000 - (1 << 23) - 1}}) {
