@@ -79,7 +79,7 @@ inline void gather_span(const Entities& e, const SpatialHash& hash, std::uint32_
   for (std::uint32_t n = from; n < to; ++n) {
     const std::uint32_t c = hash.items[n];
     require(c < e.pos.size(), "spatial hash entry beyond the positions");
-    if (!e.alive[c] || e.team[c] == own) continue;
+    if (e.team[c] == own || !e.alive[c]) continue;
     if constexpr (Troops)
       if (!hash.filed_troop(c)) continue;
     const std::int64_t d2 = e.pos[c].dist2(at);
