@@ -117,7 +117,11 @@ struct Pick {
   void take(std::uint32_t c) {
     const Entities& e = ctx.ents;
     // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
-    if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) return;
+    // Between two troops the sight has no extra range, and sight_toward is not asked.
+    const std::int32_t sight = e.kind[c] == EntityKind::Troop && e.kind[seeker] == EntityKind::Troop
+                                   ? row.sight_range
+                                   : sight_toward(ctx, seeker, c);
+    if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
     if (!can_target(ctx, seeker, c, false)) return;
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
