@@ -114,7 +114,9 @@ struct Pick {
         less_radius(rooted && c.calib.add_character_range_to_radius),
         chase_law(c.calib.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000) {}
 
-  void take(std::uint32_t c) {
+  // Flattened: the tests it asks of every candidate cost less inline here than called, and the
+  // scans are its only callers.
+  [[gnu::flatten]] void take(std::uint32_t c) {
     const Entities& e = ctx.ents;
     // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
     // Between two troops the sight has no extra range, and sight_toward is not asked.
