@@ -58,6 +58,16 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
   return d;
 }
 
+// Whether the unit may still take its target, and whether the target is in the reach it keeps
+// it in: flattened, as the decision asks both of every target held.
+[[gnu::flatten]] bool still_targets(const TargetCtx& ctx, std::uint32_t u, std::uint32_t t) {
+  return can_target(ctx, u, t, keeps_fired(ctx, u, t));
+}
+[[gnu::flatten]] bool keeps_in(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
+                               std::int32_t reach, std::uint32_t t) {
+  return reaches(ctx, u, reach, keep_own_radius(ctx.ents, ctx.calib, u, row), t);
+}
+
 }  // namespace
 
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::uint32_t>& buffer) {
@@ -106,7 +116,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
   }
   if (!cur) return rescan();
   const std::uint32_t t = cur->index;
-  if (!live || !can_target(ctx, u, t, keeps_fired(ctx, u, t))) {
+  if (!live || !still_targets(ctx, u, t)) {
     d.cancel_attack = e.target_locked[u] && !dropped_for_doom(ctx, u, *cur);
     return rescan();
   }
@@ -137,7 +147,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
       return keep();
     return chase(ctx, u, row, *cur, d, buffer);
   }
-  if (reaches(ctx, u, plain, keep_own_radius(e, k, u, row), t)) return keep();
+  if (keeps_in(ctx, u, row, plain, t)) return keep();
   return chase(ctx, u, row, *cur, d, buffer);
 }
 
