@@ -11,6 +11,12 @@ using state::Calib;
 
 namespace {
 
+// Whether the target is within the unit's sight: flattened, as every chase asks it.
+[[gnu::flatten]] bool sees(const TargetCtx& ctx, std::uint32_t u, std::int32_t sight,
+                           std::uint32_t t) {
+  return reaches(ctx, u, sight, ctx.ents.radius[u], t);
+}
+
 // The chase steps for a live, targetable target outside the keep reach.
 TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, EntityId t,
                      TargetDecision d, std::vector<std::uint32_t>& buffer) {
@@ -21,7 +27,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
   // Between two troops the sight has no extra range, and sight_toward is not asked.
   const bool troops = e.kind[u] == EntityKind::Troop && e.kind[t.index] == EntityKind::Troop;
   const std::int32_t sight = troops ? row.sight_range : sight_toward(ctx, u, t.index);
-  const bool in_sight = reaches(ctx, u, sight, e.radius[u], t.index);
+  const bool in_sight = sees(ctx, u, sight, t.index);
   const bool slides = e.knock_ms[t.index] > 0 || e.push_active[t.index];
   if (k.chase_drop_knocked == state::ChaseDropKnocked::ClientHoldsKnocked && applies && slides &&
       in_sight) {
