@@ -79,7 +79,7 @@ inline void gather_span(const Entities& e, const SpatialHash& hash, std::uint32_
   for (std::uint32_t n = from; n < to; ++n) {
     const std::uint32_t c = hash.items[n];
     require(c < e.pos.size(), "spatial hash entry beyond the positions");
-    if (!e.alive[c] || e.team[c] == own) continue;
+    if (e.team[c] == own || !e.alive[c]) continue;
     if constexpr (Troops)
       if (!hash.filed_troop(c)) continue;
     const std::int64_t d2 = e.pos[c].dist2(at);
@@ -114,10 +114,16 @@ struct Pick {
         less_radius(rooted && c.calib.add_character_range_to_radius),
         chase_law(c.calib.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000) {}
 
-  void take(std::uint32_t c) {
+  // Flattened: the tests it asks of every candidate cost less inline here than called, and the
+  // scans are its only callers.
+  [[gnu::flatten]] void take(std::uint32_t c) {
     const Entities& e = ctx.ents;
     // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
-    if (!reaches(ctx, seeker, sight_toward(ctx, seeker, c), e.radius[seeker], c)) return;
+    // Between two troops the sight has no extra range, and sight_toward is not asked.
+    const std::int32_t sight = e.kind[c] == EntityKind::Troop && e.kind[seeker] == EntityKind::Troop
+                                   ? row.sight_range
+                                   : sight_toward(ctx, seeker, c);
+    if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
     if (!can_target(ctx, seeker, c, false)) return;
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;

@@ -11,14 +11,23 @@ using state::Calib;
 
 namespace {
 
+// Whether the target is within the unit's sight: flattened, as every chase asks it.
+[[gnu::flatten]] bool sees(const TargetCtx& ctx, std::uint32_t u, std::int32_t sight,
+                           std::uint32_t t) {
+  return reaches(ctx, u, sight, ctx.ents.radius[u], t);
+}
+
 // The chase steps for a live, targetable target outside the keep reach.
-TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, EntityId t, TargetDecision d,
-                     std::vector<std::uint32_t>& buffer) {
+TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, EntityId t,
+                     TargetDecision d, std::vector<std::uint32_t>& buffer) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   const bool sight_law = k.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000;
   const bool applies = chase_drop_applies(e, sight_law, u, t.index);
-  const bool in_sight = reaches(ctx, u, sight_toward(ctx, u, t.index), e.radius[u], t.index);
+  // Between two troops the sight has no extra range, and sight_toward is not asked.
+  const bool troops = e.kind[u] == EntityKind::Troop && e.kind[t.index] == EntityKind::Troop;
+  const std::int32_t sight = troops ? row.sight_range : sight_toward(ctx, u, t.index);
+  const bool in_sight = sees(ctx, u, sight, t.index);
   const bool slides = e.knock_ms[t.index] > 0 || e.push_active[t.index];
   if (k.chase_drop_knocked == state::ChaseDropKnocked::ClientHoldsKnocked && applies && slides &&
       in_sight) {
@@ -53,6 +62,16 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, EntityId t, TargetDe
                        ctx.slap_air[t.index]);
   d.target = found || let_go ? found : std::optional<EntityId>(t);
   return d;
+}
+
+// Whether the unit may still take its target, and whether the target is in the reach it keeps
+// it in: flattened, as the decision asks both of every target held.
+[[gnu::flatten]] bool still_targets(const TargetCtx& ctx, std::uint32_t u, std::uint32_t t) {
+  return can_target(ctx, u, t, keeps_fired(ctx, u, t));
+}
+[[gnu::flatten]] bool keeps_in(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
+                               std::int32_t reach, std::uint32_t t) {
+  return reaches(ctx, u, reach, keep_own_radius(ctx.ents, ctx.calib, u, row), t);
 }
 
 }  // namespace
@@ -103,7 +122,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
   }
   if (!cur) return rescan();
   const std::uint32_t t = cur->index;
-  if (!live || !can_target(ctx, u, t, keeps_fired(ctx, u, t))) {
+  if (!live || !still_targets(ctx, u, t)) {
     d.cancel_attack = e.target_locked[u] && !dropped_for_doom(ctx, u, *cur);
     return rescan();
   }
@@ -117,7 +136,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
       k.preserve_target_scope == state::PreserveTargetScope::AllAttackers && e.target_locked[u]) {
     if (reaches(ctx, u, add(row.range, locked_hold_beyond(e, k, u)), e.radius[u], t)) return keep();
     d.cancel_attack = true;
-    return chase(ctx, u, *cur, d, buffer);
+    return chase(ctx, u, row, *cur, d, buffer);
   }
   if (k.preserve_target_if_hit_started &&
       k.preserve_target_scope == state::PreserveTargetScope::ProjectileAttackersOnly &&
@@ -132,10 +151,10 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
                entity::is_crown_tower(e.kind[u]) && reaches(ctx, u, row.range, e.radius[u], t);
     if (tested && reaches(ctx, u, add(row.range, ext), keep_own_radius(e, k, u, row), t))
       return keep();
-    return chase(ctx, u, *cur, d, buffer);
+    return chase(ctx, u, row, *cur, d, buffer);
   }
-  if (reaches(ctx, u, plain, keep_own_radius(e, k, u, row), t)) return keep();
-  return chase(ctx, u, *cur, d, buffer);
+  if (keeps_in(ctx, u, row, plain, t)) return keep();
+  return chase(ctx, u, row, *cur, d, buffer);
 }
 
 }  // namespace skirmosim::target

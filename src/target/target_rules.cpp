@@ -79,8 +79,9 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
 
 }  // namespace
 
-bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
-                bool fired_keeps) {
+// Flattened, as it is asked of every target held and every candidate taken.
+[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker,
+                                 std::uint32_t candidate, bool fired_keeps) {
   const Entities& e = ctx.ents;
   const std::size_t rows = e.len();
   require(seeker < rows, "an entity slot outside the table");

@@ -41,8 +41,9 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
   return hash.range_of(at.x, at.y, r);
 }
 
-// The distance the key ranks by first.
-std::int64_t rank_distance(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
+// The distance the key ranks by first. Inline: the key and the guess ask it of every candidate.
+[[gnu::always_inline]] inline std::int64_t rank_distance(const TargetCtx& ctx, std::uint32_t seeker,
+                                                         std::uint32_t candidate) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   const std::int64_t d2 = e.pos[seeker].dist2(e.pos[candidate]);

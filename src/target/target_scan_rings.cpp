@@ -80,7 +80,11 @@ struct Rings {
   }
 };
 
-bool farther(const Near& a, const Near& b) { return a.d2 > b.d2; }
+// A function object, so that the heap's every comparison is inlined.
+struct Farther {
+  bool operator()(const Near& a, const Near& b) const { return a.d2 > b.d2; }
+};
+constexpr Farther farther;
 
 // Takes the candidates gathered (radii at most `max_radius`) with the rows of the rings (radii at
 // most `widest_filed`), nearest first: after each ring, those nearer than any point beyond it,

@@ -52,7 +52,9 @@ std::size_t lane_bridge(const TargetCtx& ctx, Team side, std::int32_t x) {
 
 }  // namespace
 
-std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit) {
+// Flattened: a walker asks it every tick, and the few short tests it makes cost less inline than
+// called.
+[[gnu::flatten]] std::optional<EntityId> default_tower(const TargetCtx& ctx, std::uint32_t unit) {
   const Calib& c = ctx.calib;
   const Entities& e = ctx.ents;
   const Team own = e.team.at(unit);

@@ -113,6 +113,7 @@ TEST(TargetDecide, AChasedTroopIsDroppedWhenItFirstPassesTheLimit) {
   EXPECT_EQ(b.decide(u).target, b.id(t)) << "until it comes back";
 }
 
+// Held as far as the sight reaches, sight + both radii, and not one subtile farther.
 TEST(TargetDecide, AKnockedTargetInSightIsHeld) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, rows().melee, centre());
@@ -122,6 +123,10 @@ TEST(TargetDecide, AKnockedTargetInSightIsHeld) {
   EXPECT_EQ(b.decide(u).target, b.id(closer));
   b.s.ents.knock_ms[t] = 200;
   EXPECT_EQ(b.decide(u).target, b.id(t));
+  b.s.ents.pos[t] = at(99000 + 18000, 0);
+  EXPECT_EQ(b.decide(u).target, b.id(t)) << "on the edge of sight";
+  b.s.ents.pos[t].x += 1;
+  EXPECT_EQ(b.decide(u).target, b.id(closer)) << "past it";
 }
 
 // A shooter keeps a doomed target it fired at while it attacks, or while the target is within
