@@ -91,7 +91,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
   };
   // Inline at each of its calls: left to the inliner it is kept out of line once the decision
   // grows, at a call for every unit that rescans.
-  const auto rescan = [&] [[gnu::always_inline]] {
+  const auto rescan = [&]() __attribute__((always_inline)) {
     d.target = scan(ctx, u, buffer);
     return d;
   };
