@@ -6,7 +6,10 @@
 
 namespace skirmosim::state {
 
-std::uint32_t row_traits(const card::CardDef& d) {
+namespace {
+
+// Inline in the reading, which asks it for each run of units of one row.
+[[gnu::always_inline]] inline std::uint32_t traits_of(const card::CardDef& d) {
   std::uint32_t t = 0;
   if (d.transform_at_hp) t |= trait::TRANSFORM_AT_HP;
   if (d.idle_buff) t |= trait::IDLE_BUFF;
@@ -20,6 +23,10 @@ std::uint32_t row_traits(const card::CardDef& d) {
   if (d.hide) t |= trait::HIDE;
   return t;
 }
+
+}  // namespace
+
+std::uint32_t row_traits(const card::CardDef& d) { return traits_of(d); }
 
 namespace {
 
@@ -41,7 +48,7 @@ namespace {
     *out++ = i;
     const std::uint16_t r = card[i];
     if (r == last) return;
-    if (r != before) traits |= row_traits(s.row(r));
+    if (r != before) traits |= traits_of(s.row(r));
     before = last;
     last = r;
   };
