@@ -359,7 +359,8 @@ void BattleState::phase_spawn() {
     life_state_pass();
     witch_wave_pass();
   }
-  enchant_pass(*this);
+  // Asked here too: the pass acts only on units of an enchanting row, and the call costs more.
+  if (any_live(*this, trait::ENCHANT)) enchant_pass(*this);
 }
 
 void BattleState::spawn_tunneller(const PendingSpawn& e) {
