@@ -267,7 +267,17 @@ void BattleState::deploy_countdown() {
   // The two columns every unit is asked are read through pointers taken once: no column moves.
   const std::optional<EntityId>* const mounts = ents.attached_to.data();
   const std::int32_t* const deploying = ents.deploy_ms.data();
-  for (const std::uint32_t i : live_slots(*this)) {
+  const std::span<const std::uint32_t> slots = live_slots(*this);
+  const std::size_t n = slots.size();
+  // Most units have long since deployed: a short walk finds the first that has not, and the full
+  // one starts there.
+  std::size_t k = 0;
+  for (; k < n; ++k) {
+    rider |= mounts[slots[k]].has_value();
+    if (deploying[slots[k]] > 0) break;
+  }
+  for (; k < n; ++k) {
+    const std::uint32_t i = slots[k];
     rider |= mounts[i].has_value();
     if (deploying[i] <= 0) continue;
     if (mirror && ents.attached(i)) continue;
@@ -349,7 +359,8 @@ void BattleState::phase_spawn() {
     life_state_pass();
     witch_wave_pass();
   }
-  enchant_pass(*this);
+  // Asked here too: the pass acts only on units of an enchanting row, and the call costs more.
+  if (any_live(*this, trait::ENCHANT)) enchant_pass(*this);
 }
 
 void BattleState::spawn_tunneller(const PendingSpawn& e) {

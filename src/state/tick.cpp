@@ -25,6 +25,25 @@ class CountLiveness {
 }  // namespace
 
 namespace {
+// The passes of the Move phase that make units or elixir. Kept out of line: the tick writes each
+// phase out once for every tick order, and each pass is tested before it is called, as on most
+// ticks none has a unit to act on.
+[[gnu::noinline]] void move_spawns(BattleState& s) {
+  if (s.config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {
+    if (!s.evo.furnaces.empty()) s.furnace_pass();
+    // With neither kind of unit on the board, no gate kept and the lists empty, the two passes make
+    // nothing and change nothing.
+    if (any_live(s, trait::SPAWNER | trait::LIFE_STATE) || !s.evo.spawn_gates.empty() ||
+        !s.scratch.emissions.empty() || !s.scratch.arming.empty() ||
+        !s.scratch.first_looks.empty()) {
+      s.spawner_pass();
+      s.life_state_pass();
+    }
+    if (!s.evo.witch_waves.empty()) s.witch_wave_pass();
+  }
+  if (any_live(s, trait::MANA_COLLECT) || !s.scratch.emitted.empty()) mana_pass(s);
+}
+
 // Written out in the tick for each phase of the order, so that the switch folds away.
 [[gnu::always_inline]] inline void run_one(BattleState& s, Phase p) {
   if (s.phase_log) s.phase_log->push_back(static_cast<std::uint8_t>(p));
@@ -61,13 +80,7 @@ namespace {
       s.phase_move();
       if (!s.scratch.late_casts.empty()) s.late_casts();
       if (order != TickOrder::LegacyMoveBeforeAttack) s.deploy_countdown();
-      if (s.config.calib.spawner_emission_timing == SpawnerEmission::MovePhaseImmediate) {
-        if (!s.evo.furnaces.empty()) s.furnace_pass();
-        s.spawner_pass();
-        s.life_state_pass();
-        if (!s.evo.witch_waves.empty()) s.witch_wave_pass();
-      }
-      mana_pass(s);
+      move_spawns(s);
       s.passes_after_move();
       break;
     case Phase::Attack:

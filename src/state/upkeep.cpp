@@ -1,5 +1,8 @@
 // Elixir regeneration and the hand refill, both paced by the match clock's regime.
 
+#include <algorithm>
+#include <cstring>
+
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {
@@ -47,11 +50,27 @@ void BattleState::regenerate_elixir() {
   for (PlayerState& p : players) p.mana = std::min(add(p.mana, rate), cap);
 }
 
+namespace {
+
+// Whether some slot of the hand is empty. A hand of four is read as one word, as on most ticks it
+// is full: a slot is empty when all sixteen of its bits are set, so when its complement is zero.
+bool has_empty_slot(const std::vector<std::uint16_t>& hand) {
+  static_assert(NO_ROW == 0xFFFF);
+  if (hand.size() != 4) return std::find(hand.begin(), hand.end(), NO_ROW) != hand.end();
+  std::uint64_t w = 0;
+  std::memcpy(&w, hand.data(), sizeof w);
+  const std::uint64_t x = ~w;
+  return ((x - 0x0001000100010001u) & ~x & 0x8000800080008000u) != 0;
+}
+
+}  // namespace
+
 void BattleState::refill_hands() {
   for (PlayerState& p : players) {
     const std::int32_t r = sub(p.refill_ms, config.calib.tick_ms);
     p.refill_ms = std::max(r, 0);
     if (r > 0) continue;
+    if (!has_empty_slot(p.hand)) continue;
     for (std::uint16_t& slot : p.hand) {
       if (slot != NO_ROW) continue;
       if (!p.queue.empty()) {

@@ -8,11 +8,17 @@
 
 namespace skirmosim::state {
 
+// Each pass is called only when its list holds something, as on most ticks none does and the
+// calls cost more than the tests; the list of ended chains is still emptied.
 void BattleState::path_passes() {
-  chain_pass(*this, chains, hero_units);
-  spin_seek(*this, spins);
-  warp_pass(*this, warps);
-  land_barrage_early();
+  if (chains.empty())
+    scratch.chain_ended.clear();
+  else
+    chain_pass(*this, chains, hero_units);
+  if (!spins.empty()) spin_seek(*this, spins);
+  if (!warps.runs.empty()) warp_pass(*this, warps);
+  // A bomb that lands early is a spell on the board.
+  if (!spells.empty()) land_barrage_early();
   if (calib().fall_grounding == FallGrounding::Client15535LateKeptWalk && !falls.empty())
     fall_ground_late();
 }

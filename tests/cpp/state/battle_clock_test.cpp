@@ -65,6 +65,40 @@ TEST(BattleHand, RefillsOneEmptySlotEachTimeTheTimerRunsOut) {
   EXPECT_NE(p.hand[3], NO_ROW);
 }
 
+TEST(BattleHand, RefillsTheFirstEmptySlotOfAHandOfAnySize) {
+  constexpr std::uint16_t E = NO_ROW;
+  struct Case {
+    std::vector<std::uint16_t> hand;
+    int refilled;  // the slot that takes the queue's front, or -1 for none
+  };
+  // Rows whose bits are nearly all set stand beside the empty slot, and hands of other sizes are
+  // asked too: only a slot of 0xFFFF is empty.
+  const Case cases[] = {
+      {{E, 0xFFFE, 0x7FFF, 0xFF00}, 0},
+      {{0xFFFE, E, E, 0}, 1},
+      {{0x00FF, 0xFFFE, E, 3}, 2},
+      {{1, 2, 3, E}, 3},
+      {{0xFFFE, 0x7FFF, 0xFF00, 0x00FF}, -1},
+      {{0xFFFE, 0xFFFE, 0xFFFE, 0xFFFE}, -1},
+      {{1, 2, E}, 2},
+      {{1, 2, 3, 4, E}, 4},
+      {{1, 2, 3, 4, 5}, -1},
+      {{}, -1},
+  };
+  for (const Case& c : cases) {
+    BattleState s = Start().must();
+    PlayerState& p = s.players[0];
+    const std::uint16_t front = p.queue.front();
+    p.hand = c.hand;
+    p.refill_ms = 0;
+    s.refill_hands();
+    std::vector<std::uint16_t> want = c.hand;
+    if (c.refilled >= 0) want[static_cast<std::size_t>(c.refilled)] = front;
+    EXPECT_EQ(p.hand, want) << c.refilled << " of " << c.hand.size();
+    EXPECT_EQ(p.refill_ms, c.refilled >= 0 ? 1000 : 0) << c.refilled;
+  }
+}
+
 TEST(BattleHand, AnEmptyQueueLeavesTheSlotEmptyAndTheTimerAtZero) {
   BattleState s = Start().must();
   PlayerState& p = s.players[0];

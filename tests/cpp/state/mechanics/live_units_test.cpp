@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "spawner_field.hpp"
@@ -118,6 +119,30 @@ TEST(LiveUnits, TheListSkipsFreedSlotsBetweenLiveOnes) {
   for (const std::size_t k : {0u, 2u, 4u}) want.push_back(put[k]);
   const auto got = live_slots(f.s);
   EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), want);
+}
+
+// The list must name the slots a walk of the live column bit by bit names: for ends inside a word
+// and at its edge, and with set bits past the end, left from a column that was cut.
+TEST(LiveUnits, TheListMatchesABitByBitWalkOfTheLiveColumn) {
+  Spawners f;
+  for (std::int32_t k = 0; f.s.ents.len() < 200; ++k)
+    f.put(Team::Blue, Field::at(0, 100 * k), k % 3 == 0 ? f.bat : f.imp);
+  std::mt19937 rng(11);
+  for (const std::size_t n : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 129u, 200u}) {
+    for (int trial = 0; trial < 8; ++trial) {
+      std::vector<bool>& alive = f.s.ents.alive;
+      alive.assign(200, true);
+      alive.resize(n);
+      // A trial in four keeps every slot live, one in four none.
+      for (std::size_t i = 0; i < n; ++i)
+        alive[i] = trial % 4 == 0 || (trial % 4 != 1 && rng() % 3 != 0);
+      std::vector<std::uint32_t> want;
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (alive[i]) want.push_back(i);
+      const auto got = live_slots(f.s);
+      EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), want) << n << " " << trial;
+    }
+  }
 }
 
 }  // namespace
