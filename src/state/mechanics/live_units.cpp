@@ -1,8 +1,6 @@
 #include "state/mechanics/live_units.hpp"
 
-#include <bit>
 #include <limits>
-#include <vector>
 
 namespace skirmosim::state {
 
@@ -39,42 +37,23 @@ namespace {
   std::uint32_t* out = k.slots.data();
   // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
   // of one row often stand in neighbouring slots, or alternate with those of one other row (the
-  // crown towers), so the last two rows read are not read again. The rows are read through a
-  // pointer taken once: the reading makes no unit.
+  // crown towers), so the last two rows read are not read again.
   std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t before = last;
+  // The bits are walked with one iterator rather than indexed one by one, and the rows read
+  // through a pointer taken once: the reading makes no unit.
   const std::uint16_t* const card = s.ents.card.data();
-  const auto take = [&](std::uint32_t i) {
+  const auto end = s.ents.alive.cend();
+  std::uint32_t i = 0;
+  for (auto it = s.ents.alive.cbegin(); it != end; ++it, ++i) {
+    if (!*it) continue;
     *out++ = i;
     const std::uint16_t r = card[i];
-    if (r == last) return;
+    if (r == last) continue;
     if (r != before) traits |= traits_of(s.row(r));
     before = last;
     last = r;
-  };
-  const std::vector<bool>& alive = s.ents.alive;
-#if defined(__GLIBCXX__)
-  // This library keeps the bits in words from the first bit of the first word: a word at a time,
-  // each live slot costs a count of trailing zeros. The bits past the end are not kept clear.
-  using Word = std::_Bit_type;
-  constexpr std::size_t BITS = std::numeric_limits<Word>::digits;
-  const Word* const words = alive.cbegin()._M_p;
-  const std::size_t n = alive.size();
-  for (std::size_t w = 0; w * BITS < n; ++w) {
-    Word bits = words[w];
-    const std::size_t left = n - w * BITS;
-    if (left < BITS) bits &= (Word{1} << left) - 1;
-    const auto base = static_cast<std::uint32_t>(w * BITS);
-    for (; bits != 0; bits &= bits - 1)
-      take(base + static_cast<std::uint32_t>(std::countr_zero(bits)));
   }
-#else
-  // The bits are walked with one iterator rather than indexed one by one: the reading makes no
-  // unit.
-  std::uint32_t i = 0;
-  for (auto it = alive.cbegin(); it != alive.cend(); ++it, ++i)
-    if (*it) take(i);
-#endif
   k.slots.resize(static_cast<std::size_t>(out - k.slots.data()));
   k.traits = traits;
   k.creations = s.ents.creation_counter;
