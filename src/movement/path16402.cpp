@@ -382,9 +382,32 @@ bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion
 
 // ---- the holders ----------------------------------------------------------------------------
 
+// The terrain of an arena under the prices, which most battles share: made once and copied for
+// the next grid alike. A few are kept, the latest last.
+static TerrainGrid terrain_of(const Arena& arena, const PathCosts& costs) {
+  struct Kept {
+    Arena arena;
+    PathCosts costs;
+    TerrainGrid terrain;
+  };
+  static std::mutex lock;
+  static std::vector<Kept> kept;
+  constexpr std::size_t KEPT = 4;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const Kept& k : kept)
+      if (k.costs == costs && k.arena == arena) return k.terrain;
+  }
+  TerrainGrid made = path2026::terrain16402(arena, costs);
+  const std::lock_guard<std::mutex> hold(lock);
+  if (kept.size() >= KEPT) kept.erase(kept.begin());
+  kept.push_back({arena, costs, made});
+  return made;
+}
+
 Grid16402 Grid16402::create(const Arena& arena, const PathCosts& costs) {
   Grid16402 grid;
-  grid.terrain = path2026::terrain16402(arena, costs);
+  grid.terrain = terrain_of(arena, costs);
   grid.occlusion.assign(cells_of(arena.cols, arena.rows), 0);
   grid.prev_occlusion = grid.occlusion;
   grid.finder = PathFinder::create(arena.cols, arena.rows, costs.heuristic);
