@@ -472,9 +472,19 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     // In the finder's framed layout, so that a search reads a cell's price at its own index.
     priced.assign(finder.mark.size(), NOT_ENTERABLE);
     std::int32_t lo = 0, hi = 0;
+    const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // As cell_cost_for prices each cell, read in place while the terrain and the occlusion cover
+    // the grid; a shorter one is left to its checked read.
+    const bool whole =
+        terrain.water.size() >= n && terrain.costs.size() >= n && occlusion.size() >= n;
     for (std::int32_t r = 0; r < h; ++r)
       for (std::int32_t c = 0; c < w; ++c) {
-        const std::int32_t p = cell_cost_for(terrain, occlusion, c, r, hover);
+        const auto i =
+            static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(c);
+        const std::int32_t p = !whole ? cell_cost_for(terrain, occlusion, c, r, hover)
+                               : terrain.water[i] != 0
+                                   ? (hover ? terrain.hover_water_price : terrain.costs[i])
+                                   : std::max(terrain.costs[i], occlusion[i]);
         priced[static_cast<std::size_t>(finder.at(c, r))] = p;
         lo = r == 0 && c == 0 ? p : std::min(lo, p);
         hi = r == 0 && c == 0 ? p : std::max(hi, p);
