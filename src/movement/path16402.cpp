@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "movement/move16402.hpp"
 
@@ -52,9 +54,12 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   return p;
 }
 
-void PathFinder::build_heuristic() {
-  h_built = true;
-  if (width == 0 || height == 0) return;
+// The table of a grid's size and weight, or none when a weighted value would overflow.
+static std::shared_ptr<const std::vector<std::int32_t>> heuristic_table(std::int32_t width,
+                                                                        std::int32_t height,
+                                                                        std::int32_t weight,
+                                                                        std::int32_t stride) {
+  if (width == 0 || height == 0) return nullptr;
   // Every weighted value lies between zero and the far corner's, so the corner tells whether
   // any would overflow.
   const std::int64_t far = std::int64_t{STRAIGHT} * std::max(width, height) +
@@ -62,9 +67,10 @@ void PathFinder::build_heuristic() {
   const std::int64_t far_weighted = far * weight;
   if (far_weighted < std::numeric_limits<std::int32_t>::min() ||
       far_weighted > std::numeric_limits<std::int32_t>::max())
-    return;
+    return nullptr;
   const std::int32_t cols = stride;
-  h_table.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1), 0);
+  auto table = std::make_shared<std::vector<std::int32_t>>(
+      static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1), 0);
   std::vector<std::int32_t> half(static_cast<std::size_t>(width));
   for (std::int32_t dr = 0; dr < height; ++dr) {
     // The row dr below the goal, columns to its right; the rest mirror it.
@@ -72,11 +78,39 @@ void PathFinder::build_heuristic() {
       half[static_cast<std::size_t>(dc)] =
           (STRAIGHT * std::max(dc, dr) + (DIAGONAL - STRAIGHT) * std::min(dc, dr)) * weight;
     for (const std::int32_t r : {height - 1 + dr, height - 1 - dr}) {
-      std::int32_t* const out = h_table.data() + static_cast<std::ptrdiff_t>(r) * cols;
+      std::int32_t* const out = table->data() + static_cast<std::ptrdiff_t>(r) * cols;
       std::copy(half.begin(), half.end(), out + width - 1);
       std::reverse_copy(half.begin() + 1, half.end(), out);
     }
   }
+  return table;
+}
+
+void PathFinder::build_heuristic() {
+  h_built = true;
+  // The table depends on the size and weight alone, which most battles share: made once and
+  // kept for the next finder alike. A few are kept, the latest last.
+  struct Kept {
+    std::int32_t width, height, weight;
+    std::shared_ptr<const std::vector<std::int32_t>> table;
+  };
+  static std::mutex lock;
+  static std::vector<Kept> kept;
+  constexpr std::size_t KEPT = 4;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const Kept& k : kept)
+      if (k.width == width && k.height == height && k.weight == weight) {
+        h_table = k.table;
+        h_data = h_table ? h_table->data() : nullptr;
+        return;
+      }
+  }
+  h_table = heuristic_table(width, height, weight, stride);
+  h_data = h_table ? h_table->data() : nullptr;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (kept.size() >= KEPT) kept.erase(kept.begin());
+  kept.push_back({width, height, weight, h_table});
 }
 
 std::int32_t PathFinder::pop_min() {
@@ -348,9 +382,32 @@ bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion
 
 // ---- the holders ----------------------------------------------------------------------------
 
+// The terrain of an arena under the prices, which most battles share: made once and copied for
+// the next grid alike. A few are kept, the latest last.
+static TerrainGrid terrain_of(const Arena& arena, const PathCosts& costs) {
+  struct Kept {
+    Arena arena;
+    PathCosts costs;
+    TerrainGrid terrain;
+  };
+  static std::mutex lock;
+  static std::vector<Kept> kept;
+  constexpr std::size_t KEPT = 4;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const Kept& k : kept)
+      if (k.costs == costs && k.arena == arena) return k.terrain;
+  }
+  TerrainGrid made = path2026::terrain16402(arena, costs);
+  const std::lock_guard<std::mutex> hold(lock);
+  if (kept.size() >= KEPT) kept.erase(kept.begin());
+  kept.push_back({arena, costs, made});
+  return made;
+}
+
 Grid16402 Grid16402::create(const Arena& arena, const PathCosts& costs) {
   Grid16402 grid;
-  grid.terrain = path2026::terrain16402(arena, costs);
+  grid.terrain = terrain_of(arena, costs);
   grid.occlusion.assign(cells_of(arena.cols, arena.rows), 0);
   grid.prev_occlusion = grid.occlusion;
   grid.finder = PathFinder::create(arena.cols, arena.rows, costs.heuristic);
@@ -394,7 +451,9 @@ void Grid16402::RouteMemo::clear() {
   used = 0;
 }
 
-Grid16402::RouteMemo::Slot& Grid16402::RouteMemo::find(std::uint64_t key) {
+// Inline: the search asks it twice, and its callers are few.
+[[gnu::always_inline]] inline Grid16402::RouteMemo::Slot& Grid16402::RouteMemo::find(
+    std::uint64_t key) {
   if (slots.size() != SLOTS) clear();
   std::size_t at = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 54) & (SLOTS - 1);
   while (slots[at].key != 0 && slots[at].key != key) at = (at + 1) & (SLOTS - 1);
@@ -413,9 +472,19 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     // In the finder's framed layout, so that a search reads a cell's price at its own index.
     priced.assign(finder.mark.size(), NOT_ENTERABLE);
     std::int32_t lo = 0, hi = 0;
+    const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // As cell_cost_for prices each cell, read in place while the terrain and the occlusion cover
+    // the grid; a shorter one is left to its checked read.
+    const bool whole =
+        terrain.water.size() >= n && terrain.costs.size() >= n && occlusion.size() >= n;
     for (std::int32_t r = 0; r < h; ++r)
       for (std::int32_t c = 0; c < w; ++c) {
-        const std::int32_t p = cell_cost_for(terrain, occlusion, c, r, hover);
+        const auto i =
+            static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(c);
+        const std::int32_t p = !whole ? cell_cost_for(terrain, occlusion, c, r, hover)
+                               : terrain.water[i] != 0
+                                   ? (hover ? terrain.hover_water_price : terrain.costs[i])
+                                   : std::max(terrain.costs[i], occlusion[i]);
         priced[static_cast<std::size_t>(finder.at(c, r))] = p;
         lo = r == 0 && c == 0 ? p : std::min(lo, p);
         hi = r == 0 && c == 0 ? p : std::max(hi, p);

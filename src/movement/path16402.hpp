@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -77,10 +78,11 @@ struct PathFinder {
   std::vector<Mark> mark;
   Mark base = 1;
   // The weighted heuristic from each offset (row, column) between a cell and the goal:
-  // entry (dr + height - 1) * stride + dc + width - 1. Made at the first search; empty
-  // when a weighted value would overflow, and the search works each one out as it goes,
-  // faulting as it would.
-  std::vector<std::int32_t> h_table;
+  // entry (dr + height - 1) * stride + dc + width - 1. Taken at the first search, shared by
+  // every finder of the same size and weight and never written; none when a weighted value
+  // would overflow, and the search works each one out as it goes, faulting as it would.
+  std::shared_ptr<const std::vector<std::int32_t>> h_table;
+  const std::int32_t* h_data = nullptr;  // the table's first entry, read by every search
   bool h_built = false;
   std::vector<std::int32_t> path;  // the last route, goal first, without the start
   std::int32_t path_len = 0;
@@ -248,7 +250,7 @@ inline PathFinder::Run::Run(PathFinder& f)
     : nd(f.nodes.data()),
       hp(f.heap.data()),
       slots(f.mark.data()),
-      h_table(f.h_table.empty() ? nullptr : f.h_table.data()),
+      h_table(f.h_data),
       h_from((std::ptrdiff_t{f.height} - 1) * f.stride + f.width - 1 -
              f.at(f.goal.first, f.goal.second)),
       s(f.stride),

@@ -251,6 +251,29 @@ TEST(Path16402Search, MatchesAPlainSearch) {
   }
 }
 
+// Finders of one size and different weights, or one weight and sizes turned round, each search
+// by their own heuristic, whichever was made first; more of them than are kept at once.
+TEST(Path16402Search, FindersOfOtherShapesKeepTheirOwnHeuristic) {
+  struct Shape {
+    std::int32_t w, h, weight;
+  } shapes[] = {{23, 17, 1},  {23, 17, 7}, {17, 23, 7}, {23, 17, 0},
+                {11, 13, -3}, {23, 17, 7}, {13, 11, 2}, {23, 17, 1}};
+  std::vector<PathFinder> finders;
+  for (const Shape& k : shapes) finders.push_back(PathFinder::create(k.w, k.h, k.weight));
+  Rng rng{5};
+  for (int q = 0; q < 240; ++q) {
+    const std::size_t n = static_cast<std::size_t>(q) % std::size(shapes);
+    const Shape& k = shapes[n];
+    Grid grid{k.w, k.h, std::vector<std::int32_t>(static_cast<std::size_t>(k.w * k.h))};
+    for (std::int32_t& p : grid.price) p = rng.below(5) == 0 ? -1 : rng.below(30);
+    expect_as_reference(finders[n], grid, k.weight, rng, "shapes", q);
+  }
+  // A copy shares its table and searches as the finder it came from.
+  PathFinder copy = finders[1];
+  Grid grid{23, 17, std::vector<std::int32_t>(23 * 17, 3)};
+  expect_as_reference(copy, grid, 7, rng, "copy", 0);
+}
+
 // A finder whose stamps run out mid-run clears its marks and answers on as the plain search.
 TEST(Path16402Search, StampsRunOutAndStartAgain) {
   constexpr std::int32_t W = 7, H = 5;

@@ -80,6 +80,34 @@ TEST(Path16402, ShippedPrices) {
   EXPECT_EQ(cell_cost_spawn_pathfind(grid.terrain, c, 36, 16), -1);
 }
 
+// Grids made in turn on arenas and prices that differ in one cell or one price each price by
+// their own, whichever was made before; more kinds than are kept at once, and back again.
+TEST(Path16402, GridsOfOtherArenasAndPricesKeepTheirOwnTerrain) {
+  Arena wet = A();
+  wet.cells[idx(6, 20)] |= wet.bit_water;  // a lane cell turned to water
+  PathCosts dear_road = shipped_costs(), dear_water = shipped_costs(), hover = shipped_costs();
+  dear_road.road = 6;
+  dear_water.water = 60;
+  hover.hover_water = 9;
+  struct Case {
+    const Arena* arena;
+    PathCosts costs;
+    std::int32_t lane, water, hover_water;  // cells (6, 20) and (12, 31), walking and hovering
+  } cases[] = {
+      {&A(), shipped_costs(), 5, 50, 7}, {&wet, shipped_costs(), 50, 50, 7},
+      {&A(), dear_road, 6, 50, 7},       {&A(), dear_water, 5, 60, 7},
+      {&A(), hover, 5, 50, 9},           {&wet, dear_water, 60, 60, 7},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& k : cases) {
+      const Grid16402 grid = Grid16402::create(*k.arena, k.costs);
+      const std::vector<std::int32_t>& occ = grid.occlusion;
+      EXPECT_EQ(cell_cost_for(grid.terrain, occ, 6, 20, false), k.lane) << round;
+      EXPECT_EQ(cell_cost_for(grid.terrain, occ, 12, 31, false), k.water) << round;
+      EXPECT_EQ(cell_cost_for(grid.terrain, occ, 12, 31, true), k.hover_water) << round;
+    }
+}
+
 TEST(Path16402, OcclusionBoxes) {
   struct Case {
     std::vector<Occluder> boxes;
