@@ -77,6 +77,29 @@ struct Writeback {
     if (d.chase_dropped) e.chase_dropped[u] = d.dropped;
     e.chase_inside[u] = std::nullopt;
   }
+  // Whether a reach-loss wait law reads this row even for a unit that keeps its target.
+  bool reach_loss_scope(const CardDef& row) const {
+    const auto law = c.retarget_wait_reach_loss;
+    return (law == RetargetWaitReachLoss::Client15535AfterReachLossCombo && row.combo) ||
+           (law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
+            (row.combo || row.variable_damage));
+  }
+  // `apply` and `take` for a unit that keeps the live target `t` it holds, with no wait running
+  // and no swing, resume or chase to settle, as most fighters most ticks: of all their laws only
+  // these writes change anything.
+  void keep(std::uint32_t u, EntityId t) {
+    if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss)
+      e.load_hold[u] = 0;
+    if (c.post_kill_wait == PostKillWait::AttackFinish) e.target_doomed[u] = doomed_now(t);
+    e.launched_beyond[u] = false;
+    if (e.chase_dropped[u] == t) e.chase_dropped[u] = std::nullopt;
+    const bool chase_law = c.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
+    e.chase_inside[u] =
+        target::chase_drop_applies(e, chase_law, u, t.index) &&
+                !target::past_chase_limit(c.chase_drop_measure, s.cards(), e, u, t.index)
+            ? std::optional<EntityId>(t)
+            : std::nullopt;
+  }
   // `live_cur`: whether `cur` is live; nothing the write-back does changes that.
   void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
             bool live_cur);
@@ -91,6 +114,9 @@ void Writeback::apply(const target::TargetDecision& d) {
     e.target[u] = live_cur ? cur : std::nullopt;
     return;
   }
+  if (live_cur && d.target == cur && e.retarget_wait[u] == 0 && !d.resumed && !d.cancel_attack &&
+      !d.chase_dropped && !reach_loss_scope(row))
+    return keep(u, *cur);
   // With nothing held and no wait running, every wait law below passes such a unit by.
   if (!cur && !d.target && e.retarget_wait[u] == 0) return take_nothing(d, row);
   if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur, live_cur);
