@@ -86,8 +86,8 @@ struct Writeback {
   }
   // `apply` and `take` for a unit that keeps the live target `t` it holds, with no wait running
   // and no swing, resume or chase to settle, as most fighters most ticks: of all their laws only
-  // these writes change anything.
-  void keep(std::uint32_t u, EntityId t) {
+  // these writes change anything. Flattened, as it runs for most decisions.
+  [[gnu::flatten]] void keep(std::uint32_t u, EntityId t) {
     if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss)
       e.load_hold[u] = 0;
     if (c.post_kill_wait == PostKillWait::AttackFinish) e.target_doomed[u] = doomed_now(t);
