@@ -26,12 +26,14 @@ struct Writeback {
   std::vector<bool> throwers;
   std::int16_t wait = 0;
   bool sequential = false;
+  // Whether any shot in flight adds to the sums: without one, no unit is doomed.
+  bool any_sum = false;
 
   bool live(const std::optional<EntityId>& id) const {
     return id && e.is_alive(*id) && (!sequential || e.hp[id->index] > 0);
   }
   bool doomed_now(const std::optional<EntityId>& id) const {
-    if (!id) return false;
+    if (!id || !any_sum) return false;
     const std::uint32_t i = id->index;
     if (i >= s.scratch.doomed_sums.size()) return false;
     const std::int32_t hp = i < s.scratch.turn_hp.size() ? s.scratch.turn_hp[i] : e.hp[i];
@@ -270,6 +272,7 @@ void apply_target_decisions(BattleState& s, const target::TargetCtx& ctx,
         continue;
       std::int64_t& v = sums[p.target.index];
       v = fixed::add(v, fixed::add<std::int64_t>(p.damage, p.bonus));
+      w.any_sum = true;
     }
   }
   combat::throwers_out(s.ents, shots, w.throwers);
