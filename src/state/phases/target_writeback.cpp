@@ -26,7 +26,7 @@ struct Writeback {
   std::vector<bool> throwers;
   std::int16_t wait = 0;
   bool sequential = false;
-  // Whether any shot in flight adds to the sums: without one, no unit is doomed.
+  // Whether any shot in flight adds to the sums (else they are empty): without one, none is doomed.
   bool any_sum = false;
 
   bool live(const std::optional<EntityId>& id) const {
@@ -266,15 +266,16 @@ void apply_target_decisions(BattleState& s, const target::TargetCtx& ctx,
   const Calib& c = s.calib();
   Writeback w{s, ctx, c, s.ents, {}, 0, c.tick_order == TickOrder::ClientSequentialStrike};
   if (c.post_kill_wait == PostKillWait::AttackFinish) {
-    sums.assign(s.ents.len(), 0);
     for (const Projectile& p : shots) {
       if (!p.firer_card || !s.row(*p.firer_card).projectile_homing || !s.ents.is_alive(p.target))
         continue;
+      // Laid out at the first shot that adds to them: most ticks none does.
+      if (sums.empty()) sums.assign(s.ents.len(), 0);
       std::int64_t& v = sums[p.target.index];
       v = fixed::add(v, fixed::add<std::int64_t>(p.damage, p.bonus));
-      w.any_sum = true;
     }
   }
+  w.any_sum = !sums.empty();
   combat::throwers_out(s.ents, shots, w.throwers);
   w.wait = fixed::narrow<std::int16_t>(
       fixed::sub(std::max(c.post_kill_wait_ticks, std::int32_t{1}), std::int32_t{1}));
