@@ -102,6 +102,9 @@ struct Writeback {
             ? std::optional<EntityId>(t)
             : std::nullopt;
   }
+  // `apply` past its quick cases.
+  void settle(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
+              bool live_cur);
   // `live_cur`: whether `cur` is live; nothing the write-back does changes that.
   void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
             bool live_cur);
@@ -119,6 +122,13 @@ void Writeback::apply(const target::TargetDecision& d) {
   if (live_cur && d.target == cur && e.retarget_wait[u] == 0 && !d.resumed && !d.cancel_attack &&
       !d.chase_dropped && !reach_loss_scope(row))
     return keep(u, *cur);
+  settle(d, row, cur, live_cur);
+}
+
+// Out of line, as most decisions are kept and settled above.
+[[gnu::noinline]] void Writeback::settle(const target::TargetDecision& d, const CardDef& row,
+                                         std::optional<EntityId> cur, bool live_cur) {
+  const std::uint32_t u = d.unit;
   // With nothing held and no wait running, every wait law below passes such a unit by.
   if (!cur && !d.target && e.retarget_wait[u] == 0) return take_nothing(d, row);
   if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur, live_cur);
