@@ -26,12 +26,14 @@ struct Writeback {
   std::vector<bool> throwers;
   std::int16_t wait = 0;
   bool sequential = false;
+  // Whether any shot in flight adds to the sums (else they are empty): without one, none is doomed.
+  bool any_sum = false;
 
   bool live(const std::optional<EntityId>& id) const {
     return id && e.is_alive(*id) && (!sequential || e.hp[id->index] > 0);
   }
   bool doomed_now(const std::optional<EntityId>& id) const {
-    if (!id) return false;
+    if (!id || !any_sum) return false;
     const std::uint32_t i = id->index;
     if (i >= s.scratch.doomed_sums.size()) return false;
     const std::int32_t hp = i < s.scratch.turn_hp.size() ? s.scratch.turn_hp[i] : e.hp[i];
@@ -77,6 +79,32 @@ struct Writeback {
     if (d.chase_dropped) e.chase_dropped[u] = d.dropped;
     e.chase_inside[u] = std::nullopt;
   }
+  // Whether a reach-loss wait law reads this row even for a unit that keeps its target.
+  bool reach_loss_scope(const CardDef& row) const {
+    const auto law = c.retarget_wait_reach_loss;
+    return (law == RetargetWaitReachLoss::Client15535AfterReachLossCombo && row.combo) ||
+           (law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
+            (row.combo || row.variable_damage));
+  }
+  // `apply` and `take` for a unit that keeps the live target `t` it holds, with no wait running
+  // and no swing, resume or chase to settle, as most fighters most ticks: of all their laws only
+  // these writes change anything. Flattened, as it runs for most decisions.
+  [[gnu::flatten]] void keep(std::uint32_t u, EntityId t) {
+    if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss)
+      e.load_hold[u] = 0;
+    if (c.post_kill_wait == PostKillWait::AttackFinish) e.target_doomed[u] = doomed_now(t);
+    e.launched_beyond[u] = false;
+    if (e.chase_dropped[u] == t) e.chase_dropped[u] = std::nullopt;
+    const bool chase_law = c.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
+    e.chase_inside[u] =
+        target::chase_drop_applies(e, chase_law, u, t.index) &&
+                !target::past_chase_limit(c.chase_drop_measure, s.cards(), e, u, t.index)
+            ? std::optional<EntityId>(t)
+            : std::nullopt;
+  }
+  // `apply` past its quick cases.
+  void settle(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
+              bool live_cur);
   // `live_cur`: whether `cur` is live; nothing the write-back does changes that.
   void take(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
             bool live_cur);
@@ -91,6 +119,16 @@ void Writeback::apply(const target::TargetDecision& d) {
     e.target[u] = live_cur ? cur : std::nullopt;
     return;
   }
+  if (live_cur && d.target == cur && e.retarget_wait[u] == 0 && !d.resumed && !d.cancel_attack &&
+      !d.chase_dropped && !reach_loss_scope(row))
+    return keep(u, *cur);
+  settle(d, row, cur, live_cur);
+}
+
+// Out of line, as most decisions are kept and settled above.
+[[gnu::noinline]] void Writeback::settle(const target::TargetDecision& d, const CardDef& row,
+                                         std::optional<EntityId> cur, bool live_cur) {
+  const std::uint32_t u = d.unit;
   // With nothing held and no wait running, every wait law below passes such a unit by.
   if (!cur && !d.target && e.retarget_wait[u] == 0) return take_nothing(d, row);
   if (c.post_kill_wait == PostKillWait::None) return take(d, row, cur, live_cur);
@@ -238,14 +276,16 @@ void apply_target_decisions(BattleState& s, const target::TargetCtx& ctx,
   const Calib& c = s.calib();
   Writeback w{s, ctx, c, s.ents, {}, 0, c.tick_order == TickOrder::ClientSequentialStrike};
   if (c.post_kill_wait == PostKillWait::AttackFinish) {
-    sums.assign(s.ents.len(), 0);
     for (const Projectile& p : shots) {
       if (!p.firer_card || !s.row(*p.firer_card).projectile_homing || !s.ents.is_alive(p.target))
         continue;
+      // Laid out at the first shot that adds to them: most ticks none does.
+      if (sums.empty()) sums.assign(s.ents.len(), 0);
       std::int64_t& v = sums[p.target.index];
       v = fixed::add(v, fixed::add<std::int64_t>(p.damage, p.bonus));
     }
   }
+  w.any_sum = !sums.empty();
   combat::throwers_out(s.ents, shots, w.throwers);
   w.wait = fixed::narrow<std::int16_t>(
       fixed::sub(std::max(c.post_kill_wait_ticks, std::int32_t{1}), std::int32_t{1}));

@@ -262,6 +262,67 @@ TEST(TargetPhase, NothingHeldAndNothingInSight) {
   }
 }
 
+// A unit that keeps the target it holds: the flags of its last tick are cleared, a chase it dropped
+// on that same target is forgotten, and its chase and load columns follow their laws; a
+// variable-damage row that keeps a target past its keep reach mid-swing still starts its wait.
+TEST(TargetPhase, AUnitThatKeepsItsTarget) {
+  using Tune = void (*)(Calib&);
+  struct Case {
+    const char* name;
+    std::uint16_t row;
+    std::int32_t dy;
+    Tune tune;
+    bool kept, chase_inside;
+    std::uint8_t load_hold;
+    std::int16_t wait;
+  } cases[] = {
+      {"a melee in reach", rows().melee, 20000, [](Calib&) {}, true, true, 1, 0},
+      {"a chase law that never drops", rows().melee, 20000,
+       [](Calib& c) { c.chase_drop_range = ChaseDropRange::SightPlusRadii; }, true, false, 1, 0},
+      {"a load timer that stands after a walk loss", rows().melee, 20000,
+       [](Calib& c) {
+         c.load_timer_target_loss = LoadTimerTargetLoss::Client15535StandsAfterWalkLoss;
+       },
+       true, true, 0, 0},
+      {"a melee chasing under the variable-rows law", rows().melee, 70000,
+       [](Calib& c) {
+         c.retarget_wait_reach_loss = RetargetWaitReachLoss::Client15535AfterReachLossVariableRows;
+       },
+       true, true, 1, 0},
+      {"a beam chasing under the variable-rows law", rows().beam, 70000,
+       [](Calib& c) {
+         c.retarget_wait_reach_loss = RetargetWaitReachLoss::Client15535AfterReachLossVariableRows;
+       },
+       false, false, 1, 5},
+  };
+  for (const Case& k : cases) {
+    Calib c = Calib::shipped();
+    k.tune(c);
+    Board b(c);
+    const std::uint32_t u = b.put(Team::Blue, k.row, centre());
+    const std::uint32_t t = b.put(Team::Red, rows().melee, at(0, k.dy));
+    Entities& e = b.s.ents;
+    e.target[u] = b.id(t);
+    e.attack_phase[u] = AttackPhase::Cooldown;
+    e.attack_ms[u] = 900;
+    e.launched_beyond[u] = true;
+    e.chase_dropped[u] = b.id(t);
+    e.chase_inside[u] = b.id(t);
+    e.target_doomed[u] = true;
+    e.load_hold[u] = 1;
+    b.phase();
+    EXPECT_EQ(e.target[u], k.kept ? std::optional(b.id(t)) : std::nullopt) << k.name;
+    EXPECT_EQ(e.retarget_wait[u], k.wait) << k.name;
+    EXPECT_EQ(e.attack_ms[u], k.wait > 0 ? 0 : 900) << k.name;
+    if (k.wait > 0) continue;  // a wait leaves the unit's other columns to the next ticks
+    EXPECT_FALSE(e.launched_beyond[u]) << k.name;
+    EXPECT_EQ(e.chase_dropped[u], std::nullopt) << k.name;
+    EXPECT_EQ(e.chase_inside[u], k.chase_inside ? std::optional(b.id(t)) : std::nullopt) << k.name;
+    EXPECT_FALSE(e.target_doomed[u]) << k.name << ": no shot flies at it";
+    EXPECT_EQ(e.load_hold[u], k.load_hold) << k.name;
+  }
+}
+
 TEST(TargetPhase, AUnitMarkedDeadInsideATickTakesNoTarget) {
   // Inside a tick the live list is read once and kept; a unit whose row is marked dead before its
   // slot is freed is still on that list, and must take no target.
