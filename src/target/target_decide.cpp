@@ -47,13 +47,11 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
     d.dropped = t;
     return d;
   }
-  // A troop chased is most often the best again, and a scan told so looks only near it. The
+  // A target chased is most often the best again, and a scan told so looks only near it. The
   // decision passed the target through can_target before the chase; with no shot doomed to kill
   // it, the shot lock changes nothing there, so a target in sight needs neither test again.
   const bool takeable = in_sight && !ctx.doomed[t.index];
-  const std::optional<EntityId> found = e.kind[t.index] == EntityKind::Troop
-                                            ? scan_guessing(ctx, u, buffer, t.index, takeable)
-                                            : scan(ctx, u, buffer);
+  const std::optional<EntityId> found = scan_guessing(ctx, u, buffer, t.index, takeable);
   if (!sight_law || in_sight) {
     d.target = found;
     return d;
