@@ -99,12 +99,13 @@ struct Pick {
   bool rooted;       // ranked by the rooted distance
   bool less_radius;  // less the candidate's radius
   bool chase_law;
+  std::uint32_t sure = NO_SLOT;  // in sight and targetable, as the caller knows
   std::optional<std::uint32_t> best;
   bool best_low = false;
   RankKey best_key{};
 
   Pick(const TargetCtx& c, std::uint32_t s, const card::CardDef& r, std::optional<EntityId> b,
-       bool drop)
+       bool drop, std::uint32_t known = NO_SLOT)
       : ctx(c),
         seeker(s),
         row(r),
@@ -112,19 +113,24 @@ struct Pick {
         drop_tick(drop),
         rooted(c.calib.target_rank_distance == state::TargetRankDistance::CentreMinusTargetRadius),
         less_radius(rooted && c.calib.add_character_range_to_radius),
-        chase_law(c.calib.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000) {}
+        chase_law(c.calib.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000),
+        sure(known) {}
 
   // Flattened: the tests it asks of every candidate cost less inline here than called, and the
   // scans are its only callers.
   [[gnu::flatten]] void take(std::uint32_t c) {
     const Entities& e = ctx.ents;
     // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
-    // Between two troops the sight has no extra range, and sight_toward is not asked.
-    const std::int32_t sight = e.kind[c] == EntityKind::Troop && e.kind[seeker] == EntityKind::Troop
-                                   ? row.sight_range
-                                   : sight_toward(ctx, seeker, c);
-    if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
-    if (!can_target(ctx, seeker, c, false)) return;
+    // Between two troops the sight has no extra range, and sight_toward is not asked. The row the
+    // caller is sure of passes both.
+    if (c != sure) {
+      const std::int32_t sight =
+          e.kind[c] == EntityKind::Troop && e.kind[seeker] == EntityKind::Troop
+              ? row.sight_range
+              : sight_toward(ctx, seeker, c);
+      if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
+      if (!can_target(ctx, seeker, c, false)) return;
+    }
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
       if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;

@@ -130,10 +130,13 @@ bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
 inline constexpr std::int32_t WHOLE_REACH = std::numeric_limits<std::int32_t>::max();
+// `sure`, when a slot, is a row the caller knows in the seeker's sight and one can_target passes
+// without a shot lock: its two tests are not asked again.
+inline constexpr std::uint32_t NO_SLOT = std::numeric_limits<std::uint32_t>::max();
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick,
-                                  std::int32_t within = WHOLE_REACH);
+                                  std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT);
 // A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
 // best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
 // by ring outward from the seeker, stopping at the first ring past the best. Both need every row
@@ -141,7 +144,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
 // candidates `within` that distance of the seeker.
 std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
                                    std::optional<EntityId> barred, bool drop_tick,
-                                   std::int32_t within = WHOLE_REACH);
+                                   std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT);
 // Beyond this many enemy troops a troop's scan takes them ring by ring: a plain scan orders every
 // one in reach, the rings only those up to the best.
 inline constexpr std::uint32_t CROWD = 24;
@@ -217,9 +220,11 @@ inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
 
 // What scan finds, looked for first only where a candidate may rank at or above `guess`, as the
 // target chased, most often the best again; over the whole reach when what is found there does
-// not settle the best. It needs the hash to stand as the rows do.
+// not settle the best. It needs the hash to stand as the rows do. `takeable`: the guess is in the
+// seeker's sight and can_target passes it without a shot lock, as scan_with's `sure`.
 std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
-                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess);
+                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess,
+                                      bool takeable = false);
 
 // ---- target decision ----
 

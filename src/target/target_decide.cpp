@@ -17,7 +17,8 @@ namespace {
   return reaches(ctx, u, sight, ctx.ents.radius[u], t);
 }
 
-// The chase steps for a live, targetable target outside the keep reach.
+// The chase steps for a live target outside the keep reach, which can_target passes with the
+// unit's shot lock.
 TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, EntityId t,
                      TargetDecision d, std::vector<std::uint32_t>& buffer) {
   const Entities& e = ctx.ents;
@@ -46,10 +47,11 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
     d.dropped = t;
     return d;
   }
-  // A troop chased is most often the best again, and a scan told so looks only near it.
-  const std::optional<EntityId> found = e.kind[t.index] == EntityKind::Troop
-                                            ? scan_guessing(ctx, u, buffer, t.index)
-                                            : scan(ctx, u, buffer);
+  // A target chased is most often the best again, and a scan told so looks only near it. The
+  // decision passed the target through can_target before the chase; with no shot doomed to kill
+  // it, the shot lock changes nothing there, so a target in sight needs neither test again.
+  const bool takeable = in_sight && !ctx.doomed[t.index];
+  const std::optional<EntityId> found = scan_guessing(ctx, u, buffer, t.index, takeable);
   if (!sight_law || in_sight) {
     d.target = found;
     return d;

@@ -79,7 +79,7 @@ RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate)
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick,
-                                  std::int32_t within) {
+                                  std::int32_t within, std::uint32_t sure) {
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   buffer.clear();
@@ -116,7 +116,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     }
   }
   if (near.empty()) return std::nullopt;
-  Pick pick(ctx, seeker, row, barred, drop_tick);
+  Pick pick(ctx, seeker, row, barred, drop_tick, sure);
   const auto farther = [](const Near& a, const Near& b) { return a.d2 > b.d2; };
   // The nearest by one pass: most scans end with it. Then only the candidates that could still
   // rank above it are ordered.
@@ -161,7 +161,8 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
 // else below it plus 1 and the largest radius a rank may be less. The guess need not be a
 // candidate.
 std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
-                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess) {
+                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess,
+                                      bool takeable) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   const std::int64_t rank = rank_distance(ctx, seeker, guess);
@@ -172,13 +173,16 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
   const std::optional<EntityId> barred = e.chase_dropped[seeker];
   // Near the guess the plain way, even in a crowd: ordering the few candidates there costs less
   // than walking the rings out to it.
-  const std::optional<EntityId> found = scan_with(ctx, seeker, buffer, barred, false, narrowed);
+  const std::uint32_t sure = takeable ? guess : NO_SLOT;
+  const std::optional<EntityId> found =
+      scan_with(ctx, seeker, buffer, barred, false, narrowed, sure);
   if (found && !deprioritised(ctx, ctx.cards.row(e.card[seeker]), found->index) &&
       (found->index == guess || rank_distance(ctx, seeker, found->index) <= rank))
     return found;
-  if (!crowded(ctx, seeker)) return scan_with(ctx, seeker, buffer, barred, false);
+  if (!crowded(ctx, seeker))
+    return scan_with(ctx, seeker, buffer, barred, false, WHOLE_REACH, sure);
   buffer.clear();
-  return scan_rings(ctx, seeker, barred, false);
+  return scan_rings(ctx, seeker, barred, false, WHOLE_REACH, sure);
 }
 
 }  // namespace skirmosim::target

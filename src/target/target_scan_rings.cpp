@@ -125,7 +125,7 @@ void take_rings(Pick& p, const Rings<Troops>& rings, std::int64_t widest_filed,
 
 std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
                                    std::optional<EntityId> barred, bool drop_tick,
-                                   std::int32_t within) {
+                                   std::int32_t within, std::uint32_t sure) {
   using namespace rings;
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
@@ -139,7 +139,7 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   const Vec2 at = e.pos[seeker];
   const Team own = e.team[seeker];
   const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
-  Pick pick(ctx, seeker, row, barred, drop_tick);
+  Pick pick(ctx, seeker, row, barred, drop_tick, sure);
   std::int64_t max_radius = std::numeric_limits<std::int64_t>::min();
   if (!reach.apart) {
     const std::int64_t r2 = std::int64_t{reach.all} * reach.all;

@@ -267,7 +267,7 @@ TEST(TargetRings, AGuessChangesNoPick) {
                                         &Rows::cannon, &Rows::giant,  &Rows::hater};
   constexpr int KINDS = sizeof kinds / sizeof kinds[0];
   Rng rng = Rng::seeded(83);
-  std::size_t narrowed = 0, crowded = 0;
+  std::size_t narrowed = 0, crowded = 0, told = 0;
   for (const Law& law : LAWS) {
     for (int crowd = 0; crowd < 4; ++crowd) {
       Board b(calib_of(law), crowd % 2 == 1);
@@ -305,6 +305,13 @@ TEST(TargetRings, AGuessChangesNoPick) {
           ASSERT_EQ(target::scan_guessing(ctx, s, buf, g), want)
               << law.what << ", crowd " << crowd << ", seeker " << s << ", guess " << g;
           EXPECT_TRUE(buf.empty());
+          // Told the guess is in sight and targetable where it is so, it still picks the same.
+          if (target::reaches(ctx, s, target::sight_toward(ctx, s, g), e.radius[s], g) &&
+              target::can_target(ctx, s, g, false)) {
+            ASSERT_EQ(target::scan_guessing(ctx, s, buf, g, true), want)
+                << law.what << ", crowd " << crowd << ", seeker " << s << ", guess told " << g;
+            ++told;
+          }
         }
         if (want && (!nearest || want->index != *nearest)) ++narrowed;
         if (target::crowded(ctx, s)) ++crowded;
@@ -314,6 +321,7 @@ TEST(TargetRings, AGuessChangesNoPick) {
   // Some bests are not the nearest enemy: a guess at that one must not hide them. Both ways scan.
   EXPECT_GT(narrowed, 20u);
   EXPECT_GT(crowded, 20u);
+  EXPECT_GT(told, 20u);
 }
 
 // Where the part a guess looks in first is on its edge: an enemy just past it that still ranks
