@@ -130,6 +130,13 @@ void Index::file(std::span<const Body> bodies) {
     down[sp.y_hi] |= bit;
     for (std::int32_t y = sp.y_lo + 1; y < sp.y_hi; ++y) down[y] |= bit;
   }
+  // Trailing words with no body filed, as free slots at the end of a board leave them, are not
+  // kept for the queries to read; a board of one word has none worth the test.
+  for (; words > 1; --words) {
+    std::uint64_t any = 0;
+    for (std::int32_t k = 0; k < cols; ++k) any |= column[(words - 1) * lines + k];
+    if (any != 0) break;
+  }
   filed_bodies = bodies.size();
 }
 
