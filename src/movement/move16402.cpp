@@ -182,8 +182,10 @@ std::uint64_t sharing(const Index& index, std::size_t w, Span x, Span y) {
   const std::size_t lines = static_cast<std::size_t>(index.cols + index.rows);
   const std::uint64_t* const column = index.bits.data() + w * lines;
   const std::uint64_t* const row = column + index.cols;
-  std::uint64_t across = column[x.lo] | column[x.hi], down = row[y.lo] | row[y.hi];
+  std::uint64_t across = column[x.lo] | column[x.hi];
   for (std::int32_t k = x.lo + 1; k < x.hi; ++k) across |= column[k];
+  if (across == 0) return 0;
+  std::uint64_t down = row[y.lo] | row[y.hi];
   for (std::int32_t k = y.lo + 1; k < y.hi; ++k) down |= row[k];
   return across & down;
 }

@@ -332,6 +332,29 @@ TEST(Move16402, IndexFindsBodiesAcrossTheWordsOfItsBits) {
   }
 }
 
+// A wide query meets a body in the buckets between the ends of its spans: in a middle column, a
+// middle row or both, with nothing in the end columns or rows to lead the filed index to it.
+TEST(Move16402, IndexFindsABodyBetweenTheEndsOfAWideQuery) {
+  // The body covers bucket (4, 4) alone; each query spans five buckets on an axis.
+  const std::vector<Body> board = {at({4600, 4600}, 7)};
+  const struct {
+    const char* name;
+    Vec2 c;
+  } cases[] = {
+      {"middle column and row", {4600, 4600}},
+      {"middle column, last row", {4600, 2700}},
+      {"last column, middle row", {2700, 4600}},
+  };
+  const Index scan = Index::covering(A().cols, A().rows);
+  const Index filed = filed_over(board);
+  for (const auto& c : cases)
+    for (const Index* index : {&scan, &filed}) {
+      std::vector<std::uint32_t> out;
+      index->query(board, c.c, 2000, out);
+      EXPECT_EQ(out, std::vector<std::uint32_t>{0}) << c.name;
+    }
+}
+
 // A board ending in free slots leaves whole words of its bits with no body filed, which the
 // queries pass over; a body alone in the last word, or alone at the end of a word in the middle,
 // is still found, filed or not.
