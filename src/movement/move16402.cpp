@@ -130,6 +130,13 @@ void Index::file(std::span<const Body> bodies) {
     down[sp.y_hi] |= bit;
     for (std::int32_t y = sp.y_lo + 1; y < sp.y_hi; ++y) down[y] |= bit;
   }
+  // Trailing words with no body filed, as free slots at the end of a board leave them, are not
+  // kept for the queries to read; a board of one word has none worth the test.
+  for (; words > 1; --words) {
+    std::uint64_t any = 0;
+    for (std::int32_t k = 0; k < cols; ++k) any |= column[(words - 1) * lines + k];
+    if (any != 0) break;
+  }
   filed_bodies = bodies.size();
 }
 
@@ -175,8 +182,10 @@ std::uint64_t sharing(const Index& index, std::size_t w, Span x, Span y) {
   const std::size_t lines = static_cast<std::size_t>(index.cols + index.rows);
   const std::uint64_t* const column = index.bits.data() + w * lines;
   const std::uint64_t* const row = column + index.cols;
-  std::uint64_t across = column[x.lo] | column[x.hi], down = row[y.lo] | row[y.hi];
+  std::uint64_t across = column[x.lo] | column[x.hi];
   for (std::int32_t k = x.lo + 1; k < x.hi; ++k) across |= column[k];
+  if (across == 0) return 0;
+  std::uint64_t down = row[y.lo] | row[y.hi];
   for (std::int32_t k = y.lo + 1; k < y.hi; ++k) down |= row[k];
   return across & down;
 }

@@ -62,7 +62,8 @@ struct Index {
   // index, `words` words each) for every bucket column and then every bucket row, holding the
   // bodies whose spans cover it. A query ANDs the column bits across its span with the row bits
   // down it, which leaves exactly the bodies sharing a bucket with it, each once, for a few
-  // words read however many buckets the bodies cover.
+  // words read however many buckets the bodies cover. `words` counts the words up to the last
+  // that holds a filed body: a query reads no others.
   std::vector<Spans> spans;
   std::vector<std::uint64_t> bits;
   std::size_t words = 0;

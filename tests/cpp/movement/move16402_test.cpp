@@ -332,6 +332,65 @@ TEST(Move16402, IndexFindsBodiesAcrossTheWordsOfItsBits) {
   }
 }
 
+// A wide query meets a body in the buckets between the ends of its spans: in a middle column, a
+// middle row or both, with nothing in the end columns or rows to lead the filed index to it.
+TEST(Move16402, IndexFindsABodyBetweenTheEndsOfAWideQuery) {
+  // The body covers bucket (4, 4) alone; each query spans five buckets on an axis.
+  const std::vector<Body> board = {at({4600, 4600}, 7)};
+  const struct {
+    const char* name;
+    Vec2 c;
+  } cases[] = {
+      {"middle column and row", {4600, 4600}},
+      {"middle column, last row", {4600, 2700}},
+      {"last column, middle row", {2700, 4600}},
+  };
+  const Index scan = Index::covering(A().cols, A().rows);
+  const Index filed = filed_over(board);
+  for (const auto& c : cases)
+    for (const Index* index : {&scan, &filed}) {
+      std::vector<std::uint32_t> out;
+      index->query(board, c.c, 2000, out);
+      EXPECT_EQ(out, std::vector<std::uint32_t>{0}) << c.name;
+    }
+}
+
+// A board ending in free slots leaves whole words of its bits with no body filed, which the
+// queries pass over; a body alone in the last word, or alone at the end of a word in the middle,
+// is still found, filed or not.
+TEST(Move16402, IndexPassesOverTrailingWordsOfFreeSlots) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> bodies;  // where the board's bodies stand, among free slots
+  } cases[] = {
+      {"free words after the first", {0, 3, 63}},
+      {"a free word between two held ones", {5, 191}},
+      {"one body alone in the last word", {250}},
+      {"the last slot of a middle word", {64, 127}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Body> board(260, at({}, 0, 0));
+    std::int32_t dx = 0;
+    for (const std::uint32_t i : c.bodies) {
+      board[i] = at({4600 + dx, 4600}, 1000 - i);
+      dx += 5;
+    }
+    std::vector<std::uint32_t> want(c.bodies.rbegin(), c.bodies.rend());
+    const Index scan = Index::covering(A().cols, A().rows);
+    const Index filed = filed_over(board);
+    for (const Index* index : {&scan, &filed}) {
+      std::vector<std::uint32_t> out;
+      index->query(board, {4600, 4600}, 300, out);
+      EXPECT_EQ(out, want) << c.name;
+      for (const std::uint32_t me : c.bodies) {
+        Contact acc;
+        separation_scan_with(*index, board, me, acc, false, false);
+        EXPECT_EQ(acc.count, static_cast<std::int32_t>(c.bodies.size()) - 1) << c.name << " " << me;
+      }
+    }
+  }
+}
+
 // The last moving body in the query order (lowest shared bucket, column first, then creation)
 // gives the vote and the last static one the side: neighbours chosen so that the first in that
 // order, or the last by creation alone, would turn the other way. Filed or not, the same.
