@@ -123,6 +123,12 @@ inline std::span<const BuffSlot, BUFF_SLOTS> slots_of(const std::vector<BuffSlot
   return std::span<const BuffSlot, BUFF_SLOTS>(buffs.data() + BUFF_SLOTS * index, BUFF_SLOTS);
 }
 
+// Whether all four slots are empty, as they are for most units most ticks: one joined test.
+inline bool all_empty(std::span<const BuffSlot, BUFF_SLOTS> slots) {
+  static_assert(BUFF_SLOTS == 4);
+  return (slots[0].id | slots[1].id | slots[2].id | slots[3].id) == 0;
+}
+
 // The strongest speed-up (at least 100) times the remaining share after the strongest slowdown
 // (clamped to 0..100): 10000 is normal speed, below 100 is a standstill. `pct` picks the field
 // (speed_pct or hit_speed_pct). Slots that name no row are skipped.

@@ -141,12 +141,10 @@ void build_masks(BattleState& s) {
   for (const WarpRun& w : s.warps.runs)
     if (!w.arrived) mark(p.warping, s, w.id);
   // The kept list of live slots, which may still name a unit marked dead earlier in the tick.
-  // Most units carry no buff: their four slots are joined into one test.
-  static_assert(status::BUFF_SLOTS == 4);
   for (const std::uint32_t i : live_slots(s)) {
     if (!s.ents.alive[i]) continue;
     const auto slots = s.ents.buffs_of(i);
-    if ((slots[0].id | slots[1].id | slots[2].id | slots[3].id) == 0) continue;
+    if (status::all_empty(slots)) continue;  // most units carry no buff
     for (const BuffSlot& b : slots) {
       const BuffDef* d = b.id != 0 ? status::slot_def(s.cards().buffs, b) : nullptr;
       if (d == nullptr) continue;

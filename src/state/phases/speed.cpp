@@ -32,8 +32,7 @@ Terms occupied_terms(const BattleState& s, std::span<const BuffSlot, status::BUF
 // asks it of every unit several times a tick.
 inline std::optional<Terms> buff_terms(const BattleState& s, std::uint32_t slot) {
   const auto slots = slots_of(s.ents.buffs, slot);
-  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }))
-    return std::nullopt;
+  if (all_empty(slots)) return std::nullopt;
   return occupied_terms(s, slots);
 }
 
@@ -59,9 +58,7 @@ std::optional<std::int64_t> first_multiplier(const BattleState& s, std::uint32_t
 std::int32_t BattleState::effective_speed(std::uint32_t slot) const {
   const std::int32_t speed = ents.speed.at(slot);
   const auto slots = slots_of(ents.buffs, slot);
-  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }) &&
-      !row(ents.card.at(slot)).charge)
-    return speed;
+  if (all_empty(slots) && !row(ents.card.at(slot)).charge) return speed;
   return buffed_speed(*this, slot);
 }
 
@@ -108,8 +105,7 @@ std::int32_t buffed_speed(const BattleState& s, std::uint32_t slot) {
 // As for the speed: the common case, no buff, is answered before the full reckoning.
 std::int32_t BattleState::stomp_advance(std::uint32_t slot) const {
   const auto slots = slots_of(ents.buffs, slot);
-  if (std::none_of(slots.begin(), slots.end(), [](const BuffSlot& b) { return b.id != 0; }))
-    return calib().tick_ms;
+  if (all_empty(slots)) return calib().tick_ms;
   return buffed_stomp(*this, slot);
 }
 
