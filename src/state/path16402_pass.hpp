@@ -1,7 +1,8 @@
 #pragma once
 // The working lists of one call of the 16402 path phase. They live in the battle's scratch so
 // that a tick reuses their capacity; nothing in them carries from one call to the next but the
-// board's record of the slots it filled, which lets the next build empty only those.
+// board's record of the slots it filled, which lets the next build empty only those, and whether
+// the masks hold a mark, without which the next build need not clear them.
 
 #include <cstdint>
 #include <optional>
@@ -55,6 +56,7 @@ struct Pass16402 {
   std::vector<std::uint8_t> no_ally_push;
   std::vector<std::uint8_t> no_enemy_push;
   std::vector<std::uint8_t> warping;  // a warp run that has not arrived names the slot
+  bool marked = false;                // some mask or pull above holds a mark of the last build
   std::vector<std::uint32_t> landings;
   std::vector<DashLanding> dash_landings;
   std::vector<std::pair<std::uint32_t, EntityId>> chain_landings;

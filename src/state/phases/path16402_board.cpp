@@ -15,9 +15,10 @@ bool live_run_unit(const BattleState& s, const std::optional<EntityId>& id) {
   return id && s.ents.is_alive(*id);
 }
 
-void mark(std::vector<std::uint8_t>& mask, const BattleState& s,
-          const std::optional<EntityId>& id) {
-  if (live_run_unit(s, id)) mask[id->index] = 1;
+void mark(std::vector<std::uint8_t>& mask, BattleState& s, const std::optional<EntityId>& id) {
+  if (!live_run_unit(s, id)) return;
+  mask[id->index] = 1;
+  s.scratch.pass16402.marked = true;
 }
 
 // Native mass: the unit's own, else grown with the cube of its radius; 1 to 20.
@@ -92,6 +93,7 @@ void attract(BattleState& s) {
       move16402::normalize_to(pull, fixed::mul(pct, base / fixed::SUBTILE_PER_MILLITILE) / 100);
       p.pull[i] = p.pull[i].add(pull);
       p.pull_sources[i] = fixed::add(p.pull_sources[i], 1);
+      p.marked = true;
     }
   }
 }
@@ -101,8 +103,12 @@ void attract(BattleState& s) {
 void build_masks(BattleState& s) {
   Pass16402& p = s.scratch.pass16402;
   const std::size_t n = s.ents.len();
-  zero(n, p.carried, p.deflected, p.off_board, p.no_ally_push, p.no_enemy_push, p.warping, p.pull,
-       p.pull_sources);
+  // Nothing else writes the masks: with no mark from the last build they are still all zero, and
+  // most ticks mark nothing.
+  if (p.marked || p.carried.size() != n)
+    zero(n, p.carried, p.deflected, p.off_board, p.no_ally_push, p.no_enemy_push, p.warping, p.pull,
+         p.pull_sources);
+  p.marked = false;
   attract(s);
   for (const SlapRun& r : s.slaps.runs)
     if (r.phase == 2) mark(p.carried, s, r.target);
@@ -150,6 +156,7 @@ void build_masks(BattleState& s) {
       if (d == nullptr) continue;
       if (d->no_pushed_by_ally) p.no_ally_push[i] = 1;
       if (d->no_pushed_by_enemy) p.no_enemy_push[i] = 1;
+      p.marked = p.marked || d->no_pushed_by_ally || d->no_pushed_by_enemy;
     }
   }
 }
@@ -169,6 +176,7 @@ void build_board(BattleState& s) {
   // whose bodies past its slots (blockers, bombs) go first; of its slots only those filled then
   // and dead now need emptying, since the pass only ever clears a flag of any other slot and the
   // live ones are written whole below.
+  static_assert(sizeof(move16402::Body) == 48, "each body below is written field by field");
   std::vector<move16402::Body>& board = p.board;
   board.resize(std::min(p.board_slots, n));
   board.resize(n);
@@ -205,25 +213,16 @@ void build_board(BattleState& s) {
     // The kept list may still name a unit marked dead earlier in the tick.
     if (!e.alive[i]) continue;
     p.filled[filled++] = i;
-    // Emptied and filled in place: a body made aside costs a copy of it.
-    move16402::Body& b = board[i];
-    b = move16402::Body{};
-    b.heading = e.facing[i];
-    b.pos = b.start = native(e.pos[i]);
-    b.offset = e.avoid_offset[i];
-    b.seq = e.creation_seq[i];
-    b.team = static_cast<std::uint8_t>(e.team[i]);
-    b.flying = e.flying[i];
-    b.troop = e.kind[i] == EntityKind::Troop;
-    b.radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
-    b.mass = body_mass(e, i, b.radius);
+    // Every field is worked out before the body is written: a store to one of its byte-wide
+    // fields may alias the columns' own pointers, which would each be loaded again after it.
+    const std::int32_t radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
     const bool doomed = s.scratch.path_doomed[i] != 0;
     const bool unpushed =
         (held_out && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun)) ||
         (e.knock_ms[i] > 0 && knock_off) || e.hooked_by[i].has_value() ||
         (tunnel_off && e.tunnel_dest[i]) || p.carried[i] != 0;
     const bool deflected = p.deflected[i] != 0;
-    b.alive =
+    const bool alive =
         !(deflected && deflect_hidden) && !(kamikaze_hidden && doomed && s.row(e.card[i]).kamikaze);
     bool chain_off = false;
     if (chains) {
@@ -246,7 +245,7 @@ void build_board(BattleState& s) {
       building_falls = (sum > 0 && sum >= e.hp[i]) ||
                        (c.tick_order == TickOrder::ClientSequentialStrike && e.hp[i] <= 0);
     }
-    b.collidable =
+    const bool collidable =
         !(unpushed || p.off_board[i] || e.jumping[i] || e.dash_state[i] == DashState::Dashing ||
           chain_off || p.warping[i] || e.attached(i) ||
           (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick) || building_falls ||
@@ -259,12 +258,28 @@ void build_board(BattleState& s) {
         cast_hold = cast_hold || (h.id == id && h.casting && e.stun_ms[i] > 0);
     }
     // Any attack phase turns the heading off, whatever the attack cycle holds the unit for.
-    b.heading_counts =
+    const bool heading_counts =
         !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 ||
           (e.deploy_ms[i] > 0 && deploy_zeroed) || (waiting && waiting_zeroed) || cast_hold);
-    b.avoid_static = (waiting && waiting_static) ||
-                     (doomed_static && doomed && !(knocked_mover && e.push_active[i])) ||
-                     deflected || (tagged && s.row(e.card[i]).avoidance_as_obstacle);
+    const bool avoid_static = (waiting && waiting_static) ||
+                              (doomed_static && doomed && !(knocked_mover && e.push_active[i])) ||
+                              deflected || (tagged && s.row(e.card[i]).avoidance_as_obstacle);
+    // Filled in place, every field: a body made aside costs a copy of it.
+    move16402::Body& b = board[i];
+    b.heading = e.facing[i];
+    b.pos = b.start = native(e.pos[i]);
+    b.radius = radius;
+    b.mass = body_mass(e, i, radius);
+    b.offset = e.avoid_offset[i];
+    b.seq = e.creation_seq[i];
+    b.team = static_cast<std::uint8_t>(e.team[i]);
+    b.flying = e.flying[i];
+    b.troop = e.kind[i] == EntityKind::Troop;
+    b.alive = alive;
+    b.collidable = collidable;
+    b.heading_counts = heading_counts;
+    b.avoid_static = avoid_static;
+    b.group_walker = false;
   }
   p.filled.resize(filled);
 }

@@ -139,6 +139,85 @@ TEST(Path16402Board, ASlotGoneSinceTheLastBuildIsEmptiedAndANewOneFilled) {
   }
 }
 
+// The masks kept from one build to the next: a mark whose source has gone since the last build
+// is cleared, whether or not the next build marks anything, and a slot added since is unmarked.
+TEST(Path16402Board, AMarkOfTheLastBuildGoesWithItsSource) {
+  enum class Source { Deflect, Warp, AllyBuff, EnemyBuff };
+  struct Case {
+    const char* what;
+    Source source;
+    bool other;  // the next build marks another unit
+    bool added;  // a unit is made between the builds
+  } cases[] = {
+      {"a deflect ended", Source::Deflect, false, false},
+      {"a deflect ended, a warp now", Source::Deflect, true, false},
+      {"a warp arrived", Source::Warp, false, false},
+      {"a warp arrived, a unit made", Source::Warp, false, true},
+      {"an ally-push buff gone", Source::AllyBuff, false, false},
+      {"an enemy-push buff gone, a unit made", Source::EnemyBuff, false, true},
+      {"an enemy-push buff gone, a deflect now", Source::EnemyBuff, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f;
+    auto db = std::make_shared<card::CardDb>(*f.s.config.cards);
+    BuffDef calm;
+    calm.no_pushed_by_ally = c.source == Source::AllyBuff;
+    calm.no_pushed_by_enemy = c.source == Source::EnemyBuff;
+    db->buffs.push_back(calm);
+    const auto buff = static_cast<std::uint16_t>(db->buffs.size());
+    f.s.config.cards = db;
+    const Arena& a = f.s.arena();
+    const std::uint32_t marked = f.put(Team::Blue, a.half_to_subtile_center(14, 10));
+    const std::uint32_t other = f.put(Team::Red, a.half_to_subtile_center(14, 24));
+    const EntityId id = f.s.ents.id_of(marked);
+    switch (c.source) {
+      case Source::Deflect:
+        f.s.deflects.emplace_back(id, f.s.tick + 5);
+        break;
+      case Source::Warp:
+        f.s.warps.runs.push_back(WarpRun{id, f.s.ents.id_of(other)});
+        break;
+      case Source::AllyBuff:
+      case Source::EnemyBuff:
+        f.s.ents.buffs_of(marked)[2].id = buff;
+        f.s.ents.buffs_of(marked)[2].ms = 1000;
+        break;
+    }
+    const Pass16402& p = f.s.scratch.pass16402;
+    p16402::build_masks(f.s);
+    const std::uint8_t* column[] = {&p.deflected.at(marked), &p.warping.at(marked),
+                                    &p.no_ally_push.at(marked), &p.no_enemy_push.at(marked)};
+    ASSERT_EQ(*column[static_cast<int>(c.source)], 1);
+    f.s.deflects.clear();
+    f.s.warps.runs.clear();
+    f.s.ents.buffs_of(marked)[2] = BuffSlot{};
+    if (c.other && c.source == Source::Deflect)
+      f.s.warps.runs.push_back(WarpRun{f.s.ents.id_of(other), id});
+    else if (c.other)
+      f.s.deflects.emplace_back(f.s.ents.id_of(other), f.s.tick + 5);
+    if (c.added) f.put(Team::Red, a.half_to_subtile_center(6, 30));
+    BattleState plain = f.s;
+    plain.scratch.pass16402 = Pass16402{};
+    p16402::build_masks(f.s);
+    p16402::build_masks(plain);
+    const Pass16402& want = plain.scratch.pass16402;
+    ASSERT_EQ(p.carried.size(), f.s.ents.len());
+    EXPECT_EQ(p.carried, want.carried);
+    EXPECT_EQ(p.deflected, want.deflected);
+    EXPECT_EQ(p.off_board, want.off_board);
+    EXPECT_EQ(p.no_ally_push, want.no_ally_push);
+    EXPECT_EQ(p.no_enemy_push, want.no_enemy_push);
+    EXPECT_EQ(p.warping, want.warping);
+    EXPECT_EQ(p.pull, want.pull);
+    EXPECT_EQ(p.pull_sources, want.pull_sources);
+    EXPECT_EQ(
+        p.deflected[marked] + p.warping[marked] + p.no_ally_push[marked] + p.no_enemy_push[marked],
+        0);
+    EXPECT_EQ(p.deflected[other] + p.warping[other], c.other ? 1 : 0);
+  }
+}
+
 }  // namespace
 
 }  // namespace path16402_board_test
