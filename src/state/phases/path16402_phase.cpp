@@ -73,8 +73,9 @@ void prune_freed(BattleState& s) {
 }
 
 bool freed_now(const BattleState& s, std::uint32_t i) {
-  return std::any_of(s.evo.freed.begin(), s.evo.freed.end(),
-                     [&](const UnitTick& e) { return e.first.index == i; });
+  // Asked of every unit, where the list is nearly always empty.
+  return !s.evo.freed.empty() && std::any_of(s.evo.freed.begin(), s.evo.freed.end(),
+                                             [&](const UnitTick& e) { return e.first.index == i; });
 }
 
 // The tick's lethal strikes whose victims still stand, by (striker's creation_seq, victim slot).
@@ -189,6 +190,43 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
   ordinary(s, i, u, walk);
 }
 
+// The bodies of a first step over some units: those kept from other passes, and the flags of the
+// dying. Rare, so kept out of the phase's own body.
+[[gnu::noinline]] void first_step_bodies(BattleState& s, std::span<const std::uint32_t> no_collide,
+                                         std::span<const move16402::Body> blockers,
+                                         std::span<const move16402::Body> dying) {
+  const std::size_t n = s.ents.len();
+  const Calib& c = s.calib();
+  std::vector<move16402::Body>& board = s.scratch.pass16402.board;
+  for (const std::uint32_t i : no_collide)
+    if (i < n) board[i].collidable = false;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (s.scratch.path_doomed[i] == 0) continue;
+    if (c.first_step_dying == FirstStepDying::Hidden) board[i].collidable = false;
+    if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
+      board[i].alive = false;
+  }
+  if (c.first_step_dying != FirstStepDying::Hidden)
+    for (move16402::Body b : dying) {
+      if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
+        b.alive = false;
+      board.push_back(b);
+    }
+  // Riders' bodies kept for their mounts' first steps, whatever the dying law.
+  for (const move16402::Body& b : s.scratch.mount_bodies) board.push_back(b);
+  // A blocker keeps its position, radius, team, layer and group flag: not alive, collidable.
+  for (move16402::Body b : blockers) {
+    b.start = b.pos;
+    b.heading = {};
+    b.mass = 0;
+    b.offset = 0;
+    b.seq = std::numeric_limits<std::uint32_t>::max();
+    b.troop = b.alive = b.heading_counts = b.avoid_static = false;
+    b.collidable = true;
+    board.push_back(b);
+  }
+}
+
 }  // namespace
 
 }  // namespace p16402
@@ -249,41 +287,13 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   const bool queried = !order.empty();
   if (queried) {
     build_masks(*this);
-    // Only the walk of a stepped unit reads its credit.
-    zero(n, sc.stomp_credits);
+    // Only the walk of a stepped unit reads its credit, written here first: the other slots'
+    // are left as they stand.
+    if (sc.stomp_credits.size() < n) sc.stomp_credits.resize(n);
     for (const std::uint32_t i : order) sc.stomp_credits[i] = stomp_advance(i);
     build_board(*this);
   }
-  if (queried && only) {
-    const Calib& c = calib();
-    for (const std::uint32_t i : no_collide)
-      if (i < n) p.board[i].collidable = false;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if (sc.path_doomed[i] == 0) continue;
-      if (c.first_step_dying == FirstStepDying::Hidden) p.board[i].collidable = false;
-      if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
-        p.board[i].alive = false;
-    }
-    if (c.first_step_dying != FirstStepDying::Hidden)
-      for (move16402::Body b : dying) {
-        if (c.first_step_dying_contact == FirstStepDyingContact::Client15535AvoidanceOnly)
-          b.alive = false;
-        p.board.push_back(b);
-      }
-    // Riders' bodies kept for their mounts' first steps, whatever the dying law.
-    for (const move16402::Body& b : sc.mount_bodies) p.board.push_back(b);
-    // A blocker keeps its position, radius, team, layer and group flag: not alive, collidable.
-    for (move16402::Body b : blockers) {
-      b.start = b.pos;
-      b.heading = {};
-      b.mass = 0;
-      b.offset = 0;
-      b.seq = std::numeric_limits<std::uint32_t>::max();
-      b.troop = b.alive = b.heading_counts = b.avoid_static = false;
-      b.collidable = true;
-      p.board.push_back(b);
-    }
-  }
+  if (queried && only) first_step_bodies(*this, no_collide, blockers, dying);
   // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
   // library stable sort takes on every call, over a list that is short and mostly in order.
   for (std::size_t k = 1; k < order.size(); ++k) {

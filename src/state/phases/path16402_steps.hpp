@@ -63,9 +63,10 @@ void after_pass(BattleState& s);
 namespace skirmosim::state::p16402 {
 
 // Per-slot columns of the pass, all zero and n long. Most ticks they are already n long, and the
-// library's assign would take an out-of-line call each to clear a handful of slots.
+// library's assign would take an out-of-line call each to clear a handful of slots. Kept inline:
+// out of line, its call and tests cost more than the clearing on a small board.
 template <class... T>
-void zero(std::size_t n, std::vector<T>&... v) {
+[[gnu::always_inline]] inline void zero(std::size_t n, std::vector<T>&... v) {
   static_assert((std::is_trivially_copyable_v<T> && ...));
   if (((v.size() != n) || ...))
     (v.assign(n, T{}), ...);
