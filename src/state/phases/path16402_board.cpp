@@ -1,6 +1,7 @@
 // The contact board of the 16402 path phase: the per-slot masks and one body per slot.
 
 #include <algorithm>
+#include <array>
 
 #include "spell/definitions.hpp"
 #include "state/held.hpp"
@@ -10,6 +11,9 @@
 namespace skirmosim::state::p16402 {
 
 namespace {
+
+// The longest store whose busy slots a board build finds ahead of its bodies.
+constexpr std::size_t BUSY_SLOTS = 512;
 
 bool live_run_unit(const BattleState& s, const std::optional<EntityId>& id) {
   return id && s.ents.is_alive(*id);
@@ -205,6 +209,24 @@ void build_board(BattleState& s) {
       c.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover;
   const bool tagged = c.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
   const std::uint32_t landing_tick = s.tick + 1;
+  // Whether a slot holds a column that only a knocked, waiting, deploying, dashing, doomed,
+  // carried, deflected, off-board or warping unit sets: found a column at a time over all slots,
+  // several a step, so that the other bodies skip those reads. A store longer than the array
+  // reads them for every body.
+  std::array<std::uint8_t, BUSY_SLOTS> busy;
+  const bool sorted = n <= BUSY_SLOTS;
+  if (sorted) {
+    const std::int32_t* knock = e.knock_ms.data();
+    const std::int32_t* stagger = e.stagger_ms.data();
+    const std::int32_t* deploy = e.deploy_ms.data();
+    const DashState* dash = e.dash_state.data();
+    const std::uint8_t* doomed = s.scratch.path_doomed.data();
+    for (std::size_t i = 0; i < n; ++i)
+      busy[i] = static_cast<std::uint8_t>((knock[i] > 0) | (stagger[i] > 0) | (deploy[i] > 0) |
+                                          (dash[i] == DashState::Dashing) | (doomed[i] != 0) |
+                                          (p.carried[i] != 0) | (p.deflected[i] != 0) |
+                                          (p.off_board[i] != 0) | (p.warping[i] != 0));
+  }
   const std::span<const std::uint32_t> live = live_slots(s);
   // Written by place: a push would call out for every body.
   p.filled.resize(live.size());
@@ -216,12 +238,14 @@ void build_board(BattleState& s) {
     // Every field is worked out before the body is written: a store to one of its byte-wide
     // fields may alias the columns' own pointers, which would each be loaded again after it.
     const std::int32_t radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
-    const bool doomed = s.scratch.path_doomed[i] != 0;
+    // Each term that reads a column of `busy` is asked only of a busy slot, where it may hold.
+    const bool rare = !sorted || busy[i] != 0;
+    const bool doomed = rare && s.scratch.path_doomed[i] != 0;
     const bool unpushed =
         (held_out && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun)) ||
-        (e.knock_ms[i] > 0 && knock_off) || e.hooked_by[i].has_value() ||
-        (tunnel_off && e.tunnel_dest[i]) || p.carried[i] != 0;
-    const bool deflected = p.deflected[i] != 0;
+        e.hooked_by[i].has_value() || (tunnel_off && e.tunnel_dest[i]) ||
+        (rare && ((e.knock_ms[i] > 0 && knock_off) || p.carried[i] != 0));
+    const bool deflected = rare && p.deflected[i] != 0;
     const bool alive =
         !(deflected && deflect_hidden) && !(kamikaze_hidden && doomed && s.row(e.card[i]).kamikaze);
     bool chain_off = false;
@@ -246,11 +270,11 @@ void build_board(BattleState& s) {
                        (c.tick_order == TickOrder::ClientSequentialStrike && e.hp[i] <= 0);
     }
     const bool collidable =
-        !(unpushed || p.off_board[i] || e.jumping[i] || e.dash_state[i] == DashState::Dashing ||
-          chain_off || p.warping[i] || e.attached(i) ||
-          (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick) || building_falls ||
-          (landing_off && e.landed_at[i] == landing_tick));
-    const bool waiting = staggers && e.stagger_ms[i] > 0;
+        !(unpushed || e.jumping[i] || chain_off || e.attached(i) || building_falls ||
+          (landing_off && e.landed_at[i] == landing_tick) ||
+          (rare && (p.off_board[i] || e.dash_state[i] == DashState::Dashing || p.warping[i] ||
+                    (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick))));
+    const bool waiting = rare && staggers && e.stagger_ms[i] > 0;
     bool cast_hold = false;
     if (cast_holds) {
       const EntityId id = e.id_of(i);
@@ -259,8 +283,8 @@ void build_board(BattleState& s) {
     }
     // Any attack phase turns the heading off, whatever the attack cycle holds the unit for.
     const bool heading_counts =
-        !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 ||
-          (e.deploy_ms[i] > 0 && deploy_zeroed) || (waiting && waiting_zeroed) || cast_hold);
+        !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 || cast_hold ||
+          (rare && ((e.deploy_ms[i] > 0 && deploy_zeroed) || (waiting && waiting_zeroed))));
     const bool avoid_static = (waiting && waiting_static) ||
                               (doomed_static && doomed && !(knocked_mover && e.push_active[i])) ||
                               deflected || (tagged && s.row(e.card[i]).avoidance_as_obstacle);

@@ -218,6 +218,108 @@ TEST(Path16402Board, AMarkOfTheLastBuildGoesWithItsSource) {
   }
 }
 
+// A body whose unit is in a state that only some units are in: each such column, set alone on
+// one unit of a small store and of one too large to be sorted by those columns, takes the body
+// out of contact or off its heading exactly as it should, and leaves its neighbour's body alone.
+TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
+  enum class Set {
+    Nothing,
+    Knock,
+    Stagger,
+    Deploy,
+    Dash,
+    Doomed,
+    Carried,
+    Deflected,
+    OffBoard,
+    Warping
+  };
+  struct Case {
+    const char* what;
+    Set set;
+    bool collidable, heading_counts, avoid_static, alive;
+  } cases[] = {
+      {"nothing", Set::Nothing, true, true, false, true},
+      {"knocked back", Set::Knock, false, true, false, true},
+      {"waiting in a formation", Set::Stagger, true, false, false, true},
+      {"deploying", Set::Deploy, true, false, false, true},
+      {"dashing", Set::Dash, false, true, false, true},
+      {"doomed", Set::Doomed, true, true, true, true},
+      {"carried", Set::Carried, false, true, false, true},
+      {"deflecting", Set::Deflected, true, true, true, false},
+      {"off the board", Set::OffBoard, false, true, false, true},
+      {"warping", Set::Warping, false, true, false, true},
+  };
+  for (const bool large : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (large ? ", large store" : ""));
+      Field f;
+      Calib& law = f.s.config.calib;
+      law.knock_duration_ms = 300;
+      law.formation_stagger_wait = StaggerWait::Client16402;
+      law.waiting_heading = WaitingHeading::Zeroed;
+      law.deploying_heading = DeployingHeading::Zeroed;
+      law.deflect_contact = DeflectContact::Hidden;
+      law.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
+      const Arena& a = f.s.arena();
+      if (large)
+        for (int k = 0; k < 600; ++k) f.put(Team::Red, a.half_to_subtile_center(2 + k % 30, 30));
+      const std::uint32_t unit = f.put(Team::Blue, a.half_to_subtile_center(14, 10));
+      const std::uint32_t next = f.put(Team::Blue, a.half_to_subtile_center(16, 10));
+      Entities& e = f.s.ents;
+      for (const std::uint32_t i : {unit, next}) {
+        e.deploy_ms[i] = 0;
+        e.attack_phase[i] = AttackPhase::Idle;
+      }
+      const std::size_t n = e.len();
+      Pass16402& p = f.s.scratch.pass16402;
+      f.s.scratch.path_doomed.assign(n, 0);
+      p16402::build_masks(f.s);
+      switch (c.set) {
+        case Set::Nothing:
+          break;
+        case Set::Knock:
+          e.knock_ms[unit] = 200;
+          break;
+        case Set::Stagger:
+          e.stagger_ms[unit] = 200;
+          break;
+        case Set::Deploy:
+          e.deploy_ms[unit] = 200;
+          break;
+        case Set::Dash:
+          e.dash_state[unit] = DashState::Dashing;
+          break;
+        case Set::Doomed:
+          f.s.scratch.path_doomed[unit] = 1;
+          break;
+        case Set::Carried:
+          p.carried[unit] = 1;
+          break;
+        case Set::Deflected:
+          p.deflected[unit] = 1;
+          break;
+        case Set::OffBoard:
+          p.off_board[unit] = 1;
+          break;
+        case Set::Warping:
+          p.warping[unit] = 1;
+          break;
+      }
+      p16402::build_board(f.s);
+      ASSERT_EQ(p.board.size(), n);
+      const move16402::Body& b = p.board[unit];
+      EXPECT_EQ(b.collidable, c.collidable);
+      EXPECT_EQ(b.heading_counts, c.heading_counts);
+      EXPECT_EQ(b.avoid_static, c.avoid_static);
+      EXPECT_EQ(b.alive, c.alive);
+      EXPECT_EQ(b.radius, 500);
+      const move16402::Body& quiet = p.board[next];
+      EXPECT_TRUE(quiet.collidable && quiet.heading_counts && quiet.alive && !quiet.avoid_static);
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace path16402_board_test
