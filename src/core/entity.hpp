@@ -531,6 +531,8 @@ class SpatialHash {
     counted_ = on;
     counted_seen_ = false;
   }
+  // Whether the counting is on: the tick turns it on for its own length.
+  bool counting_liveness() const { return counted_; }
   // Whether `row` was a live troop at the last rebuild.
   bool filed_troop(std::uint32_t row) const { return row < troop_row_.size() && troop_row_[row]; }
   // The filed indices whose position in `points` lies within r of (x, y) (touching counts; a

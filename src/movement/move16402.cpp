@@ -579,8 +579,9 @@ class Separator {
     return query_of(index, self_.pos, add(r_, SEPARATION_MARGIN));
   }
 
-  // Body i, never this one: each caller turns it away first.
-  void take(std::uint32_t i) {
+  // Body i, never this one: each caller turns it away first. Flattened, as the compiler would
+  // otherwise call out for the root that most pushes take.
+  [[gnu::flatten]] void take(std::uint32_t i) {
     const Body& s = bodies_[i];
     const bool friend_ = s.team == self_.team;
     if ((ignore_friends_ && friend_) || (ignore_enemies_ && !friend_)) return;

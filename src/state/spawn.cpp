@@ -352,7 +352,11 @@ void BattleState::phase_spawn() {
       spawn_unit(e, groups);
     }
   }
-  spatial.rebuild(ents);
+  // Inside a tick the Target phase comes next in every order and rebuilds before it reads the
+  // hash, so the hash is rebuilt here only for the passes below that read it, or outside a tick.
+  const bool passes = config.calib.spawner_emission_timing == SpawnerEmission::SpawnPhaseNextTick ||
+                      any_live(*this, trait::ENCHANT);
+  if (passes || !spatial.counting_liveness()) spatial.rebuild(ents);
   if (config.calib.spawner_emission_timing == SpawnerEmission::SpawnPhaseNextTick) {
     if (!evo.furnaces.empty()) furnace_pass();
     spawner_pass();

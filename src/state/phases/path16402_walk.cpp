@@ -53,6 +53,15 @@ std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i, const card::Car
   return 100;
 }
 
+// What the walk answers for a step of nothing: in place, on its aim, all else zero. Out of line,
+// as the walk is: inline, its stores crowd the registers of every other step.
+[[gnu::noinline]] move16402::Walked stays_at(Vec2 pos) {
+  move16402::Walked w;
+  w.pos = pos;
+  w.reached = true;
+  return w;
+}
+
 }  // namespace
 
 void jump_trigger(BattleState& s, std::uint32_t i) {
@@ -157,8 +166,13 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
     pull = {};
   }
   const bool turn = aim != pos || step_speed > 0;
-  const move16402::Walked w = move16402::move_towards_extra(
-      pos, aim, step_speed, turn, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);
+  // A unit that stays where it stands, with no offset to turn by, no push and no pull, takes a
+  // step of nothing.
+  const bool still = !turn && contact.offset == 0 && contact.count <= 0 && pull == Vec2{};
+  const move16402::Walked w =
+      still ? stays_at(pos)
+            : move16402::move_towards_extra(pos, aim, step_speed, turn, contact, e.seg_dir[i],
+                                            water_stop, a, a.cols, a.rows, pull);
   s.scratch.walk_step[i] = std::min({std::max(w.dist, 1), step_speed, move16402::MAX_WALK});
   e.avoid_offset[i] = contact.offset;
   p.board[i].offset = contact.offset;

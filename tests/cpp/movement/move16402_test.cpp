@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -204,6 +205,40 @@ TEST(Move16402, WalkAppliesTheMeanPushAndExtra) {
                                  A().cols, A().rows, {})
                   .pos,
               want);
+  }
+}
+
+// A step of nothing (on the spot, no offset, no push, nothing extra) leaves the body where it is
+// and on its aim, with no heading, distance or push, whatever the speed, the segment or the
+// ground: off the grid, on a cell's edge, in the river with the water stop. The walk step skips
+// the call for it on that answer.
+TEST(Move16402, WalkOfNothingStaysOnItsAim) {
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    Vec2 pos;
+    std::int32_t speed;
+    Vec2 seg;
+    bool water_stop;
+    std::int32_t count;  // none above 0: no push to take
+  } cases[] = {
+      {{5000, 5000}, 0, {0, 256}, false, 0},           {{5000, 5000}, 100, {}, false, 0},
+      {{4999, 5500}, 250, {-181, 181}, true, 0},       {{-700, 40000}, 0, {256, 0}, true, 0},
+      {{2490, 15010}, 0, {0, -256}, true, 0},          {{5000, 5000}, -25, {MAX, MAX}, false, 0},
+      {{17999, 31999}, 0, {-(1 << 30), 7}, false, -1},
+  };
+  for (const Case& c : cases) {
+    Contact contact{{}, c.count, 0};
+    const Walked w = move_towards_extra(c.pos, c.pos, c.speed, false, contact, c.seg, c.water_stop,
+                                        A(), A().cols, A().rows, {});
+    const std::string at = std::to_string(c.pos.x) + "," + std::to_string(c.pos.y);
+    EXPECT_EQ(w.pos, c.pos) << at;
+    EXPECT_TRUE(w.reached) << at;
+    EXPECT_FALSE(w.turned) << at;
+    EXPECT_EQ(w.heading, (Vec2{})) << at;
+    EXPECT_EQ(w.dist, 0) << at;
+    EXPECT_EQ(w.push, (Vec2{})) << at;
+    EXPECT_EQ(w.push_count, 0) << at;
+    EXPECT_EQ(contact.count, c.count) << at;
   }
 }
 

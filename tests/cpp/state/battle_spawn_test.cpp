@@ -173,6 +173,29 @@ TEST(BattleSpawnPhase, EvolvedMembersShareTheirSidesGroupNumber) {
   EXPECT_EQ(s.evo.spears.size(), 3u);
 }
 
+// Run alone, outside a tick, the phase files the units it made in the spatial hash itself (inside
+// a tick the Target phase that follows rebuilds it before reading).
+TEST(BattleSpawnPhase, RunAloneFilesItsUnitsInTheHash) {
+  Rows rows;
+  const std::uint16_t walker = rows.add(base_row("Walker", CardKind::Troop, 3));
+  BattleState s = rows.battle();
+  PendingSpawn e;
+  e.card = walker;
+  e.level = 1;
+  e.pos = Vec2{100000, 100000};
+  PendingSpawn other = e;
+  other.pos = Vec2{200000, 150000};
+  s.spawn_queue = {e, other};
+  s.phase_spawn();
+  ASSERT_EQ(s.ents.len(), 8u);
+  std::vector<std::uint32_t> near;
+  for (const std::uint32_t i : {6u, 7u}) {
+    const Vec2 at = s.ents.pos[i];
+    s.spatial.neighbours_within(s.ents.pos, at.x, at.y, 0, near);
+    EXPECT_EQ(near, std::vector<std::uint32_t>{i}) << "row " << i;
+  }
+}
+
 TEST(BattleEnchant, PicksTheNearestFriendlyTroopAfterItsFirstDelay) {
   Rows rows;
   CardDef en = base_row("Enchanter", CardKind::Troop, 4);
