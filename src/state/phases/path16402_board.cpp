@@ -209,6 +209,11 @@ void build_board(BattleState& s) {
       c.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover;
   const bool tagged = c.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
   const std::uint32_t landing_tick = s.tick + 1;
+  // As `Entities::attached` asks it, with the column's length read once.
+  const std::size_t riders = e.attached_to.size();
+  const auto attached = [&](std::uint32_t i) {
+    return i < riders && e.attached_to[i] && e.is_alive(*e.attached_to[i]);
+  };
   // Whether a slot holds a column that only a knocked, waiting, deploying, dashing, doomed,
   // carried, deflected, off-board or warping unit sets: found a column at a time over all slots,
   // several a step, so that the other bodies skip those reads. A store longer than the array
@@ -270,7 +275,7 @@ void build_board(BattleState& s) {
                        (c.tick_order == TickOrder::ClientSequentialStrike && e.hp[i] <= 0);
     }
     const bool collidable =
-        !(unpushed || e.jumping[i] || chain_off || e.attached(i) || building_falls ||
+        !(unpushed || e.jumping[i] || chain_off || attached(i) || building_falls ||
           (landing_off && e.landed_at[i] == landing_tick) ||
           (rare && (p.off_board[i] || e.dash_state[i] == DashState::Dashing || p.warping[i] ||
                     (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick))));
