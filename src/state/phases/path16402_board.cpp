@@ -152,9 +152,9 @@ void build_masks(BattleState& s) {
     if (!w.arrived) mark(p.warping, s, w.id);
   // The kept list of live slots, which may still name a unit marked dead earlier in the tick.
   for (const std::uint32_t i : live_slots(s)) {
-    if (!s.ents.alive[i]) continue;
+    // Most units carry no buff: that test comes first, the cheaper of the two.
     const auto slots = s.ents.buffs_of(i);
-    if (status::all_empty(slots)) continue;  // most units carry no buff
+    if (status::all_empty(slots) || !s.ents.alive[i]) continue;
     for (const BuffSlot& b : slots) {
       const BuffDef* d = b.id != 0 ? status::slot_def(s.cards().buffs, b) : nullptr;
       if (d == nullptr) continue;
