@@ -335,7 +335,17 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     const std::int32_t* radius = ents.death_slide_radius.data();
     std::uint32_t* until = ents.death_slide_until.data();
     Vec2* end = ents.death_slide_end.data();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    // A long store is cleared with masks, which the compiler widens to several slots a step
+    // but which cost more than the selects below on a few.
+    if (n >= 32)
+      for (; i < n; ++i) {
+        const std::int32_t keep = -static_cast<std::int32_t>(radius[i] != 0);
+        until[i] &= static_cast<std::uint32_t>(keep);
+        end[i].x &= keep;
+        end[i].y &= keep;
+      }
+    for (; i < n; ++i) {
       const bool sliding = radius[i] != 0;
       until[i] = sliding ? until[i] : 0;
       end[i] = sliding ? end[i] : Vec2{};
