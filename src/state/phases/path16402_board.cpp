@@ -219,7 +219,9 @@ void build_board(BattleState& s) {
   // several a step, so that the other bodies skip those reads. A store longer than the array
   // reads them for every body.
   std::array<std::uint8_t, BUSY_SLOTS> busy;
-  const bool sorted = n <= BUSY_SLOTS;
+  const std::span<const std::uint32_t> live = live_slots(s);
+  // A walk over every slot pays for itself only while most slots hold a unit.
+  const bool sorted = n <= BUSY_SLOTS && n <= 4 * live.size();
   if (sorted) {
     const std::int32_t* knock = e.knock_ms.data();
     const std::int32_t* stagger = e.stagger_ms.data();
@@ -232,7 +234,6 @@ void build_board(BattleState& s) {
                                           (p.carried[i] != 0) | (p.deflected[i] != 0) |
                                           (p.off_board[i] != 0) | (p.warping[i] != 0));
   }
-  const std::span<const std::uint32_t> live = live_slots(s);
   // Written by place: a push would call out for every body.
   p.filled.resize(live.size());
   std::size_t filled = 0;
