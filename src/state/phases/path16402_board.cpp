@@ -228,11 +228,13 @@ void build_board(BattleState& s) {
     const std::int32_t* deploy = e.deploy_ms.data();
     const DashState* dash = e.dash_state.data();
     const std::uint8_t* doomed = s.scratch.path_doomed.data();
+    // Each test as a number, so that the slot's are joined without a branch.
+    const auto bit = [](bool b) { return static_cast<std::uint32_t>(b); };
     for (std::size_t i = 0; i < n; ++i)
-      busy[i] = static_cast<std::uint8_t>((knock[i] > 0) | (stagger[i] > 0) | (deploy[i] > 0) |
-                                          (dash[i] == DashState::Dashing) | (doomed[i] != 0) |
-                                          (p.carried[i] != 0) | (p.deflected[i] != 0) |
-                                          (p.off_board[i] != 0) | (p.warping[i] != 0));
+      busy[i] = static_cast<std::uint8_t>(
+          bit(knock[i] > 0) | bit(stagger[i] > 0) | bit(deploy[i] > 0) |
+          bit(dash[i] == DashState::Dashing) | bit(doomed[i] != 0) | bit(p.carried[i] != 0) |
+          bit(p.deflected[i] != 0) | bit(p.off_board[i] != 0) | bit(p.warping[i] != 0));
   }
   // Written by place: a push would call out for every body.
   p.filled.resize(live.size());
