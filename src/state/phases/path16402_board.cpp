@@ -151,9 +151,15 @@ void build_masks(BattleState& s) {
   for (const WarpRun& w : s.warps.runs)
     if (!w.arrived) mark(p.warping, s, w.id);
   // The kept list of live slots, which may still name a unit marked dead earlier in the tick.
+  // The buffs column's length read once for all slots; a row beyond it still faults below.
+  const std::vector<BuffSlot>& column = s.ents.buffs;
+  const std::size_t rows = column.size() / status::BUFF_SLOTS;
   for (const std::uint32_t i : live_slots(s)) {
+    const std::span<const BuffSlot, status::BUFF_SLOTS> slots =
+        i < rows ? std::span<const BuffSlot, status::BUFF_SLOTS>(
+                       column.data() + status::BUFF_SLOTS * i, status::BUFF_SLOTS)
+                 : status::slots_of(column, i);
     // Most units carry no buff: that test comes first, the cheaper of the two.
-    const auto slots = s.ents.buffs_of(i);
     if (status::all_empty(slots) || !s.ents.alive[i]) continue;
     for (const BuffSlot& b : slots) {
       const BuffDef* d = b.id != 0 ? status::slot_def(s.cards().buffs, b) : nullptr;
