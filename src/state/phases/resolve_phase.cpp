@@ -53,6 +53,19 @@ void merge_immediate(const Entities& e, std::vector<EntityId>& first_hits,
 
 std::int64_t ceil_ticks(std::int64_t ms, std::int64_t t) { return (ms + t - 1) / t; }
 
+// Whether some live unit's slot carries a source, empty or not: the release reads those alone.
+// Where at most half the rows were live at the last reading, as in a long battle, the live units'
+// slots are walked; else the whole column, which costs less a slot.
+bool any_sourced_buff(BattleState& s) {
+  const std::vector<BuffSlot>& buffs = s.ents.buffs;
+  if (2 * status::BUFF_SLOTS * s.scratch.live_units.slots.size() > buffs.size())
+    return any_buff_slot(s.ents, [](const BuffSlot& b) { return b.source.has_value(); });
+  for (const std::uint32_t i : live_slots(s))
+    for (const BuffSlot& b : status::slots_of(buffs, i))
+      if (b.source) return true;
+  return false;
+}
+
 }  // namespace
 
 void BattleState::phase_resolve() {
@@ -91,9 +104,10 @@ void BattleState::phase_resolve() {
   if (!evo.drills.empty()) drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   if (!effects.empty()) apply_effects();
-  // Only a buff hung by an area carries a source: with none on the board there is none to release.
+  // Only a buff hung by an area carries a source: with none on a live unit there is none to
+  // release.
   if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound &&
-      any_buff_slot(ents, [](const BuffSlot& b) { return b.source.has_value(); }))
+      any_sourced_buff(*this))
     release_orphaned_buffs();
   if (c.idle_buff == IdleBuffLaw::OffAfterHitWhileAttacking && any_live(*this, trait::IDLE_BUFF))
     idle_buff_pass();
