@@ -81,8 +81,13 @@ void BattleState::phase_resolve() {
   const combat::Immunity imm{c.hide_hidden_immune,
                              c.spawn_pathfind_body == SpawnPathfindBody::Untouchable,
                              c.rider_targetable == RiderTargetable::UntargetableImmune};
-  combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
-                  scratch.damage_sums, rep);
+  // Where at most half the rows were live at the last reading, the live units alone are asked.
+  if (2 * scratch.live_units.slots.size() <= ents.hp.size())
+    combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
+                    scratch.damage_sums, rep, live_slots(*this));
+  else
+    combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
+                    scratch.damage_sums, rep);
   merge_immediate(ents, scratch.first_hits, scratch.shield_breaks, rep);
 
   soul_heals(*this, evo);
