@@ -212,14 +212,21 @@ void SpatialHash::refile_moves(const Entities& e) {
   Vec2* const filed = filed_pos_.data();
   const Vec2* const pos = e.pos.data();
   // Every filed row is alive and on its side still, so only a row off its filed point is asked.
-  for (std::size_t i = 0; i < n; ++i) {
+  const auto ask = [&](std::size_t i) __attribute__((always_inline)) {
     const std::uint32_t was = filed_bucket[i];
-    if (was == NOT_FILED || filed[i] == pos[i]) continue;
+    if (was == NOT_FILED || filed[i] == pos[i]) return;
     const std::uint32_t b = bucket_of(pos[i].x, pos[i].y);
     require(b < buckets, "bucket beyond the grid");
     filed[i] = pos[i];
     if (b != was && moved_.size() <= PATCH_LIMIT)
       moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+  };
+  // Where at most half the rows are filed, as late in a long battle, the filed rows are read from
+  // the buckets; the moves land in the same places in any order.
+  if (2 * items.size() <= n) {
+    for (const std::uint32_t i : items) ask(i);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) ask(i);
   }
   if (moved_.empty()) return;
   const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "core/entity.hpp"
@@ -486,6 +487,36 @@ TEST(SpatialHash, CountingFromTheLiveRowsMatchesAFreshOne) {
       fresh.rebuild(b.e);
       EXPECT_EQ(b.hash.starts, fresh.starts) << c.what << ", " << rows << " rows";
       EXPECT_EQ(b.hash.items, fresh.items) << c.what << ", " << rows << " rows";
+    }
+  }
+}
+
+// On a board where most rows are dead, moves alone (a few, and more than are patched in place)
+// leave the hash as a fresh one, the moves' bucket order differing from their row order, and so
+// do the moves back.
+TEST(SpatialHash, MovesOnAMostlyDeadBoardMatchAFreshOne) {
+  for (const std::uint32_t moved : {3u, 30u}) {
+    Board b;
+    for (std::int32_t k = 0; k < 100; ++k) b.add({CELL * (k % 17) + 300, CELL * (k / 17) + 700});
+    for (std::uint32_t k = 0; k < 100; ++k)
+      if (k % 10 < 7) b.e.despawn(b.e.id_of(k));
+    b.hash.rebuild(b.e);
+    const std::vector<Vec2> before = b.e.pos;
+    // From the first live row up, each to a bucket behind the row before it.
+    std::uint32_t left = moved;
+    for (std::uint32_t k = 0; k < 100 && left > 0; ++k) {
+      if (!b.e.alive[k]) continue;
+      b.e.pos[k] = {CELL * static_cast<std::int32_t>(left % 17) + 900,
+                    CELL * static_cast<std::int32_t>(left / 17) + 400};
+      --left;
+    }
+    for (const char* way : {"there", "back"}) {
+      if (std::string_view(way) == "back") b.e.pos = before;
+      b.hash.rebuild(b.e);
+      SpatialHash fresh(W, H, CELL);
+      fresh.rebuild(b.e);
+      EXPECT_EQ(b.hash.starts, fresh.starts) << moved << " " << way;
+      EXPECT_EQ(b.hash.items, fresh.items) << moved << " " << way;
     }
   }
 }
