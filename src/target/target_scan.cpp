@@ -155,6 +155,59 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   return e.id_of(*pick.best);
 }
 
+namespace {
+
+// Whether no building or tower of the other side lies in the unit's whole reach, as the scan
+// gathers them. Out of line, so that the test before it, which tells most units no, keeps few
+// registers.
+[[gnu::noinline]] bool no_structure_in_reach(const TargetCtx& ctx, std::uint32_t unit,
+                                             const CardDef& row) {
+  const Entities& e = ctx.ents;
+  // A reach whose sums overflow is left to the scan, which faults there.
+  bool whole = true;
+  const std::int32_t all = scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
+    std::int32_t r = 0;
+    whole = !__builtin_add_overflow(a, b, &r) && whole;
+    return r;
+  });
+  if (!whole) return false;
+  const Team own = e.team[unit];
+  const Vec2 at = e.pos[unit];
+  const std::int64_t r2 = std::int64_t{all} * all;
+  const auto side = static_cast<std::uint64_t>(2 * std::int64_t{all});
+  for (const std::uint32_t c : ctx.hash.structures[team_index(other_side(own))]) {
+    if (c >= e.pos.size()) return false;
+    const std::int64_t dx = std::int64_t{e.pos[c].x} - at.x + all;
+    const std::int64_t dy = std::int64_t{e.pos[c].y} - at.y + all;
+    if (static_cast<std::uint64_t>(dx) > side || static_cast<std::uint64_t>(dy) > side) continue;
+    if (e.alive[c] && e.team[c] != own && e.pos[c].dist2(at) <= r2) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
+                 const FiledRows& foes) {
+  const Entities& e = ctx.ents;
+  const Calib& k = ctx.calib;
+  const SpatialHash& hash = ctx.hash;
+  if (e.kind[unit] != EntityKind::Troop || e.retarget_on_resume[unit] ||
+      e.hide[unit] != HideState::Up || e.target[unit])
+    return false;
+  // A troop sees a troop by its sight alone. With the radii the test counts the least reach is
+  // not negative, so no troop beyond the largest passes, and the scan reads no bucket past it
+  // for troops.
+  const bool radii = k.add_character_range_to_radius;
+  std::int64_t sight = row.sight_range;
+  if (radii && k.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius)
+    sight += e.radius[unit];
+  const std::int64_t least = sight + (radii ? std::int64_t{hash.troop_min_radius} : 0);
+  const std::int64_t most = sight + (radii ? std::int64_t{hash.troop_max_radius} : 0);
+  if (least < 0 || !foes.clear_of(e.pos[unit].y, most)) return false;
+  return no_structure_in_reach(ctx, unit, row);
+}
+
 // Past the guess's rank distance every row ranks behind a best that does not rank behind the
 // guess, so such a best, not deprioritised, found within the distance that bounds them is the
 // best of the whole reach: below the root of that rank plus 1 when it is the squared distance,
