@@ -85,12 +85,18 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   buffer.clear();
   // Most scans on a quiet board have no enemy near and end at the first test: the other side has
   // no row filed in the bucket rows about the seeker that both ways of scanning read first. With
-  // none filed at all the reach is not taken.
-  const FiledRows foes = filed_rows(ctx.hash, other_side(e.team[seeker]));
+  // none filed at all the reach is not taken. A scan within a distance looks about a target held,
+  // an enemy most often filed there: it is spared the test of the rows, which would find the same
+  // nothing, and asks whether none is filed only where the side's rows are empty.
+  const Team foe = other_side(e.team[seeker]);
+  const SpatialHash::Cols foe_rows = ctx.hash.side_rows[team_index(foe)];
+  const bool whole = within == WHOLE_REACH;
+  const FiledRows foes =
+      whole || foe_rows.lo > foe_rows.hi ? filed_rows(ctx.hash, foe) : FiledRows{};
   if (foes.filed == FiledRows::Filed::None) return std::nullopt;
   const CardDef& row = ctx.cards.row(e.card[seeker]);
   const std::int32_t all = scan_reach(ctx, seeker, row);
-  if (foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
+  if (whole && foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
     return std::nullopt;
   const Reach reach = reach_of(ctx, seeker, row, all, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
