@@ -122,7 +122,13 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
     d.resumed = true;
     return rescan();
   }
-  if (!cur) return rescan();
+  // A tower or building that holds nothing most often has no enemy in sight, which is told without
+  // the scan; the Target phase asks the troops at rest before deciding.
+  if (!cur)
+    return e.kind[u] != EntityKind::Troop &&
+                   sees_no_foe(ctx, u, row, filed_rows(ctx.hash, other_side(e.team[u])))
+               ? d
+               : rescan();
   const std::uint32_t t = cur->index;
   if (!live || !still_targets(ctx, u, t)) {
     d.cancel_attack = e.target_locked[u] && !dropped_for_doom(ctx, u, *cur);

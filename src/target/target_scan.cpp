@@ -191,6 +191,34 @@ namespace {
   return true;
 }
 
+// Whether the whole reach of a unit that is no troop reads no border bucket holding a row of
+// the other side, from a point on the grid. A reach whose sums overflow is left to the scan.
+[[gnu::noinline]] bool off_border(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row) {
+  const Entities& e = ctx.ents;
+  const SpatialHash& hash = ctx.hash;
+  bool whole = true;
+  const std::int32_t all = scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
+    std::int32_t r = 0;
+    whole = !__builtin_add_overflow(a, b, &r) && whole;
+    return r;
+  });
+  if (!whole || hash.cell < 1) return false;
+  // The unit itself stands on the grid, so that its distance to any point there is a small one.
+  const Vec2 at = e.pos[unit];
+  if (at.x < 0 || at.y < 0 || std::int64_t{at.x} >= std::int64_t{hash.cols} * hash.cell ||
+      std::int64_t{at.y} >= std::int64_t{hash.rows} * hash.cell)
+    return false;
+  const Team foe = other_side(e.team[unit]);
+  const SpatialHash::Range q = range_about(hash, at, all);
+  const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
+  for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
+    const SpatialHash::Cols xs = hash.side_cols_in(q, foe, y);
+    if (xs.lo > xs.hi) continue;
+    if (y == 0 || y == hash.rows - 1 || xs.lo == 0 || xs.hi == hash.cols - 1) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
@@ -198,19 +226,28 @@ bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   const SpatialHash& hash = ctx.hash;
-  if (e.kind[unit] != EntityKind::Troop || e.retarget_on_resume[unit] ||
-      e.hide[unit] != HideState::Up || e.target[unit])
-    return false;
-  // A troop sees a troop by its sight alone. With the radii the test counts the least reach is
-  // not negative, so no troop beyond the largest passes, and the scan reads no bucket past it
-  // for troops.
-  const bool radii = k.add_character_range_to_radius;
+  if (e.retarget_on_resume[unit] || e.hide[unit] != HideState::Up || e.target[unit]) return false;
+  const bool troop = e.kind[unit] == EntityKind::Troop;
+  // The sight the scan tests a troop by: a crown tower that sees units farther adds its extra
+  // range, a sum that faults where it overflows, and no other seeker adds any. With the radii
+  // the test counts the least reach is not negative, so no troop beyond the largest passes.
   std::int64_t sight = row.sight_range;
+  if (!troop && entity::is_crown_tower(e.kind[unit]) &&
+      ctx.tower_sight_reading == state::TowerSightReading::TowersSeeUnitsFarther)
+    sight += k.extra_sight_range_to_crown_towers;
+  if (sight > std::numeric_limits<std::int32_t>::max()) return false;
+  const bool radii = k.add_character_range_to_radius;
   if (radii && k.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius)
     sight += e.radius[unit];
   const std::int64_t least = sight + (radii ? std::int64_t{hash.troop_min_radius} : 0);
   const std::int64_t most = sight + (radii ? std::int64_t{hash.troop_max_radius} : 0);
   if (least < 0 || !foes.clear_of(e.pos[unit].y, most)) return false;
+  // A troop's scan reads no bucket past that for troops. Any other reads the whole reach and
+  // tests the troops it meets there, each past the largest sight (squared below the 64-bit
+  // limit); their distances are checked sums, which cannot overflow where no bucket read is a
+  // border one, which alone holds points off the grid.
+  if (!troop && (most > std::numeric_limits<std::int32_t>::max() || !off_border(ctx, unit, row)))
+    return false;
   return no_structure_in_reach(ctx, unit, row);
 }
 

@@ -298,8 +298,9 @@ TEST(TargetDecide, DecidesNothingWithoutDecidingOnlyWhereTheDecisionGivesNothing
 
 // A troop's scan finds a troop only in its sight, shorter than the whole reach that spans
 // buildings and towers: an enemy troop filed within the whole reach but past the sight leaves
-// the decision nothing to take, told by the wider test; an enemy in sight, a building in the
-// reach, a held target, a resume, a hiding or a seeker that is no troop are left to the decision.
+// the decision nothing to take, told by the wider test, for a building seeking as for a troop; an
+// enemy in sight, a building in the reach, a held target, a resume or a hiding are left to the
+// decision.
 TEST(TargetDecide, SeesNoFoeOnlyWhereTheScanCanTakeNothing) {
   struct Case {
     const char* what;
@@ -327,8 +328,10 @@ TEST(TargetDecide, SeesNoFoeOnlyWhereTheScanCanTakeNothing) {
          b.put(Team::Red, rows().cannon, at(150000, 260000));
        },
        false, true},
-      {"a building seeking", &Rows::cannon,
-       [](Board& b, std::uint32_t) { put_foe(b, at(0, 140000)); }, false, false},
+      {"a building seeking, an enemy past its sight", &Rows::cannon,
+       [](Board& b, std::uint32_t) { put_foe(b, at(0, 140000)); }, false, true},
+      {"a building seeking, an enemy in sight", &Rows::cannon,
+       [](Board& b, std::uint32_t) { put_foe(b, at(0, 90000)); }, false, false},
       {"a far target held", &Rows::melee,
        [](Board& b, std::uint32_t u) { b.s.ents.target[u] = put_foe(b, at(0, 140000)); }, false,
        false},
@@ -354,6 +357,39 @@ TEST(TargetDecide, SeesNoFoeOnlyWhereTheScanCanTakeNothing) {
     if (c.wide) {
       EXPECT_EQ(b.decide(u), (target::TargetDecision{u, {}, false, {}, false, false})) << c.what;
     }
+  }
+}
+
+// A building's scan reads the whole reach and measures every enemy filed there, and a point off
+// the grid, filed in a border bucket, may be too far to measure, as may a point on the grid from
+// a seeker far off it with a reach that spans the grid: the wider test leaves such a reach to the
+// decision, which faults.
+TEST(TargetDecide, SeesNoFoeLeavesAReachOverABorderBucketToTheScan) {
+  const std::int32_t far = std::numeric_limits<std::int32_t>::min() + 1000;
+  const struct {
+    const char* what;
+    Vec2 seeker, foe;
+    std::int32_t reach;  // the whole reach, when not the row's own
+  } cases[] = {
+      {"an enemy off the grid", Vec2{20000, 288000}, Vec2{far, 288000 + 140000}, 0},
+      {"the seeker off the grid", Vec2{far, 288000}, Vec2{5000, 288000 + 140000}, 0},
+      // The reach ends in a bucket on the grid, whose far edge lies past the largest distance.
+      {"the seeker off the grid, its reach over it", Vec2{-2147300000, 288000},
+       Vec2{197000, 288000 + 140000}, std::numeric_limits<std::int32_t>::max() - 100},
+  };
+  for (const auto& c : cases) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().cannon, c.seeker);
+    put_foe(b, c.foe);
+    if (c.reach != 0) {
+      Calib& k = b.s.config.calib;
+      const CardDef& r = b.s.row(b.s.ents.card[u]);
+      k.extra_sight_range_to_building = 0;
+      k.extra_sight_range_to_building = c.reach - target::scan_reach(b.ctx(), u, r);
+      ASSERT_EQ(target::scan_reach(b.ctx(), u, r), c.reach) << c.what;
+    }
+    EXPECT_FALSE(sees_no_foe(b, u)) << c.what;
+    EXPECT_THROW(b.decide(u), Fault) << c.what;
   }
 }
 
