@@ -235,7 +235,9 @@ bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
   if (!troop && entity::is_crown_tower(e.kind[unit]) &&
       ctx.tower_sight_reading == state::TowerSightReading::TowersSeeUnitsFarther)
     sight += k.extra_sight_range_to_crown_towers;
-  if (sight > std::numeric_limits<std::int32_t>::max()) return false;
+  if (sight > std::numeric_limits<std::int32_t>::max() ||
+      sight < std::numeric_limits<std::int32_t>::min())
+    return false;
   const bool radii = k.add_character_range_to_radius;
   if (radii && k.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius)
     sight += e.radius[unit];
@@ -244,8 +246,8 @@ bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
   if (least < 0 || !foes.clear_of(e.pos[unit].y, most)) return false;
   // A troop's scan reads no bucket past that for troops. Any other reads the whole reach and
   // tests the troops it meets there, each past the largest sight (squared below the 64-bit
-  // limit); their distances are checked sums, which cannot overflow where no bucket read is a
-  // border one, which alone holds points off the grid.
+  // limit); their distances are checked sums, which cannot overflow from a seeker on the grid
+  // where no bucket read is a border one, which alone holds points off the grid.
   if (!troop && (most > std::numeric_limits<std::int32_t>::max() || !off_border(ctx, unit, row)))
     return false;
   return no_structure_in_reach(ctx, unit, row);
