@@ -44,4 +44,21 @@ void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageRed
   }
 }
 
+void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageReductionLaw law,
+             std::vector<Hit>& hits, Immunity imm, std::uint32_t tick,
+             std::vector<std::int64_t>& sums, LandingReport& report,
+             std::span<const std::uint32_t> live) {
+  if (!hits.empty()) return resolve(e, cards, idle, law, hits, imm, tick, sums, report);
+  report.dead.clear();
+  report.first_hits.clear();
+  report.shield_breaks.clear();
+  report.king_hit = {};
+  const std::size_t n = e.len();
+  const std::int32_t* const hp = e.hp.data();
+  for (const std::uint32_t i : live) {
+    require(i < n, "a live row beyond the store");
+    if (hp[i] <= 0 && e.alive[i]) report.dead.push_back(e.id_of(i));
+  }
+}
+
 }  // namespace skirmosim::combat

@@ -3,6 +3,7 @@
 // amounts are summed per unit, and each unit's shield or hitpoints change once.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "card/card_db.hpp"
@@ -18,5 +19,11 @@ namespace skirmosim::combat {
 void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageReductionLaw law,
              std::vector<Hit>& hits, Immunity imm, std::uint32_t tick,
              std::vector<std::int64_t>& sums, LandingReport& report);
+// The same, told rows in ascending order among which every live one is: with no hit to land only
+// those are asked, which on a board of mostly dead rows is far fewer.
+void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageReductionLaw law,
+             std::vector<Hit>& hits, Immunity imm, std::uint32_t tick,
+             std::vector<std::int64_t>& sums, LandingReport& report,
+             std::span<const std::uint32_t> live);
 
 }  // namespace skirmosim::combat

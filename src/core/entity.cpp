@@ -165,6 +165,17 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   return true;
 }
 
+bool SpatialHash::filed_as(const Entities& e, std::span<const std::uint32_t> live) const {
+  const std::size_t n = e.alive.size();
+  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n || filed_rows_ != live.size() ||
+      seen_free_ != e.free)
+    return false;
+  // As many rows filed as are live, and each live one filed: the same rows.
+  for (const std::uint32_t i : live)
+    if (i >= n || bucket_of_row_[i] == NOT_FILED) return false;
+  return true;
+}
+
 void SpatialHash::rebuild(const Entities& e) {
   require(e.pos.size() >= e.alive.size() && e.radius.size() >= e.alive.size() &&
               e.team.size() >= e.alive.size() && e.kind.size() >= e.alive.size(),
@@ -201,14 +212,21 @@ void SpatialHash::refile_moves(const Entities& e) {
   Vec2* const filed = filed_pos_.data();
   const Vec2* const pos = e.pos.data();
   // Every filed row is alive and on its side still, so only a row off its filed point is asked.
-  for (std::size_t i = 0; i < n; ++i) {
+  const auto ask = [&](std::size_t i) __attribute__((always_inline)) {
     const std::uint32_t was = filed_bucket[i];
-    if (was == NOT_FILED || filed[i] == pos[i]) continue;
+    if (was == NOT_FILED || filed[i] == pos[i]) return;
     const std::uint32_t b = bucket_of(pos[i].x, pos[i].y);
     require(b < buckets, "bucket beyond the grid");
     filed[i] = pos[i];
     if (b != was && moved_.size() <= PATCH_LIMIT)
       moved_.push_back({static_cast<std::uint32_t>(i), was, b});
+  };
+  // Where at most half the rows are filed, as late in a long battle, the filed rows are read from
+  // the buckets; the moves land in the same places in any order.
+  if (2 * items.size() <= n) {
+    for (const std::uint32_t i : items) ask(i);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) ask(i);
   }
   if (moved_.empty()) return;
   const auto rows_n = static_cast<std::size_t>(std::max(rows, 0));
@@ -275,10 +293,12 @@ void SpatialHash::refile(const Entities& e) {
   filed_pos_.resize(n);
   side_of_row_.resize(n, 0);
   bool sides_changed = bucket_of_row_.size() != n;
+  std::size_t live = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
     std::uint32_t b = NOT_FILED;
     if (e.alive[i]) {
+      ++live;
       max_radius = std::max(max_radius, e.radius[i]);
       const auto side = static_cast<std::uint8_t>(team_index(e.team[i]));
       require(side < 2, "a row of no side");
@@ -301,6 +321,7 @@ void SpatialHash::refile(const Entities& e) {
     sides_changed = true;
     if (moved_.size() <= PATCH_LIMIT) moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   }
+  filed_rows_ = live;
   troops_most = std::max(troops[0], troops[1]);
   troop_min_radius = troop_lo <= troop_hi ? troop_lo : 0;
   troop_max_radius = troop_lo <= troop_hi ? troop_hi : 0;

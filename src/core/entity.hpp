@@ -531,6 +531,13 @@ class SpatialHash {
     counted_ = on;
     counted_seen_ = false;
   }
+  // Turns the counting on knowing the rows live now, ascending: when they are the rows the last
+  // rebuild filed, and the row count and free list are as it saw them, the first rebuild reads no
+  // row's liveness either. Over a few rows that walk costs less than the test.
+  void count_liveness(const Entities& e, std::span<const std::uint32_t> live) {
+    count_liveness(true);
+    if (bucket_of_row_.size() >= 20) counted_seen_ = filed_as(e, live);
+  }
   // Whether the counting is on: the tick turns it on for its own length.
   bool counting_liveness() const { return counted_; }
   // Whether `row` was a live troop at the last rebuild.
@@ -602,6 +609,8 @@ class SpatialHash {
   void refile_moves(const Entities& e);
   void file_moves(const Entities& e);
   void file_sides(const Entities& e);
+  // Whether `live` are the rows the last rebuild filed, with the row count and free list it saw.
+  bool filed_as(const Entities& e, std::span<const std::uint32_t> live) const;
   // Whether the columns a rebuild reads, the positions aside, hold what they held at the last one.
   bool rows_unchanged(const Entities& e) const;
   // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
@@ -617,7 +626,8 @@ class SpatialHash {
   // cheaper to compare.
   bool seen_ = false;
   bool counted_ = false;
-  bool counted_seen_ = false;  // the last rebuild ran with the counting on
+  bool counted_seen_ = false;   // the last rebuild ran with the counting on
+  std::size_t filed_rows_ = 0;  // the rows live at the last rebuild
   std::vector<std::uint32_t> seen_free_;
   std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;

@@ -700,16 +700,19 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
 
 bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                 Contact& contact, const WalkScans& w) {
-  if (w.avoid && w.separate) return both_scans(index, bodies, me, contact, w);
-  if (w.avoid) {
+  // Separation alone, a standing unit's, first: it needs none of the avoidance's setting up.
+  if (!w.avoid) {
+    if (w.separate)
+      separation_scan_with(index, bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+    return false;
+  }
+  if (w.separate) return both_scans(index, bodies, me, contact, w);
+  {  // avoidance alone
     Avoider a(bodies, me, w.waypoint, w.charging);
     each_near(index, bodies, a.query(index),
               [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); });
     return a.finish(contact);
   }
-  if (w.separate)
-    separation_scan_with(index, bodies, me, contact, w.ignore_friends, w.ignore_enemies);
-  return false;
 }
 
 }  // namespace skirmosim::move16402

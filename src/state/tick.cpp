@@ -2,6 +2,7 @@
 // order selects, then the clock.
 
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "state/battle_state.hpp"
@@ -11,10 +12,13 @@
 namespace skirmosim::state {
 
 namespace {
-// The spatial hash counts liveness for the length of one tick.
+// The spatial hash counts liveness for the length of one tick, from the live rows as the tick
+// read them at its start.
 class CountLiveness {
  public:
-  explicit CountLiveness(SpatialHash& h) : h_(h) { h_.count_liveness(true); }
+  CountLiveness(SpatialHash& h, const Entities& e, std::span<const std::uint32_t> live) : h_(h) {
+    h_.count_liveness(e, live);
+  }
   ~CountLiveness() { h_.count_liveness(false); }
   CountLiveness(const CountLiveness&) = delete;
   CountLiveness& operator=(const CountLiveness&) = delete;
@@ -117,7 +121,8 @@ void BattleState::tick_once() {
   // Checked before the tick changes anything, so a refused tick leaves the battle whole.
   require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
   const KeepLiveUnits keep(*this);
-  const CountLiveness counted(spatial);
+  // The rows the tick has just read.
+  const CountLiveness counted(spatial, ents, scratch.live_units.slots);
   commands_run.clear();
   // A pair an attack after the Resolve phase made is never saved, so it must not outlive its tick.
   scratch.kill_pairs.clear();

@@ -251,6 +251,14 @@ inline bool decides_nothing(const TargetCtx& ctx, std::uint32_t unit, const card
   return whole && foes.clear_of(e.pos[unit].y, reach);
 }
 
+// Whether a scan for a unit that holds nothing would find nothing, told by what the scan can
+// take where decides_nothing is not sure: no troop of the other side lies in the unit's sight of
+// troops, which is shorter than the whole reach, and no building or tower in the reach. `foes` is
+// the filed_rows of the other side. Out of line: the Target phase asks it of the troops at rest
+// decides_nothing leaves, and the decision of the towers and buildings that would rescan.
+bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const card::CardDef& row,
+                 const FiledRows& foes);
+
 }  // namespace skirmosim::target
 
 // ---- walk target ----

@@ -35,8 +35,11 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
     d.target = t;
     return d;
   }
-  const bool past = past_chase_limit(k.chase_drop_measure, ctx.cards, e, u, t.index);
-  if (applies && e.chase_inside[u] == t && past && walks_away(ctx, u, t.index)) {
+  // Asked only where a law reads it: the sight test above has taken the same difference.
+  const auto past = [&] {
+    return past_chase_limit(k.chase_drop_measure, ctx.cards, e, u, t.index);
+  };
+  if (applies && e.chase_inside[u] == t && past() && walks_away(ctx, u, t.index)) {
     if (crowded(ctx, u)) {
       buffer.clear();
       d.target = scan_rings(ctx, u, t, true);
@@ -56,8 +59,9 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
     d.target = found;
     return d;
   }
-  const bool let_go = (past && (k.chase_hold_past_limit == state::ChaseHoldPastLimit::InsideOnly ||
-                                e.kind[u] != EntityKind::Troop)) ||
+  const bool let_go = ((k.chase_hold_past_limit == state::ChaseHoldPastLimit::InsideOnly ||
+                        e.kind[u] != EntityKind::Troop) &&
+                       past()) ||
                       (k.chase_hold_scope == state::ChaseHoldScope::Client15535WalkersOnly &&
                        (!walking_now(e, u) || e.attack_ms[u] > 0)) ||
                       (k.slap_flight_sight_hold == state::SlapFlightSightHold::Client15535LetGo &&
@@ -122,7 +126,13 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
     d.resumed = true;
     return rescan();
   }
-  if (!cur) return rescan();
+  // A tower or building that holds nothing most often has no enemy in sight, which is told without
+  // the scan; the Target phase asks the troops at rest before deciding.
+  if (!cur)
+    return e.kind[u] != EntityKind::Troop &&
+                   sees_no_foe(ctx, u, row, filed_rows(ctx.hash, other_side(e.team[u])))
+               ? d
+               : rescan();
   const std::uint32_t t = cur->index;
   if (!live || !still_targets(ctx, u, t)) {
     d.cancel_attack = e.target_locked[u] && !dropped_for_doom(ctx, u, *cur);

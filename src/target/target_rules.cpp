@@ -5,6 +5,7 @@
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
+#include "core/status.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::target {
@@ -51,11 +52,14 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
                                                 const card::CardDb& cards, const Entities& ents,
                                                 std::uint32_t tick, std::uint32_t unit) {
   require_slot(ents, unit);
-  for (const BuffSlot& b : ents.buffs_of(unit)) {
-    if (b.id == 0) continue;
-    require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
-    if (cards.buffs[b.id - 1u].invisible) return true;
-  }
+  // Most units carry no buff: one joined test passes their four slots by.
+  const auto slots = ents.buffs_of(unit);
+  if (!status::all_empty(slots))
+    for (const BuffSlot& b : slots) {
+      if (b.id == 0) continue;
+      require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
+      if (cards.buffs[b.id - 1u].invisible) return true;
+    }
   if (law == state::Invisibility::NotRead) return false;
   const auto& idle = cards.row(ents.card[unit]).invisible_when_idle;
   if (!idle) return false;

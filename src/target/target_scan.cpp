@@ -85,12 +85,18 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   buffer.clear();
   // Most scans on a quiet board have no enemy near and end at the first test: the other side has
   // no row filed in the bucket rows about the seeker that both ways of scanning read first. With
-  // none filed at all the reach is not taken.
-  const FiledRows foes = filed_rows(ctx.hash, other_side(e.team[seeker]));
+  // none filed at all the reach is not taken. A scan within a distance looks about a target held,
+  // an enemy most often filed there: it is spared the test of the rows, which would find the same
+  // nothing, and asks whether none is filed only where the side's rows are empty.
+  const Team foe = other_side(e.team[seeker]);
+  const SpatialHash::Cols foe_rows = ctx.hash.side_rows[team_index(foe)];
+  const bool whole = within == WHOLE_REACH;
+  const FiledRows foes =
+      whole || foe_rows.lo > foe_rows.hi ? filed_rows(ctx.hash, foe) : FiledRows{};
   if (foes.filed == FiledRows::Filed::None) return std::nullopt;
   const CardDef& row = ctx.cards.row(e.card[seeker]);
   const std::int32_t all = scan_reach(ctx, seeker, row);
-  if (foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
+  if (whole && foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
     return std::nullopt;
   const Reach reach = reach_of(ctx, seeker, row, all, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
@@ -153,6 +159,98 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   }
   if (!pick.best) return std::nullopt;
   return e.id_of(*pick.best);
+}
+
+namespace {
+
+// Whether no building or tower of the other side lies in the unit's whole reach, as the scan
+// gathers them. Out of line, so that the test before it, which tells most units no, keeps few
+// registers.
+[[gnu::noinline]] bool no_structure_in_reach(const TargetCtx& ctx, std::uint32_t unit,
+                                             const CardDef& row) {
+  const Entities& e = ctx.ents;
+  // A reach whose sums overflow is left to the scan, which faults there.
+  bool whole = true;
+  const std::int32_t all = scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
+    std::int32_t r = 0;
+    whole = !__builtin_add_overflow(a, b, &r) && whole;
+    return r;
+  });
+  if (!whole) return false;
+  const Team own = e.team[unit];
+  const Vec2 at = e.pos[unit];
+  const std::int64_t r2 = std::int64_t{all} * all;
+  const auto side = static_cast<std::uint64_t>(2 * std::int64_t{all});
+  for (const std::uint32_t c : ctx.hash.structures[team_index(other_side(own))]) {
+    if (c >= e.pos.size()) return false;
+    const std::int64_t dx = std::int64_t{e.pos[c].x} - at.x + all;
+    const std::int64_t dy = std::int64_t{e.pos[c].y} - at.y + all;
+    if (static_cast<std::uint64_t>(dx) > side || static_cast<std::uint64_t>(dy) > side) continue;
+    if (e.alive[c] && e.team[c] != own && e.pos[c].dist2(at) <= r2) return false;
+  }
+  return true;
+}
+
+// Whether the whole reach of a unit that is no troop reads no border bucket holding a row of
+// the other side, from a point on the grid. A reach whose sums overflow is left to the scan.
+[[gnu::noinline]] bool off_border(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row) {
+  const Entities& e = ctx.ents;
+  const SpatialHash& hash = ctx.hash;
+  bool whole = true;
+  const std::int32_t all = scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
+    std::int32_t r = 0;
+    whole = !__builtin_add_overflow(a, b, &r) && whole;
+    return r;
+  });
+  if (!whole || hash.cell < 1) return false;
+  // The unit itself stands on the grid, so that its distance to any point there is a small one.
+  const Vec2 at = e.pos[unit];
+  if (at.x < 0 || at.y < 0 || std::int64_t{at.x} >= std::int64_t{hash.cols} * hash.cell ||
+      std::int64_t{at.y} >= std::int64_t{hash.rows} * hash.cell)
+    return false;
+  const Team foe = other_side(e.team[unit]);
+  const SpatialHash::Range q = range_about(hash, at, all);
+  const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
+  for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
+    const SpatialHash::Cols xs = hash.side_cols_in(q, foe, y);
+    if (xs.lo > xs.hi) continue;
+    if (y == 0 || y == hash.rows - 1 || xs.lo == 0 || xs.hi == hash.cols - 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
+                 const FiledRows& foes) {
+  const Entities& e = ctx.ents;
+  const Calib& k = ctx.calib;
+  const SpatialHash& hash = ctx.hash;
+  if (e.retarget_on_resume[unit] || e.hide[unit] != HideState::Up || e.target[unit]) return false;
+  const bool troop = e.kind[unit] == EntityKind::Troop;
+  // The sight the scan tests a troop by: a crown tower that sees units farther adds its extra
+  // range, a sum that faults where it overflows, and no other seeker adds any. With the radii
+  // the test counts the least reach is not negative, so no troop beyond the largest passes.
+  std::int64_t sight = row.sight_range;
+  if (!troop && entity::is_crown_tower(e.kind[unit]) &&
+      ctx.tower_sight_reading == state::TowerSightReading::TowersSeeUnitsFarther)
+    sight += k.extra_sight_range_to_crown_towers;
+  if (sight > std::numeric_limits<std::int32_t>::max() ||
+      sight < std::numeric_limits<std::int32_t>::min())
+    return false;
+  const bool radii = k.add_character_range_to_radius;
+  if (radii && k.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius)
+    sight += e.radius[unit];
+  const std::int64_t least = sight + (radii ? std::int64_t{hash.troop_min_radius} : 0);
+  const std::int64_t most = sight + (radii ? std::int64_t{hash.troop_max_radius} : 0);
+  if (least < 0 || !foes.clear_of(e.pos[unit].y, most)) return false;
+  // A troop's scan reads no bucket past that for troops. Any other reads the whole reach and
+  // tests the troops it meets there, each past the largest sight (squared below the 64-bit
+  // limit); their distances are checked sums, which cannot overflow from a seeker on the grid
+  // where no bucket read is a border one, which alone holds points off the grid.
+  if (!troop && (most > std::numeric_limits<std::int32_t>::max() || !off_border(ctx, unit, row)))
+    return false;
+  return no_structure_in_reach(ctx, unit, row);
 }
 
 // Past the guess's rank distance every row ranks behind a best that does not rank behind the

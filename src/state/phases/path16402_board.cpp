@@ -151,10 +151,16 @@ void build_masks(BattleState& s) {
   for (const WarpRun& w : s.warps.runs)
     if (!w.arrived) mark(p.warping, s, w.id);
   // The kept list of live slots, which may still name a unit marked dead earlier in the tick.
+  // The buffs column's length read once for all slots; a row beyond it still faults below.
+  const std::vector<BuffSlot>& column = s.ents.buffs;
+  const std::size_t rows = column.size() / status::BUFF_SLOTS;
   for (const std::uint32_t i : live_slots(s)) {
-    if (!s.ents.alive[i]) continue;
-    const auto slots = s.ents.buffs_of(i);
-    if (status::all_empty(slots)) continue;  // most units carry no buff
+    const std::span<const BuffSlot, status::BUFF_SLOTS> slots =
+        i < rows ? std::span<const BuffSlot, status::BUFF_SLOTS>(
+                       column.data() + status::BUFF_SLOTS * i, status::BUFF_SLOTS)
+                 : status::slots_of(column, i);
+    // Most units carry no buff: that test comes first, the cheaper of the two.
+    if (status::all_empty(slots) || !s.ents.alive[i]) continue;
     for (const BuffSlot& b : slots) {
       const BuffDef* d = b.id != 0 ? status::slot_def(s.cards().buffs, b) : nullptr;
       if (d == nullptr) continue;
@@ -209,25 +215,33 @@ void build_board(BattleState& s) {
       c.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover;
   const bool tagged = c.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
   const std::uint32_t landing_tick = s.tick + 1;
+  // As `Entities::attached` asks it, with the column's length read once.
+  const std::size_t riders = e.attached_to.size();
+  const auto attached = [&](std::uint32_t i) {
+    return i < riders && e.attached_to[i] && e.is_alive(*e.attached_to[i]);
+  };
   // Whether a slot holds a column that only a knocked, waiting, deploying, dashing, doomed,
   // carried, deflected, off-board or warping unit sets: found a column at a time over all slots,
   // several a step, so that the other bodies skip those reads. A store longer than the array
   // reads them for every body.
   std::array<std::uint8_t, BUSY_SLOTS> busy;
-  const bool sorted = n <= BUSY_SLOTS;
+  const std::span<const std::uint32_t> live = live_slots(s);
+  // A walk over every slot pays for itself only while most slots hold a unit.
+  const bool sorted = n <= BUSY_SLOTS && n <= 4 * live.size();
   if (sorted) {
     const std::int32_t* knock = e.knock_ms.data();
     const std::int32_t* stagger = e.stagger_ms.data();
     const std::int32_t* deploy = e.deploy_ms.data();
     const DashState* dash = e.dash_state.data();
     const std::uint8_t* doomed = s.scratch.path_doomed.data();
+    // Each test as a number, so that the slot's are joined without a branch.
+    const auto bit = [](bool b) { return static_cast<std::uint32_t>(b); };
     for (std::size_t i = 0; i < n; ++i)
-      busy[i] = static_cast<std::uint8_t>((knock[i] > 0) | (stagger[i] > 0) | (deploy[i] > 0) |
-                                          (dash[i] == DashState::Dashing) | (doomed[i] != 0) |
-                                          (p.carried[i] != 0) | (p.deflected[i] != 0) |
-                                          (p.off_board[i] != 0) | (p.warping[i] != 0));
+      busy[i] = static_cast<std::uint8_t>(
+          bit(knock[i] > 0) | bit(stagger[i] > 0) | bit(deploy[i] > 0) |
+          bit(dash[i] == DashState::Dashing) | bit(doomed[i] != 0) | bit(p.carried[i] != 0) |
+          bit(p.deflected[i] != 0) | bit(p.off_board[i] != 0) | bit(p.warping[i] != 0));
   }
-  const std::span<const std::uint32_t> live = live_slots(s);
   // Written by place: a push would call out for every body.
   p.filled.resize(live.size());
   std::size_t filled = 0;
@@ -270,7 +284,7 @@ void build_board(BattleState& s) {
                        (c.tick_order == TickOrder::ClientSequentialStrike && e.hp[i] <= 0);
     }
     const bool collidable =
-        !(unpushed || e.jumping[i] || chain_off || e.attached(i) || building_falls ||
+        !(unpushed || e.jumping[i] || chain_off || attached(i) || building_falls ||
           (landing_off && e.landed_at[i] == landing_tick) ||
           (rare && (p.off_board[i] || e.dash_state[i] == DashState::Dashing || p.warping[i] ||
                     (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick))));

@@ -277,9 +277,14 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   const std::span<const std::uint32_t> live = live_slots(*this);
   if (p.order.size() < live.size()) p.order.resize(live.size());
   std::size_t stepping = 0;
+  // As `Entities::attached` asks it, with the column's length read once.
+  const std::size_t riders = ents.attached_to.size();
+  const auto attached = [&](std::uint32_t i) {
+    return i < riders && ents.attached_to[i] && ents.is_alive(*ents.attached_to[i]);
+  };
   for (const std::uint32_t i : live)
     if (ents.kind[i] == EntityKind::Troop && ents.alive[i] && !ents.tunnel_dest[i] &&
-        !ents.attached(i) && stepped(i))
+        !attached(i) && stepped(i))
       p.order[stepping++] = i;
   const std::span<std::uint32_t> order(p.order.data(), stepping);
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
@@ -330,7 +335,17 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     const std::int32_t* radius = ents.death_slide_radius.data();
     std::uint32_t* until = ents.death_slide_until.data();
     Vec2* end = ents.death_slide_end.data();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    // A long store is cleared with masks, which the compiler widens to several slots a step
+    // but which cost more than the selects below on a few.
+    if (n >= 32)
+      for (; i < n; ++i) {
+        const std::int32_t keep = -static_cast<std::int32_t>(radius[i] != 0);
+        until[i] &= static_cast<std::uint32_t>(keep);
+        end[i].x &= keep;
+        end[i].y &= keep;
+      }
+    for (; i < n; ++i) {
       const bool sliding = radius[i] != 0;
       until[i] = sliding ? until[i] : 0;
       end[i] = sliding ? end[i] : Vec2{};

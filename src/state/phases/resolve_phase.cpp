@@ -53,6 +53,19 @@ void merge_immediate(const Entities& e, std::vector<EntityId>& first_hits,
 
 std::int64_t ceil_ticks(std::int64_t ms, std::int64_t t) { return (ms + t - 1) / t; }
 
+// Whether some live unit's slot carries a source, empty or not: the release reads those alone.
+// Where at most half the rows were live at the last reading, as in a long battle, the live units'
+// slots are walked; else the whole column, which costs less a slot.
+bool any_sourced_buff(BattleState& s) {
+  const std::vector<BuffSlot>& buffs = s.ents.buffs;
+  if (2 * status::BUFF_SLOTS * s.scratch.live_units.slots.size() > buffs.size())
+    return any_buff_slot(s.ents, [](const BuffSlot& b) { return b.source.has_value(); });
+  for (const std::uint32_t i : live_slots(s))
+    for (const BuffSlot& b : status::slots_of(buffs, i))
+      if (b.source) return true;
+  return false;
+}
+
 }  // namespace
 
 void BattleState::phase_resolve() {
@@ -68,8 +81,13 @@ void BattleState::phase_resolve() {
   const combat::Immunity imm{c.hide_hidden_immune,
                              c.spawn_pathfind_body == SpawnPathfindBody::Untouchable,
                              c.rider_targetable == RiderTargetable::UntargetableImmune};
-  combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
-                  scratch.damage_sums, rep);
+  // Where at most half the rows were live at the last reading, the live units alone are asked.
+  if (2 * scratch.live_units.slots.size() <= ents.hp.size())
+    combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
+                    scratch.damage_sums, rep, live_slots(*this));
+  else
+    combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
+                    scratch.damage_sums, rep);
   merge_immediate(ents, scratch.first_hits, scratch.shield_breaks, rep);
 
   soul_heals(*this, evo);
@@ -91,9 +109,10 @@ void BattleState::phase_resolve() {
   if (!evo.drills.empty()) drill_runs();
   if (c.buff_expiry == BuffExpiry::CeilFromNextTick) tick_status_timers();
   if (!effects.empty()) apply_effects();
-  // Only a buff hung by an area carries a source: with none on the board there is none to release.
+  // Only a buff hung by an area carries a source: with none on a live unit there is none to
+  // release.
   if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound &&
-      any_buff_slot(ents, [](const BuffSlot& b) { return b.source.has_value(); }))
+      any_sourced_buff(*this))
     release_orphaned_buffs();
   if (c.idle_buff == IdleBuffLaw::OffAfterHitWhileAttacking && any_live(*this, trait::IDLE_BUFF))
     idle_buff_pass();

@@ -157,10 +157,13 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (r.hit_speed_ms <= 0 || !listed(only, i)) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
     // Settled before it is decided: most towers, most ticks.
-    if (untaunted && at_rest(ents, i) &&
-        target::decides_nothing(ctx, i, r, foes[team_index(ents.team[i])])) {
-      scratch.candidates.clear();  // as the scan it spares would leave it
-      continue;
+    if (untaunted && at_rest(ents, i)) {
+      const target::FiledRows& f = foes[team_index(ents.team[i])];
+      if (target::decides_nothing(ctx, i, r, f) ||
+          (ents.kind[i] == EntityKind::Troop && target::sees_no_foe(ctx, i, r, f))) {
+        scratch.candidates.clear();  // as the scan it spares would leave it
+        continue;
+      }
     }
     const target::TargetDecision d = target::decide(ctx, i, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;

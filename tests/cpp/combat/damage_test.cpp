@@ -229,7 +229,8 @@ TEST(LandAtOnce, NothingLandedReportsNothing) {
 }
 
 // A tick with nothing to land reports as dead the live units already at 0 hitpoints or below, in
-// slot order, as a landing of hits that all miss does; every unit is left as it stood.
+// slot order, as a landing of hits that all miss does; every unit is left as it stood. Told the
+// rows among which the live ones are (with some dead ones besides), it reports the same.
 TEST(Resolve, NothingToLandStillReportsTheDead) {
   std::mt19937 rng(77);
   const auto pick = [&](std::int32_t lo, std::int32_t hi) {
@@ -249,8 +250,13 @@ TEST(Resolve, NothingToLandStillReportsTheDead) {
       if (f.s.ents.alive[i] && f.s.ents.hp[i] <= 0) want.push_back(f.s.ents.id_of(i));
     const std::vector<std::int32_t> hp_before = f.s.ents.hp;
     const combat::Immunity imm{true, true, true};
-    for (const bool miss : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "round " << round << " miss " << miss);
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t i = 0; i < f.s.ents.len(); ++i)
+      if (f.s.ents.alive[i] || i % 2 == 0) rows.push_back(i);
+    for (const auto& [miss, told] : {std::pair{false, false}, std::pair{true, false},
+                                     std::pair{false, true}, std::pair{true, true}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "round " << round << " miss " << miss << " told " << told);
       std::vector<Hit> hits;
       // A hit on a slot's earlier generation lands on nothing.
       if (miss) {
@@ -260,8 +266,12 @@ TEST(Resolve, NothingToLandStillReportsTheDead) {
       std::vector<std::int64_t> sums;
       combat::LandingReport rep;
       rep.dead.push_back(EntityId{});
-      combat::resolve(f.s.ents, *f.db, IdleBuffLaw::NotRead, DamageReductionLaw::NotRead, hits, imm,
-                      0, sums, rep);
+      if (told)
+        combat::resolve(f.s.ents, *f.db, IdleBuffLaw::NotRead, DamageReductionLaw::NotRead, hits,
+                        imm, 0, sums, rep, rows);
+      else
+        combat::resolve(f.s.ents, *f.db, IdleBuffLaw::NotRead, DamageReductionLaw::NotRead, hits,
+                        imm, 0, sums, rep);
       EXPECT_EQ(rep.dead, want);
       EXPECT_TRUE(hits.empty());
       EXPECT_FALSE(rep.king_hit[0] || rep.king_hit[1]);

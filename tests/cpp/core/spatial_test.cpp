@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "core/entity.hpp"
@@ -440,6 +441,83 @@ TEST(SpatialHash, CountedLivenessMatchesAFreshOne) {
     fresh.rebuild(b.e);
     EXPECT_EQ(b.hash.starts, fresh.starts) << c.what;
     EXPECT_EQ(b.hash.items, fresh.items) << c.what;
+  }
+}
+
+// Turned on knowing the live rows, the counting spares the first rebuild its liveness walk only
+// when those are the rows the last rebuild filed: a liveness written between ticks, alone or
+// swapped with a freed row's so that the count holds, still reaches the hash, over few rows and
+// many, and a death after the first rebuild is seen as well.
+TEST(SpatialHash, CountingFromTheLiveRowsMatchesAFreshOne) {
+  struct Case {
+    const char* what;
+    void (*change)(Entities& e, std::uint32_t row);
+  };
+  const Case cases[] = {
+      {"nothing written", [](Entities&, std::uint32_t) {}},
+      {"a liveness written alone", [](Entities& e, std::uint32_t i) { e.alive[i] = false; }},
+      {"a liveness swapped with a freed row's",
+       [](Entities& e, std::uint32_t i) {
+         e.alive[5] = true;
+         e.alive[i] = false;
+       }},
+  };
+  for (const std::uint32_t rows : {8u, 70u}) {
+    for (const Case& c : cases) {
+      Board b;
+      for (std::uint32_t k = 0; k < rows; ++k) {
+        const auto at = static_cast<std::int32_t>(k);
+        b.add({CELL * (at % 17) + 300, CELL * (at / 17) + 700});
+      }
+      b.e.despawn(b.e.id_of(5));
+      b.hash.rebuild(b.e);
+      c.change(b.e, rows - 4);
+      std::vector<std::uint32_t> live;
+      for (std::uint32_t i = 0; i < b.e.len(); ++i)
+        if (b.e.alive[i]) live.push_back(i);
+      b.hash.count_liveness(b.e, live);
+      b.hash.rebuild(b.e);
+      SpatialHash first(W, H, CELL);
+      first.rebuild(b.e);
+      EXPECT_EQ(b.hash.items, first.items) << c.what << ", " << rows << " rows, first rebuild";
+      b.e.despawn(b.e.id_of(rows - 2));
+      b.hash.rebuild(b.e);
+      b.hash.count_liveness(false);
+      SpatialHash fresh(W, H, CELL);
+      fresh.rebuild(b.e);
+      EXPECT_EQ(b.hash.starts, fresh.starts) << c.what << ", " << rows << " rows";
+      EXPECT_EQ(b.hash.items, fresh.items) << c.what << ", " << rows << " rows";
+    }
+  }
+}
+
+// On a board where most rows are dead, moves alone (a few, and more than are patched in place)
+// leave the hash as a fresh one, the moves' bucket order differing from their row order, and so
+// do the moves back.
+TEST(SpatialHash, MovesOnAMostlyDeadBoardMatchAFreshOne) {
+  for (const std::uint32_t moved : {3u, 30u}) {
+    Board b;
+    for (std::int32_t k = 0; k < 100; ++k) b.add({CELL * (k % 17) + 300, CELL * (k / 17) + 700});
+    for (std::uint32_t k = 0; k < 100; ++k)
+      if (k % 10 < 7) b.e.despawn(b.e.id_of(k));
+    b.hash.rebuild(b.e);
+    const std::vector<Vec2> before = b.e.pos;
+    // From the first live row up, each to a bucket behind the row before it.
+    std::uint32_t left = moved;
+    for (std::uint32_t k = 0; k < 100 && left > 0; ++k) {
+      if (!b.e.alive[k]) continue;
+      b.e.pos[k] = {CELL * static_cast<std::int32_t>(left % 17) + 900,
+                    CELL * static_cast<std::int32_t>(left / 17) + 400};
+      --left;
+    }
+    for (const char* way : {"there", "back"}) {
+      if (std::string_view(way) == "back") b.e.pos = before;
+      b.hash.rebuild(b.e);
+      SpatialHash fresh(W, H, CELL);
+      fresh.rebuild(b.e);
+      EXPECT_EQ(b.hash.starts, fresh.starts) << moved << " " << way;
+      EXPECT_EQ(b.hash.items, fresh.items) << moved << " " << way;
+    }
   }
 }
 

@@ -242,6 +242,14 @@ bool decides_nothing(Board& b, std::uint32_t u) {
                                  target::filed_rows(ctx.hash, target::other_side(e.team[u])));
 }
 
+// The Target phase's wider test, asked of a troop the first one leaves to the decision.
+bool sees_no_foe(Board& b, std::uint32_t u) {
+  const target::TargetCtx ctx = b.ctx();
+  const Entities& e = b.s.ents;
+  return target::sees_no_foe(ctx, u, b.s.row(e.card[u]),
+                             target::filed_rows(ctx.hash, target::other_side(e.team[u])));
+}
+
 EntityId put_foe(Board& b, Vec2 p) { return b.id(b.put(Team::Red, rows().melee, p)); }
 
 // A lone unit with nobody filed near is told to take nothing without its decision; a held target,
@@ -288,6 +296,103 @@ TEST(TargetDecide, DecidesNothingWithoutDecidingOnlyWhereTheDecisionGivesNothing
   EXPECT_EQ(b.decide(u).target, near) << "the enemy in sight is what the decision takes";
 }
 
+// A troop's scan finds a troop only in its sight, shorter than the whole reach that spans
+// buildings and towers: an enemy troop filed within the whole reach but past the sight leaves
+// the decision nothing to take, told by the wider test, for a building seeking as for a troop; an
+// enemy in sight, a building in the reach, a held target, a resume or a hiding are left to the
+// decision.
+TEST(TargetDecide, SeesNoFoeOnlyWhereTheScanCanTakeNothing) {
+  struct Case {
+    const char* what;
+    std::uint16_t Rows::*seeker;
+    void (*set)(Board&, std::uint32_t u);
+    bool nothing;  // the first test
+    bool wide;     // the wider one
+  };
+  const Case cases[] = {
+      {"alone", &Rows::melee, [](Board&, std::uint32_t) {}, true, true},
+      {"an enemy past the sight, in the whole reach", &Rows::melee,
+       [](Board& b, std::uint32_t) { put_foe(b, at(0, 140000)); }, false, true},
+      {"the same, below", &Rows::melee,
+       [](Board& b, std::uint32_t) { put_foe(b, at(-20000, -140000)); }, false, true},
+      {"an enemy in sight", &Rows::melee, [](Board& b, std::uint32_t) { put_foe(b, at(0, 90000)); },
+       false, false},
+      {"an enemy beside, out of sight", &Rows::melee,
+       [](Board& b, std::uint32_t) { put_foe(b, at(150000, 0)); }, false, false},
+      {"an enemy building past the sight, in the whole reach", &Rows::melee,
+       [](Board& b, std::uint32_t) { b.put(Team::Red, rows().cannon, at(0, 140000)); }, false,
+       false},
+      {"an enemy building far off, with its box clear", &Rows::melee,
+       [](Board& b, std::uint32_t) {
+         put_foe(b, at(0, 140000));
+         b.put(Team::Red, rows().cannon, at(150000, 260000));
+       },
+       false, true},
+      {"a building seeking, an enemy past its sight", &Rows::cannon,
+       [](Board& b, std::uint32_t) { put_foe(b, at(0, 140000)); }, false, true},
+      {"a building seeking, an enemy in sight", &Rows::cannon,
+       [](Board& b, std::uint32_t) { put_foe(b, at(0, 90000)); }, false, false},
+      {"a far target held", &Rows::melee,
+       [](Board& b, std::uint32_t u) { b.s.ents.target[u] = put_foe(b, at(0, 140000)); }, false,
+       false},
+      {"a resume", &Rows::melee,
+       [](Board& b, std::uint32_t u) {
+         put_foe(b, at(0, 140000));
+         b.s.ents.retarget_on_resume[u] = true;
+       },
+       false, false},
+      {"rising", &Rows::melee,
+       [](Board& b, std::uint32_t u) {
+         put_foe(b, at(0, 140000));
+         b.s.ents.hide[u] = HideState::Rising;
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().*c.seeker, centre());
+    c.set(b, u);
+    EXPECT_EQ(decides_nothing(b, u), c.nothing) << c.what;
+    EXPECT_EQ(sees_no_foe(b, u), c.wide) << c.what;
+    if (c.wide) {
+      EXPECT_EQ(b.decide(u), (target::TargetDecision{u, {}, false, {}, false, false})) << c.what;
+    }
+  }
+}
+
+// A building's scan reads the whole reach and measures every enemy filed there, and a point off
+// the grid, filed in a border bucket, may be too far to measure, as may a point on the grid from
+// a seeker far off it with a reach that spans the grid: the wider test leaves such a reach to the
+// decision, which faults.
+TEST(TargetDecide, SeesNoFoeLeavesAReachOverABorderBucketToTheScan) {
+  const std::int32_t far = std::numeric_limits<std::int32_t>::min() + 1000;
+  const struct {
+    const char* what;
+    Vec2 seeker, foe;
+    std::int32_t reach;  // the whole reach, when not the row's own
+  } cases[] = {
+      {"an enemy off the grid", Vec2{20000, 288000}, Vec2{far, 288000 + 140000}, 0},
+      {"the seeker off the grid", Vec2{far, 288000}, Vec2{5000, 288000 + 140000}, 0},
+      // The reach ends in a bucket on the grid, whose far edge lies past the largest distance.
+      {"the seeker off the grid, its reach over it", Vec2{-2147300000, 288000},
+       Vec2{197000, 288000 + 140000}, std::numeric_limits<std::int32_t>::max() - 100},
+  };
+  for (const auto& c : cases) {
+    Board b;
+    const std::uint32_t u = b.put(Team::Blue, rows().cannon, c.seeker);
+    put_foe(b, c.foe);
+    if (c.reach != 0) {
+      Calib& k = b.s.config.calib;
+      const CardDef& r = b.s.row(b.s.ents.card[u]);
+      k.extra_sight_range_to_building = 0;
+      k.extra_sight_range_to_building = c.reach - target::scan_reach(b.ctx(), u, r);
+      ASSERT_EQ(target::scan_reach(b.ctx(), u, r), c.reach) << c.what;
+    }
+    EXPECT_FALSE(sees_no_foe(b, u)) << c.what;
+    EXPECT_THROW(b.decide(u), Fault) << c.what;
+  }
+}
+
 // A sight whose sums overflow faults in a Target phase only where a decision scans with it: a
 // unit still deploying takes nothing and is never told so before deciding; here both are.
 TEST(TargetDecide, AnOverflowingReachFaultsOnlyWhereTheDecisionScans) {
@@ -298,6 +403,7 @@ TEST(TargetDecide, AnOverflowingReachFaultsOnlyWhereTheDecisionScans) {
   b.s.ents.deploy_ms[u] = 100;
   b.s.ents.deploy_ms[foe.index] = 100;
   EXPECT_FALSE(decides_nothing(b, u));
+  EXPECT_FALSE(sees_no_foe(b, u));
   EXPECT_NO_THROW(b.phase());
   b.s.ents.deploy_ms[u] = 0;
   EXPECT_THROW(b.phase(), Fault);
@@ -305,14 +411,14 @@ TEST(TargetDecide, AnOverflowingReachFaultsOnlyWhereTheDecisionScans) {
 
 // Boards of towers and units spread over the whole arena and past it, some sides crowded so that
 // troops scan ring by ring, units holding targets live and dead, waiting on a resume, hidden,
-// rising, deploying, stunned or knocked, under the laws those read: wherever the test says a unit
-// takes nothing, its decision gives it nothing and raises no flag.
+// rising, deploying, stunned or knocked, under the laws those read: wherever either test says a
+// unit takes nothing, its decision gives it nothing and raises no flag.
 TEST(TargetDecide, DecidesNothingAgreesWithTheDecisionOnRandomBoards) {
   const std::uint16_t Rows::*kinds[] = {&Rows::melee, &Rows::archer, &Rows::flier, &Rows::cannon,
                                         &Rows::giant, &Rows::sniper, &Rows::stone};
   constexpr int KINDS = sizeof kinds / sizeof kinds[0];
   Rng rng = Rng::seeded(83);
-  std::size_t told = 0, decided = 0;
+  std::size_t told = 0, decided = 0, wide = 0;
   for (int board = 0; board < 40; ++board) {
     Calib k = Calib::shipped();
     if (rng.below(2) == 0) k.hide_rise_law = RiseLaw::EngineRisingPhase;
@@ -357,7 +463,10 @@ TEST(TargetDecide, DecidesNothingAgreesWithTheDecisionOnRandomBoards) {
     for (std::uint32_t u : live) {
       if (b.s.row(e.card[u]).hit_speed_ms <= 0) continue;
       ++decided;
-      if (!decides_nothing(b, u)) continue;
+      if (!decides_nothing(b, u)) {
+        if (!sees_no_foe(b, u)) continue;
+        ++wide;
+      }
       ++told;
       ASSERT_EQ(b.decide(u), (target::TargetDecision{u, {}, false, {}, false, false}))
           << "board " << board << ", unit " << u;
@@ -365,6 +474,7 @@ TEST(TargetDecide, DecidesNothingAgreesWithTheDecisionOnRandomBoards) {
   }
   // Some are told so, and some are sent to the decision.
   EXPECT_GT(told, 30u);
+  EXPECT_GT(wide, 10u);
   EXPECT_GT(decided - told, 30u);
 }
 

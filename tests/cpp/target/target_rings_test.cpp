@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -389,6 +390,20 @@ TEST(TargetRings, AGuessLooksOnPastItsEdge) {
     EXPECT_EQ(target::scan(ctx, s, buf), b.id(best)) << c.what;
     EXPECT_EQ(target::scan_guessing(ctx, s, buf, guess), b.id(best)) << c.what;
   }
+}
+
+// A scan about a guess takes its reach, and faults where that overflows, only once the other
+// side has a row filed: with none it finds nothing, as the whole scan does.
+TEST(TargetRings, AGuessingScanWithNoEnemyFiledTakesNoReach) {
+  Board b;
+  b.s.config.calib.extra_sight_range_to_building = std::numeric_limits<std::int32_t>::max();
+  const std::uint32_t s = b.put(Team::Blue, rows().melee, centre());
+  const std::uint32_t friend_ = b.put(Team::Blue, rows().melee, at(0, 40000));
+  std::vector<std::uint32_t> buf;
+  EXPECT_EQ(target::scan_guessing(b.ctx(), s, buf, friend_), std::nullopt);
+  EXPECT_EQ(target::scan_guessing(b.ctx(), s, buf, friend_, true), std::nullopt);
+  const std::uint32_t foe = b.put(Team::Red, rows().melee, at(0, 300000));
+  EXPECT_THROW(target::scan_guessing(b.ctx(), s, buf, foe), Fault);
 }
 
 }  // namespace

@@ -219,8 +219,9 @@ TEST(Path16402Board, AMarkOfTheLastBuildGoesWithItsSource) {
 }
 
 // A body whose unit is in a state that only some units are in: each such column, set alone on
-// one unit of a small store and of one too large to be sorted by those columns, takes the body
-// out of contact or off its heading exactly as it should, and leaves its neighbour's body alone.
+// one unit of a small store, of one too large to be sorted by those columns and of one whose
+// slots are mostly empty, takes the body out of contact or off its heading exactly as it should,
+// and leaves its neighbour's body alone.
 TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
   enum class Set {
     Nothing,
@@ -250,9 +251,12 @@ TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
       {"off the board", Set::OffBoard, false, true, false, true},
       {"warping", Set::Warping, false, true, false, true},
   };
-  for (const bool large : {false, true}) {
+  enum class Store { Small, Large, MostlyEmpty };
+  for (const Store store : {Store::Small, Store::Large, Store::MostlyEmpty}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (large ? ", large store" : ""));
+      SCOPED_TRACE(std::string(c.what) + (store == Store::Large         ? ", large store"
+                                          : store == Store::MostlyEmpty ? ", mostly empty store"
+                                                                        : ""));
       Field f;
       Calib& law = f.s.config.calib;
       law.knock_duration_ms = 300;
@@ -262,8 +266,11 @@ TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
       law.deflect_contact = DeflectContact::Hidden;
       law.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
       const Arena& a = f.s.arena();
-      if (large)
-        for (int k = 0; k < 600; ++k) f.put(Team::Red, a.half_to_subtile_center(2 + k % 30, 30));
+      if (store != Store::Small)
+        for (int k = 0; k < (store == Store::Large ? 600 : 100); ++k) {
+          const std::uint32_t u = f.put(Team::Red, a.half_to_subtile_center(2 + k % 30, 30));
+          if (store == Store::MostlyEmpty) f.s.ents.alive[u] = false;
+        }
       const std::uint32_t unit = f.put(Team::Blue, a.half_to_subtile_center(14, 10));
       const std::uint32_t next = f.put(Team::Blue, a.half_to_subtile_center(16, 10));
       Entities& e = f.s.ents;

@@ -406,6 +406,33 @@ TEST(Path16402Pass, ARecoilingRamReplansToItsGoalCellOnlyUnderItsLaw) {
   }
 }
 
+// After the pass a slot with no death slide holds no slide end or time, whatever it held, and a
+// sliding slot keeps both: in a store of a few slots and in one long enough to be cleared by
+// several slots a step, at its head, its middle and its last slot.
+TEST(Path16402Pass, ASlotWithoutADeathSlideKeepsNoSlideEnd) {
+  for (const int extra : {0, 40, 41, 47}) {
+    SCOPED_TRACE(extra);
+    Field f;
+    const Arena& a = f.s.arena();
+    for (int k = 0; k < extra; ++k) f.put(Team::Red, a.half_to_subtile_center(2 + k % 28, 28));
+    Entities& e = f.s.ents;
+    const std::size_t n = e.len();
+    const std::vector<std::size_t> probes = {0, n / 2, n - 1};
+    for (const std::size_t i : probes) {
+      e.death_slide_until[i] = 40;
+      e.death_slide_end[i] = {7, -9};
+    }
+    e.death_slide_radius[n / 2] = 3000;  // the middle one slides
+    f.s.phase_path();
+    for (const std::size_t i : probes) {
+      SCOPED_TRACE(i);
+      const bool sliding = i == n / 2;
+      EXPECT_EQ(e.death_slide_until[i], sliding ? 40u : 0u);
+      EXPECT_EQ(e.death_slide_end[i], sliding ? (Vec2{7, -9}) : Vec2{});
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace path16402_pass_test

@@ -2,6 +2,7 @@
 
 #include "../../combat/combat_field.hpp"
 #include "combat/damage.hpp"
+#include "state/mechanics/live_units.hpp"
 
 namespace resolve_phase_test {
 
@@ -217,6 +218,40 @@ TEST(ResolvePhase, AreaBuffsWhoseAreaIsGoneAreReleased) {
   f.s.phase_resolve();
   EXPECT_TRUE(f.s.ents.buffs_of(u)[1].empty());
   EXPECT_EQ(f.s.ents.buffs_of(u)[3].id, f.weaken + 1);
+}
+
+// A slot hung by an area that is gone is released in whichever slot of a live unit it sits, even
+// one whose buff is already empty, on a board of live units and on one where most rows are dead;
+// a dead row's slot is left as it is.
+TEST(ResolvePhase, AnOrphanedSlotOfAnyLiveUnitIsReleased) {
+  for (const bool mostly_dead : {false, true}) {
+    for (std::size_t k = 0; k < status::BUFF_SLOTS; ++k) {
+      for (const bool named : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << (mostly_dead ? "mostly dead" : "all live") << ", slot "
+                                          << k << (named ? "" : ", no buff named"));
+        Field f;
+        std::vector<std::uint32_t> units;
+        for (std::int32_t n = 0; n < 20; ++n)
+          units.push_back(f.put(Team::Red, Field::at(20000 * (n % 5), 20000 * (n / 5)), f.melee));
+        const std::uint32_t u = units[17], dead = units[3];
+        BuffSlot orphan;
+        orphan.id = named ? static_cast<std::uint16_t>(f.mark + 1) : 0;
+        orphan.ms = 3000;
+        orphan.source = Field::at(9000);
+        f.s.ents.buffs_of(u)[k] = orphan;
+        f.s.ents.buffs_of(dead)[k] = orphan;
+        f.s.ents.despawn(f.s.ents.id_of(dead));
+        if (mostly_dead)
+          for (std::size_t n = 0; n < 16; ++n)
+            if (units[n] != dead) f.s.ents.despawn(f.s.ents.id_of(units[n]));
+        // As the tick's reading at its start would leave them.
+        state::read_live_units(f.s);
+        f.s.phase_resolve();
+        EXPECT_EQ(f.s.ents.buffs_of(u)[k], BuffSlot{});
+        EXPECT_EQ(f.s.ents.buffs_of(dead)[k], orphan);
+      }
+    }
+  }
 }
 
 TEST(ResolvePhase, AttackingPushesTheIdleBuffBack) {
