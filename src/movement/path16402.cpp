@@ -33,6 +33,18 @@ bool frees_a_cell(std::span<const std::int32_t> prev, std::span<const std::int32
   return false;
 }
 
+// The grid's rule: each cell's price read from its table in the finder's layout.
+template <bool PLAIN>
+struct Priced {
+  static constexpr bool plain = PLAIN;
+  std::int32_t stride;
+  const std::int32_t* table;
+  std::int32_t operator()(std::int32_t c, std::int32_t r) const {
+    return table[(r + 1) * stride + c + 1];
+  }
+  std::int32_t operator()(std::int32_t, std::int32_t, std::ptrdiff_t i) const { return table[i]; }
+};
+
 }  // namespace
 
 // ---- PathFinder -----------------------------------------------------------------------------
@@ -493,9 +505,13 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     // search closes each cell at its cheapest and returns a cheapest route; with the least price
     // above zero, a straight run at that price is the only cheapest route between its ends, as
     // every other route takes more steps or a diagonal for a straight one, at no lower price.
-    // The bound keeps every sum of the search inside i32, so it could not have faulted.
+    // The bound keeps every sum of the search inside i32, so it could not have faulted: with the
+    // heuristic never overestimating, a closed cell's g is its cheapest, at most a step per row
+    // or column of the grid.
     const std::int64_t sums =
         std::int64_t{20} * (std::int64_t{hi} + finder.weight) * (std::int64_t{std::max(w, h)} + 2);
+    plain_prices[hover ? 1 : 0] = lo >= 0 && finder.weight >= 0 && finder.weight <= lo &&
+                                  sums <= std::numeric_limits<std::int32_t>::max();
     least = lo >= 1 && finder.weight >= 0 && finder.weight <= lo &&
                     sums <= std::numeric_limits<std::int32_t>::max()
                 ? lo
@@ -525,16 +541,12 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
       return {finder.path.data(), slot.len};
     }
   }
-  struct Priced {
-    std::int32_t stride;
-    const std::int32_t* table;
-    std::int32_t operator()(std::int32_t c, std::int32_t r) const {
-      return table[(r + 1) * stride + c + 1];
-    }
-    std::int32_t operator()(std::int32_t, std::int32_t, std::int32_t i) const { return table[i]; }
-  };
-  const std::span<const std::int32_t> route = finder.find_path(
-      start_col, start_row, goal_col, goal_row, Priced{finder.stride, priced.data()});
+  const std::span<const std::int32_t> route =
+      plain_prices[hover ? 1 : 0] && finder.has_table()
+          ? finder.find_path(start_col, start_row, goal_col, goal_row,
+                             Priced<true>{finder.stride, priced.data()})
+          : finder.find_path(start_col, start_row, goal_col, goal_row,
+                             Priced<false>{finder.stride, priced.data()});
   if (keyed) {
     if (memo.used + 1 > RouteMemo::SLOTS / 2 || memo.cells.size() + route.size() > RouteMemo::CELLS)
       memo.clear();
