@@ -81,8 +81,13 @@ static std::shared_ptr<const std::vector<std::int32_t>> heuristic_table(std::int
       far_weighted > std::numeric_limits<std::int32_t>::max())
     return nullptr;
   const std::int32_t cols = stride;
+  // A framed row and column ahead of the entries, so that a search's table shifted to its goal
+  // starts inside the table (see `PathFinder::Run`).
+  const std::ptrdiff_t lead = std::ptrdiff_t{stride} + 1;
   auto table = std::make_shared<std::vector<std::int32_t>>(
-      static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1), 0);
+      static_cast<std::size_t>(lead) +
+          static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1),
+      0);
   std::vector<std::int32_t> half(static_cast<std::size_t>(width));
   for (std::int32_t dr = 0; dr < height; ++dr) {
     // The row dr below the goal, columns to its right; the rest mirror it.
@@ -90,7 +95,7 @@ static std::shared_ptr<const std::vector<std::int32_t>> heuristic_table(std::int
       half[static_cast<std::size_t>(dc)] =
           (STRAIGHT * std::max(dc, dr) + (DIAGONAL - STRAIGHT) * std::min(dc, dr)) * weight;
     for (const std::int32_t r : {height - 1 + dr, height - 1 - dr}) {
-      std::int32_t* const out = table->data() + static_cast<std::ptrdiff_t>(r) * cols;
+      std::int32_t* const out = table->data() + lead + static_cast<std::ptrdiff_t>(r) * cols;
       std::copy(half.begin(), half.end(), out + width - 1);
       std::reverse_copy(half.begin() + 1, half.end(), out);
     }

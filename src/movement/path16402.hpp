@@ -87,9 +87,9 @@ struct PathFinder {
   std::vector<Mark> mark;
   Mark base = 1;
   // The weighted heuristic from each offset (row, column) between a cell and the goal:
-  // entry (dr + height - 1) * stride + dc + width - 1. Taken at the first search, shared by
-  // every finder of the same size and weight and never written; none when a weighted value
-  // would overflow, and the search works each one out as it goes, faulting as it would.
+  // entry stride + 1 + (dr + height - 1) * stride + dc + width - 1. Taken at the first search,
+  // shared by every finder of the same size and weight and never written; none when a weighted
+  // value would overflow, and the search works each one out as it goes, faulting as it would.
   std::shared_ptr<const std::vector<std::int32_t>> h_table;
   const std::int32_t* h_data = nullptr;  // the table's first entry, read by every search
   bool h_built = false;
@@ -132,9 +132,10 @@ struct PathFinder {
     Node* nd;
     Entry* hp;
     Mark* slots;  // the marks
-    // The heuristic table, and the offset from a cell's index to its entry.
-    const std::int32_t* h_table;
-    std::ptrdiff_t h_from;
+    // The heuristic table shifted to this goal, read at a cell's framed index; none without a
+    // table. The shift from the table's start is (height - 1 - goal row) rows and
+    // (width - 1 - goal column) entries, never negative for a goal on the grid.
+    const std::int32_t* h_at;
     std::int32_t s, wt, goal_col, goal_row;
     Mark base, closed;
     std::int32_t len;
@@ -267,9 +268,10 @@ inline PathFinder::Run::Run(PathFinder& f)
     : nd(f.nodes.data()),
       hp(f.heap.data()),
       slots(f.mark.data()),
-      h_table(f.h_data),
-      h_from((std::ptrdiff_t{f.height} - 1) * f.stride + f.width - 1 -
-             f.at(f.goal.first, f.goal.second)),
+      h_at(f.h_data ? f.h_data + (std::ptrdiff_t{f.stride} + 1) +
+                          (std::ptrdiff_t{f.height} - 1) * f.stride + f.width - 1 -
+                          f.at(f.goal.first, f.goal.second)
+                    : nullptr),
       s(f.stride),
       wt(f.weight),
       goal_col(f.goal.first),
@@ -354,8 +356,8 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     const bool open = was >= base;
     if (open && g_new >= nd[next].g) return;
     const std::int32_t hw =
-        plain || h_table
-            ? h_table[next + h_from]
+        plain || h_at
+            ? h_at[next]
             : fixed::mul(heuristic(goal_col, goal_row, static_cast<std::int32_t>(next % s - 1),
                                    static_cast<std::int32_t>(next / s - 1)),
                          wt);
