@@ -33,6 +33,18 @@ bool frees_a_cell(std::span<const std::int32_t> prev, std::span<const std::int32
   return false;
 }
 
+// The grid's rule: each cell's price read from its table in the finder's layout.
+template <bool PLAIN>
+struct Priced {
+  static constexpr bool plain = PLAIN;
+  std::int32_t stride;
+  const std::int32_t* table;
+  std::int32_t operator()(std::int32_t c, std::int32_t r) const {
+    return table[(r + 1) * stride + c + 1];
+  }
+  std::int32_t operator()(std::int32_t, std::int32_t, std::ptrdiff_t i) const { return table[i]; }
+};
+
 }  // namespace
 
 // ---- PathFinder -----------------------------------------------------------------------------
@@ -69,8 +81,13 @@ static std::shared_ptr<const std::vector<std::int32_t>> heuristic_table(std::int
       far_weighted > std::numeric_limits<std::int32_t>::max())
     return nullptr;
   const std::int32_t cols = stride;
+  // A framed row and column ahead of the entries, so that a search's table shifted to its goal
+  // starts inside the table (see `PathFinder::Run`).
+  const std::ptrdiff_t lead = std::ptrdiff_t{stride} + 1;
   auto table = std::make_shared<std::vector<std::int32_t>>(
-      static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1), 0);
+      static_cast<std::size_t>(lead) +
+          static_cast<std::size_t>(cols) * static_cast<std::size_t>(2 * height - 1),
+      0);
   std::vector<std::int32_t> half(static_cast<std::size_t>(width));
   for (std::int32_t dr = 0; dr < height; ++dr) {
     // The row dr below the goal, columns to its right; the rest mirror it.
@@ -78,7 +95,7 @@ static std::shared_ptr<const std::vector<std::int32_t>> heuristic_table(std::int
       half[static_cast<std::size_t>(dc)] =
           (STRAIGHT * std::max(dc, dr) + (DIAGONAL - STRAIGHT) * std::min(dc, dr)) * weight;
     for (const std::int32_t r : {height - 1 + dr, height - 1 - dr}) {
-      std::int32_t* const out = table->data() + static_cast<std::ptrdiff_t>(r) * cols;
+      std::int32_t* const out = table->data() + lead + static_cast<std::ptrdiff_t>(r) * cols;
       std::copy(half.begin(), half.end(), out + width - 1);
       std::reverse_copy(half.begin() + 1, half.end(), out);
     }
@@ -493,9 +510,13 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     // search closes each cell at its cheapest and returns a cheapest route; with the least price
     // above zero, a straight run at that price is the only cheapest route between its ends, as
     // every other route takes more steps or a diagonal for a straight one, at no lower price.
-    // The bound keeps every sum of the search inside i32, so it could not have faulted.
+    // The bound keeps every sum of the search inside i32, so it could not have faulted: with the
+    // heuristic never overestimating, a closed cell's g is its cheapest, at most a step per row
+    // or column of the grid.
     const std::int64_t sums =
         std::int64_t{20} * (std::int64_t{hi} + finder.weight) * (std::int64_t{std::max(w, h)} + 2);
+    plain_prices[hover ? 1 : 0] = lo >= 0 && finder.weight >= 0 && finder.weight <= lo &&
+                                  sums <= std::numeric_limits<std::int32_t>::max();
     least = lo >= 1 && finder.weight >= 0 && finder.weight <= lo &&
                     sums <= std::numeric_limits<std::int32_t>::max()
                 ? lo
@@ -525,16 +546,12 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
       return {finder.path.data(), slot.len};
     }
   }
-  struct Priced {
-    std::int32_t stride;
-    const std::int32_t* table;
-    std::int32_t operator()(std::int32_t c, std::int32_t r) const {
-      return table[(r + 1) * stride + c + 1];
-    }
-    std::int32_t operator()(std::int32_t, std::int32_t, std::int32_t i) const { return table[i]; }
-  };
-  const std::span<const std::int32_t> route = finder.find_path(
-      start_col, start_row, goal_col, goal_row, Priced{finder.stride, priced.data()});
+  const std::span<const std::int32_t> route =
+      plain_prices[hover ? 1 : 0] && finder.has_table()
+          ? finder.find_path(start_col, start_row, goal_col, goal_row,
+                             Priced<true>{finder.stride, priced.data()})
+          : finder.find_path(start_col, start_row, goal_col, goal_row,
+                             Priced<false>{finder.stride, priced.data()});
   if (keyed) {
     if (memo.used + 1 > RouteMemo::SLOTS / 2 || memo.cells.size() + route.size() > RouteMemo::CELLS)
       memo.clear();

@@ -39,6 +39,15 @@ struct Occluder {
   friend bool operator==(const Occluder&, const Occluder&) = default;
 };
 
+// A rule with a true static `plain` member promises what `PathFinder::Run::expand` reads it for.
+template <class Rule>
+inline constexpr bool rule_is_plain = [] {
+  if constexpr (requires { std::remove_cvref_t<Rule>::plain; })
+    return bool{std::remove_cvref_t<Rule>::plain};
+  else
+    return false;
+}();
+
 // The search state of one grid. Its arrays are sized once; a search starts afresh without
 // clearing them.
 //
@@ -78,9 +87,9 @@ struct PathFinder {
   std::vector<Mark> mark;
   Mark base = 1;
   // The weighted heuristic from each offset (row, column) between a cell and the goal:
-  // entry (dr + height - 1) * stride + dc + width - 1. Taken at the first search, shared by
-  // every finder of the same size and weight and never written; none when a weighted value
-  // would overflow, and the search works each one out as it goes, faulting as it would.
+  // entry stride + 1 + (dr + height - 1) * stride + dc + width - 1. Taken at the first search,
+  // shared by every finder of the same size and weight and never written; none when a weighted
+  // value would overflow, and the search works each one out as it goes, faulting as it would.
   std::shared_ptr<const std::vector<std::int32_t>> h_table;
   const std::int32_t* h_data = nullptr;  // the table's first entry, read by every search
   bool h_built = false;
@@ -100,6 +109,11 @@ struct PathFinder {
   // The finder's index of a cell of the grid, or of the border around it.
   std::int32_t at(std::int32_t col, std::int32_t row) const { return (row + 1) * stride + col + 1; }
   std::int32_t pop_min();
+  // Whether the searches read a heuristic table (made here at the first ask).
+  bool has_table() {
+    if (!h_built) build_heuristic();
+    return h_data != nullptr;
+  }
 
   // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it. It is
   // asked only about cells on the grid: one off it is refused without asking. A rule may also
@@ -118,9 +132,10 @@ struct PathFinder {
     Node* nd;
     Entry* hp;
     Mark* slots;  // the marks
-    // The heuristic table, and the offset from a cell's index to its entry.
-    const std::int32_t* h_table;
-    std::ptrdiff_t h_from;
+    // The heuristic table shifted to this goal, read at a cell's framed index; none without a
+    // table. The shift from the table's start is (height - 1 - goal row) rows and
+    // (width - 1 - goal column) entries, never negative for a goal on the grid.
+    const std::int32_t* h_at;
     std::int32_t s, wt, goal_col, goal_row;
     Mark base, closed;
     std::int32_t len;
@@ -197,6 +212,9 @@ struct Grid16402 {
   // Each table's least price, when a straight run at that price is known to be the search's
   // answer (see `find_path`); -1 when it is not.
   std::array<std::int32_t, 2> run_price{-1, -1};
+  // Each table refuses no cell of the grid and no search over it can leave i32 (see `find_path`),
+  // so that its searches skip those tests.
+  std::array<bool, 2> plain_prices{};
   // Routes already searched under these prices. A search reads nothing but its start, its goal,
   // the hover and the prices, so a repeated one is copied from here; dropped with the prices.
   struct RouteMemo {
@@ -250,9 +268,10 @@ inline PathFinder::Run::Run(PathFinder& f)
     : nd(f.nodes.data()),
       hp(f.heap.data()),
       slots(f.mark.data()),
-      h_table(f.h_data),
-      h_from((std::ptrdiff_t{f.height} - 1) * f.stride + f.width - 1 -
-             f.at(f.goal.first, f.goal.second)),
+      h_at(f.h_data ? f.h_data + (std::ptrdiff_t{f.stride} + 1) +
+                          (std::ptrdiff_t{f.height} - 1) * f.stride + f.width - 1 -
+                          f.at(f.goal.first, f.goal.second)
+                    : nullptr),
       s(f.stride),
       wt(f.weight),
       goal_col(f.goal.first),
@@ -267,11 +286,13 @@ inline std::int32_t PathFinder::Run::pop() {
   const Entry last = hp[n];
   // Between equal children the right one moves up; the entry stops above equal keys. A right
   // child at n is the last entry itself, which never passes its own key, so it needs no test.
-  std::int32_t i = 0;
+  // Indices in pointer width, so that none is widened to address an entry.
+  std::ptrdiff_t i = 0;
+  const std::ptrdiff_t size = n;
   for (;;) {
-    const std::int32_t left = 2 * i + 1, right = left + 1;
-    if (left >= n) break;  // no child: the right one lies further still
-    std::int32_t best = i;
+    const std::ptrdiff_t left = 2 * i + 1, right = left + 1;
+    if (left >= size) break;  // no child: the right one lies further still
+    std::ptrdiff_t best = i;
     std::int32_t best_key = last.key;
     if (hp[right].key < best_key) best = right, best_key = hp[right].key;
     if (hp[left].key < best_key) best = left;
@@ -292,9 +313,9 @@ template <class Rule>
 inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   // An entry passes only a strictly larger key, so equal keys keep their order.
   // Most entries stop at their first comparison, so the key is read alone first.
-  const auto sift_up = [&](std::int32_t slot, Entry e) {
+  const auto sift_up = [&](std::ptrdiff_t slot, Entry e) {
     while (slot > 0) {
-      const std::int32_t up = static_cast<std::int32_t>(static_cast<std::uint32_t>(slot - 1) >> 1);
+      const std::ptrdiff_t up = (slot - 1) >> 1;
       const std::int32_t above_key = hp[up].key;
       if (e.key >= above_key) break;
       const std::int32_t above_cell = hp[up].cell;
@@ -311,7 +332,8 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   // The expanded cell is closed, so its g holds.
   const std::int32_t g_from = nd[index].g;
   const auto relax = [&](std::int32_t dc, std::int32_t dr, std::int32_t step) {
-    const std::int32_t next = index + dr * s + dc;
+    // In pointer width, as every array read at it.
+    const std::ptrdiff_t next = std::ptrdiff_t{index} + std::ptrdiff_t{dr} * s + dc;
     // A closed cell is passed over whatever its price, so the cheaper test goes first; a cell of
     // the border is closed.
     const Mark was = slots[next];
@@ -319,26 +341,33 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
     const std::int32_t nc = col + dc, nr = row + dr;
     // A rule that can take the cell's index is handed the one already at hand.
     std::int32_t price;
-    if constexpr (std::is_invocable_v<Rule&, std::int32_t, std::int32_t, std::int32_t>)
+    if constexpr (std::is_invocable_v<Rule&, std::int32_t, std::int32_t, std::ptrdiff_t>)
       price = rule(nc, nr, next);
     else
       price = rule(nc, nr);
-    if (price == NOT_ENTERABLE) return;
-    const std::int32_t g_new = fixed::add(g_from, fixed::mul(step, price));
+    // A rule that declares itself plain refuses no cell of the grid, bounds every sum of the
+    // search inside i32, and is asked only by a finder holding its heuristic table.
+    constexpr bool plain = rule_is_plain<Rule>;
+    if (!plain && price == NOT_ENTERABLE) return;
+    const std::int32_t g_new =
+        plain ? g_from + step * price : fixed::add(g_from, fixed::mul(step, price));
     // An open cell's f is its g plus a heuristic that stays the same all search, so it falls
     // exactly when its g does: the heuristic is looked up only for a cell that gains.
     const bool open = was >= base;
     if (open && g_new >= nd[next].g) return;
     const std::int32_t hw =
-        h_table ? h_table[next + h_from]
-                : fixed::mul(heuristic(goal_col, goal_row, next % s - 1, next / s - 1), wt);
-    const std::int32_t f_new = fixed::add(g_new, hw);
+        plain || h_at
+            ? h_at[next]
+            : fixed::mul(heuristic(goal_col, goal_row, static_cast<std::int32_t>(next % s - 1),
+                                   static_cast<std::int32_t>(next / s - 1)),
+                         wt);
+    const std::int32_t f_new = plain ? g_new + hw : fixed::add(g_new, hw);
     nd[next] = {g_new, index};
     if (!open) {
       // The sift marks the cell open with its slot. A cell enters the heap at most once a search
       // (an open one is moved in place, a closed one never reopens) and the start never does,
       // so the heap, a slot for each cell of the grid, never fills.
-      sift_up(len++, Entry{next, f_new});
+      sift_up(len++, Entry{static_cast<std::int32_t>(next), f_new});
     } else {
       // The cell's slot is remembered rather than searched for: the same slot either way.
       const auto slot = static_cast<std::int32_t>(was - base);

@@ -758,6 +758,75 @@ TEST(Path16402, StraightRunsAnswerAsTheSearch) {
   }
 }
 
+// A grid searches its own price tables, leaving out the refusal and overflow tests where the
+// table allows it: under tables that do not, each search must answer, or fault, as a finder asking
+// the same prices cell by cell. Water refused, a heuristic above the cheapest price, and
+// boxes dear enough that a step's price or a sum leaves i32.
+TEST(Path16402, SearchesUnderEveryTableAnswerAsTheCellPrices) {
+  PathCosts refused = shipped_costs(), heavy = shipped_costs(), dear = shipped_costs(),
+            dearer = shipped_costs();
+  refused.water = refused.hover_water = NOT_ENTERABLE;
+  heavy.heuristic = 7;
+  dear.building = 1 << 27;
+  dearer.building = 1 << 28;
+  const std::vector<Occluder> boxes = {
+      {3500, 9000, 1000}, {14000, 25000, 1000}, {9000, 9000, 1400}};
+  struct Case {
+    const char* name;
+    PathCosts costs;
+    bool faults;
+  } cases[] = {{"shipped", shipped_costs(), false},
+               {"refused water", refused, false},
+               {"heavy heuristic", heavy, false},
+               {"dear boxes", dear, true},
+               {"dearer boxes", dearer, true}};
+  std::uint64_t seed = 17;
+  const auto below = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (const Case& k : cases) {
+    Grid16402 grid = Grid16402::create(A(), k.costs);
+    grid.refresh(boxes, {1, 1});
+    int faults = 0;
+    for (int q = 0; q < 400; ++q) {
+      // Near the boxes half the time, so that searches step into them.
+      const Cell start =
+          below(2) == 0 ? Cell{below(36), below(64)} : Cell{3 + below(16), 14 + below(10)};
+      const Cell goal{below(36), below(64)};
+      const bool hover = below(2) == 0;
+      PathFinder plain = PathFinder::create(36, 64, k.costs.heuristic);
+      const auto rule = [&](std::int32_t c, std::int32_t r) {
+        return cell_cost_for(grid.terrain, grid.occlusion, c, r, hover);
+      };
+      bool grid_faults = false, plain_faults = false;
+      std::vector<std::int32_t> got, want;
+      try {
+        const auto r = grid.find_path(start.col, start.row, goal.col, goal.row, hover);
+        got.assign(r.begin(), r.end());
+      } catch (const Fault&) {
+        grid_faults = true;
+      }
+      try {
+        const auto r = plain.find_path(start.col, start.row, goal.col, goal.row, rule);
+        want.assign(r.begin(), r.end());
+      } catch (const Fault&) {
+        plain_faults = true;
+      }
+      ASSERT_EQ(grid_faults, plain_faults) << k.name << " " << q;
+      ASSERT_EQ(got, want) << k.name << " " << q << ": " << start.col << "," << start.row << " to "
+                           << goal.col << "," << goal.row << (hover ? " hovering" : "");
+      faults += plain_faults ? 1 : 0;
+    }
+    // Searches that meet the dear boxes fault on a sum, the dearer ones on a step's price.
+    if (k.faults) {
+      EXPECT_GT(faults, 10) << k.name;
+    } else {
+      EXPECT_EQ(faults, 0) << k.name;
+    }
+  }
+}
+
 TEST(Path16402, ReplanTest) {
   const std::vector<std::int32_t> prev = {0, 50, 0, 50};
   const std::vector<std::int32_t> now = {50, 50, 0, 0};
