@@ -419,7 +419,7 @@ TEST(TargetDecide, DecidesNothingAgreesWithTheDecisionOnRandomBoards) {
   constexpr int KINDS = sizeof kinds / sizeof kinds[0];
   Rng rng = Rng::seeded(83);
   std::size_t told = 0, decided = 0, wide = 0;
-  for (int board = 0; board < 40; ++board) {
+  for (int board = 0; board < 160; ++board) {
     Calib k = Calib::shipped();
     if (rng.below(2) == 0) k.hide_rise_law = RiseLaw::EngineRisingPhase;
     if (rng.below(2) == 0) k.knocked_lost_target = KnockedLostTarget::Client15535Rescans;
@@ -430,13 +430,17 @@ TEST(TargetDecide, DecidesNothingAgreesWithTheDecisionOnRandomBoards) {
     // A crowd of one side's troops in one place, or a few units of either side anywhere.
     const bool crowd = board % 4 == 0;
     const int n = crowd ? 30 : static_cast<int>(rng.below(8));
-    const Vec2 spot = at(static_cast<std::int32_t>(rng.below(200000)) - 100000,
-                         static_cast<std::int32_t>(rng.below(700000)) - 350000);
+    // Each draw is its own statement: the order in which a call's arguments are worked out
+    // differs between compilers, and the boards must not.
+    auto draw = [&](std::uint32_t span) {
+      return static_cast<std::int32_t>(rng.below(span)) - static_cast<std::int32_t>(span / 2);
+    };
+    const std::int32_t spot_x = draw(200000);
+    const Vec2 spot = at(spot_x, draw(700000));
     for (int i = 0; i < n; ++i) {
-      const Vec2 p = crowd ? spot + Vec2{static_cast<std::int32_t>(rng.below(60000)),
-                                         static_cast<std::int32_t>(rng.below(60000))}
-                           : at(static_cast<std::int32_t>(rng.below(400000)) - 200000,
-                                static_cast<std::int32_t>(rng.below(800000)) - 400000);
+      const std::int32_t x = crowd ? draw(60000) + 30000 : draw(400000);
+      const std::int32_t y = crowd ? draw(60000) + 30000 : draw(800000);
+      const Vec2 p = crowd ? spot + Vec2{x, y} : at(x, y);
       const Team side = crowd || rng.below(2) == 0 ? Team::Red : Team::Blue;
       b.put(side, crowd ? rows().melee : rows().*kinds[rng.below(KINDS)], p);
     }
