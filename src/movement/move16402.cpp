@@ -109,26 +109,36 @@ void Index::file(std::span<const Body> bodies) {
   bits.assign(lines * words, 0);
   spans.resize(bodies.size());
   filed_bodies = 0;
-  // Laid out word by word, so that a query's run of columns (or rows) is one run of memory.
+  // Laid out word by word, so that a query's run of columns (or rows) is one run of memory. The
+  // bodies are taken a word at a time, so that the word's lines are found once for its bodies.
   std::uint64_t* const column = bits.data();
-  std::uint64_t* const row = column + std::max(cols, 0);
-  for (std::uint32_t i = 0; i < bodies.size(); ++i) {
-    const Body& b = bodies[i];
-    if (b.radius <= 0) continue;
-    const Spans sp = spans_of(b, cols, rows);
-    spans[i] = sp;
-    // A body off the grid on either axis shares a bucket with no query.
-    if (sp.x_lo > sp.x_hi || sp.y_lo > sp.y_hi) continue;
-    // Most spans are two buckets or fewer: their ends are set first.
-    std::uint64_t* const across = column + (i / 64) * lines;
-    std::uint64_t* const down = row + (i / 64) * lines;
-    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    across[sp.x_lo] |= bit;
-    across[sp.x_hi] |= bit;
-    for (std::int32_t x = sp.x_lo + 1; x < sp.x_hi; ++x) across[x] |= bit;
-    down[sp.y_lo] |= bit;
-    down[sp.y_hi] |= bit;
-    for (std::int32_t y = sp.y_lo + 1; y < sp.y_hi; ++y) down[y] |= bit;
+  const std::size_t row_start = static_cast<std::size_t>(std::max(cols, 0));
+  const Body* const body = bodies.data();
+  Spans* const spans_out = spans.data();
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t* const across = column + w * lines;
+    std::uint64_t* const down = across + row_start;
+    const std::size_t first = w * 64;
+    const std::size_t last = std::min(bodies.size(), first + 64);
+    for (std::size_t i = first; i < last; ++i) {
+      const Body& b = body[i];
+      if (b.radius <= 0) continue;
+      const Spans sp = spans_of(b, cols, rows);
+      spans_out[i] = sp;
+      // A body off the grid on either axis shares a bucket with no query.
+      if (sp.x_lo > sp.x_hi || sp.y_lo > sp.y_hi) continue;
+      // Most spans are three buckets or fewer: their ends and the bucket after the first are set
+      // without a test, the second standing for the last when the span is shorter.
+      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+      across[sp.x_lo] |= bit;
+      across[std::min(sp.x_lo + 1, sp.x_hi)] |= bit;
+      across[sp.x_hi] |= bit;
+      for (std::int32_t x = sp.x_lo + 2; x < sp.x_hi; ++x) across[x] |= bit;
+      down[sp.y_lo] |= bit;
+      down[std::min(sp.y_lo + 1, sp.y_hi)] |= bit;
+      down[sp.y_hi] |= bit;
+      for (std::int32_t y = sp.y_lo + 2; y < sp.y_hi; ++y) down[y] |= bit;
+    }
   }
   // Trailing words with no body filed, as free slots at the end of a board leave them, are not
   // kept for the queries to read; a board of one word has none worth the test.
