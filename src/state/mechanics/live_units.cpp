@@ -30,25 +30,31 @@ namespace {
 
 // Inline in both callers: the tick reads the units once at its start.
 [[gnu::always_inline]] inline void read(BattleCore& s, LiveUnits& k) {
-  std::uint32_t traits = 0;
   // Room for every slot is made first and the list cut to the live ones after, so that each live
   // slot costs one store.
-  k.slots.resize(s.ents.alive.size());
+  const std::vector<bool>& alive = s.ents.alive;
+  const std::size_t n = alive.size();
+  k.slots.resize(n);
   std::uint32_t* out = k.slots.data();
+  // The bits are read a word's 64 at a time through an iterator at the word's start, which lets
+  // the compiler load the word once for all of them rather than step an iterator bit by bit.
+  auto word = alive.cbegin();
+  std::uint32_t i = 0;
+  for (std::size_t w = 0; w < n / 64; ++w, word += 64)
+    for (std::uint32_t j = 0; j < 64; ++j, ++i)
+      if (word[j]) *out++ = i;
+  const auto tail = static_cast<std::uint32_t>(n % 64);
+  for (std::uint32_t j = 0; j < tail; ++j, ++i)
+    if (word[j]) *out++ = i;
   // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
   // of one row often stand in neighbouring slots, or alternate with those of one other row (the
   // crown towers), so the last two rows read are not read again.
+  std::uint32_t traits = 0;
   std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t before = last;
-  // The bits are walked with one iterator rather than indexed one by one, and the rows read
-  // through a pointer taken once: the reading makes no unit.
   const std::uint16_t* const card = s.ents.card.data();
-  const auto end = s.ents.alive.cend();
-  std::uint32_t i = 0;
-  for (auto it = s.ents.alive.cbegin(); it != end; ++it, ++i) {
-    if (!*it) continue;
-    *out++ = i;
-    const std::uint16_t r = card[i];
+  for (const std::uint32_t* at = k.slots.data(); at != out; ++at) {
+    const std::uint16_t r = card[*at];
     if (r == last) continue;
     if (r != before) traits |= traits_of(s.row(r));
     before = last;
