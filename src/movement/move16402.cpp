@@ -115,6 +115,8 @@ void Index::file(std::span<const Body> bodies) {
   const std::size_t row_start = static_cast<std::size_t>(std::max(cols, 0));
   const Body* const body = bodies.data();
   Spans* const spans_out = spans.data();
+  // Read once: the stores to the spans could otherwise be taken to change them.
+  const std::int32_t grid_cols = cols, grid_rows = rows;
   for (std::size_t w = 0; w < words; ++w) {
     std::uint64_t* const across = column + w * lines;
     std::uint64_t* const down = across + row_start;
@@ -123,7 +125,7 @@ void Index::file(std::span<const Body> bodies) {
     for (std::size_t i = first; i < last; ++i) {
       const Body& b = body[i];
       if (b.radius <= 0) continue;
-      const Spans sp = spans_of(b, cols, rows);
+      const Spans sp = spans_of(b, grid_cols, grid_rows);
       spans_out[i] = sp;
       // A body off the grid on either axis shares a bucket with no query.
       if (sp.x_lo > sp.x_hi || sp.y_lo > sp.y_hi) continue;
