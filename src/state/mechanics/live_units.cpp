@@ -40,12 +40,16 @@ namespace {
   // the compiler load the word once for all of them rather than step an iterator bit by bit.
   auto word = alive.cbegin();
   std::uint32_t i = 0;
-  for (std::size_t w = 0; w < n / 64; ++w, word += 64)
-    for (std::uint32_t j = 0; j < 64; ++j, ++i)
-      if (word[j]) *out++ = i;
+  // Unrolled, each bit is a test of the word against a constant.
+  for (std::size_t w = 0; w < n / 64; ++w, word += 64, i += 64) {
+#pragma GCC unroll 64
+    for (std::uint32_t j = 0; j < 64; ++j)
+      if (word[j]) *out++ = i + j;
+  }
   const auto tail = static_cast<std::uint32_t>(n % 64);
-  for (std::uint32_t j = 0; j < tail; ++j, ++i)
-    if (word[j]) *out++ = i;
+#pragma GCC unroll 64
+  for (std::uint32_t j = 0; j < tail; ++j)
+    if (word[j]) *out++ = i + j;
   // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
   // of one row often stand in neighbouring slots, or alternate with those of one other row (the
   // crown towers), so the last two rows read are not read again.
