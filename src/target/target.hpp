@@ -23,17 +23,20 @@
 namespace skirmosim::target {
 
 // With `radii` the reach grows by the other's radius and, unless `exclude_own`, the seeker's own;
-// the edge counts as in reach. Inline: the targeting and the walkers ask it of every pair.
-inline bool in_attack_range(bool radii, bool exclude_own, std::int32_t x, std::int32_t y,
-                            std::int32_t reach, std::int32_t radius, std::int32_t other_x,
-                            std::int32_t other_y, std::int32_t other_radius) {
+// the edge counts as in reach. Always inline: the targeting and the walkers ask it of every pair.
+[[gnu::always_inline]] inline bool in_attack_range(bool radii, bool exclude_own, std::int32_t x,
+                                                   std::int32_t y, std::int32_t reach,
+                                                   std::int32_t radius, std::int32_t other_x,
+                                                   std::int32_t other_y,
+                                                   std::int32_t other_radius) {
   std::int64_t r = reach;
   if (radii) {
     if (!exclude_own) r = fixed::add<std::int64_t>(r, radius);
     r = fixed::add<std::int64_t>(r, other_radius);
   }
-  const Vec2 d = Vec2{other_x, other_y}.sub({x, y});
-  return d.len2() <= fixed::mul(r, r);
+  // As Vec2::sub and len2, spelt out: a call to either would cost as much as the test.
+  const std::int64_t dx = fixed::sub(other_x, x), dy = fixed::sub(other_y, y);
+  return fixed::add(dx * dx, dy * dy) <= fixed::mul(r, r);
 }
 
 // ---- target rules ----

@@ -34,6 +34,26 @@ TEST(Target, InAttackRange) {
   EXPECT_FALSE(in_attack_range(true, false, -big, -big, 1000, 300, big, big, 200));
 }
 
+TEST(Target, InAttackRangeOffTheAxis) {
+  // The same seeker at (100, -50); both radii make the reach 1500, and 900, 1200, 1500 is exact.
+  struct Case {
+    std::int32_t dx, dy;
+    bool in;
+  } cases[] = {
+      {0, 1500, true},     {0, 1501, false},    {0, -1500, true},   {0, -1501, false},
+      {900, 1200, true},   {900, 1201, false},  {-1200, 900, true}, {-1201, 900, false},
+      {-900, -1200, true}, {1200, -901, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(in_attack_range(true, false, 100, -50, 1000, 300, 100 + c.dx, -50 + c.dy, 200), c.in)
+        << c.dx << ", " << c.dy;
+  // A difference past i32 on either axis is a fault, never a wrap into reach.
+  constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+  EXPECT_THROW((void)in_attack_range(false, false, lo, 0, 1000, 0, 1, 0, 0), skirmosim::Fault);
+  EXPECT_THROW((void)in_attack_range(false, false, 0, hi, 1000, 0, 0, -2, 0), skirmosim::Fault);
+}
+
 }  // namespace
 
 }  // namespace target_test
