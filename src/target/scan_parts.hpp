@@ -202,11 +202,15 @@ struct Reach {
 }
 
 // Files the enemy's buildings and towers within `reach` of the seeker one by one.
-[[gnu::always_inline]] inline void gather_structures(const Entities& e, const SpatialHash& hash,
-                                                     Team own, Team foe, Vec2 at,
-                                                     std::int32_t reach, std::vector<Near>& near,
+[[gnu::always_inline]] inline void gather_structures(const TargetCtx& ctx, Team own, Team foe,
+                                                     Vec2 at, std::int32_t reach,
+                                                     std::vector<Near>& near,
                                                      std::int64_t& max_radius) {
   if (reach < 0) return;  // no box holds a point
+  // Most reaches lie clear of the band the enemy's few structures stand in.
+  if (structure_ys(ctx).clear_of(team_index(foe), at.y, reach)) return;
+  const Entities& e = ctx.ents;
+  const SpatialHash& hash = ctx.hash;
   const std::int64_t r2 = std::int64_t{reach} * reach;
   // A coordinate difference d lies in [-reach, reach] exactly when d + reach, unsigned, is at
   // most twice the reach.

@@ -62,7 +62,29 @@ struct TargetCtx {
   std::uint32_t tick = 0;
   std::array<bool, 2> king_active{};
   state::TowerSightReading tower_sight_reading{};
+  // Per side, the least and largest y of the buildings and towers the hash lists, as the first
+  // scan that needs them finds them; a reach about a y clear of that band meets none of them.
+  // Kept for the context's life, through which every row stands where the hash filed it.
+  // Made with only `known` set, as a context is made for every phase and most never scan.
+  struct StructureYs {
+    StructureYs() : known(false) {}
+    bool known;
+    std::array<std::int32_t, 2> lo, hi;
+    bool clear_of(std::size_t side, std::int64_t y, std::int64_t reach) const {
+      return y + reach < lo[side] || y - reach > hi[side];
+    }
+  };
+  mutable StructureYs structure_ys{};
 };
+
+// Finds the context's StructureYs. A side listing a row outside the positions gets a band no
+// reach is clear of, so that the scans meet that row and fault there.
+void find_structure_ys(const TargetCtx& ctx);
+inline const TargetCtx::StructureYs& structure_ys(const TargetCtx& ctx) {
+  if (!ctx.structure_ys.known) [[unlikely]]
+    find_structure_ys(ctx);
+  return ctx.structure_ys;
+}
 
 // Ranks lexicographically, smaller first: distance, own-frame x, own-frame y, sequence.
 using RankKey = std::tuple<std::int64_t, std::int32_t, std::int32_t, std::uint32_t>;

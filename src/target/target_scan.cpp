@@ -54,6 +54,27 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
 
 }  // namespace
 
+void find_structure_ys(const TargetCtx& ctx) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  TargetCtx::StructureYs& ys = ctx.structure_ys;
+  const std::vector<Vec2>& pos = ctx.ents.pos;
+  for (std::size_t side = 0; side < 2; ++side) {
+    std::int32_t lo = Limits::max(), hi = Limits::min();
+    for (const std::uint32_t c : ctx.hash.structures[side]) {
+      if (c >= pos.size()) {
+        lo = Limits::min();
+        hi = Limits::max();
+        break;
+      }
+      lo = std::min(lo, pos[c].y);
+      hi = std::max(hi, pos[c].y);
+    }
+    ys.lo[side] = lo;
+    ys.hi[side] = hi;
+  }
+  ys.known = true;
+}
+
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
@@ -118,7 +139,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     } else {
       gather<true>(e, hash, range_about(hash, at, reach.troops), own, foe, at,
                    std::int64_t{reach.troops} * reach.troops, near, max_radius);
-      gather_structures(e, hash, own, foe, at, reach.all, near, max_radius);
+      gather_structures(ctx, own, foe, at, reach.all, near, max_radius);
     }
   }
   if (near.empty()) return std::nullopt;
@@ -179,6 +200,7 @@ namespace {
   if (!whole) return false;
   const Team own = e.team[unit];
   const Vec2 at = e.pos[unit];
+  if (structure_ys(ctx).clear_of(team_index(other_side(own)), at.y, all)) return true;
   const std::int64_t r2 = std::int64_t{all} * all;
   const auto side = static_cast<std::uint64_t>(2 * std::int64_t{all});
   for (const std::uint32_t c : ctx.hash.structures[team_index(other_side(own))]) {

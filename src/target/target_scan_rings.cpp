@@ -148,7 +148,7 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
         Rings<false>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.all), r2, own, foe, at),
         hash.max_radius, near, max_radius);
   } else {
-    gather_structures(e, hash, own, foe, at, reach.all, near, max_radius);
+    gather_structures(ctx, own, foe, at, reach.all, near, max_radius);
     const std::int64_t t2 = std::int64_t{reach.troops} * reach.troops;
     take_rings(
         pick,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "core/fault.hpp"
 #include "target_support.hpp"
@@ -222,6 +223,57 @@ TEST(TargetRules, ScanReachesEveryKindToItsOwnEdge) {
         EXPECT_EQ(b.scan(s), want) << k.what << (past == 0 ? ", at the edge" : ", past it")
                                    << ", way " << way.x << "," << way.y;
       }
+}
+
+// A building above or below a troop is met right at the edge of the troop's reach and not one
+// subtile past it, whichever side seeks: by the plain scan, by the scan among a crowd and by the
+// test that tells a troop at rest it sees nothing. A hash that lists a building row past the
+// positions faults in either scan.
+TEST(TargetRules, ABuildingAboveOrBelowIsMetToTheReachEdge) {
+  constexpr std::int32_t EDGE = 99000 + 30000 + 9000 + 30000;
+  for (const Team side : {Team::Blue, Team::Red})
+    for (const std::int32_t way : {1, -1})
+      for (const std::int32_t past : {0, 1})
+        for (const bool crowd : {false, true}) {
+          Calib c = Calib::shipped();
+          c.extra_sight_range_to_crown_towers = 0;
+          c.extra_sight_range_to_building = 30000;
+          Board b(c);
+          const Team foe = target::other_side(side);
+          const std::uint32_t s = b.put(side, rows().melee, centre());
+          const std::uint32_t seen = b.put(foe, rows().cannon, at(0, way * (EDGE + past)));
+          b.s.ents.radius[seen] = 30000;
+          // Enemy troops far off on the other side of the seeker, past every reach.
+          if (crowd)
+            for (std::int32_t k = 0; k <= static_cast<std::int32_t>(target::CROWD); ++k)
+              b.put(foe, rows().melee, at(-150000 + 12000 * k, -way * 250000));
+          const std::string what =
+              std::string(side == Team::Blue ? "blue" : "red") + (way > 0 ? ", above" : ", below") +
+              (past == 0 ? ", at the edge" : ", past it") + (crowd ? ", in a crowd" : "");
+          const target::TargetCtx ctx = b.ctx();
+          ASSERT_EQ(target::crowded(ctx, s), crowd) << what;
+          ASSERT_EQ(target::scan_reach(ctx, s, b.s.row(rows().melee)), EDGE) << what;
+          const std::optional<EntityId> want =
+              past == 0 ? std::optional<EntityId>(b.id(seen)) : std::nullopt;
+          std::vector<std::uint32_t> buf;
+          EXPECT_EQ(target::scan_with(ctx, s, buf, std::nullopt, false), want) << what;
+          EXPECT_EQ(target::scan(ctx, s, buf), want) << what;
+          // The crowd is filed in bucket rows on both sides of the seeker, which that test
+          // leaves to the scan.
+          if (!crowd) {
+            EXPECT_EQ(target::sees_no_foe(ctx, s, b.s.row(rows().melee),
+                                          target::filed_rows(ctx.hash, foe)),
+                      past == 1)
+                << what;
+          }
+          const target::TargetCtx listed = b.ctx();
+          b.s.spatial.structures[team_index(foe)].push_back(
+              static_cast<std::uint32_t>(b.s.ents.len()) + 3);
+          EXPECT_THROW(target::scan(listed, s, buf), Fault) << what;
+          EXPECT_FALSE(target::sees_no_foe(listed, s, b.s.row(rows().melee),
+                                           target::filed_rows(listed.hash, foe)))
+              << what;
+        }
 }
 
 TEST(TargetRules, MinimumRangeEdgeIsOutside) {
