@@ -200,6 +200,16 @@ inline std::int32_t scan_reach(const TargetCtx& ctx, std::uint32_t seeker,
   return scan_reach_by(ctx, seeker, row,
                        [](std::int32_t a, std::int32_t b) { return fixed::add(a, b); });
 }
+// The reach for a test that must not fault where no scan is asked: `whole` turns false where a
+// sum overflows, and the scan is left to fault there.
+inline std::int32_t scan_reach_noting(const TargetCtx& ctx, std::uint32_t seeker,
+                                      const card::CardDef& row, bool& whole) {
+  return scan_reach_by(ctx, seeker, row, [&whole](std::int32_t a, std::int32_t b) {
+    std::int32_t r = 0;
+    whole = !__builtin_add_overflow(a, b, &r) && whole;
+    return r;
+  });
+}
 
 // The bucket rows one side was filed in at the last rebuild, as bounds on a scan's reach: a
 // reach about y that ends below `below` or begins at or past `above` reads none of those rows, so
@@ -267,12 +277,7 @@ inline bool decides_nothing(const TargetCtx& ctx, std::uint32_t unit, const card
   if (e.target[unit] || e.retarget_on_resume[unit] || e.hide[unit] != HideState::Up) return false;
   // A reach whose sums overflow is left to the decision, which faults only if it scans.
   bool whole = true;
-  const std::int32_t reach =
-      scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
-        std::int32_t r = 0;
-        whole = !__builtin_add_overflow(a, b, &r) && whole;
-        return r;
-      });
+  const std::int32_t reach = scan_reach_noting(ctx, unit, row, whole);
   return whole && foes.clear_of(e.pos[unit].y, reach);
 }
 

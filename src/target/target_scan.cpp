@@ -192,11 +192,7 @@ namespace {
   const Entities& e = ctx.ents;
   // A reach whose sums overflow is left to the scan, which faults there.
   bool whole = true;
-  const std::int32_t all = scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
-    std::int32_t r = 0;
-    whole = !__builtin_add_overflow(a, b, &r) && whole;
-    return r;
-  });
+  const std::int32_t all = scan_reach_noting(ctx, unit, row, whole);
   if (!whole) return false;
   const Team own = e.team[unit];
   const Vec2 at = e.pos[unit];
@@ -219,11 +215,7 @@ namespace {
   const Entities& e = ctx.ents;
   const SpatialHash& hash = ctx.hash;
   bool whole = true;
-  const std::int32_t all = scan_reach_by(ctx, unit, row, [&whole](std::int32_t a, std::int32_t b) {
-    std::int32_t r = 0;
-    whole = !__builtin_add_overflow(a, b, &r) && whole;
-    return r;
-  });
+  const std::int32_t all = scan_reach_noting(ctx, unit, row, whole);
   if (!whole || hash.cell < 1) return false;
   // The unit itself stands on the grid, so that its distance to any point there is a small one.
   const Vec2 at = e.pos[unit];
