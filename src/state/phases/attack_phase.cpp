@@ -30,6 +30,14 @@ bool carries_buff(const Entities& e, std::uint32_t i) {
   return false;
 }
 
+// Whether the target names a live unit, as `standing` answers it; written out here, as the cycle
+// asks it of every unit mid-swing and the compiler keeps the store's own test out of line there.
+[[gnu::always_inline]] inline bool live_target(const Entities& e,
+                                               const std::optional<EntityId>& t) {
+  return t && t->index < e.alive.size() && e.alive[t->index] &&
+         e.generation[t->index] == t->generation;
+}
+
 // The attack progress a tick gives under the unit's hit speed buffs.
 std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
   const std::int32_t t = s.calib().tick_ms;
@@ -166,7 +174,10 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
 
 void BattleState::attack_unit(std::uint32_t i) {
   const Calib& c = calib();
-  const card::CardDef& def = row(ents.card[i]);
+  // Looked up in place, as the phase did before the call: out of line it costs a call a unit.
+  const std::span<const card::CardDef> rows = cards().rows;
+  require(ents.card[i] < rows.size(), "catalogue row out of range");
+  const card::CardDef& def = rows[ents.card[i]];
   const EntityId self = ents.id_of(i);
   const std::int32_t t_ms = c.tick_ms;
   const bool hook = c.special_hook == SpecialHook::ClientHookDrag;
@@ -214,7 +225,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   const std::int32_t l_ms = def.load_time_ms;
   const std::int32_t l0 = std::max(l_ms, 0);
   const auto& tgt = ents.target[i];
-  const bool valid = standing(tgt);
+  const bool valid = live_target(ents, tgt);
   const AttackPhase old_phase = ents.attack_phase[i];
   const std::int32_t old_ms = ents.attack_ms[i];
   Cycle cy{old_phase, old_ms, ents.attack_load_ms[i], false, false};

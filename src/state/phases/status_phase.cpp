@@ -38,6 +38,23 @@ bool no_buff(const BuffSlot* b) {
   return (b[0].id | b[1].id | b[2].id | b[3].id) == 0;
 }
 
+// Whether some live unit's slot pulses: the pulses act on those alone. Where at most half the rows
+// were live at the last reading, as in a long battle, the live units' slots are walked, a row's ids
+// joined first as most units carry no buff; else the whole column, which costs less a slot.
+[[gnu::always_inline]] inline bool any_live_pulse(BattleState& s) {
+  const std::vector<BuffSlot>& buffs = s.ents.buffs;
+  if (2 * status::BUFF_SLOTS * s.scratch.live_units.slots.size() > buffs.size() ||
+      buffs.size() < status::BUFF_SLOTS * s.ents.len())
+    return any_buff_slot(s.ents, pulses);
+  const BuffSlot* const all = buffs.data();
+  for (const std::uint32_t i : live_slots(s)) {
+    const BuffSlot* const b = all + status::BUFF_SLOTS * i;
+    if (no_buff(b)) continue;
+    if (pulses(b[0]) || pulses(b[1]) || pulses(b[2]) || pulses(b[3])) return true;
+  }
+  return false;
+}
+
 // A hit the unit's own clock deals it: reaches it hidden, and counts as its own.
 Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, true}; }
 
@@ -59,8 +76,8 @@ void BattleState::phase_status() {
   tomb_monsters(*this, warps);
   if (!hero_units.empty()) hero_recharge();
   if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
-  // The slots are asked here too, as the call costs more than the walk down the column.
-  if (any_buff_slot(ents, pulses))
+  // The slots are asked here too, as the call costs more than the walk over the live units.
+  if (any_live_pulse(*this))
     buff_pulses();
   else
     scratch.buff_heals.clear();
@@ -122,7 +139,7 @@ void BattleState::buff_pulses() {
   const Calib& c = calib();
   const std::int32_t t = c.tick_ms;
   scratch.buff_heals.clear();
-  if (!any_buff_slot(ents, pulses)) return;
+  if (!any_live_pulse(*this)) return;
   for (const std::uint32_t i : live_slots(*this)) {
     if (ents.hp[i] <= 0) continue;
     const EntityKind kind = ents.kind[i];
