@@ -111,6 +111,47 @@ TEST(BuffPulses, ABuffThatSparesCrownTowersKeepsItsCountdownOnThem) {
   EXPECT_EQ(b.pulse_ms, 0);
 }
 
+TEST(StatusPhase, APulseIsFoundOnTheLiveUnitsWhetherFewOrMostRowsAreDead) {
+  struct Case {
+    const char* name;
+    int dead;        // rows removed of the sixteen put down
+    bool live_buff;  // the last live unit pulses
+    bool dead_buff;  // a removed row's slot still names a pulsing buff
+  } cases[] = {
+      {"most rows dead, a live unit pulses", 14, true, true},
+      {"most rows dead, only a dead row pulses", 14, false, true},
+      {"no row dead, a live unit pulses", 0, true, false},
+      {"no row dead, none pulses", 0, false, false},
+  };
+  for (const Case& k : cases) {
+    Clock f;
+    std::vector<std::uint32_t> units;
+    for (int n = 0; n < 16; ++n) units.push_back(f.put(Team::Red, Field::at(100 * n), f.melee));
+    for (int n = 0; n < k.dead; ++n) ASSERT_TRUE(f.s.ents.despawn(f.s.ents.id_of(units[n])));
+    const std::uint32_t live = units.back();
+    if (k.live_buff) f.pulsing(live, f.poison, 10, 0);
+    if (k.dead_buff) {
+      // Written straight into the column, as a loaded snapshot may leave it.
+      BuffSlot& b = f.s.ents.buffs_of(units[0])[0];
+      b.id = static_cast<std::uint16_t>(f.poison + 1);
+      b.pulse_amount = 10;
+      b.pulse_ms = 0;
+    }
+    f.s.phase_status();
+    std::vector<Hit> ours;
+    for (const Hit& h : f.s.dmg.hits)
+      for (const std::uint32_t u : units)
+        if (h.target.index == u) ours.push_back(h);
+    const std::vector<Hit> want = k.live_buff
+                                      ? std::vector<Hit>{{f.s.ents.id_of(live), 10, false, false}}
+                                      : std::vector<Hit>{};
+    EXPECT_EQ(ours, want) << k.name;
+    if (k.dead_buff) {
+      EXPECT_EQ(f.s.ents.buffs_of(units[0])[0].pulse_ms, 0) << k.name;
+    }
+  }
+}
+
 TEST(Lifetimes, ABuildingDrainsItsHitpointsOverItsLifetimeStunnedOrNot) {
   Clock f;
   const std::uint32_t u = f.put(Team::Blue, Field::at(), f.melee, 1000, EntityKind::Building);
