@@ -66,7 +66,8 @@ void BattleState::phase_status() {
   // A pass is asked only when it has a unit to act on: a call that returns at once still costs its
   // register saves.
   if (any_live(*this, trait::BARREL)) barrel_drops(*this, evo);
-  std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
+  if (!evo.barrel_drops.empty())
+    std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
   hero_form_passes();
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove)
     soul_pass(*this, warps, client_rng);
@@ -95,21 +96,9 @@ void BattleState::tick_status_timers() {
   const std::int32_t t = c.tick_ms;
   const bool forward = t >= 0;
   require(ents.buffs.size() >= status::BUFF_SLOTS * ents.len(), "a row beyond the buffs column");
-  // The test that leaves a unit as it is reads its columns through pointers taken once: the walk
-  // makes and removes no unit, so no column moves.
-  const std::int32_t* const hp = ents.hp.data();
-  const std::int32_t* const stun = ents.stun_ms.data();
-  const std::int32_t* const parry = ents.parry_ms.data();
-  const std::int32_t* const grounded = ents.grounded_ms.data();
-  const std::optional<EnchantSlot>* const enchant = ents.enchant.data();
-  const BuffSlot* const buffs = ents.buffs.data();
-  for (const std::uint32_t i : live_slots(*this)) {
-    if (hp[i] <= 0) continue;
-    // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
-    // they are. The timers are joined into one test.
-    if (forward && (stun[i] | parry[i] | grounded[i]) == 0 && !enchant[i] &&
-        no_buff(buffs + status::BUFF_SLOTS * i))
-      continue;
+  // One unit's countdown, kept out of the walk so that the walk's test holds its pointers in
+  // registers: most units have nothing to count down.
+  const auto count_down = [&](std::uint32_t i) __attribute__((noinline)) {
     ents.stun_ms[i] = std::max(sub(ents.stun_ms[i], t), 0);
     ents.parry_ms[i] = std::max(sub(ents.parry_ms[i], t), 0);
     ents.grounded_ms[i] = std::max(sub(ents.grounded_ms[i], t), 0);
@@ -119,7 +108,7 @@ void BattleState::tick_status_timers() {
       if (b.ms <= 0) b.clear();
     }
     std::optional<EnchantSlot>& en = ents.enchant[i];
-    if (!en) continue;
+    if (!en) return;
     if (en->finish_ms >= 0) {
       en->finish_ms = sub(en->finish_ms, t);
       if (en->finish_ms <= 0) en.reset();
@@ -132,6 +121,30 @@ void BattleState::tick_status_timers() {
         if (en->finish_ms <= 0) en.reset();
       }
     }
+  };
+  const std::span<const std::uint32_t> live = live_slots(*this);
+  const std::int32_t* const hp = ents.hp.data();
+  // A clock that runs back counts every unit.
+  if (!forward) {
+    for (const std::uint32_t i : live)
+      if (hp[i] > 0) count_down(i);
+    return;
+  }
+  // The test that leaves a unit as it is reads its columns through pointers taken once: the walk
+  // makes and removes no unit, so no column moves.
+  const std::int32_t* const stun = ents.stun_ms.data();
+  const std::int32_t* const parry = ents.parry_ms.data();
+  const std::int32_t* const grounded = ents.grounded_ms.data();
+  const std::optional<EnchantSlot>* const enchant = ents.enchant.data();
+  const BuffSlot* const buffs = ents.buffs.data();
+  for (const std::uint32_t i : live) {
+    if (hp[i] <= 0) continue;
+    // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
+    // they are. The timers are joined into one test.
+    if ((stun[i] | parry[i] | grounded[i]) == 0 && !enchant[i] &&
+        no_buff(buffs + status::BUFF_SLOTS * i))
+      continue;
+    count_down(i);
   }
 }
 
