@@ -95,7 +95,11 @@ void BattleState::phase_resolve() {
 
   for (std::size_t t = 0; t < 2; ++t)
     if (rep.king_hit[t] && !king_wake_ms[t]) king_wake_ms[t] = 0;
-  death_queue.assign(rep.dead.begin(), rep.dead.end());
+  // Most ticks kill none: the queue is then only emptied.
+  if (rep.dead.empty())
+    death_queue.clear();
+  else
+    death_queue.assign(rep.dead.begin(), rep.dead.end());
 
   if (!scratch.kill_pairs.empty()) kill_heals(*this);
   if (!rep.first_hits.empty()) first_hit(rep.first_hits);
