@@ -436,7 +436,23 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   // On the spot (a standing unit's step) there is no distance, step or heading: all stay zero.
   std::int32_t s = 0;
   Vec2 step;
-  if (d != Vec2{}) {
+  // Two i32 squares sum below 2^64 unsigned; below the i32 maximum neither component passes
+  // 46,340, so the sum is the saturated square.
+  const std::uint64_t exact = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
+                              static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
+  if (exact != 0 && exact < static_cast<std::uint64_t>(SATURATED) && speed >= 0) {
+    // Each component is at most the floor root l, so the unit's lie within +-256: its products
+    // by a step of at most 250 and by 256 stay far inside 32 bits, and the unit is the heading.
+    const auto l = static_cast<std::int32_t>(fixed::isqrt(static_cast<std::int64_t>(exact)));
+    out.dist = l;
+    s = std::min({speed, l, MAX_WALK});
+    const Vec2 u{d.x * HEADING / l, d.y * HEADING / l};
+    step = {u.x * s / HEADING, u.y * s / HEADING};
+    if (set_dir) {
+      out.heading = u;
+      out.turned = true;
+    }
+  } else if (d != Vec2{}) {
     // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take
     // the same root of the same square, and it is at least 1 whenever d is not zero.
     const std::int32_t q = saturating_len2(d);
