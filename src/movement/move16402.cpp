@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace skirmosim::move16402 {
 
@@ -530,11 +531,17 @@ class Avoider {
     return query_of(index, self_.pos.add(self_.heading), std::min(self_.radius, 500));
   }
 
-  // Kept inline: a call for every body met costs more than the test it makes of most.
-  [[gnu::always_inline]] void take(std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+  // Body i, with `at()` its lowest bucket shared with the query, asked only of a body that
+  // counts: most walkers met head the same way. Kept inline: a call for every body met costs
+  // more than the test it makes of most.
+  template <class At>
+  [[gnu::always_inline]] void take(std::uint32_t i, At&& at) {
     const Body& s = bodies_[i];
     if (i == me_ || s.flying != self_.flying || !s.collidable) return;
-    const Hit h = hit_of(s, i, kx, ky);
+    const auto hit = [&]() __attribute__((always_inline)) {
+      const auto [kx, ky] = at();
+      return hit_of(s, i, kx, ky);
+    };
     // Which side of my heading it lies on, in exact arithmetic.
     const auto left = [&] {
       return i128{i128{s.pos.x} - self_.pos.x} * self_.heading.y +
@@ -546,6 +553,7 @@ class Avoider {
                                                     mul(s.heading.y, self_.heading.y))
                                               : 0;
       if (f > 0 || (charging_ && self_.mass > s.mass)) return;
+      const Hit h = hit();
       if (moving_++ == 0 || last_moving_ < h) {
         last_moving_ = h;
         vote_ = s.offset != 0 ? s.offset > 0 : left();
@@ -553,6 +561,7 @@ class Avoider {
     } else {
       if (waypoint_ && saturating_len2(waypoint_->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
         drop_ = true;
+      const Hit h = hit();
       if (statics_++ == 0 || last_static_ < h) {
         last_static_ = h;
         static_side_ = left();
@@ -646,8 +655,9 @@ class Separator {
 bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                     Contact& contact, std::optional<Vec2> waypoint, bool charging) {
   Avoider a(bodies, me, waypoint, charging);
-  each_near(index, bodies, a.query(index),
-            [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); });
+  each_near(index, bodies, a.query(index), [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    a.take(i, [&] { return std::pair{kx, ky}; });
+  });
   return a.finish(contact);
 }
 
@@ -679,7 +689,9 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   Avoider a(bodies, me, w.waypoint, w.charging);
   const Query qa = a.query(index);
   Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
-  const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); };
+  const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    a.take(i, [&] { return std::pair{kx, ky}; });
+  };
   if (sep.idle()) {
     each_near(index, bodies, qa, avoid);
     return a.finish(contact);
@@ -702,9 +714,11 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
     const Body& b = bodies[i];
     if (to_a && near(b, qa)) {
-      std::int32_t kx = 0, ky = 0;
-      lowest_shared(index, i, qa, kx, ky);
-      a.take(i, kx, ky);
+      a.take(i, [&] {
+        std::int32_t kx = 0, ky = 0;
+        lowest_shared(index, i, qa, kx, ky);
+        return std::pair{kx, ky};
+      });
     }
     if (to_s && near(b, qs)) sep.take(i);
   };
@@ -738,7 +752,9 @@ bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   {  // avoidance alone
     Avoider a(bodies, me, w.waypoint, w.charging);
     each_near(index, bodies, a.query(index),
-              [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); });
+              [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+                a.take(i, [&] { return std::pair{kx, ky}; });
+              });
     return a.finish(contact);
   }
 }
