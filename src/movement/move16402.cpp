@@ -604,8 +604,7 @@ class Separator {
       : bodies_(bodies),
         self_(body_at(bodies, me)),
         acc_(acc),
-        ignore_friends_(ignore_friends),
-        ignore_enemies_(ignore_enemies),
+        ignore_((ignore_friends ? 2 : 0) | (ignore_enemies ? 1 : 0)),
         r_(self_.radius),
         m_(self_.mass < 2 ? 1 : self_.mass),
         sign_(self_.team == 0 ? -1 : 1) {}
@@ -620,8 +619,8 @@ class Separator {
   // otherwise call out for the root that most pushes take.
   [[gnu::flatten]] void take(std::uint32_t i) {
     const Body& s = bodies_[i];
-    const bool friend_ = s.team == self_.team;
-    if ((ignore_friends_ && friend_) || (ignore_enemies_ && !friend_)) return;
+    // Either kind ignored is rare: one test passes the usual body on.
+    if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return;
     if (s.flying != self_.flying || !s.collidable || !s.alive) return;
     const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
     Vec2 d = self_.pos.sub(s.pos);
@@ -646,7 +645,8 @@ class Separator {
   std::span<const Body> bodies_;
   const Body& self_;
   Contact& acc_;
-  bool ignore_friends_, ignore_enemies_;
+  // The kinds of body ignored, one bit each: 1 the enemies, 2 the friends.
+  std::uint32_t ignore_;
   std::int32_t r_, m_, sign_;
 };
 

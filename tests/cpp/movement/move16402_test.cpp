@@ -558,6 +558,9 @@ TEST(Move16402, SeparationFiltersAndReach) {
       {at({5500, 5000}, 1, 100, true), true, false, {0, 0}, 0},
       {enemy, false, true, {0, 0}, 0},
       {enemy, true, false, {-300, 0}, 1},
+      {at({5500, 5000}, 1, 100, true), false, true, {-300, 0}, 1},  // a friend, enemies ignored
+      {at({5500, 5000}, 1, 100, true), true, true, {0, 0}, 0},
+      {enemy, true, true, {0, 0}, 0},
   };
   for (const Case& c : cases) {
     std::vector<Body> board = {at({5000, 5000}, 0, 800, true), c.other};
