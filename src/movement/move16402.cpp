@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace skirmosim::move16402 {
 
@@ -436,7 +437,23 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   // On the spot (a standing unit's step) there is no distance, step or heading: all stay zero.
   std::int32_t s = 0;
   Vec2 step;
-  if (d != Vec2{}) {
+  // Two i32 squares sum below 2^64 unsigned; below the i32 maximum neither component passes
+  // 46,340, so the sum is the saturated square.
+  const std::uint64_t exact = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
+                              static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
+  if (exact != 0 && exact < static_cast<std::uint64_t>(SATURATED) && speed >= 0) {
+    // Each component is at most the floor root l, so the unit's lie within +-256: its products
+    // by a step of at most 250 and by 256 stay far inside 32 bits, and the unit is the heading.
+    const auto l = static_cast<std::int32_t>(fixed::isqrt(static_cast<std::int64_t>(exact)));
+    out.dist = l;
+    s = std::min({speed, l, MAX_WALK});
+    const Vec2 u{d.x * HEADING / l, d.y * HEADING / l};
+    step = {u.x * s / HEADING, u.y * s / HEADING};
+    if (set_dir) {
+      out.heading = u;
+      out.turned = true;
+    }
+  } else if (d != Vec2{}) {
     // One root serves the step, the heading and the caller: normalize_to(d, HEADING) would take
     // the same root of the same square, and it is at least 1 whenever d is not zero.
     const std::int32_t q = saturating_len2(d);
@@ -514,11 +531,17 @@ class Avoider {
     return query_of(index, self_.pos.add(self_.heading), std::min(self_.radius, 500));
   }
 
-  // Kept inline: a call for every body met costs more than the test it makes of most.
-  [[gnu::always_inline]] void take(std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+  // Body i, with `at()` its lowest bucket shared with the query, asked only of a body that
+  // counts: most walkers met head the same way. Kept inline: a call for every body met costs
+  // more than the test it makes of most.
+  template <class At>
+  [[gnu::always_inline]] void take(std::uint32_t i, At&& at) {
     const Body& s = bodies_[i];
     if (i == me_ || s.flying != self_.flying || !s.collidable) return;
-    const Hit h = hit_of(s, i, kx, ky);
+    const auto hit = [&]() __attribute__((always_inline)) {
+      const auto [kx, ky] = at();
+      return hit_of(s, i, kx, ky);
+    };
     // Which side of my heading it lies on, in exact arithmetic.
     const auto left = [&] {
       return i128{i128{s.pos.x} - self_.pos.x} * self_.heading.y +
@@ -530,6 +553,7 @@ class Avoider {
                                                     mul(s.heading.y, self_.heading.y))
                                               : 0;
       if (f > 0 || (charging_ && self_.mass > s.mass)) return;
+      const Hit h = hit();
       if (moving_++ == 0 || last_moving_ < h) {
         last_moving_ = h;
         vote_ = s.offset != 0 ? s.offset > 0 : left();
@@ -537,6 +561,7 @@ class Avoider {
     } else {
       if (waypoint_ && saturating_len2(waypoint_->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
         drop_ = true;
+      const Hit h = hit();
       if (statics_++ == 0 || last_static_ < h) {
         last_static_ = h;
         static_side_ = left();
@@ -579,8 +604,7 @@ class Separator {
       : bodies_(bodies),
         self_(body_at(bodies, me)),
         acc_(acc),
-        ignore_friends_(ignore_friends),
-        ignore_enemies_(ignore_enemies),
+        ignore_((ignore_friends ? 2 : 0) | (ignore_enemies ? 1 : 0)),
         r_(self_.radius),
         m_(self_.mass < 2 ? 1 : self_.mass),
         sign_(self_.team == 0 ? -1 : 1) {}
@@ -595,8 +619,8 @@ class Separator {
   // otherwise call out for the root that most pushes take.
   [[gnu::flatten]] void take(std::uint32_t i) {
     const Body& s = bodies_[i];
-    const bool friend_ = s.team == self_.team;
-    if ((ignore_friends_ && friend_) || (ignore_enemies_ && !friend_)) return;
+    // Either kind ignored is rare: one test passes the usual body on.
+    if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return;
     if (s.flying != self_.flying || !s.collidable || !s.alive) return;
     const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
     Vec2 d = self_.pos.sub(s.pos);
@@ -621,7 +645,8 @@ class Separator {
   std::span<const Body> bodies_;
   const Body& self_;
   Contact& acc_;
-  bool ignore_friends_, ignore_enemies_;
+  // The kinds of body ignored, one bit each: 1 the enemies, 2 the friends.
+  std::uint32_t ignore_;
   std::int32_t r_, m_, sign_;
 };
 
@@ -630,8 +655,9 @@ class Separator {
 bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                     Contact& contact, std::optional<Vec2> waypoint, bool charging) {
   Avoider a(bodies, me, waypoint, charging);
-  each_near(index, bodies, a.query(index),
-            [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); });
+  each_near(index, bodies, a.query(index), [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    a.take(i, [&] { return std::pair{kx, ky}; });
+  });
   return a.finish(contact);
 }
 
@@ -663,7 +689,9 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   Avoider a(bodies, me, w.waypoint, w.charging);
   const Query qa = a.query(index);
   Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
-  const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); };
+  const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    a.take(i, [&] { return std::pair{kx, ky}; });
+  };
   if (sep.idle()) {
     each_near(index, bodies, qa, avoid);
     return a.finish(contact);
@@ -686,9 +714,11 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
     const Body& b = bodies[i];
     if (to_a && near(b, qa)) {
-      std::int32_t kx = 0, ky = 0;
-      lowest_shared(index, i, qa, kx, ky);
-      a.take(i, kx, ky);
+      a.take(i, [&] {
+        std::int32_t kx = 0, ky = 0;
+        lowest_shared(index, i, qa, kx, ky);
+        return std::pair{kx, ky};
+      });
     }
     if (to_s && near(b, qs)) sep.take(i);
   };
@@ -722,7 +752,9 @@ bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   {  // avoidance alone
     Avoider a(bodies, me, w.waypoint, w.charging);
     each_near(index, bodies, a.query(index),
-              [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) { a.take(i, kx, ky); });
+              [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+                a.take(i, [&] { return std::pair{kx, ky}; });
+              });
     return a.finish(contact);
   }
 }

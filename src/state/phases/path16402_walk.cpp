@@ -112,10 +112,15 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   scans.separate = !obstacle_tagged(s, i);
   scans.ignore_friends = p.no_ally_push[i] != 0;
   scans.ignore_enemies = p.no_enemy_push[i] != 0;
+  bool dropped = false;
   if (move16402::walk_scans(p.index, p.board, i, contact, scans) && !route.empty()) {
     route.pop_back();
+    dropped = true;
     if (c.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e.seg_dir[i] = {};
   }
+  // The route's last waypoint in native units, once: the avoidance's while it stands.
+  Vec2 next{};
+  if (!route.empty()) next = scans.waypoint && !dropped ? *scans.waypoint : native(route.back());
   contact.offset = move16402::decay_offset(contact.offset);
   const bool walking = !u.standing && !u.held && !u.deploying;
   const bool paused = walking && !route.empty() && stomp(s, i, d);
@@ -131,10 +136,9 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   if (!route.empty()) {
     if (u.deploying) {
     } else if (u.standing || u.held) {
-      if (!u.standing && c.held_facing == HeldFacing::Client15535TowardWaypoint)
-        aim = native(route.back());
+      if (!u.standing && c.held_facing == HeldFacing::Client15535TowardWaypoint) aim = next;
     } else {
-      aim = native(route.back());
+      aim = next;
       step_speed = speed;
       if (c.fly_direct_paths == FlyDirectPaths::Read && u.planned && d.fly_direct_paths)
         aim = u.centre;
@@ -151,7 +155,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
        c.held_facing == HeldFacing::Client15535TowardWaypoint && u.held && !u.standing &&
        !u.deploying && !route.empty());
   if (!route.empty() && e.seg_dir[i] == Vec2{} && test) {
-    Vec2 dir = native(route.back()).sub(pos);
+    Vec2 dir = next.sub(pos);
     move16402::normalize_to(dir, move16402::HEADING);
     e.seg_dir[i] = dir;
   }

@@ -130,11 +130,15 @@ TEST(Move16402, WalkHeadingAndDistance) {
     Vec2 heading;
     std::int32_t dist;
   } cases[] = {
-      {{8000, 9000}, {153, 204}, 5000},   // 3-4-5: the heading truncates toward zero
-      {{4000, 4999}, {-256, 0}, 1000},    // the floor root of 1,000,001
-      {{5001, 5001}, {256, 256}, 1},      // the floor root of 2 is 1, and so is the divisor
-      {{5000, 5000}, {0, 0}, 0},          // on the spot: no heading
-      {{5000, 100000}, {0, 524}, 46340},  // a saturated square: the root of the i32 maximum
+      {{8000, 9000}, {153, 204}, 5000},         // 3-4-5: the heading truncates toward zero
+      {{4000, 4999}, {-256, 0}, 1000},          // the floor root of 1,000,001
+      {{5001, 5001}, {256, 256}, 1},            // the floor root of 2 is 1, and so is the divisor
+      {{5000, 5000}, {0, 0}, 0},                // on the spot: no heading
+      {{5000, 100000}, {0, 524}, 46340},        // a saturated square: the root of the i32 maximum
+      {{5000 + 46340, 5000}, {256, 0}, 46340},  // the longest unsaturated component
+      // Either side of the saturating square, the same root and heading.
+      {{5000 + 32767, 5000 + 32768}, {181, 181}, 46340},
+      {{5000 + 32768, 5000 + 32768}, {181, 181}, 46340},
       // The last offsets whose products by 256 stay in 32 bits, either way.
       {{5000 + (1 << 23) - 1, 5000}, {46341, 0}, 46340},
       {{5000, 5000 - (1 << 23)}, {0, -46341}, 46340},
@@ -154,6 +158,30 @@ TEST(Move16402, WalkHeadingAndDistance) {
                                     A().cols, A().rows, {}),
                  Fault)
         << to.x << "," << to.y;
+  }
+}
+
+// The step's length: the least of the speed, the distance and 250, along the truncated unit;
+// a negative speed (a ladder's last) steps backward.
+TEST(Move16402, WalkStepLength) {
+  struct Case {
+    Vec2 to;
+    std::int32_t speed;
+    Vec2 want;
+  } cases[] = {
+      {{8000, 9000}, 100, {5059, 5079}},    // unit (153, 204): 59.7 and 79.6 truncate
+      {{8000, 9000}, 400, {5149, 5199}},    // held to 250
+      {{5030, 5040}, 100, {5029, 5039}},    // held to the distance, 50, short by the unit's cut
+      {{8000, 9000}, 0, {5000, 5000}},      // no speed, no step
+      {{8000, 9000}, -25, {4986, 4981}},    // backward: -14.9 and -19.9 truncate
+      {{2000, 1000}, 100, {4941, 4921}},    // unit (-153, -204), truncated toward zero
+      {{5000, 100000}, 100, {5000, 5204}},  // a saturated square: its unit is past 256
+  };
+  for (const Case& c : cases) {
+    Contact contact;
+    const Walked w = move_towards_extra({5000, 5000}, c.to, c.speed, false, contact, {0, 256},
+                                        false, A(), A().cols, A().rows, {});
+    EXPECT_EQ(w.pos, c.want) << c.to.x << "," << c.to.y << " at " << c.speed;
   }
 }
 
@@ -530,6 +558,9 @@ TEST(Move16402, SeparationFiltersAndReach) {
       {at({5500, 5000}, 1, 100, true), true, false, {0, 0}, 0},
       {enemy, false, true, {0, 0}, 0},
       {enemy, true, false, {-300, 0}, 1},
+      {at({5500, 5000}, 1, 100, true), false, true, {-300, 0}, 1},  // a friend, enemies ignored
+      {at({5500, 5000}, 1, 100, true), true, true, {0, 0}, 0},
+      {enemy, true, true, {0, 0}, 0},
   };
   for (const Case& c : cases) {
     std::vector<Body> board = {at({5000, 5000}, 0, 800, true), c.other};
