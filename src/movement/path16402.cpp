@@ -220,8 +220,19 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   // Within a reach whose square does not saturate, each row's cells in reach form one run of
   // columns, found from the row's offset alone; a longer reach tests every cell.
   const bool runs = std::abs(std::int64_t{reach}) <= move16402::SAT_COMPONENT;
-  const auto floor_div = [](std::int64_t a, std::int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  // The first and the last cell whose centre lies at or past `lo` and at or before `hi`, each
+  // pulled into [first, last], or lo > hi. The cells are counted from zero, so a bound below
+  // zero is answered without a division, and the rest divide unsigned: each bound lies within
+  // the reach of an i32, so at or above zero it fits 32 bits.
+  const auto centres = [](std::int64_t lo, std::int64_t hi, std::int32_t first,
+                          std::int32_t last) -> std::pair<std::int32_t, std::int32_t> {
+    const std::int64_t a = lo - CELL / 2, b = hi - CELL / 2;
+    if (b < 0) return {1, 0};
+    const std::int32_t from =
+        a <= 0 ? first
+               : std::max(first, static_cast<std::int32_t>(
+                                     (static_cast<std::uint32_t>(a) + (CELL - 1)) / CELL));
+    return {from, std::min(last, static_cast<std::int32_t>(static_cast<std::uint32_t>(b) / CELL))};
   };
   // The run of the row's columns in reach, or lo > hi.
   const auto run_of = [&](std::int32_t row) -> std::pair<std::int32_t, std::int32_t> {
@@ -231,10 +242,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     if (rest < 0) return {1, 0};
     const auto m = static_cast<std::int64_t>(fixed::isqrt(rest));
     // Centres col * CELL + CELL / 2 within m of target.x.
-    return {static_cast<std::int32_t>(
-                std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL))),
-            static_cast<std::int32_t>(
-                std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
+    return centres(std::int64_t{target.x} - m, std::int64_t{target.x} + m, c0, c1);
   };
   // A cell of the box lies on the grid, whose cells are counted in i32.
   const auto box_at = [&](std::int32_t col, std::int32_t row) {
@@ -257,11 +265,13 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   // the first is not below it by more and the last not above it by more.
   if (runs && x_lo - mover.x >= -UNSATURATED && x_hi - mover.x <= UNSATURATED &&
       y_lo - mover.y >= -UNSATURATED && y_hi - mover.y <= UNSATURATED) {
+    // Inside the box a coordinate is at least the first centre, so it divides unsigned.
+    const auto mid_cell = [](std::int32_t v) {
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(v - CELL / 2) / CELL);
+    };
     // The mover's column (the last centre at or left of it) and its row, each clamped to one
     // short of the box's first and to its last; inside the box the offset is not negative.
-    const std::int32_t nearest = mover.x < x_lo    ? c0 - 1
-                                 : mover.x >= x_hi ? c1
-                                                   : (mover.x - CELL / 2) / CELL;
+    const std::int32_t nearest = mover.x < x_lo ? c0 - 1 : mover.x >= x_hi ? c1 : mid_cell(mover.x);
     const std::int64_t dx_min = mover.x < x_lo   ? x_lo - mover.x
                                 : mover.x > x_hi ? mover.x - x_hi
                                                  : 0;
@@ -282,14 +292,12 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     };
     // Only rows whose centre lies within reach of the target's height hold a cell in reach.
     const std::int64_t reach_abs = std::abs(std::int64_t{reach});
-    const auto first_row = static_cast<std::int32_t>(std::max<std::int64_t>(
-        r0, -floor_div(-(std::int64_t{target.y} - reach_abs - CELL / 2), CELL)));
-    const auto last_row = static_cast<std::int32_t>(
-        std::min<std::int64_t>(r1, floor_div(std::int64_t{target.y} + reach_abs - CELL / 2, CELL)));
+    const auto [first_row, last_row] =
+        centres(std::int64_t{target.y} - reach_abs, std::int64_t{target.y} + reach_abs, r0, r1);
     if (first_row > last_row) return std::nullopt;
     std::int32_t down = std::clamp(mover.y < y_lo    ? r0 - 1
                                    : mover.y >= y_hi ? r1
-                                                     : (mover.y - CELL / 2) / CELL,
+                                                     : mid_cell(mover.y),
                                    first_row - 1, last_row);
     std::int32_t up = down + 1;
     // No distance to the mover saturates here, nor does a difference overflow.
