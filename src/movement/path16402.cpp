@@ -541,18 +541,21 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
   const auto n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   const bool keyed = n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
   std::uint64_t key = 0;
+  // The empty slot the key would go in, kept for the route unless the memo is cleared first.
+  RouteMemo::Slot* free_slot = nullptr;
   if (keyed) {
     const auto cell = [&](std::int32_t c, std::int32_t r) {
       return static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(w) +
              static_cast<std::uint64_t>(c);
     };
     key = ((cell(start_col, start_row) * n + cell(goal_col, goal_row)) * 2 + (hover ? 1 : 0)) + 1;
-    const RouteMemo::Slot& slot = memo.find(key);
+    RouteMemo::Slot& slot = memo.find(key);
     if (slot.key == key) {
       std::copy_n(memo.cells.begin() + slot.first, slot.len, finder.path.begin());
       finder.path_len = static_cast<std::int32_t>(slot.len);
       return {finder.path.data(), slot.len};
     }
+    free_slot = &slot;
   }
   const std::span<const std::int32_t> route =
       plain_prices[hover ? 1 : 0] && finder.has_table()
@@ -561,11 +564,13 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
           : finder.find_path(start_col, start_row, goal_col, goal_row,
                              Priced<false>{finder.stride, priced.data()});
   if (keyed) {
-    if (memo.used + 1 > RouteMemo::SLOTS / 2 || memo.cells.size() + route.size() > RouteMemo::CELLS)
+    if (memo.used + 1 > RouteMemo::SLOTS / 2 ||
+        memo.cells.size() + route.size() > RouteMemo::CELLS) {
       memo.clear();
-    RouteMemo::Slot& slot = memo.find(key);
-    slot = {key, static_cast<std::uint32_t>(memo.cells.size()),
-            static_cast<std::uint32_t>(route.size())};
+      free_slot = &memo.find(key);
+    }
+    *free_slot = {key, static_cast<std::uint32_t>(memo.cells.size()),
+                  static_cast<std::uint32_t>(route.size())};
     memo.cells.insert(memo.cells.end(), route.begin(), route.end());
     ++memo.used;
   }
