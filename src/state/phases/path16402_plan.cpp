@@ -31,8 +31,10 @@ Vec2 target_centre(const BattleState& s, std::uint32_t goal) {
   return native(s.ents.pos[goal]);
 }
 
-Cell goal_cell(const BattleState& s, std::uint32_t i, const card::CardDef& row, std::uint32_t goal,
-               Vec2 centre, std::int32_t walk_r) {
+// Inline: a plan asks it every tick, and its own call would cost more than its body.
+[[gnu::always_inline]] inline Cell goal_cell(const BattleState& s, std::uint32_t i,
+                                             const card::CardDef& row, std::uint32_t goal,
+                                             Vec2 centre, std::int32_t walk_r) {
   const Calib& c = s.calib();
   const path16402::Grid16402& g = *s.grid16402;
   const bool flying = s.ents.flying[i];
