@@ -485,6 +485,30 @@ void Grid16402::RouteMemo::clear() {
   return slots[at];
 }
 
+// Inline: every search of a grid asks it first.
+[[gnu::always_inline]] inline bool Grid16402::straight_run(
+    std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col, std::int32_t goal_row,
+    std::span<const std::int32_t> priced, std::int32_t least) {
+  const std::int32_t w = terrain.width, h = terrain.height;
+  if (start_col < 0 || start_row < 0 || start_col >= w || start_row >= h) return false;
+  if (goal_col < 0 || goal_row < 0 || goal_col >= w || goal_row >= h) return false;
+  const std::int32_t dc = goal_col - start_col, dr = goal_row - start_row;
+  const std::int32_t n = std::max(std::abs(dc), std::abs(dr));
+  if (n == 0 || (dc != 0 && dr != 0 && std::abs(dc) != std::abs(dr))) return false;
+  const std::int32_t across = (dc > 0 ? 1 : dc < 0 ? -1 : 0);
+  const std::int32_t s = finder.stride;
+  const std::int32_t framed_step = (dr > 0 ? s : dr < 0 ? -s : 0) + across;
+  for (std::int32_t k = 0, c = finder.at(goal_col, goal_row); k < n; ++k, c -= framed_step)
+    if (priced[static_cast<std::size_t>(c)] != least) return false;
+  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + across;
+  const std::int32_t goal = goal_row * w + goal_col;
+  // Goal first, without the start, as a search leaves it.
+  std::int32_t* const out = finder.path.data();
+  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step) out[k] = c;
+  finder.path_len = n;
+  return true;
+}
+
 std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::int32_t start_row,
                                                    std::int32_t goal_col, std::int32_t goal_row,
                                                    bool hover) {
@@ -575,29 +599,6 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     ++memo.used;
   }
   return route;
-}
-
-bool Grid16402::straight_run(std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col,
-                             std::int32_t goal_row, std::span<const std::int32_t> priced,
-                             std::int32_t least) {
-  const std::int32_t w = terrain.width, h = terrain.height;
-  if (start_col < 0 || start_row < 0 || start_col >= w || start_row >= h) return false;
-  if (goal_col < 0 || goal_row < 0 || goal_col >= w || goal_row >= h) return false;
-  const std::int32_t dc = goal_col - start_col, dr = goal_row - start_row;
-  const std::int32_t n = std::max(std::abs(dc), std::abs(dr));
-  if (n == 0 || (dc != 0 && dr != 0 && std::abs(dc) != std::abs(dr))) return false;
-  const std::int32_t across = (dc > 0 ? 1 : dc < 0 ? -1 : 0);
-  const std::int32_t s = finder.stride;
-  const std::int32_t framed_step = (dr > 0 ? s : dr < 0 ? -s : 0) + across;
-  for (std::int32_t k = 0, c = finder.at(goal_col, goal_row); k < n; ++k, c -= framed_step)
-    if (priced[static_cast<std::size_t>(c)] != least) return false;
-  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + across;
-  const std::int32_t goal = goal_row * w + goal_col;
-  // Goal first, without the start, as a search leaves it.
-  std::int32_t* const out = finder.path.data();
-  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step) out[k] = c;
-  finder.path_len = n;
-  return true;
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {
