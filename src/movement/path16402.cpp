@@ -176,11 +176,18 @@ std::int32_t cell_cost_for(const TerrainGrid& terrain, std::span<const std::int3
   return std::max(terrain.costs[i], occlusion[i]);
 }
 
-std::int32_t cell_cost_spawn_pathfind(const TerrainGrid& terrain, const PathCosts& costs,
-                                      std::int32_t col, std::int32_t row) {
+// Inline in the underground search, which asks it of every cell it reaches.
+[[gnu::always_inline]] static inline std::int32_t spawn_cost(const TerrainGrid& terrain,
+                                                             const PathCosts& costs,
+                                                             std::int32_t col, std::int32_t row) {
   if (col < 0 || row < 0 || col >= terrain.width || row >= terrain.height) return NOT_ENTERABLE;
   const std::size_t i = at(terrain.width, col, row);
   return terrain.water.at(i) != 0 ? terrain.costs[i] : costs.default_;
+}
+
+std::int32_t cell_cost_spawn_pathfind(const TerrainGrid& terrain, const PathCosts& costs,
+                                      std::int32_t col, std::int32_t row) {
+  return spawn_cost(terrain, costs, col, row);
 }
 
 std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
@@ -608,10 +615,9 @@ TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {
 
 std::span<const std::int32_t> TunnelGrid::find_path(std::int32_t start_col, std::int32_t start_row,
                                                     std::int32_t goal_col, std::int32_t goal_row) {
-  return finder.find_path(start_col, start_row, goal_col, goal_row,
-                          [&](std::int32_t c, std::int32_t r) {
-                            return cell_cost_spawn_pathfind(terrain, costs, c, r);
-                          });
+  return finder.find_path(
+      start_col, start_row, goal_col, goal_row,
+      [&](std::int32_t c, std::int32_t r) { return spawn_cost(terrain, costs, c, r); });
 }
 
 }  // namespace skirmosim::path16402
