@@ -176,11 +176,18 @@ std::int32_t cell_cost_for(const TerrainGrid& terrain, std::span<const std::int3
   return std::max(terrain.costs[i], occlusion[i]);
 }
 
-std::int32_t cell_cost_spawn_pathfind(const TerrainGrid& terrain, const PathCosts& costs,
-                                      std::int32_t col, std::int32_t row) {
+// Inline in the underground search, which asks it of every cell it reaches.
+[[gnu::always_inline]] static inline std::int32_t spawn_cost(const TerrainGrid& terrain,
+                                                             const PathCosts& costs,
+                                                             std::int32_t col, std::int32_t row) {
   if (col < 0 || row < 0 || col >= terrain.width || row >= terrain.height) return NOT_ENTERABLE;
   const std::size_t i = at(terrain.width, col, row);
   return terrain.water.at(i) != 0 ? terrain.costs[i] : costs.default_;
+}
+
+std::int32_t cell_cost_spawn_pathfind(const TerrainGrid& terrain, const PathCosts& costs,
+                                      std::int32_t col, std::int32_t row) {
+  return spawn_cost(terrain, costs, col, row);
 }
 
 std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
@@ -220,8 +227,19 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   // Within a reach whose square does not saturate, each row's cells in reach form one run of
   // columns, found from the row's offset alone; a longer reach tests every cell.
   const bool runs = std::abs(std::int64_t{reach}) <= move16402::SAT_COMPONENT;
-  const auto floor_div = [](std::int64_t a, std::int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  // The first and the last cell whose centre lies at or past `lo` and at or before `hi`, each
+  // pulled into [first, last], or lo > hi. The cells are counted from zero, so a bound below
+  // zero is answered without a division, and the rest divide unsigned: each bound lies within
+  // the reach of an i32, so at or above zero it fits 32 bits.
+  const auto centres = [](std::int64_t lo, std::int64_t hi, std::int32_t first,
+                          std::int32_t last) -> std::pair<std::int32_t, std::int32_t> {
+    const std::int64_t a = lo - CELL / 2, b = hi - CELL / 2;
+    if (b < 0) return {1, 0};
+    const std::int32_t from =
+        a <= 0 ? first
+               : std::max(first, static_cast<std::int32_t>(
+                                     (static_cast<std::uint32_t>(a) + (CELL - 1)) / CELL));
+    return {from, std::min(last, static_cast<std::int32_t>(static_cast<std::uint32_t>(b) / CELL))};
   };
   // The run of the row's columns in reach, or lo > hi.
   const auto run_of = [&](std::int32_t row) -> std::pair<std::int32_t, std::int32_t> {
@@ -231,10 +249,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     if (rest < 0) return {1, 0};
     const auto m = static_cast<std::int64_t>(fixed::isqrt(rest));
     // Centres col * CELL + CELL / 2 within m of target.x.
-    return {static_cast<std::int32_t>(
-                std::max<std::int64_t>(c0, -floor_div(-(target.x - m - CELL / 2), CELL))),
-            static_cast<std::int32_t>(
-                std::min<std::int64_t>(c1, floor_div(target.x + m - CELL / 2, CELL)))};
+    return centres(std::int64_t{target.x} - m, std::int64_t{target.x} + m, c0, c1);
   };
   // A cell of the box lies on the grid, whose cells are counted in i32.
   const auto box_at = [&](std::int32_t col, std::int32_t row) {
@@ -257,11 +272,13 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   // the first is not below it by more and the last not above it by more.
   if (runs && x_lo - mover.x >= -UNSATURATED && x_hi - mover.x <= UNSATURATED &&
       y_lo - mover.y >= -UNSATURATED && y_hi - mover.y <= UNSATURATED) {
+    // Inside the box a coordinate is at least the first centre, so it divides unsigned.
+    const auto mid_cell = [](std::int32_t v) {
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(v - CELL / 2) / CELL);
+    };
     // The mover's column (the last centre at or left of it) and its row, each clamped to one
     // short of the box's first and to its last; inside the box the offset is not negative.
-    const std::int32_t nearest = mover.x < x_lo    ? c0 - 1
-                                 : mover.x >= x_hi ? c1
-                                                   : (mover.x - CELL / 2) / CELL;
+    const std::int32_t nearest = mover.x < x_lo ? c0 - 1 : mover.x >= x_hi ? c1 : mid_cell(mover.x);
     const std::int64_t dx_min = mover.x < x_lo   ? x_lo - mover.x
                                 : mover.x > x_hi ? mover.x - x_hi
                                                  : 0;
@@ -282,14 +299,12 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     };
     // Only rows whose centre lies within reach of the target's height hold a cell in reach.
     const std::int64_t reach_abs = std::abs(std::int64_t{reach});
-    const auto first_row = static_cast<std::int32_t>(std::max<std::int64_t>(
-        r0, -floor_div(-(std::int64_t{target.y} - reach_abs - CELL / 2), CELL)));
-    const auto last_row = static_cast<std::int32_t>(
-        std::min<std::int64_t>(r1, floor_div(std::int64_t{target.y} + reach_abs - CELL / 2, CELL)));
+    const auto [first_row, last_row] =
+        centres(std::int64_t{target.y} - reach_abs, std::int64_t{target.y} + reach_abs, r0, r1);
     if (first_row > last_row) return std::nullopt;
     std::int32_t down = std::clamp(mover.y < y_lo    ? r0 - 1
                                    : mover.y >= y_hi ? r1
-                                                     : (mover.y - CELL / 2) / CELL,
+                                                     : mid_cell(mover.y),
                                    first_row - 1, last_row);
     std::int32_t up = down + 1;
     // No distance to the mover saturates here, nor does a difference overflow.
@@ -477,6 +492,30 @@ void Grid16402::RouteMemo::clear() {
   return slots[at];
 }
 
+// Inline: every search of a grid asks it first.
+[[gnu::always_inline]] inline bool Grid16402::straight_run(
+    std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col, std::int32_t goal_row,
+    std::span<const std::int32_t> priced, std::int32_t least) {
+  const std::int32_t w = terrain.width, h = terrain.height;
+  if (start_col < 0 || start_row < 0 || start_col >= w || start_row >= h) return false;
+  if (goal_col < 0 || goal_row < 0 || goal_col >= w || goal_row >= h) return false;
+  const std::int32_t dc = goal_col - start_col, dr = goal_row - start_row;
+  const std::int32_t n = std::max(std::abs(dc), std::abs(dr));
+  if (n == 0 || (dc != 0 && dr != 0 && std::abs(dc) != std::abs(dr))) return false;
+  const std::int32_t across = (dc > 0 ? 1 : dc < 0 ? -1 : 0);
+  const std::int32_t s = finder.stride;
+  const std::int32_t framed_step = (dr > 0 ? s : dr < 0 ? -s : 0) + across;
+  for (std::int32_t k = 0, c = finder.at(goal_col, goal_row); k < n; ++k, c -= framed_step)
+    if (priced[static_cast<std::size_t>(c)] != least) return false;
+  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + across;
+  const std::int32_t goal = goal_row * w + goal_col;
+  // Goal first, without the start, as a search leaves it.
+  std::int32_t* const out = finder.path.data();
+  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step) out[k] = c;
+  finder.path_len = n;
+  return true;
+}
+
 std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::int32_t start_row,
                                                    std::int32_t goal_col, std::int32_t goal_row,
                                                    bool hover) {
@@ -533,18 +572,21 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
   const auto n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   const bool keyed = n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
   std::uint64_t key = 0;
+  // The empty slot the key would go in, kept for the route unless the memo is cleared first.
+  RouteMemo::Slot* free_slot = nullptr;
   if (keyed) {
     const auto cell = [&](std::int32_t c, std::int32_t r) {
       return static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(w) +
              static_cast<std::uint64_t>(c);
     };
     key = ((cell(start_col, start_row) * n + cell(goal_col, goal_row)) * 2 + (hover ? 1 : 0)) + 1;
-    const RouteMemo::Slot& slot = memo.find(key);
+    RouteMemo::Slot& slot = memo.find(key);
     if (slot.key == key) {
       std::copy_n(memo.cells.begin() + slot.first, slot.len, finder.path.begin());
       finder.path_len = static_cast<std::int32_t>(slot.len);
       return {finder.path.data(), slot.len};
     }
+    free_slot = &slot;
   }
   const std::span<const std::int32_t> route =
       plain_prices[hover ? 1 : 0] && finder.has_table()
@@ -553,38 +595,17 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
           : finder.find_path(start_col, start_row, goal_col, goal_row,
                              Priced<false>{finder.stride, priced.data()});
   if (keyed) {
-    if (memo.used + 1 > RouteMemo::SLOTS / 2 || memo.cells.size() + route.size() > RouteMemo::CELLS)
+    if (memo.used + 1 > RouteMemo::SLOTS / 2 ||
+        memo.cells.size() + route.size() > RouteMemo::CELLS) {
       memo.clear();
-    RouteMemo::Slot& slot = memo.find(key);
-    slot = {key, static_cast<std::uint32_t>(memo.cells.size()),
-            static_cast<std::uint32_t>(route.size())};
+      free_slot = &memo.find(key);
+    }
+    *free_slot = {key, static_cast<std::uint32_t>(memo.cells.size()),
+                  static_cast<std::uint32_t>(route.size())};
     memo.cells.insert(memo.cells.end(), route.begin(), route.end());
     ++memo.used;
   }
   return route;
-}
-
-bool Grid16402::straight_run(std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col,
-                             std::int32_t goal_row, std::span<const std::int32_t> priced,
-                             std::int32_t least) {
-  const std::int32_t w = terrain.width, h = terrain.height;
-  if (start_col < 0 || start_row < 0 || start_col >= w || start_row >= h) return false;
-  if (goal_col < 0 || goal_row < 0 || goal_col >= w || goal_row >= h) return false;
-  const std::int32_t dc = goal_col - start_col, dr = goal_row - start_row;
-  const std::int32_t n = std::max(std::abs(dc), std::abs(dr));
-  if (n == 0 || (dc != 0 && dr != 0 && std::abs(dc) != std::abs(dr))) return false;
-  const std::int32_t across = (dc > 0 ? 1 : dc < 0 ? -1 : 0);
-  const std::int32_t s = finder.stride;
-  const std::int32_t framed_step = (dr > 0 ? s : dr < 0 ? -s : 0) + across;
-  for (std::int32_t k = 0, c = finder.at(goal_col, goal_row); k < n; ++k, c -= framed_step)
-    if (priced[static_cast<std::size_t>(c)] != least) return false;
-  const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + across;
-  const std::int32_t goal = goal_row * w + goal_col;
-  // Goal first, without the start, as a search leaves it.
-  std::int32_t* const out = finder.path.data();
-  for (std::int32_t k = 0, c = goal; k < n; ++k, c -= step) out[k] = c;
-  finder.path_len = n;
-  return true;
 }
 
 TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {
@@ -594,10 +615,9 @@ TunnelGrid TunnelGrid::create(const Arena& arena, const PathCosts& costs) {
 
 std::span<const std::int32_t> TunnelGrid::find_path(std::int32_t start_col, std::int32_t start_row,
                                                     std::int32_t goal_col, std::int32_t goal_row) {
-  return finder.find_path(start_col, start_row, goal_col, goal_row,
-                          [&](std::int32_t c, std::int32_t r) {
-                            return cell_cost_spawn_pathfind(terrain, costs, c, r);
-                          });
+  return finder.find_path(
+      start_col, start_row, goal_col, goal_row,
+      [&](std::int32_t c, std::int32_t r) { return spawn_cost(terrain, costs, c, r); });
 }
 
 }  // namespace skirmosim::path16402

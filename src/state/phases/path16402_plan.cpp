@@ -3,6 +3,7 @@
 // fingerprint for the unit's side, or an emptied route.
 
 #include <algorithm>
+#include <limits>
 
 #include "state/phases/path16402_steps.hpp"
 #include "state/target_context.hpp"
@@ -31,8 +32,10 @@ Vec2 target_centre(const BattleState& s, std::uint32_t goal) {
   return native(s.ents.pos[goal]);
 }
 
-Cell goal_cell(const BattleState& s, std::uint32_t i, const card::CardDef& row, std::uint32_t goal,
-               Vec2 centre, std::int32_t walk_r) {
+// Inline: a plan asks it every tick, and its own call would cost more than its body.
+[[gnu::always_inline]] inline Cell goal_cell(const BattleState& s, std::uint32_t i,
+                                             const card::CardDef& row, std::uint32_t goal,
+                                             Vec2 centre, std::int32_t walk_r) {
   const Calib& c = s.calib();
   const path16402::Grid16402& g = *s.grid16402;
   const bool flying = s.ents.flying[i];
@@ -56,8 +59,34 @@ bool adopt(BattleState& s, std::uint32_t i, std::span<const std::int32_t> path) 
   std::vector<Vec2>& route = s.ents.route[i];
   // Sized first and written in place: a push would test the room for every cell.
   route.resize(path.size());
-  for (std::size_t k = 0; k < path.size(); ++k)
-    route[k] = a.half_to_subtile_center(path[k] % a.cols, path[k] / a.cols);
+  // When the far cell's centre fits i32, so does the centre of every cell of the grid, and a
+  // cell of the grid is converted unchecked; any other cell takes the checked sums. A short
+  // route is not worth the test.
+  if (path.size() < 4) {
+    for (std::size_t k = 0; k < path.size(); ++k)
+      route[k] = a.half_to_subtile_center(path[k] % a.cols, path[k] / a.cols);
+    s.ents.seg_dir[i] = {};
+    return route.empty();
+  }
+  const std::int64_t far_x = (std::int64_t{a.cols} - 1) * a.cell + a.cell / 2;
+  const std::int64_t far_y = (std::int64_t{a.rows} - 1) * a.cell + a.cell / 2;
+  const bool unchecked = a.cols > 0 && a.rows > 0 && a.cell >= 0 &&
+                         far_x <= std::numeric_limits<std::int32_t>::max() &&
+                         far_y <= std::numeric_limits<std::int32_t>::max();
+  // In locals: a store to the route could alias the arena's fields.
+  const std::int32_t cell = a.cell, half = a.cell / 2;
+  const auto cols = static_cast<std::uint32_t>(a.cols);
+  const std::uint64_t cells = std::uint64_t{cols} * static_cast<std::uint32_t>(a.rows);
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    const auto c = static_cast<std::uint32_t>(path[k]);
+    if (unchecked && c < cells) {
+      const auto row = static_cast<std::int32_t>(c / cols);
+      const auto col = static_cast<std::int32_t>(c % cols);
+      route[k] = {col * cell + half, row * cell + half};
+    } else {
+      route[k] = a.half_to_subtile_center(path[k] % a.cols, path[k] / a.cols);
+    }
+  }
   s.ents.seg_dir[i] = {};
   return route.empty();
 }
