@@ -75,6 +75,15 @@ struct TargetCtx {
     }
   };
   mutable StructureYs structure_ys{};
+  // Per side, the enemy crown tower (1 or 2) of the lane on each half of the centre line, left
+  // then right, as the first walker of the side that asks for its lane finds them; the same for
+  // every unit of a side. Made with only `known` set, as StructureYs.
+  struct LaneTowers {
+    LaneTowers() : known{false, false} {}
+    std::array<bool, 2> known;
+    std::array<std::array<std::uint8_t, 2>, 2> tower;
+  };
+  mutable LaneTowers lane_towers{};
 };
 
 // Finds the context's StructureYs. A side listing a row outside the positions gets a band no
