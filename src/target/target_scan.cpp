@@ -154,6 +154,9 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     *it = near.back();
     near.pop_back();
     pick.take(first);
+    // Most scans gather that one alone, and are done.
+    if (near.empty())
+      return pick.best ? std::optional<EntityId>(e.id_of(*pick.best)) : std::nullopt;
     if (pick.best && !pick.best_low) {
       const std::int64_t b = std::get<0>(pick.best_key);
       if (!pick.rooted) {
