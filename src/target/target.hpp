@@ -274,6 +274,9 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
 
 // Which unit the attacker should have as target after this pass; reads, never writes.
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, std::vector<std::uint32_t>& buffer);
+// decide with the unit's catalogue row, as the Target phase has it in hand.
+TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, const card::CardDef& row,
+                      std::vector<std::uint32_t>& buffer);
 
 // Whether decide would give the unit no target and raise no flag, told without deciding: it holds
 // no target, has no resume to rescan for and is not hidden, and the other side has no row filed

@@ -83,10 +83,15 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
 }  // namespace
 
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::uint32_t>& buffer) {
+  require(u < ctx.ents.len(), "an entity slot outside the table");
+  return decide(ctx, u, ctx.cards.row(ctx.ents.card[u]), buffer);
+}
+
+TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
+                      std::vector<std::uint32_t>& buffer) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   require(u < e.len(), "an entity slot outside the table");
-  const CardDef& row = ctx.cards.row(e.card[u]);
   TargetDecision d;
   d.unit = u;
   const std::optional<EntityId> cur = e.target[u];
