@@ -167,10 +167,12 @@ inline constexpr std::int32_t WHOLE_REACH = std::numeric_limits<std::int32_t>::m
 // `sure`, when a slot, is a row the caller knows in the seeker's sight and one can_target passes
 // without a shot lock: its two tests are not asked again.
 inline constexpr std::uint32_t NO_SLOT = std::numeric_limits<std::uint32_t>::max();
+// `known_row`, when given, is the seeker's catalogue row, as the caller has looked it up.
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick,
-                                  std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT);
+                                  std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT,
+                                  const card::CardDef* known_row = nullptr);
 // A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
 // best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
 // by ring outward from the seeker, stopping at the first ring past the best. Both need every row
@@ -266,9 +268,10 @@ inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
 // target chased, most often the best again; over the whole reach when what is found there does
 // not settle the best. It needs the hash to stand as the rows do. `takeable`: the guess is in the
 // seeker's sight and can_target passes it without a shot lock, as scan_with's `sure`.
+// `row` is the seeker's catalogue row.
 std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
-                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess,
-                                      bool takeable = false);
+                                      const card::CardDef& row, std::vector<std::uint32_t>& buffer,
+                                      std::uint32_t guess, bool takeable = false);
 
 // ---- target decision ----
 

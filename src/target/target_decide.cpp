@@ -54,7 +54,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
   // decision passed the target through can_target before the chase; with no shot doomed to kill
   // it, the shot lock changes nothing there, so a target in sight needs neither test again.
   const bool takeable = in_sight && !ctx.doomed[t.index];
-  const std::optional<EntityId> found = scan_guessing(ctx, u, buffer, t.index, takeable);
+  const std::optional<EntityId> found = scan_guessing(ctx, u, row, buffer, t.index, takeable);
   if (!sight_law || in_sight) {
     d.target = found;
     return d;
