@@ -254,14 +254,17 @@ inline Team other_side(Team t) { return t == Team::Blue ? Team::Red : Team::Blue
 
 // The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
 // Inline, as the choice between the two ways is a test at each caller.
+// `known_row`, when given, is the seeker's catalogue row, as scan_with takes it.
 inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
-                                    std::vector<std::uint32_t>& buffer) {
+                                    std::vector<std::uint32_t>& buffer,
+                                    const card::CardDef* known_row = nullptr) {
   require(seeker < ctx.ents.len(), "an entity slot outside the table");
   if (crowded(ctx, seeker)) {
     buffer.clear();
     return scan_rings(ctx, seeker, ctx.ents.chase_dropped[seeker], false);
   }
-  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false);
+  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false, WHOLE_REACH, NO_SLOT,
+                   known_row);
 }
 
 // What scan finds, looked for first only where a candidate may rank at or above `guess`, as the

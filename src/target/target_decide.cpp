@@ -103,7 +103,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
   // Inline at each of its calls: left to the inliner it is kept out of line once the decision
   // grows, at a call for every unit that rescans.
   const auto rescan = [&]() __attribute__((always_inline)) {
-    d.target = scan(ctx, u, buffer);
+    d.target = scan(ctx, u, buffer, &row);
     return d;
   };
 
