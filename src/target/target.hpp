@@ -75,6 +75,15 @@ struct TargetCtx {
     }
   };
   mutable StructureYs structure_ys{};
+  // Per side, the enemy crown tower (1 or 2) of the lane on each half of the centre line, left
+  // then right, as the first walker of the side that asks for its lane finds them; the same for
+  // every unit of a side. Made with only `known` set, as StructureYs.
+  struct LaneTowers {
+    LaneTowers() : known{false, false} {}
+    std::array<bool, 2> known;
+    std::array<std::array<std::uint8_t, 2>, 2> tower;
+  };
+  mutable LaneTowers lane_towers{};
 };
 
 // Finds the context's StructureYs. A side listing a row outside the positions gets a band no
@@ -158,10 +167,12 @@ inline constexpr std::int32_t WHOLE_REACH = std::numeric_limits<std::int32_t>::m
 // `sure`, when a slot, is a row the caller knows in the seeker's sight and one can_target passes
 // without a shot lock: its two tests are not asked again.
 inline constexpr std::uint32_t NO_SLOT = std::numeric_limits<std::uint32_t>::max();
+// `known_row`, when given, is the seeker's catalogue row, as the caller has looked it up.
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick,
-                                  std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT);
+                                  std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT,
+                                  const card::CardDef* known_row = nullptr);
 // A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
 // best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
 // by ring outward from the seeker, stopping at the first ring past the best. Both need every row
@@ -243,28 +254,35 @@ inline Team other_side(Team t) { return t == Team::Blue ? Team::Red : Team::Blue
 
 // The best candidate in sight; `buffer` is the caller's and is left empty (the scan keeps its own).
 // Inline, as the choice between the two ways is a test at each caller.
+// `known_row`, when given, is the seeker's catalogue row, as scan_with takes it.
 inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
-                                    std::vector<std::uint32_t>& buffer) {
+                                    std::vector<std::uint32_t>& buffer,
+                                    const card::CardDef* known_row = nullptr) {
   require(seeker < ctx.ents.len(), "an entity slot outside the table");
   if (crowded(ctx, seeker)) {
     buffer.clear();
     return scan_rings(ctx, seeker, ctx.ents.chase_dropped[seeker], false);
   }
-  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false);
+  return scan_with(ctx, seeker, buffer, ctx.ents.chase_dropped[seeker], false, WHOLE_REACH, NO_SLOT,
+                   known_row);
 }
 
 // What scan finds, looked for first only where a candidate may rank at or above `guess`, as the
 // target chased, most often the best again; over the whole reach when what is found there does
 // not settle the best. It needs the hash to stand as the rows do. `takeable`: the guess is in the
 // seeker's sight and can_target passes it without a shot lock, as scan_with's `sure`.
+// `row` is the seeker's catalogue row.
 std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
-                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess,
-                                      bool takeable = false);
+                                      const card::CardDef& row, std::vector<std::uint32_t>& buffer,
+                                      std::uint32_t guess, bool takeable = false);
 
 // ---- target decision ----
 
 // Which unit the attacker should have as target after this pass; reads, never writes.
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, std::vector<std::uint32_t>& buffer);
+// decide with the unit's catalogue row, as the Target phase has it in hand.
+TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, const card::CardDef& row,
+                      std::vector<std::uint32_t>& buffer);
 
 // Whether decide would give the unit no target and raise no flag, told without deciding: it holds
 // no target, has no resume to rescan for and is not hidden, and the other side has no row filed

@@ -54,7 +54,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
   // decision passed the target through can_target before the chase; with no shot doomed to kill
   // it, the shot lock changes nothing there, so a target in sight needs neither test again.
   const bool takeable = in_sight && !ctx.doomed[t.index];
-  const std::optional<EntityId> found = scan_guessing(ctx, u, buffer, t.index, takeable);
+  const std::optional<EntityId> found = scan_guessing(ctx, u, row, buffer, t.index, takeable);
   if (!sight_law || in_sight) {
     d.target = found;
     return d;
@@ -83,10 +83,15 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
 }  // namespace
 
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::uint32_t>& buffer) {
+  require(u < ctx.ents.len(), "an entity slot outside the table");
+  return decide(ctx, u, ctx.cards.row(ctx.ents.card[u]), buffer);
+}
+
+TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
+                      std::vector<std::uint32_t>& buffer) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   require(u < e.len(), "an entity slot outside the table");
-  const CardDef& row = ctx.cards.row(e.card[u]);
   TargetDecision d;
   d.unit = u;
   const std::optional<EntityId> cur = e.target[u];
@@ -98,7 +103,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::ui
   // Inline at each of its calls: left to the inliner it is kept out of line once the decision
   // grows, at a call for every unit that rescans.
   const auto rescan = [&]() __attribute__((always_inline)) {
-    d.target = scan(ctx, u, buffer);
+    d.target = scan(ctx, u, buffer, &row);
     return d;
   };
 

@@ -100,7 +100,8 @@ RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate)
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::vector<std::uint32_t>& buffer,
                                   std::optional<EntityId> barred, bool drop_tick,
-                                  std::int32_t within, std::uint32_t sure) {
+                                  std::int32_t within, std::uint32_t sure,
+                                  const CardDef* known_row) {
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   buffer.clear();
@@ -115,7 +116,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   const FiledRows foes =
       whole || foe_rows.lo > foe_rows.hi ? filed_rows(ctx.hash, foe) : FiledRows{};
   if (foes.filed == FiledRows::Filed::None) return std::nullopt;
-  const CardDef& row = ctx.cards.row(e.card[seeker]);
+  const CardDef& row = known_row != nullptr ? *known_row : ctx.cards.row(e.card[seeker]);
   const std::int32_t all = scan_reach(ctx, seeker, row);
   if (whole && foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
     return std::nullopt;
@@ -154,6 +155,9 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     *it = near.back();
     near.pop_back();
     pick.take(first);
+    // Most scans gather that one alone, and are done.
+    if (near.empty())
+      return pick.best ? std::optional<EntityId>(e.id_of(*pick.best)) : std::nullopt;
     if (pick.best && !pick.best_low) {
       const std::int64_t b = std::get<0>(pick.best_key);
       if (!pick.rooted) {
@@ -273,8 +277,8 @@ bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
 // else below it plus 1 and the largest radius a rank may be less. The guess need not be a
 // candidate.
 std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
-                                      std::vector<std::uint32_t>& buffer, std::uint32_t guess,
-                                      bool takeable) {
+                                      const CardDef& row, std::vector<std::uint32_t>& buffer,
+                                      std::uint32_t guess, bool takeable) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   const std::int64_t rank = rank_distance(ctx, seeker, guess);
@@ -287,12 +291,12 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
   // than walking the rings out to it.
   const std::uint32_t sure = takeable ? guess : NO_SLOT;
   const std::optional<EntityId> found =
-      scan_with(ctx, seeker, buffer, barred, false, narrowed, sure);
-  if (found && !deprioritised(ctx, ctx.cards.row(e.card[seeker]), found->index) &&
+      scan_with(ctx, seeker, buffer, barred, false, narrowed, sure, &row);
+  if (found && !deprioritised(ctx, row, found->index) &&
       (found->index == guess || rank_distance(ctx, seeker, found->index) <= rank))
     return found;
   if (!crowded(ctx, seeker))
-    return scan_with(ctx, seeker, buffer, barred, false, WHOLE_REACH, sure);
+    return scan_with(ctx, seeker, buffer, barred, false, WHOLE_REACH, sure, &row);
   buffer.clear();
   return scan_rings(ctx, seeker, barred, false, WHOLE_REACH, sure);
 }

@@ -35,19 +35,45 @@ std::size_t tower_at_bridge(Team side, std::size_t b) {
   return (side == Team::Blue) == (b == 0) ? 1 : 2;
 }
 
-// The bridge of the lane a point lies in, decided on the centre line.
-std::size_t lane_bridge(const TargetCtx& ctx, Team side, std::int32_t x) {
-  const Arena& a = ctx.arena;
-  const std::int64_t w = a.width;
+// Whether a point lies right of the centre line, as the lane rule decides it for `side`.
+bool right_of_centre(const TargetCtx& ctx, Team side, std::int32_t x) {
+  const std::int64_t w = ctx.arena.width;
   const bool own = ctx.calib.centre_lane_frame == CentreLaneFrame::OwnFrameTieLeft;
-  const auto right = [&](std::int32_t v) {
-    const std::int64_t u = own && side == Team::Red ? w - v : v;
-    return own ? 2 * u > w : !(2 * u < w);
-  };
-  const bool rx = right(x);
-  if (rx == right(a.bridges.at(0).center_x)) return 0;
-  if (rx == right(a.bridges.at(1).center_x)) return 1;
+  const std::int64_t u = own && side == Team::Red ? w - x : x;
+  return own ? 2 * u > w : !(2 * u < w);
+}
+
+// The bridge of the lane on the half `rx` of the centre line.
+std::size_t lane_bridge(const TargetCtx& ctx, Team side, bool rx) {
+  const auto& b = ctx.arena.bridges;
+  if (rx == right_of_centre(ctx, side, b.at(0).center_x)) return 0;
+  if (rx == right_of_centre(ctx, side, b.at(1).center_x)) return 1;
   return 0;
+}
+
+// Finds the context's LaneTowers for one side, unless the arena has fewer than two bridges:
+// lane_bridge then faults for only some points, and each walker asks it.
+[[gnu::noinline]] bool find_lane_towers(const TargetCtx& ctx, bool red) {
+  const auto& b = ctx.arena.bridges;
+  if (b.size() < 2) return false;
+  const Team side = red ? Team::Red : Team::Blue, enemy = red ? Team::Blue : Team::Red;
+  // lane_bridge's two tests, each asked of both halves.
+  const bool r0 = right_of_centre(ctx, side, b[0].center_x);
+  const bool r1 = right_of_centre(ctx, side, b[1].center_x);
+  auto& t = ctx.lane_towers.tower[red ? 1 : 0];
+  t[r0 ? 1 : 0] = static_cast<std::uint8_t>(tower_at_bridge(enemy, 0));
+  t[r0 ? 0 : 1] = static_cast<std::uint8_t>(tower_at_bridge(enemy, r1 != r0 ? 1 : 0));
+  ctx.lane_towers.known[red ? 1 : 0] = true;
+  return true;
+}
+
+// The enemy tower of the lane a point lies in.
+std::size_t lane_tower(const TargetCtx& ctx, Team side, std::int32_t x) {
+  const bool red = side == Team::Red;
+  const bool rx = right_of_centre(ctx, side, x);
+  if (ctx.lane_towers.known[red ? 1 : 0] || find_lane_towers(ctx, red)) [[likely]]
+    return ctx.lane_towers.tower[red ? 1 : 0][rx ? 1 : 0];
+  return tower_at_bridge(red ? Team::Blue : Team::Red, lane_bridge(ctx, side, rx));
 }
 
 }  // namespace
@@ -93,7 +119,7 @@ std::size_t lane_bridge(const TargetCtx& ctx, Team side, std::int32_t x) {
       asked = k;
     }
   }
-  const std::size_t k = tower_at_bridge(enemy, lane_bridge(ctx, own, e.pos[unit].x));
+  const std::size_t k = lane_tower(ctx, own, e.pos[unit].x);
   if (k == asked) return asked_live ? asked_live : king();
   return lane_or_king(k);
 }

@@ -165,7 +165,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         continue;
       }
     }
-    const target::TargetDecision d = target::decide(ctx, i, scratch.candidates);
+    const target::TargetDecision d = target::decide(ctx, i, r, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
     decisions.push_back(d);
   }

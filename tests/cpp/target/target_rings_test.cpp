@@ -303,13 +303,13 @@ TEST(TargetRings, AGuessChangesNoPick) {
         if (want) guesses.push_back(want->index);
         if (nearest) guesses.push_back(*nearest);
         for (std::uint32_t g : guesses) {
-          ASSERT_EQ(target::scan_guessing(ctx, s, buf, g), want)
+          ASSERT_EQ(target::scan_guessing(ctx, s, ctx.cards.row(e.card[s]), buf, g), want)
               << law.what << ", crowd " << crowd << ", seeker " << s << ", guess " << g;
           EXPECT_TRUE(buf.empty());
           // Told the guess is in sight and targetable where it is so, it still picks the same.
           if (target::reaches(ctx, s, target::sight_toward(ctx, s, g), e.radius[s], g) &&
               target::can_target(ctx, s, g, false)) {
-            ASSERT_EQ(target::scan_guessing(ctx, s, buf, g, true), want)
+            ASSERT_EQ(target::scan_guessing(ctx, s, ctx.cards.row(e.card[s]), buf, g, true), want)
                 << law.what << ", crowd " << crowd << ", seeker " << s << ", guess told " << g;
             ++told;
           }
@@ -388,7 +388,9 @@ TEST(TargetRings, AGuessLooksOnPastItsEdge) {
     const target::TargetCtx ctx = b.ctx();
     std::vector<std::uint32_t> buf;
     EXPECT_EQ(target::scan(ctx, s, buf), b.id(best)) << c.what;
-    EXPECT_EQ(target::scan_guessing(ctx, s, buf, guess), b.id(best)) << c.what;
+    EXPECT_EQ(target::scan_guessing(ctx, s, ctx.cards.row(ctx.ents.card[s]), buf, guess),
+              b.id(best))
+        << c.what;
   }
 }
 
@@ -400,10 +402,11 @@ TEST(TargetRings, AGuessingScanWithNoEnemyFiledTakesNoReach) {
   const std::uint32_t s = b.put(Team::Blue, rows().melee, centre());
   const std::uint32_t friend_ = b.put(Team::Blue, rows().melee, at(0, 40000));
   std::vector<std::uint32_t> buf;
-  EXPECT_EQ(target::scan_guessing(b.ctx(), s, buf, friend_), std::nullopt);
-  EXPECT_EQ(target::scan_guessing(b.ctx(), s, buf, friend_, true), std::nullopt);
+  const card::CardDef& row = b.s.cards().row(b.s.ents.card[s]);
+  EXPECT_EQ(target::scan_guessing(b.ctx(), s, row, buf, friend_), std::nullopt);
+  EXPECT_EQ(target::scan_guessing(b.ctx(), s, row, buf, friend_, true), std::nullopt);
   const std::uint32_t foe = b.put(Team::Red, rows().melee, at(0, 300000));
-  EXPECT_THROW(target::scan_guessing(b.ctx(), s, buf, foe), Fault);
+  EXPECT_THROW(target::scan_guessing(b.ctx(), s, row, buf, foe), Fault);
 }
 
 }  // namespace

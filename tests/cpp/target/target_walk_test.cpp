@@ -2,6 +2,8 @@
 // open, and the king once the lane's tower is gone.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "../battle_support.hpp"
 #include "state/target_context.hpp"
 #include "target/target.hpp"
@@ -65,6 +67,48 @@ TEST(TargetWalk, TheTowerOfTheLaneTheUnitStandsIn) {
       EXPECT_EQ(b.s.ents.pos[got->index].x < 162000, c.x < 162000);
     }
   }
+}
+
+TEST(TargetWalk, OneContextAskedForBothSidesAndHalves) {
+  // A context keeps each side's lane towers once the first walker of the side asks: walkers of
+  // both sides on both halves, asked of one context in turn, each get their own lane's tower.
+  struct Walker {
+    Team team;
+    std::int32_t x;
+    std::size_t k;           // of the enemy, with the bridges as shipped
+    std::size_t k_one_half;  // with both bridges left of the centre line
+  } walkers[] = {
+      {Team::Blue, 60000, 2, 2}, {Team::Red, 260000, 2, 1}, {Team::Blue, 260000, 1, 2},
+      {Team::Red, 60000, 1, 1},  {Team::Blue, 60000, 2, 2}, {Team::Red, 260000, 2, 1},
+  };
+  for (const bool one_half : {false, true}) {
+    SCOPED_TRACE(one_half ? "both bridges on one half" : "the bridges as shipped");
+    Board b;
+    if (one_half) b.s.config.arena.bridges[1].center_x = 40000;
+    std::vector<std::uint32_t> units;
+    for (const Walker& w : walkers) units.push_back(b.put(w.team, {w.x, 250000}));
+    const target::TargetCtx ctx = target::context_of(b.s);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const Walker& w = walkers[i];
+      const Team enemy = w.team == Team::Blue ? Team::Red : Team::Blue;
+      EXPECT_EQ(target::default_tower(ctx, units[i]), b.tower(enemy, one_half ? w.k_one_half : w.k))
+          << i;
+    }
+  }
+}
+
+TEST(TargetWalk, OneBridgeFaultsOnlyOffItsHalf) {
+  // With the second bridge missing, a walker on the first bridge's half is sent to that lane's
+  // tower; one on the other half asks for the second bridge and faults, each time it is asked.
+  Board b;
+  b.s.config.arena.bridges.resize(1);
+  const std::uint32_t left = b.put(Team::Blue, {60000, 250000});
+  const std::uint32_t right = b.put(Team::Blue, {260000, 250000});
+  const target::TargetCtx ctx = target::context_of(b.s);
+  EXPECT_EQ(target::default_tower(ctx, left), b.tower(Team::Red, 2));
+  EXPECT_THROW(target::default_tower(ctx, right), std::out_of_range);
+  EXPECT_EQ(target::default_tower(ctx, left), b.tower(Team::Red, 2));
+  EXPECT_THROW(target::default_tower(ctx, right), std::out_of_range);
 }
 
 TEST(TargetWalk, SpawnLaneWindowAndFallenTowers) {
