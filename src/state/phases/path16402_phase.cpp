@@ -316,8 +316,9 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   if (queried) {
     if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker)
       add_death_bombs(*this);
-    // Filed once the board is whole, death bombs included.
-    p.index.file(p.board);
+    // Filed once the board is whole, death bombs included. Of the units' slots only those the
+    // build filled hold a body with a radius: a dead one keeps the empty body.
+    p.index.file(p.board, p.filled, n);
   }
   prune_freed(*this);
   if (queried) {
