@@ -101,56 +101,90 @@ Hit hit_of(const Body& b, std::uint32_t i, std::int32_t kx, std::int32_t ky) {
 
 }  // namespace
 
-void Index::file(std::span<const Body> bodies) {
-  const std::size_t lines =
-      static_cast<std::size_t>(std::max(cols, 0)) + static_cast<std::size_t>(std::max(rows, 0));
+namespace {
+
+// Files body i, which has a radius, under its buckets in the word's columns `across` and rows
+// `down`.
+[[gnu::always_inline]] inline void file_body(const Body& b, std::size_t i, Index::Spans* spans,
+                                             std::uint64_t* across, std::uint64_t* down,
+                                             std::int32_t cols, std::int32_t rows) {
+  const Index::Spans sp = spans_of(b, cols, rows);
+  spans[i] = sp;
+  // A body off the grid on either axis shares a bucket with no query.
+  if (sp.x_lo > sp.x_hi || sp.y_lo > sp.y_hi) return;
+  // Most spans are three buckets or fewer: their ends and the bucket after the first are set
+  // without a test, the second standing for the last when the span is shorter.
+  const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+  across[sp.x_lo] |= bit;
+  across[std::min(sp.x_lo + 1, sp.x_hi)] |= bit;
+  across[sp.x_hi] |= bit;
+  for (std::int32_t x = sp.x_lo + 2; x < sp.x_hi; ++x) across[x] |= bit;
+  down[sp.y_lo] |= bit;
+  down[std::min(sp.y_lo + 1, sp.y_hi)] |= bit;
+  down[sp.y_hi] |= bit;
+  for (std::int32_t y = sp.y_lo + 2; y < sp.y_hi; ++y) down[y] |= bit;
+}
+
+// The filing of the bodies that `slots` names before `from` and of all those from `from` on; inline
+// in both filings, so that the filing of every body keeps no test of the named ones.
+[[gnu::always_inline]] inline void file_named(Index& index, std::span<const Body> bodies,
+                                              std::span<const std::uint32_t> slots,
+                                              std::size_t from) {
+  const std::size_t lines = static_cast<std::size_t>(std::max(index.cols, 0)) +
+                            static_cast<std::size_t>(std::max(index.rows, 0));
   require(bodies.size() < std::numeric_limits<std::uint32_t>::max(),
           "more bodies than the index counts");
-  words = (bodies.size() + 63) / 64;
-  bits.assign(lines * words, 0);
-  spans.resize(bodies.size());
-  filed_bodies = 0;
-  // Laid out word by word, so that a query's run of columns (or rows) is one run of memory. The
-  // bodies are taken a word at a time, so that the word's lines are found once for its bodies.
-  std::uint64_t* const column = bits.data();
-  const std::size_t row_start = static_cast<std::size_t>(std::max(cols, 0));
+  index.words = (bodies.size() + 63) / 64;
+  index.bits.assign(lines * index.words, 0);
+  index.spans.resize(bodies.size());
+  index.filed_bodies = 0;
+  // Laid out word by word, so that a query's run of columns (or rows) is one run of memory.
+  std::uint64_t* const column = index.bits.data();
+  const std::size_t row_start = static_cast<std::size_t>(std::max(index.cols, 0));
   const Body* const body = bodies.data();
-  Spans* const spans_out = spans.data();
+  Index::Spans* const spans_out = index.spans.data();
   // Read once: the stores to the spans could otherwise be taken to change them.
-  const std::int32_t grid_cols = cols, grid_rows = rows;
-  for (std::size_t w = 0; w < words; ++w) {
+  const std::int32_t grid_cols = index.cols, grid_rows = index.rows;
+  // Both taken a word at a time, so that the word's lines are found once for its bodies.
+  for (const std::uint32_t *at = slots.data(), *const end = at + slots.size(); at != end;) {
+    const std::size_t w = *at / 64;
     std::uint64_t* const across = column + w * lines;
     std::uint64_t* const down = across + row_start;
-    const std::size_t first = w * 64;
-    const std::size_t last = std::min(bodies.size(), first + 64);
-    for (std::size_t i = first; i < last; ++i) {
-      const Body& b = body[i];
-      if (b.radius <= 0) continue;
-      const Spans sp = spans_of(b, grid_cols, grid_rows);
-      spans_out[i] = sp;
-      // A body off the grid on either axis shares a bucket with no query.
-      if (sp.x_lo > sp.x_hi || sp.y_lo > sp.y_hi) continue;
-      // Most spans are three buckets or fewer: their ends and the bucket after the first are set
-      // without a test, the second standing for the last when the span is shorter.
-      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-      across[sp.x_lo] |= bit;
-      across[std::min(sp.x_lo + 1, sp.x_hi)] |= bit;
-      across[sp.x_hi] |= bit;
-      for (std::int32_t x = sp.x_lo + 2; x < sp.x_hi; ++x) across[x] |= bit;
-      down[sp.y_lo] |= bit;
-      down[std::min(sp.y_lo + 1, sp.y_hi)] |= bit;
-      down[sp.y_hi] |= bit;
-      for (std::int32_t y = sp.y_lo + 2; y < sp.y_hi; ++y) down[y] |= bit;
-    }
+    const std::size_t stop = w * 64 + 64;
+    for (; at != end && *at < stop; ++at)
+      if (body[*at].radius > 0)
+        file_body(body[*at], *at, spans_out, across, down, grid_cols, grid_rows);
+  }
+  for (std::size_t w = from / 64; w < index.words; ++w) {
+    std::uint64_t* const across = column + w * lines;
+    std::uint64_t* const down = across + row_start;
+    const std::size_t last = std::min(bodies.size(), w * 64 + 64);
+    for (std::size_t i = std::max(from, w * 64); i < last; ++i)
+      if (body[i].radius > 0) file_body(body[i], i, spans_out, across, down, grid_cols, grid_rows);
   }
   // Trailing words with no body filed, as free slots at the end of a board leave them, are not
   // kept for the queries to read; a board of one word has none worth the test.
+  std::size_t& words = index.words;
   for (; words > 1; --words) {
     std::uint64_t any = 0;
-    for (std::int32_t k = 0; k < cols; ++k) any |= column[(words - 1) * lines + k];
+    for (std::int32_t k = 0; k < index.cols; ++k) any |= column[(words - 1) * lines + k];
     if (any != 0) break;
   }
-  filed_bodies = bodies.size();
+  index.filed_bodies = bodies.size();
+}
+
+}  // namespace
+
+void Index::file(std::span<const Body> bodies) { file_named(*this, bodies, {}, 0); }
+
+void Index::file(std::span<const Body> bodies, std::span<const std::uint32_t> slots,
+                 std::size_t from) {
+  // With most slots filled a walk over all of them costs less than finding the named ones.
+  if (2 * slots.size() >= from) return file_named(*this, bodies, {}, 0);
+  // The slots ascend, so the last one stands for them all.
+  require(from <= bodies.size() && (slots.empty() || slots.back() < from),
+          "a named slot past the board's slots");
+  file_named(*this, bodies, slots, from);
 }
 
 namespace {

@@ -74,6 +74,10 @@ struct Index {
   // Files every body under the buckets it covers; the bodies' start points and radii must not
   // change while the filing is used.
   void file(std::span<const Body> bodies);
+  // The same filing of a board where every body before `from` that the ascending `slots` does
+  // not name has no radius: where most of those slots are empty, only the named ones and those
+  // from `from` on are read.
+  void file(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from);
   // The bodies within r of c (strictly), in the order a column-major bucket scan meets them.
   void query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
              std::vector<std::uint32_t>& out) const;

@@ -126,6 +126,27 @@ struct ObstacleSource {
   friend bool operator==(const ObstacleSource&, const ObstacleSource&) = default;
 };
 
+// An allocator that leaves the elements a resize adds unset, for a list that writes each element
+// before anything reads it.
+template <class T>
+struct UnsetOnGrowth : std::allocator<T> {
+  UnsetOnGrowth() = default;
+  template <class U>
+  UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = UnsetOnGrowth<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // The live units' slots and the abilities their card rows carry (state/mechanics/live_units.hpp),
 // kept only inside a tick and read again whenever a unit has been made or removed since.
 struct LiveUnits {
@@ -133,7 +154,8 @@ struct LiveUnits {
   std::uint32_t creations = 0;  // the store's creation counter when they were read
   std::size_t freed = 0;        // and the length of its free list
   std::uint32_t traits = 0;
-  std::vector<std::uint32_t> slots;  // ascending
+  // Ascending; the reading grows it to every slot and cuts it to the live ones after.
+  std::vector<std::uint32_t, UnsetOnGrowth<std::uint32_t>> slots;
 };
 
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from

@@ -30,8 +30,8 @@ namespace {
 
 // Inline in both callers: the tick reads the units once at its start.
 [[gnu::always_inline]] inline void read(BattleCore& s, LiveUnits& k) {
-  // Room for every slot is made first and the list cut to the live ones after, so that each live
-  // slot costs one store.
+  // Room for every slot is made first, left unset, and the list cut to the live ones after, so
+  // that each live slot costs one store.
   const std::vector<bool>& alive = s.ents.alive;
   const std::size_t n = alive.size();
   k.slots.resize(n);

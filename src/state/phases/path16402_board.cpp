@@ -190,8 +190,10 @@ void build_board(BattleState& s) {
   std::vector<move16402::Body>& board = p.board;
   board.resize(std::min(p.board_slots, n));
   board.resize(n);
+  // Through one iterator, whose word pointer a store to a body cannot be taken to change.
+  const auto alive = e.alive.cbegin();
   for (const std::uint32_t i : p.filled)
-    if (i < n && !e.alive[i]) board[i] = move16402::Body{};
+    if (i < n && !alive[i]) board[i] = move16402::Body{};
   p.board_slots = n;
   // The laws, read once for the whole board.
   const bool doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;

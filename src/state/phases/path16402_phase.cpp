@@ -282,9 +282,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   const auto attached = [&](std::uint32_t i) {
     return i < riders && ents.attached_to[i] && ents.is_alive(*ents.attached_to[i]);
   };
+  // Through one iterator, whose word pointer a store to the order cannot be taken to change.
+  const auto alive = ents.alive.cbegin();
   for (const std::uint32_t i : live)
-    if (ents.kind[i] == EntityKind::Troop && ents.alive[i] && !ents.tunnel_dest[i] &&
-        !attached(i) && stepped(i))
+    if (ents.kind[i] == EntityKind::Troop && alive[i] && !ents.tunnel_dest[i] && !attached(i) &&
+        stepped(i))
       p.order[stepping++] = i;
   const std::span<std::uint32_t> order(p.order.data(), stepping);
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
@@ -316,8 +318,9 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   if (queried) {
     if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker)
       add_death_bombs(*this);
-    // Filed once the board is whole, death bombs included.
-    p.index.file(p.board);
+    // Filed once the board is whole, death bombs included. Of the units' slots only those the
+    // build filled hold a body with a radius: a dead one keeps the empty body.
+    p.index.file(p.board, p.filled, n);
   }
   prune_freed(*this);
   if (queried) {

@@ -368,6 +368,53 @@ TEST(Move16402, IndexFiledQueryMatchesTheUnfiledScan) {
   }
 }
 
+// A filing told which slots of the board's first part hold a body files the same bits, words and
+// spans as the filing of every body: boards whose first part has runs of empty slots on either
+// side of a word's edge or few filled slots, named slots of no radius among the named, and bodies
+// past the slots. One index is filed over every board in turn, so a bucket left over from an
+// earlier one shows.
+TEST(Move16402, IndexFiledByNamedSlotsMatchesTheWholeFiling) {
+  Rng rng = Rng::seeded(7);
+  Index named = Index::covering(A().cols, A().rows);
+  for (int board_n = 0; board_n < 24; ++board_n) {
+    const std::size_t from = rng.below(200);
+    const std::size_t tail = rng.below(board_n % 3 == 0 ? 70 : 4);
+    std::vector<Body> board(from + tail);
+    std::vector<std::uint32_t> slots;
+    // Filled in runs, so that whole words of slots stay empty or full, or one slot in four.
+    const bool runs = board_n % 2 == 0;
+    bool full = rng.below(2) == 0;
+    for (std::size_t i = 0; i < board.size(); ++i) {
+      if (runs && rng.below(20) == 0) full = !full;
+      if (!runs) full = rng.below(4) == 0;
+      if (i < from && !full) continue;
+      const auto x = static_cast<std::int32_t>(rng.below(18 * 1024 + 2000));
+      const auto y = static_cast<std::int32_t>(rng.below(32 * 1024 + 2000));
+      const auto radius = static_cast<std::int32_t>(rng.below(1500)) - 100;
+      const bool troop = rng.below(2) == 0;
+      board[i] = at({x - 1000, y - 1000}, static_cast<std::uint32_t>(i), radius, troop);
+      if (i < from) slots.push_back(static_cast<std::uint32_t>(i));
+    }
+    Index whole = Index::covering(A().cols, A().rows);
+    whole.file(board);
+    named.file(board, slots, from);
+    ASSERT_EQ(named.words, whole.words) << board_n;
+    ASSERT_EQ(named.bits, whole.bits) << board_n;
+    ASSERT_EQ(named.filed_bodies, board.size()) << board_n;
+    for (std::size_t i = 0; i < board.size(); ++i) {
+      if (board[i].radius <= 0) continue;
+      EXPECT_EQ(named.spans[i].x_lo, whole.spans[i].x_lo) << board_n << " " << i;
+      EXPECT_EQ(named.spans[i].x_hi, whole.spans[i].x_hi) << board_n << " " << i;
+      EXPECT_EQ(named.spans[i].y_lo, whole.spans[i].y_lo) << board_n << " " << i;
+      EXPECT_EQ(named.spans[i].y_hi, whole.spans[i].y_hi) << board_n << " " << i;
+    }
+  }
+  // A named slot past the slots would be read out of its part of the board.
+  std::vector<Body> board(8, at({900, 900}, 0));
+  const std::uint32_t past[] = {6};
+  EXPECT_THROW(named.file(board, past, 6), Fault);
+}
+
 // The filed index keeps its bodies as bits, 64 to a word: bodies on either side of a word's edge
 // are found, in the query order, and a scan turns away only its own body, not the bodies at the
 // same place in the other words. Seven bodies stand together in one bucket among slots filed
