@@ -206,17 +206,14 @@ struct Query {
 [[gnu::always_inline]] inline bool near(const Body& b, const Query& q) {
   const Vec2 d{fixed::sub(b.pos.x, q.c.x), fixed::sub(b.pos.y, q.c.y)};
   const std::int64_t reach = std::int64_t{q.r} + b.radius;
-  // Within +-46,340 neither the components nor reach^2 saturate, so a box test rejects exactly
-  // and the plain square decides the rest.
-  if (reach > 0 && reach <= SAT_COMPONENT) {
-    // |v| < reach as one unsigned comparison: v + reach - 1 within [0, 2 reach - 2].
-    const auto span = static_cast<std::uint64_t>(2 * reach - 2);
-    if (static_cast<std::uint64_t>(d.x + reach - 1) > span ||
-        static_cast<std::uint64_t>(d.y + reach - 1) > span)
-      return false;
-    return std::int64_t{d.x} * d.x + std::int64_t{d.y} * d.y < reach * reach;
-  }
-  return saturating_len2(d) < i128{reach} * reach;
+  // Two i32 squares sum below 2^64 unsigned. Within +-46,340 reach^2 is below the saturation, so
+  // the exact square decides as the saturated one would; beyond, reach^2 passes every saturated
+  // square.
+  const auto sq = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
+                  static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
+  if (static_cast<std::uint64_t>(reach + SAT_COMPONENT) > 2 * std::uint64_t{SAT_COMPONENT})
+    return true;
+  return sq < static_cast<std::uint64_t>(reach * reach);
 }
 
 bool filed_for(const Index& index, std::span<const Body> bodies) {

@@ -465,6 +465,38 @@ TEST(Move16402, IndexFindsABodyBetweenTheEndsOfAWideQuery) {
     }
 }
 
+// A query finds a body strictly within the sum of the radii, measured by the saturated square:
+// below a sum of 46,341 the exact square decides, from it every body sharing a bucket is found,
+// however far; a negative sum still finds a body nearer than it.
+TEST(Move16402, IndexMeetsBodiesByTheSaturatedSquare) {
+  const struct {
+    const char* name;
+    std::int32_t r, radius;
+    Vec2 offset;
+    bool found;
+  } cases[] = {
+      {"just inside 46,340", 340, 46000, {46339, 0}, true},
+      {"on 46,340", 340, 46000, {46340, 0}, false},
+      {"diagonal past 46,340", 340, 46000, {40000, 40000}, false},
+      {"diagonal past 46,341", 340, 46001, {40000, 40000}, true},
+      {"far past 46,341", 340, 46001, {2000000000, -2000000000}, true},
+      {"inside a negative sum", -3, 1, {1, 0}, true},
+      {"on a negative sum", -3, 1, {0, 2}, false},
+  };
+  const Vec2 c{4600, 4600};
+  for (const auto& k : cases) {
+    std::vector<Body> board = {at(c, 0, k.radius)};
+    board[0].pos = c.add(k.offset);
+    const Index scan = Index::covering(A().cols, A().rows);
+    const Index filed = filed_over(board);
+    for (const Index* index : {&scan, &filed}) {
+      std::vector<std::uint32_t> out;
+      index->query(board, c, k.r, out);
+      EXPECT_EQ(out.size(), k.found ? 1u : 0u) << k.name;
+    }
+  }
+}
+
 // A board ending in free slots leaves whole words of its bits with no body filed, which the
 // queries pass over; a body alone in the last word, or alone at the end of a word in the middle,
 // is still found, filed or not.
