@@ -636,9 +636,7 @@ class Separator {
         self_(body_at(bodies, me)),
         acc_(acc),
         ignore_((ignore_friends ? 2 : 0) | (ignore_enemies ? 1 : 0)),
-        r_(self_.radius),
-        m_(self_.mass < 2 ? 1 : self_.mass),
-        sign_(self_.team == 0 ? -1 : 1) {}
+        r_(self_.radius) {}
 
   // A body of radius 0, or one that does not collide, separates from nothing.
   bool idle() const { return r_ == 0 || !self_.collidable; }
@@ -660,14 +658,15 @@ class Separator {
     if (reach < 0) return;
     const auto q = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
                    static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
-    if (q == 0) d.y = sign_;  // coincident units part Blue down, Red up
+    if (q == 0) d.y = self_.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
     const std::uint64_t q1 = std::max<std::uint64_t>(q, 1);
     if (q1 > static_cast<std::uint64_t>(std::int64_t{reach} * reach)) return;
     const auto l = static_cast<std::int32_t>(
         std::max<std::int64_t>(fixed::isqrt(static_cast<std::int64_t>(q1)), 1));
     const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
-    // m_ and l are at least 1, so the plain quotients are the checked ones.
-    const std::int32_t push = std::min(mul(overlap, s.mass) / m_, MAX_PUSH - 1) + 1;
+    // The divisor and l are at least 1, so the plain quotients are the checked ones.
+    const std::int32_t m = self_.mass < 2 ? 1 : self_.mass;
+    const std::int32_t push = std::min(mul(overlap, s.mass) / m, MAX_PUSH - 1) + 1;
     acc_.push = acc_.push.add({mul(d.x, push) / l, mul(d.y, push) / l});
     acc_.count = add(acc_.count, 1);
   }
@@ -678,7 +677,7 @@ class Separator {
   Contact& acc_;
   // The kinds of body ignored, one bit each: 1 the enemies, 2 the friends.
   std::uint32_t ignore_;
-  std::int32_t r_, m_, sign_;
+  std::int32_t r_;
 };
 
 }  // namespace
