@@ -550,7 +550,7 @@ namespace {
 // and nothing is stored or sorted.
 class Avoider {
  public:
-  Avoider(std::span<const Body> bodies, std::uint32_t me, std::optional<Vec2> waypoint,
+  Avoider(std::span<const Body> bodies, std::uint32_t me, const std::optional<Vec2>& waypoint,
           bool charging)
       : bodies_(bodies),
         self_(body_at(bodies, me)),
@@ -619,7 +619,9 @@ class Avoider {
   std::span<const Body> bodies_;
   const Body& self_;
   std::uint32_t me_;
-  std::optional<Vec2> waypoint_;
+  // The caller's, which outlives the scan: copied, it would cost every walker for the few that
+  // meet a static body.
+  const std::optional<Vec2>& waypoint_;
   bool charging_;
   std::int32_t moving_ = 0, statics_ = 0;
   bool vote_ = false, static_side_ = false, drop_ = false;
