@@ -182,8 +182,10 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
   }
   UnitStep u;
   // Read once: the plan and the walk ask it again and again, and nothing in the update changes
-  // the unit's row.
-  u.row = &s.row(e.card[i]);
+  // the unit's row. In range it is the plain index: the catalogue's own read is a call here.
+  const std::uint16_t card = e.card[i];
+  const std::vector<card::CardDef>& rows = s.cards().rows;
+  u.row = card < rows.size() ? &rows[card] : &s.row(card);
   u.standing = standing;
   u.held = held;
   u.deploying = deploying;
@@ -297,7 +299,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Only the walk of a stepped unit reads its credit, written here first: the other slots'
     // are left as they stand.
     if (sc.stomp_credits.size() < n) sc.stomp_credits.resize(n);
-    for (const std::uint32_t i : order) sc.stomp_credits[i] = stomp_advance(i);
+    // A unit with no buff advances by the tick, answered here without the call.
+    const std::int32_t tick_ms = calib().tick_ms;
+    for (const std::uint32_t i : order)
+      sc.stomp_credits[i] =
+          status::all_empty(status::slots_of(ents.buffs, i)) ? tick_ms : stomp_advance(i);
     build_board(*this);
   }
   if (queried && only) first_step_bodies(*this, no_collide, blockers, dying);
