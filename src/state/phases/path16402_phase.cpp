@@ -160,7 +160,11 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
   const bool deploying = e.deploy_ms[i] > 0;
   if (c.formation_stagger_wait == StaggerWait::Client16402 && e.stagger_ms[i] > 0)
     return pull_only(s, i, deploying && !e.flying[i]);
-  const bool held = held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun);
+  // Most walkers are neither stunned nor buffed: both are told from their columns at once, and
+  // only the rest take the full reading.
+  const bool held =
+      e.stun_ms[i] > 0 || (!status::all_empty(e.buffs_of(i)) &&
+                           held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun));
   const bool knocked = e.knock_ms[i] > 0;
   const bool hooked = e.hooked_by[i].has_value();
   if (held || knocked || hooked) cancel_dash(s, i);
