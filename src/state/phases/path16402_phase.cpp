@@ -303,11 +303,21 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Only the walk of a stepped unit reads its credit, written here first: the other slots'
     // are left as they stand.
     if (sc.stomp_credits.size() < n) sc.stomp_credits.resize(n);
-    // A unit with no buff advances by the tick, answered here without the call.
+    // A unit with no buff advances by the tick, answered here without the call. Every stepped
+    // slot lies below n: with the buff column whole for n rows its bound is asked once.
     const std::int32_t tick_ms = calib().tick_ms;
-    for (const std::uint32_t i : order)
-      sc.stomp_credits[i] =
-          status::all_empty(status::slots_of(ents.buffs, i)) ? tick_ms : stomp_advance(i);
+    if (ents.buffs.size() / status::BUFF_SLOTS >= n) {
+      const BuffSlot* const buffs = ents.buffs.data();
+      for (const std::uint32_t i : order) {
+        const BuffSlot* b = buffs + std::size_t{status::BUFF_SLOTS} * i;
+        sc.stomp_credits[i] =
+            (b[0].id | b[1].id | b[2].id | b[3].id) == 0 ? tick_ms : stomp_advance(i);
+      }
+    } else {
+      for (const std::uint32_t i : order)
+        sc.stomp_credits[i] =
+            status::all_empty(status::slots_of(ents.buffs, i)) ? tick_ms : stomp_advance(i);
+    }
     build_board(*this);
   }
   if (queried && only) first_step_bodies(*this, no_collide, blockers, dying);
