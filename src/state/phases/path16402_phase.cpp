@@ -268,7 +268,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     return !only || std::find(only->begin(), only->end(), i) != only->end();
   };
   if (!only) {
-    std::fill_n(ents.push_applied.begin(), n, Vec2{});
+    // As bytes: the library's fill of a pair of ints goes one slot a step.
+    if (n != 0) std::memset(static_cast<void*>(ents.push_applied.data()), 0, n * sizeof(Vec2));
     std::fill_n(ents.push_neighbours.begin(), n, 0);
   } else {
     for (const std::uint32_t i : *only)
