@@ -355,24 +355,32 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     return !ents.is_alive(id) || !ents.push_active[id.index];
   });
   {
-    // Without a branch, so that the walk over every slot takes several slots a step.
+    // Each walk over every slot goes without a branch, so that it takes several slots a step.
     const std::int32_t* radius = ents.death_slide_radius.data();
     std::uint32_t* until = ents.death_slide_until.data();
     Vec2* end = ents.death_slide_end.data();
-    std::size_t i = 0;
     // A long store is cleared with masks, which the compiler widens to several slots a step
-    // but which cost more than the selects below on a few.
+    // but which cost more than the selects on a few. Mostly no unit slides: the radii are
+    // joined first, and with none the two columns are cleared as bytes.
+    std::int32_t any = 0;
     if (n >= 32)
-      for (; i < n; ++i) {
+      for (std::size_t i = 0; i < n; ++i) any |= radius[i];
+    if (n < 32) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool sliding = radius[i] != 0;
+        until[i] = sliding ? until[i] : 0;
+        end[i] = sliding ? end[i] : Vec2{};
+      }
+    } else if (any == 0) {
+      std::memset(until, 0, n * sizeof(std::uint32_t));
+      std::memset(static_cast<void*>(end), 0, n * sizeof(Vec2));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t keep = -static_cast<std::int32_t>(radius[i] != 0);
         until[i] &= static_cast<std::uint32_t>(keep);
         end[i].x &= keep;
         end[i].y &= keep;
       }
-    for (; i < n; ++i) {
-      const bool sliding = radius[i] != 0;
-      until[i] = sliding ? until[i] : 0;
-      end[i] = sliding ? end[i] : Vec2{};
     }
   }
   // Only a stepped unit lands or ends a dash.
