@@ -309,10 +309,10 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     const std::int32_t tick_ms = calib().tick_ms;
     if (ents.buffs.size() / status::BUFF_SLOTS >= n) {
       const BuffSlot* const buffs = ents.buffs.data();
+      std::int32_t* const credits = sc.stomp_credits.data();
       for (const std::uint32_t i : order) {
         const BuffSlot* b = buffs + std::size_t{status::BUFF_SLOTS} * i;
-        sc.stomp_credits[i] =
-            (b[0].id | b[1].id | b[2].id | b[3].id) == 0 ? tick_ms : stomp_advance(i);
+        credits[i] = (b[0].id | b[1].id | b[2].id | b[3].id) == 0 ? tick_ms : stomp_advance(i);
       }
     } else {
       for (const std::uint32_t i : order)
