@@ -136,7 +136,8 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
   walk_step(s, i, u);
 }
 
-void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
+// `whole`: the buff column held n rows when the pass began; a pass only adds rows.
+void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bool whole) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
   if (s.scratch.pass16402.strike_order) {
@@ -162,9 +163,10 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
     return pull_only(s, i, deploying && !e.flying[i]);
   // Most walkers are neither stunned nor buffed: both are told from their columns at once, and
   // only the rest take the full reading.
+  const BuffSlot* const b = e.buffs.data() + std::size_t{status::BUFF_SLOTS} * i;
+  const bool buffed = !whole || (b[0].id | b[1].id | b[2].id | b[3].id) != 0;
   const bool held =
-      e.stun_ms[i] > 0 || (!status::all_empty(e.buffs_of(i)) &&
-                           held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun));
+      e.stun_ms[i] > 0 || (buffed && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun));
   const bool knocked = e.knock_ms[i] > 0;
   const bool hooked = e.hooked_by[i].has_value();
   if (held || knocked || hooked) cancel_dash(s, i);
@@ -299,6 +301,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
   // with none (towers and buildings alone) nothing reads them, and they are not made.
   const bool queried = !order.empty();
+  const bool whole = queried && ents.buffs.size() / status::BUFF_SLOTS >= n;
   if (queried) {
     build_masks(*this);
     // Only the walk of a stepped unit reads its credit, written here first: the other slots'
@@ -307,7 +310,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // A unit with no buff advances by the tick, answered here without the call. Every stepped
     // slot lies below n: with the buff column whole for n rows its bound is asked once.
     const std::int32_t tick_ms = calib().tick_ms;
-    if (ents.buffs.size() / status::BUFF_SLOTS >= n) {
+    if (whole) {
       const BuffSlot* const buffs = ents.buffs.data();
       std::int32_t* const credits = sc.stomp_credits.data();
       for (const std::uint32_t i : order) {
@@ -346,7 +349,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   prune_freed(*this);
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
-    for (const std::uint32_t i : order) dispatch(*this, i, walk);
+    for (const std::uint32_t i : order) dispatch(*this, i, walk, whole);
   }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
