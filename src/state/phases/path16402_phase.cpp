@@ -162,9 +162,9 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bo
   if (c.formation_stagger_wait == StaggerWait::Client16402 && e.stagger_ms[i] > 0)
     return pull_only(s, i, deploying && !e.flying[i]);
   // Most walkers are neither stunned nor buffed: both are told from their columns at once, and
-  // only the rest take the full reading.
-  const BuffSlot* const b = e.buffs.data() + std::size_t{status::BUFF_SLOTS} * i;
-  const bool buffed = !whole || (b[0].id | b[1].id | b[2].id | b[3].id) != 0;
+  // only the rest take the full reading, which faults on a short buff column.
+  const BuffSlot* const b = whole ? e.buffs.data() + std::size_t{status::BUFF_SLOTS} * i : nullptr;
+  const bool buffed = b == nullptr || (b[0].id | b[1].id | b[2].id | b[3].id) != 0;
   const bool held =
       e.stun_ms[i] > 0 || (buffed && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun));
   const bool knocked = e.knock_ms[i] > 0;
