@@ -136,7 +136,8 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
   walk_step(s, i, u);
 }
 
-void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
+// `whole`: the buff column held n rows when the pass began; a pass only adds rows.
+void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bool whole) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
   if (s.scratch.pass16402.strike_order) {
@@ -160,7 +161,12 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
   const bool deploying = e.deploy_ms[i] > 0;
   if (c.formation_stagger_wait == StaggerWait::Client16402 && e.stagger_ms[i] > 0)
     return pull_only(s, i, deploying && !e.flying[i]);
-  const bool held = held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun);
+  // Most walkers are neither stunned nor buffed: both are told from their columns at once, and
+  // only the rest take the full reading, which faults on a short buff column.
+  const BuffSlot* const b = whole ? e.buffs.data() + std::size_t{status::BUFF_SLOTS} * i : nullptr;
+  const bool buffed = b == nullptr || (b[0].id | b[1].id | b[2].id | b[3].id) != 0;
+  const bool held =
+      e.stun_ms[i] > 0 || (buffed && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun));
   const bool knocked = e.knock_ms[i] > 0;
   const bool hooked = e.hooked_by[i].has_value();
   if (held || knocked || hooked) cancel_dash(s, i);
@@ -182,8 +188,10 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk) {
   }
   UnitStep u;
   // Read once: the plan and the walk ask it again and again, and nothing in the update changes
-  // the unit's row.
-  u.row = &s.row(e.card[i]);
+  // the unit's row. In range it is the plain index: the catalogue's own read is a call here.
+  const std::uint16_t card = e.card[i];
+  const std::vector<card::CardDef>& rows = s.cards().rows;
+  u.row = card < rows.size() ? &rows[card] : &s.row(card);
   u.standing = standing;
   u.held = held;
   u.deploying = deploying;
@@ -262,7 +270,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     return !only || std::find(only->begin(), only->end(), i) != only->end();
   };
   if (!only) {
-    std::fill_n(ents.push_applied.begin(), n, Vec2{});
+    // As bytes: the library's fill of a pair of ints goes one slot a step.
+    if (n != 0) std::memset(static_cast<void*>(ents.push_applied.data()), 0, n * sizeof(Vec2));
     std::fill_n(ents.push_neighbours.begin(), n, 0);
   } else {
     for (const std::uint32_t i : *only)
@@ -292,12 +301,27 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
   // with none (towers and buildings alone) nothing reads them, and they are not made.
   const bool queried = !order.empty();
+  const bool whole = queried && ents.buffs.size() / status::BUFF_SLOTS >= n;
   if (queried) {
     build_masks(*this);
     // Only the walk of a stepped unit reads its credit, written here first: the other slots'
     // are left as they stand.
     if (sc.stomp_credits.size() < n) sc.stomp_credits.resize(n);
-    for (const std::uint32_t i : order) sc.stomp_credits[i] = stomp_advance(i);
+    // A unit with no buff advances by the tick, answered here without the call. Every stepped
+    // slot lies below n: with the buff column whole for n rows its bound is asked once.
+    const std::int32_t tick_ms = calib().tick_ms;
+    if (whole) {
+      const BuffSlot* const buffs = ents.buffs.data();
+      std::int32_t* const credits = sc.stomp_credits.data();
+      for (const std::uint32_t i : order) {
+        const BuffSlot* b = buffs + std::size_t{status::BUFF_SLOTS} * i;
+        credits[i] = (b[0].id | b[1].id | b[2].id | b[3].id) == 0 ? tick_ms : stomp_advance(i);
+      }
+    } else {
+      for (const std::uint32_t i : order)
+        sc.stomp_credits[i] =
+            status::all_empty(status::slots_of(ents.buffs, i)) ? tick_ms : stomp_advance(i);
+    }
     build_board(*this);
   }
   if (queried && only) first_step_bodies(*this, no_collide, blockers, dying);
@@ -325,7 +349,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   prune_freed(*this);
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
-    for (const std::uint32_t i : order) dispatch(*this, i, walk);
+    for (const std::uint32_t i : order) dispatch(*this, i, walk, whole);
   }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
@@ -334,24 +358,32 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     return !ents.is_alive(id) || !ents.push_active[id.index];
   });
   {
-    // Without a branch, so that the walk over every slot takes several slots a step.
+    // Each walk over every slot goes without a branch, so that it takes several slots a step.
     const std::int32_t* radius = ents.death_slide_radius.data();
     std::uint32_t* until = ents.death_slide_until.data();
     Vec2* end = ents.death_slide_end.data();
-    std::size_t i = 0;
     // A long store is cleared with masks, which the compiler widens to several slots a step
-    // but which cost more than the selects below on a few.
+    // but which cost more than the selects on a few. Mostly no unit slides: the radii are
+    // joined first, and with none the two columns are cleared as bytes.
+    std::int32_t any = 0;
     if (n >= 32)
-      for (; i < n; ++i) {
+      for (std::size_t i = 0; i < n; ++i) any |= radius[i];
+    if (n < 32) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool sliding = radius[i] != 0;
+        until[i] = sliding ? until[i] : 0;
+        end[i] = sliding ? end[i] : Vec2{};
+      }
+    } else if (any == 0) {
+      std::memset(until, 0, n * sizeof(std::uint32_t));
+      std::memset(static_cast<void*>(end), 0, n * sizeof(Vec2));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t keep = -static_cast<std::int32_t>(radius[i] != 0);
         until[i] &= static_cast<std::uint32_t>(keep);
         end[i].x &= keep;
         end[i].y &= keep;
       }
-    for (; i < n; ++i) {
-      const bool sliding = radius[i] != 0;
-      until[i] = sliding ? until[i] : 0;
-      end[i] = sliding ? end[i] : Vec2{};
     }
   }
   // Only a stepped unit lands or ends a dash.

@@ -90,6 +90,33 @@ TEST(FirstUpdate, ANewTroopTakesItsFirstStep) {
   EXPECT_GT(b.s.ents.pos[u].y, home().y) << "it walks toward the enemy it has just chosen";
 }
 
+// A stun holds the first step whatever the buffs; a slot that names no buff row holds nothing,
+// nor does it slow the stomp.
+TEST(FirstUpdate, AStunHoldsTheFirstStepAndAnUnknownBuffDoesNot) {
+  struct Hold {
+    const char* name;
+    std::int32_t stun_ms;
+    std::uint16_t slot_id;  // in the third slot; 0 leaves it empty
+    bool walks;
+  } cases[] = {
+      {"free", 0, 0, true},
+      {"stunned", 50, 0, false},
+      {"stunned with a slot naming no row", 50, 60000, false},
+      {"a slot naming no row", 0, 60000, true},
+  };
+  for (const Hold& k : cases) {
+    Board b(walking());
+    const std::uint32_t u = walker(b, home());
+    b.put(Team::Red, rows().melee, near(0, 90000));
+    b.s.ents.stun_ms[u] = k.stun_ms;
+    b.s.ents.buffs_of(u)[2].id = k.slot_id;
+    b.s.ents.buffs_of(u)[2].ms = k.slot_id != 0 ? 500 : 0;
+    const std::vector<std::uint32_t> units{u};
+    b.s.first_update(units, false, {}, {});
+    EXPECT_EQ(b.s.ents.pos[u].y > home().y, k.walks) << k.name;
+  }
+}
+
 TEST(FirstUpdate, ADoomedMarkLeftOnTheSlotDoesNotHoldTheNewUnit) {
   Calib c = walking();
   c.dying_unit_visibility = DyingUnitVisibility::CreationOrderBeforeVictim;
