@@ -135,7 +135,7 @@ struct Pick {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
       if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;
     }
-    if (inside_minimum_range(ctx, seeker, c)) return;
+    if (inside_minimum_range(ctx, seeker, row, c)) return;
     if (passed_over(ctx, seeker, c, barred, drop_tick) &&
         chase_drop_applies(e, chase_law, seeker, c) &&
         past_chase_limit(ctx.calib.chase_drop_measure, ctx.cards, e, seeker, c))

@@ -154,11 +154,16 @@ bool inside_minimum(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t ca
 }  // namespace detail
 // Inline, as the decision and the scans ask it of every target held and every candidate, and
 // most rows have no minimum range.
+// `row` is the seeker's catalogue row, as the caller has it in hand.
 inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker,
-                                 std::uint32_t candidate) {
-  const std::int32_t min = ctx.cards.row(ctx.ents.card[seeker]).minimum_range;
+                                 const card::CardDef& row, std::uint32_t candidate) {
+  const std::int32_t min = row.minimum_range;
   if (min <= 0 || ctx.calib.minimum_range == state::MinimumRange::NotRead) return false;
   return detail::inside_minimum(ctx, seeker, candidate, min);
+}
+inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker,
+                                 std::uint32_t candidate) {
+  return inside_minimum_range(ctx, seeker, ctx.cards.row(ctx.ents.card[seeker]), candidate);
 }
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);

@@ -143,7 +143,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
     d.cancel_attack = e.target_locked[u] && !dropped_for_doom(ctx, u, *cur);
     return rescan();
   }
-  if (inside_minimum_range(ctx, u, t)) {
+  if (inside_minimum_range(ctx, u, row, t)) {
     d.cancel_attack = true;
     return rescan();
   }
