@@ -129,7 +129,7 @@ struct Pick {
               ? row.sight_range
               : sight_toward(ctx, seeker, c);
       if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
-      if (!can_target(ctx, seeker, c, false)) return;
+      if (!can_target(ctx, seeker, row, c, false)) return;
     }
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;

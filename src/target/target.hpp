@@ -108,6 +108,9 @@ inline constexpr std::int32_t BUILDING_LANE_REACH = 121500;
 // `fired_keeps`: the seeker's shot lock on this candidate still counts against the doomed drop.
 bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                 bool fired_keeps);
+// can_target with the seeker's catalogue row, as the caller has it in hand.
+bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                std::uint32_t candidate, bool fired_keeps);
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit);
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);

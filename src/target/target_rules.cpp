@@ -87,9 +87,12 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
 
 }  // namespace
 
-// Flattened, as it is asked of every target held and every candidate taken.
-[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker,
-                                 std::uint32_t candidate, bool fired_keeps) {
+// can_target with the seeker's row as `row_for` gives it, inlined in both ways of asking it. The
+// row is read where the tests first need it, as a row out of the table faults only there.
+template <class RowFor>
+[[gnu::always_inline]] inline bool can_target_by(const TargetCtx& ctx, std::uint32_t seeker,
+                                                 RowFor&& row_for, std::uint32_t candidate,
+                                                 bool fired_keeps) {
   const Entities& e = ctx.ents;
   const std::size_t rows = e.len();
   require(seeker < rows, "an entity slot outside the table");
@@ -110,7 +113,7 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
   if (e.acquirable_from[candidate] > ctx.tick) return false;
   if (ctx.doomed[candidate] && drops_when_doomed(ctx, seeker, candidate, fired_keeps)) return false;
   if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
-  const CardDef& row = row_of(ctx, seeker);
+  const CardDef& row = row_for();
   const bool troop = e.kind[candidate] == EntityKind::Troop;
   if (row.target_only_buildings && troop) return false;
   if (row.target_only_troops && !troop) return false;
@@ -118,6 +121,18 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
       e.jumping[candidate])
     return row.attacks_air;
   return candidate_airborne(ctx, candidate) ? row.attacks_air : row.attacks_ground;
+}
+
+// Flattened, as they are asked of every target held and every candidate taken.
+[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker,
+                                 std::uint32_t candidate, bool fired_keeps) {
+  const auto row_for = [&]() -> const CardDef& { return row_of(ctx, seeker); };
+  return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
+}
+[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                                 std::uint32_t candidate, bool fired_keeps) {
+  const auto row_for = [&]() -> const CardDef& { return row; };
+  return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
 }
 
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
