@@ -127,7 +127,7 @@ struct Pick {
       const std::int32_t sight =
           e.kind[c] == EntityKind::Troop && e.kind[seeker] == EntityKind::Troop
               ? row.sight_range
-              : sight_toward(ctx, seeker, c);
+              : sight_toward(ctx, seeker, row, c);
       if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
       if (!can_target(ctx, seeker, row, c, false)) return;
     }

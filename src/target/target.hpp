@@ -114,6 +114,9 @@ bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef&
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit);
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+// sight_toward with the seeker's catalogue row, as the caller has it in hand.
+std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                          std::uint32_t candidate);
 // The reach rule with the ledger's flags, between two slots; `own_radius` replaces the seeker's.
 bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
              std::int32_t own_radius, std::uint32_t candidate);

@@ -141,8 +141,13 @@ bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::Car
 }
 
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
+  return sight_toward(ctx, seeker, row_of(ctx, seeker), candidate);
+}
+
+std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                          std::uint32_t candidate) {
   const Entities& e = ctx.ents;
-  std::int32_t s = row_of(ctx, seeker).sight_range;
+  std::int32_t s = row.sight_range;
   const bool seeker_tower = entity::is_crown_tower(e.kind[seeker]);
   const bool candidate_tower = entity::is_crown_tower(e.kind[candidate]);
   const bool towers_see =
