@@ -121,6 +121,9 @@ std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, const card
 bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
              std::int32_t own_radius, std::uint32_t candidate);
 bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t target);
+// keeps_fired with the seeker's catalogue row, as the caller has it in hand.
+bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                 std::uint32_t target);
 bool walking_now(const Entities& ents, std::uint32_t unit);
 bool walks_away(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
 // The radius a walking unit's reach counts, by the walking-reach law.

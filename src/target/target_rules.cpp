@@ -169,12 +169,20 @@ bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
       e.radius[candidate]);
 }
 
+// The row is looked up only where the law and the phase ask for the reach.
 bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t target) {
   if (ctx.calib.doomed_target_drop != state::DoomedTargetDrop::ProjectileAttackersWalkDrop)
     return true;
   if (ctx.ents.attack_phase[seeker] != AttackPhase::Idle) return true;
-  const std::int32_t reach =
-      add(row_of(ctx, seeker).range, ctx.calib.range_extension_to_keep_target);
+  return keeps_fired(ctx, seeker, row_of(ctx, seeker), target);
+}
+
+bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                 std::uint32_t target) {
+  if (ctx.calib.doomed_target_drop != state::DoomedTargetDrop::ProjectileAttackersWalkDrop)
+    return true;
+  if (ctx.ents.attack_phase[seeker] != AttackPhase::Idle) return true;
+  const std::int32_t reach = add(row.range, ctx.calib.range_extension_to_keep_target);
   return reaches(ctx, seeker, reach, ctx.ents.radius[seeker], target);
 }
 
