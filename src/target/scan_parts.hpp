@@ -127,15 +127,15 @@ struct Pick {
       const std::int32_t sight =
           e.kind[c] == EntityKind::Troop && e.kind[seeker] == EntityKind::Troop
               ? row.sight_range
-              : sight_toward(ctx, seeker, c);
+              : sight_toward(ctx, seeker, row, c);
       if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
-      if (!can_target(ctx, seeker, c, false)) return;
+      if (!can_target(ctx, seeker, row, c, false)) return;
     }
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
       const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
       if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;
     }
-    if (inside_minimum_range(ctx, seeker, c)) return;
+    if (inside_minimum_range(ctx, seeker, row, c)) return;
     if (passed_over(ctx, seeker, c, barred, drop_tick) &&
         chase_drop_applies(e, chase_law, seeker, c) &&
         past_chase_limit(ctx.calib.chase_drop_measure, ctx.cards, e, seeker, c))

@@ -108,13 +108,22 @@ inline constexpr std::int32_t BUILDING_LANE_REACH = 121500;
 // `fired_keeps`: the seeker's shot lock on this candidate still counts against the doomed drop.
 bool can_target(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                 bool fired_keeps);
+// can_target with the seeker's catalogue row, as the caller has it in hand.
+bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                std::uint32_t candidate, bool fired_keeps);
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit);
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
+// sight_toward with the seeker's catalogue row, as the caller has it in hand.
+std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                          std::uint32_t candidate);
 // The reach rule with the ledger's flags, between two slots; `own_radius` replaces the seeker's.
 bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
              std::int32_t own_radius, std::uint32_t candidate);
 bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t target);
+// keeps_fired with the seeker's catalogue row, as the caller has it in hand.
+bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                 std::uint32_t target);
 bool walking_now(const Entities& ents, std::uint32_t unit);
 bool walks_away(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate);
 // The radius a walking unit's reach counts, by the walking-reach law.
@@ -154,11 +163,16 @@ bool inside_minimum(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t ca
 }  // namespace detail
 // Inline, as the decision and the scans ask it of every target held and every candidate, and
 // most rows have no minimum range.
+// `row` is the seeker's catalogue row, as the caller has it in hand.
 inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker,
-                                 std::uint32_t candidate) {
-  const std::int32_t min = ctx.cards.row(ctx.ents.card[seeker]).minimum_range;
+                                 const card::CardDef& row, std::uint32_t candidate) {
+  const std::int32_t min = row.minimum_range;
   if (min <= 0 || ctx.calib.minimum_range == state::MinimumRange::NotRead) return false;
   return detail::inside_minimum(ctx, seeker, candidate, min);
+}
+inline bool inside_minimum_range(const TargetCtx& ctx, std::uint32_t seeker,
+                                 std::uint32_t candidate) {
+  return inside_minimum_range(ctx, seeker, ctx.cards.row(ctx.ents.card[seeker]), candidate);
 }
 bool walker_refuses_doomed_princess(const TargetCtx& ctx, std::uint32_t seeker,
                                     std::uint32_t candidate);

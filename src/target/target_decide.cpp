@@ -72,8 +72,9 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
 
 // Whether the unit may still take its target, and whether the target is in the reach it keeps
 // it in: flattened, as the decision asks both of every target held.
-[[gnu::flatten]] bool still_targets(const TargetCtx& ctx, std::uint32_t u, std::uint32_t t) {
-  return can_target(ctx, u, t, keeps_fired(ctx, u, t));
+[[gnu::flatten]] bool still_targets(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
+                                    std::uint32_t t) {
+  return can_target(ctx, u, row, t, keeps_fired(ctx, u, row, t));
 }
 [[gnu::flatten]] bool keeps_in(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
                                std::int32_t reach, std::uint32_t t) {
@@ -139,11 +140,11 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
                ? d
                : rescan();
   const std::uint32_t t = cur->index;
-  if (!live || !still_targets(ctx, u, t)) {
+  if (!live || !still_targets(ctx, u, row, t)) {
     d.cancel_attack = e.target_locked[u] && !dropped_for_doom(ctx, u, *cur);
     return rescan();
   }
-  if (inside_minimum_range(ctx, u, t)) {
+  if (inside_minimum_range(ctx, u, row, t)) {
     d.cancel_attack = true;
     return rescan();
   }

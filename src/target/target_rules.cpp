@@ -42,9 +42,13 @@ bool candidate_hidden(const TargetCtx& ctx, std::uint32_t c) {
 }
 
 bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
-  return ctx.ents.in_air(c) || (ctx.calib.slap_flight_targetability ==
-                                    state::SlapFlightTargetability::Client15535Airborne &&
-                                ctx.slap_air[c]);
+  // As Entities::in_air, spelt out: the call costs more than the test, asked of every candidate.
+  const Entities& e = ctx.ents;
+  require(c < e.flying.size(), "entity row beyond the store");
+  const bool in_air = e.flying[c] && !(c < e.grounded_ms.size() && e.grounded_ms[c] > 0);
+  return in_air || (ctx.calib.slap_flight_targetability ==
+                        state::SlapFlightTargetability::Client15535Airborne &&
+                    ctx.slap_air[c]);
 }
 
 // invisible_at, inlined where can_target asks it of every candidate.
@@ -83,9 +87,12 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
 
 }  // namespace
 
-// Flattened, as it is asked of every target held and every candidate taken.
-[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker,
-                                 std::uint32_t candidate, bool fired_keeps) {
+// can_target with the seeker's row as `row_for` gives it, inlined in both ways of asking it. The
+// row is read where the tests first need it, as a row out of the table faults only there.
+template <class RowFor>
+[[gnu::always_inline]] inline bool can_target_by(const TargetCtx& ctx, std::uint32_t seeker,
+                                                 RowFor&& row_for, std::uint32_t candidate,
+                                                 bool fired_keeps) {
   const Entities& e = ctx.ents;
   const std::size_t rows = e.len();
   require(seeker < rows, "an entity slot outside the table");
@@ -106,7 +113,7 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
   if (e.acquirable_from[candidate] > ctx.tick) return false;
   if (ctx.doomed[candidate] && drops_when_doomed(ctx, seeker, candidate, fired_keeps)) return false;
   if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
-  const CardDef& row = row_of(ctx, seeker);
+  const CardDef& row = row_for();
   const bool troop = e.kind[candidate] == EntityKind::Troop;
   if (row.target_only_buildings && troop) return false;
   if (row.target_only_troops && !troop) return false;
@@ -116,14 +123,31 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
   return candidate_airborne(ctx, candidate) ? row.attacks_air : row.attacks_ground;
 }
 
+// Flattened, as they are asked of every target held and every candidate taken.
+[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker,
+                                 std::uint32_t candidate, bool fired_keeps) {
+  const auto row_for = [&]() -> const CardDef& { return row_of(ctx, seeker); };
+  return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
+}
+[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                                 std::uint32_t candidate, bool fired_keeps) {
+  const auto row_for = [&]() -> const CardDef& { return row; };
+  return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
+}
+
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit) {
   return invisible_in(tick_ms, law, cards, ents, tick, unit);
 }
 
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
+  return sight_toward(ctx, seeker, row_of(ctx, seeker), candidate);
+}
+
+std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                          std::uint32_t candidate) {
   const Entities& e = ctx.ents;
-  std::int32_t s = row_of(ctx, seeker).sight_range;
+  std::int32_t s = row.sight_range;
   const bool seeker_tower = entity::is_crown_tower(e.kind[seeker]);
   const bool candidate_tower = entity::is_crown_tower(e.kind[candidate]);
   const bool towers_see =
@@ -145,12 +169,20 @@ bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
       e.radius[candidate]);
 }
 
+// The row is looked up only where the law and the phase ask for the reach.
 bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t target) {
   if (ctx.calib.doomed_target_drop != state::DoomedTargetDrop::ProjectileAttackersWalkDrop)
     return true;
   if (ctx.ents.attack_phase[seeker] != AttackPhase::Idle) return true;
-  const std::int32_t reach =
-      add(row_of(ctx, seeker).range, ctx.calib.range_extension_to_keep_target);
+  return keeps_fired(ctx, seeker, row_of(ctx, seeker), target);
+}
+
+bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                 std::uint32_t target) {
+  if (ctx.calib.doomed_target_drop != state::DoomedTargetDrop::ProjectileAttackersWalkDrop)
+    return true;
+  if (ctx.ents.attack_phase[seeker] != AttackPhase::Idle) return true;
+  const std::int32_t reach = add(row.range, ctx.calib.range_extension_to_keep_target);
   return reaches(ctx, seeker, reach, ctx.ents.radius[seeker], target);
 }
 
