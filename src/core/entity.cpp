@@ -99,12 +99,6 @@ std::int64_t Entities::uid(std::uint32_t i) const {
   return 2 * std::int64_t{team_seq[i]} + static_cast<std::int64_t>(team_index(team[i]));
 }
 
-bool Entities::in_air(std::uint32_t i) const {
-  require(i < flying.size(), "entity row beyond the store");
-  const bool grounded = i < grounded_ms.size() && grounded_ms[i] > 0;
-  return flying[i] && !grounded;
-}
-
 bool Entities::held_by_buffs(std::span<const BuffDef> buff_table, std::uint32_t i,
                              bool hit_speed_too) const {
   const auto slots = buffs_of(i);

@@ -278,7 +278,12 @@ class Entities {
     return i < attached_to.size() && attached_to[i] && is_alive(*attached_to[i]);
   }
   // A flier that is not held to the ground.
-  bool in_air(std::uint32_t i) const;
+  // Inline: every target test asks it of each candidate.
+  bool in_air(std::uint32_t i) const {
+    require(i < flying.size(), "entity row beyond the store");
+    const bool grounded = i < grounded_ms.size() && grounded_ms[i] > 0;
+    return flying[i] && !grounded;
+  }
   // Held still: stunned, or slowed to a standstill by its buffs (with `hit_speed_too`, its attack
   // speed must stand still too).
   bool held(std::span<const BuffDef> buff_table, std::uint32_t i, bool hit_speed_too) const {

@@ -42,13 +42,9 @@ bool candidate_hidden(const TargetCtx& ctx, std::uint32_t c) {
 }
 
 bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
-  // As Entities::in_air, spelt out: the call costs more than the test, asked of every candidate.
-  const Entities& e = ctx.ents;
-  require(c < e.flying.size(), "entity row beyond the store");
-  const bool in_air = e.flying[c] && !(c < e.grounded_ms.size() && e.grounded_ms[c] > 0);
-  return in_air || (ctx.calib.slap_flight_targetability ==
-                        state::SlapFlightTargetability::Client15535Airborne &&
-                    ctx.slap_air[c]);
+  return ctx.ents.in_air(c) || (ctx.calib.slap_flight_targetability ==
+                                    state::SlapFlightTargetability::Client15535Airborne &&
+                                ctx.slap_air[c]);
 }
 
 // invisible_at, inlined where can_target asks it of every candidate.
