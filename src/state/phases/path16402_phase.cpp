@@ -164,7 +164,9 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bo
   // Most walkers are neither stunned nor buffed: both are told from their columns at once, and
   // only the rest take the full reading, which faults on a short buff column.
   const BuffSlot* const b = whole ? e.buffs.data() + std::size_t{status::BUFF_SLOTS} * i : nullptr;
-  const bool buffed = b == nullptr || (b[0].id | b[1].id | b[2].id | b[3].id) != 0;
+  const bool buffed =
+      b == nullptr ||
+      !status::all_empty(std::span<const BuffSlot, status::BUFF_SLOTS>(b, status::BUFF_SLOTS));
   const bool held =
       e.stun_ms[i] > 0 || (buffed && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun));
   const bool knocked = e.knock_ms[i] > 0;
@@ -315,7 +317,10 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       std::int32_t* const credits = sc.stomp_credits.data();
       for (const std::uint32_t i : order) {
         const BuffSlot* b = buffs + std::size_t{status::BUFF_SLOTS} * i;
-        credits[i] = (b[0].id | b[1].id | b[2].id | b[3].id) == 0 ? tick_ms : stomp_advance(i);
+        credits[i] =
+            status::all_empty(std::span<const BuffSlot, status::BUFF_SLOTS>(b, status::BUFF_SLOTS))
+                ? tick_ms
+                : stomp_advance(i);
       }
     } else {
       for (const std::uint32_t i : order)

@@ -68,10 +68,7 @@ void BattleState::phase_status() {
   if (any_live(*this, trait::BARREL)) barrel_drops(*this, evo);
   if (!evo.barrel_drops.empty())
     std::erase_if(evo.barrel_drops, [&](EntityId id) { return !ents.is_alive(id); });
-  // The lists are asked here, as the call costs more than the tests: most battles run none.
-  if (!lifts.empty() || !quests.empty() || !falls.empty() || !warps.magic.empty() ||
-      !warps.sieges.empty() || !warps.lanes.empty())
-    hero_form_passes();
+  hero_form_passes();
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove)
     soul_pass(*this, warps, client_rng);
   ramp_pass(*this, warps.ramps);
