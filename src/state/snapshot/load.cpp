@@ -15,6 +15,7 @@
 #include "state/snapshot/load_checks.hpp"
 #include "state/snapshot/migrate_v3.hpp"
 #include "state/snapshot/state_hash.hpp"
+#include "state/valid_battle.hpp"
 
 namespace skirmosim::state {
 
@@ -222,6 +223,7 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
                hex(rebuilt) + (v3 ? " (format-3 hash of the migrated state)" : ""));
   if (v3) SK_TRY(renumber_v3(s, v3_rows));
   SK_TRY(snapshot::check_setup(s));
+  SK_TRY(check_battle(s));
   return s;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The one statement of a valid battle: what every member of a battle and of its calibration may
+// hold, from the rules that write each member and the arithmetic a tick does on it. A battle it
+// accepts steps, renders, answers every query and saves without the internal fault; every battle
+// a tick reaches passes it. A load asks it of the battle a snapshot assembles, a reset of the one
+// it builds.
+
+#include "core/result.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state {
+
+// Success, or a refusal naming the first member out of bounds ("snapshot: {member} {why}").
+Status check_battle(const BattleState& s);
+
+}  // namespace skirmosim::state

@@ -1,0 +1,12 @@
+#pragma once
+// What is in flight or waiting: projectiles, spells and their motions, the damage and effect
+// buffers, the spawn and death queues and the scheduled actions.
+
+#include "core/result.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state::validity {
+
+Status check_flight(const BattleState& s);
+
+}  // namespace skirmosim::state::validity
