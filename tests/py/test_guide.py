@@ -205,3 +205,110 @@ def test_the_hash_leaves_out_the_setup(ids):
     snap["tick"] += 1
     with pytest.raises(ValueError, match="self-check failed"):
         c.load(json.dumps(snap).encode())
+
+
+def reason(b, *command):
+    return skirmosim.DEPLOY_REASONS[b.check_deploy(*command)]
+
+
+def hands(ids, names, **kw):
+    """A battle whose hands start with `names` (the first four of each deck, unshuffled)."""
+    args = dict(decks=[deck(ids, names)] * 2, elixir_milli=[10000, 10000])
+    args.update(kw)
+    return started(ids, **args)
+
+
+def test_accepted_commands_run_blue_first(ids):
+    listed = started(ids)
+    rows = listed.step([(1, 0, 81000, 400000), (0, 0, 81000, 180000)], 1)
+    assert [r[:2] for r in rows] == [(ids["Knight"], 0), (ids["Knight"], 0)]
+    assert [(e["uid"], e["team"]) for e in entity_rows(frame(listed))[6:]] == [(6, 0), (7, 1)]
+    # Red's Knight played a step earlier is created first, so the order above is the engine's.
+    apart = started(ids)
+    apart.step([(1, 0, 81000, 400000)], 0)
+    apart.step([(0, 0, 81000, 180000)], 1)
+    assert [(e["uid"], e["team"]) for e in entity_rows(frame(apart))[6:]] == [(7, 1), (6, 0)]
+
+
+# The point a Blue tap at (100001, 200001) and a Red one at (100001, 400001) go down at, and where
+# a lone Blue Knight stands after its first tick, per tap_snap.
+SNAPPED = {"client16402_tile_centre": ((99000, 207000), (99000, 405000), (98982, 207000)),
+           "none": ((100001, 200001), (100001, 400001), (99990, 199998))}
+
+
+@pytest.mark.parametrize("snap", [None, "client16402_tile_centre", "none"])
+def test_where_a_tap_lands(ids, snap):
+    blue, red, knight = SNAPPED[snap or "client16402_tile_centre"]
+    building = (99000, 207000), (99000, 405000)  # the footprint's grid, whatever tap_snap says
+    for name, want in [("Knight", (blue, red)), ("Fireball", (blue, red)), ("Cannon", building)]:
+        b = Battle(None, SLOTS, tap_snap=snap)
+        b.reset(seed=3, decks=[deck(ids, [name, "Giant", "Archer", "Goblins"])] * 2, shuffle=0,
+                start_tick=100, elixir_milli=[10000, 10000], tower_hp=None, spawns=[])
+        if name == "Cannon":  # the query answers what the play then does
+            assert b.building_placement(0, name, 100001, 200001)[:2] == building[0]
+        rows = b.step([(0, 0, 100001, 200001), (1, 0, 100001, 400001)], 1)
+        assert [r[1] for r in rows] == [0, 0] and [r[3:] for r in rows] == list(want), name
+        if name == "Knight":
+            assert (entity_rows(frame(b))[6]["x"], entity_rows(frame(b))[6]["y"]) == knight
+
+
+def test_a_troop_tapped_on_its_own_tower_is_moved_beside_it(ids):
+    b = hands(ids, ["Knight", "Heal", "Log", "Fireball"])
+    got = []
+    for slot in range(4):
+        b.reset(seed=3, decks=[deck(ids, ["Knight", "Heal", "Log", "Fireball"])] * 2, shuffle=0,
+                start_tick=100, elixir_milli=[10000, 10000], tower_hp=None, spawns=[])
+        got.append(b.step([(0, slot, 68000, 118000)], 0)[0][3:])
+    # Troops and placement-0 spells step off the left tower; other spells land on its tile.
+    assert got == [(99000, 117000), (99000, 117000), (63000, 117000), (63000, 117000)]
+
+
+PLACEMENTS = {"Knight": 0, "Heal": 0, "Cannon": 1, "Fireball": 2, "Log": 3, "GoblinBarrel": 4,
+              "Miner": 5, "GoblinDrill": 5, "Mirror": 6}
+
+# Each a claim of the guide's placement table: the hand, Blue's towers, a command, its code.
+WHERE = [
+    (["Knight", "Cannon", "Fireball", "Log"], None, [
+        ((0, 0, 54000, 282000), "OUT_OF_TERRITORY"),  # a bridge is river for placement 0
+        ((0, 1, 54000, 282000), "OUT_OF_TERRITORY"),
+        ((0, 3, 54000, 282000), "OUT_OF_TERRITORY"),
+        ((0, 0, 100000, 280000), "WATER"),
+        ((0, 2, 100000, 280000), "OK"),
+        ((0, 2, 162000, 522000), "OK"),
+        ((0, 3, 100000, 400000), "OUT_OF_TERRITORY"),
+        ((0, 0, 162000, 30000), "NO_DEPLOY"),
+        ((0, 3, 63000, 117000), "OK"),  # on its own tower
+    ]),
+    (["GoblinBarrel", "Miner", "GoblinDrill", "Heal"], None, [
+        ((0, 0, 54000, 282000), "OK"),
+        ((0, 0, 100000, 280000), "WATER"),
+        ((0, 0, 162000, 522000), "OK"),
+        ((0, 1, 100000, 400000), "OK"),
+        ((0, 1, 100000, 280000), "WATER"),
+        ((0, 1, 162000, 522000), "OCCUPIED"),
+        ((0, 2, 100000, 400000), "OK"),
+        ((0, 3, 100000, 400000), "OUT_OF_TERRITORY"),
+    ]),
+    (["Knight", "Cannon", "Fireball", "Log"], [[4824, 0, 3052], [4824, 3052, 3052]], [
+        ((1, 0, 100000, 198001), "OK"),  # the pocket Blue's fallen left tower opens
+        ((1, 0, 100000, 198000), "OUT_OF_TERRITORY"),
+        ((1, 0, 161999, 269999), "OK"),
+        ((1, 0, 162000, 250000), "OUT_OF_TERRITORY"),
+        ((1, 1, 100000, 250000), "OUT_OF_TERRITORY"),  # never a building
+    ]),
+]
+
+
+@pytest.mark.parametrize("names, towers, claims", WHERE)
+def test_the_points_a_side_may_use(ids, catalogue, names, towers, claims):
+    for n in names:
+        assert catalogue[n][1]["placement"] == PLACEMENTS[n]
+    b = hands(ids, names, tower_hp=towers)
+    assert frame(b)["players"][0]["hand"] == deck(ids, names)
+    assert [(c, reason(b, *c)) for c, _ in claims] == claims
+
+
+def test_the_placement_table_names_the_catalogue(catalogue):
+    rows = table(section("Where a card goes down"), "`placement`")
+    assert [int(r[0]) for r in rows] == list(range(7))
+    assert catalogue["Mirror"][1]["placement"] == 6
