@@ -312,3 +312,177 @@ def test_the_placement_table_names_the_catalogue(catalogue):
     rows = table(section("Where a card goes down"), "`placement`")
     assert [int(r[0]) for r in rows] == list(range(7))
     assert catalogue["Mirror"][1]["placement"] == 6
+
+
+def strategies():
+    """Each strategy argument with its values, default first, as the guide's table gives them."""
+    rows = table(section("Building the object"), "Argument")
+    return {name(r[0]): re.findall(r'`"([a-z0-9_]+)"`', r[1]) for r in rows}
+
+
+def test_the_strategy_table_lists_the_arguments():
+    assert strategies() == {
+        "tap_snap": ["client16402_tile_centre", "none"],
+        "ground_deploy_point": ["client16402_one_unit", "none"],
+        "ground_y_clamp": ["client16402_deploy_column_range", "deploy_column_range_own_frame",
+                           "none"],
+        "path_search": ["client16402", "trace_fitted_astar"],
+        "death_spawn_pushback": ["client_ring_slide", "not_read"]}
+
+
+def walked(ids, **kw):
+    """The hash of a short battle in which units walk, fight and die, released units included."""
+    b = Battle(None, SLOTS, **kw)
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[(0, ids["Giant"], 100000, 200000, -1),
+                                   (0, ids["Golem"], 200000, 200000, 0),
+                                   (1, ids["Knight"], 60000, 330000, -1)])
+    b.step([(0, 3, 100001, 269001), (1, 3, 100001, 307001)], 20)  # Goblins at the river
+    return b.state_hash()
+
+
+@pytest.mark.parametrize("argument", ["tap_snap", "ground_deploy_point", "ground_y_clamp",
+                                      "path_search", "death_spawn_pushback"])
+def test_each_strategy_argument(ids, argument):
+    values = strategies()[argument]
+    hashes = [walked(ids, **{argument: v}) for v in values]
+    assert walked(ids) == hashes[0]  # absent keeps the calibration's, the first value
+    if argument == "death_spawn_pushback":
+        assert len(set(hashes)) == 1  # no shipped card slides its released units
+    else:
+        assert len(set(hashes)) == len(values)
+    with pytest.raises(ValueError, match=f'^{argument} "None" has no engine implementation$'):
+        Battle(None, SLOTS, **{argument: "None"})
+
+
+def preview(ids, team, name, x, y, **kw):
+    b = Battle(None, SLOTS, **kw)
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    return [(px, py) for _, px, py, _ in b.formation_preview(team, name, x, y)]
+
+
+def test_what_the_formation_arguments_change(ids):
+    assert preview(ids, 0, "Knight", 100001, 200001) == [(99972, 199998)]
+    assert preview(ids, 0, "Knight", 100001, 200001, ground_deploy_point="none") == [
+        (100001, 200001)]
+    blue = {v: preview(ids, 0, "Goblins", 100000, 269000, ground_y_clamp=v)
+            for v in strategies()["ground_y_clamp"]}
+    assert max(y for _, y in blue["client16402_deploy_column_range"]) == 261000
+    assert blue["deploy_column_range_own_frame"] == blue["client16402_deploy_column_range"]
+    # Unclamped, one Goblin is laid in the river and moved to the bridge, one stops at the bank.
+    assert (80999, 282690) in blue["none"] and (113670, 269999) in blue["none"]
+    red = {v: min(y for _, y in preview(ids, 1, "Goblins", 100000, 307000, ground_y_clamp=v))
+           for v in strategies()["ground_y_clamp"][:2]}
+    assert red == {"client16402_deploy_column_range": 314982, "deploy_column_range_own_frame": 315000}
+
+
+def test_strategy_arguments_win_over_overrides(ids):
+    b = Battle(None, SLOTS, calibration_overrides={"placement.TAP_SNAP": json.dumps("none")},
+               tap_snap="client16402_tile_centre")
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    assert b.step([(0, 0, 100001, 200001)], 0)[0][3:] == (99000, 207000)
+
+
+# A card of each rarity, by the guide's rarity table.
+OF_RARITY = {"Common": "Knight", "Rare": "Giant", "Epic": "Mirror", "Legendary": "IceWizard",
+             "MinionGiant": "MinionGiant", "Champion": "SturdyMiner"}
+
+
+def test_the_levels_each_rarity_takes():
+    for rarity, levels in table(section("Building the object"), "Rarity"):
+        low, high = (int(v) for v in re.fullmatch(r"(\d+) to (\d+)", levels).groups())
+        for card in [OF_RARITY[w] for w in re.findall(r"[A-Za-z]+", rarity) if w in OF_RARITY]:
+            for level in (low, high):
+                assert Battle([card], SLOTS, level=level).card_level() == level
+            for level in (low - 1, high + 1):
+                with pytest.raises(ValueError, match=f"^level {level}: {card} "):
+                    Battle([card], SLOTS, level=level)
+    b = Battle(None, SLOTS)
+    assert (b.card_level(), b.tower_level()) == (11, 11)
+    for level in (10, 17):
+        with pytest.raises(ValueError):
+            Battle(None, SLOTS, level=level)
+    assert Battle(None, SLOTS, tower_level=1).tower_level() == 1
+    for level in (0, 17):
+        with pytest.raises(ValueError, match=f"^tower_level {level}: KingTower "):
+            Battle(None, SLOTS, tower_level=level)
+
+
+def test_levels_and_tower_levels_of_reset(ids):
+    names = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
+    b = started(ids, elixir_milli=[10000, 10000], levels=[[1, 3, 1, 1, 1, 3, 1, 6], [16] * 8],
+                tower_levels=[1, 16])
+    assert [p["tower_max_hp"] for p in frame(b)["players"]] == [[2400, 1400, 1400],
+                                                                 [7728, 4858, 4858]]
+    b.step([(0, 0, 81000, 180000), (1, 0, 81000, 400000)], 1)
+    assert [(e["team"], e["level"]) for e in entity_rows(frame(b))] == [
+        (0, 1), (0, 1), (0, 1), (1, 16), (1, 16), (1, 16), (0, 1), (1, 16)]
+    with pytest.raises(ValueError, match=r"^Giant \(Rare\) has no level 2"):
+        started(ids, levels=[[1, 2, 1, 1, 1, 3, 1, 6], []])
+    with pytest.raises(ValueError, match=r"^levels\[1\] has 7 entries for a deck of 8"):
+        started(ids, levels=[[], [11] * 7])
+    assert names == DECK
+
+
+def test_what_reset_takes_and_refuses(ids):
+    b = started(ids, elixir_milli=[6, 6])
+    assert [p["elixir_milli"] for p in frame(b)["players"]] == [6, 6]
+    assert reason(b, 0, 2, 81000, 180000) == "NOT_ENOUGH_ELIXIR"  # 0.006 is no whole elixir
+    b = started(ids, elixir_milli=[-5, 20000])
+    assert [p["elixir_milli"] for p in frame(b)["players"]] == [0, 10000]
+    knight = ids["Knight"]
+    b = started(ids, decks=[[], [knight] * 3])
+    assert [p["hand"] for p in frame(b)["players"]] == [[-1] * 4, [knight] * 3 + [-1]]
+    b = started(ids, decks=[deck(ids, DECK) * 2, [knight] * 8])
+    assert [len(p["deck"]) for p in frame(b)["players"]] == [16, 8]
+    b = started(ids, start_tick=10 ** 6)
+    f = frame(b)
+    assert f["overtime"] and reason(b, 0, 0, 81000, 180000) == "GAME_OVER"
+    b.step([], 1)
+    assert frame(b)["winner"] == 2  # level towers past tick 6147 draw on the first tick
+    b = started(ids, start_tick=2 ** 32 - 1)
+    with pytest.raises(ValueError, match="past 4294967295"):
+        b.step([], 1)
+    b = started(ids, tower_hp=[[99999, 3052, 3052], [4824, 0, 3052]])
+    assert [p["tower_hp"] for p in frame(b)["players"]] == [[99999, 3052, 3052], [4824, 0, 3052]]
+    assert [p["crowns"] for p in frame(b)["players"]] == [0, 0]
+    b.step([], 1)
+    assert [p["crowns"] for p in frame(b)["players"]] == [1, 0]
+    before = b.state_hash()
+    for bad, message in [(dict(decks=[[999], []]), "unknown card id 999"),
+                         (dict(shuffle=3), "unknown shuffle mode 3"),
+                         (dict(decks=[[knight], []], shuffle=2), "MIRRORED shuffle"),
+                         (dict(elixir_milli=[6000]), "elixir_milli must have two entries"),
+                         (dict(tower_hp=[[0, 3052, 3052], [4824, 3052, 3052]]),
+                          "a battle cannot start with a destroyed king tower"),
+                         (dict(spawns=[(0, ids["Fireball"], 1000, 1000, -1)]), "spawn Fireball"),
+                         (dict(spawns=[(0, knight, 100000, 280000, -1)]), "spawn Knight")]:
+        args = dict(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100,
+                    elixir_milli=None, tower_hp=None, spawns=[])
+        args.update(bad)
+        with pytest.raises(ValueError, match=message):
+            b.reset(**args)
+        assert b.state_hash() == before
+
+
+def test_towers_go_in_by_k_and_come_out_by_host_slot(ids):
+    slots = [[0, 2, 1], [0, 1, 2]]
+    assert "`slot_of_k = [[0, 2, 1], [0, 1, 2]]`" in section("Starting a battle")
+    b = started(ids, slots, tower_hp=[[4824, 1000, 2000], [4824, 3052, 3052]])
+    f = frame(b)
+    towers = {e["uid"]: e for e in entity_rows(f)[:6]}
+    point = lambda c: tuple(int(v) for v in re.search(r"\((\d+), (\d+)\)", c).groups())
+    for k, tower, blue_slot, entry, red_slot in table(section("Starting a battle"), "k in `reset`"):
+        k, blue_slot, red_slot = int(k), int(blue_slot), int(red_slot)
+        slot, hp = (int(v) for v in re.fullmatch(r"`tower_hp\[(\d)\]` = (\d+)", entry).groups())
+        assert slot == blue_slot == slots[0][k] and red_slot == slots[1][k]
+        e = towers[2 * k]  # Blue's k-th tower
+        assert ((e["x"], e["y"]), e["tower_slot"], e["hp"]) == (point(tower), blue_slot, hp)
+        assert f["players"][0]["tower_hp"][blue_slot] == hp
+        assert towers[2 * k + 1]["tower_slot"] == red_slot
+    assert f["players"][0]["tower_hp"] == [4824, 2000, 1000]
+    assert b.tower_positions()[0][1] == (63000, 117000)  # the queries keep k order
+    with pytest.raises(ValueError, match=r"slot_of_k\[0\] must list the slots 0, 1 and 2"):
+        Battle(None, [[0, 1, 1], [0, 1, 2]])
