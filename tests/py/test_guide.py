@@ -1,7 +1,9 @@
 """The host's guide, docs/hosts.md, against the module: its loop runs to the end of a match, and
 its tables and numbers are the module's."""
 
+import concurrent.futures
 import contextlib
+import copy
 import io
 import json
 import re
@@ -374,7 +376,8 @@ def test_what_the_formation_arguments_change(ids):
     assert (80999, 282690) in blue["none"] and (113670, 269999) in blue["none"]
     red = {v: min(y for _, y in preview(ids, 1, "Goblins", 100000, 307000, ground_y_clamp=v))
            for v in strategies()["ground_y_clamp"][:2]}
-    assert red == {"client16402_deploy_column_range": 314982, "deploy_column_range_own_frame": 315000}
+    assert red == {"client16402_deploy_column_range": 314982,
+                   "deploy_column_range_own_frame": 315000}
 
 
 def test_strategy_arguments_win_over_overrides(ids):
@@ -486,3 +489,203 @@ def test_towers_go_in_by_k_and_come_out_by_host_slot(ids):
     assert b.tower_positions()[0][1] == (63000, 117000)  # the queries keep k order
     with pytest.raises(ValueError, match=r"slot_of_k\[0\] must list the slots 0, 1 and 2"):
         Battle(None, [[0, 1, 1], [0, 1, 2]])
+
+
+def test_the_frame_shows_both_sides_hands_and_decks(ids):
+    b = Battle(None, SLOTS)
+    b.set_command_delay_ticks(0, 5)
+    b.reset(seed=4, decks=[deck(ids, DECK)] * 2, shuffle=1, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    red = frame(b)["players"][1]
+    assert red["deck"] == deck(ids, DECK)  # as given; the hand shows the shuffle
+    assert red["hand"] == deck(ids, ["Giant", "Arrows", "Fireball", "Cannon"])
+    b.step([(1, 1, 81000, 400000)], 0)  # waits five ticks, its tap on show meanwhile
+    red = frame(b)["players"][1]
+    assert red["pending"] == [[0, ids["Arrows"], 81000, 400000, 5, 3]]
+    coming = red["next_card"]
+    b.step([], 6)  # it runs at the top of tick 105
+    assert frame(b)["players"][1]["hand"][1] == coming  # Blue could read Red's next card
+
+
+@pytest.mark.parametrize("start, levelled, decided", [
+    (6130, 6141, 6147),  # level before 6147: the drain pauses, the draw waits for 6147
+    (6140, 6151, 6151),  # level only after 6147: a draw on that tick
+])
+def test_level_weakest_towers_draw_from_tick_6147(ids, start, levelled, decided):
+    # A Red Knight's first hit (204) brings Blue's left tower down to Red's weakest.
+    b = started(ids, start_tick=start, tower_hp=[[4824, 3256, 3256], [4824, 3052, 3052]],
+                spawns=[(1, ids["Knight"], 63000, 140000, -1)])
+    drained = []
+    while not frame(b)["game_over"]:
+        before = [p["tower_hp"] for p in frame(b)["players"]]
+        b.step([], 1)
+        after = [p["tower_hp"] for p in frame(b)["players"]]
+        drained.append(before[1][0] - after[1][0])  # Red's king: the drain alone
+    assert frame(b)["tick"] - 1 == decided and frame(b)["winner"] == 2
+    level = [p["tower_hp"] for p in frame(b)["players"]]
+    assert level == [[4224, 2452, 2656], [4224, 2452, 2452]]
+    assert drained == [50] * (levelled - start + 1) + [0] * (decided - levelled)
+
+
+def test_the_drain_steps_with_the_lowest_tower(ids):
+    b = started(ids, start_tick=6200, tower_hp=[[4824, 3052, 3052], [4824, 1010, 3052]])
+    seen = {}
+    while not frame(b)["game_over"]:
+        low = min(frame(b)["players"][1]["tower_hp"][1:])
+        b.step([], 1)
+        seen.setdefault(low - frame(b)["players"][1]["tower_hp"][1], low)
+    # The step, by the hitpoints of the lowest tower it was taken at (the first seen).
+    assert seen == {50: 1010, 40: 960, 20: 480, 10: 180, 1: 20}
+    assert frame(b)["winner"] == 0
+
+
+def test_after_load_the_snapshot_holds_the_rules(ids):
+    a = Battle(None, SLOTS, calibration_overrides={"match.DEPLOY_LOCKOUT_TICKS": "0"}, level=12,
+               tap_snap="none")
+    a.set_command_delay_ticks(3, 0)
+    a.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=0, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    c = Battle(None, SLOTS)
+    c.load(a.save())
+    # The object still shows how it was built ...
+    assert "calibration_overrides" not in frame(c) and c.calibration_overrides() == {}
+    assert (c.card_level(), c.command_delay_ticks()) == (11, (0, 0))
+    # ... while the battle runs under the saved rules, which its snapshot shows.
+    snap = json.loads(c.save())
+    assert snap["calib"]["deploy_lockout_ticks"] == 0 and snap["calib"]["placement_tap_snap"] == \
+        "None"
+    assert (snap["card_level"], snap["command_delay_ticks"]) == ([12, 12], [3, 0])
+    assert reason(c, 0, 0, 100001, 200001) == "OK"
+    c.step([(0, 0, 100001, 200001)], 4)
+    assert c.step_commands_run() == [(3, 0, "deploy", ids["Knight"], 0)]
+    knight = entity_rows(frame(c))[6]
+    assert (knight["level"], knight["x"], knight["y"]) == (12, 99990, 199998)
+    # The other way round: the overrides show in the frame, the loaded battle ignores them.
+    plain = started(ids, start_tick=0)
+    a.load(plain.save())
+    assert frame(a)["calibration_overrides"] == {"match.DEPLOY_LOCKOUT_TICKS": 0}
+    assert reason(a, 0, 0, 81000, 180000) == "TOO_EARLY"
+    # The frame's clock is the loaded battle's.
+    snap = json.loads(plain.save())
+    snap["calib"]["regular_time_s"] = 100
+    c.load(json.dumps(snap).encode())
+    assert (frame(c)["regular_ticks"], frame(a)["regular_ticks"]) == (2000, 3600)
+
+
+def test_separate_battles_step_in_parallel_threads(ids):
+    def play(seed):
+        b = started(ids, shuffle=1, seed=seed)
+        b.step([(0, 0, 81000, 180000), (1, 0, 81000, 400000)], 600)
+        return b
+
+    alone = [play(seed).state_hash() for seed in range(4)]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        assert [b.state_hash() for b in pool.map(play, range(4))] == alone
+
+
+def test_a_busy_object_refuses_a_second_call(ids):
+    b = started(ids)
+    seen = []
+
+    class Seed:  # converted while reset holds the object, as a second thread would find it
+        def __index__(self):
+            for call in (b.state_json, lambda: b.step([], 1)):
+                with pytest.raises(RuntimeError) as e:
+                    call()
+                seen.append(str(e.value))
+            return 1
+
+    b.reset(seed=Seed(), decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100,
+            elixir_milli=None, tower_hp=None, spawns=[])
+    assert seen == ["Already mutably borrowed", "Already borrowed"]
+
+
+def test_a_copy_is_a_save_and_a_load(ids, catalogue):
+    b = started(ids)
+    b.step([(0, 0, 81000, 180000)], 30)
+    with pytest.raises(TypeError):
+        copy.copy(b)
+    blob = b.save()
+    assert isinstance(blob, bytes)
+    names = sorted(catalogue, key=lambda n: catalogue[n][0])
+    other = Battle(list(reversed(names)), SLOTS)
+    other.load(blob)  # loads, but its ids name other cards
+    assert other.state_hash() == b.state_hash()
+    assert frame(other)["players"][0]["hand"] != frame(b)["players"][0]["hand"]
+    hand = [names[i] for i in frame(b)["players"][0]["hand"]]
+    assert [list(reversed(names))[i] for i in frame(other)["players"][0]["hand"]] == hand
+    with pytest.raises(ValueError, match="not in catalogue"):
+        Battle(["Knight", "Giant"], SLOTS).load(blob)
+
+
+# Members of a snapshot the hash leaves out, as the guide names them: an edit loads with the same
+# hash.
+LEFT_OUT = [
+    ("`shuffle_decks`", lambda s: s.update(shuffle_decks=True)),
+    ("`bucket_subtiles`", lambda s: s.update(bucket_subtiles=9000)),
+    ("card, tower and deck levels", lambda s: s.update(card_level=[12, 12], tower_level=[1, 1])),
+    ("`command_delay_ticks`", lambda s: s.update(command_delay_ticks=[5, 5])),
+    ("the calibration", lambda s: s["calib"].update(deploy_lockout_ticks=500)),
+    ("`grid16402`", lambda s: s["grid16402"]["cur"][0].update(r=1500)),
+    ("`source`", lambda s: s["ents"]["source"].__setitem__(6, 3)),  # the Knight's shown card
+]
+
+
+@pytest.mark.parametrize("member, edit", LEFT_OUT, ids=[m.strip("`") for m, _ in LEFT_OUT])
+def test_what_the_hash_leaves_out(ids, member, edit):
+    assert member in section("Snapshots and the state hash")
+    b = started(ids)
+    b.step([(0, 0, 81000, 180000)], 30)
+    snap = json.loads(b.save())
+    edit(snap)
+    c = Battle(None, SLOTS)
+    c.load(json.dumps(snap).encode())
+    assert c.state_hash() == b.state_hash() and c.save() != b.save()
+    if member == "`source`":  # equal hashes, different frames
+        assert entity_rows(frame(c))[6]["card_id"] == 3 != entity_rows(frame(b))[6]["card_id"]
+
+
+def test_the_death_queue_counts_by_its_length(ids):
+    snap = json.loads(started(ids).save())
+    rebuilt = set()
+    for entry in (0, 1):
+        snap["death_queue"] = [{"index": entry, "generation": 0}]
+        with pytest.raises(ValueError) as e:
+            Battle(None, SLOTS).load(json.dumps(snap).encode())
+        rebuilt.add(re.search(r"rebuilt (0x[0-9a-f]+)", str(e.value)).group(1))
+    assert len(rebuilt) == 1
+
+
+@pytest.mark.parametrize("edit, message", [
+    (lambda s: s.update(mana_unit=56000), "mana_unit"),
+    (lambda s: s["decks"][0].__setitem__(0, "Giant"), "do not hold the cards of its deck"),
+    (lambda s: s.update(tick=s["tick"] + 1), "self-check failed"),
+])
+def test_load_refuses_a_snapshot_that_contradicts_itself(ids, edit, message):
+    b = started(ids)
+    snap = json.loads(b.save())
+    edit(snap)
+    with pytest.raises(ValueError, match=message):
+        b.load(json.dumps(snap).encode())
+
+
+def test_the_readers_besides_the_frame(ids):
+    rows = table(section("Reading the board without the frame"), "Method")
+    methods = [m for r in rows for m in re.findall(r"`([a-z_]+)\(", r[0])]
+    b = started(ids, spawns=[(0, ids["Witch"], 100000, 200000, -1),
+                             (1, ids["Cannon"], 100000, 400000, -1)])
+    b.step([(0, 0, 81000, 180000)], 30)
+    before, f = b.state_hash(), frame(b)
+    for m in methods:
+        assert callable(getattr(b, m)), m
+    for m in ["hidden_uids", "spawner_states", "charge_states", "hide_states", "rider_states",
+              "clone_states", "enchant_states", "enchant_timers", "debug_units",
+              "commands_run", "step_commands_run"]:
+        getattr(b, m)()
+    assert b.state_hash() == before and frame(b) == f
+    troops = [e["uid"] for e in entity_rows(f) if e["kind"] == 0]
+    assert [u[0] for u in b.debug_units()] == troops  # troops only, in the frame's order
+    witch = next(e["uid"] for e in entity_rows(f) if e["card_id"] == ids["Witch"])
+    assert [s[0] for s in b.spawner_states()] == [witch]
+    assert b.hand_costs(0) == f["players"][0]["hand_costs"]
+    assert b.mirror_target(0) == f["players"][0]["mirror_target"] == ids["Knight"]
