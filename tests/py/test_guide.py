@@ -255,12 +255,8 @@ def test_where_a_tap_lands(ids, snap):
 
 
 def test_a_troop_tapped_on_its_own_tower_is_moved_beside_it(ids):
-    b = hands(ids, ["Knight", "Heal", "Log", "Fireball"])
-    got = []
-    for slot in range(4):
-        b.reset(seed=3, decks=[deck(ids, ["Knight", "Heal", "Log", "Fireball"])] * 2, shuffle=0,
-                start_tick=100, elixir_milli=[10000, 10000], tower_hp=None, spawns=[])
-        got.append(b.step([(0, slot, 68000, 118000)], 0)[0][3:])
+    names = ["Knight", "Heal", "Log", "Fireball"]
+    got = [hands(ids, names).step([(0, slot, 68000, 118000)], 0)[0][3:] for slot in range(4)]
     # Troops and placement-0 spells step off the left tower; other spells land on its tile.
     assert got == [(99000, 117000), (99000, 117000), (63000, 117000), (63000, 117000)]
 
@@ -414,7 +410,7 @@ def test_the_levels_each_rarity_takes():
 
 
 def test_levels_and_tower_levels_of_reset(ids):
-    names = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
+    # Blue's cards each at the lowest level of its rarity, Red's at the highest.
     b = started(ids, elixir_milli=[10000, 10000], levels=[[1, 3, 1, 1, 1, 3, 1, 6], [16] * 8],
                 tower_levels=[1, 16])
     assert [p["tower_max_hp"] for p in frame(b)["players"]] == [[2400, 1400, 1400],
@@ -426,7 +422,6 @@ def test_levels_and_tower_levels_of_reset(ids):
         started(ids, levels=[[1, 2, 1, 1, 1, 3, 1, 6], []])
     with pytest.raises(ValueError, match=r"^levels\[1\] has 7 entries for a deck of 8"):
         started(ids, levels=[[], [11] * 7])
-    assert names == DECK
 
 
 def test_what_reset_takes_and_refuses(ids):
