@@ -293,6 +293,7 @@ WHERE = [
         ((1, 0, 161999, 269999), "OK"),
         ((1, 0, 162000, 250000), "OUT_OF_TERRITORY"),
         ((1, 1, 100000, 250000), "OUT_OF_TERRITORY"),  # never a building
+        ((1, 3, 100000, 250000), "OK"),
     ]),
 ]
 
@@ -382,6 +383,10 @@ def test_strategy_arguments_win_over_overrides(ids):
     b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
             tower_hp=None, spawns=[])
     assert b.step([(0, 0, 100001, 200001)], 0)[0][3:] == (99000, 207000)
+    b = Battle(None, SLOTS, calibration_overrides={"placement.TAP_SNAP": json.dumps("none")})
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    assert b.step([(0, 0, 100001, 200001)], 0)[0][3:] == (100001, 200001)  # None keeps it
 
 
 # A card of each rarity, by the guide's rarity table.
@@ -448,6 +453,11 @@ def test_what_reset_takes_and_refuses(ids):
     assert [p["crowns"] for p in frame(b)["players"]] == [0, 0]
     b.step([], 1)
     assert [p["crowns"] for p in frame(b)["players"]] == [1, 0]
+    spawns = [(0, knight, 100000, 200000, -1), (1, knight, 100000, 400000, -1),
+              (0, ids["Giant"], 150000, 100000, -1)]
+    b = started(ids, spawns=spawns)
+    assert {e["deploy_ticks"] for e in entity_rows(frame(b))[6:]} == {0}  # already deployed
+    assert started(ids, spawns=spawns[::-1]).state_hash() == b.state_hash()  # not list order
     before = b.state_hash()
     for bad, message in [(dict(decks=[[999], []]), "unknown card id 999"),
                          (dict(shuffle=3), "unknown shuffle mode 3"),
@@ -456,7 +466,8 @@ def test_what_reset_takes_and_refuses(ids):
                          (dict(tower_hp=[[0, 3052, 3052], [4824, 3052, 3052]]),
                           "a battle cannot start with a destroyed king tower"),
                          (dict(spawns=[(0, ids["Fireball"], 1000, 1000, -1)]), "spawn Fireball"),
-                         (dict(spawns=[(0, knight, 100000, 280000, -1)]), "spawn Knight")]:
+                         (dict(spawns=[(0, knight, 100000, 280000, -1)]), "spawn Knight"),
+                         (dict(spawns=[(1, knight, -1, 100, -1)]), r"spawn Knight at \(-1, 100\)")]:
         args = dict(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100,
                     elixir_milli=None, tower_hp=None, spawns=[])
         args.update(bad)
@@ -494,7 +505,8 @@ def test_the_frame_shows_both_sides_hands_and_decks(ids):
     red = frame(b)["players"][1]
     assert red["deck"] == deck(ids, DECK)  # as given; the hand shows the shuffle
     assert red["hand"] == deck(ids, ["Giant", "Arrows", "Fireball", "Cannon"])
-    b.step([(1, 1, 81000, 400000)], 0)  # waits five ticks, its tap on show meanwhile
+    # It waits five ticks, its tap on show meanwhile; step answers the tap.
+    assert b.step([(1, 1, 81000, 400000)], 0) == [(ids["Arrows"], 0, 100, 81000, 400000)]
     red = frame(b)["players"][1]
     assert red["pending"] == [[0, ids["Arrows"], 81000, 400000, 5, 3]]
     coming = red["next_card"]
