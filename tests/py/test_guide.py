@@ -467,7 +467,8 @@ def test_what_reset_takes_and_refuses(ids):
                           "a battle cannot start with a destroyed king tower"),
                          (dict(spawns=[(0, ids["Fireball"], 1000, 1000, -1)]), "spawn Fireball"),
                          (dict(spawns=[(0, knight, 100000, 280000, -1)]), "spawn Knight"),
-                         (dict(spawns=[(1, knight, -1, 100, -1)]), r"spawn Knight at \(-1, 100\)")]:
+                         (dict(spawns=[(1, knight, -1, 100, -1)]),
+                          r"spawn Knight at \(-1, 100\)")]:
         args = dict(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100,
                     elixir_milli=None, tower_hp=None, spawns=[])
         args.update(bad)
