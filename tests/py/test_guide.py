@@ -354,11 +354,11 @@ def test_each_strategy_argument(ids, argument):
         Battle(None, SLOTS, **{argument: "None"})
 
 
-def preview(ids, team, name, x, y, **kw):
+def preview(ids, team, card, x, y, **kw):
     b = Battle(None, SLOTS, **kw)
     b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
             tower_hp=None, spawns=[])
-    return [(px, py) for _, px, py, _ in b.formation_preview(team, name, x, y)]
+    return [(px, py) for _, px, py, _ in b.formation_preview(team, card, x, y)]
 
 
 def test_what_the_formation_arguments_change(ids):
@@ -375,6 +375,16 @@ def test_what_the_formation_arguments_change(ids):
            for v in strategies()["ground_y_clamp"][:2]}
     assert red == {"client16402_deploy_column_range": 314982,
                    "deploy_column_range_own_frame": 315000}
+
+
+def test_the_trace_fitted_search_sets_the_knockback_rules(ids):
+    b = Battle(None, SLOTS, path_search="trace_fitted_astar")
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    calib = json.loads(b.save())["calib"]
+    assert [calib[k] for k in ("knock_law", "knock_stacking", "knock_zero_vector",
+                               "attack_pushback")] == [
+        "FixedDistance", "VectorSum", "CasterForward", "None"]
 
 
 def test_strategy_arguments_win_over_overrides(ids):
