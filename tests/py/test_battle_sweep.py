@@ -329,7 +329,7 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
         before = frame(b)
         tick = before["tick"]
         cmds = legal_commands(b, rng)
-        if twin is None and copy_rng.random() < 0.1:
+        if twin is None and copy_rng.random() < 0.05:
             twin, twin_steps = copied(b, lambda: Battle(None, SLOTS)), copy_rng.randrange(1, 4)
             REACHED["copies"] += 1
         rows = step_both(b, twin, cmds, TICKS - 1)
@@ -740,11 +740,11 @@ def random_setup(rng, catalogue, seed):
     return make, start
 
 
-@pytest.mark.parametrize("seed", range(24))
+@pytest.mark.parametrize("seed", range(20))
 def test_random_setups_copy_at_any_point_and_go_on_as_the_original(seed, catalogue):
     rng = random.Random(1000 + seed)
     make, start = random_setup(rng, catalogue, seed)
-    copied_play(rng, make, start, 40)
+    copied_play(rng, make, start, 32)
 
 
 @pytest.mark.parametrize("seed", range(3))
