@@ -31,15 +31,19 @@ Result<std::array<std::array<Rect, 3>, 2>> tower_no_deploy_rects(const card::Car
 
 namespace {
 
+// A line's centre is sought on rings of tiles up to 18 out, so at most 19 tiles from the point.
+constexpr std::int64_t LINE_SEARCH = 19 * std::int64_t{fixed::SUBTILE};
+
 // How far from 0 a coordinate of the point may lie for every sum of the layout to hold in 32 bits:
 // the layout mirrors the point into the side's frame and its members back (each adds at most the
-// board's longer side), snaps it to a cell (at most a cell), and the engine's grid spreads the
-// members by at most the collision radius for each member.
+// board's longer side), moves it by a cell's snap or a line's search at most, and the engine's
+// grid spreads the members by at most the collision radius for each member.
 std::int64_t preview_reach(const BattleState& s, std::uint16_t row) {
   const Arena& a = s.arena();
   const std::int64_t spread =
       fixed::mul<std::int64_t>(s.row(row).collision_radius, s.formation_size(row));
-  const std::int64_t taken = 2 * std::int64_t{std::max(a.width, a.height)} + a.cell;
+  const std::int64_t taken =
+      2 * std::int64_t{std::max(a.width, a.height)} + std::max<std::int64_t>(a.cell, LINE_SEARCH);
   return std::numeric_limits<std::int32_t>::max() - taken - (spread < 0 ? -spread : spread);
 }
 

@@ -126,9 +126,9 @@ def test_formation_preview_is_what_the_play_lays(ids, battle, team, slot, name, 
 
 
 LOW, HIGH = -(2**31), 2**31 - 1
-# How far off a formation is laid: 2**31 - 1 less twice the board's height, a cell and the
-# collision radius for each member (Knight 1 x 9000, Goblins 4 x 9000).
-KNIGHT_REACH, GOBLINS_REACH = 2146313647, 2146286647
+# How far off a formation is laid: 2**31 - 1 less twice the board's height, 19 tiles of a line's
+# search and the collision radius for each member (Knight 1 x 9000, Goblins 4 x 9000).
+KNIGHT_REACH, GOBLINS_REACH = 2145980647, 2145953647
 
 
 def far(axis, v, reach):
@@ -190,7 +190,7 @@ def test_formation_preview_at_its_reach_under_every_layout_law(ids, laws):
         with pytest.raises(ValueError) as info:
             b.formation_preview(0, name, HIGH, 0)
         reach = int(str(info.value).split()[5])
-        assert 2146000000 < reach < HIGH
+        assert 2145000000 < reach < HIGH
         for team in (0, 1):
             for x, y in [(reach, reach), (-reach, -reach), (reach, -reach), (-reach, 0),
                          (0, reach), (-1, -1), (324001, 576001)]:
