@@ -95,7 +95,7 @@ PyObject* battle_formation_preview(PyObject* self, PyObject* const* args, Py_ssi
     const state::BattleState& s = battle_of(b);
     const Team side = side_after_battle(q.team);
     const auto members = state::formation_preview(s, side, q.name, q.x, q.y);
-    if (!members.ok()) raise(PyExc_ValueError, state::debug_string(members.error()));
+    if (!members.ok()) raise(PyExc_ValueError, members.error());
     std::vector<Ref> rows;
     for (const state::PreviewMember& m : members.value())
       rows.push_back(

@@ -231,6 +231,8 @@ struct BattleState : BattleCore, BattleBoards {
   std::vector<Rect> enemy_no_deploy_rects(std::uint8_t team) const;
 
   // ---- formations ----
+  // The number of members a play of the card lays.
+  std::int32_t formation_size(std::uint16_t card) const;
   std::vector<PendingSpawn> formation_members_with(Team team, std::uint16_t card,
                                                    std::int32_t level, std::int32_t x,
                                                    std::int32_t y) const;

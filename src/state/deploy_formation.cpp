@@ -51,6 +51,14 @@ std::optional<std::pair<std::int32_t, std::int32_t>> BattleState::ground_y_range
   return std::make_pair(lo, hi);
 }
 
+std::int32_t BattleState::formation_size(std::uint16_t card) const {
+  const CardDef& d = row(card);
+  if (d.summon_members) return static_cast<std::int32_t>(d.summon_members->size());
+  const auto& second = d.formation.second_summon;
+  const bool has_second = second && second->unit != card::NO_ROW;
+  return add(std::max(d.count, 1), has_second ? std::max(second->count, 0) : 0);
+}
+
 std::vector<PendingSpawn> BattleState::formation_members_with(Team team, std::uint16_t card,
                                                               std::int32_t level, std::int32_t x,
                                                               std::int32_t y) const {
@@ -69,8 +77,7 @@ std::vector<PendingSpawn> BattleState::formation_members_with(Team team, std::ui
   const bool has_second = second && second->unit != card::NO_ROW;
   const std::int32_t m = has_second ? std::max(second->count, 0) : 0;
   const bool explicit_list = d.summon_members.has_value();
-  const std::int32_t total =
-      explicit_list ? static_cast<std::int32_t>(d.summon_members->size()) : add(n, m);
+  const std::int32_t total = formation_size(card);
 
   const auto unit_of = [&](std::int32_t k) -> std::uint16_t {
     if (explicit_list) return (*d.summon_members)[static_cast<std::size_t>(k)].unit;

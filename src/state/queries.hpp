@@ -24,10 +24,11 @@ struct PreviewMember {
   friend bool operator==(const PreviewMember&, const PreviewMember&) = default;
 };
 
-// The members a deploy of the named card would lay at the point taken as given.
-Refusable<std::vector<PreviewMember>> formation_preview(const BattleState& s, Team team,
-                                                        std::string_view name, std::int32_t x,
-                                                        std::int32_t y);
+// The members a deploy of the named card would lay at the point taken as given; a refusal is the
+// debug text of the play's DeployError, or names the coordinate too far off for the layout.
+Result<std::vector<PreviewMember>> formation_preview(const BattleState& s, Team team,
+                                                     std::string_view name, std::int32_t x,
+                                                     std::int32_t y);
 
 // The catalogue id of the card a Mirror of the side would copy, or -1.
 std::int32_t mirror_target(const BattleState& s, Team team, std::span<const std::int32_t> card_ids);

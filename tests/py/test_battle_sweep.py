@@ -54,10 +54,10 @@ def random_battle(seed, roster, evolved=(), heroes=frozenset(), champions=frozen
     return b, rng
 
 
-def legal_commands(b, rng):
+def legal_commands(b, rng, sides=(0, 1)):
     """At most one command a side, each judged OK by check_deploy on the board as it stands."""
     out = []
-    for team in (0, 1):
+    for team in sides:
         if rng.random() < 0.5:
             continue
         presses = [slot for slot in (4, 5, 6) if b.check_deploy(team, slot, 0, 0) == 0]
@@ -319,15 +319,25 @@ def play(seed, roster, names, evolved=(), steps=STEPS, heroes=frozenset(), champ
          must=(), heroic=(), seen=None, tower_levels=None, copies=1):
     b, rng = random_battle(seed, roster, evolved, heroes, champions, must, heroic, tower_levels,
                            copies)
+    # Copies of the battle taken at random steps, each stepped beside it for a few steps; they
+    # draw from their own generator, so the battle's draws stay as they were.
+    copy_rng = random.Random(~seed)
+    twin, twin_steps = None, 0
     hashes = []
     kings = [False, False]
     for _ in range(steps):
         before = frame(b)
         tick = before["tick"]
         cmds = legal_commands(b, rng)
-        rows = b.step(cmds, TICKS - 1)
+        if twin is None and copy_rng.random() < 0.05:
+            twin, twin_steps = copied(b, lambda: Battle(None, SLOTS)), copy_rng.randrange(1, 4)
+            REACHED["copies"] += 1
+        rows = step_both(b, twin, cmds, TICKS - 1)
         last = json.loads(b.save())["ents"]
-        b.step([], 1)
+        step_both(b, twin, [], 1)
+        twin_steps -= 1
+        if twin_steps <= 0:
+            twin = None
         assert [r[1] for r in rows] == [0] * len(cmds)
         if seen is not None:
             seen |= plays_seen(before, cmds, rows)
@@ -578,3 +588,234 @@ def test_random_play_deals_every_card_of_the_roster(k, ids):
     names = {i: n for n, i in ids.items()}
     assert len(roster) <= 8 * DEALS
     play(k, roster, names, must=roster[k::DEALS])
+
+
+# ---- Copies: a battle saved at any point loads into a fresh object that goes on as the original ----
+
+LAST_TICK = 2**32 - 1
+# A constructor's strategy arguments and the choices each takes (None keeps the ledger's law).
+STRATEGIES = {
+    "path_search": [None, "client16402", "trace_fitted_astar"],
+    "ground_y_clamp": [None, "client16402_deploy_column_range", "deploy_column_range_own_frame",
+                       "none"],
+    "ground_deploy_point": [None, "client16402_one_unit", "none"],
+    "death_spawn_pushback": [None, "not_read", "client_ring_slide"],
+    "tap_snap": [None, "none", "client16402_tile_centre"],
+}
+# What the sweep reached: battle states saved and loaded, and copies stepped beside their original.
+REACHED = {"loaded": 0, "copies": 0}
+
+
+def law_alternatives():
+    """Every law entry of the ledger with the override texts of the candidates it does not ship
+    (a law held in a record is its `arm`, or its `regime`)."""
+    ledger = json.loads(skirmosim.EMBEDDED_CALIBRATION_JSON)
+    out = []
+    for section, entries in ledger.items():
+        for key, entry in entries.items() if isinstance(entries, dict) else ():
+            if not isinstance(entry, dict) or "candidates" not in entry:
+                continue
+            value = entry["value"]
+            field = next((f for f in ("arm", "regime") if isinstance(value, dict) and f in value),
+                         None)
+            shipped = value[field] if field else value
+            out.append((f"{section}.{key}",
+                        [json.dumps({**value, field: c} if field else c)
+                         for c in entry["candidates"] if c != shipped]))
+    return out
+
+
+LAWS = law_alternatives()
+
+
+def random_laws(rng, n):
+    return {key: rng.choice(others) for key, others in rng.sample(LAWS, n) if others}
+
+
+def with_random_laws(rng, n, **kwargs):
+    """A constructor under n law alternatives drawn at random; a draw whose laws have no engine
+    implementation together is drawn again."""
+    while True:
+        laws = random_laws(rng, n)
+        try:
+            Battle(None, SLOTS, calibration_overrides=laws, **kwargs)
+        except ValueError as e:
+            assert "has no engine implementation" in str(e), e
+            continue
+        return {**kwargs, "calibration_overrides": laws}
+
+
+def copied(b, make):
+    """A fresh object loaded with the battle's snapshot, checked to hold the same battle."""
+    blob = b.save()
+    c = make()
+    c.load(blob)
+    REACHED["loaded"] += 1
+    assert c.state_hash() == b.state_hash()
+    assert c.save() == blob
+    return c
+
+
+def ticks_left(b):
+    return LAST_TICK - frame(b)["tick"]
+
+
+def step_both(b, c, cmds, ticks):
+    """One step of the original and, when there is one, of its copy with the same commands: the
+    same rows, logs, pending commands, hashes and frames. The original's rows."""
+    rows = b.step(cmds, ticks)
+    if c is None:
+        return rows
+    assert c.step(cmds, ticks) == rows
+    assert c.step_commands_run() == b.step_commands_run()
+    assert c.commands_run() == b.commands_run()
+    assert [c.pending_commands(t) for t in (0, 1)] == [b.pending_commands(t) for t in (0, 1)]
+    assert c.state_hash() == b.state_hash()
+    assert c.state_json() == b.state_json()
+    return rows
+
+
+def copied_play(rng, make, start, steps, rate=0.2, sides=(0, 1)):
+    """Random legal play of the sides in which, at random steps, the battle is copied through save
+    and load and the copy is stepped beside it for a few steps."""
+    b = make()
+    start(b)
+    copied(b, make)
+    for _ in range(steps):
+        ticks = min(rng.randrange(1, TICKS + 1), ticks_left(b))
+        if rng.random() < rate:
+            c = copied(b, make)
+            REACHED["copies"] += 1
+            for _ in range(rng.randrange(1, 4)):
+                step_both(b, c, legal_commands(b, rng, sides), ticks)
+                ticks = min(ticks, ticks_left(b))
+        else:
+            b.step(legal_commands(b, rng, sides), ticks)
+    copied(b, make)
+    return b
+
+
+def tick_by_tick(rng, make, start, ticks, sides=(0, 1)):
+    """Steps the battle one tick at a time and saves and loads it on every tick: load checks every
+    state the battle passes through."""
+    b = make()
+    start(b)
+    c = make()
+    copied(b, make)
+    for t in range(min(ticks, ticks_left(b))):
+        b.step(legal_commands(b, rng, sides) if t % 5 == 0 else [], 1)
+        blob = b.save()
+        c.load(blob)
+        REACHED["loaded"] += 1
+        assert c.state_hash() == b.state_hash()
+
+
+def random_setup(rng, catalogue, seed):
+    """A constructor and a reset drawn at random: law alternatives, strategy arguments, levels, hero
+    and evolved forms, per-card levels and command delays."""
+    ids = {n: i for n, (i, _) in catalogue.items()}
+    roster = sorted(ids.values())
+    rows = {i: row for i, row in catalogue.values()}
+    kwargs = {name: rng.choice(choices) for name, choices in STRATEGIES.items()}
+    if rng.random() < 0.5:
+        kwargs["level"] = rng.randrange(11, 17)
+        kwargs["tower_level"] = rng.randrange(1, 17)
+    kwargs = with_random_laws(rng, rng.randrange(1, 13), **kwargs)
+    decks = [rng.sample(roster, 8) for _ in range(2)]
+    heroes = frozenset(i for i in roster if rows[i]["hero"] is not None)
+    champions = frozenset(i for i in roster if rows[i]["champion"])
+    forms = [[1 if rows[c]["evo_cycle"] and f == 0 and rng.random() < 0.5 else f
+              for c, f in zip(d, hero_forms(rng, d, heroes, champions))] for d in decks]
+    levels = [[rng.randrange(11, 17) for _ in d] for d in decks] if rng.random() < 0.5 else None
+    delay = (rng.randrange(0, 40), rng.randrange(0, 40)) if rng.random() < 0.5 else (0, 0)
+
+    def make():
+        return Battle(None, SLOTS, **kwargs)
+
+    def start(b):
+        b.set_command_delay_ticks(*delay)
+        b.reset(seed=seed, decks=decks, shuffle=1, start_tick=START, elixir_milli=None,
+                tower_hp=None, spawns=[], forms=forms, levels=levels)
+
+    return make, start
+
+
+@pytest.mark.parametrize("seed", range(20))
+def test_random_setups_copy_at_any_point_and_go_on_as_the_original(seed, catalogue):
+    rng = random.Random(1000 + seed)
+    make, start = random_setup(rng, catalogue, seed)
+    copied_play(rng, make, start, 32)
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_every_tick_of_a_random_setup_saves_and_loads(seed, catalogue):
+    rng = random.Random(2000 + seed)
+    make, start = random_setup(rng, catalogue, seed)
+    tick_by_tick(rng, make, start, 300)
+
+
+def refused_by_load(text):
+    return pytest.mark.xfail(strict=True, raises=ValueError, reason="load refuses it: " + text)
+
+
+# Setups the constructor, set_command_delay_ticks and reset accept at their far ends: the
+# constructor's arguments, the command delays and the start tick. A side whose delay would carry
+# a play past the last tick does not play (step refuses the play).
+EXTREME_SETUPS = [
+    pytest.param({"calibration_overrides": {"match.HAND_REFILL_MS_1X": "-100"}}, (0, 0), START,
+                 id="refill_-100"),
+    pytest.param({}, (2**32 - 200, 0), START, id="delay_2**32-200", marks=refused_by_load(
+        "snapshot: command_delay_ticks[0] 4294967096 from tick 200 carries a play past the last "
+        "tick")),
+    pytest.param({}, (0, 0), LAST_TICK, id="start_2**32-1", marks=refused_by_load(
+        "snapshot: tick 4294967295 is the last tick: an undecided battle cannot run on")),
+    pytest.param({}, (0, 2**32 - 1), LAST_TICK - 900, id="start_900_before_the_end",
+                 marks=refused_by_load("snapshot: command_delay_ticks[1] 4294967295 from tick "
+                                       "4294966395 carries a play past the last tick")),
+    pytest.param({}, (5, 3), LAST_TICK - 300, id="start_300_before_the_end"),
+]
+
+
+def extreme_setup(ids, kwargs, delay, start_tick):
+    decks = [deck(ids, FIXED_DECK), deck(ids, ["Goblins", "Archer", "Knight", "Cannon", "Giant",
+                                               "Arrows", "Fireball", "Mirror"])]
+
+    def make():
+        return Battle(None, SLOTS, **kwargs)
+
+    def start(b):
+        b.set_command_delay_ticks(*delay)
+        b.reset(seed=3, decks=decks, shuffle=1, start_tick=start_tick, elixir_milli=None,
+                tower_hp=None, spawns=[])
+
+    sides = tuple(t for t in (0, 1) if delay[t] <= LAST_TICK - start_tick - 1000)
+    return make, start, sides
+
+
+@pytest.mark.parametrize("kwargs,delay,start_tick", EXTREME_SETUPS)
+def test_extreme_setups_copy_at_any_point_and_go_on_as_the_original(ids, kwargs, delay,
+                                                                   start_tick):
+    make, start, sides = extreme_setup(ids, kwargs, delay, start_tick)
+    copied_play(random.Random(start_tick), make, start, 30, rate=0.3, sides=sides)
+
+
+@pytest.mark.parametrize("kwargs,delay,start_tick", EXTREME_SETUPS)
+def test_every_tick_of_an_extreme_setup_saves_and_loads(ids, kwargs, delay, start_tick):
+    make, start, sides = extreme_setup(ids, kwargs, delay, start_tick)
+    tick_by_tick(random.Random(start_tick), make, start, 400, sides=sides)
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_every_tick_of_random_play_saves_and_loads(seed, catalogue):
+    ids = {n: i for n, (i, _) in catalogue.items()}
+    roster = sorted(ids.values())
+    heroes = frozenset(i for i, row in catalogue.values() if row["hero"] is not None)
+    champions = frozenset(i for i, row in catalogue.values() if row["champion"])
+
+    def make():
+        return Battle(None, SLOTS)
+
+    def start(b):
+        b.load(random_battle(seed, roster, heroes=heroes, champions=champions)[0].save())
+
+    tick_by_tick(random.Random(seed), make, start, 600)

@@ -125,6 +125,97 @@ def test_formation_preview_is_what_the_play_lays(ids, battle, team, slot, name, 
     assert all(m[3] > 0 for m in preview)
 
 
+LOW, HIGH = -(2**31), 2**31 - 1
+# How far off a formation is laid: 2**31 - 1 less twice the board's height, 19 tiles of a line's
+# search and the collision radius for each member (Knight 1 x 9000, Goblins 4 x 9000).
+KNIGHT_REACH, GOBLINS_REACH = 2145980647, 2145953647
+
+
+def far(axis, v, reach):
+    return f"{axis} {v} lies farther than {reach} from 0, past which the layout's sums overflow"
+
+
+@pytest.mark.parametrize("team, name, x, y, laid", [
+    # Off the board, the members are laid for the point as given: the ledger's laws snap a lone
+    # ground unit to the centre of its native unit, one unit toward its own left, and move it back
+    # onto the board when that is near.
+    (0, "Knight", -1, 100000, [("Knight", 1, 99990, 1000)]),
+    (1, "Knight", 81000, -5, [("Knight", 80982, 1, 1000)]),
+    (0, "Knight", KNIGHT_REACH, -KNIGHT_REACH, [("Knight", KNIGHT_REACH - 1, 1 - KNIGHT_REACH,
+                                                  1000)]),
+    (1, "Knight", -KNIGHT_REACH, KNIGHT_REACH, [("Knight", -KNIGHT_REACH - 17,
+                                                 KNIGHT_REACH - 19, 1000)]),
+    (0, "Knight", KNIGHT_REACH + 1, 0, far("x", KNIGHT_REACH + 1, KNIGHT_REACH)),
+    (1, "Knight", 0, -KNIGHT_REACH - 1, far("y", -KNIGHT_REACH - 1, KNIGHT_REACH)),
+    (0, "Knight", LOW, HIGH, far("x", LOW, KNIGHT_REACH)),
+    # A group is held on the board by its margins.
+    (1, "Goblins", -GOBLINS_REACH, GOBLINS_REACH, [("Goblins", 4500, 571500, 1000)] * 4),
+    (0, "Goblins", -GOBLINS_REACH, -GOBLINS_REACH, [("Goblins", 4500, 4500, 1000)] * 4),
+    (1, "Goblins", KNIGHT_REACH, 0, far("x", KNIGHT_REACH, GOBLINS_REACH)),
+    # The card is judged before the point.
+    (0, "Mirror", LOW, LOW, 'UnsupportedCard("Mirror", "a Mirror replays its side\'s last play; '
+                            'play it from a hand, or place the copied card by name")'),
+])
+def test_formation_preview_lays_any_point_its_sums_hold(battle, team, name, x, y, laid):
+    before = battle.state_json()
+    if isinstance(laid, str):
+        with pytest.raises(ValueError) as info:
+            battle.formation_preview(team, name, x, y)
+        assert str(info.value) == laid
+    else:
+        assert battle.formation_preview(team, name, x, y) == laid
+    assert battle.state_json() == before
+
+
+# The laws that move a formation's members, each with every choice it has.
+FORMATION_LAWS = [
+    {"formation.LAYOUT": "engine_grid"},
+    {"formation.GROUND_Y_CLAMP": "none", "formation.GROUND_DEPLOY_POINT": "none"},
+    {"formation.GROUND_Y_CLAMP": "deploy_column_range_own_frame", "placement.TAP_SNAP": "none"},
+    {"formation.LINE_FRAME": "client15535_y_reflection",
+     "formation.LINE_CENTRE_SEARCH": "client15535_interleaved_first_ring",
+     "formation.LINE_LANE": "client15535_line_centre"},
+    {"formation.LINE_CENTRE_SEARCH": "client15535_interleaved_first_ring",
+     "placement.TROOP_TOWER_TAPS": "closed_block",
+     "formation.EXPLICIT_OFFSETS_FRAME": "owner_frame_negated_side1_left_lane_x_mirror"},
+]
+
+
+@pytest.mark.parametrize("laws", [{}] + FORMATION_LAWS, ids=lambda laws: ",".join(laws) or "ledger")
+def test_formation_preview_at_its_reach_under_every_layout_law(ids, laws):
+    b = Battle(None, SLOTS, calibration_overrides={k: json.dumps(v) for k, v in laws.items()})
+    b.reset(7, [deck(ids, DECK), deck(ids, DECK)], 0, START, None, None, [])
+    for name in ["Knight", "Goblins", "SkeletonArmy", "Barbarians", "MinionHorde", "GoblinBarrel",
+                 "CourtRecruits", "GoblinGang", "ThreeFusiliers", "Cannon"]:
+        with pytest.raises(ValueError) as info:
+            b.formation_preview(0, name, HIGH, 0)
+        reach = int(str(info.value).split()[5])
+        assert 2145000000 < reach < HIGH
+        for team in (0, 1):
+            for x, y in [(reach, reach), (-reach, -reach), (reach, -reach), (-reach, 0),
+                         (0, reach), (-1, -1), (324001, 576001)]:
+                assert b.formation_preview(team, name, x, y)
+            for x, y in [(reach + 1, 0), (0, -reach - 1), (LOW, LOW)]:
+                with pytest.raises(ValueError, match="lies farther than"):
+                    b.formation_preview(team, name, x, y)
+
+
+@pytest.mark.parametrize("laws", [
+    {}, {"placement.ILLEGAL_TAP": "relocate_nearest_overall",
+         "placement.SNAP_EVEN_CORNER": "placer_frame"},
+    {"placement.RELOCATION_TIE_ORDER": "client15535_interleaved_ring"}],
+    ids=["ledger", "nearest_overall", "interleaved_ring"])
+def test_building_placement_takes_every_point(ids, laws):
+    """Off the board no tap is placed, however far off it lies."""
+    b = Battle(None, SLOTS, calibration_overrides={k: json.dumps(v) for k, v in laws.items()})
+    b.reset(7, [deck(ids, DECK), deck(ids, DECK)], 0, START, None, None, [])
+    for team in (0, 1):
+        for x, y in [(LOW, LOW), (HIGH, HIGH), (LOW, HIGH), (-1, 100000), (81000, HIGH),
+                     (324000, 288000), (0, 0)]:
+            assert b.building_placement(team, "Cannon", x, y) is None
+    assert b.building_placement(0, "Cannon", 81000, 180000) is not None
+
+
 def test_hand_costs_and_mirror_target(ids, battle):
     frame = json.loads(battle.state_json())
     # Mirror stays out of the opening hand; Archer takes its slot.

@@ -95,15 +95,13 @@ bool strike(BattleCore& s, SpinRun& run) {
   const std::uint32_t every = std::max(runs::whole_ticks(def->every_ms, c), 1u);
   const std::int32_t total = def->spin_ms / def->every_ms;
   const std::uint32_t since = fixed::sub(s.tick, *run.began);
-  if (since % every == 0 && std::int64_t{run.blows} < total) {
-    auto blow = spell::attached_area(s.cards(), c.tick_ms, c.buff_pulse_amount, e.team[h],
-                                     e.card[h], e.level[h], run.id, e.pos[h], 0);
-    require(blow.ok(), "the spin's area loads with its card");
-    s.spells.push_back(std::move(blow).value());
-    run.blows = fixed::add(run.blows, 1u);
-  }
-  // A spin too short for one blow ends on its first strike step: spinning on, it would keep its
-  // hero from attacking for good.
+  // Only a blow ends the spin here, so one too short for a single blow runs until its hero dies.
+  if (since % every != 0 || std::int64_t{run.blows} >= total) return false;
+  auto blow = spell::attached_area(s.cards(), c.tick_ms, c.buff_pulse_amount, e.team[h], e.card[h],
+                                   e.level[h], run.id, e.pos[h], 0);
+  require(blow.ok(), "the spin's area loads with its card");
+  s.spells.push_back(std::move(blow).value());
+  run.blows = fixed::add(run.blows, 1u);
   if (std::int64_t{run.blows} < total) return false;
   runs::clear_buff(e, h, def->pending_buff.buff);
   runs::clear_buff(e, h, def->guard_buff.buff);

@@ -134,14 +134,14 @@ TEST(BattleQueries, TowerRectanglesPreviewsAndMirrorTarget) {
 
   BattleState s = ready();
   const auto mirror = formation_preview(s, Team::Blue, "Mirror", 1, 1);
-  EXPECT_EQ(debug_string(mirror.error()),
+  EXPECT_EQ(mirror.error(),
             "UnsupportedCard(\"Mirror\", \"a Mirror replays its side's last play; play it from a "
             "hand, or place the copied card by name\")");
   const auto variant = formation_preview(s, Team::Blue, "Variant", 1, 1);
-  EXPECT_EQ(variant.error().reason,
-            "its form is chosen by the elixir at play; place a form by name (FormA, FormB)");
-  EXPECT_EQ(formation_preview(s, Team::Blue, "Nobody", 1, 1).error().kind,
-            DeployErrorKind::UnknownCard);
+  EXPECT_NE(variant.error().find(
+                "its form is chosen by the elixir at play; place a form by name (FormA, FormB)"),
+            std::string::npos);
+  EXPECT_EQ(formation_preview(s, Team::Blue, "Nobody", 1, 1).error(), "UnknownCard(\"Nobody\")");
   const auto goblins = formation_preview(s, Team::Blue, "Goblins", 100000, 100000).value();
   ASSERT_EQ(goblins.size(), 3u);
   EXPECT_EQ(goblins[0].name, "Goblins");

@@ -210,15 +210,32 @@ Board spin_of(std::int32_t spin_ms) {
   return Board(db, heroes().playable, Calib::shipped(), false);
 }
 
-TEST(SpinStrike, ASpinTooShortForOneBlowEndsOnItsFirstStrikeStepWithoutABlow) {
+TEST(SpinStrike, ASpinTooShortForOneBlowNeverBlowsAndNeverEnds) {
   Board b = spin_of(400);
   const std::uint32_t h = b.put(Team::Blue, heroes().spinner, centre());
   b.put(Team::Red, heroes().grunt, at(80000, 0));
   b.s.spins.push_back(fired_at(b.id(h), 0));
   for (std::uint32_t t = 0; t < 40; ++t) both(b.s, t);
-  EXPECT_TRUE(b.s.spins.empty()) << "a spin with no blows would hold its hero for good";
+  ASSERT_EQ(b.s.spins.size(), 1u);
+  EXPECT_EQ(b.s.spins[0].began, 0u);
+  EXPECT_EQ(b.s.spins[0].blows, 0u);
   EXPECT_TRUE(b.s.spells.empty());
-  EXPECT_FALSE(wears(b.s, h, heroes().guard)) << "the end step took its buffs";
+  EXPECT_TRUE(wears(b.s, h, heroes().guard)) << "no end step took its buffs";
+  b.s.ents.despawn(b.id(h));
+  both(b.s, 40);
+  EXPECT_TRUE(b.s.spins.empty()) << "its hero's death ends it";
+}
+
+// Blows of a spin one blow long, every 500 ms: the first blow is also the last.
+TEST(SpinStrike, ASpinOfOneBlowEndsOnIt) {
+  Board b = spin_of(500);
+  const std::uint32_t h = b.put(Team::Blue, heroes().spinner, centre());
+  b.put(Team::Red, heroes().grunt, at(80000, 0));
+  b.s.spins.push_back(fired_at(b.id(h), 0));
+  both(b.s, 0);
+  EXPECT_TRUE(b.s.spins.empty());
+  EXPECT_EQ(b.s.spells.size(), 1u);
+  EXPECT_FALSE(wears(b.s, h, heroes().guard));
 }
 
 TEST(SpinRuns, TheLastBlowEndsEveryRunOfItsHero) {
