@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -321,10 +322,23 @@ Borrow::~Borrow() {
 }
 
 bool GilRelease::signal_raised() {
-  PyEval_RestoreThread(save_);
+  // Held from here on, also for the destructor of a thread that the retaking ends.
+  PyEval_RestoreThread(std::exchange(save_, nullptr));
   const bool raised = PyErr_CheckSignals() < 0;
   save_ = PyEval_SaveThread();
+  polled_ms_ = now_ms();
   return raised;
+}
+
+bool GilRelease::signal_raised_lately() {
+  if (now_ms() - polled_ms_ < SIGNAL_POLL_MS) return false;
+  return signal_raised();
+}
+
+std::int64_t GilRelease::now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // ---- the module --------------------------------------------------------------------------
