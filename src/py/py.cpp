@@ -1,6 +1,7 @@
 #include "py/py.hpp"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,9 +337,17 @@ bool GilRelease::signal_raised_lately() {
 }
 
 std::int64_t GilRelease::now_ms() {
+#if defined(CLOCK_MONOTONIC_COARSE)
+  // Read at every tick boundary: the coarse clock costs a few nanoseconds, and a jiffy's
+  // resolution is well inside the interval.
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+#else
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+#endif
 }
 
 // ---- the module --------------------------------------------------------------------------
