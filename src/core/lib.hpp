@@ -20,6 +20,11 @@ struct EntityId {
   friend bool operator==(EntityId, EntityId) = default;
 };
 
+// The id as one number, equal exactly when the ids are: the key of a set of ids.
+inline constexpr std::uint64_t id_key(EntityId id) {
+  return std::uint64_t{id.index} << 32 | id.generation;
+}
+
 // Side of the battle; the value indexes per-team pairs and orders Blue before Red.
 enum class Team : std::uint8_t { Blue = 0, Red = 1 };
 

@@ -180,9 +180,10 @@ PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
       stepped = state::step(b, commands, 0, {});
     } else {
       // The exclusive borrow stays held: other threads may run, but not in this object.
-      GilRelease unlocked;
-      stepped =
-          state::step(b, commands, ticks, [&] { return interrupted = unlocked.signal_raised(); });
+      stepped = unlocked([&](GilRelease& release) {
+        return state::step(b, commands, ticks,
+                           [&] { return interrupted = release.signal_raised_lately(); });
+      });
     }
     const auto& rows = stepped->rows;
     if (!rows.ok())

@@ -1,9 +1,11 @@
 #include "py/py.hpp"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -321,10 +323,31 @@ Borrow::~Borrow() {
 }
 
 bool GilRelease::signal_raised() {
-  PyEval_RestoreThread(save_);
+  // Held from here on, also for the destructor of a thread that the retaking ends.
+  PyEval_RestoreThread(std::exchange(save_, nullptr));
   const bool raised = PyErr_CheckSignals() < 0;
   save_ = PyEval_SaveThread();
+  polled_ms_ = now_ms();
   return raised;
+}
+
+bool GilRelease::signal_raised_lately() {
+  if (now_ms() - polled_ms_ < SIGNAL_POLL_MS) return false;
+  return signal_raised();
+}
+
+std::int64_t GilRelease::now_ms() {
+#if defined(CLOCK_MONOTONIC_COARSE)
+  // Read at every tick boundary: the coarse clock costs a few nanoseconds, and a jiffy's
+  // resolution is well inside the interval.
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+#else
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+#endif
 }
 
 // ---- the module --------------------------------------------------------------------------

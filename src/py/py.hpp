@@ -1,12 +1,14 @@
 #pragma once
 // The binding layer: a thin RAII layer over the CPython limited API (3.11 stable ABI).
-// C++ exceptions never cross into the interpreter: every entry point runs through `guard`.
+// C++ exceptions never cross into the interpreter: every entry point runs through `guard`, which
+// lets only the unwind that ends a thread pass (see ForcedUnwind).
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,6 +16,9 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
 
 #include "core/fault.hpp"
 
@@ -70,10 +75,21 @@ void init_internal_fault_type();
 // Maps every C++ exception to a Python error; returns nullptr when one was raised.
 PyObject* translate_exception() noexcept;
 
+// A finalising interpreter ends a daemon thread that retakes the lock by unwinding its stack
+// (pthread_exit). That unwind is no error: every frame must let it pass, no catch may keep it and
+// no noexcept frame may stand in its way, or the process aborts.
+#if defined(__GLIBCXX__)
+using ForcedUnwind = abi::__forced_unwind;
+#else
+struct ForcedUnwind {};  // a runtime that ends threads without such an unwind
+#endif
+
 template <class F>
-PyObject* guard(F&& f) noexcept {
+PyObject* guard(F&& f) {
   try {
     return f();
+  } catch (const ForcedUnwind&) {
+    throw;
   } catch (...) {
     return translate_exception();
   }
@@ -263,21 +279,51 @@ class Borrow {
 };
 
 // No Python API may be called while it lives. Declare it after the Borrow it runs under, so
-// that the lock is retaken before the borrow ends.
+// that the lock is retaken before the borrow ends. Retaking the lock may end the thread (see
+// ForcedUnwind), so no unwinding may be under way when it ends: run the work through `unlocked`.
 class GilRelease {
  public:
   GilRelease() : save_(PyEval_SaveThread()) {}
-  ~GilRelease() { PyEval_RestoreThread(save_); }
+  ~GilRelease() noexcept(false) {
+    if (save_) PyEval_RestoreThread(std::exchange(save_, nullptr));
+  }
   GilRelease(const GilRelease&) = delete;
   GilRelease& operator=(const GilRelease&) = delete;
 
   // Retakes the lock to run the Python signal handlers; true when one raised (KeyboardInterrupt
   // for Ctrl-C), its error left set for the caller to report once the lock is back for good.
   bool signal_raised();
+  // signal_raised, once SIGNAL_POLL_MS have passed since the release or its last run; else false
+  // at the cost of a clock reading, so that it may be asked at every tick boundary.
+  bool signal_raised_lately();
+  static constexpr std::int64_t SIGNAL_POLL_MS = 20;
 
  private:
-  PyThreadState* save_;
+  PyThreadState* save_;  // null while the thread holds the lock, or was ended retaking it
+  std::int64_t polled_ms_ = now_ms();
+  static std::int64_t now_ms();
 };
+
+// Runs `f(release)` with the lock released and answers its value. What `f` throws is thrown
+// again once the lock is back, so that the retaking never runs inside an unwinding.
+template <class F>
+auto unlocked(F&& f) {
+  using Out = decltype(f(std::declval<GilRelease&>()));
+  std::optional<Out> out;
+  std::exception_ptr failed;
+  {
+    GilRelease release;
+    try {
+      out.emplace(f(release));
+    } catch (const ForcedUnwind&) {
+      throw;
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
+  return std::move(*out);
+}
 
 // ---- the module --------------------------------------------------------------------------
 // Adds an attribute and appends its name to the module's `__all__` (created on first use).

@@ -149,7 +149,7 @@ std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
                                   const std::function<bool()>& stop) {
   std::vector<StepLogRow> log;
   for (std::uint32_t n = 0; n < ticks && !s.outcome; ++n) {
-    if (n != 0 && n % STOP_POLL_TICKS == 0 && stop && stop()) break;
+    if (n != 0 && stop && stop()) break;
     const std::uint32_t t = s.tick;
     s.tick_once();
     for (const CommandRun& run : s.commands_run) {

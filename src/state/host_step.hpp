@@ -58,12 +58,11 @@ Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::
 Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
                                                std::span<const std::int32_t> card_ids);
 
-// Ticks between two calls of a step's `stop`; the call costs nothing a tick would notice.
-inline constexpr std::uint32_t STOP_POLL_TICKS = 1u << 18;
-
-// Runs up to `ticks` ticks, stopping once the battle is decided or, at a tick boundary every
-// STOP_POLL_TICKS ticks, once `stop` answers true; returns the delayed commands they ran or
-// dropped. The caller refuses with check_step what the tick range cannot hold.
+// Runs up to `ticks` ticks, stopping once the battle is decided or, at any tick boundary after
+// the first tick, once `stop` answers true; returns the delayed commands they ran or dropped.
+// `stop` is asked at every boundary, as no count of ticks bounds the time they take: it keeps
+// itself cheap (a host reads its clock there). The caller refuses with check_step what the tick
+// range cannot hold.
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
                                   std::span<const std::int32_t> card_ids,
                                   const std::function<bool()>& stop = {});

@@ -4,7 +4,10 @@ record through its charges."""
 
 import json
 
+from conftest import SLOTS
+from skirmosim import Battle
 from test_card_mechanics import evolved, play_when_able
+from test_load_fuzz import dump, seal
 
 # Blue's fillers for an evolved card that is itself one of the usual fillers.
 FILLERS = ["Zap", "Snowball", "GoblinCurse", "IceSpirits", "FireSpirits", "VoltSpirit", "Arrows"]
@@ -76,3 +79,31 @@ def test_an_evolved_ram_keeps_one_record_armed_only_while_charged(ids):
             if live(s, v):
                 assert e["team"][v["index"]] != e["team"][ram["index"]]
     assert ram is not None
+
+
+def test_an_army_listed_many_times_over_plays_as_its_records_say(ids):
+    """A snapshot may list one unit many times: each Spectral record falls with its general, once
+    per unit, and the list drops every record of a unit that fell."""
+    b = evolved(ids, "SkeletonArmy", MIDDLE)
+    play_when_able(b, 1, ids["Knight"], (162000, 330000))
+    play_when_able(b, 1, ids["Archer"], (150000, 330000))
+    for s in saves(b, 600):
+        armies = s["evo"].get("armies", [])
+        if sum(m["role"] == "Spectral" for m in armies) >= 2:
+            break
+    else:
+        raise AssertionError("no Spectral rose")
+    spectrals = [m for m in armies if m["role"] == "Spectral"]
+    s["evo"]["armies"] = armies + spectrals * 2000
+    c = Battle(None, SLOTS)
+    c.load(seal(dump(s)))
+    general = next(m["id"] for m in armies if m["role"] == "General")
+    for t in saves(c, 600):
+        listed = t["evo"].get("armies", [])
+        assert all(live(t, m["id"]) for m in listed)
+        if not live(t, general):
+            # The general's Spectrals fell with it, however many times each was listed.
+            assert not any(m["role"] == "Spectral" and live(t, m["id"]) for m in spectrals)
+            break
+    else:
+        raise AssertionError("the general never fell")

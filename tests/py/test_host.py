@@ -374,14 +374,14 @@ def test_battles_step_on_parallel_threads(ids):
 INTERRUPTED_STEP = """
 import json, signal, sys
 from skirmosim import Battle
-slots, decks, long_match = json.loads(sys.argv[1])
+slots, decks, long_match, towers, spawns = json.loads(sys.argv[1])
 # A runner started in the background hands its children Ctrl-C ignored; a host at a prompt has it.
 signal.signal(signal.SIGINT, signal.default_int_handler)
 
 
 def battle():
     b = Battle(None, slots, calibration_overrides=long_match)
-    b.reset(7, decks, 0, 100, None, None, [])
+    b.reset(7, decks, 0, 100, None, towers, [tuple(s) for s in spawns])
     return b
 
 
@@ -403,8 +403,18 @@ except KeyboardInterrupt:
 """
 
 
-def test_ctrl_c_ends_a_long_step_at_a_whole_tick(ids):
-    args = json.dumps([SLOTS, [deck(ids, BLUE_DECK), deck(ids, RED_DECK)], LONG_MATCH])
+def crowd(ids):
+    """A thousand Blue Knights over Blue's half: ticks of milliseconds, which no count of ticks
+    between two looks at the signals would answer in time. Towers strong enough to outlast them."""
+    return [(0, ids["Knight"], 9000 + (k * 7919 % 300) * 1000, 60000 + (k * 104729 % 100) * 1000,
+             -1) for k in range(1000)]
+
+
+@pytest.mark.parametrize("board", ["empty", "crowded"])
+def test_ctrl_c_ends_a_long_step_at_a_whole_tick(ids, board):
+    spawns, towers = (crowd(ids), [[2**31 - 1] * 3] * 2) if board == "crowded" else ([], None)
+    args = json.dumps([SLOTS, [deck(ids, BLUE_DECK), deck(ids, RED_DECK)], LONG_MATCH, towers,
+                       spawns])
     env = {**os.environ, "PYTHONPATH": os.path.dirname(skirmosim.__file__) + os.pathsep +
            os.environ.get("PYTHONPATH", "")}
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_STEP, args], env=env,

@@ -4,6 +4,8 @@
 #include "state/mechanics/flags.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
@@ -32,6 +34,8 @@ bool played_after(const WarpBoard& w, Team side, std::uint16_t form, std::uint32
 void reap_flags(BattleCore& s, WarpBoard& warps) {
   const std::vector<EntityId>& dead = s.scratch.reap.dead;
   bool dropped[2] = {false, false};
+  std::unordered_map<std::uint32_t, bool> held;  // by form and side
+  std::unordered_set<std::uint64_t> dying;
   for (const EntityId id : dead) {
     if (!s.ents.is_alive(id)) continue;
     const std::uint32_t i = id.index;
@@ -41,16 +45,22 @@ void reap_flags(BattleCore& s, WarpBoard& warps) {
     const Team side = s.ents.team[i];
     if (dropped[team_index(side)]) continue;
     if (played_after(warps, side, c, s.ents.spawn_tick[i])) continue;
-    bool held = false;
-    for (const std::uint32_t j : s.ents.live_indices()) {
-      if (j == i || s.ents.card[j] != c || s.ents.team[j] != side) continue;
-      if (std::find(dead.begin(), dead.end(), s.ents.id_of(j)) != dead.end()) continue;
-      if (warps.flag_plays.empty() || !played_after(warps, side, c, s.ents.spawn_tick[j])) {
-        held = true;
-        break;
+    // Whether a unit of the form stands (live, not dying) for the side depends on the form and
+    // the side alone: asked once for each, with the dead as a set, however many of it die.
+    const auto [known, fresh] = held.emplace(std::uint32_t{c} << 1 | team_index(side), false);
+    if (fresh) {
+      if (dying.empty())
+        for (const EntityId d : dead) dying.insert(id_key(d));
+      for (const std::uint32_t j : s.ents.live_indices()) {
+        if (j == i || s.ents.card[j] != c || s.ents.team[j] != side) continue;
+        if (dying.contains(id_key(s.ents.id_of(j)))) continue;
+        if (warps.flag_plays.empty() || !played_after(warps, side, c, s.ents.spawn_tick[j])) {
+          known->second = true;
+          break;
+        }
       }
     }
-    if (held) continue;
+    if (known->second) continue;
     auto level = s.cards().unit_level(c, def->flag, std::nullopt, s.ents.level[i]);
     require(level.ok(), "the flag's level is validated at try_new");
     PendingSpawn flag;

@@ -4,6 +4,8 @@
 #include "state/mechanics/souls.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "combat/fire.hpp"
 #include "core/fault.hpp"
@@ -52,19 +54,30 @@ void reap_souls(BattleCore& s, WarpBoard& warps) {
     if (!s.row(s.ents.card[id.index]).ignore_resurrect) souls = fixed::add(souls, 1);
   }
   if (souls == 0) return;
+  // Each summoner asks both lists: sets of them, made for the first, not scans. A king's first
+  // record holds its count.
+  std::unordered_set<std::uint64_t> dying;
+  std::unordered_map<std::uint64_t, std::size_t> kings;
+  bool indexed = false;
   bool any = false;
   for (const std::uint32_t i : s.ents.live_indices()) {
     const card::SoulSummonDef* def = summon_of(s.row(s.ents.card[i]));
+    if (def == nullptr) continue;
+    if (!indexed) {
+      indexed = true;
+      for (const EntityId id : dead) dying.insert(id_key(id));
+      for (std::size_t k = 0; k < warps.souls.size(); ++k)
+        kings.emplace(id_key(warps.souls[k].id), k);
+    }
     const EntityId id = s.ents.id_of(i);
-    if (def == nullptr || std::find(dead.begin(), dead.end(), id) != dead.end()) continue;
+    if (dying.contains(id_key(id))) continue;
     any = true;
     const std::int32_t cap = fixed::sub(def->limit, def->base);
-    auto k = std::find_if(warps.souls.begin(), warps.souls.end(),
-                          [&](const SoulKing& king) { return king.id == id; });
-    if (k == warps.souls.end())
+    const auto [k, fresh] = kings.emplace(id_key(id), warps.souls.size());
+    if (fresh)
       warps.souls.push_back(SoulKing{id, std::min(cap, souls)});
     else
-      k->souls = std::min(cap, fixed::add(k->souls, souls));
+      warps.souls[k->second].souls = std::min(cap, fixed::add(warps.souls[k->second].souls, souls));
   }
   if (any)
     std::erase_if(warps.souls, [&](const SoulKing& king) { return !s.ents.is_alive(king.id); });

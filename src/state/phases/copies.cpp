@@ -3,6 +3,7 @@
 // steps of new units.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
@@ -161,15 +162,18 @@ move16402::Body BattleCore::dying_body(std::uint32_t k) const {
 
 void BattleState::note_dying_bodies() {
   ReapScratch& r = scratch.reap;
+  // Asked once for each dead unit: sets, not scans of the parents.
+  std::unordered_set<std::uint32_t> parents;
+  std::unordered_set<std::uint64_t> mounts;
+  for (const std::uint32_t p : r.parents) {
+    parents.insert(p);
+    if (const auto& mount = ents.attached_to[p]) mounts.insert(id_key(*mount));
+  }
   for (const EntityId id : r.dead) {
     if (!ents.is_alive(id)) continue;
     const std::uint32_t i = id.index;
-    bool skip = std::find(r.parents.begin(), r.parents.end(), i) != r.parents.end();
-    for (const std::uint32_t p : r.parents) {
-      const auto& mount = ents.attached_to[p];
-      skip = skip || (mount && *mount == id);
-    }
-    if (!skip) scratch.dying_bodies.push_back(dying_body(i));
+    if (!parents.contains(i) && !mounts.contains(id_key(id)))
+      scratch.dying_bodies.push_back(dying_body(i));
   }
 }
 
@@ -217,10 +221,15 @@ void BattleState::evo_copies() {
   }
   const auto dead = [&](EntityId id) { return !ents.is_alive(id); };
   std::erase_if(evo.members, [&](const UnitTick& m) { return dead(m.first); });
-  std::erase_if(evo.hits, [&](const std::pair<std::uint32_t, std::uint32_t>& h) {
-    return std::none_of(evo.members.begin(), evo.members.end(),
-                        [&](const UnitTick& m) { return m.second == h.first; });
-  });
+  if (!evo.hits.empty()) {
+    // Asked once for each counter: a set of the groups, not a scan of the members.
+    std::unordered_set<std::uint32_t> groups;
+    groups.reserve(evo.members.size());
+    for (const UnitTick& m : evo.members) groups.insert(m.second);
+    std::erase_if(evo.hits, [&](const std::pair<std::uint32_t, std::uint32_t>& h) {
+      return !groups.contains(h.first);
+    });
+  }
   std::erase_if(evo.snipers, [&](const auto& s) { return dead(std::get<0>(s)); });
   std::erase_if(evo.snipe_last, [&](const auto& s) { return dead(s.first); });
   std::erase_if(evo.spears, [&](const auto& s) { return dead(s.first); });

@@ -2,6 +2,7 @@
 // causes before its rows are freed; then the units the tick released are made.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "combat/fire.hpp"
 #include "combat/spell_hit.hpp"
@@ -75,8 +76,11 @@ void BattleState::reap_wave() {
     return;
   }
   reap_souls(*this, warps);
+  // Each dead unit asks the list: a set of it, not a scan.
+  std::unordered_set<std::uint64_t> kamikaze;
+  for (const EntityId id : r.kamikaze) kamikaze.insert(id_key(id));
   for (const EntityId id : r.dead)
-    if (ents.is_alive(id) && row(ents.card[id.index]).death_spawn && !among(r.kamikaze, id))
+    if (ents.is_alive(id) && row(ents.card[id.index]).death_spawn && !kamikaze.contains(id_key(id)))
       death_spawn(id.index);
   for (const EntityId id : r.dead)
     if (ents.is_alive(id)) buff_death_spawns(id.index);

@@ -6,6 +6,7 @@
 #include "../battle_support.hpp"
 #include "state/host_step.hpp"
 #include "state/queries.hpp"
+#include "state/snapshot/state_hash.hpp"
 
 namespace battle_step_test {
 
@@ -206,13 +207,24 @@ TEST(BattleStep, AStopAnsweredTrueEndsTheStepAtATickBoundary) {
   Start st;
   st.calib.regular_time_s = 1'000'000;
   BattleState s = st.must();
-  int polls = 0;
-  run_ticks(s, 3 * STOP_POLL_TICKS, card_ids(), [&] { return ++polls == 2; });
-  EXPECT_EQ(polls, 2);
-  EXPECT_EQ(s.tick, 2 * STOP_POLL_TICKS);
+  const std::uint32_t start = s.tick;
+  std::vector<std::uint32_t> asked;  // the tick counter at each call
+  run_ticks(s, 50, card_ids(), [&] {
+    asked.push_back(s.tick);
+    return asked.size() == 7;
+  });
+  // Asked between every two ticks, never before the first: the seventh answer ends it after 7.
+  std::vector<std::uint32_t> boundaries;
+  for (std::uint32_t k = 1; k <= 7; ++k) boundaries.push_back(start + k);
+  EXPECT_EQ(asked, boundaries);
+  EXPECT_EQ(s.tick, start + 7);
+  // The ticks that ran are whole: the battle is the one 7 unasked ticks make.
+  BattleState whole = st.must();
+  run_ticks(whole, 7, card_ids());
+  EXPECT_EQ(hash_state(whole, false), hash_state(s, false));
   BattleState t = st.must();
-  run_ticks(t, STOP_POLL_TICKS, card_ids(), [] { return true; });  // never polled
-  EXPECT_EQ(t.tick, STOP_POLL_TICKS);
+  run_ticks(t, 1, card_ids(), [] { return true; });  // never asked
+  EXPECT_EQ(t.tick, start + 1);
 }
 
 }  // namespace
