@@ -338,7 +338,8 @@ PyMethodDef battle_methods[] = {
     {"save", battle_save, METH_NOARGS,
      "save($self)\n--\n\n"
      "The exact snapshot of the battle: compact JSON bytes of snapshot format SNAPSHOT_FORMAT, "
-     "with its calibration, its card-data and arena fingerprints and its state hash."},
+     "with its calibration, its card-data and arena fingerprints and its state hash. A battle "
+     "an internal fault stopped part-way raises the RuntimeError its steps raise."},
     {"load", fastcall(battle_load), METH_FASTCALL | METH_KEYWORDS,
      "load($self, blob)\n--\n\n"
      "Restores a snapshot (bytes) against this object's card data. Every card in a hand, the "
