@@ -181,13 +181,19 @@ Status check_buffs(const BattleState& s) {
   return {};
 }
 
-// An enchantment counts its carrier's attacks in 32 bits.
+// An enchantment counts its carrier's attacks, one a tick at most, in 32 bits.
 Status check_enchants(const BattleState& s) {
   const Entities& e = s.ents;
-  for (std::uint32_t i : e.live_indices())
-    if (const auto& en = e.enchant[i]; en && en->count == std::numeric_limits<std::uint32_t>::max())
-      return refuse(column_entry("enchant", i) + ".count",
-                    str(en->count) + " leaves no room for the next attack");
+  for (std::uint32_t i : e.live_indices()) {
+    const auto& en = e.enchant[i];
+    if (!en) continue;
+    const std::string name = column_entry("enchant", i) + ".count";
+    if (en->count == std::numeric_limits<std::uint32_t>::max())
+      return refuse(name, str(en->count) + " leaves no room for the next attack");
+    if (en->count > std::int64_t{s.tick} + 1)
+      return refuse(name, str(en->count) + " is more attacks than the " + str(s.tick) +
+                              " ticks of the battle hold");
+  }
   return {};
 }
 
