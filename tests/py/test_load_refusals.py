@@ -172,6 +172,8 @@ LOAD_CASES = [
     ("an attack cycle longer than its unit's life", ents("attack_ms", 10**6),
      "snapshot: ents.attack_ms[8] 1000000 is more than 31 attack steps of 5000 ms since the "
      "unit was made"),
+    ("a unit's source card beyond the catalogue", ents("source", 60000),
+     "snapshot: ents.source[8] 60000 is not a catalogue row"),
     ("a pending command's cost at the top", lambda d: d.update(commands=[PENDING]),
      "snapshot: commands[0].cost 2147483647 brings its side's waiting costs to 2147483647, past "
      "what a play's cost can be added to in 32 bits"),
@@ -326,6 +328,12 @@ REACHED = [
     ("a command delay that no play can wait out at tick 300",
      lambda ids: played_at(ids, delay=(2**32 - 200, 0), ticks=200),
      lambda d: d["tick"] == 300 and d["command_delay_ticks"] == [2**32 - 200, 0]),
+    ("a side that starts below no elixir",
+     lambda ids: played_at(ids, overrides={"match.START_MANA": "-1"}),
+     lambda d: d["players"][0]["mana"] == -28000),
+    ("elixir drained below none under a negative cap",
+     lambda ids: played_at(ids, overrides={"match.MAX_MANA": "-1"}, ticks=50),
+     lambda d: d["players"][1]["mana"] < -28000),
     ("the last tick", lambda ids: played_at(ids, start=2**32 - 1),
      lambda d: d["tick"] == 2**32 - 1),
     ("a unit nudged one subtile off the board",

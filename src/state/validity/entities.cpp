@@ -133,6 +133,9 @@ Status check_values(const BattleState& s) {
       if ((*column)[i] < 0 || (*column)[i] > SIZE_CEILING)
         return refuse(column_entry(name, i),
                       str((*column)[i]) + " is not between 0 and " + str(SIZE_CEILING));
+    // The card a unit came from names the row its path plan and its frame read.
+    if (e.source[i] != card::NO_ROW && e.source[i] >= s.cards().rows.size())
+      return refuse(column_entry("source", i), str(e.source[i]) + " is not a catalogue row");
     if (beyond(e.facing[i], HEADING_CEILING))
       return outside("facing", i, e.facing[i], HEADING_CEILING);
     if (beyond(e.attach_offset[i], SEAT_CEILING))
