@@ -158,8 +158,11 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
                "): " + debug_string(refused->second));
   }
   // Each argument was checked on its own; the battle they make together is asked once more.
-  if (Status ok = check_battle(s); !ok.ok())
-    return err("reset builds a battle no tick can run: " + ok.error());
+  if (Status ok = check_battle(s); !ok.ok()) {
+    std::string why = ok.error();
+    if (why.starts_with("snapshot: ")) why.erase(0, 10);
+    return err("reset builds a battle no tick can run: " + why);
+  }
   return built;
 }
 
