@@ -172,6 +172,9 @@ LOAD_CASES = [
     ("an attack cycle longer than its unit's life", ents("attack_ms", 10**6),
      "snapshot: ents.attack_ms[8] 1000000 is more than 31 attack steps of 5000 ms since the "
      "unit was made"),
+    ("a stomp clock at the top", ents("stomp_clock", HIGH - 1),
+     "snapshot: ents.stomp_clock[8] 2147483646 is not between -2147482908 and 2147483522, where "
+     "a walk's credit and cycle run in 32 bits"),
     ("a unit's source card beyond the catalogue", ents("source", 60000),
      "snapshot: ents.source[8] 60000 is not a catalogue row"),
     ("a pending command's cost at the top", lambda d: d.update(commands=[PENDING]),
@@ -352,6 +355,7 @@ ACCEPTED = [
     ("tick 2**32-1", lambda d: d.update(tick=2**32 - 1)),
     ("command_delay_ticks 2**32-1", lambda d: d.update(command_delay_ticks=[2**32 - 1, 0])),
     ("a facing at the dot product's bound", ents("facing", {"x": -32767, "y": 32767})),
+    ("a stomp clock at its bound", ents("stomp_clock", 2147483522)),
     ("a king wake-up as long as the battle", lambda d: d.update(king_wake_ms=[6500, 0])),
 ]
 

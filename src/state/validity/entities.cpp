@@ -69,6 +69,17 @@ std::int64_t attack_step(const BattleState& s) {
   return std::max(std::int64_t{s.config.calib.tick_ms} * pct / 100, period);
 }
 
+// What one tick's walk may add to a stomp clock: a tick under the fastest speed buff; and the
+// longest stomp cycle it may take off.
+std::pair<std::int64_t, std::int64_t> stomp_steps(const BattleState& s) {
+  std::int64_t pct = 100, cycle = 0;
+  for (const BuffDef& d : s.cards().buffs) pct = std::max<std::int64_t>(pct, d.speed_pct);
+  for (const card::CardDef& r : s.cards().rows)
+    if (r.stop_movement_after_ms > 0)
+      cycle = std::max(cycle, std::int64_t{r.stop_movement_after_ms} + r.wait_ms);
+  return {std::int64_t{s.config.calib.tick_ms} * pct / 100, cycle};
+}
+
 // The live units' positions, timers, sizes and headings within what the tick arithmetic holds.
 Status check_values(const BattleState& s) {
   // Countdowns stop at none or a tick below it; this floor leaves any tick room to count on.
@@ -109,6 +120,9 @@ Status check_values(const BattleState& s) {
   };
   // The cycle adds its step to attack_ms in 32 bits, and a cycle that keeps hitting keeps adding.
   const std::int64_t step = attack_step(s), attack_top = I32_MAX - step;
+  // The walk adds its credit to the stomp clock and takes a cycle off it, in 32 bits.
+  const auto [credit, cycle] = stomp_steps(s);
+  const std::int64_t stomp_top = I32_MAX - credit, stomp_floor = I32_MIN + cycle;
   for (std::uint32_t i : e.live_indices()) {
     if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
     for (const Vec2 p : e.route[i])
@@ -133,6 +147,10 @@ Status check_values(const BattleState& s) {
       if ((*column)[i] < 0 || (*column)[i] > SIZE_CEILING)
         return refuse(column_entry(name, i),
                       str((*column)[i]) + " is not between 0 and " + str(SIZE_CEILING));
+    if (e.stomp_clock[i] > stomp_top || e.stomp_clock[i] < stomp_floor)
+      return refuse(column_entry("stomp_clock", i),
+                    str(e.stomp_clock[i]) + " is not between " + str(stomp_floor) + " and " +
+                        str(stomp_top) + ", where a walk's credit and cycle run in 32 bits");
     // The card a unit came from names the row its path plan and its frame read.
     if (e.source[i] != card::NO_ROW && e.source[i] >= s.cards().rows.size())
       return refuse(column_entry("source", i), str(e.source[i]) + " is not a catalogue row");
