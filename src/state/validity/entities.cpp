@@ -139,7 +139,7 @@ Status check_values(const BattleState& s) {
     // A step a tick since the unit was made, and one more a dash may set: a clock set back
     // behind the unit's making leaves it one.
     const std::int64_t ran = s.tick >= e.spawn_tick[i] ? std::int64_t{s.tick} - e.spawn_tick[i] : 0;
-    if (const std::int64_t most = (ran + 1) * step; e.attack_ms[i] > most)
+    if (const i128 most = i128{ran + 1} * step; e.attack_ms[i] > most)
       return refuse(column_entry("attack_ms", i), str(e.attack_ms[i]) + " is more than " +
                                                       str(ran + 1) + " attack steps of " +
                                                       str(step) + " ms since the unit was made");
