@@ -401,7 +401,8 @@ PyMethodDef battle_methods[] = {
      "debug_nudge($self, uid, dx, dy)\n--\n\n"
      "Moves the live entity with this uid by (dx, dy) subtiles, so that determinism tests can "
      "see a one-subtile change; True when an entity was moved, False when none carries the "
-     "uid. A move off the arena (0 to its width and height) is refused with ValueError."},
+     "uid. A move that leaves no battle a tick can run (far off the arena, say) is refused "
+     "with ValueError."},
     {nullptr, nullptr, 0, nullptr}};
 
 std::string class_doc() {
