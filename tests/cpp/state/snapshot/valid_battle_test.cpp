@@ -12,6 +12,7 @@
 
 #include "core/fault.hpp"
 #include "load_support.hpp"
+#include "state/host_step.hpp"
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/load.hpp"
 
@@ -64,6 +65,62 @@ TEST_F(Valid, EveryTickOfAPlayedBattlePassesAndCopies) {
     EXPECT_EQ(save_document(copy.value()), blob);
   }
   EXPECT_EQ(checked, 360);
+}
+
+// Each edit, run unchecked, ends in the internal fault within a hundred ticks of steps, frames and
+// deploy checks; a load refuses it, naming the member.
+TEST_F(Valid, WhatWouldFaultALaterTickIsRefusedByTheLoad) {
+  const auto faults = [&](const std::function<void(BattleState&)>& edit) {
+    Battle c = b;
+    edit(*c.state);
+    try {
+      for (int n = 0; n < 100; ++n) {
+        for (std::int64_t team = 0; team < 2; ++team)
+          for (std::int64_t slot = 0; slot < 4; ++slot)
+            (void)check_command(*c.state, team, slot, 90000, team == 0 ? 200000 : 380000);
+        (void)frame(c);
+        (void)step(c, {}, 1);
+      }
+    } catch (const Fault&) {
+      return true;
+    }
+    return false;
+  };
+  const auto each_live = [&](auto set) {
+    return [set](BattleState& s) {
+      for (std::uint32_t i : s.ents.live_indices()) set(s, i);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(BattleState&)> edit;
+    const char* refusal;  // its start
+  } table[] = {
+      {"headings at the top",
+       each_live([](BattleState& s, std::uint32_t i) { s.ents.facing[i] = {I32_MAX, I32_MAX}; }),
+       "snapshot: ents.facing["},
+      {"buff slots naming no row", each_live([](BattleState& s, std::uint32_t i) {
+         s.ents.buffs_of(i)[0] = BuffSlot{};
+         s.ents.buffs_of(i)[0].id = 60000;
+         s.ents.buffs_of(i)[0].ms = 5000;
+       }),
+       "snapshot: ents.buffs["},
+      {"attack cycles at the top",
+       each_live([](BattleState& s, std::uint32_t i) { s.ents.attack_ms[i] = I32_MAX; }),
+       "snapshot: ents.attack_ms["},
+      {"a king's wake-up at the top", [](BattleState& s) { s.king_wake_ms[0] = I32_MAX - 10; },
+       "snapshot: king_wake_ms[0] 2147483637 leaves no room"},
+      {"a waiting play's cost at the top",
+       [](BattleState& s) {
+         s.commands.push_back(PendingCommand{Team::Blue, s.tick, s.tick + 50, I32_MAX,
+                                             CommandKind::deploy(0, Vec2{90000, 200000})});
+       },
+       "snapshot: commands[0].cost 2147483647"},
+  };
+  for (const auto& c : table) {
+    EXPECT_TRUE(faults(c.edit)) << c.what;
+    EXPECT_EQ(after(c.edit).rfind(c.refusal, 0), 0u) << c.what << ": " << after(c.edit);
+  }
 }
 
 TEST_F(Valid, AnEnchantmentCountsItsAttacksUpToTheTop) {
