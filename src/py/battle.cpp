@@ -338,7 +338,8 @@ PyMethodDef battle_methods[] = {
     {"save", battle_save, METH_NOARGS,
      "save($self)\n--\n\n"
      "The exact snapshot of the battle: compact JSON bytes of snapshot format SNAPSHOT_FORMAT, "
-     "with its calibration, its card-data and arena fingerprints and its state hash."},
+     "with its calibration, its card-data and arena fingerprints and its state hash. A battle "
+     "an internal fault stopped part-way raises the RuntimeError its steps raise."},
     {"load", fastcall(battle_load), METH_FASTCALL | METH_KEYWORDS,
      "load($self, blob)\n--\n\n"
      "Restores a snapshot (bytes) against this object's card data. Every card in a hand, the "
@@ -400,7 +401,8 @@ PyMethodDef battle_methods[] = {
      "debug_nudge($self, uid, dx, dy)\n--\n\n"
      "Moves the live entity with this uid by (dx, dy) subtiles, so that determinism tests can "
      "see a one-subtile change; True when an entity was moved, False when none carries the "
-     "uid. A move off the arena (0 to its width and height) is refused with ValueError."},
+     "uid. A move that leaves no battle a tick can run (far off the arena, say) is refused "
+     "with ValueError."},
     {nullptr, nullptr, 0, nullptr}};
 
 std::string class_doc() {

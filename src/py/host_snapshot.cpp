@@ -11,7 +11,12 @@ const Params LOAD_PARAMS{"load", {"blob"}, 1};
 }  // namespace
 
 PyObject* battle_save(PyObject* self, PyObject*) {
-  return with_self(self, false, [](Battle& b) { return bytes(state::save(battle_of(b))); });
+  return with_self(self, false, [](Battle& b) {
+    (void)battle_of(b);  // the text of a call before the first reset
+    auto saved = state::save(b);
+    if (!saved.ok()) raise(PyExc_RuntimeError, saved.error());
+    return bytes(saved.value());
+  });
 }
 
 PyObject* battle_load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

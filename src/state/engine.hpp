@@ -43,6 +43,9 @@ Result<std::string> frame(const Battle& b);
 
 // The snapshot document of a battle: compact JSON of the snapshot format, sealed with its hash.
 std::string save(const BattleState& s);
+// The document of the object's battle; a battle an internal fault stopped part-way is refused
+// with the text its steps give, as its half-ticked state is no battle to copy.
+Result<std::string> save(const Battle& b);
 // Replaces the object's battle by the one a snapshot holds, once every card in its hands,
 // queues, pending spawns and on its board (crown towers aside) is in the object's catalogue;
 // on an error the object keeps its battle and its step log.

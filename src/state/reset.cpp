@@ -6,6 +6,7 @@
 
 #include "state/battle_state.hpp"
 #include "state/setup_check.hpp"
+#include "state/valid_battle.hpp"
 
 namespace skirmosim::state {
 
@@ -115,6 +116,10 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
   }
   if (args.elixir_milli) {
     if (args.elixir_milli->size() != 2) return err("elixir_milli must have two entries");
+    // The elixir is clamped between none and the cap, which a negative cap leaves empty.
+    if (c.max_mana < 0)
+      return err("elixir_milli cannot be set under match.MAX_MANA = " + str(c.max_mana) +
+                 ": no elixir lies between none and the cap");
     s.scenario_set_elixir_milli(Team::Blue, (*args.elixir_milli)[0]);
     s.scenario_set_elixir_milli(Team::Red, (*args.elixir_milli)[1]);
   }
@@ -151,6 +156,12 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
     const ScenarioSpawn& sp = specs[refused->first];
     return err("spawn " + sp.card + " at (" + str(sp.pos.x) + ", " + str(sp.pos.y) +
                "): " + debug_string(refused->second));
+  }
+  // Each argument was checked on its own; the battle they make together is asked once more.
+  if (Status ok = check_battle(s); !ok.ok()) {
+    std::string why = ok.error();
+    if (why.starts_with("snapshot: ")) why.erase(0, 10);
+    return err("reset builds a battle no tick can run: " + why);
   }
   return built;
 }

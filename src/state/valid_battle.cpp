@@ -1,11 +1,17 @@
 #include "state/valid_battle.hpp"
 
 #include "state/validity/boards.hpp"
+#include "state/validity/entities.hpp"
 #include "state/validity/flight.hpp"
+#include "state/validity/setup.hpp"
 
 namespace skirmosim::state {
 
 Status check_battle(const BattleState& s) {
+  // A calibration the engine cannot run (a zero tick length, say) bounds nothing below it.
+  if (Status v = s.config.calib.validate(); !v.ok()) return err("snapshot: " + v.error());
+  SK_TRY(validity::check_setup(s));
+  SK_TRY(validity::check_entities(s));
   SK_TRY(validity::check_flight(s));
   return validity::check_boards(s);
 }

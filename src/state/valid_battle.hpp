@@ -3,7 +3,7 @@
 // hold, from the rules that write each member and the arithmetic a tick does on it. A battle it
 // accepts steps, renders, answers every query and saves without the internal fault; every battle
 // a tick reaches passes it. A load asks it of the battle a snapshot assembles, a reset of the one
-// it builds.
+// it builds, a debug nudge of the one it moves.
 
 #include "core/result.hpp"
 #include "state/battle_state.hpp"

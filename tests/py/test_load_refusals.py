@@ -150,12 +150,41 @@ LOAD_CASES = [
      "snapshot: ents.route[8] (9000, -2147483648) lies far off the arena"),
     ("a creation counter at the top", lambda d: d["ents"].update(creation_counter=2**32 - 1),
      "snapshot: ents.creation_counter 4294967295 is past any battle's"),
-    ("tick 2**32-1", lambda d: d.update(tick=2**32 - 1),
-     "snapshot: tick 4294967295 is the last tick: an undecided battle cannot run on"),
-    ("command_delay_ticks 2**32-1", lambda d: d.update(command_delay_ticks=[2**32 - 1, 0]),
-     "snapshot: command_delay_ticks[0] 4294967295 from tick 130 carries a play past the last "
-     "tick"),
+    # Accepted before, and then a later step, frame or deploy check ended in the internal fault.
+    ("a facing past the dot product of two headings", ents("facing", {"x": 32768, "y": 0}),
+     "snapshot: ents.facing[8] (32768, 0) has a component beyond 32767"),
+    ("a rider's seat past a turn by its mount", ents("attach_offset", {"x": 0, "y": -(2**22) - 1}),
+     "snapshot: ents.attach_offset[8] (0, -4194305) has a component beyond 4194304"),
+    ("a buff slot naming no buff row", lambda d: d["ents"]["buffs"][33].update(id=60000, ms=500),
+     "snapshot: ents.buffs[33].id 60000 names no buff row (the table has 54)"),
+    ("a buff timer at the bottom", lambda d: d["ents"]["buffs"][33].update(id=1, ms=LOW),
+     "snapshot: ents.buffs[33].ms -2147483648 is below any timer a tick counts down"),
+    ("an attack cycle at the top", ents("attack_ms", HIGH),
+     "snapshot: ents.attack_ms[8] 2147483647 leaves no room for a tick's attack step "
+     "(above 2147478647)"),
+    ("a king wake-up at the top", lambda d: d.update(king_wake_ms=[2**31 - 50, None]),
+     "snapshot: king_wake_ms[0] 2147483598 leaves no room for the next tick's 50 ms"),
+    ("a king wake-up longer than the battle", lambda d: d.update(king_wake_ms=[None, 6501]),
+     "snapshot: king_wake_ms[1] 6501 is more than the 6500 ms of 130 ticks"),
+    ("a clock set back behind a king's wake-up",
+     lambda d: d.update(king_wake_ms=[0, 6500], tick=129),
+     "snapshot: king_wake_ms[1] 6500 is more than the 6450 ms of 129 ticks"),
+    ("an attack cycle longer than its unit's life", ents("attack_ms", 10**6),
+     "snapshot: ents.attack_ms[8] 1000000 is more than 31 attack steps of 5000 ms since the "
+     "unit was made"),
+    ("a stomp clock at the top", ents("stomp_clock", HIGH - 1),
+     "snapshot: ents.stomp_clock[8] 2147483646 is not between -2147482908 and 2147483522, where "
+     "a walk's credit and cycle run in 32 bits"),
+    ("a unit's source card beyond the catalogue", ents("source", 60000),
+     "snapshot: ents.source[8] 60000 is not a catalogue row"),
+    ("a pending command's cost at the top", lambda d: d.update(commands=[PENDING]),
+     "snapshot: commands[0].cost 2147483647 brings its side's waiting costs to 2147483647, past "
+     "what a play's cost can be added to in 32 bits"),
 ]
+
+# A play waiting under a delay, as a delayed deploy leaves it; its cost edited.
+PENDING = {"team": "Blue", "accepted": 130, "due": 135, "cost": HIGH,
+           "kind": {"Deploy": {"card": 0, "pos": {"x": 81000, "y": 180000}}}}
 
 
 @pytest.mark.parametrize("edit,text", [c[1:] for c in LOAD_CASES], ids=[c[0] for c in LOAD_CASES])
@@ -183,13 +212,11 @@ PUSHBACK = "pushback_step16402: the answer cannot be computed in 32-bit native u
 CALL_CASES = [
     # (case, call on the started battle, the start of the refusal)
     # uid 2 is Blue's left princess tower, at (63000, 117000).
-    ("a nudge off the board", lambda b: b.debug_nudge(2, LOW, 0),
-     "debug_nudge: uid 2 moved to (-2147420648, 117000) would leave the arena (0..=324000, "
-     "0..=576000)"),
-    ("a nudge past the far edge", lambda b: b.debug_nudge(2, 0, HIGH),
-     "debug_nudge: uid 2 moved to (63000, 2147600647) would leave the arena"),
-    ("a nudge one past the near edge", lambda b: b.debug_nudge(2, -63001, 0),
-     "debug_nudge: uid 2 moved to (-1, 117000) would leave the arena"),
+    ("a nudge far off the board", lambda b: b.debug_nudge(2, LOW, 0),
+     "debug_nudge: uid 2 moved to (-2147420648, 117000) would not be a battle a tick can run: "
+     "snapshot: ents.pos[1] (-2147420648, 117000) lies far off the arena"),
+    ("a nudge past the 32-bit range", lambda b: b.debug_nudge(2, 0, HIGH),
+     "debug_nudge: uid 2 moved to (63000, 2147600647) is not a 32-bit position"),
     ("a formation far below the board", lambda b: b.formation_preview(1, "Knight", 0, LOW),
      "y -2147483648 lies farther than"),
     ("a formation far left of the board", lambda b: b.formation_preview(0, "Knight", LOW, 0),
@@ -261,3 +288,93 @@ def test_a_nudge_to_the_edge_is_taken_and_the_battle_steps_on(blob):
     assert b.state_hash() != before
     assert b.debug_nudge(12345, LOW, LOW) is False
     b.step([], 5)
+
+
+def outcome(call):
+    """What a call answers, or the type and text of what it raises."""
+    try:
+        return call()
+    except (ValueError, RuntimeError) as e:
+        return type(e), str(e)
+
+
+def copied(b, plays=()):
+    """`b`'s save loads into a fresh object, which saves the same bytes and steps on as `b` does."""
+    blob = b.save()
+    c = Battle(None, SLOTS)
+    c.load(blob)
+    assert c.save() == blob
+    for n in range(30):
+        now = list(plays) if n == 0 else []
+        assert outcome(lambda: c.step(now, 1)) == outcome(lambda: b.step(now, 1))
+        assert c.state_hash() == b.state_hash()
+    return json.loads(blob)
+
+
+def played_at(ids, overrides=None, delay=None, start=START, plays=(), ticks=0):
+    b = Battle(None, SLOTS, calibration_overrides=overrides or {})
+    if delay is not None:
+        b.set_command_delay_ticks(*delay)
+    b.reset(seed=7, decks=[[ids[n] for n in BLUE], [ids[n] for n in RED]], shuffle=0,
+            start_tick=start, elixir_milli=None, tower_hp=None, spawns=[])
+    b.step(list(plays), ticks)
+    return b
+
+
+PLAY = (0, 0, 81000, 180000)
+REACHED = [
+    # (case, the battle as the module reaches it, what its save holds) Each was refused by its
+    # own load before.
+    ("a refill timer below none under a negative refill period",
+     lambda ids: played_at(ids, overrides={"match.HAND_REFILL_MS_1X": "-100"}, plays=[PLAY]),
+     lambda d: d["players"][0]["refill_ms"] == -50),
+    ("a command delay that no play can wait out at tick 300",
+     lambda ids: played_at(ids, delay=(2**32 - 200, 0), ticks=200),
+     lambda d: d["tick"] == 300 and d["command_delay_ticks"] == [2**32 - 200, 0]),
+    ("a side that starts below no elixir",
+     lambda ids: played_at(ids, overrides={"match.START_MANA": "-1"}),
+     lambda d: d["players"][0]["mana"] == -28000),
+    ("elixir drained below none under a negative cap",
+     lambda ids: played_at(ids, overrides={"match.MAX_MANA": "-1"}, ticks=50),
+     lambda d: d["players"][1]["mana"] < -28000),
+    ("the last tick", lambda ids: played_at(ids, start=2**32 - 1),
+     lambda d: d["tick"] == 2**32 - 1),
+    ("a unit nudged one subtile off the board",
+     lambda ids: (lambda b: (b.debug_nudge(2, -63001, 0), b)[1])(played_at(ids)),
+     lambda d: d["ents"]["pos"][1] == {"x": -1, "y": 117000}),
+]
+
+
+@pytest.mark.parametrize("make,holds", [c[1:] for c in REACHED], ids=[c[0] for c in REACHED])
+def test_every_battle_the_module_reaches_is_copied_by_save_and_load(ids, make, holds):
+    assert holds(copied(make(ids)))
+
+
+ACCEPTED = [
+    # (case, edit of the saved document) Refused before; a battle reaches each of these.
+    ("tick 2**32-1", lambda d: d.update(tick=2**32 - 1)),
+    ("command_delay_ticks 2**32-1", lambda d: d.update(command_delay_ticks=[2**32 - 1, 0])),
+    ("a facing at the dot product's bound", ents("facing", {"x": -32767, "y": 32767})),
+    ("a stomp clock at its bound", ents("stomp_clock", 2147483522)),
+    ("a king wake-up as long as the battle", lambda d: d.update(king_wake_ms=[6500, 0])),
+]
+
+
+@pytest.mark.parametrize("edit", [c[1] for c in ACCEPTED], ids=[c[0] for c in ACCEPTED])
+def test_a_member_at_its_bound_loads_and_runs_on(blob, edit):
+    doc = json.loads(blob)
+    edit(doc)
+    b = Battle(None, SLOTS)
+    b.load(sealed(doc))
+    copied(b, plays=[(0, 1, 81000, 180000)])
+    json.loads(b.state_json())
+    b.check_deploy(0, 0, 81000, 180000)
+
+
+def test_reset_refuses_elixir_it_cannot_clamp_under_a_negative_cap(ids):
+    b = Battle(None, SLOTS, calibration_overrides={"match.MAX_MANA": "-1"})
+    with pytest.raises(ValueError) as e:
+        b.reset(seed=7, decks=[[ids[n] for n in BLUE], [ids[n] for n in RED]], shuffle=0,
+                start_tick=START, elixir_milli=[5000, 5000], tower_hp=None, spawns=[])
+    assert str(e.value) == ("elixir_milli cannot be set under match.MAX_MANA = -1: no elixir "
+                            "lies between none and the cap")

@@ -96,6 +96,11 @@ REFUSALS = [
     ("wrong format", lambda d: d.update(format=19), "snapshot format 19 != engine format 20"),
     ("foreign card data", lambda d: d.update(cards_fingerprint=d["cards_fingerprint"] ^ 1),
      "snapshot was saved against different card data"),
+    # The card data is asked before the calibration, the arena and the tables it would bound.
+    ("foreign card data under a calibration that cannot run",
+     lambda d: (d.update(cards_fingerprint=d["cards_fingerprint"] ^ 1, tick=2**32 - 1),
+                d["calib"].update(tick_ms=0), d["ents"]["hp"].pop()),
+     "snapshot was saved against different card data"),
     ("foreign arena", lambda d: d.update(arena_fingerprint=d["arena_fingerprint"] ^ 1),
      "snapshot was saved against a different arena"),
     ("card row out of range", lambda d: set_card(d, 65000),

@@ -9,7 +9,7 @@ namespace skirmosim::state {
 
 // Moves the first live entity (in slot order) whose uid is `uid` by (dx, dy) subtiles and
 // refiles the spatial hash; false, and no change, when no live entity carries the uid. A move
-// that would leave the arena is refused, with no change.
+// whose battle `check_battle` refuses is refused, with no change.
 Result<bool> debug_nudge(BattleState& s, std::int64_t uid, std::int32_t dx, std::int32_t dy);
 
 }  // namespace skirmosim::state

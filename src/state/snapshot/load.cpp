@@ -200,8 +200,6 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
   auto overlaid = overlaid_for(d.calib, cards);
   if (!overlaid.ok()) return std::move(overlaid).take_error();
   const CatalogueHandle catalogue = overlaid.value();
-  // A calibration the engine cannot run (a zero tick length, say) never reaches a tick.
-  if (Status v = d.calib.validate(); !v.ok()) return err("snapshot: " + v.error());
   if (!v3 && cards_fingerprint(catalogue) != d.cards_fingerprint)
     return err("snapshot was saved against different card data");
   if (arena_fingerprint(arena) != d.arena_fingerprint)
@@ -222,8 +220,8 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
     return err("snapshot self-check failed: saved hash " + hex(saved) + ", rebuilt " +
                hex(rebuilt) + (v3 ? " (format-3 hash of the migrated state)" : ""));
   if (v3) SK_TRY(renumber_v3(s, v3_rows));
-  SK_TRY(snapshot::check_setup(s));
   SK_TRY(check_battle(s));
+  SK_TRY(snapshot::check_projectile_cards(s));
   return s;
 }
 

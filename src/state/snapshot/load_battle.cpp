@@ -47,6 +47,12 @@ Status check_catalogue(const Battle& b, const BattleState& s) {
 
 std::string save(const BattleState& s) { return save_document(s); }
 
+Result<std::string> save(const Battle& b) {
+  require(b.state.has_value(), "a save needs a reset battle");
+  if (b.halted) return err(*b.halted);
+  return save_document(*b.state);
+}
+
 Status load(Battle& b, std::string_view blob) {
   auto loaded = load_with(blob, b.cards, Arena::shipped());
   if (!loaded.ok()) return std::move(loaded).take_error();

@@ -1,14 +1,12 @@
 #include "state/snapshot/load_checks.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/status.hpp"
 #include "spell/definitions.hpp"
 #include "state/mechanics/hero_shapes.hpp"
-#include "state/setup_check.hpp"
 
 namespace skirmosim::state::snapshot {
 
@@ -209,176 +207,7 @@ Status refuse_as(const std::string& member, const std::string& text) {
   return err("snapshot: " + member + ": " + text);
 }
 
-std::string at(std::string_view member, std::size_t side) {
-  return std::string(member) + "[" + str(static_cast<std::int64_t>(side)) + "]";
-}
-
-std::string at(std::string_view member, std::size_t side, std::size_t k) {
-  return at(member, side) + "[" + str(static_cast<std::int64_t>(k)) + "]";
-}
-
-std::vector<std::uint16_t> sorted(std::vector<std::uint16_t> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
-struct Triple {
-  std::uint16_t card, form;
-  std::uint8_t cycles;
-  bool operator==(const Triple&) const = default;
-};
-
-std::vector<Triple> counters(const std::vector<EvoCounter>& evo) {
-  std::vector<Triple> out;
-  for (const EvoCounter& e : evo) out.push_back({e.card, e.form, e.cycles});
-  return out;
-}
-
-// A crown-tower level as a reset checks it, the rows' own levels first: they bound the level, so
-// the compound ladder is never climbed far for a level no tower has.
-Status tower_level_ok(const BattleState& s, std::int32_t level) {
-  for (const char* name : {"KingTower", "PrincessTower"})
-    if (const auto r = s.cards().index(name))
-      if (auto m = s.cards().level_multiplier(*r, level); !m.ok()) return std::move(m).take_error();
-  return check_tower_level(s.config.calib, s.cards(), level);
-}
-
-// One side's deck, forms and levels as a reset builds them, and what they derive.
-Status check_side(const BattleState& s, std::size_t side) {
-  const BattleConfig& c = s.config;
-  const PlayerState& saved = s.players[side];
-  PlayerState built;
-  SetupWhere where;
-  auto rows = side_deck(c, side, built, &where);
-  if (!rows.ok()) {
-    std::string member;
-    switch (where.member) {
-      case SetupMember::Decks:
-        member = "decks";
-        break;
-      case SetupMember::Forms:
-        member = "forms";
-        break;
-      case SetupMember::Levels:
-        member = c.deck_levels[side].empty() ? "card_level" : "deck_levels";
-        break;
-    }
-    const bool per_entry = where.entry && member != "card_level";
-    return refuse_as(per_entry ? at(member, side, *where.entry) : at(member, side), rows.error());
-  }
-  // The level of the cards a deck level does not cover.
-  const card::CardDb& db = *c.cards;
-  for (std::uint16_t r : rows.value())
-    if (auto ok = db.check_levels(r, c.card_level[side]); !ok.ok())
-      return refuse_as(at("card_level", side), ok.error());
-  if (auto ok = tower_level_ok(s, c.tower_level[side]); !ok.ok())
-    return refuse_as(at("tower_level", side), ok.error());
-  const std::string player = at("players", side);
-  if (saved.heroes != built.heroes)
-    return refuse(player + ".heroes", "are not the heroes its deck and forms mark");
-  if (saved.champions != built.champions)
-    return refuse(player + ".champions", "are not the champions of its deck");
-  if (counters(saved.evo) != counters(built.evo))
-    return refuse(player + ".evo", "does not hold the evolution counters its deck and forms give");
-  std::vector<std::uint16_t> held(saved.queue.begin(), saved.queue.end());
-  for (std::uint16_t h : saved.hand)
-    if (h != card::NO_ROW) held.push_back(h);
-  if (sorted(held) != sorted(rows.value()))
-    return refuse(player + ".hand", "and queue do not hold the cards of its deck");
-  return {};
-}
-
-// Elixir between none and the most a side can hold, and a refill timer a tick can count down.
-Status check_elixir(const BattleState& s, std::size_t side) {
-  const Calib& c = s.config.calib;
-  const PlayerState& p = s.players[side];
-  const std::string player = at("players", side);
-  const fixed::i128 most = fixed::i128{std::max(c.max_mana, c.start_mana)} * s.mana_unit;
-  if (p.mana < 0 || p.mana > most)
-    return refuse(player + ".mana", str(p.mana) + " is not between 0 and " +
-                                        str(static_cast<std::int64_t>(most)) + " elixir units");
-  std::int64_t period = 0;
-  for (const std::int32_t ms : c.hand_refill_ms) period = std::max<std::int64_t>(period, ms);
-  const std::int64_t longest = period + std::max<std::int64_t>(c.tick_ms, 0);
-  if (p.refill_ms < 0 || p.refill_ms > longest)
-    return refuse(player + ".refill_ms",
-                  str(p.refill_ms) + " is not between 0 and " + str(longest) + " ms");
-  return {};
-}
-
-// Every live unit at a level its card has, crown towers at a tower level.
-Status check_board_levels(const BattleState& s) {
-  const card::CardDb& db = s.cards();
-  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
-  for (std::uint32_t i : s.ents.live_indices()) {
-    const EntityKind k = s.ents.kind[i];
-    const std::int32_t level = s.ents.level[i];
-    Status ok = k == EntityKind::KingTower || k == EntityKind::PrincessTower
-                    ? tower_level_ok(s, level)
-                    : db.check_levels_at(s.ents.card[i], level, visited);
-    if (!ok.ok()) return refuse_as("ents.level[" + str(i) + "]", ok.error());
-  }
-  for (std::size_t n = 0; n < s.spawn_queue.size(); ++n) {
-    const PendingSpawn& e = s.spawn_queue[n];
-    if (auto ok = db.check_levels_at(e.card, e.level, visited); !ok.ok())
-      return refuse_as("spawn_queue[" + str(static_cast<std::int64_t>(n)) + "].level", ok.error());
-  }
-  return {};
-}
-
-// The live units' positions, timers and sizes within what the tick arithmetic holds: a unit
-// stands on the arena or near it (pushes may carry it a little past an edge), a timer has not
-// counted far below zero, a speed and a radius are no negative or astronomic numbers.
-std::string column_entry(std::string_view column, std::uint32_t slot) {
-  std::string out = "ents.";
-  out.append(column).append("[").append(std::to_string(slot)).append("]");
-  return out;
-}
-
-Status check_board_values(const BattleState& s) {
-  constexpr std::int32_t TIMER_FLOOR = -(1 << 30);
-  constexpr std::int32_t SIZE_CEILING = 1 << 24;
-  const Entities& e = s.ents;
-  const std::int64_t w = s.arena().width, h = s.arena().height;
-  const std::pair<const char*, const std::vector<std::int32_t>*> timers[] = {
-      {"attack_ms", &e.attack_ms},     {"attack_load_ms", &e.attack_load_ms},
-      {"deploy_ms", &e.deploy_ms},     {"stun_ms", &e.stun_ms},
-      {"life_ms", &e.life_ms},         {"mana_ms", &e.mana_ms},
-      {"enchant_ms", &e.enchant_ms},   {"parry_ms", &e.parry_ms},
-      {"stagger_ms", &e.stagger_ms},   {"special_ms", &e.special_ms},
-      {"grounded_ms", &e.grounded_ms}, {"knock_ms", &e.knock_ms},
-      {"hide_ms", &e.hide_ms},         {"spawn_ms", &e.spawn_ms}};
-  const std::pair<const char*, const std::vector<std::int32_t>*> sizes[] = {{"speed", &e.speed},
-                                                                            {"radius", &e.radius}};
-  const auto far_off = [&](Vec2 p) { return p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h; };
-  const auto off = [&](std::string_view column, std::uint32_t i, Vec2 p) {
-    std::string where = "(";
-    where.append(str(p.x)).append(", ").append(str(p.y)).append(") lies far off the arena");
-    return refuse(column_entry(column, i), where);
-  };
-  // Creations are counted in 32 bits; no battle comes near the top.
-  constexpr std::uint32_t COUNTER_CEILING = 1u << 30;
-  if (e.creation_counter > COUNTER_CEILING)
-    return refuse("ents.creation_counter", str(e.creation_counter) + " is past any battle's");
-  for (std::size_t t = 0; t < 2; ++t)
-    if (e.team_counter[t] > COUNTER_CEILING)
-      return refuse(at("ents.team_counter", t), str(e.team_counter[t]) + " is past any battle's");
-  for (std::uint32_t i : e.live_indices()) {
-    if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
-    for (const Vec2 p : e.route[i])
-      if (far_off(p)) return off("route", i, p);
-    if (e.route_goal[i] && far_off(*e.route_goal[i])) return off("route_goal", i, *e.route_goal[i]);
-    for (const auto& [name, column] : timers)
-      if ((*column)[i] < TIMER_FLOOR)
-        return refuse(column_entry(name, i),
-                      str((*column)[i]) + " is below any timer a tick counts down");
-    for (const auto& [name, column] : sizes)
-      if ((*column)[i] < 0 || (*column)[i] > SIZE_CEILING)
-        return refuse(column_entry(name, i),
-                      str((*column)[i]) + " is not between 0 and " + str(SIZE_CEILING));
-  }
-  return {};
-}
+}  // namespace
 
 Status check_projectile_cards(const BattleState& s) {
   const std::size_t rows = s.cards().rows.size();
@@ -396,23 +225,6 @@ Status check_projectile_cards(const BattleState& s) {
   }
   return {};
 }
-
-// The clock and the command delays a step can still run on.
-Status check_clock(const BattleState& s) {
-  constexpr std::uint32_t LAST_TICK = std::numeric_limits<std::uint32_t>::max();
-  if (s.outcome) return {};
-  if (s.tick == LAST_TICK)
-    return refuse("tick", str(s.tick) + " is the last tick: an undecided battle cannot run on");
-  for (std::size_t side = 0; side < 2; ++side) {
-    const std::uint32_t delay = s.config.command_delay_ticks[side];
-    if (delay > LAST_TICK - s.tick)
-      return refuse(at("command_delay_ticks", side), str(delay) + " from tick " + str(s.tick) +
-                                                         " carries a play past the last tick");
-  }
-  return {};
-}
-
-}  // namespace
 
 Status check_rebuild_inputs(const Snapshot& d, const Arena& arena) {
   const std::int32_t widest = std::max(arena.width, arena.height);
@@ -435,25 +247,6 @@ Status check_rebuild_inputs(const Snapshot& d, const Arena& arena) {
     }
   }
   return {};
-}
-
-Status check_setup(const BattleState& s) {
-  const ElixirArithmetic e = elixir_arithmetic(s.config.calib);
-  if (s.mana_unit != e.unit)
-    return refuse("mana_unit", str(s.mana_unit) + " is not the elixir unit of its calibration (" +
-                                   str(e.unit) + ")");
-  if (s.mana_rate != e.rate)
-    return refuse("mana_rate", "[" + str(s.mana_rate[0]) + ", " + str(s.mana_rate[1]) +
-                                   "] is not the elixir rate of its calibration ([" +
-                                   str(e.rate[0]) + ", " + str(e.rate[1]) + "])");
-  for (std::size_t side = 0; side < 2; ++side) {
-    SK_TRY(check_side(s, side));
-    SK_TRY(check_elixir(s, side));
-  }
-  SK_TRY(check_board_levels(s));
-  SK_TRY(check_board_values(s));
-  SK_TRY(check_projectile_cards(s));
-  return check_clock(s);
 }
 
 }  // namespace skirmosim::state::snapshot

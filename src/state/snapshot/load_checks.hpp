@@ -27,10 +27,7 @@ Status check_references(const Snapshot& d, const card::CardDb& cards);
 // The saved records the load rebuilds derived state from: the spatial-hash cell and the saved
 // 16402 occluders, which must lie on the arena.
 Status check_rebuild_inputs(const Snapshot& d, const Arena& arena);
-// The assembled battle's setup, run through the checks a reset applies to its arguments: decks,
-// forms and levels as a new battle builds them, with the heroes, champions, evolution counters,
-// hand and queue they derive; the elixir arithmetic of the calibration; elixir, refill timers,
-// levels of the board and the clock within what a tick can run.
-Status check_setup(const BattleState& s);
+// The cards and levels the projectiles in flight name.
+Status check_projectile_cards(const BattleState& s);
 
 }  // namespace skirmosim::state::snapshot

@@ -1,0 +1,12 @@
+#pragma once
+// The entity table's live rows: their levels, positions, timers, sizes, headings, buff slots and
+// enchantments within what the tick's arithmetic runs on.
+
+#include "core/result.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state::validity {
+
+Status check_entities(const BattleState& s);
+
+}  // namespace skirmosim::state::validity
