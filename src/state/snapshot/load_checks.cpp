@@ -380,23 +380,6 @@ Status check_board_values(const BattleState& s) {
   return {};
 }
 
-Status check_projectile_cards(const BattleState& s) {
-  const std::size_t rows = s.cards().rows.size();
-  for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
-    const Projectile& p = s.projectiles[n];
-    const std::string name = "projectiles[" + str(static_cast<std::int64_t>(n)) + "]";
-    if (p.firer_card && *p.firer_card >= rows)
-      return refuse(name + ".firer_card", str(*p.firer_card) + " is not a catalogue row");
-    if (p.release) {
-      if (p.release->first >= rows)
-        return refuse(name + ".release", str(p.release->first) + " is not a catalogue row");
-      if (auto ok = s.cards().check_levels(p.release->first, p.release->second); !ok.ok())
-        return refuse_as(name + ".release", ok.error());
-    }
-  }
-  return {};
-}
-
 // The clock and the command delays a step can still run on.
 Status check_clock(const BattleState& s) {
   constexpr std::uint32_t LAST_TICK = std::numeric_limits<std::uint32_t>::max();
@@ -452,7 +435,6 @@ Status check_setup(const BattleState& s) {
   }
   SK_TRY(check_board_levels(s));
   SK_TRY(check_board_values(s));
-  SK_TRY(check_projectile_cards(s));
   return check_clock(s);
 }
 
