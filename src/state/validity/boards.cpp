@@ -12,6 +12,8 @@ namespace skirmosim::state::validity {
 namespace {
 
 Status check_heroes(const Bounds& b, const BattleState& s) {
+  SK_TRY(one_a_hero(b, "chains", s.chains, by_id));
+  SK_TRY(one_a_hero(b, "spins", s.spins, by_id));
   for (std::size_t k = 0; k < s.hero_units.size(); ++k) {
     const HeroUnit& h = s.hero_units[k];
     const std::string m = at("hero_units", k);
@@ -33,7 +35,7 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
     const ThrowRun& r = s.throws[k];
     const std::string m = at("throws", k);
     SK_TRY(b.id(m + ".hero", r.hero));
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m + ".seek_at", r.seek_at));
     SK_TRY(b.id(m + ".target", r.target));
     SK_TRY(b.ahead(m + ".appear_at", r.appear_at));
@@ -58,6 +60,7 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
 }
 
 Status check_forms(const Bounds& b, const BattleState& s) {
+  SK_TRY(one_a_hero(b, "lifts", s.lifts, by_id));
   for (std::size_t k = 0; k < s.lifts.size(); ++k) {
     const LiftRun& r = s.lifts[k];
     const std::string m = at("lifts", k);
@@ -102,6 +105,7 @@ Status check_taunts_and_slaps(const Bounds& b, const BattleState& s) {
     SK_TRY(b.ahead(m + ".until", r.until));
   }
   constexpr std::uint8_t HOLD = 1, REST = 3;
+  SK_TRY(one_a_hero(b, "slaps.runs", s.slaps.runs, by_id));
   for (std::size_t k = 0; k < s.slaps.runs.size(); ++k) {
     const SlapRun& r = s.slaps.runs[k];
     const std::string m = at("slaps.runs", k);

@@ -68,9 +68,10 @@ Status Bounds::row(const std::string& m, const std::optional<std::uint16_t>& car
   return card ? row(m, *card) : Status{};
 }
 
-Status Bounds::level(const std::string& m, std::uint16_t card, std::int32_t level) const {
-  SK_TRY(row(m, card));
-  if (auto ok = s_.cards().check_levels(card, level); !ok.ok()) return refuse_as(m, ok.error());
+Status Bounds::level(const std::string& record, std::uint16_t card, std::int32_t level) const {
+  SK_TRY(row(record + ".card", card));
+  if (auto ok = s_.cards().check_levels(card, level); !ok.ok())
+    return refuse_as(record + ".level", ok.error());
   return {};
 }
 

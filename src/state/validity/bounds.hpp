@@ -41,8 +41,9 @@ class Bounds {
   Status distinct(const std::string& m, const std::vector<EntityId>& v) const;
   Status row(const std::string& m, std::uint16_t card) const;
   Status row(const std::string& m, const std::optional<std::uint16_t>& card) const;
-  // A catalogue row at a level it has, with the units it puts down.
-  Status level(const std::string& m, std::uint16_t card, std::int32_t level) const;
+  // A record's catalogue row (its `.card`) at a level (its `.level`) the row has, with the units
+  // it puts down.
+  Status level(const std::string& record, std::uint16_t card, std::int32_t level) const;
   // A stamp of something that happened: no later than the clock.
   Status past(const std::string& m, std::uint32_t stamp) const;
   Status past(const std::string& m, const std::optional<std::uint32_t>& stamp) const;
@@ -64,5 +65,16 @@ class Bounds {
  private:
   const BattleState& s_;
 };
+
+// A list that keeps one run a hero: a new run of the hero replaces its last.
+template <class Run, class Key>
+Status one_a_hero(const Bounds& b, const std::string& m, const std::vector<Run>& list, Key key) {
+  std::vector<EntityId> heroes;
+  heroes.reserve(list.size());
+  for (const Run& r : list) heroes.push_back(key(r));
+  return b.distinct(m, heroes);
+}
+
+inline constexpr auto by_id = [](const auto& r) { return r.id; };
 
 }  // namespace skirmosim::state::validity

@@ -1,5 +1,7 @@
 #include "state/validity/evo.hpp"
 
+#include <limits>
+
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -54,8 +56,13 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.ahead(at("evo.rams", k) + ".armed_at", r.armed_at));
     SK_TRY(b.ids(at("evo.rams", k) + ".struck", r.struck));
   }
-  for (const auto& [name, list] : {std::pair{"evo.rages", &evo.rages},
-                                   {"evo.stages", &evo.stages},
+  for (std::size_t k = 0; k < evo.rages.size(); ++k) {
+    SK_TRY(b.id(at("evo.rages", k), evo.rages[k].first));
+    // A hit is added to the count.
+    SK_TRY(b.within(at("evo.rages", k), evo.rages[k].second, 0,
+                    std::numeric_limits<std::uint32_t>::max() - 1));
+  }
+  for (const auto& [name, list] : {std::pair{"evo.stages", &evo.stages},
                                    {"evo.souls", &evo.souls},
                                    {"evo.witch_waves", &evo.witch_waves},
                                    {"evo.freed", &evo.freed},
@@ -117,7 +124,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     const PoisonRun& r = evo.poisons[k];
     const std::string m = at("evo.poisons", k);
     SK_TRY(b.id(m + ".target", r.target));
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.per_tick(m + ".stacks", r.stacks));
     SK_TRY(b.ahead(m + ".next_spawn", r.next_spawn));
     SK_TRY(b.ahead(m + ".until", r.until));
@@ -135,7 +142,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     const FurnaceRun& r = evo.furnaces[k];
     const std::string m = at("evo.furnaces", k);
     SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.point(m + ".at", r.at));
     SK_TRY(b.ahead(m + ".next", r.next));
     SK_TRY(b.ahead(m + ".hold_until", r.hold_until));
@@ -155,7 +162,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     const RingRun& r = evo.rings[k];
     const std::string m = at("evo.rings", k);
     SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.point(m + ".at", r.at));
     SK_TRY(b.ahead(m + ".made", r.made));
     SK_TRY(b.ids(m + ".taken", r.taken));
@@ -163,7 +170,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
   for (std::size_t k = 0; k < evo.rage_ghosts.size(); ++k) {
     const RageGhostRun& r = evo.rage_ghosts[k];
     const std::string m = at("evo.rage_ghosts", k);
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.point(m + ".pos", r.pos));
     SK_TRY(b.ahead(m + ".made", r.made));
     SK_TRY(b.id(m + ".ghost", r.ghost));

@@ -82,9 +82,9 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
   }
   if (p.enchant) {
     SK_TRY(b.id(m + ".enchant.source", p.enchant->source));
-    SK_TRY(b.level(m + ".enchant.level", p.enchant->card, p.enchant->level));
+    SK_TRY(b.level(m + ".enchant", p.enchant->card, p.enchant->level));
   }
-  if (p.trail) SK_TRY(b.level(m + ".trail.level", p.trail->card, p.trail->level));
+  if (p.trail) SK_TRY(b.level(m + ".trail", p.trail->card, p.trail->level));
   if (p.chain) SK_TRY(b.ids(m + ".chain.hit", p.chain->hit));
   if (p.bounce) {
     SK_TRY(b.point(m + ".bounce.from", p.bounce->from));

@@ -37,7 +37,7 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.guards.size(); ++k) {
     const GuardRun& r = w.guards[k];
     const std::string m = at("warps.guards", k);
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m + ".made", r.made));
     SK_TRY(b.point(m + ".from", r.from));
     SK_TRY(b.id(m + ".guard", r.guard));
@@ -79,7 +79,12 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     const RerollRun& r = w.rerolls[k];
     const std::string m = at("warps.rerolls", k);
     SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
+    // The log it rolls is cast at the run's level.
+    const auto& ability = b.battle().row(r.card).ability;
+    if (const auto* roll =
+            ability ? ability->effect.get_if<card::AbilityEffect::ReRoll>() : nullptr)
+      SK_TRY(b.level(m, roll->def.log, r.level));
     SK_TRY(b.ahead(m + ".made", r.made));
     SK_TRY(b.point(m + ".start", r.start));
   }
@@ -90,7 +95,7 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.id(m + ".monster", r.monster));
     SK_TRY(b.row(m + ".card", r.card));
     // The pulses scale by the doctor's own row at the run's level.
-    if (e.is_alive(r.doctor)) SK_TRY(b.level(m + ".level", e.card[r.doctor.index], r.level));
+    if (e.is_alive(r.doctor)) SK_TRY(b.level(m, e.card[r.doctor.index], r.level));
     SK_TRY(b.ahead(m + ".first", r.first));
   }
   for (std::size_t k = 0; k < w.flags.size(); ++k) {
@@ -141,7 +146,7 @@ Status check_souls(const Bounds& b, const WarpBoard& w) {
     const SoulRun& r = w.soul_runs[k];
     const std::string m = at("warps.soul_runs", k);
     SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.level(m + ".level", r.card, r.level));
+    SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m + ".made", r.made));
     SK_TRY(b.point(m + ".at", r.at));
     // The order is dealt once, one entry a point but the first, and read by the souls let out.
@@ -164,6 +169,13 @@ Status check_souls(const Bounds& b, const WarpBoard& w) {
 }  // namespace
 
 Status check_warps(const Bounds& b, const WarpBoard& w) {
+  SK_TRY(one_a_hero(b, "warps.runs", w.runs, by_id));
+  SK_TRY(one_a_hero(b, "warps.magic", w.magic, by_id));
+  SK_TRY(one_a_hero(b, "warps.sieges", w.sieges, by_id));
+  SK_TRY(one_a_hero(b, "warps.rerolls", w.rerolls, by_id));
+  SK_TRY(one_a_hero(b, "warps.tethers", w.tethers, [](const TetherRun& r) { return r.doctor; }));
+  SK_TRY(one_a_hero(b, "warps.dismounts", w.dismounts, by_id));
+  SK_TRY(one_a_hero(b, "warps.lanes", w.lanes, by_id));
   SK_TRY(check_moves(b, w));
   SK_TRY(check_warp_forms(b, w));
   return check_souls(b, w);
