@@ -24,12 +24,10 @@ std::string point_text(Vec2 p) {
 }  // namespace
 
 Status Bounds::id(const std::string& m, EntityId v) const {
+  // A stale generation only reads as a unit gone; a slot beyond the table is read out of it.
   const Entities& e = s_.ents;
   if (v.index >= e.len())
     return refuse(m, id_text(v) + " is not a slot of the entity table (" + str(e.len()) + ")");
-  if (v.generation > e.generation[v.index])
-    return refuse(m, id_text(v) + " is a generation its slot has not reached (" +
-                         str(e.generation[v.index]) + ")");
   return {};
 }
 

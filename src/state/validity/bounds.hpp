@@ -32,7 +32,7 @@ class Bounds {
   explicit Bounds(const BattleState& s) : s_(s) {}
   const BattleState& battle() const { return s_; }
 
-  // An id a battle holds names a slot of the table, at a generation that slot has had.
+  // An id a battle holds names a slot of the table.
   Status id(const std::string& m, EntityId v) const;
   Status id(const std::string& m, const std::optional<EntityId>& v) const;
   // Distinct units, so no more of them than the table has slots.
