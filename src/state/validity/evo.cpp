@@ -32,8 +32,15 @@ Status check_groups(const Bounds& b, const EvoBoard& evo) {
   }
   // A duplicating unit belongs to one group.
   SK_TRY(b.distinct("evo.members", units));
-  for (std::size_t k = 0; k < evo.hits.size(); ++k)
-    SK_TRY(b.per_tick(at("evo.hits", k), evo.hits[k].second));
+  for (std::size_t k = 0; k < evo.hits.size(); ++k) {
+    const auto& [group, fired] = evo.hits[k];
+    // Counted for a member's group; every attack of the group adds one.
+    if (group > evo.next_group)
+      return refuse(at("evo.hits", k), "names the group " + str(group) +
+                                           ", past the last one given out (" + str(evo.next_group) +
+                                           ")");
+    SK_TRY(b.within(at("evo.hits", k), fired, 0, std::numeric_limits<std::uint32_t>::max() - 1));
+  }
   units.clear();
   for (std::size_t k = 0; k < evo.armies.size(); ++k) {
     SK_TRY(b.id(at("evo.armies", k) + ".id", evo.armies[k].id));
@@ -125,7 +132,8 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     const std::string m = at("evo.poisons", k);
     SK_TRY(b.id(m + ".target", r.target));
     SK_TRY(b.level(m, r.card, r.level));
-    SK_TRY(b.per_tick(m + ".stacks", r.stacks));
+    // A landed dart adds one.
+    SK_TRY(b.within(m + ".stacks", r.stacks, 0, std::numeric_limits<std::uint32_t>::max() - 1));
     SK_TRY(b.ahead(m + ".next_spawn", r.next_spawn));
     SK_TRY(b.ahead(m + ".until", r.until));
     for (std::size_t h = 0; h < r.hits.size(); ++h) {
