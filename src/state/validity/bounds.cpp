@@ -130,6 +130,10 @@ Status Bounds::amount(const std::string& m, std::int64_t v) const {
   return within(m, v, -AMOUNT_CEILING, AMOUNT_CEILING);
 }
 
+Status Bounds::countdown(const std::string& m, std::int64_t v) const {
+  return within(m, v, TIMER_FLOOR, I32_MAX);
+}
+
 Status Bounds::timer(const std::string& m, std::int64_t v) const {
   return within(m, v, TIMER_FLOOR, TIMER_CEILING);
 }

@@ -19,7 +19,7 @@ inline constexpr std::int64_t I32_MAX = std::numeric_limits<std::int32_t>::max()
 // Countdowns run a tick at a time from a card duration and stop within a few ticks of zero; no
 // rule writes one far below that, and a tick's subtraction must hold.
 inline constexpr std::int64_t TIMER_FLOOR = -(std::int64_t{1} << 30);
-// A pulse period or a tick is added to a countdown that has room for it.
+// A pulse period is added to a pulse countdown that has room for it.
 inline constexpr std::int64_t TIMER_CEILING = std::int64_t{1} << 30;
 // A hit's parts (its amount, bonus and crown share) are summed and multiplied by whole pulses in
 // 32 bits; three of this size still fit.
@@ -59,6 +59,9 @@ class Bounds {
   Status point(const std::string& m, const std::optional<Vec2>& p) const;
   Status carry(const std::string& m, Vec2 frac) const;
   Status amount(const std::string& m, std::int64_t v) const;
+  // A countdown a tick is taken off.
+  Status countdown(const std::string& m, std::int64_t v) const;
+  // A countdown that a period is also added to.
   Status timer(const std::string& m, std::int64_t v) const;
   Status within(const std::string& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const;
 

@@ -82,9 +82,9 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.id(m + ".id", w.id));
     SK_TRY(b.row(m + ".card", w.card));
     SK_TRY(b.point(m + ".at", w.at));
-    SK_TRY(b.timer(m + ".life_ms", w.life_ms));
+    SK_TRY(b.countdown(m + ".life_ms", w.life_ms));
     SK_TRY(b.timer(m + ".next_ms", w.next_ms));
-    if (w.stay_ms) SK_TRY(b.timer(m + ".stay_ms", *w.stay_ms));
+    if (w.stay_ms) SK_TRY(b.countdown(m + ".stay_ms", *w.stay_ms));
   }
   SK_TRY(id_list(b, "evo.attack_areas", evo.attack_areas));
   for (std::size_t k = 0; k < evo.uppercut_counts.size(); ++k)

@@ -69,7 +69,7 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
   SK_TRY(b.amount(m + ".pulse", p.pulse));
   if (p.buff) {
     SK_TRY(buff_row(b, m + ".buff.buff", p.buff->buff));
-    SK_TRY(b.timer(m + ".buff.time_ms", p.buff->time_ms));
+    SK_TRY(b.countdown(m + ".buff.time_ms", p.buff->time_ms));
   }
   SK_TRY(b.id(m + ".firer", p.firer));
   if (p.straight) SK_TRY(check_straight(b, m + ".straight", *p.straight));
@@ -100,7 +100,7 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
     SK_TRY(b.point(m + ".Flight.pos", f->pos));
     SK_TRY(b.point(m + ".Flight.aim", f->aim));
     SK_TRY(b.carry(m + ".Flight.frac", f->frac));
-    return b.timer(m + ".Flight.delay_ms", f->delay_ms);
+    return b.countdown(m + ".Flight.delay_ms", f->delay_ms);
   }
   if (const auto* a = std::get_if<Airborne>(&motion)) {
     SK_TRY(b.point(m + ".Airborne.pos", a->pos));
@@ -128,16 +128,16 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
   if (const auto* a = std::get_if<Area>(&motion)) return b.point(m + ".Area.pos", a->pos);
   if (const auto* p = std::get_if<Pulsing>(&motion)) {
     SK_TRY(b.point(m + ".Pulsing.pos", p->pos));
-    SK_TRY(b.timer(m + ".Pulsing.life_ms", p->life_ms));
+    SK_TRY(b.countdown(m + ".Pulsing.life_ms", p->life_ms));
     return b.timer(m + ".Pulsing.next_ms", p->next_ms);
   }
   if (const auto* f = std::get_if<Fuse>(&motion)) {
     SK_TRY(b.point(m + ".Fuse.pos", f->pos));
-    return b.timer(m + ".Fuse.ms", f->ms);
+    return b.countdown(m + ".Fuse.ms", f->ms);
   }
   if (const auto* k = std::get_if<Strikes>(&motion)) {
     SK_TRY(b.point(m + ".Strikes.pos", k->pos));
-    SK_TRY(b.timer(m + ".Strikes.life_ms", k->life_ms));
+    SK_TRY(b.countdown(m + ".Strikes.life_ms", k->life_ms));
     SK_TRY(b.timer(m + ".Strikes.next_ms", k->next_ms));
     return b.ids(m + ".Strikes.struck", k->struck);
   }
@@ -148,7 +148,7 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
   const auto& a = std::get<Attached>(motion);
   SK_TRY(b.id(m + ".Attached.parent", a.parent));
   SK_TRY(b.point(m + ".Attached.pos", a.pos));
-  SK_TRY(b.timer(m + ".Attached.life_ms", a.life_ms));
+  SK_TRY(b.countdown(m + ".Attached.life_ms", a.life_ms));
   return b.timer(m + ".Attached.next_ms", a.next_ms);
 }
 
@@ -167,18 +167,18 @@ Status check_buffers(const Bounds& b, const BattleState& s) {
   const EffectBuffer& fx = s.effects;
   for (std::size_t k = 0; k < fx.stuns.size(); ++k) {
     SK_TRY(b.id(at("effects.stuns", k), fx.stuns[k].first));
-    SK_TRY(b.timer(at("effects.stuns", k), fx.stuns[k].second));
+    SK_TRY(b.countdown(at("effects.stuns", k), fx.stuns[k].second));
   }
   for (std::size_t k = 0; k < fx.grounds.size(); ++k) {
     SK_TRY(b.id(at("effects.grounds", k), fx.grounds[k].first));
-    SK_TRY(b.timer(at("effects.grounds", k), fx.grounds[k].second));
+    SK_TRY(b.countdown(at("effects.grounds", k), fx.grounds[k].second));
   }
   for (std::size_t k = 0; k < fx.buffs.size(); ++k) {
     const BuffHit& h = fx.buffs[k];
     const std::string m = at("effects.buffs", k);
     SK_TRY(b.id(m + ".target", h.target));
     SK_TRY(buff_row(b, m + ".buff", h.buff));
-    SK_TRY(b.timer(m + ".time_ms", h.time_ms));
+    SK_TRY(b.countdown(m + ".time_ms", h.time_ms));
     SK_TRY(b.amount(m + ".pulse_amount", h.pulse_amount));
     SK_TRY(b.amount(m + ".crown_amount", h.crown_amount));
     SK_TRY(b.point(m + ".source", h.source));
@@ -200,8 +200,8 @@ Status check_queues(const Bounds& b, const BattleState& s) {
     const std::string m = at("spawn_queue", k);
     SK_TRY(b.point(m + ".pos", p.pos));
     SK_TRY(b.id(m + ".owner", p.owner));
-    SK_TRY(b.timer(m + ".stagger_ms", p.stagger_ms));
-    if (p.deploy_ms) SK_TRY(b.timer(m + ".deploy_ms", *p.deploy_ms));
+    SK_TRY(b.countdown(m + ".stagger_ms", p.stagger_ms));
+    if (p.deploy_ms) SK_TRY(b.countdown(m + ".deploy_ms", *p.deploy_ms));
   }
   for (std::size_t k = 0; k < s.death_queue.size(); ++k)
     SK_TRY(b.id(at("death_queue", k), s.death_queue[k]));
@@ -209,7 +209,7 @@ Status check_queues(const Bounds& b, const BattleState& s) {
     const Scheduled& d = s.scheduled[k];
     const std::string m = at("scheduled", k);
     // A tick is taken off what is left, which starts at a card delay.
-    SK_TRY(b.timer(m + ".ms", d.ms));
+    SK_TRY(b.countdown(m + ".ms", d.ms));
     if (const auto* t = std::get_if<action::Transform>(&d.action))
       SK_TRY(b.id(m + ".entity", t->entity));
     if (const auto* h = std::get_if<action::Damage>(&d.action)) {
@@ -218,7 +218,7 @@ Status check_queues(const Bounds& b, const BattleState& s) {
     }
     if (const auto* f = std::get_if<action::Buff>(&d.action)) {
       SK_TRY(b.id(m + ".target", f->target));
-      SK_TRY(b.timer(m + ".time_ms", f->time_ms));
+      SK_TRY(b.countdown(m + ".time_ms", f->time_ms));
     }
     if (const auto* a = std::get_if<action::Ability>(&d.action)) {
       SK_TRY(b.id(m + ".hero", a->hero));

@@ -31,7 +31,7 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     const RampRun& r = w.ramps[k];
     const std::string m = at("warps.ramps", k);
     SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.timer(m + ".grace_ms", r.grace_ms));
+    SK_TRY(b.countdown(m + ".grace_ms", r.grace_ms));
     SK_TRY(b.point(m + ".at", r.at));
   }
   for (std::size_t k = 0; k < w.guards.size(); ++k) {
