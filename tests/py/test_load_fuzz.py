@@ -2,7 +2,10 @@
 edited member by member (huge, negative, of the wrong type, missing, duplicated; half of the
 edits sealed with the hash their state rebuilds, as a forger would). Each is either refused with
 an ordinary exception, the battle going on exactly as before, or accepted and then stepped,
-rendered and saved without the internal fault."""
+rendered and saved without the internal fault. A member sweep sets every integer member of the
+flight lists and the boards, in battles of hero forms, champions and evolved forms, to the edge
+values of 16, 32 and 64 bits, sealed: each is refused with a ValueError or runs some hundreds of
+ticks."""
 
 import json
 import random
