@@ -4,7 +4,7 @@ edits sealed with the hash their state rebuilds, as a forger would). Each is eit
 an ordinary exception, the battle going on exactly as before, or accepted and then stepped,
 rendered and saved without the internal fault. A member sweep sets every integer member of the
 flight lists and the boards, in battles of hero forms, champions and evolved forms, to the edge
-values of 16, 32 and 64 bits, sealed: each is refused with a ValueError or runs some hundreds of
+values of 16 and 32 bits, sealed: each is refused with a ValueError or runs some hundreds of
 ticks."""
 
 import json
