@@ -2,7 +2,10 @@
 edited member by member (huge, negative, of the wrong type, missing, duplicated; half of the
 edits sealed with the hash their state rebuilds, as a forger would). Each is either refused with
 an ordinary exception, the battle going on exactly as before, or accepted and then stepped,
-rendered and saved without the internal fault."""
+rendered and saved without the internal fault. A member sweep sets every integer member of the
+flight lists and the boards, in battles of hero forms, champions and evolved forms, to the edge
+values of 16 and 32 bits, sealed: each is refused with a ValueError or runs some hundreds of
+ticks."""
 
 import json
 import random
@@ -160,3 +163,228 @@ def test_mutated_blobs_are_refused_untouched_or_run(blobs):
         twin.load(base)
     print(f"load fuzz: {MUTATIONS} mutations, {refused} refused, {accepted} accepted")
     assert refused and accepted
+
+
+# ---- the member sweep: every numeric member of the flight lists and the boards, at the edges ----
+
+# The sections a battle's flight lists and mechanic boards are saved in.
+BOARD_SECTIONS = ("projectiles", "spells", "dmg", "effects", "spawn_queue", "death_queue",
+                  "scheduled", "evo", "hero_units", "chains", "throws", "spins", "lifts", "quests",
+                  "falls", "taunts", "warps", "slaps", "deflects", "ladder_asks")
+EDGES = [0, 1, -1, 2**15, -(2**15), 2**16, 2**31 - 1, -(2**31), 2**31, -(2**31) - 1, 2**32 - 1,
+         2**32]
+SWEEP_CASES = 1500
+SWEEP_FILLER = ["Knight", "Archer", "Giant", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
+SWEEP_TAPS = [(81000, 180000), (243000, 180000), (162000, 200000), (100000, 250000)]
+# (card, form, ticks to save at): battles whose boards hold the runs of hero forms, champions and
+# evolved forms, each saved where a kind of record is first on its board.
+SWEEP_BATTLES = [
+    ("Balloon", 2, [12, 22, 292]), ("BarbLog", 2, [122, 128, 156]), ("Bowler", 2, [22]),
+    ("DarkPrince", 2, [22]), ("EliteArcher", 2, [22]), ("Giant", 2, [22, 114]),
+    ("Goblins", 2, [126]), ("IceGolemite", 2, [22, 424]), ("Knight", 2, [22]),
+    ("MegaMinion", 2, [32, 40]), ("MiniIronclad", 2, [2]), ("Tombstone", 2, [2, 210]),
+    ("Valkyrie", 2, [62]), ("Wizard", 2, [22, 32, 40]), ("AxeMan", 1, [44]),
+    ("Firecracker", 1, [86]), ("IceSpirits", 1, [36]), ("Skeletons", 1, [842]),
+    ("SkeletonArmy", 1, [1182]), ("Snowball", 1, [1022]), ("BoneMonarch", 0, [22, 72]),
+    ("GildedKnight", 0, [22, 26]), ("GoblinColossus", 0, [172]), ("Monk", 0, [22]),
+    ("YoungPrince", 0, [22, 38]),
+]
+
+
+def sweep_battle(ids, card, form):
+    b = Battle(None, SLOTS)
+    d = [ids[card]] + [ids[n] for n in SWEEP_FILLER if n != card][:7]
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(1, ids["Knight"], 81000, 250000, -1)],
+            forms=[[form] + [0] * 7, [form] + [0] * 7])
+    return b
+
+
+def sweep_commands(b, rng):
+    """A press where a button takes one, else the first hand slot that takes a tap."""
+    out = []
+    for side in (0, 1):
+        if b.check_deploy(side, 4, 0, 0) == 0:
+            out.append((side, 4, 0, 0))
+            continue
+        x, y = rng.choice(SWEEP_TAPS)
+        if side:
+            y = 576000 - y
+        for slot in range(4):
+            if b.check_deploy(side, slot, x, y) == 0:
+                out.append((side, slot, x, y))
+                break
+    return out
+
+
+@pytest.fixture(scope="module")
+def varied(ids):
+    """Saved blobs of the sweep's battles, at their listed ticks."""
+    out = []
+    for n, (card, form, ticks) in enumerate(SWEEP_BATTLES):
+        b, rng, t = sweep_battle(ids, card, form), random.Random(n), 0
+        for stop in ticks:
+            while t < stop:
+                b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
+                t += 2
+            out.append((f"{card} form {form} at {t}", b.save()))
+    return out
+
+
+def numeric_members(doc, path=()):
+    """The paths of the integer members of the board sections (first and last of each list)."""
+    if isinstance(doc, dict):
+        for k, v in doc.items():
+            if path or k in BOARD_SECTIONS:
+                yield from numeric_members(v, path + (k,))
+    elif isinstance(doc, list):
+        for i in sorted({0, len(doc) - 1}) if doc else []:
+            yield from numeric_members(doc[i], path + (i,))
+    elif isinstance(doc, int) and not isinstance(doc, bool):
+        yield path
+
+
+def put(doc, path, value):
+    holder = doc
+    for k in path[:-1]:
+        holder = holder[k]
+    holder[path[-1]] = value
+
+
+def runs_on(b):
+    """Some hundreds of ticks of plays and presses, with frames, deploy checks and a copy."""
+    for k in range(10):
+        b.step([(0, k % 4, 81000, 180000), (1, (k + 1) % 4, 243000, 396000), (0, 4, 0, 0)], 20)
+        json.loads(b.state_json())
+        for slot in range(6):
+            b.check_deploy(0, slot, 162000, 200000)
+            b.check_deploy(1, slot, 162000, 376000)
+    Battle(None, SLOTS).load(b.save())
+
+
+def test_every_board_member_at_the_edges_is_refused_or_runs(varied):
+    cases = []
+    for name, blob in varied:
+        doc = json.loads(blob)
+        cases += [(name, blob, path, v) for path in numeric_members(doc) for v in EDGES]
+    rng = random.Random(55)
+    sample = rng.sample(cases, min(SWEEP_CASES, len(cases)))
+    refused = ran = 0
+    for name, blob, path, value in sample:
+        doc = json.loads(blob)
+        put(doc, path, value)
+        what = f"{name}: {'/'.join(map(str, path))} = {value}"
+        b = Battle(None, SLOTS)
+        try:
+            b.load(seal(dump(doc)))
+        except ValueError:
+            refused += 1
+            continue
+        except BaseException as e:  # the internal fault, or a refusal of another kind
+            pytest.fail(f"{what}: load answered {type(e).__name__}: {e}")
+        try:
+            runs_on(b)
+        except Exception:
+            pass  # an ordinary refusal of a call is an answer
+        except BaseException as e:
+            pytest.fail(f"{what}: {type(e).__name__}: {e}")
+        ran += 1
+    print(f"member sweep: {len(cases)} cases, {len(sample)} sampled, {ran} accepted and ran, "
+          f"{refused} refused")
+    assert refused and ran
+
+
+def test_every_saved_sweep_battle_loads_and_continues_as_saved(varied):
+    """The sweep's battles are battles a tick reached: the checker passes each of them."""
+    for name, blob in varied:
+        b = Battle(None, SLOTS)
+        b.load(blob)
+        assert b.save() == blob, name
+
+
+def spell_with(doc, motion):
+    return next(k for k, s in enumerate(doc["spells"]) if motion in s["motion"])
+
+
+def duplicate_first(doc, section, key):
+    doc[section][key].insert(0, doc[section][key][0])
+
+
+TOP = 2**32 - 1
+# (saved battle, member path or edit, value, the member the refusal names). Each of these ended
+# in the internal fault: the first four in load itself (the hash's plus-one feed), the rest in a
+# later step, frame or copy.
+CANNOT_RUN = [
+    ("YoungPrince form 0 at 38", ("warps", "guards", 0, "arrived"), TOP, "warps.guards[0].arrived"),
+    ("MegaMinion form 2 at 40", ("warps", "strikes", 0, "crown_from"), TOP,
+     "warps.strikes[0].crown_from"),
+    ("Tombstone form 2 at 2", ("warps", "tombs", 0, "pressed"), TOP, "warps.tombs[0].pressed"),
+    ("Tombstone form 2 at 2", ("warps", "tombs", 0, "tomb_gone"), TOP,
+     "warps.tombs[0].tomb_gone"),
+    ("Goblins form 2 at 126", ("warps", "flags", 0, "made"), TOP, "warps.flags[0].made"),
+    ("YoungPrince form 0 at 38", ("warps", "guards", 0, "level"), 1, "warps.guards[0].level"),
+    ("YoungPrince form 0 at 38", ("warps", "guards", 0, "from", "y"), 2**31 - 1,
+     "warps.guards[0].from"),
+    ("YoungPrince form 0 at 22", ("warps", "ramps", 0, "grace_ms"), -(2**31),
+     "warps.ramps[0].grace_ms"),
+    ("BarbLog form 2 at 122", ("warps", "rerolls", 0, "level"), 1, "warps.rerolls[0].level"),
+    ("BarbLog form 2 at 122", ("warps", "rerolls", 0, "card"), 2**15, "warps.rerolls[0].card"),
+    ("GoblinColossus form 0 at 172", ("warps", "tethers", 0, "first"), TOP,
+     "warps.tethers[0].first"),
+    ("BoneMonarch form 0 at 22", ("warps", "soul_runs", 0, "count"), 2**31 - 1,
+     "warps.soul_runs[0].count"),
+    ("MegaMinion form 2 at 40", ("warps", "runs", 0, "moves"), TOP, "warps.runs[0].moves"),
+    ("GildedKnight form 0 at 22", ("chains", 0, "left"), -(2**31), "chains[0].left"),
+    ("GildedKnight form 0 at 26", ("chains", 0, "mark"), TOP, "chains[0].mark"),
+    ("Valkyrie form 2 at 62", ("spins", 0, "began"), 2**31, "spins[0].began"),
+    ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, "quests[0].born"),
+    ("MiniIronclad form 2 at 2", ("quests", 0, "stack"), 5, "quests[0].stack"),
+    ("Wizard form 2 at 22", ("lifts", 0, "ground"), 2**15, "lifts[0].ground"),
+    ("Balloon form 2 at 22", ("throws", 0, "level"), 0, "throws[0].level"),
+    ("Balloon form 2 at 22", ("throws", 0, "moves"), TOP, "throws[0].moves"),
+    ("Giant form 2 at 22", ("slaps", "runs", 0, "phase"), 1, "slaps.runs[0].target"),
+    ("Giant form 2 at 114", ("slaps", "runs", 0, "dir"), 2**31 - 1, "slaps.runs[0].dir"),
+    ("SkeletonArmy form 1 at 1182", lambda d: duplicate_first(d, "evo", "armies"), None,
+     "evo.armies holds the unit"),
+    ("Skeletons form 1 at 842", lambda d: duplicate_first(d, "evo", "members"), None,
+     "evo.members holds the unit"),
+    ("Balloon form 2 at 12", ("scheduled", 0, "ms"), -(2**31), "scheduled[0].ms"),
+    ("Balloon form 2 at 22", ("projectiles", 0, "pos", "x"), -(2**31), "projectiles[0].pos"),
+    ("Balloon form 2 at 22", ("projectiles", 0, "bonus"), 2**31 - 1, "projectiles[0].bonus"),
+    ("Balloon form 2 at 22", ("projectiles", 0, "firer_card"), 2**15,
+     "projectiles[0].firer_card"),
+    ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "t"), 2**31 - 1,
+     "projectiles[0].straight.t"),
+    ("Wizard form 2 at 40", ("spells", "Pulsing", "motion", "Pulsing", "life_ms"), -(2**31),
+     "motion.Pulsing.life_ms"),
+    ("BarbLog form 2 at 128", ("spells", "Rolling", "motion", "Rolling", "len"), -(2**31),
+     "motion.Rolling.len"),
+    ("BarbLog form 2 at 128", ("spells", "Rolling", "motion", "Rolling", "travelled"), -(2**31),
+     "motion.Rolling.travelled"),
+    ("BarbLog form 2 at 128", ("spells", "Rolling", "motion", "Rolling", "pos", "y"), 2**31 - 1,
+     "motion.Rolling.pos"),
+    ("IceGolemite form 2 at 22", ("spells", "Attached", "motion", "Attached", "life_ms"),
+     -(2**31), "motion.Attached.life_ms"),
+    ("Snowball form 1 at 1022", ("spells", "CaptureRoll", "motion", "CaptureRoll", "age"), TOP,
+     "motion.CaptureRoll.age"),
+]
+
+
+@pytest.mark.parametrize("name, where, value, member", CANNOT_RUN,
+                         ids=[f"{r[0]}: {r[3]}" for r in CANNOT_RUN])
+def test_a_board_member_that_cannot_run_is_refused_by_name(varied, name, where, value, member):
+    doc = json.loads(dict(varied)[name])
+    if callable(where):
+        where(doc)
+    else:
+        path = list(where)
+        if path[0] == "spells":
+            path[1] = spell_with(doc, path[1])
+        put(doc, path, value)
+    b = Battle(None, SLOTS)
+    b.load(dict(varied)[name])
+    before = b.save()
+    with pytest.raises(ValueError) as info:
+        b.load(seal(dump(doc)))
+    assert str(info.value).startswith("snapshot: ") and member in str(info.value), str(info.value)
+    assert b.save() == before

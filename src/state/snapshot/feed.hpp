@@ -85,8 +85,10 @@ class Feed {
   void minus_one(const std::optional<T>& v) {
     u32(v ? static_cast<std::uint32_t>(*v) : 0xFFFFFFFFu);
   }
+  // The top value wraps onto an absent one's zero: the hash is taken before a load checks its
+  // members, and the battle's checker refuses a stamp that high.
   void plus_one(const std::optional<std::uint32_t>& v) {
-    u32(v ? fixed::add<std::uint32_t>(*v, 1) : 0u);
+    u32(v ? static_cast<std::uint32_t>(*v + 1u) : 0u);
   }
 
  private:

@@ -221,7 +221,6 @@ Result<BattleState> load_with(std::string_view document, const CatalogueHandle& 
                hex(rebuilt) + (v3 ? " (format-3 hash of the migrated state)" : ""));
   if (v3) SK_TRY(renumber_v3(s, v3_rows));
   SK_TRY(check_battle(s));
-  SK_TRY(snapshot::check_projectile_cards(s));
   return s;
 }
 

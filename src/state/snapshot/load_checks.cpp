@@ -7,6 +7,7 @@
 #include "core/status.hpp"
 #include "spell/definitions.hpp"
 #include "state/mechanics/hero_shapes.hpp"
+#include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::snapshot {
 
@@ -190,41 +191,8 @@ Status check_references(const Snapshot& d, const card::CardDb& cards) {
   return ok ? Status{} : inconsistent();
 }
 
-}  // namespace skirmosim::state::snapshot
-
-namespace skirmosim::state::snapshot {
-
-namespace {
-
-std::string str(std::int64_t v) { return std::to_string(v); }
-
-Status refuse(const std::string& member, const std::string& why) {
-  return err("snapshot: " + member + " " + why);
-}
-
-// A refusal in another check's words.
-Status refuse_as(const std::string& member, const std::string& text) {
-  return err("snapshot: " + member + ": " + text);
-}
-
-}  // namespace
-
-Status check_projectile_cards(const BattleState& s) {
-  const std::size_t rows = s.cards().rows.size();
-  for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
-    const Projectile& p = s.projectiles[n];
-    const std::string name = "projectiles[" + str(static_cast<std::int64_t>(n)) + "]";
-    if (p.firer_card && *p.firer_card >= rows)
-      return refuse(name + ".firer_card", str(*p.firer_card) + " is not a catalogue row");
-    if (p.release) {
-      if (p.release->first >= rows)
-        return refuse(name + ".release", str(p.release->first) + " is not a catalogue row");
-      if (auto ok = s.cards().check_levels(p.release->first, p.release->second); !ok.ok())
-        return refuse_as(name + ".release", ok.error());
-    }
-  }
-  return {};
-}
+using validity::refuse;
+using validity::str;
 
 Status check_rebuild_inputs(const Snapshot& d, const Arena& arena) {
   const std::int32_t widest = std::max(arena.width, arena.height);

@@ -27,7 +27,5 @@ Status check_references(const Snapshot& d, const card::CardDb& cards);
 // The saved records the load rebuilds derived state from: the spatial-hash cell and the saved
 // 16402 occluders, which must lie on the arena.
 Status check_rebuild_inputs(const Snapshot& d, const Arena& arena);
-// The cards and levels the projectiles in flight name.
-Status check_projectile_cards(const BattleState& s);
 
 }  // namespace skirmosim::state::snapshot

@@ -1,9 +1,145 @@
 #include "state/validity/boards.hpp"
 
+#include <limits>
+
+#include "state/validity/bounds.hpp"
+#include "state/validity/evo.hpp"
 #include "state/validity/refusal.hpp"
+#include "state/validity/warps.hpp"
 
 namespace skirmosim::state::validity {
 
-Status check_boards(const BattleState&) { return {}; }
+namespace {
+
+Status check_heroes(const Bounds& b, const BattleState& s) {
+  SK_TRY(one_a_hero(b, "chains", s.chains, by_id));
+  SK_TRY(one_a_hero(b, "spins", s.spins, by_id));
+  for (std::size_t k = 0; k < s.hero_units.size(); ++k) {
+    const HeroUnit& h = s.hero_units[k];
+    const std::string m = at("hero_units", k);
+    SK_TRY(b.id(m + ".id", h.id));
+    SK_TRY(b.ahead(m + ".recharge_at", h.recharge_at));
+  }
+  for (std::size_t k = 0; k < s.chains.size(); ++k) {
+    const ChainRun& r = s.chains[k];
+    const std::string m = at("chains", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.past(m + ".mark", r.mark));
+    SK_TRY(b.id(m + ".target", r.target));
+    SK_TRY(b.ids(m + ".hit", r.hit));
+    // Each hop of the dash takes one off it.
+    SK_TRY(b.within(m + ".left", r.left, I32_MIN + 1, I32_MAX));
+    SK_TRY(b.point(m + ".aim", r.aim));
+  }
+  for (std::size_t k = 0; k < s.throws.size(); ++k) {
+    const ThrowRun& r = s.throws[k];
+    const std::string m = at("throws", k);
+    SK_TRY(b.id(m + ".hero", r.hero));
+    SK_TRY(b.level(m, r.card, r.level));
+    SK_TRY(b.ahead(m + ".seek_at", r.seek_at));
+    SK_TRY(b.id(m + ".target", r.target));
+    SK_TRY(b.ahead(m + ".appear_at", r.appear_at));
+    SK_TRY(b.point(m + ".pos", r.pos));
+    SK_TRY(b.point(m + ".aim", r.aim));
+    SK_TRY(b.carry(m + ".frac", r.frac));
+    SK_TRY(b.per_tick(m + ".moves", r.moves));
+  }
+  for (std::size_t k = 0; k < s.spins.size(); ++k) {
+    const SpinRun& r = s.spins[k];
+    const std::string m = at("spins", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.past(m + ".fired", r.fired));
+    SK_TRY(b.past(m + ".began", r.began));
+    SK_TRY(b.id(m + ".target", r.target));
+    SK_TRY(b.ids(m + ".reached", r.reached));
+    // Each blow of the chain takes one off it.
+    SK_TRY(b.within(m + ".left", r.left, I32_MIN + 1, I32_MAX));
+    SK_TRY(b.per_tick(m + ".blows", r.blows));
+  }
+  return {};
+}
+
+Status check_forms(const Bounds& b, const BattleState& s) {
+  SK_TRY(one_a_hero(b, "lifts", s.lifts, by_id));
+  for (std::size_t k = 0; k < s.lifts.size(); ++k) {
+    const LiftRun& r = s.lifts[k];
+    const std::string m = at("lifts", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.past(m + ".fired", r.fired));
+    SK_TRY(b.row(m + ".ground", r.ground));
+  }
+  for (std::size_t k = 0; k < s.quests.size(); ++k) {
+    const QuestRun& r = s.quests[k];
+    const std::string m = at("quests", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.past(m + ".born", r.born));
+    // Filled a tick at a time up to the interval, then emptied.
+    SK_TRY(b.within(m + ".filled_ms", r.filled_ms, 0, TIMER_CEILING));
+    // A reset a filled interval, a tick apart at least; a stack gained at each reset.
+    SK_TRY(b.within(m + ".resets", r.resets, 0, s.tick));
+    SK_TRY(b.within(m + ".stack", r.stack, 0, r.resets));
+  }
+  for (std::size_t k = 0; k < s.falls.size(); ++k) {
+    const FallRun& r = s.falls[k];
+    const std::string m = at("falls", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.row(m + ".card", r.card));
+    SK_TRY(b.plus_one(m + ".land_at", r.land_at));
+  }
+  return {};
+}
+
+Status check_taunts_and_slaps(const Bounds& b, const BattleState& s) {
+  for (std::size_t k = 0; k < s.taunts.areas.size(); ++k) {
+    const TauntRun& r = s.taunts.areas[k];
+    const std::string m = at("taunts.areas", k);
+    SK_TRY(b.id(m + ".by", r.by));
+    SK_TRY(b.past(m + ".made", r.made));
+    SK_TRY(b.ids(m + ".taken", r.taken));
+  }
+  for (std::size_t k = 0; k < s.taunts.taunted.size(); ++k) {
+    const Taunted& r = s.taunts.taunted[k];
+    const std::string m = at("taunts.taunted", k);
+    SK_TRY(b.id(m + ".victim", r.victim));
+    SK_TRY(b.id(m + ".by", r.by));
+    SK_TRY(b.ahead(m + ".until", r.until));
+  }
+  constexpr std::uint8_t HOLD = 1, REST = 3;
+  SK_TRY(one_a_hero(b, "slaps.runs", s.slaps.runs, by_id));
+  for (std::size_t k = 0; k < s.slaps.runs.size(); ++k) {
+    const SlapRun& r = s.slaps.runs[k];
+    const std::string m = at("slaps.runs", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    // Seek, hold, fling and rest; a hold holds the unit it picked.
+    SK_TRY(b.within(m + ".phase", r.phase, 0, REST));
+    if (r.phase == HOLD && !r.target) return refuse(m + ".target", "is none while the slap holds");
+    SK_TRY(b.id(m + ".target", r.target));
+    SK_TRY(b.past(m + ".mark", r.mark));
+    // The fling's way along x.
+    SK_TRY(b.within(m + ".dir", r.dir, -1, 1));
+    SK_TRY(b.ids(m + ".tried", r.tried));
+  }
+  for (std::size_t k = 0; k < s.deflects.size(); ++k) {
+    SK_TRY(b.id(at("deflects", k), s.deflects[k].first));
+    SK_TRY(b.ahead(at("deflects", k), s.deflects[k].second));
+  }
+  for (std::size_t k = 0; k < s.ladder_asks.size(); ++k) {
+    const auto& [unit, from, refuse_push] = s.ladder_asks[k];
+    SK_TRY(b.id(at("ladder_asks", k), unit));
+    SK_TRY(b.id(at("ladder_asks", k), from));
+  }
+  return {};
+}
+
+}  // namespace
+
+Status check_boards(const BattleState& s) {
+  const Bounds b(s);
+  SK_TRY(check_evo(b, s.evo));
+  SK_TRY(check_heroes(b, s));
+  SK_TRY(check_forms(b, s));
+  SK_TRY(check_taunts_and_slaps(b, s));
+  return check_warps(b, s.warps);
+}
 
 }  // namespace skirmosim::state::validity

@@ -1,9 +1,247 @@
 #include "state/validity/flight.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <variant>
+
+#include "spell/definitions.hpp"
+#include "state/validity/bounds.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
 
-Status check_flight(const BattleState&) { return {}; }
+namespace {
+
+Status check_projectile_cards(const BattleState& s) {
+  const std::size_t rows = s.cards().rows.size();
+  for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
+    const Projectile& p = s.projectiles[n];
+    const std::string name = "projectiles[" + str(static_cast<std::int64_t>(n)) + "]";
+    if (p.firer_card && *p.firer_card >= rows)
+      return refuse(name + ".firer_card", str(*p.firer_card) + " is not a catalogue row");
+    if (p.release) {
+      if (p.release->first >= rows)
+        return refuse(name + ".release", str(p.release->first) + " is not a catalogue row");
+      if (auto ok = s.cards().check_levels(p.release->first, p.release->second); !ok.ok())
+        return refuse_as(name + ".release", ok.error());
+    }
+  }
+  return {};
+}
+
+Status buff_row(const Bounds& b, const std::string& m, std::uint16_t buff) {
+  if (buff >= b.battle().cards().buffs.size()) return refuse(m, str(buff) + " is not a buff row");
+  return {};
+}
+
+// A shot's hit: its amount with the bonus, and its crown share with the crown bonus, are summed
+// in 32 bits.
+Status hit_sum(const std::string& m, std::int64_t damage, std::int64_t pct, std::int64_t bonus,
+               std::int64_t bonus_crown) {
+  const std::int64_t crown = std::abs(damage) * std::abs(pct) / 100 + 1;
+  if (std::abs(damage) + std::abs(bonus) > I32_MAX)
+    return refuse(m + ".bonus",
+                  str(bonus) + " with the damage " + str(damage) + " is past a 32-bit hit");
+  if (crown + std::abs(bonus_crown) > I32_MAX)
+    return refuse(m + ".crown_pct", str(pct) + " of the damage " + str(damage) +
+                                        " with its crown bonus is past a 32-bit hit");
+  return {};
+}
+
+Status check_straight(const Bounds& b, const std::string& m, const Straight& st) {
+  SK_TRY(b.point(m + ".origin", st.origin));
+  // Twice the flight's tick is taken against its period; it counts up to the period and ends.
+  SK_TRY(b.within(m + ".period", st.period, 0, TIMER_CEILING));
+  SK_TRY(b.within(m + ".t", st.t, 0, st.period));
+  SK_TRY(b.ids(m + ".hit", st.hit));
+  return b.id(m + ".thrower", st.thrower);
+}
+
+Status check_projectile(const Bounds& b, const std::string& m, const Projectile& p) {
+  SK_TRY(b.point(m + ".pos", p.pos));
+  SK_TRY(b.point(m + ".aim", p.aim));
+  SK_TRY(b.carry(m + ".frac", p.frac));
+  SK_TRY(b.id(m + ".target", p.target));
+  // The step's sign is turned for the way back.
+  SK_TRY(b.within(m + ".speed", p.speed, -I32_MAX, I32_MAX));
+  SK_TRY(hit_sum(m, p.damage, p.crown_pct, p.bonus, p.bonus_crown));
+  SK_TRY(b.amount(m + ".pulse", p.pulse));
+  if (p.buff) {
+    SK_TRY(buff_row(b, m + ".buff.buff", p.buff->buff));
+    SK_TRY(b.countdown(m + ".buff.time_ms", p.buff->time_ms));
+  }
+  SK_TRY(b.id(m + ".firer", p.firer));
+  if (p.straight) SK_TRY(check_straight(b, m + ".straight", *p.straight));
+  SK_TRY(b.id(m + ".hook", p.hook));
+  if (p.carrier) {
+    const Carrier& c = *p.carrier;
+    SK_TRY(b.point(m + ".carrier.from", c.from));
+    SK_TRY(b.row(m + ".carrier.card", c.card));
+    SK_TRY(hit_sum(m + ".carrier", c.damage, 100, c.bonus, c.bonus_crown));
+  }
+  if (p.enchant) {
+    SK_TRY(b.id(m + ".enchant.source", p.enchant->source));
+    SK_TRY(b.level(m + ".enchant", p.enchant->card, p.enchant->level));
+  }
+  if (p.trail) SK_TRY(b.level(m + ".trail", p.trail->card, p.trail->level));
+  if (p.chain) SK_TRY(b.ids(m + ".chain.hit", p.chain->hit));
+  if (p.bounce) {
+    SK_TRY(b.point(m + ".bounce.from", p.bounce->from));
+    SK_TRY(b.ids(m + ".bounce.hit", p.bounce->hit));
+  }
+  return {};
+}
+
+// Each motion as the spell step reads it: its points, its countdowns and how far it has rolled.
+Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& motion) {
+  using namespace motion;
+  if (const auto* f = std::get_if<Flight>(&motion)) {
+    SK_TRY(b.point(m + ".Flight.pos", f->pos));
+    SK_TRY(b.point(m + ".Flight.aim", f->aim));
+    SK_TRY(b.carry(m + ".Flight.frac", f->frac));
+    return b.countdown(m + ".Flight.delay_ms", f->delay_ms);
+  }
+  if (const auto* a = std::get_if<Airborne>(&motion)) {
+    SK_TRY(b.point(m + ".Airborne.pos", a->pos));
+    SK_TRY(b.point(m + ".Airborne.aim", a->aim));
+    SK_TRY(b.carry(m + ".Airborne.frac", a->frac));
+    SK_TRY(b.point(m + ".Airborne.roll_start", a->roll_start));
+    return b.timer(m + ".Airborne.roll_len", a->roll_len);
+  }
+  if (const auto* r = std::get_if<Rolling>(&motion)) {
+    SK_TRY(b.point(m + ".Rolling.pos", r->pos));
+    // A roll's length is what is left of it to travel, taken a tick's step at a time.
+    SK_TRY(b.timer(m + ".Rolling.len", r->len));
+    SK_TRY(b.within(m + ".Rolling.travelled", r->travelled, 0, std::max(r->len, 0)));
+    return b.ids(m + ".Rolling.hit", r->hit);
+  }
+  if (const auto* c = std::get_if<CaptureRoll>(&motion)) {
+    SK_TRY(b.point(m + ".CaptureRoll.pos", c->pos));
+    SK_TRY(b.within(m + ".CaptureRoll.travelled", c->travelled, 0, TIMER_CEILING));
+    // One step of age a tick since the roll was cast.
+    SK_TRY(b.per_tick(m + ".CaptureRoll.age", c->age));
+    for (std::size_t k = 0; k < c->captives.size(); ++k)
+      SK_TRY(b.id(at(m + ".CaptureRoll.captives", k) + ".id", c->captives[k].id));
+    return {};
+  }
+  if (const auto* a = std::get_if<Area>(&motion)) return b.point(m + ".Area.pos", a->pos);
+  if (const auto* p = std::get_if<Pulsing>(&motion)) {
+    SK_TRY(b.point(m + ".Pulsing.pos", p->pos));
+    SK_TRY(b.countdown(m + ".Pulsing.life_ms", p->life_ms));
+    return b.timer(m + ".Pulsing.next_ms", p->next_ms);
+  }
+  if (const auto* f = std::get_if<Fuse>(&motion)) {
+    SK_TRY(b.point(m + ".Fuse.pos", f->pos));
+    return b.countdown(m + ".Fuse.ms", f->ms);
+  }
+  if (const auto* k = std::get_if<Strikes>(&motion)) {
+    SK_TRY(b.point(m + ".Strikes.pos", k->pos));
+    SK_TRY(b.countdown(m + ".Strikes.life_ms", k->life_ms));
+    SK_TRY(b.timer(m + ".Strikes.next_ms", k->next_ms));
+    return b.ids(m + ".Strikes.struck", k->struck);
+  }
+  if (const auto* d = std::get_if<motion::Scheduled>(&motion)) {
+    SK_TRY(b.point(m + ".Scheduled.pos", d->pos));
+    return b.past(m + ".Scheduled.born", d->born);
+  }
+  const auto& a = std::get<Attached>(motion);
+  SK_TRY(b.id(m + ".Attached.parent", a.parent));
+  SK_TRY(b.point(m + ".Attached.pos", a.pos));
+  SK_TRY(b.countdown(m + ".Attached.life_ms", a.life_ms));
+  return b.timer(m + ".Attached.next_ms", a.next_ms);
+}
+
+Status check_spell(const Bounds& b, const std::string& m, const Spell& s) {
+  SK_TRY(b.amount(m + ".damage", s.damage));
+  SK_TRY(b.amount(m + ".pulse", s.pulse));
+  return check_motion(b, m + ".motion", s.motion);
+}
+
+Status check_buffers(const Bounds& b, const BattleState& s) {
+  for (std::size_t k = 0; k < s.dmg.hits.size(); ++k) {
+    const std::string m = at("dmg.hits", k);
+    SK_TRY(b.id(m + ".target", s.dmg.hits[k].target));
+    SK_TRY(b.amount(m + ".amount", s.dmg.hits[k].amount));
+  }
+  const EffectBuffer& fx = s.effects;
+  for (std::size_t k = 0; k < fx.stuns.size(); ++k) {
+    SK_TRY(b.id(at("effects.stuns", k), fx.stuns[k].first));
+    SK_TRY(b.countdown(at("effects.stuns", k), fx.stuns[k].second));
+  }
+  for (std::size_t k = 0; k < fx.grounds.size(); ++k) {
+    SK_TRY(b.id(at("effects.grounds", k), fx.grounds[k].first));
+    SK_TRY(b.countdown(at("effects.grounds", k), fx.grounds[k].second));
+  }
+  for (std::size_t k = 0; k < fx.buffs.size(); ++k) {
+    const BuffHit& h = fx.buffs[k];
+    const std::string m = at("effects.buffs", k);
+    SK_TRY(b.id(m + ".target", h.target));
+    SK_TRY(buff_row(b, m + ".buff", h.buff));
+    SK_TRY(b.countdown(m + ".time_ms", h.time_ms));
+    SK_TRY(b.amount(m + ".pulse_amount", h.pulse_amount));
+    SK_TRY(b.amount(m + ".crown_amount", h.crown_amount));
+    SK_TRY(b.point(m + ".source", h.source));
+  }
+  for (std::size_t k = 0; k < fx.hooks.size(); ++k) {
+    const auto& [victim, thrower, landing] = fx.hooks[k];
+    SK_TRY(b.id(at("effects.hooks", k), victim));
+    SK_TRY(b.id(at("effects.hooks", k), thrower));
+    SK_TRY(b.point(at("effects.hooks", k), landing));
+  }
+  for (std::size_t k = 0; k < fx.enchants.size(); ++k)
+    SK_TRY(b.id(at("effects.enchants", k), fx.enchants[k].first));
+  return {};
+}
+
+Status check_queues(const Bounds& b, const BattleState& s) {
+  for (std::size_t k = 0; k < s.spawn_queue.size(); ++k) {
+    const PendingSpawn& p = s.spawn_queue[k];
+    const std::string m = at("spawn_queue", k);
+    SK_TRY(b.point(m + ".pos", p.pos));
+    SK_TRY(b.id(m + ".owner", p.owner));
+    SK_TRY(b.countdown(m + ".stagger_ms", p.stagger_ms));
+    if (p.deploy_ms) SK_TRY(b.countdown(m + ".deploy_ms", *p.deploy_ms));
+  }
+  for (std::size_t k = 0; k < s.death_queue.size(); ++k)
+    SK_TRY(b.id(at("death_queue", k), s.death_queue[k]));
+  for (std::size_t k = 0; k < s.scheduled.size(); ++k) {
+    const Scheduled& d = s.scheduled[k];
+    const std::string m = at("scheduled", k);
+    // A tick is taken off what is left, which starts at a card delay.
+    SK_TRY(b.countdown(m + ".ms", d.ms));
+    if (const auto* t = std::get_if<action::Transform>(&d.action))
+      SK_TRY(b.id(m + ".entity", t->entity));
+    if (const auto* h = std::get_if<action::Damage>(&d.action)) {
+      SK_TRY(b.id(m + ".target", h->target));
+      SK_TRY(hit_sum(m, h->amount, h->crown_pct, 0, 0));
+    }
+    if (const auto* f = std::get_if<action::Buff>(&d.action)) {
+      SK_TRY(b.id(m + ".target", f->target));
+      SK_TRY(b.countdown(m + ".time_ms", f->time_ms));
+    }
+    if (const auto* a = std::get_if<action::Ability>(&d.action)) {
+      SK_TRY(b.id(m + ".hero", a->hero));
+      // The press paid it out of what a side can hold, and a refund gives it back.
+      const Calib& c = s.calib();
+      const std::int64_t most = std::max<std::int64_t>({c.max_mana, c.start_mana, 0});
+      SK_TRY(b.within(m + ".cost", a->cost, -most, most));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Status check_flight(const BattleState& s) {
+  SK_TRY(check_projectile_cards(s));
+  const Bounds b(s);
+  for (std::size_t k = 0; k < s.projectiles.size(); ++k)
+    SK_TRY(check_projectile(b, at("projectiles", k), s.projectiles[k]));
+  for (std::size_t k = 0; k < s.spells.size(); ++k)
+    SK_TRY(check_spell(b, at("spells", k), s.spells[k]));
+  SK_TRY(check_buffers(b, s));
+  return check_queues(b, s);
+}
 
 }  // namespace skirmosim::state::validity

@@ -407,10 +407,13 @@ TEST(StateHashNudge, KnockKindsAndCommandKindsAreTold) {
   EXPECT_NE(hash_state(a, false), hash_state(b, false));
 }
 
-TEST(StateHashNudge, APlusOneValueAtItsLimitIsAFault) {
+// The top value, which a load then refuses, wraps onto none rather than ending the hash.
+TEST(StateHashNudge, APlusOneValueAtItsLimitHashesAsNone) {
   BattleState s = bare_state();
   s.falls = {FallRun{EntityId{}, 0, 0xFFFFFFFFu}};
-  EXPECT_THROW(hash_state(s, false), skirmosim::Fault);
+  BattleState none = bare_state();
+  none.falls = {FallRun{EntityId{}, 0, std::nullopt}};
+  EXPECT_EQ(hash_state(s, false), hash_state(none, false));
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The tests every record of the flight lists and the boards shares: references into the entity
+// table and the catalogue, tick stamps, points, carries, amounts and timers, each answering the
+// refusal that names the member ("snapshot: {member} {why}").
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state::validity {
+
+inline constexpr std::int64_t I32_MIN = std::numeric_limits<std::int32_t>::min();
+inline constexpr std::int64_t I32_MAX = std::numeric_limits<std::int32_t>::max();
+// Countdowns run a tick at a time from a card duration and stop within a few ticks of zero; no
+// rule writes one far below that, and a tick's subtraction must hold.
+inline constexpr std::int64_t TIMER_FLOOR = -(std::int64_t{1} << 30);
+// A pulse period is added to a pulse countdown that has room for it.
+inline constexpr std::int64_t TIMER_CEILING = std::int64_t{1} << 30;
+// A hit's parts (its amount, bonus and crown share) are summed and multiplied by whole pulses in
+// 32 bits; three of this size still fit.
+inline constexpr std::int64_t AMOUNT_CEILING = std::int64_t{1} << 29;
+// A Q16 carry holds the fraction of one step.
+inline constexpr std::int64_t CARRY = std::int64_t{1} << 16;
+
+class Bounds {
+ public:
+  explicit Bounds(const BattleState& s) : s_(s) {}
+  const BattleState& battle() const { return s_; }
+
+  // An id a battle holds names a slot of the table.
+  Status id(const std::string& m, EntityId v) const;
+  Status id(const std::string& m, const std::optional<EntityId>& v) const;
+  // Distinct units, so no more of them than the table has slots.
+  Status ids(const std::string& m, const std::vector<EntityId>& v) const;
+  // The same unit at most once.
+  Status distinct(const std::string& m, const std::vector<EntityId>& v) const;
+  Status row(const std::string& m, std::uint16_t card) const;
+  Status row(const std::string& m, const std::optional<std::uint16_t>& card) const;
+  // A record's catalogue row (its `.card`) at a level (its `.level`) the row has, with the units
+  // it puts down.
+  Status level(const std::string& record, std::uint16_t card, std::int32_t level) const;
+  // A stamp of something that happened: no later than the clock.
+  Status past(const std::string& m, std::uint32_t stamp) const;
+  Status past(const std::string& m, const std::optional<std::uint32_t>& stamp) const;
+  // A stamp of something due: a card duration (32-bit milliseconds) ahead of the clock at most.
+  Status ahead(const std::string& m, std::uint32_t stamp) const;
+  Status ahead(const std::string& m, const std::optional<std::uint32_t>& stamp) const;
+  // A stamp the state hash feeds plus one, so that its top value would read as none.
+  Status plus_one(const std::string& m, const std::optional<std::uint32_t>& stamp) const;
+  // A count that grows by one a tick at most.
+  Status per_tick(const std::string& m, std::uint32_t count) const;
+  // On the arena or near it: what moves starts on the arena and goes at most its size past it.
+  Status point(const std::string& m, Vec2 p) const;
+  Status point(const std::string& m, const std::optional<Vec2>& p) const;
+  Status carry(const std::string& m, Vec2 frac) const;
+  Status amount(const std::string& m, std::int64_t v) const;
+  // A countdown a tick is taken off.
+  Status countdown(const std::string& m, std::int64_t v) const;
+  // A countdown that a period is also added to.
+  Status timer(const std::string& m, std::int64_t v) const;
+  Status within(const std::string& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const;
+
+ private:
+  const BattleState& s_;
+};
+
+// A list that keeps one run a hero: a new run of the hero replaces its last.
+template <class Run, class Key>
+Status one_a_hero(const Bounds& b, const std::string& m, const std::vector<Run>& list, Key key) {
+  std::vector<EntityId> heroes;
+  heroes.reserve(list.size());
+  for (const Run& r : list) heroes.push_back(key(r));
+  return b.distinct(m, heroes);
+}
+
+inline constexpr auto by_id = [](const auto& r) { return r.id; };
+
+}  // namespace skirmosim::state::validity

@@ -1,0 +1,198 @@
+#include "state/validity/evo.hpp"
+
+#include <limits>
+
+#include "state/validity/refusal.hpp"
+
+namespace skirmosim::state::validity {
+
+namespace {
+
+Status unit_ticks(const Bounds& b, const std::string& m, const std::vector<UnitTick>& list) {
+  for (std::size_t k = 0; k < list.size(); ++k) SK_TRY(b.id(at(m, k), list[k].first));
+  return {};
+}
+
+Status id_list(const Bounds& b, const std::string& m, const std::vector<EntityId>& list) {
+  for (std::size_t k = 0; k < list.size(); ++k) SK_TRY(b.id(at(m, k), list[k]));
+  return {};
+}
+
+Status check_groups(const Bounds& b, const EvoBoard& evo) {
+  std::vector<EntityId> units;
+  for (std::size_t k = 0; k < evo.members.size(); ++k) {
+    const auto& [unit, group] = evo.members[k];
+    SK_TRY(b.id(at("evo.members", k), unit));
+    // Groups are numbered as they are given out.
+    if (group > evo.next_group)
+      return refuse(at("evo.members", k), "names the group " + str(group) +
+                                              ", past the last one given out (" +
+                                              str(evo.next_group) + ")");
+    units.push_back(unit);
+  }
+  // A duplicating unit belongs to one group.
+  SK_TRY(b.distinct("evo.members", units));
+  for (std::size_t k = 0; k < evo.hits.size(); ++k) {
+    const auto& [group, fired] = evo.hits[k];
+    // Counted for a member's group; every attack of the group adds one.
+    if (group > evo.next_group)
+      return refuse(at("evo.hits", k), "names the group " + str(group) +
+                                           ", past the last one given out (" + str(evo.next_group) +
+                                           ")");
+    SK_TRY(b.within(at("evo.hits", k), fired, 0, std::numeric_limits<std::uint32_t>::max() - 1));
+  }
+  units.clear();
+  for (std::size_t k = 0; k < evo.armies.size(); ++k) {
+    SK_TRY(b.id(at("evo.armies", k) + ".id", evo.armies[k].id));
+    units.push_back(evo.armies[k].id);
+  }
+  // A soldier is listed once, when its army is put down.
+  return b.distinct("evo.armies", units);
+}
+
+Status check_units(const Bounds& b, const EvoBoard& evo) {
+  for (std::size_t k = 0; k < evo.snipers.size(); ++k) {
+    SK_TRY(b.id(at("evo.snipers", k), std::get<0>(evo.snipers[k])));
+    SK_TRY(b.id(at("evo.snipers", k), std::get<2>(evo.snipers[k])));
+  }
+  for (std::size_t k = 0; k < evo.spears.size(); ++k)
+    SK_TRY(b.id(at("evo.spears", k), evo.spears[k].first));
+  for (std::size_t k = 0; k < evo.rams.size(); ++k) {
+    const RamState& r = evo.rams[k];
+    SK_TRY(b.id(at("evo.rams", k) + ".id", r.id));
+    SK_TRY(b.ahead(at("evo.rams", k) + ".armed_at", r.armed_at));
+    SK_TRY(b.ids(at("evo.rams", k) + ".struck", r.struck));
+  }
+  for (std::size_t k = 0; k < evo.rages.size(); ++k) {
+    SK_TRY(b.id(at("evo.rages", k), evo.rages[k].first));
+    // A hit is added to the count.
+    SK_TRY(b.within(at("evo.rages", k), evo.rages[k].second, 0,
+                    std::numeric_limits<std::uint32_t>::max() - 1));
+  }
+  for (const auto& [name, list] : {std::pair{"evo.stages", &evo.stages},
+                                   {"evo.souls", &evo.souls},
+                                   {"evo.witch_waves", &evo.witch_waves},
+                                   {"evo.freed", &evo.freed},
+                                   {"evo.spawn_gates", &evo.spawn_gates},
+                                   {"evo.volleys", &evo.volleys}})
+    SK_TRY(unit_ticks(b, name, *list));
+  for (std::size_t k = 0; k < evo.winds.size(); ++k) {
+    const WindState& w = evo.winds[k];
+    const std::string m = at("evo.winds", k);
+    SK_TRY(b.id(m + ".id", w.id));
+    SK_TRY(b.row(m + ".card", w.card));
+    SK_TRY(b.point(m + ".at", w.at));
+    SK_TRY(b.countdown(m + ".life_ms", w.life_ms));
+    SK_TRY(b.timer(m + ".next_ms", w.next_ms));
+    if (w.stay_ms) SK_TRY(b.countdown(m + ".stay_ms", *w.stay_ms));
+  }
+  SK_TRY(id_list(b, "evo.attack_areas", evo.attack_areas));
+  for (std::size_t k = 0; k < evo.uppercut_counts.size(); ++k)
+    SK_TRY(b.id(at("evo.uppercut_counts", k), evo.uppercut_counts[k].first));
+  for (std::size_t k = 0; k < evo.uppercuts.size(); ++k) {
+    const UppercutRun& r = evo.uppercuts[k];
+    const std::string m = at("evo.uppercuts", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.ahead(m + ".mark", r.mark));
+    SK_TRY(b.timer(m + ".push", r.push));
+    SK_TRY(b.ahead(m + ".root_from", r.root_from));
+    SK_TRY(b.ahead(m + ".root_until", r.root_until));
+    SK_TRY(b.point(m + ".pin", r.pin));
+  }
+  SK_TRY(id_list(b, "evo.barrel_drops", evo.barrel_drops));
+  SK_TRY(id_list(b, "evo.first_hits", evo.first_hits));
+  for (std::size_t k = 0; k < evo.snipe_last.size(); ++k) {
+    SK_TRY(b.id(at("evo.snipe_last", k), evo.snipe_last[k].first));
+    SK_TRY(b.id(at("evo.snipe_last", k), evo.snipe_last[k].second));
+  }
+  return {};
+}
+
+Status check_runs(const Bounds& b, const EvoBoard& evo) {
+  for (std::size_t k = 0; k < evo.cages.size(); ++k) {
+    const CageRun& r = evo.cages[k];
+    const std::string m = at("evo.cages", k);
+    SK_TRY(b.id(m + ".cage", r.cage));
+    SK_TRY(b.id(m + ".captive", r.captive));
+    SK_TRY(b.ahead(m + ".grab", r.grab));
+    SK_TRY(b.point(m + ".from", r.from));
+    SK_TRY(b.ahead(m + ".free_at", r.free_at));
+  }
+  for (std::size_t k = 0; k < evo.nets.size(); ++k) {
+    const NetRun& r = evo.nets[k];
+    const std::string m = at("evo.nets", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.ahead(m + ".ready_at", r.ready_at));
+    SK_TRY(b.id(m + ".target", r.target));
+    SK_TRY(b.ahead(m + ".since", r.since));
+    SK_TRY(b.ahead(m + ".throw_at", r.throw_at));
+  }
+  for (std::size_t k = 0; k < evo.poisons.size(); ++k) {
+    const PoisonRun& r = evo.poisons[k];
+    const std::string m = at("evo.poisons", k);
+    SK_TRY(b.id(m + ".target", r.target));
+    SK_TRY(b.level(m, r.card, r.level));
+    // A landed dart adds one.
+    SK_TRY(b.within(m + ".stacks", r.stacks, 0, std::numeric_limits<std::uint32_t>::max() - 1));
+    SK_TRY(b.ahead(m + ".next_spawn", r.next_spawn));
+    SK_TRY(b.ahead(m + ".until", r.until));
+    for (std::size_t h = 0; h < r.hits.size(); ++h) {
+      const PoisonHit& p = r.hits[h];
+      const std::string n = at(m + ".hits", h);
+      SK_TRY(b.ahead(n + ".pick_at", p.pick_at));
+      SK_TRY(b.ahead(n + ".due", p.due));
+      SK_TRY(b.amount(n + ".damage", p.damage));
+      SK_TRY(b.point(n + ".pos", p.pos));
+      SK_TRY(b.ids(n + ".victims", p.victims));
+    }
+  }
+  for (std::size_t k = 0; k < evo.furnaces.size(); ++k) {
+    const FurnaceRun& r = evo.furnaces[k];
+    const std::string m = at("evo.furnaces", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.level(m, r.card, r.level));
+    SK_TRY(b.point(m + ".at", r.at));
+    SK_TRY(b.ahead(m + ".next", r.next));
+    SK_TRY(b.ahead(m + ".hold_until", r.hold_until));
+    for (std::size_t l = 0; l < r.launches.size(); ++l)
+      SK_TRY(b.ahead(at(m + ".launches", l), r.launches[l].first));
+    for (std::size_t l = 0; l < r.landings.size(); ++l) {
+      SK_TRY(b.ahead(at(m + ".landings", l), r.landings[l].first));
+      SK_TRY(b.point(at(m + ".landings", l), r.landings[l].second));
+    }
+  }
+  for (std::size_t k = 0; k < evo.drills.size(); ++k) {
+    SK_TRY(b.id(at("evo.drills", k) + ".id", evo.drills[k].id));
+    SK_TRY(b.ahead(at("evo.drills", k) + ".under_at", evo.drills[k].under_at));
+    SK_TRY(b.ahead(at("evo.drills", k) + ".wave_at", evo.drills[k].wave_at));
+  }
+  for (std::size_t k = 0; k < evo.rings.size(); ++k) {
+    const RingRun& r = evo.rings[k];
+    const std::string m = at("evo.rings", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.level(m, r.card, r.level));
+    SK_TRY(b.point(m + ".at", r.at));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.ids(m + ".taken", r.taken));
+  }
+  for (std::size_t k = 0; k < evo.rage_ghosts.size(); ++k) {
+    const RageGhostRun& r = evo.rage_ghosts[k];
+    const std::string m = at("evo.rage_ghosts", k);
+    SK_TRY(b.level(m, r.card, r.level));
+    SK_TRY(b.point(m + ".pos", r.pos));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.id(m + ".ghost", r.ghost));
+    SK_TRY(b.ahead(m + ".last_in", r.last_in));
+  }
+  return {};
+}
+
+}  // namespace
+
+Status check_evo(const Bounds& b, const EvoBoard& evo) {
+  SK_TRY(check_groups(b, evo));
+  SK_TRY(check_units(b, evo));
+  return check_runs(b, evo);
+}
+
+}  // namespace skirmosim::state::validity

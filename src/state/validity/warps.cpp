@@ -1,0 +1,184 @@
+#include "state/validity/warps.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "state/validity/refusal.hpp"
+
+namespace skirmosim::state::validity {
+
+namespace {
+
+Status check_moves(const Bounds& b, const WarpBoard& w) {
+  for (std::size_t k = 0; k < w.runs.size(); ++k) {
+    const WarpRun& r = w.runs[k];
+    const std::string m = at("warps.runs", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.id(m + ".target", r.target));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    // A step speeds up or slows down by the warp's pace each tick.
+    SK_TRY(b.timer(m + ".step", r.step));
+    SK_TRY(b.per_tick(m + ".moves", r.moves));
+  }
+  for (std::size_t k = 0; k < w.strikes.size(); ++k) {
+    const StrikeRun& r = w.strikes[k];
+    const std::string m = at("warps.strikes", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.ahead(m + ".until", r.until));
+    SK_TRY(b.plus_one(m + ".crown_from", r.crown_from));
+  }
+  for (std::size_t k = 0; k < w.ramps.size(); ++k) {
+    const RampRun& r = w.ramps[k];
+    const std::string m = at("warps.ramps", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.countdown(m + ".grace_ms", r.grace_ms));
+    SK_TRY(b.point(m + ".at", r.at));
+  }
+  for (std::size_t k = 0; k < w.guards.size(); ++k) {
+    const GuardRun& r = w.guards[k];
+    const std::string m = at("warps.guards", k);
+    SK_TRY(b.level(m, r.card, r.level));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.point(m + ".from", r.from));
+    SK_TRY(b.id(m + ".guard", r.guard));
+    SK_TRY(b.ahead(m + ".born", r.born));
+    // Stamped with the tick the guard arrives on.
+    SK_TRY(b.plus_one(m + ".arrived", r.arrived));
+    SK_TRY(b.past(m + ".arrived", r.arrived));
+    SK_TRY(b.ids(m + ".hit", r.hit));
+  }
+  for (std::size_t k = 0; k < w.dismounts.size(); ++k) {
+    const DismountRun& r = w.dismounts[k];
+    const std::string m = at("warps.dismounts", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.row(m + ".card", r.card));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.point(m + ".at", r.at));
+    SK_TRY(b.id(m + ".mount", r.mount));
+  }
+  return {};
+}
+
+Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
+  const Entities& e = b.battle().ents;
+  for (std::size_t k = 0; k < w.magic.size(); ++k) {
+    const MagicRun& r = w.magic[k];
+    const std::string m = at("warps.magic", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.row(m + ".card", r.card));
+    SK_TRY(b.ahead(m + ".made", r.made));
+  }
+  for (std::size_t k = 0; k < w.sieges.size(); ++k) {
+    const SiegeRun& r = w.sieges[k];
+    const std::string m = at("warps.sieges", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.row(m + ".form", r.form));
+    SK_TRY(b.ahead(m + ".made", r.made));
+  }
+  for (std::size_t k = 0; k < w.rerolls.size(); ++k) {
+    const RerollRun& r = w.rerolls[k];
+    const std::string m = at("warps.rerolls", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.level(m, r.card, r.level));
+    // The log it rolls is cast at the run's level.
+    const auto& ability = b.battle().row(r.card).ability;
+    if (const auto* roll =
+            ability ? ability->effect.get_if<card::AbilityEffect::ReRoll>() : nullptr)
+      SK_TRY(b.level(m, roll->def.log, r.level));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.point(m + ".start", r.start));
+  }
+  for (std::size_t k = 0; k < w.tethers.size(); ++k) {
+    const TetherRun& r = w.tethers[k];
+    const std::string m = at("warps.tethers", k);
+    SK_TRY(b.id(m + ".doctor", r.doctor));
+    SK_TRY(b.id(m + ".monster", r.monster));
+    SK_TRY(b.row(m + ".card", r.card));
+    // The pulses scale by the doctor's own row at the run's level.
+    if (e.is_alive(r.doctor)) SK_TRY(b.level(m, e.card[r.doctor.index], r.level));
+    SK_TRY(b.ahead(m + ".first", r.first));
+  }
+  for (std::size_t k = 0; k < w.flags.size(); ++k) {
+    const FlagRun& r = w.flags[k];
+    const std::string m = at("warps.flags", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.row(m + ".form", r.form));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    // Stamped with the tick of the press.
+    SK_TRY(b.plus_one(m + ".trigger", r.trigger));
+    SK_TRY(b.past(m + ".trigger", r.trigger));
+  }
+  for (std::size_t k = 0; k < w.flag_plays.size(); ++k) {
+    const auto& [team, form, played] = w.flag_plays[k];
+    SK_TRY(b.row(at("warps.flag_plays", k), form));
+    SK_TRY(b.past(at("warps.flag_plays", k), played));
+  }
+  for (std::size_t k = 0; k < w.tombs.size(); ++k) {
+    const TombRun& r = w.tombs[k];
+    const std::string m = at("warps.tombs", k);
+    SK_TRY(b.row(m + ".form", r.form));
+    SK_TRY(b.id(m + ".tomb", r.tomb));
+    SK_TRY(b.id(m + ".monster", r.monster));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    // Stamped with the tick of the press, and the tick before the one the tomb is seen gone.
+    SK_TRY(b.plus_one(m + ".pressed", r.pressed));
+    SK_TRY(b.past(m + ".pressed", r.pressed));
+    SK_TRY(b.plus_one(m + ".tomb_gone", r.tomb_gone));
+    SK_TRY(b.past(m + ".tomb_gone", r.tomb_gone));
+  }
+  for (std::size_t k = 0; k < w.lanes.size(); ++k) {
+    SK_TRY(b.id(at("warps.lanes", k) + ".id", w.lanes[k].id));
+    SK_TRY(b.ahead(at("warps.lanes", k) + ".made", w.lanes[k].made));
+  }
+  return {};
+}
+
+Status check_souls(const Bounds& b, const WarpBoard& w) {
+  const Entities& e = b.battle().ents;
+  for (std::size_t k = 0; k < w.souls.size(); ++k) {
+    const SoulKing& r = w.souls[k];
+    const std::string m = at("warps.souls", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    // A soul a fallen unit, and no more fell than were created.
+    SK_TRY(b.within(m + ".souls", r.souls, 0, e.creation_counter));
+  }
+  for (std::size_t k = 0; k < w.soul_runs.size(); ++k) {
+    const SoulRun& r = w.soul_runs[k];
+    const std::string m = at("warps.soul_runs", k);
+    SK_TRY(b.id(m + ".id", r.id));
+    SK_TRY(b.level(m, r.card, r.level));
+    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.point(m + ".at", r.at));
+    // The order is dealt once, one entry a point but the first, and read by the souls let out.
+    SK_TRY(b.within(m + ".count", r.count, std::numeric_limits<std::int32_t>::min() + 1,
+                    std::numeric_limits<std::uint8_t>::max() + 1));
+    SK_TRY(b.within(m + ".done", r.done, 0, std::max(r.count, 1)));
+    if (r.order.empty()) continue;
+    const std::size_t dealt = static_cast<std::uint8_t>(std::max(r.count - 1, 1));
+    if (r.order.size() != dealt)
+      return refuse(m + ".order", "holds " + str(static_cast<std::int64_t>(r.order.size())) +
+                                      " entries, not the " + str(static_cast<std::int64_t>(dealt)) +
+                                      " its count deals");
+    for (std::size_t o = 0; o < r.order.size(); ++o)
+      if (r.order[o] >= dealt)
+        return refuse(at(m + ".order", o), str(r.order[o]) + " is not one of the dealt points");
+  }
+  return {};
+}
+
+}  // namespace
+
+Status check_warps(const Bounds& b, const WarpBoard& w) {
+  SK_TRY(one_a_hero(b, "warps.runs", w.runs, by_id));
+  SK_TRY(one_a_hero(b, "warps.magic", w.magic, by_id));
+  SK_TRY(one_a_hero(b, "warps.sieges", w.sieges, by_id));
+  SK_TRY(one_a_hero(b, "warps.rerolls", w.rerolls, by_id));
+  SK_TRY(one_a_hero(b, "warps.tethers", w.tethers, [](const TetherRun& r) { return r.doctor; }));
+  SK_TRY(one_a_hero(b, "warps.dismounts", w.dismounts, by_id));
+  SK_TRY(one_a_hero(b, "warps.lanes", w.lanes, by_id));
+  SK_TRY(check_moves(b, w));
+  SK_TRY(check_warp_forms(b, w));
+  return check_souls(b, w);
+}
+
+}  // namespace skirmosim::state::validity
