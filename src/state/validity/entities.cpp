@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "state/validity/bounds.hpp"
 #include "state/validity/refusal.hpp"
 #include "state/validity/setup.hpp"
 
@@ -16,9 +17,6 @@ namespace entity_bounds {
 namespace {
 
 using fixed::i128;
-
-constexpr std::int32_t I32_MIN = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t I32_MAX = std::numeric_limits<std::int32_t>::max();
 
 bool fits32(i128 v) { return v >= I32_MIN && v <= I32_MAX; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/setup_check.hpp"
+#include "state/validity/bounds.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -14,8 +15,6 @@ namespace skirmosim::state::validity {
 namespace setup_bounds {
 namespace {
 
-constexpr std::int32_t I32_MIN = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t I32_MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t I64_MIN = std::numeric_limits<std::int64_t>::min();
 
 std::string at(std::string_view member, std::size_t side, std::size_t k) {
