@@ -290,11 +290,43 @@ TEST(CardValuesApply, RefusalsNameTheCardAndColumn) {
   EXPECT_EQ(*db, before);
 }
 
-TEST(CardValuesApply, CrownShareOverflowIsAFault) {
-  EXPECT_THROW(
-      (void)with_card_values(overlay({{"Knight", CardColumn::CrownTowerDamagePercent, 2147483600}}),
-                             catalogue()),
-      Fault);
+// Each value is refused one past where the tick's arithmetic on it leaves its integers; a share
+// is weighed against the damage the row deals once every row is written.
+TEST(CardValuesApply, ValuesStayWithinTheArithmetic) {
+  const struct {
+    std::vector<CardValue> values;
+    const char* error;  // empty: applies
+  } cases[] = {
+      {{{"Knight", CardColumn::Hitpoints, INT32_MAX}}, ""},
+      {{{"Knight", CardColumn::Hitpoints, INT32_MIN}},
+       "cards.CLIENT16402_VALUES Knight.Hitpoints: -2147483648 is not between -2147483647 and "
+       "2147483647 (times the row's top level multiplier, 100%, it must stay within 32 bits)"},
+      {{{"Archer", CardColumn::ProjectileDamage, -INT32_MAX}}, ""},
+      {{{"Knight", CardColumn::CrownTowerDamagePercent, INT32_MAX - 100}}, ""},
+      {{{"Knight", CardColumn::CrownTowerDamagePercent, INT32_MAX - 99}},
+       "cards.CLIENT16402_VALUES Knight.CrownTowerDamagePercent: 2147483548 is not a share (100 + "
+       "value passes the 32-bit range)"},
+      {{{"Archer", CardColumn::CrownTowerDamagePercent, 214748264},
+        {"Archer", CardColumn::ProjectileDamage, 1000}},
+       ""},
+      {{{"Archer", CardColumn::CrownTowerDamagePercent, 214748265},
+        {"Archer", CardColumn::ProjectileDamage, 1000}},
+       "cards.CLIENT16402_VALUES Archer.CrownTowerDamagePercent: 214748265 is not a share of a hit "
+       "(1000 damage at the row's top level, times 214748365%, passes the 32-bit range)"},
+      {{{"Archer", CardColumn::CrownTowerDamagePercent, -214748465},
+        {"Archer", CardColumn::ProjectileDamage, 1000}},
+       "cards.CLIENT16402_VALUES Archer.CrownTowerDamagePercent: -214748465 is not a share of a "
+       "hit (1000 damage at the row's top level, times 214748365%, passes the 32-bit range)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = with_card_values(overlay(c.values), catalogue());
+    if (std::string_view(c.error).empty()) {
+      EXPECT_TRUE(r.ok()) << r.error();
+    } else {
+      ASSERT_FALSE(r.ok()) << c.error;
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
 }
 
 }  // namespace
