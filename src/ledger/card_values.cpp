@@ -192,17 +192,11 @@ Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& 
   fault("card column outside its variants");
 }
 
-// The largest damage, by magnitude, a row's crown-tower share is taken of: a spell's hits, or a
-// unit's own and its death's.
-std::int64_t shared_damage(const card::CardDef& row) {
+// The largest damage, by magnitude, a spell's crown-tower share is taken of: its hits'.
+std::int64_t shared_damage(const card::SpellDef& spell) {
   std::int64_t most = 0;
   const auto take = [&](std::int32_t d) { most = std::max(most, std::abs(std::int64_t{d})); };
-  if (!row.spell) {
-    take(row.damage);
-    take(row.death_damage);
-    return most;
-  }
-  const SpellShape& shape = row.spell->shape;
+  const SpellShape& shape = spell.shape;
   if (const auto* p = shape.get_if<SpellShape::Projectile>(); p && p->hit) take(p->hit->damage);
   if (const auto* a = shape.get_if<SpellShape::AreaEffect>()) take(a->hit.damage);
   if (const auto* pa = shape.get_if<SpellShape::PulsingAreaEffect>()) take(pa->hit.damage);
@@ -217,13 +211,21 @@ std::int64_t shared_damage(const card::CardDef& row) {
   return most;
 }
 
-// A crown tower takes damage x share / 100 of a hit, rounded and held in 32 bits: the row's
-// largest damage at its top level multiplier, times the share, stays within 100 x 2^31 - 1.
+// A crown tower takes damage x share / 100 of a hit, rounded and held in 32 bits. A spell's hits
+// are its own: the largest at the row's top level multiplier, times the share, stays within
+// 100 x (2^31 - 1). A unit's hits are many (its blows, charges, dashes, stages, bonuses and
+// death), each held in 32 bits: a share of at most the whole keeps every one there.
 Status check_share(const card::CardDb& db, const CardValue& cv) {
   if (cv.column != CardColumn::CrownTowerDamagePercent) return {};
   const card::CardDef& row = db.row(*db.index(cv.card));
-  const std::int64_t damage = shared_damage(row) * top_multiplier(db, row) / 100;
   const std::int64_t share = std::abs(std::int64_t{100} + cv.value);
+  if (!row.spell) {
+    if (share <= 100) return {};
+    return err(label_of(cv) + ": " + std::to_string(cv.value) +
+               " is not a share of a unit's hits (beyond the whole of one, some hit held in 32 "
+               "bits passes them)");
+  }
+  const std::int64_t damage = shared_damage(*row.spell) * top_multiplier(db, row) / 100;
   if (static_cast<fixed::i128>(damage) * share <=
       static_cast<fixed::i128>(std::numeric_limits<std::int32_t>::max()) * 100)
     return {};
