@@ -29,6 +29,7 @@ void any_speed(const json::Value& v, Fastest& f) {
     if (k == "speed_multiplier_raw") f.buff_pct = std::max(f.buff_pct, int_of(&m.value));
     if (k == "pending_speed_multiplier") f.pending_pct = std::max(f.pending_pct, int_of(&m.value));
     if (k == "collision_radius_milli") f.radius = std::max(f.radius, 18 * int_of(&m.value));
+    if (k.ends_with("_milli")) f.distance = std::max(f.distance, 18 * int_of(&m.value));
     if (k == "charge_speed_multiplier_percent")
       f.charge_pct = std::max(f.charge_pct, int_of(&m.value));
   }

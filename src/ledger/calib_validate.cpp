@@ -17,9 +17,6 @@ namespace {
 constexpr std::string_view KNOCK_LAW_NAMES[] = {"Client16402", "FixedDistance"};
 constexpr std::string_view KNOCK_STACKING_NAMES[] = {"VectorSum", "FirstWinsWhileActive"};
 
-// Sight and reach extensions are added to card ranges and radii, and the sums compared with
-// squared distances; 2^24 subtiles is far past any arena.
-constexpr std::int32_t DISTANCE_CEILING = 1 << 24;
 // The post-kill wait is counted in 16 bits, ticks minus one.
 constexpr std::int32_t POST_KILL_WAIT_CEILING = 32768;
 
@@ -128,6 +125,30 @@ Status speed_products(const Calib& c) {
   return {};
 }
 
+// A reach is a card's distance plus the radii of the two units, each at most the table's widest
+// distance column, and the extensions the targeting adds to it, summed in 32 bits.
+Status reach_sums(const Calib& c) {
+  const std::pair<std::string_view, std::int32_t> extensions[] = {
+      {"targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS", c.extra_sight_range_to_crown_towers},
+      {"targeting.EXTRA_SIGHT_RANGE_TO_BUILDING", c.extra_sight_range_to_building},
+      {"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", c.range_extension_to_keep_target},
+      {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE",
+       c.cancel_hit_from_long_distance_range}};
+  const i128 widest = card::fastest().distance;
+  i128 sum = 3 * widest;
+  std::pair<std::string_view, std::int32_t> longest = extensions[0];
+  for (const auto& e : extensions) {
+    const i128 a = e.second < 0 ? -i128{e.second} : i128{e.second};
+    sum += a;
+    if (a > (longest.second < 0 ? -i128{longest.second} : i128{longest.second})) longest = e;
+  }
+  if (sum <= WIDE_I32_MAX) return {};
+  return passes(longest.first, longest.second,
+                "a reach, three distances of up to " + wide_text(widest) +
+                    " subtiles and the four extensions, " + wide_text(sum) +
+                    " in all, passes the 32-bit range");
+}
+
 // The hand refill: a play sets the countdown to the period plus a tick, a draw to the period,
 // and each tick takes a tick off it, all in 32 bits.
 Status refill_sums(const Calib& c) {
@@ -181,31 +202,10 @@ Status elixir_sums(const Calib& c) {
 // Values outside input may set that the tick adds up: each within the range its arithmetic
 // holds.
 Status ranges(const Calib& c) {
-  struct Rule {
-    std::string_view name;
-    std::int32_t value;
-    std::int32_t lo;
-    std::int32_t hi;
-    std::string_view what;
-  };
-  constexpr std::int32_t D = DISTANCE_CEILING;
-  const Rule rules[] = {
-      {"targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS", c.extra_sight_range_to_crown_towers, -D, D,
-       "a distance in subtiles"},
-      {"targeting.EXTRA_SIGHT_RANGE_TO_BUILDING", c.extra_sight_range_to_building, -D, D,
-       "a distance in subtiles"},
-      {"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", c.range_extension_to_keep_target, -D, D,
-       "a distance in subtiles"},
-      {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE", c.cancel_hit_from_long_distance_range,
-       -D, D, "a distance in subtiles"},
-      {"targeting.MELEE_RANGE_LIMIT", c.melee_range_limit, -D, D, "a distance in subtiles"},
-      {"pathfinding.WAYPOINT_ARRIVE_RADIUS", c.waypoint_arrive_radius, -D, D,
-       "a distance in subtiles"},
-      {"combat.POST_KILL_RETARGET_WAIT.value.ticks", c.post_kill_wait_ticks, INT32_MIN,
-       POST_KILL_WAIT_CEILING, "a wait in ticks"},
-  };
-  for (const Rule& r : rules)
-    if (Status s = within(r.name, r.value, r.lo, r.hi, r.what); !s.ok()) return s;
+  if (Status s = within("combat.POST_KILL_RETARGET_WAIT.value.ticks", c.post_kill_wait_ticks,
+                        INT32_MIN, POST_KILL_WAIT_CEILING, "a wait in ticks");
+      !s.ok())
+    return s;
   // A hiding building's countdown is the wait in milliseconds.
   const std::int64_t wait_ms = std::int64_t{std::max(c.post_kill_wait_ticks, 1)} * c.tick_ms;
   if (wait_ms > INT32_MAX)
@@ -213,6 +213,7 @@ Status ranges(const Calib& c) {
                std::to_string(c.post_kill_wait_ticks) + " is not a wait in ticks (times " +
                "time.TICK_MS = " + std::to_string(c.tick_ms) + " it passes the 32-bit range)");
   if (Status s = speed_products(c); !s.ok()) return s;
+  if (Status s = reach_sums(c); !s.ok()) return s;
   if (Status s = path_sums(c); !s.ok()) return s;
   if (Status s = refill_sums(c); !s.ok()) return s;
   return elixir_sums(c);

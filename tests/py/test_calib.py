@@ -35,6 +35,7 @@ COSTS = "pathfinding.PATHFINDING_COSTS"
 DIAGONAL = "pathfinding.DIAGONAL_COST_RATIO"
 SPEED = "time.SPEED_TO_SUBTILES_PER_TICK"
 SHOT = "time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK"
+SIGHT = "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS"
 CARD_VALUES = "cards.CLIENT16402_VALUES"
 FIGHT = ["Fireball", "Archer", "Knight", "Giant", "Valkyrie", "Cannon", "Arrows", "Wizard"]
 
@@ -122,6 +123,13 @@ CASES = [
     case("cell size at the bottom", plain("pathfinding.CELL_SIZE_NATIVE", -2**31), START,
      "pathfinding.CELL_SIZE_NATIVE -2147483648 is -38654705664 subtiles, but the arena half-tile "
      "cell is 9000"),
+    # A reach: three distances of up to 540000 subtiles and the four extensions (27450 shipped
+    # besides this one) within 2^31 - 1; the ledger gives millitiles, 18 subtiles each.
+    case("crown-tower sight at the reach sums", plain(SIGHT, -119213122), START, None),
+    case("crown-tower sight past the reach sums", plain(SIGHT, 119213123), START,
+         f"{SIGHT} = 2145836214 cannot run: a reach, three distances of up to 540000 subtiles and"
+         " the four extensions, 2147483664 in all, passes the 32-bit range"),
+    case("melee range at 32 bits", plain("targeting.MELEE_RANGE_LIMIT", 119304647), START, None),
     # A play sets the refill countdown to the period plus a 50 ms tick.
     case("refill at the top", plain("match.HAND_REFILL_MS_1X", 2**31 - 51), START, None),
     case("refill past the top", plain("match.HAND_REFILL_MS_1X", 2**31 - 1), START,

@@ -1097,10 +1097,18 @@ INSTANTIATE_TEST_SUITE_P(
              "match.MAX_MANA = 10 cannot run: elixir of 10 in units of 4611686011984936962 (the "
              "regeneration periods' common multiple), with a rate of 247940108171233170 a tick, "
              "passes the 64-bit range"},
-        Rule{"sight_to_crown_towers_huge",
+        Rule{"sight_to_crown_towers_at_the_reach_sums",
+             [](Calib& c) {
+               c.extra_sight_range_to_crown_towers = -2145836196;
+               c.melee_range_limit = INT32_MIN;
+               c.waypoint_arrive_radius = INT32_MAX;
+             },
+             ""},
+        Rule{"sight_to_crown_towers_past_the_reach_sums",
              [](Calib& c) { c.extra_sight_range_to_crown_towers = INT32_MIN; },
-             "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS = -2147483648 is not a distance in "
-             "subtiles (-16777216..=16777216)"},
+             "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS = -2147483648 cannot run: a reach, "
+             "three distances of up to 540000 subtiles and the four extensions, 2149131098 in all, "
+             "passes the 32-bit range"},
         Rule{"post_kill_wait_huge", [](Calib& c) { c.post_kill_wait_ticks = INT32_MAX; },
              "combat.POST_KILL_RETARGET_WAIT.value.ticks = 2147483647 is not a wait in ticks "
              "(-2147483648..=32768)"},
