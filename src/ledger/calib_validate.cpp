@@ -40,7 +40,7 @@ Status within(std::string_view name, std::int64_t v, std::int64_t lo, std::int64
              std::to_string(lo) + "..=" + std::to_string(hi) + ")");
 }
 
-Status passes(std::string_view name, std::int64_t v, std::string_view why) {
+Status cannot_run(std::string_view name, std::int64_t v, std::string_view why) {
   return err(std::string(name) + " = " + std::to_string(v) + " cannot run: " + std::string(why));
 }
 
@@ -79,19 +79,19 @@ Status path_sums(const Calib& c) {
   const i128 g = 14 * steps * dearest, h = far * weight;
   if (g + h > WIDE_I32_MAX) {
     const bool by_weight = h > g;
-    return passes(std::string(COSTS).append(by_weight ? "defaultheuristic" : dearest_member),
-                  by_weight ? c.path_cost_heuristic : dearest_price,
-                  "a path search's sums, 14 x " + wide_text(steps) + " x " + wide_text(dearest) +
-                      " + " + wide_text(far) + " x " + wide_text(weight) +
-                      ", pass the 32-bit range");
+    return cannot_run(std::string(COSTS).append(by_weight ? "defaultheuristic" : dearest_member),
+                      by_weight ? c.path_cost_heuristic : dearest_price,
+                      "a path search's sums, 14 x " + wide_text(steps) + " x " +
+                          wide_text(dearest) + " + " + wide_text(far) + " x " + wide_text(weight) +
+                          ", pass the 32-bit range");
   }
   const auto diagonal = [&](i128 v) { return v * c.diag_num / c.diag_den; };
   const i128 step = std::max(diagonal(dearest), diagonal(weight));
   if (step > WIDE_I32_MAX)
-    return passes(std::string(DIAGONAL).append("num"), c.diag_num,
-                  "a diagonal step, " + wide_text(std::max(dearest, weight)) + " x " +
-                      std::to_string(c.diag_num) + " / " + std::to_string(c.diag_den) +
-                      ", passes the 32-bit range");
+    return cannot_run(std::string(DIAGONAL).append("num"), c.diag_num,
+                      "a diagonal step, " + wide_text(std::max(dearest, weight)) + " x " +
+                          std::to_string(c.diag_num) + " / " + std::to_string(c.diag_den) +
+                          ", passes the 32-bit range");
   return {};
 }
 
@@ -103,25 +103,26 @@ Status speed_products(const Calib& c) {
   const auto magnitude = [](std::int32_t v) { return v < 0 ? -i128{v} : i128{v}; };
   const i128 unit = f.unit * magnitude(c.speed_to_subtiles_per_tick) * f.buff_pct * f.charge_pct;
   if (2 * unit + 3 * i128{f.radius} * 10000 > WIDE_I32_MAX * 10000)
-    return passes("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
-                  "the fastest unit, " + std::to_string(f.unit) + " x the multiplier x " +
-                      std::to_string(f.buff_pct) + "% buffed x " + std::to_string(f.charge_pct) +
-                      "% charging, twice over and three radii of " + std::to_string(f.radius) +
-                      " added, passes the 32-bit range");
+    return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
+                      "the fastest unit, " + std::to_string(f.unit) + " x the multiplier x " +
+                          std::to_string(f.buff_pct) + "% buffed x " +
+                          std::to_string(f.charge_pct) +
+                          "% charging, twice over and three radii of " + std::to_string(f.radius) +
+                          " added, passes the 32-bit range");
   // A step is capped by a walk's length going forward, not backward: a unit walking backward at
   // its speed in native units (/ 18, times a dash chain's pending share) times its 256-long
   // heading.
   if (c.speed_to_subtiles_per_tick < 0 &&
       unit / 10000 / 18 * f.pending_pct / 100 * 256 > WIDE_I32_MAX)
-    return passes("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
-                  "the fastest unit walks backward " + wide_text(unit / 10000 / 18) + " x " +
-                      std::to_string(f.pending_pct) +
-                      "% native units a tick, whose 256-long step passes the 32-bit range");
+    return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
+                      "the fastest unit walks backward " + wide_text(unit / 10000 / 18) + " x " +
+                          std::to_string(f.pending_pct) +
+                          "% native units a tick, whose 256-long step passes the 32-bit range");
   if (f.any * magnitude(c.projectile_speed_to_subtiles_per_tick) > WIDE_I32_MAX)
-    return passes("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK",
-                  c.projectile_speed_to_subtiles_per_tick,
-                  "the fastest speed column, " + std::to_string(f.any) +
-                      " x the multiplier, passes the 32-bit range");
+    return cannot_run("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK",
+                      c.projectile_speed_to_subtiles_per_tick,
+                      "the fastest speed column, " + std::to_string(f.any) +
+                          " x the multiplier, passes the 32-bit range");
   return {};
 }
 
@@ -143,10 +144,10 @@ Status reach_sums(const Calib& c) {
     if (a > (longest.second < 0 ? -i128{longest.second} : i128{longest.second})) longest = e;
   }
   if (sum <= WIDE_I32_MAX) return {};
-  return passes(longest.first, longest.second,
-                "a reach, three distances of up to " + wide_text(widest) +
-                    " subtiles and the four extensions, " + wide_text(sum) +
-                    " in all, passes the 32-bit range");
+  return cannot_run(longest.first, longest.second,
+                    "a reach, three distances of up to " + wide_text(widest) +
+                        " subtiles and the four extensions, " + wide_text(sum) +
+                        " in all, passes the 32-bit range");
 }
 
 // The hand refill: a play sets the countdown to the period plus a tick, a draw to the period,
@@ -157,9 +158,10 @@ Status refill_sums(const Calib& c) {
   for (std::size_t k = 0; k < c.hand_refill_ms.size(); ++k) {
     const i128 period = c.hand_refill_ms[k];
     if (period + c.tick_ms > WIDE_I32_MAX || period - c.tick_ms < WIDE_I32_MIN)
-      return passes(NAMES[k], c.hand_refill_ms[k],
-                    "the refill countdown, " + wide_text(period) + " ms and a " +
-                        std::to_string(c.tick_ms) + " ms tick either way, passes the 32-bit range");
+      return cannot_run(NAMES[k], c.hand_refill_ms[k],
+                        "the refill countdown, " + wide_text(period) + " ms and a " +
+                            std::to_string(c.tick_ms) +
+                            " ms tick either way, passes the 32-bit range");
   }
   return {};
 }
@@ -171,7 +173,7 @@ Status refill_sums(const Calib& c) {
 // and the start.
 Status elixir_sums(const Calib& c) {
   if (c.max_mana < 0)
-    return passes("match.MAX_MANA", c.max_mana, "a side holds between none and the cap");
+    return cannot_run("match.MAX_MANA", c.max_mana, "a side holds between none and the cap");
   const auto gcd = [](i128 a, i128 b) {
     while (b != 0) a = std::exchange(b, a % b);
     return a;
@@ -192,10 +194,10 @@ Status elixir_sums(const Calib& c) {
   const std::int32_t v = c.start_mana > c.max_mana ? c.start_mana : c.max_mana;
   if (i128{c.max_mana} * 1000 * unit > WIDE_I64_MAX || held + rate > WIDE_I64_MAX ||
       triple > WIDE_I64_MAX || paced > WIDE_I64_MAX)
-    return passes(name, v,
-                  "elixir of " + std::to_string(v) + " in units of " + wide_text(unit) +
-                      " (the regeneration periods' common multiple), with a rate of " +
-                      wide_text(rate) + " a tick, passes the 64-bit range");
+    return cannot_run(name, v,
+                      "elixir of " + std::to_string(v) + " in units of " + wide_text(unit) +
+                          " (the regeneration periods' common multiple), with a rate of " +
+                          wide_text(rate) + " a tick, passes the 64-bit range");
   return {};
 }
 

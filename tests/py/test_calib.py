@@ -36,6 +36,7 @@ DIAGONAL = "pathfinding.DIAGONAL_COST_RATIO"
 SPEED = "time.SPEED_TO_SUBTILES_PER_TICK"
 SHOT = "time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK"
 SIGHT = "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS"
+WAIT = "combat.POST_KILL_RETARGET_WAIT"
 CARD_VALUES = "cards.CLIENT16402_VALUES"
 FIGHT = ["Fireball", "Archer", "Knight", "Giant", "Valkyrie", "Cannon", "Arrows", "Wizard"]
 
@@ -138,6 +139,10 @@ CASES = [
     case("refill below zero", plain("match.HAND_REFILL_MS_1X", -100), START, None),
     case("overtime at the top, in overtime", plain("match.OVERTIME_S", 2**31 - 1), 3700, None),
     case("regular time at the top", plain("match.REGULAR_TIME_S", 2**31 - 1), START, None),
+    # The post-kill wait is counted in 16 bits, ticks minus one.
+    case("post-kill wait at 16 bits", member_of(WAIT, ticks=32768), START, None),
+    case("post-kill wait past 16 bits", member_of(WAIT, ticks=32769), START,
+         f"{WAIT}.value.ticks = 32769 is not a wait in ticks (-2147483648..=32768)"),
     case("no elixir cap", plain("match.MAX_MANA", 0), START, None),
     case("a negative elixir cap", plain("match.MAX_MANA", -1), START,
      "match.MAX_MANA = -1 cannot run: a side holds between none and the cap"),
