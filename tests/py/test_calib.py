@@ -71,7 +71,8 @@ def fighting(b, ids, start=START):
 
 # The copy of a unit faster than the board checker's speed ceiling, or walking backward, waits on
 # that checker: the battle runs, its save is refused by load.
-CHECKER_SPEED = pytest.mark.xfail(reason="load bounds a unit's speed at 0..2^24", strict=False)
+CHECKER_SPEED = pytest.mark.xfail(reason="load bounds a unit's speed at 0..2^24", raises=ValueError,
+                                   strict=False)
 
 def case(name, overrides, start, refusal, *marks):
     return pytest.param(overrides, start, refusal, id=name, marks=marks)
