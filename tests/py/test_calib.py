@@ -170,6 +170,21 @@ def test_a_calibration_value_runs_or_is_refused_naming_its_key(ids, overrides, s
     copied(fighting(Battle(None, SLOTS, calibration_overrides=overrides), ids, start), overrides)
 
 
+def test_a_death_paying_elixir_in_units_past_64_bits_is_capped(ids):
+    """With no elixir cap, the periods' common multiple near 2^62 makes an Essence Golem's death
+    pay the opponent 1000 x that: once an internal fault, now capped like any other payment."""
+    overrides = {"match.MANA_REGEN_MS_1X": "2147483647", "match.MANA_REGEN_MS_2X": "2147483646",
+                 "match.MAX_MANA": "0", "match.START_MANA": "0"}
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    b.reset(seed=3, decks=[deck(ids, FIGHT), deck(ids, FIGHT)], shuffle=0, start_tick=START,
+            elixir_milli=None, tower_hp=None,
+            spawns=[(0, ids["EssenceGolem"], 63000, 250000, 5),
+                    (1, ids["Knight"], 63000, 260000, -1)])
+    b.step([], 600)
+    assert [p["elixir_milli"] for p in json.loads(b.state_json())["players"]] == [0, 0]
+    copied(b, overrides)
+
+
 # Card values: a statistic times the row's top level multiplier (409% for these rows) held in 32
 # bits; a spell's crown-tower share times its hit at that level; a unit's share at most the whole.
 CARD_CASES = [
