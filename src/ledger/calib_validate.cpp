@@ -109,15 +109,14 @@ Status speed_products(const Calib& c) {
                           std::to_string(f.charge_pct) +
                           "% charging, twice over and three radii of " + std::to_string(f.radius) +
                           " added, passes the 32-bit range");
-  // A step is capped by a walk's length going forward, not backward: a unit walking backward at
-  // its speed in native units (/ 18, times a dash chain's pending share) times its 256-long
-  // heading.
-  if (c.speed_to_subtiles_per_tick < 0 &&
-      unit / 10000 / 18 * f.pending_pct / 100 * 256 > WIDE_I32_MAX)
+  // A step is capped by a walk's length going forward, not backward: a unit walking backward
+  // steps its speed in native units (/ 18, times a dash chain's pending share), and a step turned
+  // aside is scaled back to that length, a component times it, within 32 bits.
+  const i128 backward = unit / 10000 / 18 * f.pending_pct / 100;
+  if (c.speed_to_subtiles_per_tick < 0 && backward * backward > WIDE_I32_MAX)
     return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
-                      "the fastest unit walks backward " + wide_text(unit / 10000 / 18) + " x " +
-                          std::to_string(f.pending_pct) +
-                          "% native units a tick, whose 256-long step passes the 32-bit range");
+                      "the fastest unit walks backward " + wide_text(backward) +
+                          " native units a tick, whose step times itself passes the 32-bit range");
   if (f.any * magnitude(c.projectile_speed_to_subtiles_per_tick) > WIDE_I32_MAX)
     return cannot_run("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK",
                       c.projectile_speed_to_subtiles_per_tick,
@@ -189,9 +188,12 @@ Status elixir_sums(const Calib& c) {
   const i128 paced = c.production_rate == ProductionRate::ScaledWithElixirRate
                          ? i128{c.tick_ms} * std::max(full * (unit / r1), full * (unit / r2))
                          : 0;
-  const i128 held = std::max<i128>(c.max_mana, std::max(c.start_mana, 0)) * unit;
-  const std::string name = c.start_mana > c.max_mana ? "match.START_MANA" : "match.MAX_MANA";
-  const std::int32_t v = c.start_mana > c.max_mana ? c.start_mana : c.max_mana;
+  // A negative start is taken times the unit too.
+  const i128 held =
+      std::max<i128>(c.max_mana, c.start_mana < 0 ? -i128{c.start_mana} : c.start_mana) * unit;
+  const bool by_start = held > i128{c.max_mana} * unit;
+  const std::string name = by_start ? "match.START_MANA" : "match.MAX_MANA";
+  const std::int32_t v = by_start ? c.start_mana : c.max_mana;
   if (i128{c.max_mana} * 1000 * unit > WIDE_I64_MAX || held + rate > WIDE_I64_MAX ||
       triple > WIDE_I64_MAX || paced > WIDE_I64_MAX)
     return cannot_run(name, v,

@@ -1032,12 +1032,11 @@ INSTANTIATE_TEST_SUITE_P(
              "multiplier x 250% buffed x 200% charging, twice over and three radii of 25200 added, "
              "passes the 32-bit range"},
         Rule{"speed_multiplier_fastest_backward",
-             [](Calib& c) { c.speed_to_subtiles_per_tick = -125829; }, ""},
+             [](Calib& c) { c.speed_to_subtiles_per_tick = -695; }, ""},
         Rule{"speed_multiplier_past_fastest_backward",
-             [](Calib& c) { c.speed_to_subtiles_per_tick = -125830; },
-             "time.SPEED_TO_SUBTILES_PER_TICK = -125830 cannot run: the fastest unit walks "
-             "backward 4194333 x 200% native units a tick, whose 256-long step passes the 32-bit "
-             "range"},
+             [](Calib& c) { c.speed_to_subtiles_per_tick = -696; },
+             "time.SPEED_TO_SUBTILES_PER_TICK = -696 cannot run: the fastest unit walks backward "
+             "46400 native units a tick, whose step times itself passes the 32-bit range"},
         Rule{"projectile_speed_fastest",
              [](Calib& c) { c.projectile_speed_to_subtiles_per_tick = 429496; }, ""},
         Rule{"projectile_speed_past_fastest",
@@ -1089,6 +1088,14 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"elixir_cap_none", [](Calib& c) { c.max_mana = 0; }, ""},
         Rule{"elixir_cap_negative", [](Calib& c) { c.max_mana = -1; },
              "match.MAX_MANA = -1 cannot run: a side holds between none and the cap"},
+        Rule{"negative_start_past_64_bits",
+             [](Calib& c) {
+               c.mana_regen_ms_2x = 119213122;
+               c.start_mana = -1000000000;
+             },
+             "match.START_MANA = -1000000000 cannot run: elixir of -1000000000 in units of "
+             "238426244000 (the regeneration periods' common multiple), with a rate of 12818615268 "
+             "a tick, passes the 64-bit range"},
         Rule{"elixir_units_past_64_bits",
              [](Calib& c) {
                c.mana_regen_ms_1x = INT32_MAX;
