@@ -110,13 +110,13 @@ Status speed_products(const Calib& c) {
                           "% charging, twice over and three radii of " + std::to_string(f.radius) +
                           " added, passes the 32-bit range");
   // A step is capped by a walk's length going forward, not backward: a unit walking backward
-  // steps its speed in native units (/ 18, times a dash chain's pending share), and a step turned
-  // aside is scaled back to that length, a component times it, within 32 bits.
+  // steps its speed in native units (/ 18, times a dash chain's pending share) along its 256-long
+  // heading, their product in 32 bits.
   const i128 backward = unit / 10000 / 18 * f.pending_pct / 100;
-  if (c.speed_to_subtiles_per_tick < 0 && backward * backward > WIDE_I32_MAX)
+  if (c.speed_to_subtiles_per_tick < 0 && backward * 256 > WIDE_I32_MAX)
     return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
                       "the fastest unit walks backward " + wide_text(backward) +
-                          " native units a tick, whose step times itself passes the 32-bit range");
+                          " native units a tick, whose 256-long step passes the 32-bit range");
   if (f.any * magnitude(c.projectile_speed_to_subtiles_per_tick) > WIDE_I32_MAX)
     return cannot_run("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK",
                       c.projectile_speed_to_subtiles_per_tick,

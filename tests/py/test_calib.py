@@ -111,10 +111,10 @@ CASES = [
     case("fastest unit past 32 bits", plain(SPEED, 1789507), START,
      f"{SPEED} = 1789507 cannot run: the fastest unit, 120 x the multiplier x 250% buffed x 200%"
      " charging, twice over and three radii of 25200 added, passes the 32-bit range"),
-    case("fastest backward step at 32 bits", plain(SPEED, -695), START, None, CHECKER_SPEED),
-    case("fastest backward step past 32 bits", plain(SPEED, -696), START,
-         f"{SPEED} = -696 cannot run: the fastest unit walks backward 46400 native units a tick,"
-         " whose step times itself passes the 32-bit range"),
+    case("fastest backward step at 32 bits", plain(SPEED, -125829), START, None, CHECKER_SPEED),
+    case("fastest backward step past 32 bits", plain(SPEED, -125830), START,
+         f"{SPEED} = -125830 cannot run: the fastest unit walks backward 8388666 native units a"
+         " tick, whose 256-long step passes the 32-bit range"),
     case("fastest shot at 32 bits", plain(SHOT, 429496), START, None),
     case("fastest shot past 32 bits", plain(SHOT, 429497), START,
      f"{SHOT} = 429497 cannot run: the fastest speed column, 5000 x the multiplier, passes the "

@@ -1032,11 +1032,12 @@ INSTANTIATE_TEST_SUITE_P(
              "multiplier x 250% buffed x 200% charging, twice over and three radii of 25200 added, "
              "passes the 32-bit range"},
         Rule{"speed_multiplier_fastest_backward",
-             [](Calib& c) { c.speed_to_subtiles_per_tick = -695; }, ""},
-        Rule{"speed_multiplier_past_fastest_backward",
-             [](Calib& c) { c.speed_to_subtiles_per_tick = -696; },
-             "time.SPEED_TO_SUBTILES_PER_TICK = -696 cannot run: the fastest unit walks backward "
-             "46400 native units a tick, whose step times itself passes the 32-bit range"},
+             [](Calib& c) { c.speed_to_subtiles_per_tick = -125829; }, ""},
+        Rule{
+            "speed_multiplier_past_fastest_backward",
+            [](Calib& c) { c.speed_to_subtiles_per_tick = -125830; },
+            "time.SPEED_TO_SUBTILES_PER_TICK = -125830 cannot run: the fastest unit walks backward "
+            "8388666 native units a tick, whose 256-long step passes the 32-bit range"},
         Rule{"projectile_speed_fastest",
              [](Calib& c) { c.projectile_speed_to_subtiles_per_tick = 429496; }, ""},
         Rule{"projectile_speed_past_fastest",
