@@ -132,7 +132,8 @@ Result<M> read_model(const json::Value& root, std::string_view named, std::strin
 Status cell_size(const json::Value& root) {
   auto mt = int_at(root, {"pathfinding", "CELL_SIZE_NATIVE"});
   if (!mt.ok()) return std::move(mt).take_error();
-  const std::int32_t st = fixed::millitiles(*mt);
+  // Widened: a size past the 32-bit range in subtiles is refused like any other that misses.
+  const std::int64_t st = std::int64_t{*mt} * fixed::SUBTILE_PER_MILLITILE;
   const std::int32_t cell = arena_half_cell();
   if (st == cell) return {};
   return err("pathfinding.CELL_SIZE_NATIVE " + std::to_string(*mt) + " is " + std::to_string(st) +

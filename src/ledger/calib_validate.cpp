@@ -1,7 +1,12 @@
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
+#include "card/fastest.hpp"
+#include "core/arena.hpp"
+#include "core/fixed.hpp"
 #include "ledger/calib.hpp"
 
 namespace skirmosim::state {
@@ -12,19 +17,21 @@ namespace {
 constexpr std::string_view KNOCK_LAW_NAMES[] = {"Client16402", "FixedDistance"};
 constexpr std::string_view KNOCK_STACKING_NAMES[] = {"VectorSum", "FirstWinsWhileActive"};
 
-// A unit's speed is its card's speed column times the multiplier; the table's columns stay below
-// 256, so a unit moves at most 2^24 subtiles a tick, the most a snapshot carries back.
-constexpr std::int32_t SPEED_MULTIPLIER_CEILING = 1 << 16;
-// A shot's speed column stays below 8192: the same 2^24 subtiles a tick.
-constexpr std::int32_t SHOT_SPEED_MULTIPLIER_CEILING = 1 << 11;
-// A path search adds up to 14 x the dearest price over every half cell of the arena (36 x 64),
-// plus 14 x the heuristic weight over the longest side: both stay far inside 32 bits.
-constexpr std::int32_t PATH_COST_CEILING = 10000;
-// Sight and reach extensions are added to card ranges and radii, and the sums compared with
-// squared distances; 2^24 subtiles is far past any arena.
-constexpr std::int32_t DISTANCE_CEILING = 1 << 24;
 // The post-kill wait is counted in 16 bits, ticks minus one.
 constexpr std::int32_t POST_KILL_WAIT_CEILING = 32768;
+
+using fixed::i128;
+constexpr i128 WIDE_I32_MAX = std::numeric_limits<std::int32_t>::max();
+constexpr i128 WIDE_I32_MIN = std::numeric_limits<std::int32_t>::min();
+constexpr i128 WIDE_I64_MAX = std::numeric_limits<std::int64_t>::max();
+
+std::string wide_text(i128 v) {
+  const bool minus = v < 0;
+  std::string out;
+  for (i128 m = minus ? -v : v; out.empty() || m != 0; m /= 10)
+    out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+  return minus ? "-" + out : out;
+}
 
 Status within(std::string_view name, std::int64_t v, std::int64_t lo, std::int64_t hi,
               std::string_view what) {
@@ -33,56 +40,174 @@ Status within(std::string_view name, std::int64_t v, std::int64_t lo, std::int64
              std::to_string(lo) + "..=" + std::to_string(hi) + ")");
 }
 
-// The values outside input may set that the tick multiplies or adds up: each within the range its
-// arithmetic holds.
+Status cannot_run(std::string_view name, std::int64_t v, std::string_view why) {
+  return err(std::string(name) + " = " + std::to_string(v) + " cannot run: " + std::string(why));
+}
+
+constexpr std::string_view COSTS = "pathfinding.PATHFINDING_COSTS.value.";
+constexpr std::string_view DIAGONAL = "pathfinding.DIAGONAL_COST_RATIO.value.";
+
+// The grid searches' sums. A searched cell's g adds one step for each cell on its chain of
+// parents, at most every other cell of the grid, a step costing 14 x its price (a diagonal);
+// its key adds the weighted heuristic, at most the far corner's 10 x 63 + 4 x 35 = 770 x the
+// weight on the 36 x 64 grid. Both in 32 bits: 14 x 2303 x price + 770 x |weight| <= 2^31 - 1,
+// a price near 66,600 at the shipped weight. The diagonal search prices a step price x num / den
+// and its heuristic weight x num / den, each held in 32 bits.
+Status path_sums(const Calib& c) {
+  static const std::pair<std::int32_t, std::int32_t> grid = [] {
+    const Arena a = Arena::shipped();
+    return std::pair{a.cols, a.rows};
+  }();
+  const auto [cols, rows] = grid;
+  const i128 steps = i128{cols} * rows - 1;
+  const i128 far = i128{10} * (std::max(cols, rows) - 1) + i128{4} * (std::min(cols, rows) - 1);
+  const std::pair<std::string_view, std::int32_t> prices[] = {{"default", c.path_cost_default},
+                                                              {"road", c.path_cost_road},
+                                                              {"blocked", c.path_cost_blocked},
+                                                              {"water", c.path_cost_water},
+                                                              {"building", c.path_cost_building}};
+  // The dearest price by magnitude, a negative one paying back as much.
+  std::string_view dearest_member = "default";
+  std::int32_t dearest_price = 0;
+  i128 dearest = 0;
+  for (const auto& [member, price] : prices) {
+    const i128 a = price < 0 ? -i128{price} : i128{price};
+    if (a > dearest) dearest_member = member, dearest_price = price, dearest = a;
+  }
+  const i128 weight =
+      c.path_cost_heuristic < 0 ? -i128{c.path_cost_heuristic} : i128{c.path_cost_heuristic};
+  const i128 g = 14 * steps * dearest, h = far * weight;
+  if (g + h > WIDE_I32_MAX) {
+    const bool by_weight = h > g;
+    return cannot_run(std::string(COSTS).append(by_weight ? "defaultheuristic" : dearest_member),
+                      by_weight ? c.path_cost_heuristic : dearest_price,
+                      "a path search's sums, 14 x " + wide_text(steps) + " x " +
+                          wide_text(dearest) + " + " + wide_text(far) + " x " + wide_text(weight) +
+                          ", pass the 32-bit range");
+  }
+  const auto diagonal = [&](i128 v) { return v * c.diag_num / c.diag_den; };
+  const i128 step = std::max(diagonal(dearest), diagonal(weight));
+  if (step > WIDE_I32_MAX)
+    return cannot_run(std::string(DIAGONAL).append("num"), c.diag_num,
+                      "a diagonal step, " + wide_text(std::max(dearest, weight)) + " x " +
+                          std::to_string(c.diag_num) + " / " + std::to_string(c.diag_den) +
+                          ", passes the 32-bit range");
+  return {};
+}
+
+// Speeds are a card's column times the multiplier, in 32 bits. A unit's, at its fastest speed
+// buff and charge, is doubled and added to two of its radii and the widest one when it looks for
+// the units in its way; a shot's (and a roll's, a hop's, a throw's) is held as it flies.
+Status speed_products(const Calib& c) {
+  const card::Fastest& f = card::fastest();
+  const auto magnitude = [](std::int32_t v) { return v < 0 ? -i128{v} : i128{v}; };
+  const i128 unit = f.unit * magnitude(c.speed_to_subtiles_per_tick) * f.buff_pct * f.charge_pct;
+  if (2 * unit + 3 * i128{f.radius} * 10000 > WIDE_I32_MAX * 10000)
+    return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
+                      "the fastest unit, " + std::to_string(f.unit) + " x the multiplier x " +
+                          std::to_string(f.buff_pct) + "% buffed x " +
+                          std::to_string(f.charge_pct) +
+                          "% charging, twice over and three radii of " + std::to_string(f.radius) +
+                          " added, passes the 32-bit range");
+  // A step is capped by a walk's length going forward, not backward: a unit walking backward
+  // steps its speed in native units (/ 18, times a dash chain's pending share) along its 256-long
+  // heading, their product in 32 bits.
+  const i128 backward = unit / 10000 / 18 * f.pending_pct / 100;
+  if (c.speed_to_subtiles_per_tick < 0 && backward * 256 > WIDE_I32_MAX)
+    return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
+                      "the fastest unit walks backward " + wide_text(backward) +
+                          " native units a tick, whose 256-long step passes the 32-bit range");
+  if (f.any * magnitude(c.projectile_speed_to_subtiles_per_tick) > WIDE_I32_MAX)
+    return cannot_run("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK",
+                      c.projectile_speed_to_subtiles_per_tick,
+                      "the fastest speed column, " + std::to_string(f.any) +
+                          " x the multiplier, passes the 32-bit range");
+  return {};
+}
+
+// A reach is a card's distance plus the radii of the two units, each at most the table's widest
+// distance column, and the extensions the targeting adds to it, summed in 32 bits.
+Status reach_sums(const Calib& c) {
+  const std::pair<std::string_view, std::int32_t> extensions[] = {
+      {"targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS", c.extra_sight_range_to_crown_towers},
+      {"targeting.EXTRA_SIGHT_RANGE_TO_BUILDING", c.extra_sight_range_to_building},
+      {"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", c.range_extension_to_keep_target},
+      {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE",
+       c.cancel_hit_from_long_distance_range}};
+  const i128 widest = card::fastest().distance;
+  i128 sum = 3 * widest;
+  std::pair<std::string_view, std::int32_t> longest = extensions[0];
+  for (const auto& e : extensions) {
+    const i128 a = e.second < 0 ? -i128{e.second} : i128{e.second};
+    sum += a;
+    if (a > (longest.second < 0 ? -i128{longest.second} : i128{longest.second})) longest = e;
+  }
+  if (sum <= WIDE_I32_MAX) return {};
+  return cannot_run(longest.first, longest.second,
+                    "a reach, three distances of up to " + wide_text(widest) +
+                        " subtiles and the four extensions, " + wide_text(sum) +
+                        " in all, passes the 32-bit range");
+}
+
+// The hand refill: a play sets the countdown to the period plus a tick, a draw to the period,
+// and each tick takes a tick off it, all in 32 bits.
+Status refill_sums(const Calib& c) {
+  constexpr std::string_view NAMES[] = {"match.HAND_REFILL_MS_1X", "match.HAND_REFILL_MS_2X",
+                                        "match.HAND_REFILL_MS_3X"};
+  for (std::size_t k = 0; k < c.hand_refill_ms.size(); ++k) {
+    const i128 period = c.hand_refill_ms[k];
+    if (period + c.tick_ms > WIDE_I32_MAX || period - c.tick_ms < WIDE_I32_MIN)
+      return cannot_run(NAMES[k], c.hand_refill_ms[k],
+                        "the refill countdown, " + wide_text(period) + " ms and a " +
+                            std::to_string(c.tick_ms) +
+                            " ms tick either way, passes the 32-bit range");
+  }
+  return {};
+}
+
+// Elixir is counted in 64 bits, in units that both regeneration periods divide (their least
+// common multiple, below 2^62). A side holds between none and the cap, so a negative cap holds
+// nothing; a scripted start of up to the cap in thousandths is taken times the unit, and each
+// tick adds one regeneration rate, tick x cap x unit / period, to at most the larger of the cap
+// and the start.
+Status elixir_sums(const Calib& c) {
+  if (c.max_mana < 0)
+    return cannot_run("match.MAX_MANA", c.max_mana, "a side holds between none and the cap");
+  const auto gcd = [](i128 a, i128 b) {
+    while (b != 0) a = std::exchange(b, a % b);
+    return a;
+  };
+  const i128 r1 = c.mana_regen_ms_1x, r2 = c.mana_regen_ms_2x;
+  const i128 unit = r1 / gcd(r1, r2) * r2;
+  const i128 full = i128{c.tick_ms} * c.max_mana;
+  i128 rate = std::max(full * (unit / r1), full * (unit / r2));
+  // The triple rate divides the whole product by its period.
+  const i128 triple = c.mana_regen_ms_3x > 0 ? full * unit : 0;
+  if (c.mana_regen_ms_3x > 0) rate = std::max(rate, triple / c.mana_regen_ms_3x);
+  // A collector paced by the elixir rate is paid a tick times the rate, over the single rate.
+  const i128 paced = c.production_rate == ProductionRate::ScaledWithElixirRate
+                         ? i128{c.tick_ms} * std::max(full * (unit / r1), full * (unit / r2))
+                         : 0;
+  // A negative start is taken times the unit too.
+  const i128 held =
+      std::max<i128>(c.max_mana, c.start_mana < 0 ? -i128{c.start_mana} : c.start_mana) * unit;
+  const bool by_start = held > i128{c.max_mana} * unit;
+  const std::string name = by_start ? "match.START_MANA" : "match.MAX_MANA";
+  const std::int32_t v = by_start ? c.start_mana : c.max_mana;
+  if (i128{c.max_mana} * 1000 * unit > WIDE_I64_MAX || held + rate > WIDE_I64_MAX ||
+      triple > WIDE_I64_MAX || paced > WIDE_I64_MAX)
+    return cannot_run(name, v,
+                      "elixir of " + std::to_string(v) + " in units of " + wide_text(unit) +
+                          " (the regeneration periods' common multiple), with a rate of " +
+                          wide_text(rate) + " a tick, passes the 64-bit range");
+  return {};
+}
+
+// Values outside input may set that the tick adds up: each within the range its arithmetic
+// holds.
 Status ranges(const Calib& c) {
-  struct Rule {
-    std::string_view name;
-    std::int32_t value;
-    std::int32_t lo;
-    std::int32_t hi;
-    std::string_view what;
-  };
-  constexpr std::string_view COSTS = "pathfinding.PATHFINDING_COSTS.value.";
-  const auto cost = [&](std::string_view member) { return std::string(COSTS).append(member); };
-  const std::string names[] = {cost("default"), cost("road"),     cost("blocked"),
-                               cost("water"),   cost("building"), cost("defaultheuristic")};
-  constexpr std::int32_t D = DISTANCE_CEILING, P = PATH_COST_CEILING;
-  const Rule rules[] = {
-      {"time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick, 0, SPEED_MULTIPLIER_CEILING,
-       "a speed multiplier"},
-      {"time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK", c.projectile_speed_to_subtiles_per_tick, 1,
-       SHOT_SPEED_MULTIPLIER_CEILING, "a speed multiplier"},
-      {"targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS", c.extra_sight_range_to_crown_towers, -D, D,
-       "a distance in subtiles"},
-      {"targeting.EXTRA_SIGHT_RANGE_TO_BUILDING", c.extra_sight_range_to_building, -D, D,
-       "a distance in subtiles"},
-      {"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", c.range_extension_to_keep_target, -D, D,
-       "a distance in subtiles"},
-      {"targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE", c.cancel_hit_from_long_distance_range,
-       -D, D, "a distance in subtiles"},
-      {"targeting.MELEE_RANGE_LIMIT", c.melee_range_limit, -D, D, "a distance in subtiles"},
-      {"pathfinding.WAYPOINT_ARRIVE_RADIUS", c.waypoint_arrive_radius, -D, D,
-       "a distance in subtiles"},
-      {names[0], c.path_cost_default, 1, P, "a path cost"},
-      {names[1], c.path_cost_road, 1, P, "a path cost"},
-      {names[2], c.path_cost_blocked, -P, P, "a path cost"},
-      {names[3], c.path_cost_water, 1, P, "a path cost"},
-      {names[4], c.path_cost_building, -P, P, "a path cost"},
-      {names[5], c.path_cost_heuristic, 0, P, "a path cost"},
-      {"combat.POST_KILL_RETARGET_WAIT.value.ticks", c.post_kill_wait_ticks, INT32_MIN,
-       POST_KILL_WAIT_CEILING, "a wait in ticks"},
-  };
-  for (const Rule& r : rules)
-    if (Status s = within(r.name, r.value, r.lo, r.hi, r.what); !s.ok()) return s;
-  // A diagonal step's price is price x num / den, so num stays small and the step at most two
-  // straight ones.
-  if (Status s = within("pathfinding.DIAGONAL_COST_RATIO.value.den", c.diag_den, 1, P,
-                        "a diagonal ratio's denominator");
-      !s.ok())
-    return s;
-  if (Status s = within("pathfinding.DIAGONAL_COST_RATIO.value.num", c.diag_num, 1,
-                        2 * std::int64_t{c.diag_den}, "a diagonal ratio's numerator");
+  if (Status s = within("combat.POST_KILL_RETARGET_WAIT.value.ticks", c.post_kill_wait_ticks,
+                        INT32_MIN, POST_KILL_WAIT_CEILING, "a wait in ticks");
       !s.ok())
     return s;
   // A hiding building's countdown is the wait in milliseconds.
@@ -91,7 +216,11 @@ Status ranges(const Calib& c) {
     return err("combat.POST_KILL_RETARGET_WAIT.value.ticks = " +
                std::to_string(c.post_kill_wait_ticks) + " is not a wait in ticks (times " +
                "time.TICK_MS = " + std::to_string(c.tick_ms) + " it passes the 32-bit range)");
-  return {};
+  if (Status s = speed_products(c); !s.ok()) return s;
+  if (Status s = reach_sums(c); !s.ok()) return s;
+  if (Status s = path_sums(c); !s.ok()) return s;
+  if (Status s = refill_sums(c); !s.ok()) return s;
+  return elixir_sums(c);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "ledger/card_values.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
 
 #include "card/card_db.hpp"
+#include "card/rarity.hpp"
 #include "core/fixed.hpp"
 #include "json/writer.hpp"
 #include "ledger/calib.hpp"
@@ -138,18 +141,49 @@ std::string label_of(const CardValue& cv) {
   return "cards.CLIENT16402_VALUES " + cv.card + "." + std::string(text_of(cv.column));
 }
 
-Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& label) {
+// The largest level multiplier of the row in whole percents, by magnitude: its own table, or
+// the base level's 100 and its rarity's ladder.
+std::int64_t top_multiplier(const card::CardDb& db, const card::CardDef& row) {
+  std::int64_t top = row.level_table ? 0 : 100;
+  const auto take = [&](std::int32_t m) { top = std::max(top, std::abs(std::int64_t{m})); };
+  if (row.level_table) {
+    for (const std::int32_t m : *row.level_table) take(m);
+  } else if (const card::RarityRow* rarity = db.rarity_of(row)) {
+    for (const std::int32_t m : rarity->ladder) take(m);
+  }
+  return top;
+}
+
+// A statistic is scaled to a unit's level as value x multiplier / 100 and held in 32 bits: the
+// value at the row's top multiplier stays within them either way.
+Status scaled_fits(const CardValue& cv, std::int64_t top, const std::string& label) {
+  const std::int64_t most =
+      std::numeric_limits<std::int32_t>::max() * std::int64_t{100} / std::max<std::int64_t>(top, 1);
+  if (cv.value >= -most && cv.value <= most) return {};
+  return err(label + ": " + std::to_string(cv.value) + " is not between -" + std::to_string(most) +
+             " and " + std::to_string(most) + " (times the row's top level multiplier, " +
+             std::to_string(top) + "%, it must stay within 32 bits)");
+}
+
+Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& label,
+                    std::int64_t top) {
   switch (cv.column) {
     case CardColumn::Hitpoints:
       if (row.kind == card::CardKind::Spell) return err(label + ": a spell has no hitpoints");
+      SK_TRY(scaled_fits(cv, top, label));
       row.hitpoints = cv.value;
       return {};
     case CardColumn::ProjectileDamage:
       if (!row.projectile) return err(label + ": the card fires no projectile");
+      SK_TRY(scaled_fits(cv, top, label));
       row.damage = cv.value;
       return {};
     case CardColumn::CrownTowerDamagePercent:
-      return apply_crown_share(row, fixed::add(std::int32_t{100}, cv.value), label);
+      // Bounded by the damage it is taken of once every row is written (`check_share`).
+      if (cv.value > std::numeric_limits<std::int32_t>::max() - 100)
+        return err(label + ": " + std::to_string(cv.value) +
+                   " is not a share (100 + value passes the 32-bit range)");
+      return apply_crown_share(row, 100 + cv.value, label);
     case CardColumn::AreaHitSpeed:
       return apply_hit_speed(row, cv.value, label);
     case CardColumn::AreaBuffTime:
@@ -158,11 +192,54 @@ Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& 
   fault("card column outside its variants");
 }
 
+// The largest damage, by magnitude, a spell's crown-tower share is taken of: its hits'.
+std::int64_t shared_damage(const card::SpellDef& spell) {
+  std::int64_t most = 0;
+  const auto take = [&](std::int32_t d) { most = std::max(most, std::abs(std::int64_t{d})); };
+  const SpellShape& shape = spell.shape;
+  if (const auto* p = shape.get_if<SpellShape::Projectile>(); p && p->hit) take(p->hit->damage);
+  if (const auto* a = shape.get_if<SpellShape::AreaEffect>()) take(a->hit.damage);
+  if (const auto* pa = shape.get_if<SpellShape::PulsingAreaEffect>()) take(pa->hit.damage);
+  if (const auto* r = shape.get_if<SpellShape::Rolling>()) take(r->hit.damage);
+  if (const auto* c = shape.get_if<SpellShape::CaptureRoll>()) take(c->def->hit.damage);
+  if (const auto* st = shape.get_if<SpellShape::Strikes>()) {
+    take(st->def->hit.damage);
+    if (st->def->delivery)
+      if (const auto* d = (*st->def->delivery)->get_if<SpellShape::Projectile>(); d && d->hit)
+        take(d->hit->damage);
+  }
+  return most;
+}
+
+// A crown tower takes damage x share / 100 of a hit, rounded and held in 32 bits. A spell's hits
+// are its own: the largest at the row's top level multiplier, times the share, stays within
+// 100 x (2^31 - 1). A unit's hits are many (its blows, charges, dashes, stages, bonuses and
+// death), each held in 32 bits: a share of at most the whole keeps every one there.
+Status check_share(const card::CardDb& db, const CardValue& cv) {
+  if (cv.column != CardColumn::CrownTowerDamagePercent) return {};
+  const card::CardDef& row = db.row(*db.index(cv.card));
+  const std::int64_t share = std::abs(std::int64_t{100} + cv.value);
+  if (!row.spell) {
+    if (share <= 100) return {};
+    return err(label_of(cv) + ": " + std::to_string(cv.value) +
+               " is not a share of a unit's hits (beyond the whole of one, some hit held in 32 "
+               "bits passes them)");
+  }
+  const std::int64_t damage = shared_damage(*row.spell) * top_multiplier(db, row) / 100;
+  if (static_cast<fixed::i128>(damage) * share <=
+      static_cast<fixed::i128>(std::numeric_limits<std::int32_t>::max()) * 100)
+    return {};
+  return err(label_of(cv) + ": " + std::to_string(cv.value) + " is not a share of a hit (" +
+             std::to_string(damage) + " damage at the row's top level, times " +
+             std::to_string(share) + "%, passes the 32-bit range)");
+}
+
 Status apply(card::CardDb& db, const CardValue& cv) {
   const std::string label = label_of(cv);
   const auto r = db.index(cv.card);
   if (!r) return err(label + ": no card of that name is loaded");
-  return apply_to_row(db.row_mut(*r), cv, label);
+  card::CardDef& row = db.row_mut(*r);
+  return apply_to_row(row, cv, label, top_multiplier(db, row));
 }
 
 // Whether the catalogue already carries every correction (each sets a value, so applying them
@@ -172,7 +249,8 @@ bool carries_all(const card::CardDb& db, const std::vector<CardValue>& values) {
     const auto r = db.index(cv.card);
     if (!r) return false;
     card::CardDef row = db.row(*r);
-    if (!apply_to_row(row, cv, label_of(cv)).ok() || !(row == db.row(*r))) return false;
+    if (!apply_to_row(row, cv, label_of(cv), top_multiplier(db, row)).ok() || !(row == db.row(*r)))
+      return false;
   }
   return true;
 }
@@ -183,12 +261,20 @@ Result<CatalogueHandle> with_card_values(const Calib& calib, CatalogueHandle cat
   require(catalogue != nullptr, "card values applied to no catalogue");
   if (calib.card_values == CardValuesArm::None || catalogue->version != calib.card_values_table)
     return catalogue;
-  if (carries_all(*catalogue, calib.card_value_overrides)) return catalogue;
+  const auto shares_hold = [&](const card::CardDb& db) -> Status {
+    for (const CardValue& cv : calib.card_value_overrides) SK_TRY(check_share(db, cv));
+    return {};
+  };
+  if (carries_all(*catalogue, calib.card_value_overrides)) {
+    SK_TRY(shares_hold(*catalogue));
+    return catalogue;
+  }
   auto copy = std::make_shared<card::CardDb>(*catalogue);
   for (const CardValue& cv : calib.card_value_overrides) {
     Status s = apply(*copy, cv);
     if (!s.ok()) return std::move(s).take_error();
   }
+  SK_TRY(shares_hold(*copy));
   return CatalogueHandle(std::move(copy));
 }
 

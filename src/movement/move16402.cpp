@@ -330,8 +330,10 @@ std::int32_t normalize_to(Vec2& v, std::int32_t len) {
   const std::int32_t q = saturating_len2(v);
   if (q <= 0) return 0;
   const auto l = static_cast<std::int32_t>(fixed::isqrt(q));
-  // l is at least 1, so the plain quotients are the checked ones.
-  v = {mul(v.x, len) / l, mul(v.y, len) / l};
+  // l is at least 1. The products in 64 bits: below a saturated square each component is at
+  // most l, so each quotient is at most len; past it the quotient is checked.
+  v = {fixed::narrow<std::int32_t>(std::int64_t{v.x} * len / l),
+       fixed::narrow<std::int32_t>(std::int64_t{v.y} * len / l)};
   return l;
 }
 

@@ -95,6 +95,13 @@ std::vector<std::int32_t> cost_field(const path::PathCtx& ctx, const state::Cali
   return cost;
 }
 
+// A diagonal step's price: the product in 64 bits, the step itself held in 32 (the calibration's
+// bound).
+std::int32_t diagonal_step(std::int32_t price, const state::Calib& calib) {
+  return fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(price, calib.diag_num) /
+                                     calib.diag_den);
+}
+
 // Two chamfer passes from the goal set: forward over the cells above and left, then backward.
 std::vector<std::int32_t> goal_set_heuristic(const std::vector<std::uint8_t>& goal,
                                              std::int32_t cols, std::int32_t rows, std::int32_t ws,
@@ -149,7 +156,7 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
   const std::int32_t ws = calib.path_cost_heuristic;
   const std::int32_t wd = calib.heuristic_form == state::HeuristicForm::ChebyshevOverGoalSet
                               ? ws
-                              : fixed::div(fixed::mul(ws, calib.diag_num), calib.diag_den);
+                              : diagonal_step(ws, calib);
   const std::vector<std::int32_t> h = goal_set_heuristic(goal, a.cols, a.rows, ws, wd);
   const auto& order = calib.tie_break == state::TieBreak::OrthoFirstPlaceholder ? ORTHO_FIRST
                       : calib.tie_break == state::TieBreak::RowMajor            ? ROW_MAJOR
@@ -157,7 +164,8 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
   std::vector<std::int32_t> g(cost.size(), std::numeric_limits<std::int32_t>::max());
   std::vector<std::int32_t> parent(cost.size(), -1);
   std::vector<std::uint8_t> closed(cost.size(), 0);
-  using Key = std::tuple<std::int32_t, std::int32_t, std::uint32_t, std::int32_t>;
+  // f in 64 bits: a saturated g plus the heuristic passes 32.
+  using Key = std::tuple<std::int64_t, std::int32_t, std::uint32_t, std::int32_t>;
   std::priority_queue<Key, std::vector<Key>, std::greater<>> open;
   std::uint32_t seq = 0;
   g[static_cast<std::size_t>(s)] = 0;
@@ -182,15 +190,13 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
       if (closed[ni] || cost[ni] == IMPASSABLE) continue;
       if (cost[ni] == OCCLUDED && !goal[ni]) continue;
       const std::int32_t price = cost[ni] == OCCLUDED ? calib.path_cost_default : cost[ni];
-      const std::int32_t step = dc != 0 && dr != 0
-                                    ? fixed::div(fixed::mul(price, calib.diag_num), calib.diag_den)
-                                    : price;
+      const std::int32_t step = dc != 0 && dr != 0 ? diagonal_step(price, calib) : price;
       const std::int32_t tentative = saturating_add(g[static_cast<std::size_t>(cell)], step);
       if (tentative >= g[ni]) continue;
       g[ni] = tentative;
       parent[ni] = cell;
       seq = fixed::add(seq, 1u);
-      open.emplace(fixed::add(tentative, h[ni]), h[ni], seq, next);
+      open.emplace(std::int64_t{tentative} + h[ni], h[ni], seq, next);
     }
   }
   return {};

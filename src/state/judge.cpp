@@ -15,7 +15,9 @@ std::int64_t BattleState::regular_end_ms() const {
 }
 
 std::int64_t BattleState::overtime_end_ms() const {
-  return mul<std::int64_t>(add(config.calib.regular_time_s, config.calib.overtime_s), 1000);
+  // Widened: two halves each within 32 bits may sum past them.
+  return mul<std::int64_t>(add<std::int64_t>(config.calib.regular_time_s, config.calib.overtime_s),
+                           1000);
 }
 
 bool BattleState::tiebreak_frozen() const {

@@ -94,7 +94,9 @@ void attract(BattleState& s) {
       const Vec2 d = src->centre.sub(e.pos[i]);
       if (d.len2() > fixed::mul(reach, reach)) continue;
       Vec2 pull = native(d);
-      move16402::normalize_to(pull, fixed::mul(pct, base / fixed::SUBTILE_PER_MILLITILE) / 100);
+      move16402::normalize_to(
+          pull, fixed::narrow<std::int32_t>(
+                    fixed::mul<std::int64_t>(pct, base / fixed::SUBTILE_PER_MILLITILE) / 100));
       p.pull[i] = p.pull[i].add(pull);
       p.pull_sources[i] = fixed::add(p.pull_sources[i], 1);
       p.marked = true;

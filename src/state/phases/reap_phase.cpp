@@ -254,20 +254,23 @@ void BattleState::tower_fall(EntityId id) {
 
 void BattleState::elixir_on_death() {
   const Calib& c = calib();
-  std::array<std::int64_t, 2> sum{};
+  // Summed wide: a tick's deaths may pay past 64 bits what the cap then takes back.
+  std::array<fixed::i128, 2> sum{};
   for (const EntityId id : scratch.reap.dead) {
     if (!ents.is_alive(id)) continue;
     const auto& mana = row(ents.card[id.index]).mana;
     if (!mana) continue;
     const std::size_t own = team_index(ents.team[id.index]);
-    sum[own] = add(sum[own], mul<std::int64_t>(mana_unit, mana->on_death));
-    std::int64_t theirs = mul<std::int64_t>(mana_unit, mana->on_death_for_opponent);
+    sum[own] += fixed::i128{mana_unit} * mana->on_death;
+    fixed::i128 theirs = fixed::i128{mana_unit} * mana->on_death_for_opponent;
     if (c.mana_for_opponent_unit == ForOpponentUnit::MilliElixir) theirs /= 1000;
-    sum[1 - own] = add(sum[1 - own], theirs);
+    sum[1 - own] += theirs;
   }
   const std::int64_t cap = mul<std::int64_t>(mana_unit, c.max_mana);
   for (std::size_t s = 0; s < 2; ++s)
-    if (sum[s] > 0) players[s].mana = std::min(cap, add(players[s].mana, sum[s]));
+    if (sum[s] > 0)
+      players[s].mana = static_cast<std::int64_t>(
+          std::min<fixed::i128>(cap, fixed::i128{players[s].mana} + sum[s]));
 }
 
 }  // namespace skirmosim::state

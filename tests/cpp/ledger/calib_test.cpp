@@ -644,6 +644,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"/pathfinding/CELL_SIZE_NATIVE/value", "501"}},
                 "pathfinding.CELL_SIZE_NATIVE 501 is 9018 subtiles, but the arena half-tile cell "
                 "is 9000"},
+        Refusal{"cell_size_past_32_bits_in_subtiles",
+                {{"/pathfinding/CELL_SIZE_NATIVE/value", "-2147483648"}},
+                "pathfinding.CELL_SIZE_NATIVE -2147483648 is -38654705664 subtiles, but the arena "
+                "half-tile cell is 9000"},
         Refusal{"fixed_mode_case",
                 {{"/pathfinding/WATER_RULE_GROUND/value", R"("Impassable")"}},
                 "pathfinding.WATER_RULE_GROUND.value = Impassable has no engine implementation "
@@ -1008,7 +1012,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"untested_fields",
              [](Calib& c) {
                c.mana_regen_ms_3x = 0;
-               c.speed_to_subtiles_per_tick = 0;
+               c.speed_to_subtiles_per_tick = -1;
                c.path_cost_blocked = 0;
                c.path_cost_building = 0;
                c.path_cost_heuristic = 0;
@@ -1018,34 +1022,101 @@ INSTANTIATE_TEST_SUITE_P(
              "calibration.json: non-positive pathfinding cost or diagonal ratio"},
         Rule{"diagonal_den_zero", [](Calib& c) { c.diag_den = 0; },
              "calibration.json: non-positive pathfinding cost or diagonal ratio"},
-        // Values the tick multiplies or adds up, each within what its arithmetic holds.
-        Rule{"speed_multiplier_negative", [](Calib& c) { c.speed_to_subtiles_per_tick = -1; },
-             "time.SPEED_TO_SUBTILES_PER_TICK = -1 is not a speed multiplier (0..=65536)"},
-        Rule{"speed_multiplier_top", [](Calib& c) { c.speed_to_subtiles_per_tick = INT32_MAX; },
-             "time.SPEED_TO_SUBTILES_PER_TICK = 2147483647 is not a speed multiplier (0..=65536)"},
-        Rule{"road_cost_huge", [](Calib& c) { c.path_cost_road = INT32_MAX; },
-             "pathfinding.PATHFINDING_COSTS.value.road = 2147483647 is not a path cost "
-             "(1..=10000)"},
-        Rule{"heuristic_negative", [](Calib& c) { c.path_cost_heuristic = -1; },
-             "pathfinding.PATHFINDING_COSTS.value.defaultheuristic = -1 is not a path cost "
-             "(0..=10000)"},
-        Rule{"blocked_cost_at_the_ends",
+        // Values the tick multiplies or adds up: each refused only one past where its arithmetic
+        // leaves its integers.
+        Rule{"speed_multiplier_fastest_forward",
+             [](Calib& c) { c.speed_to_subtiles_per_tick = 1789506; }, ""},
+        Rule{"speed_multiplier_past_fastest_forward",
+             [](Calib& c) { c.speed_to_subtiles_per_tick = 1789507; },
+             "time.SPEED_TO_SUBTILES_PER_TICK = 1789507 cannot run: the fastest unit, 120 x the "
+             "multiplier x 250% buffed x 200% charging, twice over and three radii of 25200 added, "
+             "passes the 32-bit range"},
+        Rule{"speed_multiplier_fastest_backward",
+             [](Calib& c) { c.speed_to_subtiles_per_tick = -125829; }, ""},
+        Rule{
+            "speed_multiplier_past_fastest_backward",
+            [](Calib& c) { c.speed_to_subtiles_per_tick = -125830; },
+            "time.SPEED_TO_SUBTILES_PER_TICK = -125830 cannot run: the fastest unit walks backward "
+            "8388666 native units a tick, whose 256-long step passes the 32-bit range"},
+        Rule{"projectile_speed_fastest",
+             [](Calib& c) { c.projectile_speed_to_subtiles_per_tick = 429496; }, ""},
+        Rule{"projectile_speed_past_fastest",
+             [](Calib& c) { c.projectile_speed_to_subtiles_per_tick = 429497; },
+             "time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK = 429497 cannot run: the fastest speed "
+             "column, 5000 x the multiplier, passes the 32-bit range"},
+        Rule{"path_cost_at_the_search_sums",
              [](Calib& c) {
-               c.path_cost_blocked = -10000;
-               c.path_cost_building = 10000;
+               c.path_cost_road = 66605;
+               c.path_cost_blocked = -66605;
              },
              ""},
-        Rule{"sight_to_crown_towers_huge",
-             [](Calib& c) { c.extra_sight_range_to_crown_towers = INT32_MIN; },
-             "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS = -2147483648 is not a distance in "
-             "subtiles (-16777216..=16777216)"},
-        Rule{"diagonal_past_two_steps",
+        Rule{"road_cost_past_the_search_sums", [](Calib& c) { c.path_cost_road = 66606; },
+             "pathfinding.PATHFINDING_COSTS.value.road = 66606 cannot run: a path search's sums, "
+             "14 x 2303 x 66606 + 770 x 5, pass the 32-bit range"},
+        Rule{"blocked_cost_past_the_search_sums", [](Calib& c) { c.path_cost_blocked = -66606; },
+             "pathfinding.PATHFINDING_COSTS.value.blocked = -66606 cannot run: a path search's "
+             "sums, 14 x 2303 x 66606 + 770 x 5, pass the 32-bit range"},
+        Rule{"heuristic_at_the_search_sums", [](Calib& c) { c.path_cost_heuristic = -2786846; },
+             ""},
+        Rule{"heuristic_past_the_search_sums", [](Calib& c) { c.path_cost_heuristic = 2786847; },
+             "pathfinding.PATHFINDING_COSTS.value.defaultheuristic = 2786847 cannot run: a path "
+             "search's sums, 14 x 2303 x 50 + 770 x 2786847, pass the 32-bit range"},
+        Rule{"diagonal_step_at_32_bits",
              [](Calib& c) {
-               c.diag_num = 3;
+               c.diag_num = 42949672;
                c.diag_den = 1;
              },
-             "pathfinding.DIAGONAL_COST_RATIO.value.num = 3 is not a diagonal ratio's numerator "
-             "(1..=2)"},
+             ""},
+        Rule{"diagonal_step_past_32_bits",
+             [](Calib& c) {
+               c.diag_num = 42949673;
+               c.diag_den = 1;
+             },
+             "pathfinding.DIAGONAL_COST_RATIO.value.num = 42949673 cannot run: a diagonal step, 50 "
+             "x 42949673 / 1, passes the 32-bit range"},
+        Rule{"refill_at_the_ends",
+             [](Calib& c) {
+               c.hand_refill_ms[0] = INT32_MAX - 50;
+               c.hand_refill_ms[2] = INT32_MIN + 50;
+             },
+             ""},
+        Rule{"refill_past_the_top", [](Calib& c) { c.hand_refill_ms[0] = INT32_MAX - 49; },
+             "match.HAND_REFILL_MS_1X = 2147483598 cannot run: the refill countdown, 2147483598 "
+             "ms and a 50 ms tick either way, passes the 32-bit range"},
+        Rule{"refill_past_the_bottom", [](Calib& c) { c.hand_refill_ms[2] = INT32_MIN + 49; },
+             "match.HAND_REFILL_MS_3X = -2147483599 cannot run: the refill countdown, -2147483599 "
+             "ms and a 50 ms tick either way, passes the 32-bit range"},
+        Rule{"elixir_cap_none", [](Calib& c) { c.max_mana = 0; }, ""},
+        Rule{"elixir_cap_negative", [](Calib& c) { c.max_mana = -1; },
+             "match.MAX_MANA = -1 cannot run: a side holds between none and the cap"},
+        Rule{"negative_start_past_64_bits",
+             [](Calib& c) {
+               c.mana_regen_ms_2x = 119213122;
+               c.start_mana = -1000000000;
+             },
+             "match.START_MANA = -1000000000 cannot run: elixir of -1000000000 in units of "
+             "238426244000 (the regeneration periods' common multiple), with a rate of 12818615268 "
+             "a tick, passes the 64-bit range"},
+        Rule{"elixir_units_past_64_bits",
+             [](Calib& c) {
+               c.mana_regen_ms_1x = INT32_MAX;
+               c.mana_regen_ms_2x = INT32_MAX - 1;
+             },
+             "match.MAX_MANA = 10 cannot run: elixir of 10 in units of 4611686011984936962 (the "
+             "regeneration periods' common multiple), with a rate of 247940108171233170 a tick, "
+             "passes the 64-bit range"},
+        Rule{"sight_to_crown_towers_at_the_reach_sums",
+             [](Calib& c) {
+               c.extra_sight_range_to_crown_towers = -2145836196;
+               c.melee_range_limit = INT32_MIN;
+               c.waypoint_arrive_radius = INT32_MAX;
+             },
+             ""},
+        Rule{"sight_to_crown_towers_past_the_reach_sums",
+             [](Calib& c) { c.extra_sight_range_to_crown_towers = INT32_MIN; },
+             "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS = -2147483648 cannot run: a reach, "
+             "three distances of up to 540000 subtiles and the four extensions, 2149131098 in all, "
+             "passes the 32-bit range"},
         Rule{"post_kill_wait_huge", [](Calib& c) { c.post_kill_wait_ticks = INT32_MAX; },
              "combat.POST_KILL_RETARGET_WAIT.value.ticks = 2147483647 is not a wait in ticks "
              "(-2147483648..=32768)"},

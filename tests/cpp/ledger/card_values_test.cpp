@@ -116,6 +116,12 @@ card::SpellHit hit_with_buff() {
   return h;
 }
 
+card::SpellHit hit_of(std::int32_t damage) {
+  card::SpellHit h;
+  h.damage = damage;
+  return h;
+}
+
 // One row per shape the overlay treats differently, under the version the ledger names.
 std::shared_ptr<const card::CardDb> catalogue() {
   auto db = std::make_shared<card::CardDb>();
@@ -146,7 +152,7 @@ std::shared_ptr<const card::CardDb> catalogue() {
       archer,
       bomber,
       golem,
-      spell("Fireball", SpellShape::Projectile{600, card::SpellHit{}, 0, 0, std::nullopt}),
+      spell("Fireball", SpellShape::Projectile{600, hit_of(1000), 0, 0, std::nullopt}),
       spell("Arrows", SpellShape::Projectile{600, std::nullopt, 0, 0, std::nullopt}),
       spell("Zap", SpellShape::AreaEffect{}),
       spell("Poison", SpellShape::PulsingAreaEffect{hit_with_buff(), 8000, 1000, std::nullopt}),
@@ -290,11 +296,42 @@ TEST(CardValuesApply, RefusalsNameTheCardAndColumn) {
   EXPECT_EQ(*db, before);
 }
 
-TEST(CardValuesApply, CrownShareOverflowIsAFault) {
-  EXPECT_THROW(
-      (void)with_card_values(overlay({{"Knight", CardColumn::CrownTowerDamagePercent, 2147483600}}),
-                             catalogue()),
-      Fault);
+// Each value is refused one past where the tick's arithmetic on it leaves its integers; a share
+// is weighed against the damage the row deals once every row is written.
+TEST(CardValuesApply, ValuesStayWithinTheArithmetic) {
+  const struct {
+    std::vector<CardValue> values;
+    const char* error;  // empty: applies
+  } cases[] = {
+      {{{"Knight", CardColumn::Hitpoints, INT32_MAX}}, ""},
+      {{{"Knight", CardColumn::Hitpoints, INT32_MIN}},
+       "cards.CLIENT16402_VALUES Knight.Hitpoints: -2147483648 is not between -2147483647 and "
+       "2147483647 (times the row's top level multiplier, 100%, it must stay within 32 bits)"},
+      {{{"Archer", CardColumn::ProjectileDamage, -INT32_MAX}}, ""},
+      {{{"Knight", CardColumn::CrownTowerDamagePercent, -200}}, ""},
+      {{{"Knight", CardColumn::CrownTowerDamagePercent, 1}},
+       "cards.CLIENT16402_VALUES Knight.CrownTowerDamagePercent: 1 is not a share of a unit's "
+       "hits (beyond the whole of one, some hit held in 32 bits passes them)"},
+      {{{"Knight", CardColumn::CrownTowerDamagePercent, INT32_MAX - 99}},
+       "cards.CLIENT16402_VALUES Knight.CrownTowerDamagePercent: 2147483548 is not a share (100 + "
+       "value passes the 32-bit range)"},
+      {{{"Fireball", CardColumn::CrownTowerDamagePercent, 214748264}}, ""},
+      {{{"Fireball", CardColumn::CrownTowerDamagePercent, 214748265}},
+       "cards.CLIENT16402_VALUES Fireball.CrownTowerDamagePercent: 214748265 is not a share of a "
+       "hit (1000 damage at the row's top level, times 214748365%, passes the 32-bit range)"},
+      {{{"Fireball", CardColumn::CrownTowerDamagePercent, -214748465}},
+       "cards.CLIENT16402_VALUES Fireball.CrownTowerDamagePercent: -214748465 is not a share of a "
+       "hit (1000 damage at the row's top level, times 214748365%, passes the 32-bit range)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = with_card_values(overlay(c.values), catalogue());
+    if (std::string_view(c.error).empty()) {
+      EXPECT_TRUE(r.ok()) << r.error();
+    } else {
+      ASSERT_FALSE(r.ok()) << c.error;
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
 }
 
 }  // namespace
