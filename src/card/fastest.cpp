@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "core/embedded.hpp"
@@ -62,6 +63,17 @@ const Fastest& fastest() {
     return f;
   }();
   return cell;
+}
+
+SpeedFit unit_speed_fit(std::int64_t speed) {
+  using i128 = __int128;
+  const Fastest& f = fastest();
+  constexpr i128 TOP = std::numeric_limits<std::int32_t>::max();
+  const i128 pace = (speed < 0 ? -i128{speed} : i128{speed}) * f.buff_pct * f.charge_pct;
+  if (2 * pace + 3 * i128{f.radius} * 10000 > TOP * 10000) return SpeedFit::TooFast;
+  if (speed < 0 && pace / 10000 / 18 * f.pending_pct / 100 * 256 > TOP)
+    return SpeedFit::TooFastBackward;
+  return SpeedFit::Runs;
 }
 
 }  // namespace skirmosim::card

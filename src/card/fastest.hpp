@@ -24,4 +24,11 @@ struct Fastest {
 // Read once per process from the compiled-in card table.
 const Fastest& fastest();
 
+// Whether a unit walking `speed` subtiles a tick keeps its steps in 32 bits under the table's
+// fastest buff and charge: doubled and added to two of its radii and the widest one when it looks
+// for the units in its way; walking backward, a step is not capped by the walk's length but
+// taken in native units (/ 18, times a dash chain's pending share) along its 256-long heading.
+enum class SpeedFit : std::uint8_t { Runs, TooFast, TooFastBackward };
+SpeedFit unit_speed_fit(std::int64_t speed);
+
 }  // namespace skirmosim::card

@@ -95,28 +95,27 @@ Status path_sums(const Calib& c) {
   return {};
 }
 
-// Speeds are a card's column times the multiplier, in 32 bits. A unit's, at its fastest speed
-// buff and charge, is doubled and added to two of its radii and the widest one when it looks for
-// the units in its way; a shot's (and a roll's, a hop's, a throw's) is held as it flies.
+// Speeds are a card's column times the multiplier, in 32 bits: a unit's within what its steps
+// take, a shot's (and a roll's, a hop's, a throw's) as it is held while it flies.
 Status speed_products(const Calib& c) {
   const card::Fastest& f = card::fastest();
-  const auto magnitude = [](std::int32_t v) { return v < 0 ? -i128{v} : i128{v}; };
-  const i128 unit = f.unit * magnitude(c.speed_to_subtiles_per_tick) * f.buff_pct * f.charge_pct;
-  if (2 * unit + 3 * i128{f.radius} * 10000 > WIDE_I32_MAX * 10000)
-    return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
-                      "the fastest unit, " + std::to_string(f.unit) + " x the multiplier x " +
-                          std::to_string(f.buff_pct) + "% buffed x " +
-                          std::to_string(f.charge_pct) +
-                          "% charging, twice over and three radii of " + std::to_string(f.radius) +
-                          " added, passes the 32-bit range");
-  // A step is capped by a walk's length going forward, not backward: a unit walking backward
-  // steps its speed in native units (/ 18, times a dash chain's pending share) along its 256-long
-  // heading, their product in 32 bits.
-  const i128 backward = unit / 10000 / 18 * f.pending_pct / 100;
-  if (c.speed_to_subtiles_per_tick < 0 && backward * 256 > WIDE_I32_MAX)
+  const auto magnitude = [](std::int64_t v) { return v < 0 ? -i128{v} : i128{v}; };
+  const std::int64_t fastest = f.unit * std::int64_t{c.speed_to_subtiles_per_tick};
+  const card::SpeedFit fit = card::unit_speed_fit(fastest);
+  if (fit != card::SpeedFit::Runs) {
+    if (fit == card::SpeedFit::TooFast)
+      return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
+                        "the fastest unit, " + std::to_string(f.unit) + " x the multiplier x " +
+                            std::to_string(f.buff_pct) + "% buffed x " +
+                            std::to_string(f.charge_pct) +
+                            "% charging, twice over and three radii of " +
+                            std::to_string(f.radius) + " added, passes the 32-bit range");
+    const i128 backward =
+        magnitude(fastest) * f.buff_pct * f.charge_pct / 10000 / 18 * f.pending_pct / 100;
     return cannot_run("time.SPEED_TO_SUBTILES_PER_TICK", c.speed_to_subtiles_per_tick,
                       "the fastest unit walks backward " + wide_text(backward) +
                           " native units a tick, whose 256-long step passes the 32-bit range");
+  }
   if (f.any * magnitude(c.projectile_speed_to_subtiles_per_tick) > WIDE_I32_MAX)
     return cannot_run("time.PROJECTILE_SPEED_TO_SUBTILES_PER_TICK",
                       c.projectile_speed_to_subtiles_per_tick,
@@ -166,13 +165,11 @@ Status refill_sums(const Calib& c) {
 }
 
 // Elixir is counted in 64 bits, in units that both regeneration periods divide (their least
-// common multiple, below 2^62). A side holds between none and the cap, so a negative cap holds
-// nothing; a scripted start of up to the cap in thousandths is taken times the unit, and each
-// tick adds one regeneration rate, tick x cap x unit / period, to at most the larger of the cap
-// and the start.
+// common multiple, below 2^62). A scripted start of up to the cap in thousandths is taken times
+// the unit, and each tick adds one regeneration rate, tick x cap x unit / period, to at most the
+// larger of the cap and the start. A negative cap has no floor to stop at: its rate drains a side
+// on every tick the clock can count.
 Status elixir_sums(const Calib& c) {
-  if (c.max_mana < 0)
-    return cannot_run("match.MAX_MANA", c.max_mana, "a side holds between none and the cap");
   const auto gcd = [](i128 a, i128 b) {
     while (b != 0) a = std::exchange(b, a % b);
     return a;
@@ -194,6 +191,17 @@ Status elixir_sums(const Calib& c) {
   const bool by_start = held > i128{c.max_mana} * unit;
   const std::string name = by_start ? "match.START_MANA" : "match.MAX_MANA";
   const std::int32_t v = by_start ? c.start_mana : c.max_mana;
+  if (c.max_mana < 0) {
+    const i128 drain = -std::min({full * (unit / r1), full * (unit / r2),
+                                  c.mana_regen_ms_3x > 0 ? triple / c.mana_regen_ms_3x : 0});
+    constexpr i128 TICKS = i128{1} << 32;
+    if (held + drain * TICKS > WIDE_I64_MAX)
+      return cannot_run("match.MAX_MANA", c.max_mana,
+                        "a negative cap drains " + wide_text(drain) +
+                            " elixir units a tick, which the clock's 2^32 ticks take past the "
+                            "64-bit range");
+    return {};
+  }
   if (i128{c.max_mana} * 1000 * unit > WIDE_I64_MAX || held + rate > WIDE_I64_MAX ||
       triple > WIDE_I64_MAX || paced > WIDE_I64_MAX)
     return cannot_run(name, v,

@@ -4,6 +4,8 @@ record through its charges."""
 
 import json
 
+import pytest
+
 from conftest import SLOTS
 from skirmosim import Battle
 from test_card_mechanics import evolved, play_when_able
@@ -81,9 +83,9 @@ def test_an_evolved_ram_keeps_one_record_armed_only_while_charged(ids):
     assert ram is not None
 
 
-def test_an_army_listed_many_times_over_plays_as_its_records_say(ids):
-    """A snapshot may list one unit many times: each Spectral record falls with its general, once
-    per unit, and the list drops every record of a unit that fell."""
+def test_an_army_listing_a_unit_twice_is_refused_and_leaves_the_battle_as_it_was(ids):
+    """No battle lists one unit twice in its army: a snapshot that does is refused by name, and
+    the object keeps its battle."""
     b = evolved(ids, "SkeletonArmy", MIDDLE)
     play_when_able(b, 1, ids["Knight"], (162000, 330000))
     play_when_able(b, 1, ids["Archer"], (150000, 330000))
@@ -95,15 +97,7 @@ def test_an_army_listed_many_times_over_plays_as_its_records_say(ids):
         raise AssertionError("no Spectral rose")
     spectrals = [m for m in armies if m["role"] == "Spectral"]
     s["evo"]["armies"] = armies + spectrals * 2000
-    c = Battle(None, SLOTS)
-    c.load(seal(dump(s)))
-    general = next(m["id"] for m in armies if m["role"] == "General")
-    for t in saves(c, 600):
-        listed = t["evo"].get("armies", [])
-        assert all(live(t, m["id"]) for m in listed)
-        if not live(t, general):
-            # The general's Spectrals fell with it, however many times each was listed.
-            assert not any(m["role"] == "Spectral" and live(t, m["id"]) for m in spectrals)
-            break
-    else:
-        raise AssertionError("the general never fell")
+    before = b.state_hash()
+    with pytest.raises(ValueError, match=r"^snapshot: evo\.armies holds the unit .* twice$"):
+        b.load(seal(dump(s)))
+    assert b.state_hash() == before

@@ -754,24 +754,15 @@ def test_every_tick_of_a_random_setup_saves_and_loads(seed, catalogue):
     tick_by_tick(rng, make, start, 300)
 
 
-def refused_by_load(text):
-    return pytest.mark.xfail(strict=True, raises=ValueError, reason="load refuses it: " + text)
-
-
 # Setups the constructor, set_command_delay_ticks and reset accept at their far ends: the
 # constructor's arguments, the command delays and the start tick. A side whose delay would carry
 # a play past the last tick does not play (step refuses the play).
 EXTREME_SETUPS = [
     pytest.param({"calibration_overrides": {"match.HAND_REFILL_MS_1X": "-100"}}, (0, 0), START,
                  id="refill_-100"),
-    pytest.param({}, (2**32 - 200, 0), START, id="delay_2**32-200", marks=refused_by_load(
-        "snapshot: command_delay_ticks[0] 4294967096 from tick 200 carries a play past the last "
-        "tick")),
-    pytest.param({}, (0, 0), LAST_TICK, id="start_2**32-1", marks=refused_by_load(
-        "snapshot: tick 4294967295 is the last tick: an undecided battle cannot run on")),
-    pytest.param({}, (0, 2**32 - 1), LAST_TICK - 900, id="start_900_before_the_end",
-                 marks=refused_by_load("snapshot: command_delay_ticks[1] 4294967295 from tick "
-                                       "4294966395 carries a play past the last tick")),
+    pytest.param({}, (2**32 - 200, 0), START, id="delay_2**32-200"),
+    pytest.param({}, (0, 0), LAST_TICK, id="start_2**32-1"),
+    pytest.param({}, (0, 2**32 - 1), LAST_TICK - 900, id="start_900_before_the_end"),
     pytest.param({}, (5, 3), LAST_TICK - 300, id="start_300_before_the_end"),
 ]
 

@@ -69,11 +69,6 @@ def fighting(b, ids, start=START):
     return b
 
 
-# The copy of a unit faster than the board checker's speed ceiling, or walking backward, waits on
-# that checker: the battle runs, its save is refused by load.
-CHECKER_SPEED = pytest.mark.xfail(reason="load bounds a unit's speed at 0..2^24", raises=ValueError,
-                                   strict=False)
-
 def case(name, overrides, start, refusal, *marks):
     return pytest.param(overrides, start, refusal, id=name, marks=marks)
 
@@ -83,7 +78,7 @@ def case(name, overrides, start, refusal, *marks):
 CASES = [
     case("diagonal 2828/1000", member_of(DIAGONAL, num=2828, den=1000), START, None),
     case("diagonal 141421/100000", member_of(DIAGONAL, num=141421, den=100000), START, None),
-    case("speed -1", plain(SPEED, -1), START, None, CHECKER_SPEED),
+    case("speed -1", plain(SPEED, -1), START, None),
     case("speed 100000", plain(SPEED, 100000), START, None),
     case("shot speed 5000", plain(SHOT, 5000), START, None),
     case("default cost 20000", member_of(COSTS, default=20000), START, None),
@@ -107,11 +102,11 @@ CASES = [
     case("diagonal step past 32 bits", member_of(DIAGONAL, num=42949673, den=1), START,
      f"{DIAGONAL}.value.num = 42949673 cannot run: a diagonal step, 50 x 42949673 / 1, passes "
      "the 32-bit range"),
-    case("fastest unit at 32 bits", plain(SPEED, 1789506), START, None, CHECKER_SPEED),
+    case("fastest unit at 32 bits", plain(SPEED, 1789506), START, None),
     case("fastest unit past 32 bits", plain(SPEED, 1789507), START,
      f"{SPEED} = 1789507 cannot run: the fastest unit, 120 x the multiplier x 250% buffed x 200%"
      " charging, twice over and three radii of 25200 added, passes the 32-bit range"),
-    case("fastest backward step at 32 bits", plain(SPEED, -125829), START, None, CHECKER_SPEED),
+    case("fastest backward step at 32 bits", plain(SPEED, -125829), START, None),
     case("fastest backward step past 32 bits", plain(SPEED, -125830), START,
          f"{SPEED} = -125830 cannot run: the fastest unit walks backward 8388666 native units a"
          " tick, whose 256-long step passes the 32-bit range"),
@@ -145,8 +140,6 @@ CASES = [
     case("post-kill wait past 16 bits", member_of(WAIT, ticks=32769), START,
          f"{WAIT}.value.ticks = 32769 is not a wait in ticks (-2147483648..=32768)"),
     case("no elixir cap", plain("match.MAX_MANA", 0), START, None),
-    case("a negative elixir cap", plain("match.MAX_MANA", -1), START,
-     "match.MAX_MANA = -1 cannot run: a side holds between none and the cap"),
 ]
 
 

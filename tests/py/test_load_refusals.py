@@ -141,8 +141,8 @@ LOAD_CASES = [
     # Found by the load fuzz, each sealed with its rebuilt hash: values no tick can run on.
     ("a timer far below zero", ents("parry_ms", LOW, slot=0),
      "snapshot: ents.parry_ms[0] -2147483648 is below any timer a tick counts down"),
-    ("a negative speed", ents("speed", -1),
-     "snapshot: ents.speed[8] -1 is not between 0 and 16777216"),
+    ("a speed past what a step holds", ents("speed", HIGH),
+     "snapshot: ents.speed[8] 2147483647 is faster than a step's arithmetic holds"),
     ("a unit far off the arena", ents("pos", {"x": 0, "y": HIGH}),
      "snapshot: ents.pos[8] (0, 2147483647) lies far off the arena"),
     ("a waypoint far off the arena", lambda d: d["ents"]["route"].__setitem__(

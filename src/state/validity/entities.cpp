@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "card/fastest.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/refusal.hpp"
 #include "state/validity/setup.hpp"
@@ -99,8 +100,7 @@ Status check_values(const BattleState& s) {
       {"stagger_ms", &e.stagger_ms},   {"special_ms", &e.special_ms},
       {"grounded_ms", &e.grounded_ms}, {"knock_ms", &e.knock_ms},
       {"hide_ms", &e.hide_ms},         {"spawn_ms", &e.spawn_ms}};
-  const std::pair<const char*, const std::vector<std::int32_t>*> sizes[] = {{"speed", &e.speed},
-                                                                            {"radius", &e.radius}};
+  const std::pair<const char*, const std::vector<std::int32_t>*> sizes[] = {{"radius", &e.radius}};
   // A unit stands on the arena or near it: pushes may carry it a little past an edge.
   const auto far_off = [&](Vec2 p) { return p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h; };
   const auto off = [&](std::string_view column, std::uint32_t i, Vec2 p) {
@@ -145,6 +145,11 @@ Status check_values(const BattleState& s) {
       if ((*column)[i] < 0 || (*column)[i] > SIZE_CEILING)
         return refuse(column_entry(name, i),
                       str((*column)[i]) + " is not between 0 and " + str(SIZE_CEILING));
+    // A speed is a card's column times the calibration's multiplier, which the calibration's
+    // check holds to what a step can take.
+    if (card::unit_speed_fit(e.speed[i]) != card::SpeedFit::Runs)
+      return refuse(column_entry("speed", i),
+                    str(e.speed[i]) + " is faster than a step's arithmetic holds");
     if (e.stomp_clock[i] > stomp_top || e.stomp_clock[i] < stomp_floor)
       return refuse(column_entry("stomp_clock", i),
                     str(e.stomp_clock[i]) + " is not between " + str(stomp_floor) + " and " +

@@ -1087,8 +1087,13 @@ INSTANTIATE_TEST_SUITE_P(
              "match.HAND_REFILL_MS_3X = -2147483599 cannot run: the refill countdown, -2147483599 "
              "ms and a 50 ms tick either way, passes the 32-bit range"},
         Rule{"elixir_cap_none", [](Calib& c) { c.max_mana = 0; }, ""},
-        Rule{"elixir_cap_negative", [](Calib& c) { c.max_mana = -1; },
-             "match.MAX_MANA = -1 cannot run: a side holds between none and the cap"},
+        Rule{"elixir_cap_negative", [](Calib& c) { c.max_mana = -1; }, ""},
+        Rule{"elixir_cap_negative_drains_to_the_64_bit_floor",
+             [](Calib& c) { c.max_mana = -14265427; }, ""},
+        Rule{"elixir_cap_negative_drains_past_the_64_bit_floor",
+             [](Calib& c) { c.max_mana = -14265428; },
+             "match.MAX_MANA = -14265428 cannot run: a negative cap drains 2147483784 elixir units "
+             "a tick, which the clock's 2^32 ticks take past the 64-bit range"},
         Rule{"negative_start_past_64_bits",
              [](Calib& c) {
                c.mana_regen_ms_2x = 119213122;
