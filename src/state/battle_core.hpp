@@ -29,6 +29,7 @@
 #include "movement/move16402.hpp"
 #include "movement/path.hpp"
 #include "movement/path16402.hpp"
+#include "movement/path2026.hpp"
 #include "spell/outputs.hpp"
 #include "spell/spell.hpp"
 #include "state/copy_requests.hpp"
@@ -169,6 +170,7 @@ struct Scratch {
   std::vector<std::uint32_t> near;                       // spatial query results
   std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
   std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
+  path2026::Search search2026;                           // the trace-fitted search's memory
   // What the obstacle lists were made from, a row a building in list order: while every row and
   // the footprint model stand as they were, the lists and signatures are kept.
   std::vector<ObstacleSource> obstacle_sources;
