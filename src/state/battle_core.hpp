@@ -161,7 +161,7 @@ struct LiveUnits {
 
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next but the obstacle lists, which are kept while their buildings stand as they
-// were; none is saved.
+// were, and the idle mark; none is saved.
 struct Scratch {
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
@@ -259,6 +259,16 @@ struct Scratch {
   // The hide pass's changes: slot, new state, new countdown.
   std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
   LiveUnits live_units;
+  // Set at the end of a tick that left the board quiet, and carried along by each idle tick:
+  // the tick it is due for and the row counts it saw, so that any unit made or removed since
+  // voids it. Settled when the tick that set it also began on a quiet board and ran no command.
+  struct IdleMark {
+    std::uint32_t tick = 0;
+    std::uint32_t creations = 0;
+    std::size_t freed = 0;
+    bool settled = false;
+  };
+  std::optional<IdleMark> idle_mark;
 };
 
 // The data members keep the declaration order of the saved members; state/battle_state.hpp
