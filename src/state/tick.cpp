@@ -217,11 +217,14 @@ bool at_rest_row(const BattleState& s, std::uint32_t i) {
 bool BattleState::quiet_lists() const {
   // The battle's log of phases is written only by the full tick.
   if (phase_log || !commands.empty()) return false;
+  // More rows than towers: the test a busy board takes at the end of each tick.
+  const std::size_t rows = ents.len() - ents.free.size();
+  if (rows > towers.size() * towers[0].size()) return false;
   std::size_t standing_towers = 0;
   for (const auto& side : towers)
     for (const auto& id : side) standing_towers += standing(id) ? 1 : 0;
   // Every row neither free nor a standing tower is a unit, or a dead row the Reap has yet to free.
-  if (ents.len() - ents.free.size() != standing_towers) return false;
+  if (rows != standing_towers) return false;
   if (!projectiles.empty() || !spells.empty() || !effects.empty() || !dmg.hits.empty() ||
       !spawn_queue.empty() || !released.empty() || !death_queue.empty() || !scheduled.empty() ||
       !hero_units.empty() || !chains.empty() || !throws.empty() || !spins.empty() ||
