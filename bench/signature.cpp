@@ -2,13 +2,15 @@
 // roster, plain and in evolved and hero forms), stepped to their ends on one core. Prints ticks
 // per second of each set and one digest over the final state hashes; with --check <digest> it
 // exits non-zero when the digest differs (the speed is reported, never judged).
-//   bench_signature [--check DIGEST] [--only NAME]
+// A second digest covers the sets added since the first was pinned (--check2).
+//   bench_signature [--check DIGEST] [--check2 DIGEST] [--only NAME]
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ std::int64_t id_of(const Battle& b, const char* name) {
 
 Battle roster() { return build_battle(engine_test::build_args(std::nullopt)).battle.value(); }
 
+// A battle object built with one strategy argument set to the given text.
+Battle with_strategy(std::optional<std::string> BuildArgs::*argument, const char* text) {
+  BuildArgs a = engine_test::build_args(std::nullopt);
+  a.*argument = text;
+  return build_battle(a).battle.value();
+}
+
 constexpr std::int32_t W = 324000, H = 576000;
 
 // n Knights in two facing rows, both sides in the blue half.
@@ -64,6 +73,25 @@ Battle fighters(std::size_t n) {
     std::fprintf(stderr, "%s\n", st.error().c_str());
     fault("the fighting signature battle does not reset");
   }
+  return b;
+}
+
+// n Knights, half a side, in facing rows of 17 across y = 195000 in the blue half, 15000 apart:
+// all of them in melee from the first tick.
+Battle melee(Battle b, std::size_t n) {
+  const std::int64_t knight = id_of(b, "Knight");
+  ResetArgs r = engine_test::same_decks(5, {knight, knight, knight, knight});
+  r.start_tick = 100;
+  const std::int32_t per_row = 17;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto i = static_cast<std::int32_t>(k / 2);
+    const std::int32_t x = 18000 + (i % per_row) * 18000;
+    const std::int32_t row = i / per_row;
+    const bool red = k % 2 == 1;
+    const std::int32_t y = red ? 202500 + row * 15000 : 187500 - row * 15000;
+    r.spawns.emplace_back(red ? 1 : 0, knight, x, y, -1);
+  }
+  if (!reset(b, r).ok()) fault("the melee signature battle does not reset");
   return b;
 }
 
@@ -168,14 +196,17 @@ std::uint64_t mix(std::uint64_t digest, std::uint64_t h) {
 
 int main(int argc, char** argv) {
   const char* check = nullptr;
+  const char* check2 = nullptr;
   const char* only = nullptr;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--check") == 0 && k + 1 < argc) {
       check = argv[++k];
+    } else if (std::strcmp(argv[k], "--check2") == 0 && k + 1 < argc) {
+      check2 = argv[++k];
     } else if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) {
       only = argv[++k];
     } else {
-      std::fprintf(stderr, "usage: %s [--check DIGEST] [--only NAME]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--check DIGEST] [--check2 DIGEST] [--only NAME]\n", argv[0]);
       return 2;
     }
   }
@@ -218,17 +249,52 @@ int main(int argc, char** argv) {
       "forms", 4,
       {"Barbarians", "Valkyrie", "Skeletons", "BattleRam", "Wizard", "Giant", "Bowler", "Balloon"},
       {1, 1, 1, 1, 2, 2, 2, 0});
+  // The second digest: sets added after the first was pinned, so that it stays checkable. The
+  // melee boards, then each accepted text of each strategy argument on them.
+  const std::uint64_t first = digest;
+  digest = 0xcbf29ce484222325ull;
+  run("melee40", 4, [](int) { return melee(roster(), 40); }, 100);
+  run("melee160", 1, [](int) { return melee(roster(), 160); }, 100);
+  struct Option {
+    const char* name;
+    std::optional<std::string> BuildArgs::*argument;
+    std::vector<const char*> texts;
+  };
+  const Option options[] = {
+      {"path_search", &BuildArgs::path_search, {"client16402", "trace_fitted_astar"}},
+      {"ground_y_clamp",
+       &BuildArgs::ground_y_clamp,
+       {"client16402_deploy_column_range", "deploy_column_range_own_frame", "none"}},
+      {"ground_deploy_point", &BuildArgs::ground_deploy_point, {"client16402_one_unit", "none"}},
+      {"death_spawn_pushback", &BuildArgs::death_spawn_pushback, {"not_read", "client_ring_slide"}},
+      {"tap_snap", &BuildArgs::tap_snap, {"none", "client16402_tile_centre"}}};
+  std::vector<std::string> names;  // the sets keep pointers into it
+  names.reserve(64);
+  for (const Option& o : options)
+    for (const char* text : o.texts)
+      for (const std::size_t n : {40u, 160u}) {
+        names.push_back(std::string(o.name) + "=" + text + "/" + std::to_string(n));
+        const auto make = [&o, text, n](int) { return melee(with_strategy(o.argument, text), n); };
+        run(names.back().c_str(), n == 40 ? 4 : 1, make, 100);
+      }
+  const std::uint64_t second = digest;
   for (const Set& s : sets)
     std::printf("%10s: %10.0f ticks/s  %8.2f us/tick  (%llu ticks, %.3f s CPU)\n", s.name,
                 static_cast<double>(s.ticks) / s.seconds,
                 s.seconds * 1e6 / static_cast<double>(s.ticks),
                 static_cast<unsigned long long>(s.ticks), s.seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-  std::printf("digest: %s\n", text);
+  char text[32], text2[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(first));
+  std::snprintf(text2, sizeof text2, "%016llx", static_cast<unsigned long long>(second));
+  std::printf("digest: %s\ndigest2: %s\n", text, text2);
+  int status = 0;
   if (check && std::strcmp(check, text) != 0) {
     std::fprintf(stderr, "the signature digest %s differs from %s\n", text, check);
-    return 1;
+    status = 1;
   }
-  return 0;
+  if (check2 && std::strcmp(check2, text2) != 0) {
+    std::fprintf(stderr, "the second signature digest %s differs from %s\n", text2, check2);
+    status = 1;
+  }
+  return status;
 }

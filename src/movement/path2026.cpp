@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <queue>
 #include <tuple>
 
 #include "ledger/calib.hpp"
@@ -62,39 +61,6 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
                : std::numeric_limits<std::int32_t>::min();
 }
 
-std::vector<std::int32_t> cost_field(const path::PathCtx& ctx, const state::Calib& calib,
-                                     std::optional<EntityId> ignore) {
-  const Arena& a = ctx.arena;
-  std::vector<std::int32_t> cost(a.cells.size());
-  const std::uint8_t lanes = a.bit_lane_left | a.bit_lane_right;
-  for (std::size_t i = 0; i < cost.size(); ++i) {
-    const std::uint8_t bits = a.cells[i];
-    cost[i] = (bits & a.bit_water)       ? IMPASSABLE
-              : (bits & a.bit_no_deploy) ? OCCLUDED
-              : (bits & lanes)           ? calib.path_cost_road
-                                         : calib.path_cost_default;
-  }
-  const std::int32_t stamp =
-      calib.occluded_cells == state::OccludedCells::Cost50 ? calib.path_cost_building : OCCLUDED;
-  for (const path::Obstacle& o : ctx.obstacles) {
-    if ((ignore && o.id == *ignore) || o.radius <= 0) continue;
-    const Vec2 c = path::shape_centre(o.shape);
-    auto span = [&](std::int32_t v, std::int32_t count) {
-      return std::pair{
-          std::max(fixed::floor_div(fixed::sub(v, o.radius), a.cell), 0),
-          std::min(fixed::floor_div(fixed::sub(fixed::add(v, o.radius), 1), a.cell), count - 1)};
-    };
-    const auto [c0, c1] = span(c.x, a.cols);
-    const auto [r0, r1] = span(c.y, a.rows);
-    for (std::int32_t row = r0; row <= r1; ++row)
-      for (std::int32_t col = c0; col <= c1; ++col) {
-        std::int32_t& cell = cost[static_cast<std::size_t>(row * a.cols + col)];
-        if (cell != IMPASSABLE) cell = stamp;
-      }
-  }
-  return cost;
-}
-
 // A diagonal step's price: the product in 64 bits, the step itself held in 32 (the calibration's
 // bound).
 std::int32_t diagonal_step(std::int32_t price, const state::Calib& calib) {
@@ -132,12 +98,66 @@ std::vector<std::int32_t> goal_set_heuristic(const std::vector<std::uint8_t>& go
   return h;
 }
 
+// Whether the chamfer passes come to the octile distance to the nearest goal cell. With
+// 0 <= ws <= wd <= 2 ws a shortest walk between two cells is a staircase of two neighbouring
+// directions, which can be ordered as the moves the forward pass carries, then the ones the
+// backward pass carries, without leaving the box of its two ends.
+bool octile_exact(std::int32_t ws, std::int32_t wd) {
+  return ws >= 0 && ws <= wd && std::int64_t{wd} <= 2 * std::int64_t{ws};
+}
+
+// The cells with index lo..hi along one axis whose centres lie within r of v, and perhaps one
+// more on either side.
+std::pair<std::int32_t, std::int32_t> axis_span(std::int64_t v, std::int64_t r, std::int32_t cell,
+                                                std::int32_t count) {
+  const auto floor_div = [](std::int64_t p, std::int64_t q) {
+    return p / q - ((p % q != 0) && ((p < 0) != (q < 0)) ? 1 : 0);
+  };
+  const std::int64_t lo = floor_div(v - r - cell / 2, cell);
+  const std::int64_t hi = floor_div(v + r - cell / 2, cell) + 1;
+  return {static_cast<std::int32_t>(std::max<std::int64_t>(lo, 0)),
+          static_cast<std::int32_t>(std::min<std::int64_t>(hi, count - 1))};
+}
+
 }  // namespace
 
 Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
                          const path::NavRequest& req) {
+  Search work;
+  return plan_waypoints(ctx, calib, req, work);
+}
+
+// Every price, goal mark and heuristic value is worked out when the search first reaches its
+// cell, each as the whole-grid fields would have held it.
+Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
+                         const path::NavRequest& req, Search& work) {
   const Arena& a = ctx.arena;
-  const std::vector<std::int32_t> cost = cost_field(ctx, calib, req.ignore);
+  const std::size_t n = a.cells.size();
+  if (work.cells.size() != n) {
+    work.cells.assign(n, {});
+    work.mark = 0;
+  }
+  if (++work.mark == 0) {
+    for (Search::Cell& c : work.cells) c.mark = 0;
+    work.mark = 1;
+  }
+  const std::uint32_t mark = work.mark;
+  work.boxes.clear();
+  for (const path::Obstacle& o : ctx.obstacles) {
+    if ((req.ignore && o.id == *req.ignore) || o.radius <= 0) continue;
+    const Vec2 c = path::shape_centre(o.shape);
+    auto span = [&](std::int32_t v, std::int32_t count) {
+      return std::pair{
+          std::max(fixed::floor_div(fixed::sub(v, o.radius), a.cell), 0),
+          std::min(fixed::floor_div(fixed::sub(fixed::add(v, o.radius), 1), a.cell), count - 1)};
+    };
+    const auto [c0, c1] = span(c.x, a.cols);
+    const auto [r0, r1] = span(c.y, a.rows);
+    if (c0 <= c1 && r0 <= r1) work.boxes.push_back({c0, c1, r0, r1});
+  }
+  const std::int32_t stamp =
+      calib.occluded_cells == state::OccludedCells::Cost50 ? calib.path_cost_building : OCCLUDED;
+  const std::uint8_t lanes = a.bit_lane_left | a.bit_lane_right;
   const auto [sc, sr] = path::cell_of(a, req.from);
   const std::int32_t s = sr * a.cols + sc;
   const std::int64_t reach2 = std::int64_t{req.reach} * req.reach;
@@ -145,39 +165,99 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
     return a.half_to_subtile_center(i % a.cols, i / a.cols);
   };
   const auto in_reach = [&](std::int32_t i) { return centre(i).dist2(req.to) <= reach2; };
-  const auto n = static_cast<std::int32_t>(cost.size());
-  std::vector<std::uint8_t> goal(cost.size(), 0);
-  bool any = false;
-  for (std::int32_t i = 0; i < n; ++i)
-    any |= (goal[static_cast<std::size_t>(i)] = in_reach(i)) != 0;
-  if (!any) return {};
-  if (goal[static_cast<std::size_t>(s)]) return {{}, true};
+
+  // The goal set: within reach of a point, so a run of cells in each row of a box round it.
+  work.goal_rows.clear();
+  const std::int64_t r = req.reach < 0 ? -std::int64_t{req.reach} : req.reach;
+  const auto [gc0, gc1] = axis_span(req.to.x, r, a.cell, a.cols);
+  const auto [gr0, gr1] = axis_span(req.to.y, r, a.cell, a.rows);
+  for (std::int32_t row = gr0; row <= gr1; ++row) {
+    std::int32_t first = -1, last = -1;
+    for (std::int32_t col = gc0; col <= gc1; ++col)
+      if (in_reach(row * a.cols + col)) {
+        if (first < 0) first = col;
+        last = col;
+      }
+    if (first >= 0) work.goal_rows.push_back({row, first, last});
+  }
+  if (work.goal_rows.empty()) return {};
+
+  const auto reached = [&](std::int32_t i) -> Search::Cell& {
+    Search::Cell& c = work.cells[static_cast<std::size_t>(i)];
+    if (c.mark == mark) return c;
+    c.mark = mark;
+    c.g = std::numeric_limits<std::int32_t>::max();
+    c.parent = -1;
+    c.closed = c.h_known = false;
+    const std::uint8_t bits = a.cells[static_cast<std::size_t>(i)];
+    c.cost = (bits & a.bit_water)       ? IMPASSABLE
+             : (bits & a.bit_no_deploy) ? OCCLUDED
+             : (bits & lanes)           ? calib.path_cost_road
+                                        : calib.path_cost_default;
+    if (c.cost != IMPASSABLE) {
+      const std::int32_t col = i % a.cols, row = i / a.cols;
+      for (const Search::Box& b : work.boxes)
+        if (col >= b.c0 && col <= b.c1 && row >= b.r0 && row <= b.r1) {
+          c.cost = stamp;
+          break;
+        }
+    }
+    c.goal = in_reach(i);
+    return c;
+  };
+  if (reached(s).goal) return {{}, true};
 
   const std::int32_t ws = calib.path_cost_heuristic;
   const std::int32_t wd = calib.heuristic_form == state::HeuristicForm::ChebyshevOverGoalSet
                               ? ws
                               : diagonal_step(ws, calib);
-  const std::vector<std::int32_t> h = goal_set_heuristic(goal, a.cols, a.rows, ws, wd);
+  const bool octile = octile_exact(ws, wd);
+  if (!octile) {
+    std::vector<std::uint8_t> goal(n, 0);
+    for (const Search::Span& g : work.goal_rows)
+      for (std::int32_t col = g.c0; col <= g.c1; ++col)
+        goal[static_cast<std::size_t>(g.row * a.cols + col)] = 1;
+    work.far = goal_set_heuristic(goal, a.cols, a.rows, ws, wd);
+  }
+  const auto h_of = [&](Search::Cell& c, std::int32_t i) {
+    if (c.h_known) return c.h;
+    c.h_known = true;
+    if (!octile) return c.h = work.far[static_cast<std::size_t>(i)];
+    const std::int32_t col = i % a.cols, row = i / a.cols;
+    std::int64_t best = FAR;
+    for (const Search::Span& g : work.goal_rows) {
+      const std::int64_t dc = std::max({0, g.c0 - col, col - g.c1});
+      const std::int64_t dr = row > g.row ? row - g.row : g.row - row;
+      const std::int64_t lo = std::min(dc, dr), hi = std::max(dc, dr);
+      best = std::min(best, wd * lo + ws * (hi - lo));
+    }
+    return c.h = static_cast<std::int32_t>(best);
+  };
   const auto& order = calib.tie_break == state::TieBreak::OrthoFirstPlaceholder ? ORTHO_FIRST
                       : calib.tie_break == state::TieBreak::RowMajor            ? ROW_MAJOR
                                                                                 : DIAG_FIRST;
-  std::vector<std::int32_t> g(cost.size(), std::numeric_limits<std::int32_t>::max());
-  std::vector<std::int32_t> parent(cost.size(), -1);
-  std::vector<std::uint8_t> closed(cost.size(), 0);
-  // f in 64 bits: a saturated g plus the heuristic passes 32.
-  using Key = std::tuple<std::int64_t, std::int32_t, std::uint32_t, std::int32_t>;
-  std::priority_queue<Key, std::vector<Key>, std::greater<>> open;
+  std::vector<Search::Key>& open = work.open;
+  open.clear();
+  const auto push = [&](const Search::Key& k) {
+    open.push_back(k);
+    std::push_heap(open.begin(), open.end(), std::greater<>{});
+  };
   std::uint32_t seq = 0;
-  g[static_cast<std::size_t>(s)] = 0;
-  open.emplace(h[static_cast<std::size_t>(s)], h[static_cast<std::size_t>(s)], 0, s);
+  Search::Cell& start = reached(s);
+  start.g = 0;
+  const std::int32_t hs = h_of(start, s);
+  push({hs, hs, 0, s});
   while (!open.empty()) {
-    const std::int32_t cell = std::get<3>(open.top());
-    open.pop();
-    if (closed[static_cast<std::size_t>(cell)]) continue;
-    closed[static_cast<std::size_t>(cell)] = 1;
-    if (goal[static_cast<std::size_t>(cell)]) {
+    std::pop_heap(open.begin(), open.end(), std::greater<>{});
+    const std::int32_t cell = std::get<3>(open.back());
+    open.pop_back();
+    Search::Cell& here = work.cells[static_cast<std::size_t>(cell)];
+    if (here.closed) continue;
+    here.closed = true;
+    if (here.goal) {
       Waypoints out{{}, true};
-      for (std::int32_t c = cell; c != s && c != -1; c = parent[static_cast<std::size_t>(c)])
+      for (std::int32_t c = cell; c != s && c != -1;
+           c = work.cells[static_cast<std::size_t>(c)].parent)
         out.route.push_back(centre(c));
       return out;
     }
@@ -186,17 +266,18 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
       const std::int32_t nc = col + dc, nr = row + dr;
       if (nc < 0 || nr < 0 || nc >= a.cols || nr >= a.rows) continue;
       const std::int32_t next = nr * a.cols + nc;
-      const auto ni = static_cast<std::size_t>(next);
-      if (closed[ni] || cost[ni] == IMPASSABLE) continue;
-      if (cost[ni] == OCCLUDED && !goal[ni]) continue;
-      const std::int32_t price = cost[ni] == OCCLUDED ? calib.path_cost_default : cost[ni];
+      Search::Cell& nb = reached(next);
+      if (nb.closed || nb.cost == IMPASSABLE) continue;
+      if (nb.cost == OCCLUDED && !nb.goal) continue;
+      const std::int32_t price = nb.cost == OCCLUDED ? calib.path_cost_default : nb.cost;
       const std::int32_t step = dc != 0 && dr != 0 ? diagonal_step(price, calib) : price;
-      const std::int32_t tentative = saturating_add(g[static_cast<std::size_t>(cell)], step);
-      if (tentative >= g[ni]) continue;
-      g[ni] = tentative;
-      parent[ni] = cell;
+      const std::int32_t tentative = saturating_add(here.g, step);
+      if (tentative >= nb.g) continue;
+      nb.g = tentative;
+      nb.parent = cell;
       seq = fixed::add(seq, 1u);
-      open.emplace(std::int64_t{tentative} + h[ni], h[ni], seq, next);
+      const std::int32_t h = h_of(nb, next);
+      push({std::int64_t{tentative} + h, h, seq, next});
     }
   }
   return {};

@@ -2,6 +2,7 @@
 // Terrain prices of the arena's half cells, shared by the grid searches.
 
 #include <cstdint>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,9 +45,40 @@ struct Waypoints {
   std::vector<Vec2> route;
   bool found = false;
 };
+// The working memory of the search, kept between searches so that one costs what it visits
+// rather than the whole grid: a cell's entries count only while its mark is the search's own.
+struct Search {
+  struct Cell {
+    std::uint32_t mark = 0;
+    std::int32_t g = 0;
+    std::int32_t parent = -1;
+    std::int32_t cost = 0;
+    std::int32_t h = 0;
+    bool closed = false;
+    bool goal = false;
+    bool h_known = false;
+  };
+  struct Box {
+    std::int32_t c0, c1, r0, r1;
+  };
+  struct Span {
+    std::int32_t row, c0, c1;
+  };
+  // f in 64 bits: a saturated g plus the heuristic passes 32.
+  using Key = std::tuple<std::int64_t, std::int32_t, std::uint32_t, std::int32_t>;
+  std::vector<Cell> cells;
+  std::uint32_t mark = 0;
+  std::vector<Box> boxes;         // the stamped boxes of the buildings that count
+  std::vector<Span> goal_rows;    // the goal set, a run of cells a row
+  std::vector<std::int32_t> far;  // the whole-grid heuristic, when no closed form holds
+  std::vector<Key> open;
+};
+
 // A weighted A* from the unit's cell to any cell whose centre lies within its reach of the
 // target, over entry prices that buildings raise; the heuristic is the exact chamfer distance
 // to that goal set. Empty and found when the unit already stands in reach.
+Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
+                         const path::NavRequest& req, Search& work);
 Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
                          const path::NavRequest& req);
 

@@ -29,6 +29,7 @@
 #include "movement/move16402.hpp"
 #include "movement/path.hpp"
 #include "movement/path16402.hpp"
+#include "movement/path2026.hpp"
 #include "spell/outputs.hpp"
 #include "spell/spell.hpp"
 #include "state/copy_requests.hpp"
@@ -160,7 +161,7 @@ struct LiveUnits {
 
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next but the obstacle lists, which are kept while their buildings stand as they
-// were; none is saved.
+// were, and the idle mark; none is saved.
 struct Scratch {
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
@@ -169,6 +170,7 @@ struct Scratch {
   std::vector<std::uint32_t> near;                       // spatial query results
   std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
   std::array<std::uint32_t, 2> friendly_sig{};           // of each frame's friendly obstacles
+  path2026::Search search2026;                           // the trace-fitted search's memory
   // What the obstacle lists were made from, a row a building in list order: while every row and
   // the footprint model stand as they were, the lists and signatures are kept.
   std::vector<ObstacleSource> obstacle_sources;
@@ -257,6 +259,16 @@ struct Scratch {
   // The hide pass's changes: slot, new state, new countdown.
   std::vector<std::tuple<std::uint32_t, HideState, std::int32_t>> hide_changes;
   LiveUnits live_units;
+  // Set at the end of a tick that left the board quiet, and carried along by each idle tick:
+  // the tick it is due for and the row counts it saw, so that any unit made or removed since
+  // voids it. Settled when the tick that set it also began on a quiet board and ran no command.
+  struct IdleMark {
+    std::uint32_t tick = 0;
+    std::uint32_t creations = 0;
+    std::size_t freed = 0;
+    bool settled = false;
+  };
+  std::optional<IdleMark> idle_mark;
 };
 
 // The data members keep the declaration order of the saved members; state/battle_state.hpp

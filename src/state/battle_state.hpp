@@ -129,6 +129,20 @@ struct BattleState : BattleCore, BattleBoards {
 
   // ---- the tick ----
   void tick_once();
+  // Every phase, whatever the board: what tick_once runs on all but an idle board.
+  void tick_full();
+  // Whether the board stands idle: only towers, each at rest, and nothing made, queued, flying,
+  // scheduled or running. On such a board a tick changes only the clock, the elixir, the hands,
+  // a king's wake-up, the judging and a tiebreak's drain.
+  bool quiet_board();
+  // The part of it a host's play between ticks could change: only towers, and every list of
+  // things under way empty.
+  bool quiet_lists() const;
+  // Whether the tick about to run may take the idle tick: the last two ticks ended on a quiet
+  // board, the second started on one, and nothing has been queued or made since.
+  bool idle_due() const;
+  // The tick of an idle board: what the phases would do there, and no more.
+  void tick_idle();
   void run_phase(Phase p);
   void note_mount_facings();
   void note_first_looks();

@@ -79,6 +79,8 @@ std::array<std::int32_t, HAND_SIZE> BattleState::hand_costs(Team team) const {
 Refusable<Vec2> BattleState::deploy_slot(std::uint8_t team, std::size_t slot, std::int32_t x,
                                          std::int32_t y) {
   if (auto refused = check_deploy_slot(team, slot, x, y)) return *refused;
+  // A play between ticks changes the board the last tick left.
+  scratch.idle_mark.reset();
   const Team side = team_of_index(team & 1);
   const Calib& c = config.calib;
   const std::uint32_t delay = config.command_delay_ticks[team & 1];

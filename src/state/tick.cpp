@@ -1,5 +1,5 @@
 // The tick driver: the top-of-tick work, then the eleven phases in the order the ledger's tick
-// order selects, then the clock.
+// order selects, then the clock; and the idle tick of a board where only towers stand at rest.
 
 #include <limits>
 #include <span>
@@ -8,6 +8,9 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/elixir_producers.hpp"
 #include "state/mechanics/live_units.hpp"
+#ifdef SKIRMOSIM_CHECK_IDLE_TICK
+#include "state/snapshot/state_hash.hpp"
+#endif
 
 namespace skirmosim::state {
 
@@ -120,41 +123,171 @@ void BattleState::tick_once() {
   if (outcome) return;
   // Checked before the tick changes anything, so a refused tick leaves the battle whole.
   require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
-  const KeepLiveUnits keep(*this);
-  // The rows the tick has just read.
-  const CountLiveness counted(spatial, ents, scratch.live_units.slots);
+  if (!idle_due()) return tick_full();
+#ifdef SKIRMOSIM_CHECK_IDLE_TICK
+  // The check build runs the full tick beside the idle one and stops at the first difference.
+  BattleState full = *this;
+  full.tick_full();
+  tick_idle();
+  require(hash_state(full, false) == hash_state(*this, false),
+          "the idle tick differs from the full tick");
+#else
+  tick_idle();
+#endif
+}
+
+void BattleState::tick_full() {
+  if (outcome) return;
+  require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
+  const std::uint32_t creations = ents.creation_counter;
+  const std::size_t freed = ents.free.size();
+  const bool began_quiet = scratch.idle_mark && scratch.idle_mark->tick == tick &&
+                           scratch.idle_mark->creations == creations &&
+                           scratch.idle_mark->freed == freed && commands.empty();
+  {
+    const KeepLiveUnits keep(*this);
+    // The rows the tick has just read.
+    const CountLiveness counted(spatial, ents, scratch.live_units.slots);
+    commands_run.clear();
+    // A pair an attack after the Resolve phase made is never saved, so it must not outlive its
+    // tick.
+    scratch.kill_pairs.clear();
+    if (!commands.empty()) run_due_commands();
+    refill_hands();
+    // Each note is asked only where a unit may need it, as the calls cost more than the tests;
+    // each list is still emptied.
+    if (any_live(*this, trait::ATTACH))
+      note_mount_facings();
+    else
+      scratch.mount_facings.clear();
+    if (config.calib.life_state_first_look_aim == LifeStateFirstLookAim::StartOfTickOnFirstWave &&
+        any_live(*this, trait::LIFE_STATE))
+      note_first_looks();
+    else
+      scratch.first_looks.clear();
+    if (config.calib.combo_pushback == ComboPushback::Client15535LadderArmedAtHit)
+      note_tick_start();
+    else
+      scratch.tick_start.clear();
+    switch (config.calib.tick_order) {
+      case TickOrder::Client16402:
+        run_in_order<TICK_PHASES>(*this);
+        break;
+      case TickOrder::LegacyMoveBeforeAttack:
+        run_in_order<LEGACY_TICK_PHASES>(*this);
+        break;
+      case TickOrder::ClientSequentialStrike:
+        run_in_order<SEQUENTIAL_TICK_PHASES>(*this);
+        break;
+    }
+    ++tick;
+  }
+  // No row was made or removed in the tick, none ran a command, and it began where the last one
+  // left a quiet board: the tick found that board as it ended, and its phases left every kept
+  // working list (the obstacles, the path grid's epochs, the spatial hash) as they stay.
+  const bool settled = began_quiet && commands_run.empty() && creations == ents.creation_counter &&
+                       freed == ents.free.size();
+  if (!outcome && quiet_board())
+    scratch.idle_mark = Scratch::IdleMark{tick, ents.creation_counter, ents.free.size(), settled};
+  else
+    scratch.idle_mark.reset();
+}
+
+namespace {
+// A tower none of whose clocks runs, which holds and is held by nothing: its decision, attack
+// cycle, status timers and moves all leave it as it stands.
+bool at_rest_row(const BattleState& s, std::uint32_t i) {
+  const Entities& e = s.ents;
+  if (e.hp[i] <= 0 || e.target[i] || e.target_locked[i] || e.attack_phase[i] != AttackPhase::Idle ||
+      e.attack_ms[i] != 0 || e.attack_load_ms[i] != 0 || e.load_hold[i] == 1 ||
+      e.deploy_ms[i] != 0 || e.stun_ms[i] != 0 || e.retarget_wait[i] != 0 || e.launched_beyond[i] ||
+      e.chase_inside[i] || e.parry_ms[i] != 0 || e.grounded_ms[i] != 0 || e.knock_ms[i] != 0 ||
+      e.push_active[i] || e.hooked_by[i] || e.enchant[i] || e.enchant_ms[i] != 0 ||
+      e.kamikaze_from[i] != 0 || e.stagger_ms[i] != 0 || e.special_ms[i] != 0 || e.special_on[i] ||
+      e.hide[i] != HideState::Up || e.hide_ms[i] != 0 || e.dash_state[i] != DashState::None ||
+      e.jumping[i] || e.death_slide_radius[i] != 0 || e.tunnel_dest[i] || e.attached(i) ||
+      s.lifetime_ms[i])
+    return false;
+  for (const BuffSlot& b : e.buffs_of(i))
+    if (!b.empty()) return false;
+  return row_traits(s.row(e.card[i])) == 0;
+}
+}  // namespace
+
+bool BattleState::quiet_lists() const {
+  // The battle's log of phases is written only by the full tick.
+  if (phase_log || !commands.empty()) return false;
+  // More rows than towers: the test a busy board takes at the end of each tick.
+  const std::size_t rows = ents.len() - ents.free.size();
+  if (rows > towers.size() * towers[0].size()) return false;
+  std::size_t standing_towers = 0;
+  for (const auto& side : towers)
+    for (const auto& id : side) standing_towers += standing(id) ? 1 : 0;
+  // Every row neither free nor a standing tower is a unit, or a dead row the Reap has yet to free.
+  if (rows != standing_towers) return false;
+  if (!projectiles.empty() || !spells.empty() || !effects.empty() || !dmg.hits.empty() ||
+      !spawn_queue.empty() || !released.empty() || !death_queue.empty() || !scheduled.empty() ||
+      !hero_units.empty() || !chains.empty() || !throws.empty() || !spins.empty() ||
+      !lifts.empty() || !quests.empty() || !falls.empty() || !deflects.empty() ||
+      !ladder_asks.empty())
+    return false;
+  // The lists a pass hands to the next tick.
+  const Scratch& k = scratch;
+  return k.emissions.empty() && k.arming.empty() && k.emitted.empty() && k.late_casts.empty() &&
+         k.surfaced.empty() && k.evo_copies.empty() && k.clone_requests.empty() &&
+         k.spectrals.empty();
+}
+
+bool BattleState::quiet_board() {
+  if (!quiet_lists() || !(taunts == TauntBoard{}) || !(warps == WarpBoard{}) ||
+      !(slaps == SlapBoard{}))
+    return false;
+  // The evolution board's counter of groups stays as it is; every list must be empty.
+  EvoBoard evo_lists;
+  evo_lists.next_group = evo.next_group;
+  if (!(evo == evo_lists)) return false;
+  // The growing-away chase marks every standing row each tick.
+  if (config.calib.chase_drop_walking_away == ChaseDropWalkingAway::Client15535GrowingAway)
+    return false;
+  for (const auto& side : towers)
+    for (const auto& id : side)
+      if (standing(id) && !at_rest_row(*this, id->index)) return false;
+  return true;
+}
+
+bool BattleState::idle_due() const {
+  const auto& m = scratch.idle_mark;
+  if (!m || !m->settled || m->tick != tick || m->creations != ents.creation_counter ||
+      m->freed != ents.free.size() || !quiet_lists())
+    return false;
+  // A tower the tiebreak's drain could bring down goes to the Reap: the full tick takes it. A
+  // drain takes at most 50 hitpoints a tick.
+  const Calib& c = config.calib;
+  const std::int32_t least =
+      c.overtime_tiebreak == OvertimeTiebreak::ClientHpDrain && overtime ? 50 : 0;
+  for (const auto& side : towers)
+    for (const auto& id : side)
+      if (standing(id) && ents.hp[id->index] <= least) return false;
+  return true;
+}
+
+void BattleState::tick_idle() {
   commands_run.clear();
-  // A pair an attack after the Resolve phase made is never saved, so it must not outlive its tick.
   scratch.kill_pairs.clear();
-  if (!commands.empty()) run_due_commands();
   refill_hands();
-  // Each note is asked only where a unit may need it, as the calls cost more than the tests; each
-  // list is still emptied.
-  if (any_live(*this, trait::ATTACH))
-    note_mount_facings();
-  else
-    scratch.mount_facings.clear();
-  if (config.calib.life_state_first_look_aim == LifeStateFirstLookAim::StartOfTickOnFirstWave &&
-      any_live(*this, trait::LIFE_STATE))
-    note_first_looks();
-  else
-    scratch.first_looks.clear();
+  scratch.mount_facings.clear();
+  scratch.first_looks.clear();
   if (config.calib.combo_pushback == ComboPushback::Client15535LadderArmedAtHit)
     note_tick_start();
   else
     scratch.tick_start.clear();
-  switch (config.calib.tick_order) {
-    case TickOrder::Client16402:
-      run_in_order<TICK_PHASES>(*this);
-      break;
-    case TickOrder::LegacyMoveBeforeAttack:
-      run_in_order<LEGACY_TICK_PHASES>(*this);
-      break;
-    case TickOrder::ClientSequentialStrike:
-      run_in_order<SEQUENTIAL_TICK_PHASES>(*this);
-      break;
-  }
+  // Of the phases, the Upkeep (the tiebreak, elixir, the legacy deploy countdown), the kings'
+  // wake-up in the Status phase and the Judge are all that act on such a board.
+  phase_upkeep();
+  wake_kings();
+  phase_judge();
   ++tick;
+  scratch.idle_mark->tick = tick;
 }
 
 void BattleState::note_mount_facings() {

@@ -128,6 +128,7 @@ DeployCheck BattleState::check_ability_button(Team team, std::uint64_t button) c
 
 Refusable<EntityId> BattleState::press_ability_button(Team team, std::uint64_t button) {
   if (auto refused = check_ability_button(team, button)) return *refused;
+  scratch.idle_mark.reset();  // a press between ticks changes the board the last tick left
   const card::AbilityDef* a = button_ability(team, button);
   require(a != nullptr, "checked");
   const auto k = newest_hero(team, *button_hero_card(team, button));

@@ -40,17 +40,22 @@ std::pair<std::int64_t, std::int64_t> weights(const BattleState& s, std::uint32_
   return {1, 2};
 }
 
+// Inline for the separation, which asks it of every body near every unit.
+inline bool mobile(const Entities& e, std::uint32_t i) {
+  return e.alive[i] && e.kind[i] == EntityKind::Troop && !e.tunnel_dest[i] && !e.attached(i);
+}
+
 void separation(BattleState& s) {
   Entities& e = s.ents;
   s.spatial.rebuild(e);
   std::vector<Vec2>& push = s.scratch.contact_push;
   push.assign(e.len(), Vec2{});
   for (const std::uint32_t i : e.live_indices()) {
-    if (!is_mobile_unit(s, i)) continue;
+    if (!mobile(e, i)) continue;
     const std::int32_t within = fixed::add(e.radius[i], s.spatial.max_radius);
     s.spatial.neighbours_within(e.pos, e.pos[i].x, e.pos[i].y, within, s.scratch.near);
     for (const std::uint32_t j : s.scratch.near) {
-      if (j == i || !is_mobile_unit(s, j) || e.flying[j] != e.flying[i]) continue;
+      if (j == i || e.flying[j] != e.flying[i] || !mobile(e, j)) continue;
       const std::int64_t r = fixed::add<std::int64_t>(e.radius[i], e.radius[j]);
       const Vec2 d = e.pos[i].sub(e.pos[j]);
       const std::int64_t d2 = d.len2();
@@ -75,7 +80,7 @@ void separation(BattleState& s) {
     }
   }
   for (const std::uint32_t i : e.live_indices()) {
-    if (!is_mobile_unit(s, i) || push[i] == Vec2{}) continue;
+    if (!mobile(e, i) || push[i] == Vec2{}) continue;
     const Vec2 q = clamp_to(s.arena(), e.pos[i].add(push[i]));
     e.pos[i] = e.flying[i] ? q : dry_step(s.arena(), e.pos[i], q);
   }
@@ -84,7 +89,7 @@ void separation(BattleState& s) {
 void push_out_of_buildings(BattleState& s) {
   Entities& e = s.ents;
   for (const std::uint32_t i : e.live_indices()) {
-    if (!is_mobile_unit(s, i) || e.flying[i]) continue;
+    if (!mobile(e, i) || e.flying[i]) continue;
     const Vec2 p = e.pos[i];
     Vec2 sum{};
     for (const path::Obstacle& o : s.scratch.obstacles[0])
@@ -111,10 +116,7 @@ Vec2 dry_step(const Arena& a, Vec2 p, Vec2 q) {
   return p;
 }
 
-bool is_mobile_unit(const BattleState& s, std::uint32_t i) {
-  const Entities& e = s.ents;
-  return e.alive[i] && e.kind[i] == EntityKind::Troop && !e.tunnel_dest[i] && !e.attached(i);
-}
+bool is_mobile_unit(const BattleState& s, std::uint32_t i) { return mobile(s.ents, i); }
 
 void contact_step(BattleState& s) {
   for (std::int32_t k = 0; k < s.calib().separation_iterations; ++k) separation(s);

@@ -27,6 +27,8 @@ Result<bool> debug_nudge(BattleState& s, std::int64_t uid, std::int32_t dx, std:
       s.spatial.rebuild(s.ents);
       return refused("would not be a battle a tick can run: " + ok.error());
     }
+    // A moved row is a board the last tick did not leave, idle or not.
+    s.scratch.idle_mark.reset();
     return true;
   }
   return false;
