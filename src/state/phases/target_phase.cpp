@@ -58,11 +58,6 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
        (k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && row.projectile)))
     return false;
   const std::uint32_t t = cur->index;
-  if (!target::can_target(ctx, u, row, t, target::keeps_fired(ctx, u, row, t)) ||
-      target::inside_minimum_range(ctx, u, row, t) ||
-      !target::reaches(ctx, u, fixed::add(row.range, k.range_extension_to_keep_target),
-                       target::keep_own_radius(e, k, u, row), t))
-    return false;
   // The write-back of a kept target: each column it writes already holds what it would write.
   if (reach_loss_scope(k, row) ||
       (k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
@@ -71,10 +66,19 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
        e.target_doomed[u] != doomed_by_sums(s, t)) ||
       e.chase_dropped[u] == cur)
     return false;
+  // The keeping reach before the rules, as a unit that walks to its target fails it first and the
+  // decision then asks the rules again. A reach whose sum overflows is left to the decision, which
+  // faults there only if the rules pass the target.
+  std::int32_t keep_reach = 0;
+  if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach) ||
+      !target::reaches(ctx, u, keep_reach, target::keep_own_radius(e, k, u, row), t) ||
+      target::inside_minimum_range(ctx, u, row, t))
+    return false;
   const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
   const bool inside = target::chase_drop_applies(e, chase_law, u, t) &&
                       !target::past_chase_limit(k.chase_drop_measure, s.cards(), e, u, t);
-  return inside ? e.chase_inside[u] == cur : !e.chase_inside[u];
+  if (inside ? e.chase_inside[u] != cur : e.chase_inside[u].has_value()) return false;
+  return target::can_target(ctx, u, row, t, target::keeps_fired(ctx, u, row, t));
 }
 }  // namespace
 
