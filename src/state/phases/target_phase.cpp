@@ -44,20 +44,28 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
   const Entities& e = s.ents;
   const Calib& k = s.calib();
   const std::optional<EntityId>& cur = e.target[u];
+  if (!cur || !e.is_alive(*cur)) return false;
+  const std::uint32_t t = cur->index;
+  // The keeping reach first, as a unit that walks to its target fails it, and the decision then
+  // asks the rest again. A reach whose sum overflows is left to the decision, which faults there
+  // only if the rules pass the target.
+  std::int32_t keep_reach = 0;
+  if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach) ||
+      !target::reaches(ctx, u, keep_reach, target::keep_own_radius(e, k, u, row), t))
+    return false;
   // The decision's early ways: deploying, hidden or rising, stunned, knocked, sliding, hooked,
   // an inactive king, a resume to rescan for; the write-back's: a wait, a launch beyond reach.
-  if (!cur || e.deploy_ms[u] > 0 || e.hide[u] != HideState::Up || e.stun_ms[u] > 0 ||
-      e.knock_ms[u] > 0 || e.push_active[u] || e.death_slide_radius[u] > 0 || e.hooked_by[u] ||
+  if (e.deploy_ms[u] > 0 || e.hide[u] != HideState::Up || e.stun_ms[u] > 0 || e.knock_ms[u] > 0 ||
+      e.push_active[u] || e.death_slide_radius[u] > 0 || e.hooked_by[u] ||
       e.retarget_on_resume[u] || e.retarget_wait[u] != 0 || e.launched_beyond[u])
     return false;
   if (e.kind[u] == EntityKind::KingTower && !ctx.king_active[team_index(e.team[u])]) return false;
-  if (!e.is_alive(*cur)) return false;
-  // The two ways that hold a target past the keeping reach.
+  // The two ways that hold a target past the keeping reach, and the minimum range.
   if (k.preserve_target_if_hit_started &&
       ((k.preserve_target_scope == PreserveTargetScope::AllAttackers && e.target_locked[u]) ||
        (k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && row.projectile)))
     return false;
-  const std::uint32_t t = cur->index;
+  if (target::inside_minimum_range(ctx, u, row, t)) return false;
   // The write-back of a kept target: each column it writes already holds what it would write.
   if (reach_loss_scope(k, row) ||
       (k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
@@ -65,14 +73,6 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
       (k.post_kill_wait == PostKillWait::AttackFinish &&
        e.target_doomed[u] != doomed_by_sums(s, t)) ||
       e.chase_dropped[u] == cur)
-    return false;
-  // The keeping reach before the rules, as a unit that walks to its target fails it first and the
-  // decision then asks the rules again. A reach whose sum overflows is left to the decision, which
-  // faults there only if the rules pass the target.
-  std::int32_t keep_reach = 0;
-  if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach) ||
-      !target::reaches(ctx, u, keep_reach, target::keep_own_radius(e, k, u, row), t) ||
-      target::inside_minimum_range(ctx, u, row, t))
     return false;
   const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
   const bool inside = target::chase_drop_applies(e, chase_law, u, t) &&
