@@ -43,6 +43,12 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
                    const CardDef& row) {
   const Entities& e = s.ents;
   const Calib& k = s.calib();
+  // The row's own ways first, as most towers and shooters take them: a projectile held past the
+  // keeping reach, a reach-loss wait law that reads the row.
+  if ((k.preserve_target_if_hit_started &&
+       k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && row.projectile) ||
+      reach_loss_scope(k, row))
+    return false;
   const std::optional<EntityId>& cur = e.target[u];
   if (!cur || !e.is_alive(*cur)) return false;
   const std::uint32_t t = cur->index;
@@ -60,15 +66,13 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
       e.retarget_on_resume[u] || e.retarget_wait[u] != 0 || e.launched_beyond[u])
     return false;
   if (e.kind[u] == EntityKind::KingTower && !ctx.king_active[team_index(e.team[u])]) return false;
-  // The two ways that hold a target past the keeping reach, and the minimum range.
-  if (k.preserve_target_if_hit_started &&
-      ((k.preserve_target_scope == PreserveTargetScope::AllAttackers && e.target_locked[u]) ||
-       (k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && row.projectile)))
+  // The other way that holds a target past the keeping reach, and the minimum range.
+  if ((k.preserve_target_if_hit_started &&
+       k.preserve_target_scope == PreserveTargetScope::AllAttackers && e.target_locked[u]) ||
+      target::inside_minimum_range(ctx, u, row, t))
     return false;
-  if (target::inside_minimum_range(ctx, u, row, t)) return false;
   // The write-back of a kept target: each column it writes already holds what it would write.
-  if (reach_loss_scope(k, row) ||
-      (k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
+  if ((k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
        e.load_hold[u] != 0) ||
       (k.post_kill_wait == PostKillWait::AttackFinish &&
        e.target_doomed[u] != doomed_by_sums(s, t)) ||
