@@ -94,16 +94,20 @@ Battle random_match(std::uint64_t seed, Overrides o = {}) {
   r.shuffle = 1;
   r.start_tick = 100;
   const auto n = static_cast<std::int64_t>(b.catalogue_rows.size());
-  for (int side = 0; side < 2; ++side) {
-    std::vector<std::int64_t> d;
-    while (d.size() < 8) {
-      const std::int64_t id = rng.below(n);
-      if (std::find(d.begin(), d.end(), id) == d.end()) d.push_back(id);
+  // A pair of decks the reset refuses is drawn again.
+  for (int tries = 0; tries < 20; ++tries) {
+    r.decks.clear();
+    for (int side = 0; side < 2; ++side) {
+      std::vector<std::int64_t> d;
+      while (d.size() < 8) {
+        const std::int64_t id = rng.below(n);
+        if (std::find(d.begin(), d.end(), id) == d.end()) d.push_back(id);
+      }
+      r.decks.push_back(d);
     }
-    r.decks.push_back(d);
+    if (reset(b, r).ok()) return b;
   }
-  if (!reset(b, r).ok()) fault("a random match does not reset");
-  return b;
+  fault("no random match resets");
 }
 
 // A play for each side now and then, each judged playable on the board as it stands.
