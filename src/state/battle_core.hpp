@@ -163,6 +163,9 @@ struct LiveUnits {
 // one tick to the next but the obstacle lists, which are kept while their buildings stand as they
 // were, and the idle mark; none is saved.
 struct Scratch {
+  // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
+  // or not, and the two must stay alike.
+  bool settled_off = false;
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
   std::vector<bool> chase_walked;

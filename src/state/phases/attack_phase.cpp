@@ -127,6 +127,70 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   return true;
 }
 
+// Turns the unit toward the target it swings at, as the facing law asks.
+void face_target(Entities& e, std::uint32_t i, std::uint32_t j) {
+  const Vec2 tp = e.pos[j], op = e.pos[i];
+  Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
+         tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
+  if (v.x != 0 || v.y != 0) {
+    move16402::normalize_to(v, 256);
+    if (v.x != 0 || v.y != 0) e.facing[i] = v;
+  }
+}
+
+// A unit mid-swing at a live target that nothing holds, bars or drives, with no buff, no special
+// and no choice of attack, whose progress runs on this tick without releasing a hit: what the
+// gate and the cycle do for it, the progress and the load timer a tick on, without the tests that
+// cannot turn it another way. Its gate passes (no buff, so only a stun would hold it, and the
+// progress is a whole tick); its swing neither starts nor drops nor hits, so no selection, swing
+// start or follow-up runs. A hit, a charged swing, a fresh cycle, a king, the other cycle law and
+// every unit the gate would stop take the whole way. True when it is done.
+bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  const std::int32_t t_ms = c.tick_ms;
+  const std::int32_t p0 = e.attack_ms[i];
+  if (s.scratch.settled_off || c.attack_cycle != AttackCycle::ProgressCredit || t_ms <= 0 ||
+      e.attack_phase[i] == AttackPhase::Idle || p0 <= 0)
+    return false;
+  if (def.attack_select || (def.evo && def.evo->far_shot) ||
+      (def.special && c.special_hook == SpecialHook::ClientHookDrag) ||
+      e.kind[i] == EntityKind::KingTower || carries_buff(e, i))
+    return false;
+  const bool thrower = i < s.scratch.throwers.size() && s.scratch.throwers[i];
+  if (e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || e.push_active[i] || e.hooked_by[i] ||
+      e.retarget_wait[i] > 0 || e.death_slide_radius[i] > 0 || thrower || e.deploy_ms[i] != 0 ||
+      e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
+    return false;
+  const EntityId self = e.id_of(i);
+  if ((!s.chains.empty() && dash_chain_bars_attack(s.chains, self)) ||
+      (!s.spins.empty() && spin_chain_bars_attack(s.spins, self)) ||
+      (!s.lifts.empty() && lift_bars_attack(s, self)) ||
+      (!s.warps.runs.empty() && warp_strike_bars_attack(s.warps, self)))
+    return false;
+  const auto& tgt = e.target[i];
+  if (!live_target(e, tgt)) return false;
+  const std::int32_t h_ms = def.hit_speed_ms;
+  if (h_ms <= 0 || (e.charged[i] && def.charge &&
+                    c.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup))
+    return false;
+  const std::int32_t q = p0 / h_ms, r = p0 % h_ms;
+  if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return false;
+  const std::int32_t p = fixed::add(p0, t_ms);
+  if (p / h_ms > q) return false;
+  std::int32_t load = e.attack_load_ms[i];
+  if (e.load_hold[i] != 2) load = std::max(fixed::sub(load, t_ms), 0);
+  if (e.load_hold[i] == 1) e.load_hold[i] = 2;
+  e.attack_phase[i] = AttackPhase::Windup;
+  if (c.attack_facing == AttackFacing::TowardTarget) face_target(e, i, tgt->index);
+  e.attack_ms[i] = p;
+  e.attack_load_ms[i] = load;
+  e.target_locked[i] =
+      c.preserve_target_if_hit_started &&
+      (def.projectile || c.preserve_target_scope == PreserveTargetScope::AllAttackers);
+  return true;
+}
+
 struct Cycle {
   AttackPhase phase = AttackPhase::Idle;
   std::int32_t ms = 0;
@@ -157,7 +221,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       const card::CardDef& def = rows[r];
       if (def.hit_speed_ms < 1) continue;
       if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
-      if (idle_cycle(*this, i, def)) continue;
+      if (idle_cycle(*this, i, def) || settled_cycle(*this, i, def)) continue;
       const std::uint32_t made = ents.creation_counter;
       const std::size_t freed = ents.free.size();
       attack_unit(i);
@@ -344,15 +408,8 @@ void BattleState::attack_unit(std::uint32_t i) {
 
   // ---- writes of the cycle ----
   ents.attack_phase[i] = cy.phase;
-  if (c.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && valid) {
-    const Vec2 tp = ents.pos[tgt->index], op = ents.pos[i];
-    Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
-           tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
-    if (v.x != 0 || v.y != 0) {
-      move16402::normalize_to(v, 256);
-      if (v.x != 0 || v.y != 0) ents.facing[i] = v;
-    }
-  }
+  if (c.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && valid)
+    face_target(ents, i, tgt->index);
   ents.attack_ms[i] = cy.ms;
   ents.attack_load_ms[i] = cy.load;
   const std::uint32_t reveal_before = ents.reveal_from[i];

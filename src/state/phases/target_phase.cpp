@@ -34,6 +34,56 @@ bool at_rest(const Entities& e, std::uint32_t u) {
 bool settled(const Entities& e, const target::TargetDecision& d) {
   return !d.target && !d.cancel_attack && !d.resumed && !d.chase_dropped && at_rest(e, d.unit);
 }
+// A fighter that keeps the live target it holds, in every way the decision and its write-back
+// would see it: the decision would keep that target with no flag raised, and the write-back would
+// write back what the columns hold (or, for a thrower, the target alone), so neither is asked.
+// Each test below is the test of the way those two take for a kept target; every unit the laws
+// or its columns would send another way is decided in full.
+bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint32_t u,
+                   const CardDef& row) {
+  const Entities& e = s.ents;
+  const Calib& k = s.calib();
+  // The row's own ways first, as most towers and shooters take them: a projectile held past the
+  // keeping reach, a reach-loss wait law that reads the row.
+  if ((k.preserve_target_if_hit_started &&
+       k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && row.projectile) ||
+      reach_loss_scope(k, row))
+    return false;
+  const std::optional<EntityId>& cur = e.target[u];
+  if (!cur || !e.is_alive(*cur)) return false;
+  const std::uint32_t t = cur->index;
+  // The keeping reach first, as a unit that walks to its target fails it, and the decision then
+  // asks the rest again. A reach whose sum overflows is left to the decision, which faults there
+  // only if the rules pass the target.
+  std::int32_t keep_reach = 0;
+  if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach) ||
+      !target::reaches(ctx, u, keep_reach, target::keep_own_radius(e, k, u, row), t))
+    return false;
+  // The decision's early ways: deploying, hidden or rising, stunned, knocked, sliding, hooked,
+  // an inactive king, a resume to rescan for; the write-back's: a wait, a launch beyond reach.
+  if (e.deploy_ms[u] > 0 || e.hide[u] != HideState::Up || e.stun_ms[u] > 0 || e.knock_ms[u] > 0 ||
+      e.push_active[u] || e.death_slide_radius[u] > 0 || e.hooked_by[u] ||
+      e.retarget_on_resume[u] || e.retarget_wait[u] != 0 || e.launched_beyond[u])
+    return false;
+  if (e.kind[u] == EntityKind::KingTower && !ctx.king_active[team_index(e.team[u])]) return false;
+  // The other way that holds a target past the keeping reach, and the minimum range.
+  if ((k.preserve_target_if_hit_started &&
+       k.preserve_target_scope == PreserveTargetScope::AllAttackers && e.target_locked[u]) ||
+      target::inside_minimum_range(ctx, u, row, t))
+    return false;
+  // The write-back of a kept target: each column it writes already holds what it would write.
+  if ((k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
+       e.load_hold[u] != 0) ||
+      (k.post_kill_wait == PostKillWait::AttackFinish &&
+       e.target_doomed[u] != doomed_by_sums(s, t)) ||
+      e.chase_dropped[u] == cur)
+    return false;
+  const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
+  const bool inside = target::chase_drop_applies(e, chase_law, u, t) &&
+                      !target::past_chase_limit(k.chase_drop_measure, s.cards(), e, u, t);
+  if (inside ? e.chase_inside[u] != cur : e.chase_inside[u].has_value()) return false;
+  return target::can_target(ctx, u, row, t, target::keeps_fired(ctx, u, row, t));
+}
 }  // namespace
 
 bool wears_finish_override(const card::CardDb& cards, const Entities& ents, std::uint32_t unit) {
@@ -144,6 +194,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
                           !spins.empty() || !warps.runs.empty();
   // A taunt may yet give any unit a target, so only without one is a decision left out.
   const bool untaunted = taunts.taunted.empty();
+  sum_doomed(*this, shots);
+  // A taunt may yet give a kept target another, and a sequential turn reads a target's hitpoints.
+  const bool settles =
+      untaunted && !scratch.settled_off && c.tick_order != TickOrder::ClientSequentialStrike;
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
   // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
@@ -165,6 +219,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         continue;
       }
     }
+    if (settles && keeps_settled(*this, ctx, i, r)) continue;
     const target::TargetDecision d = target::decide(ctx, i, r, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
     decisions.push_back(d);
@@ -194,11 +249,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
       if (free && king_ok && layer && !r.target_only_buildings && tower_reach) d.target = hit->by;
     }
   }
-  // Without a decision the write-back only empties its sums, and the call is left.
-  if (decisions.empty())
-    scratch.doomed_sums.clear();
-  else
-    apply_target_decisions(*this, ctx, shots);
+  apply_target_decisions(*this, ctx, shots);
 }
 
 }  // namespace skirmosim::state

@@ -33,12 +33,7 @@ struct Writeback {
     return id && e.is_alive(*id) && (!sequential || e.hp[id->index] > 0);
   }
   bool doomed_now(const std::optional<EntityId>& id) const {
-    if (!id || !any_sum) return false;
-    const std::uint32_t i = id->index;
-    if (i >= s.scratch.doomed_sums.size()) return false;
-    const std::int32_t hp = i < s.scratch.turn_hp.size() ? s.scratch.turn_hp[i] : e.hp[i];
-    const std::int64_t sum = s.scratch.doomed_sums[i];
-    return sum > 0 && sum >= hp;
+    return any_sum && id && doomed_by_sums(s, id->index);
   }
   bool out_of(std::uint32_t u, std::int32_t reach, std::int32_t radius, EntityId t) const {
     return !target::reaches(ctx, u, reach, radius, t.index);
@@ -79,13 +74,6 @@ struct Writeback {
     if (d.chase_dropped) e.chase_dropped[u] = d.dropped;
     e.chase_inside[u] = std::nullopt;
   }
-  // Whether a reach-loss wait law reads this row even for a unit that keeps its target.
-  bool reach_loss_scope(const CardDef& row) const {
-    const auto law = c.retarget_wait_reach_loss;
-    return (law == RetargetWaitReachLoss::Client15535AfterReachLossCombo && row.combo) ||
-           (law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
-            (row.combo || row.variable_damage));
-  }
   // `apply` and `take` for a unit that keeps the live target `t` it holds, with no wait running
   // and no swing, resume or chase to settle, as most fighters most ticks: of all their laws only
   // these writes change anything. Flattened, as it runs for most decisions.
@@ -120,7 +108,7 @@ void Writeback::apply(const target::TargetDecision& d) {
     return;
   }
   if (live_cur && d.target == cur && e.retarget_wait[u] == 0 && !d.resumed && !d.cancel_attack &&
-      !d.chase_dropped && !reach_loss_scope(row))
+      !d.chase_dropped && !reach_loss_scope(c, row))
     return keep(u, *cur);
   settle(d, row, cur, live_cur);
 }
@@ -267,28 +255,45 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
 
 }  // namespace
 
-void apply_target_decisions(BattleState& s, const target::TargetCtx& ctx,
-                            std::span<const Projectile> shots) {
+bool reach_loss_scope(const Calib& c, const CardDef& row) {
+  const auto law = c.retarget_wait_reach_loss;
+  return (law == RetargetWaitReachLoss::Client15535AfterReachLossCombo && row.combo) ||
+         (law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows &&
+          (row.combo || row.variable_damage));
+}
+
+void sum_doomed(BattleState& s, std::span<const Projectile> shots) {
   auto& sums = s.scratch.doomed_sums;
   sums.clear();
-  // With no decision the sums and lists below would be read by none.
-  if (s.scratch.decisions.empty()) return;
-  const Calib& c = s.calib();
-  Writeback w{s, ctx, c, s.ents, {}, 0, c.tick_order == TickOrder::ClientSequentialStrike};
-  if (c.post_kill_wait == PostKillWait::AttackFinish) {
-    for (const Projectile& p : shots) {
-      if (!p.firer_card || !s.row(*p.firer_card).projectile_homing || !s.ents.is_alive(p.target))
-        continue;
-      // Laid out at the first shot that adds to them: most ticks none does.
-      if (sums.empty()) sums.assign(s.ents.len(), 0);
-      std::int64_t& v = sums[p.target.index];
-      v = fixed::add(v, fixed::add<std::int64_t>(p.damage, p.bonus));
-    }
+  if (s.calib().post_kill_wait != PostKillWait::AttackFinish) return;
+  for (const Projectile& p : shots) {
+    if (!p.firer_card || !s.row(*p.firer_card).projectile_homing || !s.ents.is_alive(p.target))
+      continue;
+    // Laid out at the first shot that adds to them: most ticks none does.
+    if (sums.empty()) sums.assign(s.ents.len(), 0);
+    std::int64_t& v = sums[p.target.index];
+    v = fixed::add(v, fixed::add<std::int64_t>(p.damage, p.bonus));
   }
-  w.any_sum = !sums.empty();
-  combat::throwers_out(s.ents, shots, w.throwers);
-  w.wait = fixed::narrow<std::int16_t>(
+}
+
+bool doomed_by_sums(const BattleState& s, std::uint32_t i) {
+  const auto& sums = s.scratch.doomed_sums;
+  if (i >= sums.size()) return false;
+  const std::int32_t hp = i < s.scratch.turn_hp.size() ? s.scratch.turn_hp[i] : s.ents.hp[i];
+  return sums[i] > 0 && sums[i] >= hp;
+}
+
+void apply_target_decisions(BattleState& s, const target::TargetCtx& ctx,
+                            std::span<const Projectile> shots) {
+  const Calib& c = s.calib();
+  // Told on every pass, as whether a unit is settled or decided must not change what faults.
+  const auto wait = fixed::narrow<std::int16_t>(
       fixed::sub(std::max(c.post_kill_wait_ticks, std::int32_t{1}), std::int32_t{1}));
+  // With no decision the lists below would be read by none.
+  if (s.scratch.decisions.empty()) return;
+  Writeback w{s, ctx, c, s.ents, {}, wait, c.tick_order == TickOrder::ClientSequentialStrike};
+  w.any_sum = !s.scratch.doomed_sums.empty();
+  combat::throwers_out(s.ents, shots, w.throwers);
   for (const target::TargetDecision& d : s.scratch.decisions) w.apply(d);
 }
 

@@ -1,0 +1,250 @@
+// A settled fighter, one that keeps the live target it holds in reach with nothing holding,
+// barring or driving it, is neither decided nor written back in the Target phase, and only runs
+// its swing on in the Attack phase. What it may skip, and why each skipped step changes nothing:
+// - the decision: every way decide takes before keeping (deploying, hidden or rising, stunned,
+//   knocked, sliding or hooked, an inactive king, a resume, a dead or untakeable target, one inside
+//   the minimum range, the two ways that hold a target past the keeping reach, a target out of it)
+//   is tested with decide's own tests, so what is left is the keeping way, which gives the target
+//   held with no flag raised under every law;
+// - the write-back: a thrower's writes back the target it holds; any other keeping unit's writes
+//   the load hold, the doomed flag, the launch beyond reach and the two chase columns, and each is
+//   required to hold already what it would write. A wait running, or a row a reach-loss wait law
+//   reads while it keeps its target, takes the full way. Each unit's write-back writes only its
+//   own columns and reads none that another's writes, so leaving some out changes no other;
+// - the attack gate and cycle: with no buff the hold is a stun alone and the progress a whole
+//   tick under either buff law; every other bar is tested as the gate tests it, and a hit, a drop
+//   out of reach, a fresh cycle, a charged swing, a choice of attack, a hook special, a king or
+//   the windup cycle law take the full way, so the swing neither starts nor ends and no selection
+//   or follow-up runs. The load timer, facing, progress and lock are written as the cycle writes
+//   them.
+// Taunts (which may give a kept target another) and the sequential order (whose liveness reads
+// hitpoints) take the full way throughout. The check below ticks a copy with the settled way
+// switched off beside each battle and compares their hashes on every tick.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../engine_support.hpp"
+#include "core/fault.hpp"
+#include "state/engine.hpp"
+#include "state/snapshot/state_hash.hpp"
+
+namespace settled_test {
+
+namespace {
+
+using namespace skirmosim;
+using namespace skirmosim::state;
+using Overrides = std::vector<std::pair<std::string, std::string>>;
+
+struct Stream {
+  std::uint64_t s;
+  std::uint64_t next() {
+    std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+  std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(next() % n); }
+};
+
+constexpr std::int32_t W = 324000, H = 576000;
+
+Battle roster(Overrides o = {}) {
+  BuildArgs a = engine_test::build_args(std::nullopt);
+  a.calibration_overrides = std::move(o);
+  Built b = build_battle(std::move(a));
+  if (!b.battle.ok()) fault("the settled test's battle does not build: " + b.battle.error());
+  return std::move(*b.battle);
+}
+
+std::int64_t id_of(const Battle& b, const char* name) {
+  for (std::size_t id = 0; id < b.catalogue_rows.size(); ++id)
+    if (b.cards->row(b.catalogue_rows[id]).name == name) return static_cast<std::int64_t>(id);
+  fault("a card of the settled test is not in the catalogue");
+}
+
+// n Knights in facing rows across y = 195000 in Blue's half, every one in melee from the start.
+Battle melee(std::size_t n, Overrides o = {}) {
+  Battle b = roster(std::move(o));
+  const std::int64_t knight = id_of(b, "Knight");
+  ResetArgs r = engine_test::same_decks(5, {knight, knight, knight, knight});
+  r.start_tick = 100;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto i = static_cast<std::int32_t>(k / 2);
+    const bool red = k % 2 == 1;
+    const std::int32_t row = i / 17, x = 18000 + (i % 17) * 18000;
+    r.spawns.emplace_back(red ? 1 : 0, knight, x, red ? 202500 + row * 15000 : 187500 - row * 15000,
+                          -1);
+  }
+  if (!reset(b, r).ok()) fault("the melee board does not reset");
+  return b;
+}
+
+Battle random_match(std::uint64_t seed, Overrides o = {}) {
+  Battle b = roster(std::move(o));
+  Stream rng{seed};
+  ResetArgs r;
+  r.seed = seed;
+  r.shuffle = 1;
+  r.start_tick = 100;
+  const auto n = static_cast<std::int64_t>(b.catalogue_rows.size());
+  // A pair of decks the reset refuses is drawn again.
+  for (int tries = 0; tries < 20; ++tries) {
+    r.decks.clear();
+    for (int side = 0; side < 2; ++side) {
+      std::vector<std::int64_t> d;
+      while (d.size() < 8) {
+        const std::int64_t id = rng.below(n);
+        if (std::find(d.begin(), d.end(), id) == d.end()) d.push_back(id);
+      }
+      r.decks.push_back(d);
+    }
+    if (reset(b, r).ok()) return b;
+  }
+  fault("no random match resets");
+}
+
+// A play for each side now and then, each judged playable on the board as it stands.
+std::vector<HostCommand> plays(const Battle& b, Stream& rng) {
+  std::vector<HostCommand> out;
+  for (std::int64_t team = 0; team < 2; ++team)
+    for (int k = 0; k < 6 && rng.below(4) == 0; ++k) {
+      const HostCommand c{team, rng.below(4), static_cast<std::int32_t>(rng.below(W)),
+                          static_cast<std::int32_t>(rng.below(H))};
+      if (check_command(*b.state, c.team, c.slot, c.x, c.y) == 0) {
+        out.push_back(c);
+        break;
+      }
+    }
+  return out;
+}
+
+// Ticks the battle and a copy that takes the full way beside it, with the same plays, and tells
+// the first tick on which their hashes part (0 when they never do).
+std::uint32_t first_parting(Battle fast, std::uint32_t ticks, std::uint64_t seed) {
+  Battle full = fast;
+  full.state->scratch.settled_off = true;
+  Stream rng{seed ^ 0x5eed};
+  for (std::uint32_t k = 0; k < ticks && !fast.state->outcome; ++k) {
+    const std::vector<HostCommand> cmds =
+        k % 10 == 0 ? plays(fast, rng) : std::vector<HostCommand>{};
+    const bool a = step(fast, cmds, 1).rows.ok(), b = step(full, cmds, 1).rows.ok();
+    if (a != b || hash_state(*fast.state, false) != hash_state(*full.state, false))
+      return fast.state->tick;
+  }
+  return 0;
+}
+
+// How many random matches the check runs: a handful by default, more when asked.
+std::uint64_t seeds() {
+  const char* v = std::getenv("SKIRMOSIM_SETTLED_SEEDS");
+  return v != nullptr ? std::strtoull(v, nullptr, 10) : 4;
+}
+
+TEST(Settled, RandomMatchesTickAlikeWithTheFullWayBeside) {
+  for (std::uint64_t seed = 1; seed <= seeds(); ++seed)
+    EXPECT_EQ(first_parting(random_match(seed), 2400, seed), 0u) << "seed " << seed;
+}
+
+// The law alternatives the settled way reads, each with a melee board and a random match.
+TEST(Settled, EveryLawItReadsTicksAlike) {
+  const std::string wait = R"({"arm": "%", "units": ["Knight", "Giant"], "ticks": 6,
+      "attack_finish_override_units": ["Valkyrie"]})";
+  const auto with_arm = [&](const char* arm) {
+    std::string w = wait;
+    w.replace(w.find('%'), 1, arm);
+    return w;
+  };
+  const std::vector<Overrides> laws{
+      {{"combat.HIT_SPEED_BUFF", "\"none\""}},
+      {{"combat.LOAD_TIMER_TARGET_LOSS", "\"client15535_stands_after_walk_loss\""}},
+      {{"combat.LOAD_TIMER_TARGET_LOSS", "\"client15535_stands_while_held\""}},
+      {{"combat.POST_KILL_RETARGET_WAIT", with_arm("none")}},
+      {{"combat.POST_KILL_RETARGET_WAIT", with_arm("client16402_measured_list")}},
+      {{"combat.RETARGET_WAIT_REACH_LOSS", "\"client15535_after_reach_loss_combo\""}},
+      {{"combat.RETARGET_WAIT_REACH_LOSS", "\"client15535_after_reach_loss_variable_rows\""}},
+      {{"targeting.CHASE_DROP_RANGE", "\"sight_plus_radii\""}},
+      {{"targeting.CHASE_DROP_MEASURE", "\"client15535_lane_dy\""}},
+      {{"targeting.DOOMED_TARGET_DROP", "\"keep\""}},
+      {{"targeting.WALKING_KEEP_REACH", "\"client15535_walking_reach\""}},
+      {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "true"}},
+      {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "false"}},
+      {{"charge.CHARGED_HIT_TIMING", "\"after_load_time_windup\""}},
+      {{"movement.ATTACK_FACING", "\"kept\""}},
+      {{"match.TICK_ORDER", "\"legacy_move_before_attack\""}},
+      {{"match.TICK_ORDER", "\"client_sequential_strike\""}},
+  };
+  for (std::size_t k = 0; k < laws.size(); ++k) {
+    const std::string& what = laws[k][0].first + " = " + laws[k][0].second;
+    EXPECT_EQ(first_parting(melee(40, laws[k]), 200, k), 0u) << what;
+    EXPECT_EQ(first_parting(random_match(k + 100, laws[k]), 1200, k), 0u) << what;
+  }
+}
+
+// Whatever comes to touch a fighter or its target mid-melee, the two ways stay alike.
+TEST(Settled, WhatTouchesAFighterTicksAlike) {
+  using Touch = std::function<void(BattleState&, std::uint32_t, std::uint32_t)>;
+  const std::vector<std::pair<const char*, Touch>> touches{
+      {"a stun", [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.stun_ms[u] = 500; }},
+      {"a knock", [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.knock_ms[u] = 200; }},
+      {"a buff",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) {
+         BuffSlot b;
+         b.id = 1;
+         b.ms = 1000;
+         s.ents.buffs_of(u)[0] = b;
+       }},
+      {"a hidden target",
+       [](BattleState& s, std::uint32_t, std::uint32_t t) { s.ents.hide[t] = HideState::Hidden; }},
+      {"a target out of reach",
+       [](BattleState& s, std::uint32_t, std::uint32_t t) { s.ents.pos[t].y += 9000; }},
+      {"a target at the edge of reach",
+       [](BattleState& s, std::uint32_t u, std::uint32_t t) { s.ents.pos[t].x = s.ents.pos[u].x; }},
+      {"a dying target", [](BattleState& s, std::uint32_t, std::uint32_t t) { s.ents.hp[t] = 0; }},
+      {"a chase dropped", [](BattleState& s, std::uint32_t u,
+                             std::uint32_t) { s.ents.chase_dropped[u] = s.ents.target[u]; }},
+      {"no chase noted",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.chase_inside[u].reset(); }},
+      {"a launch beyond reach",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.launched_beyond[u] = true; }},
+      {"a doomed flag",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.target_doomed[u] = true; }},
+      {"a held load",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.load_hold[u] = 1; }},
+      {"a resume",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.retarget_on_resume[u] = true; }},
+      {"a wait",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.retarget_wait[u] = 3; }},
+      {"a charge",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.charged[u] = true; }},
+      {"a hook", [](BattleState& s, std::uint32_t u,
+                    std::uint32_t t) { s.ents.hooked_by[u] = s.ents.id_of(t); }},
+      {"a fresh cycle",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) {
+         s.ents.attack_ms[u] = 0;
+         s.ents.attack_phase[u] = AttackPhase::Idle;
+       }},
+  };
+  Battle settled = melee(40);
+  ASSERT_TRUE(step(settled, {}, 40).rows.ok());
+  for (const auto& [what, touch] : touches) {
+    Battle b = settled;
+    // Every fighter that holds a live target is touched, each in the way of this case.
+    for (std::uint32_t u = 0; u < b.state->ents.len(); ++u) {
+      const auto t = b.state->ents.target[u];
+      if (b.state->ents.alive[u] && t && b.state->ents.is_alive(*t) && u % 3 == 0)
+        touch(*b.state, u, t->index);
+    }
+    EXPECT_EQ(first_parting(b, 60, 7), 0u) << what;
+  }
+}
+
+}  // namespace
+
+}  // namespace settled_test
