@@ -1,8 +1,64 @@
 #include "card/card_db.hpp"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "core/debug.hpp"
 
 namespace skirmosim::card {
+
+struct SealedFacts {
+  // `names` by hash, for the lookups of every frame and deploy check: views of its keys, which
+  // stay where they are, since a sealed catalogue never changes.
+  std::unordered_map<std::string_view, std::uint16_t> by_name;
+  std::once_flag fingerprinted;
+  std::uint64_t fingerprint = 0;
+  std::mutex lock;  // over `overlays`
+  std::vector<std::pair<std::string, std::weak_ptr<const CardDb>>> overlays;
+};
+
+Sealed::Sealed() noexcept = default;
+Sealed::Sealed(const Sealed&) noexcept {}
+Sealed& Sealed::operator=(const Sealed&) noexcept {
+  facts.reset();
+  return *this;
+}
+Sealed::~Sealed() = default;
+
+SharedCardDb seal(CardDb db) {
+  auto shared = std::make_shared<CardDb>(std::move(db));
+  auto facts = std::make_unique<SealedFacts>();
+  facts->by_name.reserve(shared->names.size());
+  for (const auto& [name, row] : shared->names) facts->by_name.emplace(name, row);
+  shared->sealed.facts = std::move(facts);
+  return shared;
+}
+
+std::uint64_t CardDb::fingerprint() const {
+  SealedFacts* f = sealed.facts.get();
+  if (!f) return debug::fnv1a64(fingerprint_text(*this));
+  std::call_once(f->fingerprinted,
+                 [&] { f->fingerprint = debug::fnv1a64(fingerprint_text(*this)); });
+  return f->fingerprint;
+}
+
+std::shared_ptr<const CardDb> CardDb::overlay(std::string_view key) const {
+  SealedFacts* f = sealed.facts.get();
+  if (!f) return nullptr;
+  std::lock_guard<std::mutex> hold(f->lock);
+  for (const auto& [k, made] : f->overlays)
+    if (k == key) return made.lock();
+  return nullptr;
+}
+
+void CardDb::keep_overlay(std::string key, const std::shared_ptr<const CardDb>& made) const {
+  SealedFacts* f = sealed.facts.get();
+  if (!f) return;
+  std::lock_guard<std::mutex> hold(f->lock);
+  // The overlays no battle holds any more go, so the list is as long as the live ones.
+  std::erase_if(f->overlays, [&](const auto& e) { return e.first == key || e.second.expired(); });
+  f->overlays.emplace_back(std::move(key), made);
+}
 
 CardDb::CardDb() = default;
 CardDb::CardDb(const CardDb&) = default;
@@ -35,7 +91,12 @@ Result<std::uint16_t> CardDb::push(CardDef row, std::optional<std::string> secon
 }
 
 std::optional<std::uint16_t> CardDb::index(std::string_view name) const {
-  auto it = names.find(std::string(name));
+  if (const SealedFacts* f = sealed.facts.get()) {
+    const auto it = f->by_name.find(name);
+    if (it == f->by_name.end()) return std::nullopt;
+    return it->second;
+  }
+  auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
 }

@@ -184,12 +184,12 @@ Result<CatalogueHandle> with_card_values(const Calib& calib, CatalogueHandle cat
   if (calib.card_values == CardValuesArm::None || catalogue->version != calib.card_values_table)
     return catalogue;
   if (carries_all(*catalogue, calib.card_value_overrides)) return catalogue;
-  auto copy = std::make_shared<card::CardDb>(*catalogue);
+  card::CardDb copy = *catalogue;
   for (const CardValue& cv : calib.card_value_overrides) {
-    Status s = apply(*copy, cv);
+    Status s = apply(copy, cv);
     if (!s.ok()) return std::move(s).take_error();
   }
-  return CatalogueHandle(std::move(copy));
+  return CatalogueHandle(card::seal(std::move(copy)));
 }
 
 }  // namespace skirmosim::state
