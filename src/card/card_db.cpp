@@ -14,8 +14,18 @@ struct SealedFacts {
   std::once_flag fingerprinted;
   std::uint64_t fingerprint = 0;
   std::mutex lock;  // over `overlays`
-  std::vector<std::pair<std::string, std::weak_ptr<const CardDb>>> overlays;
+  struct Kept {
+    std::string key;
+    std::weak_ptr<const CardDb> made;
+    std::shared_ptr<const CardDb> held;  // set for the last few made
+  };
+  std::vector<Kept> overlays;
 };
+
+// Overlays held even when no battle does, newest first: a load whose battle is dropped (a search
+// that tries a branch and lets it go) finds its overlay still made. More distinct card values
+// than this are kept only while a battle holds them.
+constexpr std::size_t HELD_OVERLAYS = 4;
 
 Sealed::Sealed() noexcept = default;
 Sealed::Sealed(const Sealed&) noexcept {}
@@ -46,8 +56,8 @@ std::shared_ptr<const CardDb> CardDb::overlay(std::string_view key) const {
   SealedFacts* f = sealed.facts.get();
   if (!f) return nullptr;
   std::lock_guard<std::mutex> hold(f->lock);
-  for (const auto& [k, made] : f->overlays)
-    if (k == key) return made.lock();
+  for (const SealedFacts::Kept& k : f->overlays)
+    if (k.key == key) return k.made.lock();
   return nullptr;
 }
 
@@ -55,9 +65,15 @@ void CardDb::keep_overlay(std::string key, const std::shared_ptr<const CardDb>& 
   SealedFacts* f = sealed.facts.get();
   if (!f) return;
   std::lock_guard<std::mutex> hold(f->lock);
-  // The overlays no battle holds any more go, so the list is as long as the live ones.
-  std::erase_if(f->overlays, [&](const auto& e) { return e.first == key || e.second.expired(); });
-  f->overlays.emplace_back(std::move(key), made);
+  // The list stays as long as the live overlays and the held ones.
+  std::erase_if(f->overlays, [&](const SealedFacts::Kept& k) {
+    return k.key == key || (!k.held && k.made.expired());
+  });
+  // An overlay that is the catalogue itself (no values to lay over) needs no holding.
+  f->overlays.push_back({std::move(key), made, made.get() == this ? nullptr : made});
+  std::size_t held = 0;
+  for (auto k = f->overlays.rbegin(); k != f->overlays.rend(); ++k)
+    if (k->held && ++held > HELD_OVERLAYS) k->held.reset();
 }
 
 CardDb::CardDb() = default;

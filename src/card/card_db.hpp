@@ -234,7 +234,8 @@ struct CardDb {
   // is asked, and at every call for one that is not.
   std::uint64_t fingerprint() const;
   // The overlay a sealed catalogue keeps under `key` (the text of the card values it was made
-  // with), while a battle still holds it; none when there is none, or the catalogue is not sealed.
+  // with): the last few made, and any other a battle still holds; none when there is none, or
+  // the catalogue is not sealed.
   std::shared_ptr<const CardDb> overlay(std::string_view key) const;
   // Keeps `made` under `key` for the next ask; a catalogue that is not sealed keeps nothing.
   void keep_overlay(std::string key, const std::shared_ptr<const CardDb>& made) const;

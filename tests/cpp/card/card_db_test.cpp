@@ -386,14 +386,21 @@ TEST(Sealed, KeepsWhatTheRowsGiveAndACopyStartsWithout) {
   EXPECT_EQ(sealed->index("Alias"), std::optional<std::uint16_t>(0));
 }
 
-TEST(Sealed, KeepsTheOverlaysABattleStillHolds) {
+TEST(Sealed, KeepsTheOverlaysMadeLastAndThoseABattleHolds) {
   const SharedCardDb sealed = seal(CardDb{});
-  SharedCardDb made = seal(CardDb{});
-  sealed->keep_overlay("values", made);
-  EXPECT_EQ(sealed->overlay("values"), made);
-  EXPECT_EQ(sealed->overlay("other values"), nullptr);
-  made.reset();
-  EXPECT_EQ(sealed->overlay("values"), nullptr);
+  SharedCardDb first = seal(CardDb{});
+  const CardDb* made = first.get();
+  sealed->keep_overlay("first", first);
+  first.reset();
+  // Held by the catalogue while no battle holds it, until four more are made after it.
+  EXPECT_EQ(sealed->overlay("first").get(), made);
+  EXPECT_EQ(sealed->overlay("other"), nullptr);
+  const SharedCardDb in_use = seal(CardDb{});
+  sealed->keep_overlay("in use", in_use);
+  for (int k = 0; k < 4; ++k) sealed->keep_overlay("later " + std::to_string(k), seal(CardDb{}));
+  EXPECT_EQ(sealed->overlay("first"), nullptr);
+  EXPECT_EQ(sealed->overlay("in use"), in_use);
+  EXPECT_NE(sealed->overlay("later 0"), nullptr);
   // A catalogue that is not sealed keeps nothing.
   const auto plain = std::make_shared<const CardDb>();
   plain->keep_overlay("values", sealed);
