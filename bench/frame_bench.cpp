@@ -52,15 +52,13 @@ BENCHMARK(BM_Frame40Units)->Unit(benchmark::kMicrosecond);
 void BM_FrameTowersOnly(benchmark::State& state) { frames_of(state, board(0)); }
 BENCHMARK(BM_FrameTowersOnly)->Unit(benchmark::kMicrosecond);
 
-// A search's copy: each iteration loads into one object what the other saved, both ways.
+// A search's copy: one object saves its battle (the one its reset made) and another loads it.
 void BM_CopyBetweenObjects(benchmark::State& state) {
-  Battle b = board(34);
+  const Battle b = board(34);
   Battle c = board(0);
   for (auto _ : state) {
     if (!load(c, save(*b.state)).ok()) std::abort();
-    if (!load(b, save(*c.state)).ok()) std::abort();
   }
-  state.counters["copies"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CopyBetweenObjects)->Unit(benchmark::kMicrosecond);
 
