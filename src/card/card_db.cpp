@@ -1,8 +1,80 @@
 #include "card/card_db.hpp"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "core/debug.hpp"
 
 namespace skirmosim::card {
+
+struct SealedFacts {
+  // `names` by hash, for the lookups of every frame and deploy check: views of its keys, which
+  // stay where they are, since a sealed catalogue never changes.
+  std::unordered_map<std::string_view, std::uint16_t> by_name;
+  std::once_flag fingerprinted;
+  std::uint64_t fingerprint = 0;
+  std::mutex lock;  // over `overlays`
+  struct Kept {
+    std::string key;
+    std::weak_ptr<const CardDb> made;
+    std::shared_ptr<const CardDb> held;  // set for the last few made
+  };
+  std::vector<Kept> overlays;
+};
+
+// Overlays held even when no battle does, newest first: a load whose battle is dropped (a search
+// that tries a branch and lets it go) finds its overlay still made. More distinct card values
+// than this are kept only while a battle holds them.
+constexpr std::size_t HELD_OVERLAYS = 4;
+
+Sealed::Sealed() noexcept = default;
+Sealed::Sealed(const Sealed&) noexcept {}
+Sealed& Sealed::operator=(const Sealed&) noexcept {
+  facts.reset();
+  return *this;
+}
+Sealed::~Sealed() = default;
+
+SharedCardDb seal(CardDb db) {
+  auto shared = std::make_shared<CardDb>(std::move(db));
+  auto facts = std::make_unique<SealedFacts>();
+  facts->by_name.reserve(shared->names.size());
+  for (const auto& [name, row] : shared->names) facts->by_name.emplace(name, row);
+  shared->sealed.facts = std::move(facts);
+  return shared;
+}
+
+std::uint64_t CardDb::fingerprint() const {
+  SealedFacts* f = sealed.facts.get();
+  if (!f) return debug::fnv1a64(fingerprint_text(*this));
+  std::call_once(f->fingerprinted,
+                 [&] { f->fingerprint = debug::fnv1a64(fingerprint_text(*this)); });
+  return f->fingerprint;
+}
+
+std::shared_ptr<const CardDb> CardDb::overlay(std::string_view key) const {
+  SealedFacts* f = sealed.facts.get();
+  if (!f) return nullptr;
+  std::lock_guard<std::mutex> hold(f->lock);
+  for (const SealedFacts::Kept& k : f->overlays)
+    if (k.key == key) return k.made.lock();
+  return nullptr;
+}
+
+void CardDb::keep_overlay(std::string key, const std::shared_ptr<const CardDb>& made) const {
+  SealedFacts* f = sealed.facts.get();
+  if (!f) return;
+  std::lock_guard<std::mutex> hold(f->lock);
+  // The list stays as long as the live overlays and the held ones.
+  std::erase_if(f->overlays, [&](const SealedFacts::Kept& k) {
+    return k.key == key || (!k.held && k.made.expired());
+  });
+  // An overlay that is the catalogue itself (no values to lay over) needs no holding.
+  f->overlays.push_back({std::move(key), made, made.get() == this ? nullptr : made});
+  std::size_t held = 0;
+  for (auto k = f->overlays.rbegin(); k != f->overlays.rend(); ++k)
+    if (k->held && ++held > HELD_OVERLAYS) k->held.reset();
+}
 
 CardDb::CardDb() = default;
 CardDb::CardDb(const CardDb&) = default;
@@ -35,7 +107,12 @@ Result<std::uint16_t> CardDb::push(CardDef row, std::optional<std::string> secon
 }
 
 std::optional<std::uint16_t> CardDb::index(std::string_view name) const {
-  auto it = names.find(std::string(name));
+  if (const SealedFacts* f = sealed.facts.get()) {
+    const auto it = f->by_name.find(name);
+    if (it == f->by_name.end()) return std::nullopt;
+    return it->second;
+  }
+  auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
 }

@@ -176,6 +176,24 @@ struct UnitRef {
 
 using NamedReason = std::pair<std::string, std::string>;
 
+struct CardDb;
+struct SealedFacts;
+
+// What a catalogue holds once it is final and shared (see `seal`): a hashed name index, its
+// card-data fingerprint and the card-value overlays made from it. A copy or a move, which may yet
+// be changed, starts without, and every two compare equal: these are facts about the rows, not
+// rows.
+class Sealed {
+ public:
+  Sealed() noexcept;
+  Sealed(const Sealed&) noexcept;
+  Sealed& operator=(const Sealed&) noexcept;
+  ~Sealed();
+  bool operator==(const Sealed&) const { return true; }
+
+  std::unique_ptr<SealedFacts> facts;
+};
+
 // Which card table a catalogue was loaded from.
 enum class TableSource : std::uint8_t { File, Embedded, Fallback };
 
@@ -204,11 +222,23 @@ struct CardDb {
   std::vector<NamedReason> skipped_hero_forms;
   std::vector<std::pair<std::uint16_t, std::uint16_t>> evolution_pairs;
   CardGlobals globals;
-  std::map<std::string, std::uint16_t> names;  // byte order, shorter first on a common prefix
-  std::uint16_t first_unit_row = 0xFFFF;       // rows below it are the card and tower rows
-  std::uint16_t hero_forms_from = 0xFFFF;      // every row at or above it is a hero form
+  // Byte order, shorter first on a common prefix; looked up by a view, with no copy of the name.
+  std::map<std::string, std::uint16_t, std::less<>> names;
+  std::uint16_t first_unit_row = 0xFFFF;   // rows below it are the card and tower rows
+  std::uint16_t hero_forms_from = 0xFFFF;  // every row at or above it is a hero form
   bool fallback_towers = false;
   TableSource source = TableSource::Embedded;
+  Sealed sealed;
+
+  // The FNV-1a 64 of fingerprint_text: worked out once for a sealed catalogue, the first time it
+  // is asked, and at every call for one that is not.
+  std::uint64_t fingerprint() const;
+  // The overlay a sealed catalogue keeps under `key` (the text of the card values it was made
+  // with): the last few made, and any other a battle still holds; none when there is none, or
+  // the catalogue is not sealed.
+  std::shared_ptr<const CardDb> overlay(std::string_view key) const;
+  // Keeps `made` under `key` for the next ask; a catalogue that is not sealed keeps nothing.
+  void keep_overlay(std::string key, const std::shared_ptr<const CardDb>& made) const;
 
   // Appends a row under its name (and a second name, unless that one is already taken).
   Result<std::uint16_t> push(CardDef row, std::optional<std::string> second_name = std::nullopt);
@@ -252,6 +282,9 @@ struct CardDb {
 
 // How battles hold a finished catalogue: shared and read-only.
 using SharedCardDb = std::shared_ptr<const CardDb>;
+
+// The finished catalogue, shared and sealed: the one way a catalogue gets its sealed facts.
+SharedCardDb seal(CardDb db);
 
 // Whether a unit row can be simulated as an attached rider; leaves_other is the loader's
 // judgement that the unit leaves something of its own on the board.

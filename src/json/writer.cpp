@@ -50,18 +50,6 @@ std::string format_float(double f) {
   return out;
 }
 
-void Out::u64(std::uint64_t v) {
-  char b[24];
-  auto r = std::to_chars(b, b + sizeof b, v);
-  buf.append(b, r.ptr);
-}
-
-void Out::i64(std::int64_t v) {
-  char b[24];
-  auto r = std::to_chars(b, b + sizeof b, v);
-  buf.append(b, r.ptr);
-}
-
 void Out::f64(double f) { buf += format_float(f); }
 
 void Out::str(std::string_view s) {

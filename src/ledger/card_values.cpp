@@ -269,13 +269,13 @@ Result<CatalogueHandle> with_card_values(const Calib& calib, CatalogueHandle cat
     SK_TRY(shares_hold(*catalogue));
     return catalogue;
   }
-  auto copy = std::make_shared<card::CardDb>(*catalogue);
+  card::CardDb copy = *catalogue;
   for (const CardValue& cv : calib.card_value_overrides) {
-    Status s = apply(*copy, cv);
+    Status s = apply(copy, cv);
     if (!s.ok()) return std::move(s).take_error();
   }
-  SK_TRY(shares_hold(*copy));
-  return CatalogueHandle(std::move(copy));
+  SK_TRY(shares_hold(copy));
+  return CatalogueHandle(card::seal(std::move(copy)));
 }
 
 }  // namespace skirmosim::state

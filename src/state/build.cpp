@@ -272,7 +272,7 @@ const CompiledIn& compiled_in() {
     auto [types, of_row] = unit_types_of(loaded->rows);
     c.unit_types = std::move(types);
     c.unit_type_of_row = std::move(of_row);
-    c.cards = card::SharedCardDb(std::make_shared<const card::CardDb>(std::move(loaded).value()));
+    c.cards = card::seal(std::move(loaded).value());
     return c;
   }();
   return cell;

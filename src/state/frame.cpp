@@ -21,6 +21,7 @@ std::int32_t elixir_rate(const BattleState& s) {
 }
 
 namespace frames {
+
 namespace {
 
 // What the parts of one player's object read.
@@ -32,7 +33,7 @@ struct PlayerFrame {
   const PlayerState& pl;
 
   std::int64_t id_of(std::uint16_t row) const { return frames::id_of(in, row); }
-  std::int64_t id_by_name(const std::string& name) const {
+  std::int64_t id_by_name(std::string_view name) const {
     const auto r = in.cards->index(name);
     return r ? id_of(*r) : -1;
   }
@@ -43,25 +44,25 @@ void write_clock(Writer& w, const BattleState& s) {
   const std::int32_t tms = c.tick_ms;
   w.key("tick");
   w.num(s.tick);
-  w.o.ch(',');
+  w.ch(',');
   w.key("tick_ms");
   w.num(tms);
-  w.o.ch(',');
+  w.ch(',');
   w.key("regular_ticks");
   w.num(ceil_ticks(mul<std::int64_t>(c.regular_time_s, 1000), tms));
-  w.o.ch(',');
+  w.ch(',');
   w.key("overtime_ticks");
   w.num(ceil_ticks(mul<std::int64_t>(c.overtime_s, 1000), tms));
-  w.o.ch(',');
+  w.ch(',');
   w.key("elixir_rate");
   w.num(elixir_rate(s));
-  w.o.ch(',');
+  w.ch(',');
   w.key("overtime");
   w.flag(s.overtime);
-  w.o.ch(',');
+  w.ch(',');
   w.key("game_over");
   w.flag(s.outcome.has_value());
-  w.o.ch(',');
+  w.ch(',');
   w.key("winner");
   w.num(winner_code(s.outcome));
 }
@@ -76,26 +77,25 @@ void write_hand(Writer& w, const PlayerFrame& p) {
       hand[i] = p.in.card_ids[p.pl.hand[i]];
     }
   }
-  w.o.raw(",\"hand\":");
+  w.raw(",\"hand\":");
   w.nums(hand);
-  w.o.raw(",\"hand_costs\":");
+  w.raw(",\"hand_costs\":");
   w.nums(p.s.hand_costs(p.team));
-  w.o.raw(",\"mirror_target\":");
+  w.raw(",\"mirror_target\":");
   w.num(p.pl.last_played ? p.id_of(*p.pl.last_played) : -1);
 }
 
 void write_deck(Writer& w, const PlayerFrame& p) {
   const auto& deck = p.s.config.decks[p.side];
   const auto& forms = p.s.config.forms[p.side];
-  std::vector<std::int64_t> ids, deck_forms;
+  w.raw(",\"deck\":");
+  w.array(deck, [&](const std::string& name) { w.num(p.id_by_name(name)); });
+  w.raw(",\"forms\":[");
   for (std::size_t i = 0; i < deck.size(); ++i) {
-    ids.push_back(p.id_by_name(deck[i]));
-    deck_forms.push_back(i < forms.size() ? forms[i] : 0);
+    if (i) w.ch(',');
+    w.num(i < forms.size() ? forms[i] : 0);
   }
-  w.o.raw(",\"deck\":");
-  w.nums(ids);
-  w.o.raw(",\"forms\":");
-  w.nums(deck_forms);
+  w.ch(']');
 }
 
 // Commands waiting under the delay: [0, card id, x, y, ticks left, cost] for a deploy,
@@ -104,9 +104,9 @@ void write_pending(Writer& w, const PlayerFrame& p) {
   const auto pending = p.s.pending_commands(p.team);
   std::int64_t pending_cost = 0;
   for (const auto& cmd : pending) pending_cost = add<std::int64_t>(pending_cost, cmd.cost);
-  w.o.raw(",\"pending_cost\":");
+  w.raw(",\"pending_cost\":");
   w.num(pending_cost);
-  w.o.raw(",\"pending\":");
+  w.raw(",\"pending\":");
   w.array(pending, [&](const PendingCommand& cmd) {
     const std::int64_t left = cmd.due > p.s.tick ? cmd.due - p.s.tick : 0;
     if (const auto* d = cmd.kind.as_deploy()) {
@@ -119,12 +119,12 @@ void write_pending(Writer& w, const PlayerFrame& p) {
 }
 
 void write_evo_and_abilities(Writer& w, const PlayerFrame& p) {
-  w.o.raw(",\"evo\":");
+  w.raw(",\"evo\":");
   w.array(p.pl.evo, [&](const EvoCounter& e) {
     w.nums(std::array<std::int64_t, 4>{p.id_of(e.card), e.plays, e.plays >= e.cycles ? 1 : 0,
                                        e.cycles});
   });
-  w.o.raw(",\"abilities\":");
+  w.raw(",\"abilities\":");
   w.array(p.s.ability_buttons(p.team), [&](const AbilityButton& b) {
     w.nums(
         std::array<std::int64_t, 5>{b.ready, b.spent, b.cost, p.id_of(b.card), b.cooldown_ticks});
@@ -162,46 +162,46 @@ Status write_towers(Writer& w, const PlayerFrame& p) {
     hp[slot] = h;
     max_hp[slot] = m;
   }
-  w.o.raw(",\"tower_hp\":");
+  w.raw(",\"tower_hp\":");
   w.nums(hp);
-  w.o.raw(",\"tower_max_hp\":");
+  w.raw(",\"tower_max_hp\":");
   w.nums(max_hp);
   return {};
 }
 
 Status write_player(Writer& w, const PlayerFrame& p) {
-  w.o.ch('{');
+  w.ch('{');
   w.key("team");
   w.num(static_cast<std::int64_t>(p.side));
-  w.o.ch(',');
+  w.ch(',');
   w.key("elixir_milli");
   w.num(mul<std::int64_t>(p.pl.mana, 1000) / p.s.mana_unit);
   write_hand(w, p);
   write_deck(w, p);
   write_pending(w, p);
   write_evo_and_abilities(w, p);
-  w.o.raw(",\"next_card\":");
+  w.raw(",\"next_card\":");
   w.num(p.pl.queue.empty() ? -1 : p.id_by_name(p.in.cards->row(p.pl.queue.front()).name));
-  w.o.raw(",\"crowns\":");
+  w.raw(",\"crowns\":");
   w.num(p.s.crowns[p.side]);
   if (auto t = write_towers(w, p); !t.ok()) return t;
-  w.o.raw(",\"king_active\":");
+  w.raw(",\"king_active\":");
   w.flag(p.s.king_active[p.side]);
-  w.o.ch('}');
+  w.ch('}');
   return {};
 }
 
 void write_overrides(Writer& w, const FrameInputs& in) {
   if (in.overrides.empty()) return;
-  w.o.raw(",\"calibration_overrides\":{");
+  w.raw(",\"calibration_overrides\":{");
   bool first = true;
   for (const auto& [name, value] : in.overrides) {
     w.sep(first);
-    w.o.str(name);
-    w.o.ch(':');
-    w.o.raw(value);
+    w.str(name);
+    w.ch(':');
+    w.raw(value);
   }
-  w.o.ch('}');
+  w.ch('}');
 }
 
 }  // namespace
@@ -211,25 +211,24 @@ Result<std::string> frame_json(const BattleState& s, const FrameInputs& in) {
   require(in.cards != nullptr, "the frame needs the object's catalogue");
   require(s.config.calib.tick_ms != 0 && s.mana_unit != 0, "a tick length and an elixir unit");
   frames::Writer w;
-  w.o.buf.reserve(4096);
-  w.o.ch('{');
+  w.ch('{');
   frames::write_clock(w, s);
-  w.o.raw(",\"players\":[");
+  w.raw(",\"players\":[");
   for (std::size_t side = 0; side < 2; ++side) {
-    if (side) w.o.ch(',');
+    if (side) w.ch(',');
     const Team team = team_of_index(side);
     const frames::PlayerFrame p{s, in, side, team, s.players[side]};
     if (auto ok = frames::write_player(w, p); !ok.ok()) return std::move(ok).take_error();
   }
-  w.o.raw("],\"entities\":");
+  w.raw("],\"entities\":");
   frames::write_entities(w, s, in);
-  w.o.raw(",\"spells\":");
+  w.raw(",\"spells\":");
   frames::write_spells(w, s, in);
-  w.o.raw(",\"projectiles\":");
+  w.raw(",\"projectiles\":");
   frames::write_projectiles(w, s, in);
   frames::write_overrides(w, in);
-  w.o.ch('}');
-  return std::move(w.o.buf);
+  w.ch('}');
+  return w.take();
 }
 
 }  // namespace skirmosim::state

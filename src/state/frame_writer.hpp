@@ -5,42 +5,84 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "json/writer.hpp"
 
 namespace skirmosim::state::frames {
 
-struct Writer {
-  json::Out o;
+// The frame's own buffer: a frame is a few thousand integers and punctuation, each written in
+// place with one room check, where a string's append costs a call a piece.
+class Writer {
+ public:
+  Writer() { buf_.resize(8192); }
+
+  void ch(char c) {
+    room(1);
+    buf_[n_++] = c;
+  }
+  void raw(std::string_view s) {
+    room(s.size());
+    std::memcpy(buf_.data() + n_, s.data(), s.size());
+    n_ += s.size();
+  }
+  void null() { raw("null"); }
+  // A JSON string, escaped as the document writer escapes it.
+  void str(std::string_view s);
   // A ',' before every item but the first.
   void sep(bool& first) {
-    if (!first) o.ch(',');
+    if (!first) ch(',');
     first = false;
   }
   void key(std::string_view k) {
-    o.ch('"');
-    o.raw(k);
-    o.raw("\":");
+    room(k.size() + 3);
+    buf_[n_++] = '"';
+    std::memcpy(buf_.data() + n_, k.data(), k.size());
+    n_ += k.size();
+    buf_[n_++] = '"';
+    buf_[n_++] = ':';
   }
-  void num(std::int64_t v) { o.i64(v); }
-  void flag(bool b) { o.boolean(b); }
+  void num(std::int64_t v) {
+    room(20);
+    n_ += json::int_text(buf_.data() + n_, v);
+  }
+  void flag(bool b) {
+    if (b)
+      raw("true");
+    else
+      raw("false");
+  }
   // An array of what `item` writes for each element.
   template <class List, class Item>
   void array(const List& list, Item item) {
-    o.ch('[');
+    ch('[');
     bool first = true;
     for (const auto& v : list) {
       sep(first);
       item(v);
     }
-    o.ch(']');
+    ch(']');
   }
   template <class List>
   void nums(const List& values) {
     array(values, [this](std::int64_t v) { num(v); });
   }
+  // The text written so far; the writer is spent.
+  std::string take() {
+    buf_.resize(n_);
+    return std::move(buf_);
+  }
+
+ private:
+  void room(std::size_t k) {
+    if (buf_.size() - n_ < k) grow(k);
+  }
+  void grow(std::size_t k);
+  std::string buf_;
+  std::size_t n_ = 0;
 };
 
 // Whole ticks a duration needs, rounded up.
@@ -70,12 +112,12 @@ constexpr std::array<std::string_view, N> names_of(const std::array<Column<R>, N
 
 template <class R, std::size_t N>
 void write_row(Writer& w, const std::array<Column<R>, N>& columns, const R& row) {
-  w.o.ch('[');
+  w.ch('[');
   for (std::size_t k = 0; k < N; ++k) {
-    if (k) w.o.ch(',');
+    if (k) w.ch(',');
     columns[k].write(w, row);
   }
-  w.o.ch(']');
+  w.ch(']');
 }
 
 }  // namespace skirmosim::state::frames

@@ -26,33 +26,103 @@ bool is_hero_row(const card::CardDb& db, std::uint16_t card) {
   return false;
 }
 
-std::int32_t charge_meter(const BattleState& s, const EntityView& v, std::uint32_t slot) {
-  const CardDef& d = s.row(v.card);
-  if (d.charge) {
-    if (v.charged) return 1000;
-    const std::uint64_t p = static_cast<std::uint64_t>(std::max(v.charge_progress, 0));
-    return static_cast<std::int32_t>(
-        std::min<std::uint64_t>(p * 1000 / static_cast<std::uint64_t>(s.charge_need(slot)), 1000));
-  }
-  if (d.load_first_hit && d.load_time_ms > 0) {
-    const std::int64_t l = std::max(s.ents.attack_load_ms.at(slot), 0);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(l * 1000 / d.load_time_ms, 1000));
-  }
-  if (d.variable_damage) {
-    if (!v.target) return 0;
-    const std::int64_t a = std::max(s.ents.attack_ms.at(slot), 0);
-    const std::int32_t span = add(d.variable_damage->time1_ms, d.variable_damage->time2_ms);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(a * 1000 / std::max(span, 1), 1000));
-  }
-  return 0;
-}
-
 template <class List, class Get>
 bool names(const List& list, EntityId id, Get get) {
   return std::any_of(list.begin(), list.end(), [&](const auto& r) { return get(r) == id; });
 }
 
 }  // namespace
+
+std::int32_t charge_meter(const BattleState& s, std::uint32_t slot) {
+  const Entities& e = s.ents;
+  const CardDef& d = s.row(e.card.at(slot));
+  if (d.charge) {
+    if (e.charged.at(slot)) return 1000;
+    const std::uint64_t p = static_cast<std::uint64_t>(std::max(e.charge_progress.at(slot), 0));
+    return static_cast<std::int32_t>(
+        std::min<std::uint64_t>(p * 1000 / static_cast<std::uint64_t>(s.charge_need(slot)), 1000));
+  }
+  if (d.load_first_hit && d.load_time_ms > 0) {
+    const std::int64_t l = std::max(e.attack_load_ms.at(slot), 0);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(l * 1000 / d.load_time_ms, 1000));
+  }
+  if (d.variable_damage) {
+    if (!e.target.at(slot)) return 0;
+    const std::int64_t a = std::max(e.attack_ms.at(slot), 0);
+    const std::int32_t span = add(d.variable_damage->time1_ms, d.variable_damage->time2_ms);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(a * 1000 / std::max(span, 1), 1000));
+  }
+  return 0;
+}
+
+std::uint32_t card_status_bits(const card::CardDb& db, std::uint16_t card) {
+  std::uint32_t bits = 0;
+  for (const auto& [from, to] : db.evolution_pairs)
+    if (card >= from && card < to) bits |= STATUS_EVOLVED;
+  if (is_hero_row(db, card)) bits |= STATUS_HERO;
+  return bits;
+}
+
+SlotStatus slot_status(const BattleState& s, std::uint32_t i, std::uint32_t card_bits) {
+  const Entities& e = s.ents;
+  const EntityId id{i, e.generation.at(i)};
+  std::uint32_t bits = card_bits;
+  if (i < e.tunnel_dest.size() && e.tunnel_dest[i]) bits |= STATUS_UNDERGROUND;
+  if (e.hide.at(i) == HideState::Hidden) bits |= STATUS_HIDDEN;
+  if (e.cloned.at(i)) bits |= STATUS_CLONE;
+  if (e.charged.at(i)) bits |= STATUS_CHARGED;
+  if (e.flying.at(i) && e.grounded_ms.at(i) > 0) bits |= STATUS_GROUNDED;
+  if (names(s.hero_units, id,
+            [](const HeroUnit& h) { return h.casting ? h.id : EntityId{~0u, ~0u}; }))
+    bits |= STATUS_ABILITY_WINDUP;
+
+  std::uint32_t ticks = 0;
+  bool matched = false;
+  const auto left = [&](std::uint32_t until) { return until > s.tick ? until - s.tick : 0u; };
+  for (const auto& [who, until] : s.deflects)
+    if (who == id) {
+      ticks = std::max(ticks, left(until));
+      matched = true;
+      break;
+    }
+  for (const StrikeRun& r : s.warps.strikes)
+    if (r.id == id) {
+      ticks = std::max(ticks, left(r.until));
+      matched = true;
+      break;
+    }
+  bool active = false;
+  const auto& ab = s.row(e.card.at(i)).ability;
+  const auto* self = ab ? ab->effect.get_if<AbilityEffect::SelfBuff>() : nullptr;
+  if (self) {
+    for (const BuffSlot& b : e.buffs_of(i))
+      if (b.id == self->buff.buff + 1 && b.ms > 0) {
+        active = true;
+        ticks = std::max(ticks, static_cast<std::uint32_t>(b.ms) /
+                                    static_cast<std::uint32_t>(s.config.calib.tick_ms));
+        break;
+      }
+  }
+  if (!active) active = matched;
+  if (!active) {
+    const auto& w = s.warps;
+    active = names(s.chains, id, [](const auto& r) { return r.id; }) ||
+             names(s.spins, id, [](const auto& r) { return r.id; }) ||
+             names(s.lifts, id, [](const auto& r) { return r.id; }) ||
+             names(s.throws, id, [](const auto& r) { return r.hero; }) ||
+             names(s.slaps.runs, id, [](const auto& r) { return r.id; }) ||
+             names(s.taunts.areas, id, [](const auto& r) { return r.by; }) ||
+             names(w.runs, id, [](const auto& r) { return r.id; }) ||
+             names(w.magic, id, [](const auto& r) { return r.id; }) ||
+             names(w.sieges, id, [](const auto& r) { return r.id; }) ||
+             names(w.rerolls, id, [](const auto& r) { return r.id; }) ||
+             names(w.dismounts, id, [](const auto& r) { return r.id; }) ||
+             names(w.lanes, id, [](const auto& r) { return r.id; }) ||
+             names(w.soul_runs, id, [](const auto& r) { return r.id; });
+  }
+  if (!active) return {bits, 0};
+  return {bits | STATUS_ABILITY_ACTIVE, ticks};
+}
 
 EntityView view(const BattleState& s, std::uint32_t i) {
   const Entities& e = s.ents;
@@ -99,72 +169,10 @@ EntityView view(const BattleState& s, std::uint32_t i) {
   v.grounded_ms = e.grounded_ms.at(i);
   v.cloned = e.cloned.at(i);
   if (const auto& m = e.attached_to.at(i); m && e.is_alive(*m)) v.mount = m;
-  v.charge = charge_meter(s, v, i);
-
-  const EntityId id{i, v.generation};
-  const card::CardDb& db = s.cards();
-  std::uint32_t bits = 0;
-  if (v.tunnel_dest) bits |= STATUS_UNDERGROUND;
-  if (v.hidden) bits |= STATUS_HIDDEN;
-  for (const auto& [from, to] : db.evolution_pairs)
-    if (v.card >= from && v.card < to) bits |= STATUS_EVOLVED;
-  if (is_hero_row(db, v.card)) bits |= STATUS_HERO;
-  if (v.cloned) bits |= STATUS_CLONE;
-  if (v.charged) bits |= STATUS_CHARGED;
-  if (v.flying && v.grounded_ms > 0) bits |= STATUS_GROUNDED;
-  if (names(s.hero_units, id,
-            [](const HeroUnit& h) { return h.casting ? h.id : EntityId{~0u, ~0u}; }))
-    bits |= STATUS_ABILITY_WINDUP;
-
-  std::uint32_t ticks = 0;
-  bool matched = false;
-  const auto left = [&](std::uint32_t until) { return until > s.tick ? until - s.tick : 0u; };
-  for (const auto& [who, until] : s.deflects)
-    if (who == id) {
-      ticks = std::max(ticks, left(until));
-      matched = true;
-      break;
-    }
-  for (const StrikeRun& r : s.warps.strikes)
-    if (r.id == id) {
-      ticks = std::max(ticks, left(r.until));
-      matched = true;
-      break;
-    }
-  bool active = false;
-  const auto& ab = s.row(v.card).ability;
-  const auto* self = ab ? ab->effect.get_if<AbilityEffect::SelfBuff>() : nullptr;
-  if (self) {
-    for (const BuffSlot& b : v.buffs)
-      if (b.id == self->buff.buff + 1 && b.ms > 0) {
-        active = true;
-        ticks = std::max(ticks, static_cast<std::uint32_t>(b.ms) /
-                                    static_cast<std::uint32_t>(s.config.calib.tick_ms));
-        break;
-      }
-  }
-  if (!active) active = matched;
-  if (!active) {
-    const auto& w = s.warps;
-    active = names(s.chains, id, [](const auto& r) { return r.id; }) ||
-             names(s.spins, id, [](const auto& r) { return r.id; }) ||
-             names(s.lifts, id, [](const auto& r) { return r.id; }) ||
-             names(s.throws, id, [](const auto& r) { return r.hero; }) ||
-             names(s.slaps.runs, id, [](const auto& r) { return r.id; }) ||
-             names(s.taunts.areas, id, [](const auto& r) { return r.by; }) ||
-             names(w.runs, id, [](const auto& r) { return r.id; }) ||
-             names(w.magic, id, [](const auto& r) { return r.id; }) ||
-             names(w.sieges, id, [](const auto& r) { return r.id; }) ||
-             names(w.rerolls, id, [](const auto& r) { return r.id; }) ||
-             names(w.dismounts, id, [](const auto& r) { return r.id; }) ||
-             names(w.lanes, id, [](const auto& r) { return r.id; }) ||
-             names(w.soul_runs, id, [](const auto& r) { return r.id; });
-  }
-  if (active) {
-    bits |= STATUS_ABILITY_ACTIVE;
-    v.ability_ticks = ticks;
-  }
-  v.status_flags = bits;
+  v.charge = charge_meter(s, i);
+  const SlotStatus status = slot_status(s, i, card_status_bits(s.cards(), v.card));
+  v.status_flags = status.flags;
+  v.ability_ticks = status.ability_ticks;
   return v;
 }
 

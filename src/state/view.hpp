@@ -89,6 +89,17 @@ struct EntityView {
 };
 
 EntityView view(const BattleState& s, std::uint32_t slot);
+
+// The parts of a view that take more than a column, for a writer that reads the columns itself:
+// the status bits a slot owes to its catalogue row alone (evolved, hero), those and the rest of
+// a live slot's bits with its running ability's ticks, and its charge meter in thousandths.
+std::uint32_t card_status_bits(const card::CardDb& db, std::uint16_t card);
+struct SlotStatus {
+  std::uint32_t flags = 0;
+  std::uint32_t ability_ticks = 0;
+};
+SlotStatus slot_status(const BattleState& s, std::uint32_t slot, std::uint32_t card_bits);
+std::int32_t charge_meter(const BattleState& s, std::uint32_t slot);
 // The uid of a referenced entity, or -1 when it is absent, dead or stale.
 std::int64_t protocol_uid(const BattleState& s, const std::optional<EntityId>& id);
 

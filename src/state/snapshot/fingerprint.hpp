@@ -11,9 +11,9 @@
 
 namespace skirmosim::state {
 
+// A sealed catalogue works its digest out once (its text runs to hundreds of kilobytes); the
+// handle's catalogue is read the same way.
 std::uint64_t cards_fingerprint(const card::CardDb& db);
-// The same digest, remembered for the catalogue last asked about: a shared catalogue never
-// changes, and its text runs to hundreds of kilobytes.
 std::uint64_t cards_fingerprint(const CatalogueHandle& db);
 std::uint64_t arena_fingerprint(const Arena& a);
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,32 +36,31 @@ bool buckets_fit(const Arena& a, std::int32_t cell) {
   return cols * rows <= MAX_BUCKETS;
 }
 
-// The catalogue under a calibration's card values, reused while the catalogue and the overlay
-// agree with the last load's: a copy of the catalogue and its fingerprint cost far more than the
-// rest of a load.
-Result<CatalogueHandle> overlaid_for(const Calib& c, const CatalogueHandle& cards) {
-  struct Memo {
-    std::mutex lock;
-    std::weak_ptr<const card::CardDb> base;
-    CardValuesArm arm{};
-    std::string table;
-    std::vector<CardValue> values;
-    CatalogueHandle result;
+// The text of what an overlay is made from, besides the catalogue: every string with its length
+// before it, so that no two different sets of values write the same text.
+std::string card_values_key(const Calib& c) {
+  std::string key = std::to_string(static_cast<int>(c.card_values)) + ';';
+  const auto text = [&](std::string_view t) {
+    key += std::to_string(t.size());
+    key += ':';
+    key += t;
   };
-  static Memo memo;
-  std::lock_guard<std::mutex> hold(memo.lock);
-  const bool same_base =
-      !memo.base.owner_before(cards) && !cards.owner_before(memo.base) && !memo.base.expired();
-  if (memo.result && same_base && memo.arm == c.card_values && memo.table == c.card_values_table &&
-      memo.values == c.card_value_overrides)
-    return memo.result;
+  text(c.card_values_table);
+  for (const CardValue& v : c.card_value_overrides) {
+    text(v.card);
+    key += std::to_string(static_cast<int>(v.column)) + ',' + std::to_string(v.value) + ';';
+  }
+  return key;
+}
+
+// The catalogue under a calibration's card values. A sealed catalogue keeps the overlays made
+// from it by the values they were made with, so each is made, and fingerprinted, once.
+Result<CatalogueHandle> overlaid_for(const Calib& c, const CatalogueHandle& cards) {
+  std::string key = card_values_key(c);
+  if (CatalogueHandle kept = cards->overlay(key)) return kept;
   auto r = with_card_values(c, cards);
   if (!r.ok()) return r;
-  memo.base = cards;
-  memo.arm = c.card_values;
-  memo.table = c.card_values_table;
-  memo.values = c.card_value_overrides;
-  memo.result = r.value();
+  cards->keep_overlay(std::move(key), r.value());
   return r;
 }
 

@@ -364,6 +364,49 @@ TEST(Fingerprint, TextOfASmallCatalogue) {
   EXPECT_EQ(fingerprint_text(copy), text);
 }
 
+TEST(Sealed, KeepsWhatTheRowsGiveAndACopyStartsWithout) {
+  CardDb db;
+  ASSERT_TRUE(db.push(named("A"), "Alias").ok());
+  ASSERT_TRUE(db.push(named("B")).ok());
+  const std::uint64_t digest = debug::fnv1a64(fingerprint_text(db));
+  EXPECT_EQ(db.fingerprint(), digest);
+  const SharedCardDb sealed = seal(db);
+  EXPECT_EQ(sealed->fingerprint(), digest);
+  EXPECT_EQ(sealed->fingerprint(), digest);
+  for (const char* name : {"A", "Alias", "B", "C", ""})
+    EXPECT_EQ(sealed->index(name), db.index(name));
+
+  // A copy may be changed: it carries none of the sealed facts, so none goes stale.
+  CardDb copy = *sealed;
+  EXPECT_EQ(copy.sealed.facts, nullptr);
+  copy.rows[1].hitpoints += 1;
+  copy.names.erase("Alias");
+  EXPECT_NE(copy.fingerprint(), digest);
+  EXPECT_EQ(copy.index("Alias"), std::nullopt);
+  EXPECT_EQ(sealed->index("Alias"), std::optional<std::uint16_t>(0));
+}
+
+TEST(Sealed, KeepsTheOverlaysMadeLastAndThoseABattleHolds) {
+  const SharedCardDb sealed = seal(CardDb{});
+  SharedCardDb first = seal(CardDb{});
+  const CardDb* made = first.get();
+  sealed->keep_overlay("first", first);
+  first.reset();
+  // Held by the catalogue while no battle holds it, until four more are made after it.
+  EXPECT_EQ(sealed->overlay("first").get(), made);
+  EXPECT_EQ(sealed->overlay("other"), nullptr);
+  const SharedCardDb in_use = seal(CardDb{});
+  sealed->keep_overlay("in use", in_use);
+  for (int k = 0; k < 4; ++k) sealed->keep_overlay("later " + std::to_string(k), seal(CardDb{}));
+  EXPECT_EQ(sealed->overlay("first"), nullptr);
+  EXPECT_EQ(sealed->overlay("in use"), in_use);
+  EXPECT_NE(sealed->overlay("later 0"), nullptr);
+  // A catalogue that is not sealed keeps nothing.
+  const auto plain = std::make_shared<const CardDb>();
+  plain->keep_overlay("values", sealed);
+  EXPECT_EQ(plain->overlay("values"), nullptr);
+}
+
 }  // namespace
 
 }  // namespace card_db_test

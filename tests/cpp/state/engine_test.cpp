@@ -179,6 +179,23 @@ TEST(Engine, EveryObjectSharesTheCompiledInCatalogue) {
   EXPECT_EQ(c.state->config.cards.get(), a.overlaid->get());
 }
 
+TEST(Engine, BattlesCopiedBetweenTwoObjectsShareTheCatalogueTheyLoadUnder) {
+  Battle b = built(build_args(std::nullopt));
+  Battle c = built(build_args(std::nullopt));
+  ASSERT_TRUE(reset(b, both_decks()).ok());
+  (void)step(b, {}, 30);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(load(c, save(*b.state)).ok());
+    ASSERT_TRUE(load(b, save(*c.state)).ok());
+  }
+  // The overlay a load lays over the object's catalogue is made once and kept with it.
+  EXPECT_EQ(b.state->config.cards.get(), c.state->config.cards.get());
+  EXPECT_EQ(save(*b.state), save(*c.state));
+  (void)step(b, {}, 20);
+  (void)step(c, {}, 20);
+  EXPECT_EQ(save(*b.state), save(*c.state));
+}
+
 }  // namespace
 
 TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {

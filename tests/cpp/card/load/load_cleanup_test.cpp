@@ -112,7 +112,7 @@ TEST(LoadCleanup, RefusedRowsLoseNamesAndReferences) {
 
   take_out_refused(db, {{0, "first"}, {1, "unit reason"}, {0, "second"}});
   EXPECT_EQ(db.skipped_cards, (std::vector<NamedReason>{{"Card", "first"}, {"Card", "second"}}));
-  EXPECT_EQ(db.names, (std::map<std::string, std::uint16_t>{{"Kept", 2}}));
+  EXPECT_EQ(db.names, (std::map<std::string, std::uint16_t, std::less<>>{{"Kept", 2}}));
   EXPECT_EQ(db.rows.size(), 3u);  // refused rows keep their numbers
   EXPECT_FALSE(db.row(0).spawner);
   EXPECT_FALSE(db.row(0).death_area_effect);
