@@ -1,6 +1,7 @@
 #include "state/validity/setup.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -189,10 +190,14 @@ Status check_setup(const BattleState& s) {
   if (s.mana_unit != e.unit)
     return refuse("mana_unit", str(s.mana_unit) + " is not the elixir unit of its calibration (" +
                                    str(e.unit) + ")");
-  if (s.mana_rate != e.rate)
-    return refuse("mana_rate", "[" + str(s.mana_rate[0]) + ", " + str(s.mana_rate[1]) +
-                                   "] is not the elixir rate of its calibration ([" +
-                                   str(e.rate[0]) + ", " + str(e.rate[1]) + "])");
+  if (s.mana_rate != e.rate) {
+    const auto pair = [](const std::array<std::int64_t, 2>& r) {
+      std::string out = "[";
+      return out.append(str(r[0])).append(", ").append(str(r[1])).append("]");
+    };
+    return refuse("mana_rate", pair(s.mana_rate) + " is not the elixir rate of its calibration (" +
+                                   pair(e.rate) + ")");
+  }
   for (std::size_t side = 0; side < 2; ++side) {
     SK_TRY(check_side(s, side));
     SK_TRY(check_elixir(s, side));
