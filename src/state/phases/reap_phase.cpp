@@ -32,7 +32,6 @@ void BattleState::phase_reap() {
     soul_pass(*this, warps, client_rng);
   ReapScratch& r = scratch.reap;
   r.parent_blockers.clear();
-  if (scratch.thrown.size() > r.thrown.SCAN_MAX) r.thrown.assign(scratch.thrown, id_key);
   for (;;) {
     r.dead.assign(death_queue.begin(), death_queue.end());
     death_queue.clear();
@@ -75,6 +74,7 @@ void BattleState::reap_wave() {
   reap_souls(*this, warps);
   // Each dead unit asks the list: its keys, not a scan.
   r.kamikazes.assign(r.kamikaze, id_key);
+  if (scratch.thrown.size() > r.thrown.SCAN_MAX) r.thrown.assign(scratch.thrown, id_key);
   for (const EntityId id : r.dead)
     if (ents.is_alive(id) && row(ents.card[id.index]).death_spawn &&
         !r.kamikazes.contains(id_key(id)))
@@ -221,7 +221,7 @@ void BattleState::death_blow(std::uint32_t u) {
                  c.crown_rounding, dmg.hits, r.near);
   if (c.thrown_unit_death_blow == ThrownUnitDeathBlow::Client15535Unreached &&
       !scratch.thrown.empty()) {
-    // A few are scanned; more were keyed as the Reap phase began.
+    // A few are scanned; more were keyed as the wave began.
     const std::vector<EntityId>& t = scratch.thrown;
     const bool keyed = t.size() > r.thrown.SCAN_MAX;
     dmg.hits.erase(
