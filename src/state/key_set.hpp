@@ -51,6 +51,18 @@ class KeySet {
 
   bool contains(K k) const { return first(k) != NONE; }
 
+  // The n-th place (from 0) in the list that holds the key, or NONE.
+  std::size_t nth(K k, std::size_t n) const {
+    if (entries_.size() <= SCAN_MAX) {
+      for (const Entry& e : entries_)
+        if (e.key == k && n-- == 0) return e.at;
+      return NONE;
+    }
+    const auto e = std::lower_bound(entries_.begin(), entries_.end(), Entry{k, 0});
+    if (static_cast<std::size_t>(entries_.end() - e) <= n || e[n].key != k) return NONE;
+    return e[n].at;
+  }
+
   // Calls f with every place that holds the key, in the list's order.
   template <class F>
   void each(K k, F f) const {

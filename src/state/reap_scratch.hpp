@@ -66,6 +66,8 @@ struct ReapScratch {
   KeySet<std::uint64_t> thrown;          // the tick's thrown units, while any
   std::vector<std::uint8_t> army_marks;  // per army record, of its unit or its group
   std::vector<FlagHeld> flag_held;
+  KeySet<std::uint64_t> cage_runs;
+  std::vector<std::uint32_t> cage_taken;  // per run: released (bit 0); on a cage's first, its count
 };
 
 }  // namespace skirmosim::state

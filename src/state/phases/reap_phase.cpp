@@ -90,13 +90,16 @@ void BattleState::reap_wave() {
   reap_rage_ghosts(*this, evo);
   death_areas();
   death_projectiles();
+  const bool cages = !evo.cages.empty();
+  if (cages) key_cages(*this, evo);
   for (const EntityId id : r.dead) {
     if (!ents.is_alive(id)) continue;
-    cage_release(*this, evo, id);
+    if (cages) release_keyed(*this, evo, id);
     soul_drain(*this, evo, id);
     death_blow(id.index);
     tower_fall(id);
   }
+  if (cages) drop_released(*this, evo);
   if (!r.knocks.knocks.empty()) {
     // The wave's pushes land now, apart from the effects queued for the next drain.
     std::swap(effects, r.knocks);

@@ -27,6 +27,8 @@ TEST(KeySet, AnswersAsAScanOfTheListWould) {
       EXPECT_EQ(got, want) << n << " " << key;
       EXPECT_EQ(set.first(key), want.empty() ? set.NONE : want[0]) << n << " " << key;
       EXPECT_EQ(set.contains(key), !want.empty()) << n << " " << key;
+      for (std::size_t j = 0; j <= want.size(); ++j)
+        EXPECT_EQ(set.nth(key, j), j < want.size() ? want[j] : set.NONE) << n << " " << key;
     }
   }
 }
