@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "state/phases/effects.hpp"
+#include "state/reap_scratch.hpp"
 
 namespace skirmosim::state {
 
@@ -127,12 +128,10 @@ void cage_pass(BattleCore& s, EvoBoard& evo) {
   if (moved) s.spatial.rebuild(s.ents);
 }
 
-void cage_release(BattleCore& s, EvoBoard& evo, EntityId cage) {
-  const auto run = std::find_if(evo.cages.begin(), evo.cages.end(),
-                                [&](const CageRun& r) { return r.cage == cage; });
-  if (run == evo.cages.end()) return;
-  const std::optional<EntityId> captive = run->captive;
-  evo.cages.erase(run);
+namespace {
+
+// Lets a fallen cage's captive go, when it still lives.
+void let_go(BattleCore& s, EvoBoard& evo, EntityId cage, const std::optional<EntityId>& captive) {
   if (!captive || !s.ents.is_alive(*captive) || s.ents.hp[captive->index] <= 0) return;
   const std::uint32_t ci = captive->index;
   const card::CardDef& own = s.row(s.ents.card[cage.index]);
@@ -145,6 +144,46 @@ void cage_release(BattleCore& s, EvoBoard& evo, EntityId cage) {
                            ? mul(static_cast<std::int32_t>(CAGE_RELEASE_HOLD_TICKS + 1), c.tick_ms)
                            : 0;
   evo.freed.emplace_back(*captive, add(s.tick, CAGE_RELEASE_HOLD_TICKS));
+}
+
+}  // namespace
+
+void cage_release(BattleCore& s, EvoBoard& evo, EntityId cage) {
+  const auto run = std::find_if(evo.cages.begin(), evo.cages.end(),
+                                [&](const CageRun& r) { return r.cage == cage; });
+  if (run == evo.cages.end()) return;
+  const std::optional<EntityId> captive = run->captive;
+  evo.cages.erase(run);
+  let_go(s, evo, cage, captive);
+}
+
+void key_cages(BattleCore& s, const EvoBoard& evo) {
+  ReapScratch& r = s.scratch.reap;
+  r.cage_runs.assign(evo.cages, [](const CageRun& run) { return id_key(run.cage); });
+  r.cage_taken.assign(evo.cages.size(), 0);
+}
+
+void release_keyed(BattleCore& s, EvoBoard& evo, EntityId cage) {
+  ReapScratch& r = s.scratch.reap;
+  const std::size_t first = r.cage_runs.first(id_key(cage));
+  if (first == r.cage_runs.NONE) return;
+  // The first run of the cage counts the releases so far: each takes the next of its runs.
+  const std::size_t k = r.cage_runs.nth(id_key(cage), r.cage_taken[first] >> 1);
+  if (k == r.cage_runs.NONE) return;
+  r.cage_taken[first] += 2;
+  r.cage_taken[k] |= 1;
+  let_go(s, evo, cage, evo.cages[k].captive);
+}
+
+void drop_released(BattleCore& s, EvoBoard& evo) {
+  const std::vector<std::uint32_t>& taken = s.scratch.reap.cage_taken;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < evo.cages.size(); ++k)
+    if ((taken[k] & 1) == 0) {
+      if (kept != k) evo.cages[kept] = evo.cages[k];
+      ++kept;
+    }
+  evo.cages.resize(kept);
 }
 
 }  // namespace skirmosim::state

@@ -4,13 +4,13 @@
 #include "state/mechanics/flags.hpp"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <optional>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
 #include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/run_time.hpp"
+#include "state/reap_scratch.hpp"
 
 namespace skirmosim::state {
 
@@ -22,20 +22,34 @@ const card::FlagSpawnsDef* flag_of(const card::CardDef& d) {
   return f ? &f->def : nullptr;
 }
 
-// Whether the side's latest play counted for the form came after `since`.
+// The tick of the side's latest play counted for the form, if any.
+std::optional<std::uint32_t> latest_play(const WarpBoard& w, Team side, std::uint16_t form) {
+  std::optional<std::uint32_t> latest;
+  for (const auto& [by, of, at] : w.flag_plays)
+    if (by == side && of == form && (!latest || at > *latest)) latest = at;
+  return latest;
+}
+
+// Whether a play of that latest tick came after `since`.
+bool after(std::optional<std::uint32_t> latest, std::uint32_t since) {
+  return latest && *latest > since;
+}
+
 bool played_after(const WarpBoard& w, Team side, std::uint16_t form, std::uint32_t since) {
-  return std::any_of(w.flag_plays.begin(), w.flag_plays.end(), [&](const auto& e) {
-    return std::get<0>(e) == side && std::get<1>(e) == form && std::get<2>(e) > since;
-  });
+  return after(latest_play(w, side, form), since);
 }
 
 }  // namespace
 
 void reap_flags(BattleCore& s, WarpBoard& warps) {
-  const std::vector<EntityId>& dead = s.scratch.reap.dead;
+  ReapScratch& r = s.scratch.reap;
+  const std::vector<EntityId>& dead = r.dead;
   bool dropped[2] = {false, false};
-  std::unordered_map<std::uint32_t, bool> held;  // by form and side
-  std::unordered_set<std::uint64_t> dying;
+  // Whether a unit of the form stands (live, not dying) for the side, and the side's latest play
+  // of it, depend on the form and the side alone: asked once for each, however many of it die.
+  std::vector<FlagHeld>& known = r.flag_held;
+  known.clear();
+  bool indexed = false;
   for (const EntityId id : dead) {
     if (!s.ents.is_alive(id)) continue;
     const std::uint32_t i = id.index;
@@ -44,23 +58,27 @@ void reap_flags(BattleCore& s, WarpBoard& warps) {
     if (def == nullptr || def->flag == c) continue;
     const Team side = s.ents.team[i];
     if (dropped[team_index(side)]) continue;
-    if (played_after(warps, side, c, s.ents.spawn_tick[i])) continue;
-    // Whether a unit of the form stands (live, not dying) for the side depends on the form and
-    // the side alone: asked once for each, with the dead as a set, however many of it die.
-    const auto [known, fresh] = held.emplace(std::uint32_t{c} << 1 | team_index(side), false);
-    if (fresh) {
-      if (dying.empty())
-        for (const EntityId d : dead) dying.insert(id_key(d));
+    // Few forms leave flags, so the list stays short.
+    auto k = std::find_if(known.begin(), known.end(),
+                          [&](const FlagHeld& h) { return h.form == c && h.side == side; });
+    if (k == known.end()) {
+      if (!indexed) {
+        indexed = true;
+        r.dying.assign(dead, id_key);
+      }
+      FlagHeld h{c, side, latest_play(warps, side, c), false};
       for (const std::uint32_t j : s.ents.live_indices()) {
-        if (j == i || s.ents.card[j] != c || s.ents.team[j] != side) continue;
-        if (dying.contains(id_key(s.ents.id_of(j)))) continue;
-        if (warps.flag_plays.empty() || !played_after(warps, side, c, s.ents.spawn_tick[j])) {
-          known->second = true;
+        if (s.ents.card[j] != c || s.ents.team[j] != side) continue;
+        if (r.dying.contains(id_key(s.ents.id_of(j)))) continue;
+        if (!after(h.latest, s.ents.spawn_tick[j])) {
+          h.held = true;
           break;
         }
       }
+      known.push_back(h);
+      k = known.end() - 1;
     }
-    if (known->second) continue;
+    if (after(k->latest, s.ents.spawn_tick[i]) || k->held) continue;
     auto level = s.cards().unit_level(c, def->flag, std::nullopt, s.ents.level[i]);
     require(level.ok(), "the flag's level is validated at try_new");
     PendingSpawn flag;

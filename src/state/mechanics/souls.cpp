@@ -4,13 +4,12 @@
 #include "state/mechanics/souls.hpp"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "combat/fire.hpp"
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
 #include "core/status.hpp"
+#include "state/reap_scratch.hpp"
 
 namespace skirmosim::state {
 
@@ -54,10 +53,9 @@ void reap_souls(BattleCore& s, WarpBoard& warps) {
     if (!s.row(s.ents.card[id.index]).ignore_resurrect) souls = fixed::add(souls, 1);
   }
   if (souls == 0) return;
-  // Each summoner asks both lists: sets of them, made for the first, not scans. A king's first
-  // record holds its count.
-  std::unordered_set<std::uint64_t> dying;
-  std::unordered_map<std::uint64_t, std::size_t> kings;
+  // Each summoner asks both lists: their keys, taken for the first, not scans. A king's first
+  // record holds its count; one made here is asked no more, as each summoner asks once.
+  ReapScratch& r = s.scratch.reap;
   bool indexed = false;
   bool any = false;
   for (const std::uint32_t i : s.ents.live_indices()) {
@@ -65,19 +63,18 @@ void reap_souls(BattleCore& s, WarpBoard& warps) {
     if (def == nullptr) continue;
     if (!indexed) {
       indexed = true;
-      for (const EntityId id : dead) dying.insert(id_key(id));
-      for (std::size_t k = 0; k < warps.souls.size(); ++k)
-        kings.emplace(id_key(warps.souls[k].id), k);
+      r.dying.assign(dead, id_key);
+      r.kings.assign(warps.souls, [](const SoulKing& king) { return id_key(king.id); });
     }
     const EntityId id = s.ents.id_of(i);
-    if (dying.contains(id_key(id))) continue;
+    if (r.dying.contains(id_key(id))) continue;
     any = true;
     const std::int32_t cap = fixed::sub(def->limit, def->base);
-    const auto [k, fresh] = kings.emplace(id_key(id), warps.souls.size());
-    if (fresh)
+    const std::size_t k = r.kings.first(id_key(id));
+    if (k == r.kings.NONE)
       warps.souls.push_back(SoulKing{id, std::min(cap, souls)});
     else
-      warps.souls[k->second].souls = std::min(cap, fixed::add(warps.souls[k->second].souls, souls));
+      warps.souls[k].souls = std::min(cap, fixed::add(warps.souls[k].souls, souls));
   }
   if (any)
     std::erase_if(warps.souls, [&](const SoulKing& king) { return !s.ents.is_alive(king.id); });

@@ -3,7 +3,7 @@
 // steps of new units.
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
 
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
@@ -162,17 +162,16 @@ move16402::Body BattleCore::dying_body(std::uint32_t k) const {
 
 void BattleState::note_dying_bodies() {
   ReapScratch& r = scratch.reap;
-  // Asked once for each dead unit: sets, not scans of the parents.
-  std::unordered_set<std::uint32_t> parents;
-  std::unordered_set<std::uint64_t> mounts;
-  for (const std::uint32_t p : r.parents) {
-    parents.insert(p);
-    if (const auto& mount = ents.attached_to[p]) mounts.insert(id_key(*mount));
-  }
+  // Asked once for each dead unit: the parents' keys, not scans of them.
+  r.parent_set.assign(r.parents, [](std::uint32_t p) { return p; });
+  r.mounts.assign_some(r.parents, [&](std::uint32_t p) -> std::optional<std::uint64_t> {
+    const auto& mount = ents.attached_to[p];
+    return mount ? std::optional(id_key(*mount)) : std::nullopt;
+  });
   for (const EntityId id : r.dead) {
     if (!ents.is_alive(id)) continue;
     const std::uint32_t i = id.index;
-    if (!parents.contains(i) && !mounts.contains(id_key(id)))
+    if (!r.parent_set.contains(i) && !r.mounts.contains(id_key(id)))
       scratch.dying_bodies.push_back(dying_body(i));
   }
 }
@@ -222,13 +221,17 @@ void BattleState::evo_copies() {
   const auto dead = [&](EntityId id) { return !ents.is_alive(id); };
   std::erase_if(evo.members, [&](const UnitTick& m) { return dead(m.first); });
   if (!evo.hits.empty()) {
-    // Asked once for each counter: a set of the groups, not a scan of the members.
-    std::unordered_set<std::uint32_t> groups;
-    groups.reserve(evo.members.size());
-    for (const UnitTick& m : evo.members) groups.insert(m.second);
-    std::erase_if(evo.hits, [&](const std::pair<std::uint32_t, std::uint32_t>& h) {
-      return !groups.contains(h.first);
-    });
+    // Asked once for each counter: a few scan the members, more ask the members' groups.
+    KeySet<std::uint32_t>& groups = scratch.reap.copy_groups;
+    const bool indexed = groups.pays(evo.hits.size(), evo.members.size());
+    if (indexed) groups.assign(evo.members, [](const UnitTick& m) { return m.second; });
+    const auto kept = [&](std::uint32_t group) {
+      return indexed ? groups.contains(group)
+                     : std::any_of(evo.members.begin(), evo.members.end(),
+                                   [&](const UnitTick& m) { return m.second == group; });
+    };
+    std::erase_if(evo.hits,
+                  [&](const std::pair<std::uint32_t, std::uint32_t>& h) { return !kept(h.first); });
   }
   std::erase_if(evo.snipers, [&](const auto& s) { return dead(std::get<0>(s)); });
   std::erase_if(evo.snipe_last, [&](const auto& s) { return dead(s.first); });

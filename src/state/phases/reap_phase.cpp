@@ -2,7 +2,6 @@
 // causes before its rows are freed; then the units the tick released are made.
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "combat/fire.hpp"
 #include "combat/spell_hit.hpp"
@@ -22,10 +21,6 @@ using fixed::mul;
 
 namespace {
 
-bool among(const std::vector<EntityId>& ids, EntityId id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 using fixed::percent_of;
 
 Team other(Team t) { return t == Team::Blue ? Team::Red : Team::Blue; }
@@ -44,6 +39,7 @@ void BattleState::phase_reap() {
     std::vector<EntityId>& v = r.blow_victims;
     // Most waves leave no victim of a death blow, and so end the reap.
     if (v.empty()) break;
+    for (const EntityId id : v) r.blow_marks[id.index] = 0;
     std::erase_if(v, [&](EntityId id) { return !ents.is_alive(id) || ents.hp[id.index] > 0; });
     std::stable_sort(v.begin(), v.end(), [](EntityId a, EntityId b) { return a.index < b.index; });
     v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -76,11 +72,12 @@ void BattleState::reap_wave() {
     return;
   }
   reap_souls(*this, warps);
-  // Each dead unit asks the list: a set of it, not a scan.
-  std::unordered_set<std::uint64_t> kamikaze;
-  for (const EntityId id : r.kamikaze) kamikaze.insert(id_key(id));
+  // Each dead unit asks the list: its keys, not a scan.
+  r.kamikazes.assign(r.kamikaze, id_key);
+  if (scratch.thrown.size() > r.thrown.SCAN_MAX) r.thrown.assign(scratch.thrown, id_key);
   for (const EntityId id : r.dead)
-    if (ents.is_alive(id) && row(ents.card[id.index]).death_spawn && !kamikaze.contains(id_key(id)))
+    if (ents.is_alive(id) && row(ents.card[id.index]).death_spawn &&
+        !r.kamikazes.contains(id_key(id)))
       death_spawn(id.index);
   for (const EntityId id : r.dead)
     if (ents.is_alive(id)) buff_death_spawns(id.index);
@@ -93,13 +90,16 @@ void BattleState::reap_wave() {
   reap_rage_ghosts(*this, evo);
   death_areas();
   death_projectiles();
+  const bool cages = !evo.cages.empty();
+  if (cages) key_cages(*this, evo);
   for (const EntityId id : r.dead) {
     if (!ents.is_alive(id)) continue;
-    cage_release(*this, evo, id);
+    if (cages) release_keyed(*this, evo, id);
     soul_drain(*this, evo, id);
     death_blow(id.index);
     tower_fall(id);
   }
+  if (cages) drop_released(*this, evo);
   if (!r.knocks.knocks.empty()) {
     // The wave's pushes land now, apart from the effects queued for the next drain.
     std::swap(effects, r.knocks);
@@ -222,11 +222,19 @@ void BattleState::death_blow(std::uint32_t u) {
   combat::splash(ents, spatial, ents.team[u], ents.pos[u], d.death_damage_radius, true, true,
                  ents.death_damage[u], d.death_crown_pct.value_or(d.crown_tower_damage_percent),
                  c.crown_rounding, dmg.hits, r.near);
-  if (c.thrown_unit_death_blow == ThrownUnitDeathBlow::Client15535Unreached)
+  if (c.thrown_unit_death_blow == ThrownUnitDeathBlow::Client15535Unreached &&
+      !scratch.thrown.empty()) {
+    // A few are scanned; more were keyed as the wave began.
+    const std::vector<EntityId>& t = scratch.thrown;
+    const bool keyed = t.size() > r.thrown.SCAN_MAX;
     dmg.hits.erase(
         std::remove_if(dmg.hits.begin() + static_cast<std::ptrdiff_t>(from), dmg.hits.end(),
-                       [&](const Hit& h) { return among(scratch.thrown, h.target); }),
+                       [&](const Hit& h) {
+                         return keyed ? r.thrown.contains(id_key(h.target))
+                                      : std::find(t.begin(), t.end(), h.target) != t.end();
+                       }),
         dmg.hits.end());
+  }
   if (c.troop_death_pushback == TroopDeathPushback::Client15535Ladder &&
       ents.kind[u] == EntityKind::Troop && d.death_pushback > 0) {
     const spell::HitContext ctx{ents, spatial, cards(), c};
@@ -237,9 +245,13 @@ void BattleState::death_blow(std::uint32_t u) {
   if (c.death_damage_tick != DeathDamageTick::Client15535DeathTick) return;
   for (std::size_t h = from; h < dmg.hits.size(); ++h) r.struck.push_back(dmg.hits[h].target);
   land_strike(from);
+  // No slot is freed or reused within a wave, so a live victim is known by its slot.
+  if (r.blow_marks.size() < ents.len()) r.blow_marks.resize(ents.len(), 0);
   for (const EntityId id : r.struck)
-    if (ents.is_alive(id) && ents.hp[id.index] <= 0 && !among(r.blow_victims, id))
+    if (ents.is_alive(id) && ents.hp[id.index] <= 0 && r.blow_marks[id.index] == 0) {
+      r.blow_marks[id.index] = 1;
       r.blow_victims.push_back(id);
+    }
   r.struck.clear();
 }
 

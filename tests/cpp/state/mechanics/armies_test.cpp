@@ -119,6 +119,37 @@ TEST(Army, AFallenGeneralTakesItsSpectralsButNotItsSoldiers) {
             (std::vector<ArmyMember>{{kept[1], 2, ArmyRole::Spectral}}));
 }
 
+// However many times the list repeats its records, and past the few a pass scans, a fallen
+// general takes each Spectral once; a Spectral listed as a general too takes the Spectrals of
+// its own army listed after it.
+TEST(Army, AListRepeatingItsRecordsPlaysAsOnce) {
+  for (const int copies : {1, 3}) {
+    Army f;
+    const std::uint32_t g = f.member(Team::Blue, Field::at(0, 0), 1, ArmyRole::General);
+    const std::uint32_t soldier = f.member(Team::Blue, Field::at(20000, 0), 1, ArmyRole::Soldier);
+    const std::uint32_t a = f.member(Team::Blue, Field::at(-20000, 0), 1, ArmyRole::Spectral);
+    const std::uint32_t h = f.member(Team::Blue, Field::at(0, 40000), 2, ArmyRole::General);
+    const std::uint32_t other =
+        f.member(Team::Blue, Field::at(20000, 40000), 2, ArmyRole::Spectral);
+    const std::uint32_t both = f.member(Team::Blue, Field::at(-40000, 0), 1, ArmyRole::Spectral);
+    f.s.evo.armies.push_back(ArmyMember{f.id(both), 3, ArmyRole::General});
+    const std::uint32_t z = f.member(Team::Blue, Field::at(-40000, 40000), 3, ArmyRole::Spectral);
+    const std::vector<ArmyMember> block = f.s.evo.armies;
+    for (int k = 1; k < copies; ++k)
+      f.s.evo.armies.insert(f.s.evo.armies.end(), block.begin(), block.end());
+    const EntityId kept[] = {f.id(soldier), f.id(h), f.id(other)};
+    f.reap({g});
+    for (const std::uint32_t i : {g, a, both, z}) EXPECT_FALSE(f.s.ents.alive[i]) << copies << i;
+    for (const EntityId id : kept) EXPECT_TRUE(f.s.ents.is_alive(id)) << copies;
+    EXPECT_EQ(f.live(f.spectral), std::vector<std::uint32_t>{other}) << copies;
+    std::vector<ArmyMember> want;
+    for (int k = 0; k < copies; ++k)
+      for (const ArmyMember& m : block)
+        if (std::find(std::begin(kept), std::end(kept), m.id) != std::end(kept)) want.push_back(m);
+    EXPECT_EQ(f.s.evo.armies, want) << copies;
+  }
+}
+
 // Two armies of one side put down by one Spawn phase share a number and so two generals: a
 // fallen soldier still rises once.
 TEST(Army, ASoldierRisesOnceUnderTwoGenerals) {
