@@ -25,6 +25,7 @@ class Writer {
     buf_[n_++] = c;
   }
   void raw(std::string_view s) {
+    if (s.empty()) return;  // an empty view may hold no pointer, which memcpy must not see
     room(s.size());
     std::memcpy(buf_.data() + n_, s.data(), s.size());
     n_ += s.size();
@@ -40,7 +41,7 @@ class Writer {
   void key(std::string_view k) {
     room(k.size() + 3);
     buf_[n_++] = '"';
-    std::memcpy(buf_.data() + n_, k.data(), k.size());
+    if (!k.empty()) std::memcpy(buf_.data() + n_, k.data(), k.size());
     n_ += k.size();
     buf_[n_++] = '"';
     buf_[n_++] = ':';
