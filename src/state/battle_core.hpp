@@ -249,6 +249,8 @@ struct Scratch {
   std::vector<move16402::Body> dying_bodies;  // of the tick's dead, over every reap wave
   std::vector<move16402::Body> mount_bodies;
   std::vector<TombPressKill> tomb_press_kills;
+  // (side, form, its latest play) as the flag runs asked it, once for each over the pass.
+  std::vector<std::tuple<Team, std::uint16_t, std::optional<std::uint32_t>>> flag_latest;
   std::vector<move16402::Body> first_blockers;
   std::vector<std::uint32_t> first_others_all;  // released units no tomb press reaches
   // (killer, victim) of the tick's attacks by evolved killers, for the Resolve phase.

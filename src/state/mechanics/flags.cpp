@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
@@ -35,8 +36,15 @@ bool after(std::optional<std::uint32_t> latest, std::uint32_t since) {
   return latest && *latest > since;
 }
 
-bool played_after(const WarpBoard& w, Team side, std::uint16_t form, std::uint32_t since) {
-  return after(latest_play(w, side, form), since);
+// The side's latest play of the form, looked up in the plays once a pass: few forms leave flags,
+// so the answers kept stay few however many flags wait.
+std::optional<std::uint32_t> latest_for_pass(BattleCore& s, const WarpBoard& w, Team side,
+                                             std::uint16_t form) {
+  auto& known = s.scratch.flag_latest;
+  for (const auto& [by, of, latest] : known)
+    if (by == side && of == form) return latest;
+  known.emplace_back(side, form, latest_play(w, side, form));
+  return std::get<2>(known.back());
 }
 
 }  // namespace
@@ -98,6 +106,7 @@ void detail::flag_runs(BattleCore& s, WarpBoard& warps) {
   const std::uint32_t now = s.tick;
   std::vector<FlagRun>& list = warps.flags;
   std::size_t kept = 0;
+  s.scratch.flag_latest.clear();
   for (std::size_t k = 0; k < list.size(); ++k) {
     const FlagRun r = list[k];
     if (!s.ents.is_alive(r.id)) continue;
@@ -131,7 +140,8 @@ void detail::flag_runs(BattleCore& s, WarpBoard& warps) {
     } else {
       const std::uint32_t window_end = runs::at(r.made, runs::ticks(c, def->window_ms));
       const std::uint32_t fade_end = runs::at(window_end, runs::ticks(c, def->fade_ms));
-      end = now >= fade_end || (now < window_end && played_after(warps, side, r.form, r.made));
+      end = now >= fade_end ||
+            (now < window_end && after(latest_for_pass(s, warps, side, r.form), r.made));
     }
     if (end)
       queue_death(s.death_queue, r.id);
