@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../battle_support.hpp"
+#include "../frame_support.hpp"
 #include "json/reader.hpp"
 #include "state/frame.hpp"
 #include "state/view.hpp"
@@ -11,20 +12,8 @@ namespace {
 
 using namespace battle_test;
 
-struct Framed {
-  std::vector<std::int32_t> card_ids;
-  std::vector<std::int32_t> unit_types;
-  FrameInputs in;
-  Framed() {
-    const Catalogue& c = catalogue();
-    card_ids.assign(c.db->rows.size(), -1);
-    for (std::size_t i = 0; i < c.playable.size(); ++i)
-      card_ids[c.playable[i]] = static_cast<std::int32_t>(i);
-    unit_types.assign(c.db->rows.size(), 7);
-    in.cards = c.db.get();
-    in.card_ids = card_ids;
-    in.unit_type_of_row = unit_types;
-  }
+// The inputs with the frame read back as a tree.
+struct Parsed : Framed {
   json::Value parse(const BattleState& s) const {
     auto text = frame_json(s, in);
     if (!text.ok()) ADD_FAILURE() << text.error();
@@ -44,7 +33,7 @@ Spell red_roll() {
 }
 
 TEST(BattleFrame, FreshBattleHeaderAndKeyOrder) {
-  const Framed f;
+  const Parsed f;
   const BattleState s = Start().must();
   const std::string text = frame_json(s, f.in).value();
   EXPECT_EQ(text.rfind("{\"tick\":0,\"tick_ms\":50,\"regular_ticks\":3600,\"overtime_ticks\":2400,"
@@ -81,7 +70,7 @@ TEST(BattleFrame, FreshBattleHeaderAndKeyOrder) {
 }
 
 TEST(BattleFrame, TowerSlotsFollowTheHostMapAndFallenTowersReadZero) {
-  Framed f;
+  Parsed f;
   f.in.slot_of_k = {{{0, 1, 2}, {0, 2, 1}}};
   BattleState s = Start().must();
   s.ents.despawn(*s.towers[1][1]);
@@ -108,7 +97,7 @@ TEST(BattleFrame, FallenTowersKeepTheirStandingMaximum) {
                {TowerLadder::CommonCardLadder, 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.ladder) << " level " << c.level);
-    Framed f;
+    Parsed f;
     Start st;
     st.calib.tower_ladder = c.ladder;
     st.args.tower_levels = std::vector<std::int32_t>{c.level, c.level};
@@ -127,7 +116,7 @@ TEST(BattleFrame, FallenTowersKeepTheirStandingMaximum) {
 }
 
 TEST(BattleFrame, UnitsHandsAndPendingRows) {
-  Framed f;
+  Parsed f;
   Start st;
   st.delay = {2, 0};
   BattleState s = st.must();
@@ -154,7 +143,7 @@ TEST(BattleFrame, UnitsHandsAndPendingRows) {
 }
 
 TEST(BattleFrame, SpellRowsAndOverrides) {
-  Framed f;
+  Parsed f;
   const std::vector<std::pair<std::string, std::string>> overrides = {
       {"match.OVERTIME_S", "{\"value\":60}"}, {"time.TICK_MS", "50"}};
   f.in.overrides = overrides;
@@ -171,7 +160,7 @@ TEST(BattleFrame, SpellRowsAndOverrides) {
 
 // Rows are read by their exported column names; a name must sit where its value is written.
 TEST(BattleFrame, ColumnsAreWhereTheirNamesSay) {
-  const Framed f;
+  const Parsed f;
   BattleState s = Start().must();
   s.spells.push_back(red_roll());
   Projectile q;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../battle_support.hpp"
+#include "../frame_support.hpp"
 #include "state/frame.hpp"
 #include "state/snapshot/state_hash.hpp"
 
@@ -20,22 +21,6 @@ struct Stream {
   std::uint32_t below(std::uint32_t n) {
     s = s * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<std::uint32_t>((s >> 33) % n);
-  }
-};
-
-struct Framed {
-  std::vector<std::int32_t> card_ids;
-  std::vector<std::int32_t> unit_types;
-  FrameInputs in;
-  Framed() {
-    const Catalogue& c = catalogue();
-    card_ids.assign(c.db->rows.size(), -1);
-    for (std::size_t i = 0; i < c.playable.size(); ++i)
-      card_ids[c.playable[i]] = static_cast<std::int32_t>(i);
-    unit_types.assign(c.db->rows.size(), 7);
-    in.cards = c.db.get();
-    in.card_ids = card_ids;
-    in.unit_type_of_row = unit_types;
   }
 };
 

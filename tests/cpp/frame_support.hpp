@@ -1,0 +1,29 @@
+#pragma once
+// The frame's inputs over the whole catalogue that the frame tests share: every playable card by
+// its place, every row the same unit type.
+
+#include <cstdint>
+#include <vector>
+
+#include "battle_support.hpp"
+#include "state/frame.hpp"
+
+namespace battle_test {
+
+struct Framed {
+  std::vector<std::int32_t> card_ids;
+  std::vector<std::int32_t> unit_types;
+  skirmosim::state::FrameInputs in;
+  Framed() {
+    const Catalogue& c = catalogue();
+    card_ids.assign(c.db->rows.size(), -1);
+    for (std::size_t i = 0; i < c.playable.size(); ++i)
+      card_ids[c.playable[i]] = static_cast<std::int32_t>(i);
+    unit_types.assign(c.db->rows.size(), 7);
+    in.cards = c.db.get();
+    in.card_ids = card_ids;
+    in.unit_type_of_row = unit_types;
+  }
+};
+
+}  // namespace battle_test
