@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fault.hpp"
@@ -54,45 +55,40 @@ Battle with_strategy(std::optional<std::string> BuildArgs::*argument, const char
 
 constexpr std::int32_t W = 324000, H = 576000;
 
-// n Knights in two facing rows, both sides in the blue half.
-Battle fighters(std::size_t n) {
-  Battle b = roster();
+// n Knights, sides alternating, in rows of `per_row` facing across the blue half: column i of a
+// row at x0 + i * dx, Blue's rows from blue_y down and Red's from red_y up, dy apart.
+struct Rows {
+  std::int32_t per_row, x0, dx, blue_y, red_y, dy;
+};
+
+Battle knights_in_rows(Battle b, std::size_t n, const Rows& l, const char* name) {
   const std::int64_t knight = id_of(b, "Knight");
   ResetArgs r = engine_test::same_decks(5, {knight, knight, knight, knight});
   r.start_tick = 100;
-  const std::int32_t per_row = 16;
   for (std::size_t k = 0; k < n; ++k) {
     const auto i = static_cast<std::int32_t>(k / 2);
-    const std::int32_t x = 13500 + (i % per_row) * 19000;
-    const std::int32_t row = i / per_row;
+    const std::int32_t x = l.x0 + (i % l.per_row) * l.dx;
+    const std::int32_t row = i / l.per_row;
     const bool red = k % 2 == 1;
-    const std::int32_t y = red ? 200000 + row * 14000 : 160000 - row * 14000;
+    const std::int32_t y = red ? l.red_y + row * l.dy : l.blue_y - row * l.dy;
     r.spawns.emplace_back(red ? 1 : 0, knight, x, y, -1);
   }
   if (const Status st = reset(b, r); !st.ok()) {
     std::fprintf(stderr, "%s\n", st.error().c_str());
-    fault("the fighting signature battle does not reset");
+    fault(std::string("the ") + name + " signature battle does not reset");
   }
   return b;
+}
+
+// n Knights in two facing rows, both sides in the blue half.
+Battle fighters(std::size_t n) {
+  return knights_in_rows(roster(), n, {16, 13500, 19000, 160000, 200000, 14000}, "fighting");
 }
 
 // n Knights, half a side, in facing rows of 17 across y = 195000 in the blue half, 15000 apart:
 // all of them in melee from the first tick.
 Battle melee(Battle b, std::size_t n) {
-  const std::int64_t knight = id_of(b, "Knight");
-  ResetArgs r = engine_test::same_decks(5, {knight, knight, knight, knight});
-  r.start_tick = 100;
-  const std::int32_t per_row = 17;
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto i = static_cast<std::int32_t>(k / 2);
-    const std::int32_t x = 18000 + (i % per_row) * 18000;
-    const std::int32_t row = i / per_row;
-    const bool red = k % 2 == 1;
-    const std::int32_t y = red ? 202500 + row * 15000 : 187500 - row * 15000;
-    r.spawns.emplace_back(red ? 1 : 0, knight, x, y, -1);
-  }
-  if (!reset(b, r).ok()) fault("the melee signature battle does not reset");
-  return b;
+  return knights_in_rows(std::move(b), n, {17, 18000, 18000, 187500, 202500, 15000}, "melee");
 }
 
 // n Knights, half a side, over the three lanes of their own half, walking from the first tick.
