@@ -189,7 +189,8 @@ PyObject* battle_step(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     if (!rows.ok())
       raise(stepped->failure == state::StepFailure::Refused ? PyExc_ValueError : PyExc_RuntimeError,
             rows.error());
-    // An interrupted step keeps the whole ticks it ran.
+    // An interrupted step keeps the whole ticks it ran; stopped inside its first, it keeps none,
+    // nor its commands.
     if (interrupted) throw ErrorAlreadySet{};
     std::vector<Ref> out;
     out.reserve(rows.value().size());

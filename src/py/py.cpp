@@ -338,8 +338,8 @@ bool GilRelease::signal_raised_lately() {
 
 std::int64_t GilRelease::now_ms() {
 #if defined(CLOCK_MONOTONIC_COARSE)
-  // Read at every tick boundary: the coarse clock costs a few nanoseconds, and a jiffy's
-  // resolution is well inside the interval.
+  // Read at every tick boundary and inside heavy ticks: the coarse clock costs a few
+  // nanoseconds, and a jiffy's resolution is well inside the interval.
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
   return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;

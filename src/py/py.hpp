@@ -294,7 +294,8 @@ class GilRelease {
   // for Ctrl-C), its error left set for the caller to report once the lock is back for good.
   bool signal_raised();
   // signal_raised, once SIGNAL_POLL_MS have passed since the release or its last run; else false
-  // at the cost of a clock reading, so that it may be asked at every tick boundary.
+  // at the cost of a clock reading, so that it may be asked at every tick boundary and every few
+  // units of a heavy tick.
   bool signal_raised_lately();
   static constexpr std::int64_t SIGNAL_POLL_MS = 20;
 

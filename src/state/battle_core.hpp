@@ -39,6 +39,7 @@
 #include "state/reap_scratch.hpp"
 #include "state/records.hpp"
 #include "state/scheduled_scratch.hpp"
+#include "state/tick_stop.hpp"
 #include "target/target_decision.hpp"
 #include "target/tower_sight.hpp"
 
@@ -228,6 +229,8 @@ struct Scratch {
   spell::ReleaseOutputs spell_out;                  // of the spell step
   std::vector<spell::CloneRequest> clone_requests;  // made at the end of the Reap phase
   ReapScratch reap;
+  KeySet<std::uint64_t> queued;  // the death queue's ids, for a pass that asks it of many units
+  TickStop stop;                 // the host's stop, while a step may abandon the tick
   std::vector<std::uint32_t> first_kept;    // the units a first update steps
   std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
   std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo

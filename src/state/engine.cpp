@@ -1,5 +1,6 @@
 #include "state/engine.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "state/frame.hpp"
@@ -31,9 +32,12 @@ Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t tic
   if (auto refused = check_step(*b.state, commands, ticks); !refused.ok())
     return {std::move(refused).take_error(), StepFailure::Refused};
   try {
+    // A first tick the stop abandons takes the step back to where the host last saw the battle.
+    std::optional<BattleState> before;
+    if (ticks != 0 && stop && !commands.empty() && heavy_board(*b.state)) before.emplace(*b.state);
     auto rows = apply_commands(*b.state, commands, b.card_ids);
     if (!rows.ok()) return {std::move(rows), StepFailure::Command};
-    b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop);
+    b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop, std::move(before));
     return {std::move(rows), StepFailure::Command};
   } catch (const Fault& f) {
     // The fault still ends this call; the battle it leaves half-ticked is never stepped again.

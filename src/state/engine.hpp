@@ -30,7 +30,8 @@ struct Stepped {
 
 // Judges and applies the commands against the battle of the last reset, then runs up to `ticks`
 // ticks (see `check_step`, `apply_commands` and `run_ticks`); the ticks' delayed commands go to
-// `step_log`, also when `stop` ends the ticks early.
+// `step_log`, also when `stop` ends the ticks early. A stop that abandons the first tick leaves
+// the battle as it was before the commands.
 Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t ticks,
              const std::function<bool()>& stop = {});
 

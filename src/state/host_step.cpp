@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "state/tick_stop.hpp"
 #include "state/view.hpp"
 
 namespace skirmosim::state {
@@ -144,14 +145,47 @@ std::uint8_t command_run_reason(const CommandRun& run) {
   return code(DeployReason::Ok);
 }
 
+bool heavy_board(const BattleState& s) { return s.ents.len() - s.ents.free.size() >= HEAVY_ROWS; }
+
+namespace {
+
+// The tick, or, when the stop answers true inside it, the battle put back from `before`; true
+// when the tick ran whole.
+bool tick_or_abandon(BattleState& s, const std::function<bool()>* stop, BattleState& before) {
+  try {
+    const TickStopSet asked(s.scratch.stop, stop);
+    s.tick_once();
+    return true;
+  } catch (const TickAbandoned&) {
+    s = std::move(before);
+    return false;
+  }
+}
+
+}  // namespace
+
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
                                   std::span<const std::int32_t> card_ids,
-                                  const std::function<bool()>& stop) {
+                                  const std::function<bool()>& stop,
+                                  std::optional<BattleState> before_step) {
   std::vector<StepLogRow> log;
+  // The battle as the tick found it, while a stop may abandon the tick: copied over at each tick
+  // so that its storage is kept.
+  std::optional<BattleState>& before = before_step;
   for (std::uint32_t n = 0; n < ticks && !s.outcome; ++n) {
     if (n != 0 && stop && stop()) break;
     const std::uint32_t t = s.tick;
-    s.tick_once();
+    if (stop && heavy_board(s)) {
+      if (n != 0 || !before) {
+        if (before)
+          *before = s;
+        else
+          before.emplace(s);
+      }
+      if (!tick_or_abandon(s, &stop, *before)) break;
+    } else {
+      s.tick_once();
+    }
     for (const CommandRun& run : s.commands_run) {
       StepLogRow row;
       row.tick = t;

@@ -3,8 +3,10 @@
 // applied, let the first passing command of each side through, apply those in (team, slot) order,
 // then run ticks and log the delayed commands they ran.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,14 +60,24 @@ Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::
 Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const HostCommand> cmds,
                                                std::span<const std::int32_t> card_ids);
 
+// Whether one tick of the battle may take long enough that a host's stop must be heard inside it:
+// thousands of rows, where a crowd's every unit meets every other. Ordinary battles hold a few
+// hundred at most and pay nothing for the stop.
+bool heavy_board(const BattleState& s);
+inline constexpr std::size_t HEAVY_ROWS = 512;
+
 // Runs up to `ticks` ticks, stopping once the battle is decided or, at any tick boundary after
 // the first tick, once `stop` answers true; returns the delayed commands they ran or dropped.
 // `stop` is asked at every boundary, as no count of ticks bounds the time they take: it keeps
-// itself cheap (a host reads its clock there). The caller refuses with check_step what the tick
-// range cannot hold.
+// itself cheap (a host reads its clock there). On a heavy board it is also asked inside each
+// tick, every few units of its longest loops; an answer of true there abandons the tick, and the
+// battle is put back as the tick found it, or, for the first tick, as `before_step` holds it when
+// given (the battle before the step's commands). The caller refuses with check_step what the
+// tick range cannot hold.
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
                                   std::span<const std::int32_t> card_ids,
-                                  const std::function<bool()>& stop = {});
+                                  const std::function<bool()>& stop = {},
+                                  std::optional<BattleState> before_step = std::nullopt);
 
 // The rows of the latest tick's command log: (team, ability, reason).
 std::uint8_t command_run_reason(const CommandRun& run);

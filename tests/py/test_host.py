@@ -6,6 +6,7 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 
 import pytest
 
@@ -435,6 +436,45 @@ def test_ctrl_c_ends_a_long_step_at_a_whole_tick(ids, board):
         child.kill()
     assert child.returncode == 0, err
     assert out == "True True True\n"
+
+
+def stacked(ids, n):
+    """Knights all on one point, as a snapshot may hold them: each meets every other in the walk,
+    so one tick of 7,000 takes a second or more."""
+    return [(0, ids["Knight"], *BLUE_TAP, -1)] * n
+
+
+def test_ctrl_c_abandons_a_long_tick_and_leaves_the_battle_at_a_boundary(ids):
+    def fresh():
+        return started(ids, spawns=stacked(ids, 7000), tower_hp=[[2**31 - 1] * 3] * 2)
+
+    b = fresh()
+    sent = []
+
+    def press():
+        sent.append(time.monotonic())
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+
+    # Every tick outlasts the timer by far, so the signal lands inside the step.
+    timer = threading.Timer(0.3, press)
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        timer.start()
+        with pytest.raises(KeyboardInterrupt):
+            b.step([(0, 0, *BLUE_TAP)], 100)
+        answered = time.monotonic()
+    finally:
+        timer.cancel()
+        timer.join()
+        signal.signal(signal.SIGINT, previous)
+    assert answered - sent[0] < 1.0  # well inside a tick; about 20 ms here
+    # At a boundary: an abandoned first tick takes the step's command back with it.
+    ran = frame(b)["tick"] - START
+    whole = fresh()
+    if ran:
+        whole.step([(0, 0, *BLUE_TAP)], ran)
+    assert b.state_hash() == whole.state_hash()
+    assert b.save() == whole.save()
 
 
 # ---- bad input -------------------------------------------------------------------------------

@@ -354,7 +354,10 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   prune_freed(*this);
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
-    for (const std::uint32_t i : order) dispatch(*this, i, walk, whole);
+    for (const std::uint32_t i : order) {
+      scratch.stop.ask();
+      dispatch(*this, i, walk, whole);
+    }
   }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);

@@ -168,6 +168,7 @@ void BattleState::plan_units(bool fitted2026) {
   finished.clear();
   const Calib& c = calib();
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
+    scratch.stop.ask();
     if (!ents.alive[i] || ents.kind[i] != EntityKind::Troop || ents.attached(i)) continue;
     if (ents.death_slide_radius[i] > 0 && ents.knock_ms[i] <= 0 && !ents.push_active[i] &&
         !ents.hooked_by[i]) {

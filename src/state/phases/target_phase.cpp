@@ -204,6 +204,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // are walked; the kept list still names a unit marked dead in the tick.
   const std::span<const CardDef> rows = cards().rows;
   for (const std::uint32_t i : live_slots(*this)) {
+    scratch.stop.ask();
     if (!ents.alive[i]) continue;
     const std::uint16_t k = ents.card[i];
     require(k < rows.size(), "catalogue row out of range");
