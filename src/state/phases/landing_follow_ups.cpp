@@ -63,20 +63,28 @@ void BattleState::shield_blasts(std::vector<EntityId>& units) {
 void BattleState::riders_die_with_their_mounts() {
   if (death_queue.empty()) return;
   const auto before = static_cast<std::ptrdiff_t>(death_queue.size());
-  const auto queued = [&](EntityId id) {
-    return std::find(death_queue.begin(), death_queue.begin() + before, id) !=
-           death_queue.begin() + before;
-  };
-  // Measured against the queue as it stood, so a rider's own rider waits for the next tick.
+  // Measured against the queue as it stood, so a rider's own rider waits for the next tick. Its
+  // keys are taken at the first rider met: most ticks no unit rides.
+  KeySet<std::uint64_t>& queued = scratch.queued;
+  bool keyed = false;
   for (std::uint32_t i : ents.live_indices()) {
     const auto& mount = ents.attached_to[i];
-    if (!mount || !queued(*mount)) continue;
+    if (!mount) continue;
+    if (!keyed) queued.assign(death_queue, id_key);
+    keyed = true;
+    if (!queued.contains(id_key(*mount))) continue;
     const EntityId id = ents.id_of(i);
-    if (!queued(id)) death_queue.push_back(id);
+    if (!queued.contains(id_key(id))) death_queue.push_back(id);
   }
-  if (death_queue.size() >= 2)
-    std::stable_sort(death_queue.begin(), death_queue.end(),
-                     [](EntityId a, EntityId b) { return a.index < b.index; });
+  // The riders join in slot order: after a queue already in that order (as the Resolve phase
+  // leaves it) a stable merge puts them where a stable sort of the whole would.
+  const auto by_slot = [](EntityId a, EntityId b) { return a.index < b.index; };
+  const auto joined = death_queue.begin() + before;
+  if (std::is_sorted(death_queue.begin(), joined, by_slot) &&
+      std::is_sorted(joined, death_queue.end(), by_slot))
+    std::inplace_merge(death_queue.begin(), joined, death_queue.end(), by_slot);
+  else
+    std::stable_sort(death_queue.begin(), death_queue.end(), by_slot);
 }
 
 void BattleState::release_orphaned_buffs() {

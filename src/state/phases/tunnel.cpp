@@ -49,9 +49,19 @@ void BattleState::phase_tunnel() {
   std::stable_sort(under.begin(), under.end(), [&](std::uint32_t a, std::uint32_t b) {
     return ents.creation_seq[a] < ents.creation_seq[b];
   });
+  // Asked of every traveller: a long queue is keyed, again whenever a surfacing adds to it.
+  KeySet<std::uint64_t>& queued = scratch.queued;
+  const bool keyed = KeySet<std::uint64_t>::pays(under.size(), death_queue.size());
+  std::size_t keyed_length = 0;
   for (const std::uint32_t i : under) {
     const EntityId id = ents.id_of(i);
-    if (std::find(death_queue.begin(), death_queue.end(), id) != death_queue.end()) continue;
+    if (keyed && keyed_length != death_queue.size()) {
+      queued.assign(death_queue, id_key);
+      keyed_length = death_queue.size();
+    }
+    if (keyed ? queued.contains(id_key(id))
+              : std::find(death_queue.begin(), death_queue.end(), id) != death_queue.end())
+      continue;
     if (tunnel_step(i)) surface(*this, i);
   }
 }

@@ -118,6 +118,30 @@ TEST(BattleTunnel, PhaseStepsInCreationOrderAndSkipsTheDying) {
   EXPECT_EQ(native(d.s.ents.pos[b]), (Vec2{10250, 5550}));
 }
 
+TEST(BattleTunnel, ALongQueueSkipsJustTheTravellersItHolds) {
+  // Many travellers and a long queue, which the phase keys: every third traveller queued, and
+  // the others' earlier generations, which stop nothing.
+  Dig d;
+  std::vector<std::uint32_t> under;
+  for (std::int32_t k = 0; k < 30; ++k) under.push_back(d.under(d.slow, 2 + k, 10, 2 + k, 40));
+  std::vector<bool> queued(under.size());
+  for (std::size_t k = 0; k < under.size(); ++k) {
+    EntityId id = d.s.ents.id_of(under[k]);
+    queued[k] = k % 3 == 0;
+    if (!queued[k]) id.generation += 1;
+    d.s.death_queue.push_back(id);
+  }
+  BattleState plain = d.s;
+  for (std::size_t k = 0; k < under.size(); ++k)
+    if (!queued[k]) {
+      EXPECT_FALSE(plain.tunnel_step(under[k]));
+    }
+  d.s.phase_tunnel();
+  for (std::size_t k = 0; k < under.size(); ++k)
+    EXPECT_EQ(d.s.ents.pos[under[k]], plain.ents.pos[under[k]]) << k;
+  EXPECT_NE(plain.ents.pos[under[1]], d.s.arena().half_to_subtile_center(3, 10));  // it walked
+}
+
 }  // namespace
 
 }  // namespace battle_tunnel_test
