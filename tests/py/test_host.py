@@ -440,13 +440,13 @@ def test_ctrl_c_ends_a_long_step_at_a_whole_tick(ids, board):
 
 def stacked(ids, n):
     """Knights all on one point, as a snapshot may hold them: each meets every other in the walk,
-    so one tick of 7,000 takes a second or more."""
+    so that one tick of 10,000 takes seconds."""
     return [(0, ids["Knight"], *BLUE_TAP, -1)] * n
 
 
 def test_ctrl_c_abandons_a_long_tick_and_leaves_the_battle_at_a_boundary(ids):
     def fresh():
-        return started(ids, spawns=stacked(ids, 7000), tower_hp=[[2**31 - 1] * 3] * 2)
+        return started(ids, spawns=stacked(ids, 10000), tower_hp=[[2**31 - 1] * 3] * 2)
 
     b = fresh()
     sent = []
@@ -455,7 +455,6 @@ def test_ctrl_c_abandons_a_long_tick_and_leaves_the_battle_at_a_boundary(ids):
         sent.append(time.monotonic())
         signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
 
-    # Every tick outlasts the timer by far, so the signal lands inside the step.
     timer = threading.Timer(0.3, press)
     previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     try:
@@ -467,12 +466,11 @@ def test_ctrl_c_abandons_a_long_tick_and_leaves_the_battle_at_a_boundary(ids):
         timer.cancel()
         timer.join()
         signal.signal(signal.SIGINT, previous)
-    assert answered - sent[0] < 1.0  # well inside a tick; about 20 ms here
-    # At a boundary: an abandoned first tick takes the step's command back with it.
-    ran = frame(b)["tick"] - START
+    assert answered - sent[0] < 1.0  # about 20 ms at most here, the tick itself seconds
+    # The first tick outlasts the timer by far, so the stop came inside it: the battle is at the
+    # boundary the step began from, without the step's command.
     whole = fresh()
-    if ran:
-        whole.step([(0, 0, *BLUE_TAP)], ran)
+    assert frame(b)["tick"] == START
     assert b.state_hash() == whole.state_hash()
     assert b.save() == whole.save()
 
