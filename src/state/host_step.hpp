@@ -61,8 +61,8 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
                                                std::span<const std::int32_t> card_ids);
 
 // Whether one tick of the battle may take long enough that a host's stop must be heard inside it:
-// thousands of rows, where a crowd's every unit meets every other. Ordinary battles hold a few
-// hundred at most and pay nothing for the stop.
+// so many rows that a crowd on one spot, whose every unit meets every other, takes tens of
+// milliseconds a tick. Ordinary battles hold far fewer and pay nothing for the stop.
 bool heavy_board(const BattleState& s);
 inline constexpr std::size_t HEAVY_ROWS = 512;
 

@@ -70,8 +70,10 @@ void BattleState::riders_die_with_their_mounts() {
   for (std::uint32_t i : ents.live_indices()) {
     const auto& mount = ents.attached_to[i];
     if (!mount) continue;
-    if (!keyed) queued.assign(death_queue, id_key);
-    keyed = true;
+    if (!keyed) {
+      queued.assign(death_queue, id_key);
+      keyed = true;
+    }
     if (!queued.contains(id_key(*mount))) continue;
     const EntityId id = ents.id_of(i);
     if (!queued.contains(id_key(id))) death_queue.push_back(id);
