@@ -127,15 +127,26 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   return true;
 }
 
-// Turns the unit toward the target it swings at, as the facing law asks.
-void face_target(Entities& e, std::uint32_t i, std::uint32_t j) {
+// Turns the unit toward the target it swings at, as the facing law asks. A fighter mostly swings
+// from where it swung last tick at a target that stands where it stood, so the heading, a
+// function of the two points alone, is kept per slot with the points it was found for. A slot
+// never turned holds the origin twice with no heading, which is what those points give.
+[[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j) {
   const Vec2 tp = e.pos[j], op = e.pos[i];
-  Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
-         tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
-  if (v.x != 0 || v.y != 0) {
-    move16402::normalize_to(v, 256);
-    if (v.x != 0 || v.y != 0) e.facing[i] = v;
+  struct Turned {
+    Vec2 self, target, to;  // to (0, 0): the facing is left as it is
+  };
+  thread_local std::vector<Turned> turned;
+  if (i >= turned.size()) [[unlikely]]
+    turned.resize(std::max<std::size_t>(i + 1, 2 * turned.size()));
+  Turned& m = turned[i];
+  if (m.self != op || m.target != tp) [[unlikely]] {
+    Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
+           tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
+    if (v.x != 0 || v.y != 0) move16402::normalize_to(v, 256);
+    m = {op, tp, v};
   }
+  if (m.to.x != 0 || m.to.y != 0) e.facing[i] = m.to;
 }
 
 // A unit mid-swing at a live target that nothing holds, bars or drives, with no buff, no special
@@ -162,12 +173,15 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
       e.retarget_wait[i] > 0 || e.death_slide_radius[i] > 0 || thrower || e.deploy_ms[i] != 0 ||
       e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
     return false;
-  const EntityId self = e.id_of(i);
-  if ((!s.chains.empty() && dash_chain_bars_attack(s.chains, self)) ||
-      (!s.spins.empty() && spin_chain_bars_attack(s.spins, self)) ||
-      (!s.lifts.empty() && lift_bars_attack(s, self)) ||
-      (!s.warps.runs.empty() && warp_strike_bars_attack(s.warps, self)))
-    return false;
+  // A mechanic's run is looked for only while one is under way.
+  if (!s.chains.empty() || !s.spins.empty() || !s.lifts.empty() || !s.warps.runs.empty()) {
+    const EntityId self = e.id_of(i);
+    if ((!s.chains.empty() && dash_chain_bars_attack(s.chains, self)) ||
+        (!s.spins.empty() && spin_chain_bars_attack(s.spins, self)) ||
+        (!s.lifts.empty() && lift_bars_attack(s, self)) ||
+        (!s.warps.runs.empty() && warp_strike_bars_attack(s.warps, self)))
+      return false;
+  }
   const auto& tgt = e.target[i];
   if (!live_target(e, tgt)) return false;
   const std::int32_t h_ms = def.hit_speed_ms;
