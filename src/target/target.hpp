@@ -133,18 +133,23 @@ std::int32_t keep_own_radius(const Entities& ents, const state::Calib& calib, st
                              const card::CardDef& row);
 bool dropped_for_doom(const TargetCtx& ctx, std::uint32_t seeker, EntityId target);
 bool holds_past_reach(const Entities& ents, bool scope, bool windup_only, std::uint32_t unit);
-// Inline: the write-back asks it of every troop that takes a troop.
-inline bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards,
+// `row` is the seeker's catalogue row, as the caller has it in hand.
+inline bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDef& row,
                              const Entities& e, std::uint32_t seeker, std::uint32_t candidate) {
-  const std::int64_t limit = fixed::sub(
-      fixed::add(fixed::add<std::int64_t>(cards.row(e.card[seeker]).sight_range, e.radius[seeker]),
-                 std::int64_t{e.radius[candidate]}),
-      std::int64_t{CHASE_DROP_MARGIN});
+  const std::int64_t limit =
+      fixed::sub(fixed::add(fixed::add<std::int64_t>(row.sight_range, e.radius[seeker]),
+                            std::int64_t{e.radius[candidate]}),
+                 std::int64_t{CHASE_DROP_MARGIN});
   const Vec2 d = e.pos[candidate] - e.pos[seeker];
   const auto abs64 = [](std::int32_t v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
   const std::int64_t measure =
       law == state::ChaseDropMeasure::MaxAbs ? std::max(abs64(d.x), abs64(d.y)) : abs64(d.y);
   return measure > limit;
+}
+// Inline: the write-back asks it of every troop that takes a troop.
+inline bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards,
+                             const Entities& e, std::uint32_t seeker, std::uint32_t candidate) {
+  return past_chase_limit(law, cards.row(e.card[seeker]), e, seeker, candidate);
 }
 bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                        bool fired_keeps);

@@ -36,9 +36,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
     return d;
   }
   // Asked only where a law reads it: the sight test above has taken the same difference.
-  const auto past = [&] {
-    return past_chase_limit(k.chase_drop_measure, ctx.cards, e, u, t.index);
-  };
+  const auto past = [&] { return past_chase_limit(k.chase_drop_measure, row, e, u, t.index); };
   if (applies && e.chase_inside[u] == t && past() && walks_away(ctx, u, t.index)) {
     if (crowded(ctx, u)) {
       buffer.clear();
