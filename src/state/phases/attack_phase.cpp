@@ -156,7 +156,8 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
 // progress is a whole tick); its swing neither starts nor drops nor hits, so no selection, swing
 // start or follow-up runs. A hit, a charged swing, a fresh cycle, a king, the other cycle law and
 // every unit the gate would stop take the whole way. True when it is done.
-bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
+// `runs`: whether a mechanic that can bar an attack has a run under way, as runs_under_way tells.
+bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs) {
   Entities& e = s.ents;
   const Calib& c = s.calib();
   const std::int32_t t_ms = c.tick_ms;
@@ -174,7 +175,7 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
       e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
     return false;
   // A mechanic's run is looked for only while one is under way.
-  if (!s.chains.empty() || !s.spins.empty() || !s.lifts.empty() || !s.warps.runs.empty()) {
+  if (runs) {
     const EntityId self = e.id_of(i);
     if ((!s.chains.empty() && dash_chain_bars_attack(s.chains, self)) ||
         (!s.spins.empty() && spin_chain_bars_attack(s.spins, self)) ||
@@ -205,6 +206,12 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   return true;
 }
 
+// Whether a mechanic that can bar an attack has a run under way. Only a full attack starts or ends
+// one, so the phase asks again after each.
+bool runs_under_way(const BattleState& s) {
+  return !s.chains.empty() || !s.spins.empty() || !s.lifts.empty() || !s.warps.runs.empty();
+}
+
 struct Cycle {
   AttackPhase phase = AttackPhase::Idle;
   std::int32_t ms = 0;
@@ -227,6 +234,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     const std::span<const card::CardDef> rows = cards().rows;
     const std::span<const std::uint32_t> live = live_slots(*this);
     auto it = from == 0 ? live.begin() : std::lower_bound(live.begin(), live.end(), from);
+    bool runs = runs_under_way(*this);
     for (; it != live.end(); ++it) {
       const std::uint32_t i = *it;
       if (!ents.alive[i]) continue;
@@ -235,10 +243,11 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       const card::CardDef& def = rows[r];
       if (def.hit_speed_ms < 1) continue;
       if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
-      if (idle_cycle(*this, i, def) || settled_cycle(*this, i, def)) continue;
+      if (idle_cycle(*this, i, def) || settled_cycle(*this, i, def, runs)) continue;
       const std::uint32_t made = ents.creation_counter;
       const std::size_t freed = ents.free.size();
       attack_unit(i);
+      runs = runs_under_way(*this);
       if (made != ents.creation_counter || freed != ents.free.size()) {
         from = i + 1;
         again = true;
