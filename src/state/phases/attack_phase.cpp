@@ -128,13 +128,14 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
 }
 
 // Turns the unit toward the target it swings at, as the facing law asks. A fighter mostly swings
-// from where it swung last tick at a target that stands where it stood, so the heading, a
-// function of the two points alone, is kept per slot with the points it was found for. A slot
-// never turned holds the origin twice with no heading, which is what those points give.
+// from where it swung last tick at a target that stands where it stood, or near enough that the
+// difference the heading is found from is the same, so the heading, a function of that difference
+// alone, is kept per slot with the points and the difference it was found for. A slot never
+// turned holds the origin for all three with no heading, which is what they give.
 [[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j) {
   const Vec2 tp = e.pos[j], op = e.pos[i];
   struct Turned {
-    Vec2 self, target, to;  // to (0, 0): the facing is left as it is
+    Vec2 self, target, v, to;  // to (0, 0): the facing is left as it is
   };
   thread_local std::vector<Turned> turned;
   if (i >= turned.size()) [[unlikely]]
@@ -143,8 +144,13 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   if (m.self != op || m.target != tp) [[unlikely]] {
     Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
            tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
-    if (v.x != 0 || v.y != 0) move16402::normalize_to(v, 256);
-    m = {op, tp, v};
+    if (v != m.v) {
+      m.v = v;
+      if (v.x != 0 || v.y != 0) move16402::normalize_to(v, 256);
+      m.to = v;
+    }
+    m.self = op;
+    m.target = tp;
   }
   if (m.to.x != 0 || m.to.y != 0) e.facing[i] = m.to;
 }
