@@ -72,7 +72,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
 // it in: flattened, as the decision asks both of every target held.
 [[gnu::flatten]] bool still_targets(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
                                     std::uint32_t t) {
-  return can_target(ctx, u, row, t, keeps_fired(ctx, u, row, t));
+  return still_takes(ctx, u, row, t);
 }
 [[gnu::flatten]] bool keeps_in(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
                                std::int32_t reach, std::uint32_t t) {

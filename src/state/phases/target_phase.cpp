@@ -39,31 +39,6 @@ bool settled(const Entities& e, const target::TargetDecision& d) {
 // write back what the columns hold (or, for a thrower, the target alone), so neither is asked.
 // Each test below is the test of the way those two take for a kept target; every unit the laws
 // or its columns would send another way is decided in full.
-// What can_target answered for a target this pass, and for which side and row. With no shot doomed
-// to kill the target, neither the shot lock nor the seeker's phase is read, and the answer turns on
-// the target, the seeker's side and its row alone; fighters that share a target, as in a crowd,
-// ask it once. Nothing is written while the decisions are made, so an answer holds for the pass
-// that found it.
-struct Takeable {
-  std::uint64_t pass = 0;  // 0: none found
-  const CardDef* row = nullptr;
-  Team team{};
-  bool takes = false;
-};
-thread_local std::vector<Takeable> takeable;
-thread_local std::uint64_t takeable_pass = 0;
-
-// Out of line, as few boards are crowded.
-[[gnu::noinline]] bool takes_in_crowd(const target::TargetCtx& ctx, std::uint32_t u,
-                                      const CardDef& row, std::uint32_t t) {
-  if (t >= takeable.size()) takeable.resize(std::max<std::size_t>(t + 1, 2 * takeable.size()));
-  Takeable& m = takeable[t];
-  const Team team = ctx.ents.team[u];
-  if (m.pass != takeable_pass || m.row != &row || m.team != team)
-    m = {takeable_pass, &row, team, target::can_target(ctx, u, row, t, false)};
-  return m.takes;
-}
-
 bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint32_t u,
                    const CardDef& row) {
   const Entities& e = s.ents;
@@ -114,11 +89,7 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
   const bool inside = target::chase_drop_applies(e, chase_law, u, t) &&
                       !target::past_chase_limit(k.chase_drop_measure, row, e, u, t);
   if (inside ? e.chase_inside[u] != cur : e.chase_inside[u].has_value()) return false;
-  const bool fired_keeps = target::keeps_fired(ctx, u, row, t);  // asked as ever: it may fault
-  // Among few fighters a target is seldom shared, and the look costs more than it spares.
-  if (ctx.hash.troops_most <= target::CROWD || ctx.doomed[t])
-    return target::can_target(ctx, u, row, t, fired_keeps);
-  return takes_in_crowd(ctx, u, row, t);
+  return target::still_takes(ctx, u, row, t);
 }
 }  // namespace
 
@@ -239,7 +210,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
   // are walked; the kept list still names a unit marked dead in the tick.
   const std::span<const CardDef> rows = cards().rows;
-  ++takeable_pass;
+  // Nothing is written while the decisions are made. The full way, beside which the settled test
+  // runs the fast one, shares no answer.
+  if (!scratch.settled_off) target::freeze(ctx);
   for (const std::uint32_t i : live_slots(*this)) {
     if (!ents.alive[i]) continue;
     const std::uint16_t k = ents.card[i];
@@ -261,6 +234,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (untaunted && settled(ents, d)) continue;
     decisions.push_back(d);
   }
+  ctx.frozen_pass = 0;
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = stun;
 
   if (!taunts.taunted.empty()) {

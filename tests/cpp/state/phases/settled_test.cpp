@@ -17,6 +17,10 @@
 //   the windup cycle law take the full way, so the swing neither starts nor ends and no selection
 //   or follow-up runs. The load timer, facing, progress and lock are written as the cycle writes
 //   them.
+// In a crowd, whether a target many hold may still be taken is told once a pass for all of a side
+// and row that hold it: nothing is written while the decisions are made, and with no shot doomed to
+// kill the target the answer turns on the target, the seeker's side and its row alone; the full way
+// tells it for each.
 // Taunts (which may give a kept target another) and the sequential order (whose liveness reads
 // hitpoints) take the full way throughout. The check below ticks a copy with the settled way
 // switched off beside each battle and compares their hashes on every tick.
