@@ -131,9 +131,19 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
 // from where it swung last tick at a target that stands where it stood, or near enough that the
 // difference the heading is found from is the same, so the heading, a function of that difference
 // alone, is kept per slot with the points and the difference it was found for. A slot never
-// turned holds the origin for all three with no heading, which is what they give.
-[[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j) {
+// turned holds the origin for all three with no heading, which is what they give. Without `kept`
+// (the full way the settled test runs beside the fast one) the heading is found afresh.
+[[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j,
+                                               bool kept) {
   const Vec2 tp = e.pos[j], op = e.pos[i];
+  if (!kept) {
+    Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
+           tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
+    if (v.x == 0 && v.y == 0) return;
+    move16402::normalize_to(v, 256);
+    if (v.x != 0 || v.y != 0) e.facing[i] = v;
+    return;
+  }
   struct Turned {
     Vec2 self, target, v, to;  // to (0, 0): the facing is left as it is
   };
@@ -203,7 +213,7 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
   if (e.load_hold[i] != 2) load = std::max(fixed::sub(load, t_ms), 0);
   if (e.load_hold[i] == 1) e.load_hold[i] = 2;
   e.attack_phase[i] = AttackPhase::Windup;
-  if (c.attack_facing == AttackFacing::TowardTarget) face_target(e, i, tgt->index);
+  if (c.attack_facing == AttackFacing::TowardTarget) face_target(e, i, tgt->index, true);
   e.attack_ms[i] = p;
   e.attack_load_ms[i] = load;
   e.target_locked[i] =
@@ -438,7 +448,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   // ---- writes of the cycle ----
   ents.attack_phase[i] = cy.phase;
   if (c.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && valid)
-    face_target(ents, i, tgt->index);
+    face_target(ents, i, tgt->index, !scratch.settled_off);
   ents.attack_ms[i] = cy.ms;
   ents.attack_load_ms[i] = cy.load;
   const std::uint32_t reveal_before = ents.reveal_from[i];

@@ -21,6 +21,8 @@
 // and row that hold it: nothing is written while the decisions are made, and with no shot doomed to
 // kill the target the answer turns on the target, the seeker's side and its row alone; the full way
 // tells it for each.
+// A fighter's heading is kept per slot with the points and the difference it was found from; the
+// full way finds it afresh.
 // Taunts (which may give a kept target another) and the sequential order (whose liveness reads
 // hitpoints) take the full way throughout. The check below ticks a copy with the settled way
 // switched off beside each battle and compares their hashes on every tick.
