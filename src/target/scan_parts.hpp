@@ -138,7 +138,7 @@ struct Pick {
     if (inside_minimum_range(ctx, seeker, row, c)) return;
     if (passed_over(ctx, seeker, c, barred, drop_tick) &&
         chase_drop_applies(e, chase_law, seeker, c) &&
-        past_chase_limit(ctx.calib.chase_drop_measure, ctx.cards, e, seeker, c))
+        past_chase_limit(ctx.calib.chase_drop_measure, row, e, seeker, c))
       return;
     const bool low = deprioritised(ctx, row, c);
     const RankKey kc = key(ctx, seeker, c);

@@ -44,7 +44,10 @@ namespace skirmosim::target {
 // A per-slot flag list borrowed for one pass; slots past its end (or no list) read false.
 struct Flags {
   const std::vector<bool>* v = nullptr;
-  bool operator[](std::uint32_t i) const { return v != nullptr && i < v->size() && (*v)[i]; }
+  // Always inline: the rules ask it of every candidate, where a call costs more than the test.
+  [[gnu::always_inline]] bool operator[](std::uint32_t i) const {
+    return v != nullptr && i < v->size() && (*v)[i];
+  }
 };
 
 // The read-only world of one targeting pass.
@@ -84,7 +87,14 @@ struct TargetCtx {
     std::array<std::array<std::uint8_t, 2>, 2> tower;
   };
   mutable LaneTowers lane_towers{};
+  // Not 0 through a pass in which no column the rules read is written, as the decisions of a
+  // Target phase are made: what many units ask alike there may be told once. freeze sets it,
+  // unique to the pass; it must be 0 again before anything is written.
+  std::uint64_t frozen_pass = 0;
 };
+
+// Marks the context's pass as one in which nothing is written.
+void freeze(TargetCtx& ctx);
 
 // Finds the context's StructureYs. A side listing a row outside the positions gets a band no
 // reach is clear of, so that the scans meet that row and fault there.
@@ -121,6 +131,7 @@ std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, const card
 bool reaches(const TargetCtx& ctx, std::uint32_t seeker, std::int32_t reach,
              std::int32_t own_radius, std::uint32_t candidate);
 bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t target);
+
 // keeps_fired with the seeker's catalogue row, as the caller has it in hand.
 bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
                  std::uint32_t target);
@@ -133,18 +144,23 @@ std::int32_t keep_own_radius(const Entities& ents, const state::Calib& calib, st
                              const card::CardDef& row);
 bool dropped_for_doom(const TargetCtx& ctx, std::uint32_t seeker, EntityId target);
 bool holds_past_reach(const Entities& ents, bool scope, bool windup_only, std::uint32_t unit);
-// Inline: the write-back asks it of every troop that takes a troop.
-inline bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards,
+// `row` is the seeker's catalogue row, as the caller has it in hand.
+inline bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDef& row,
                              const Entities& e, std::uint32_t seeker, std::uint32_t candidate) {
-  const std::int64_t limit = fixed::sub(
-      fixed::add(fixed::add<std::int64_t>(cards.row(e.card[seeker]).sight_range, e.radius[seeker]),
-                 std::int64_t{e.radius[candidate]}),
-      std::int64_t{CHASE_DROP_MARGIN});
+  const std::int64_t limit =
+      fixed::sub(fixed::add(fixed::add<std::int64_t>(row.sight_range, e.radius[seeker]),
+                            std::int64_t{e.radius[candidate]}),
+                 std::int64_t{CHASE_DROP_MARGIN});
   const Vec2 d = e.pos[candidate] - e.pos[seeker];
   const auto abs64 = [](std::int32_t v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
   const std::int64_t measure =
       law == state::ChaseDropMeasure::MaxAbs ? std::max(abs64(d.x), abs64(d.y)) : abs64(d.y);
   return measure > limit;
+}
+// Inline: the write-back asks it of every troop that takes a troop.
+inline bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDb& cards,
+                             const Entities& e, std::uint32_t seeker, std::uint32_t candidate) {
+  return past_chase_limit(law, cards.row(e.card[seeker]), e, seeker, candidate);
 }
 bool drops_when_doomed(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate,
                        bool fired_keeps);
@@ -289,6 +305,24 @@ inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
 std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
                                       const card::CardDef& row, std::vector<std::uint32_t>& buffer,
                                       std::uint32_t guess, bool takeable = false);
+
+namespace detail {
+// still_takes told once for all the seekers of a side and row that share an undoomed target, in a
+// frozen pass. Out of line, as few boards are crowded.
+bool takes_shared(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                  std::uint32_t target);
+}  // namespace detail
+
+// Whether the seeker may keep the target it holds: can_target with keeps_fired's flag. Among few
+// units a target is seldom shared, and the look would cost more than it spares. Inline, as the
+// Target phase asks it of every fighter.
+inline bool still_takes(const TargetCtx& ctx, std::uint32_t seeker, const card::CardDef& row,
+                        std::uint32_t target) {
+  const bool fired_keeps = keeps_fired(ctx, seeker, row, target);  // asked as ever: it may fault
+  if (ctx.frozen_pass == 0 || ctx.hash.troops_most <= CROWD || ctx.doomed[target])
+    return can_target(ctx, seeker, row, target, fired_keeps);
+  return detail::takes_shared(ctx, seeker, row, target);
+}
 
 // ---- target decision ----
 

@@ -36,9 +36,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
     return d;
   }
   // Asked only where a law reads it: the sight test above has taken the same difference.
-  const auto past = [&] {
-    return past_chase_limit(k.chase_drop_measure, ctx.cards, e, u, t.index);
-  };
+  const auto past = [&] { return past_chase_limit(k.chase_drop_measure, row, e, u, t.index); };
   if (applies && e.chase_inside[u] == t && past() && walks_away(ctx, u, t.index)) {
     if (crowded(ctx, u)) {
       buffer.clear();
@@ -74,7 +72,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
 // it in: flattened, as the decision asks both of every target held.
 [[gnu::flatten]] bool still_targets(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
                                     std::uint32_t t) {
-  return can_target(ctx, u, row, t, keeps_fired(ctx, u, row, t));
+  return still_takes(ctx, u, row, t);
 }
 [[gnu::flatten]] bool keeps_in(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
                                std::int32_t reach, std::uint32_t t) {

@@ -182,6 +182,37 @@ bool keeps_fired(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
   return reaches(ctx, seeker, reach, ctx.ents.radius[seeker], target);
 }
 
+namespace {
+
+// What can_target answered for a target in a frozen pass, and for which side and row. With no shot
+// doomed to kill the target, neither the shot lock nor the seeker's phase is read, and the answer
+// turns on the target, the seeker's side and its row alone.
+struct Takeable {
+  std::uint64_t pass = 0;  // 0: none found
+  const CardDef* row = nullptr;
+  Team team{};
+  bool takes = false;
+};
+thread_local std::vector<Takeable> takeable;
+thread_local std::uint64_t frozen_passes = 0;
+
+}  // namespace
+
+namespace detail {
+
+bool takes_shared(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, std::uint32_t t) {
+  if (t >= takeable.size()) takeable.resize(std::max<std::size_t>(t + 1, 2 * takeable.size()));
+  Takeable& m = takeable[t];
+  const Team team = ctx.ents.team[u];
+  if (m.pass != ctx.frozen_pass || m.row != &row || m.team != team)
+    m = {ctx.frozen_pass, &row, team, can_target(ctx, u, row, t, false)};
+  return m.takes;
+}
+
+}  // namespace detail
+
+void freeze(TargetCtx& ctx) { ctx.frozen_pass = ++frozen_passes; }
+
 bool walking_now(const Entities& e, std::uint32_t u) {
   return e.attack_phase[u] == AttackPhase::Idle && e.deploy_ms[u] <= 0 && e.stun_ms[u] <= 0 &&
          e.knock_ms[u] <= 0 && !e.push_active[u];

@@ -127,15 +127,42 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   return true;
 }
 
-// Turns the unit toward the target it swings at, as the facing law asks.
-void face_target(Entities& e, std::uint32_t i, std::uint32_t j) {
+// Turns the unit toward the target it swings at, as the facing law asks. A fighter mostly swings
+// from where it swung last tick at a target that stands where it stood, or near enough that the
+// difference the heading is found from is the same, so the heading, a function of that difference
+// alone, is kept per slot with the points and the difference it was found for. A slot never
+// turned holds the origin for all three with no heading, which is what they give. Without `kept`
+// (the full way the settled test runs beside the fast one) the heading is found afresh.
+[[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j,
+                                               bool kept) {
   const Vec2 tp = e.pos[j], op = e.pos[i];
-  Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
-         tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
-  if (v.x != 0 || v.y != 0) {
+  if (!kept) {
+    Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
+           tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
+    if (v.x == 0 && v.y == 0) return;
     move16402::normalize_to(v, 256);
     if (v.x != 0 || v.y != 0) e.facing[i] = v;
+    return;
   }
+  struct Turned {
+    Vec2 self, target, v, to;  // to (0, 0): the facing is left as it is
+  };
+  thread_local std::vector<Turned> turned;
+  if (i >= turned.size()) [[unlikely]]
+    turned.resize(std::max<std::size_t>(i + 1, 2 * turned.size()));
+  Turned& m = turned[i];
+  if (m.self != op || m.target != tp) [[unlikely]] {
+    Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
+           tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
+    if (v != m.v) {
+      m.v = v;
+      if (v.x != 0 || v.y != 0) move16402::normalize_to(v, 256);
+      m.to = v;
+    }
+    m.self = op;
+    m.target = tp;
+  }
+  if (m.to.x != 0 || m.to.y != 0) e.facing[i] = m.to;
 }
 
 // A unit mid-swing at a live target that nothing holds, bars or drives, with no buff, no special
@@ -145,7 +172,8 @@ void face_target(Entities& e, std::uint32_t i, std::uint32_t j) {
 // progress is a whole tick); its swing neither starts nor drops nor hits, so no selection, swing
 // start or follow-up runs. A hit, a charged swing, a fresh cycle, a king, the other cycle law and
 // every unit the gate would stop take the whole way. True when it is done.
-bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
+// `runs`: whether a mechanic that can bar an attack has a run under way, as runs_under_way tells.
+bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs) {
   Entities& e = s.ents;
   const Calib& c = s.calib();
   const std::int32_t t_ms = c.tick_ms;
@@ -162,12 +190,15 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
       e.retarget_wait[i] > 0 || e.death_slide_radius[i] > 0 || thrower || e.deploy_ms[i] != 0 ||
       e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
     return false;
-  const EntityId self = e.id_of(i);
-  if ((!s.chains.empty() && dash_chain_bars_attack(s.chains, self)) ||
-      (!s.spins.empty() && spin_chain_bars_attack(s.spins, self)) ||
-      (!s.lifts.empty() && lift_bars_attack(s, self)) ||
-      (!s.warps.runs.empty() && warp_strike_bars_attack(s.warps, self)))
-    return false;
+  // A mechanic's run is looked for only while one is under way.
+  if (runs) {
+    const EntityId self = e.id_of(i);
+    if ((!s.chains.empty() && dash_chain_bars_attack(s.chains, self)) ||
+        (!s.spins.empty() && spin_chain_bars_attack(s.spins, self)) ||
+        (!s.lifts.empty() && lift_bars_attack(s, self)) ||
+        (!s.warps.runs.empty() && warp_strike_bars_attack(s.warps, self)))
+      return false;
+  }
   const auto& tgt = e.target[i];
   if (!live_target(e, tgt)) return false;
   const std::int32_t h_ms = def.hit_speed_ms;
@@ -182,13 +213,19 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   if (e.load_hold[i] != 2) load = std::max(fixed::sub(load, t_ms), 0);
   if (e.load_hold[i] == 1) e.load_hold[i] = 2;
   e.attack_phase[i] = AttackPhase::Windup;
-  if (c.attack_facing == AttackFacing::TowardTarget) face_target(e, i, tgt->index);
+  if (c.attack_facing == AttackFacing::TowardTarget) face_target(e, i, tgt->index, true);
   e.attack_ms[i] = p;
   e.attack_load_ms[i] = load;
   e.target_locked[i] =
       c.preserve_target_if_hit_started &&
       (def.projectile || c.preserve_target_scope == PreserveTargetScope::AllAttackers);
   return true;
+}
+
+// Whether a mechanic that can bar an attack has a run under way. Only a full attack starts or ends
+// one, so the phase asks again after each.
+bool runs_under_way(const BattleState& s) {
+  return !s.chains.empty() || !s.spins.empty() || !s.lifts.empty() || !s.warps.runs.empty();
 }
 
 struct Cycle {
@@ -213,6 +250,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
     const std::span<const card::CardDef> rows = cards().rows;
     const std::span<const std::uint32_t> live = live_slots(*this);
     auto it = from == 0 ? live.begin() : std::lower_bound(live.begin(), live.end(), from);
+    bool runs = runs_under_way(*this);
     for (; it != live.end(); ++it) {
       const std::uint32_t i = *it;
       if (!ents.alive[i]) continue;
@@ -221,10 +259,11 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       const card::CardDef& def = rows[r];
       if (def.hit_speed_ms < 1) continue;
       if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
-      if (idle_cycle(*this, i, def) || settled_cycle(*this, i, def)) continue;
+      if (idle_cycle(*this, i, def) || settled_cycle(*this, i, def, runs)) continue;
       const std::uint32_t made = ents.creation_counter;
       const std::size_t freed = ents.free.size();
       attack_unit(i);
+      runs = runs_under_way(*this);
       if (made != ents.creation_counter || freed != ents.free.size()) {
         from = i + 1;
         again = true;
@@ -409,7 +448,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   // ---- writes of the cycle ----
   ents.attack_phase[i] = cy.phase;
   if (c.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && valid)
-    face_target(ents, i, tgt->index);
+    face_target(ents, i, tgt->index, !scratch.settled_off);
   ents.attack_ms[i] = cy.ms;
   ents.attack_load_ms[i] = cy.load;
   const std::uint32_t reveal_before = ents.reveal_from[i];

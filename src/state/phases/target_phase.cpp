@@ -56,8 +56,15 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
   // asks the rest again. A reach whose sum overflows is left to the decision, which faults there
   // only if the rules pass the target.
   std::int32_t keep_reach = 0;
-  if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach) ||
-      !target::reaches(ctx, u, keep_reach, target::keep_own_radius(e, k, u, row), t))
+  if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach))
+    return false;
+  const std::int32_t own_radius = k.walking_keep_reach == WalkingKeepReach::OwnRadius
+                                      ? e.radius[u]
+                                      : target::keep_own_radius(e, k, u, row);
+  if (!target::in_attack_range(k.add_character_range_to_radius,
+                               k.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                               e.pos[u].x, e.pos[u].y, keep_reach, own_radius, e.pos[t].x,
+                               e.pos[t].y, e.radius[t]))
     return false;
   // The decision's early ways: deploying, hidden or rising, stunned, knocked, sliding, hooked,
   // an inactive king, a resume to rescan for; the write-back's: a wait, a launch beyond reach.
@@ -75,14 +82,14 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
   if ((k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
        e.load_hold[u] != 0) ||
       (k.post_kill_wait == PostKillWait::AttackFinish &&
-       e.target_doomed[u] != doomed_by_sums(s, t)) ||
+       e.target_doomed[u] != (!s.scratch.doomed_sums.empty() && doomed_by_sums(s, t))) ||
       e.chase_dropped[u] == cur)
     return false;
   const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
   const bool inside = target::chase_drop_applies(e, chase_law, u, t) &&
-                      !target::past_chase_limit(k.chase_drop_measure, s.cards(), e, u, t);
+                      !target::past_chase_limit(k.chase_drop_measure, row, e, u, t);
   if (inside ? e.chase_inside[u] != cur : e.chase_inside[u].has_value()) return false;
-  return target::can_target(ctx, u, row, t, target::keeps_fired(ctx, u, row, t));
+  return target::still_takes(ctx, u, row, t);
 }
 }  // namespace
 
@@ -203,6 +210,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
   // are walked; the kept list still names a unit marked dead in the tick.
   const std::span<const CardDef> rows = cards().rows;
+  // Nothing is written while the decisions are made. The full way, beside which the settled test
+  // runs the fast one, shares no answer.
+  if (!scratch.settled_off) target::freeze(ctx);
   for (const std::uint32_t i : live_slots(*this)) {
     scratch.stop.ask();
     if (!ents.alive[i]) continue;
@@ -225,6 +235,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (untaunted && settled(ents, d)) continue;
     decisions.push_back(d);
   }
+  ctx.frozen_pass = 0;
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = stun;
 
   if (!taunts.taunted.empty()) {

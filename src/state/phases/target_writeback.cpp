@@ -77,18 +77,17 @@ struct Writeback {
   // `apply` and `take` for a unit that keeps the live target `t` it holds, with no wait running
   // and no swing, resume or chase to settle, as most fighters most ticks: of all their laws only
   // these writes change anything. Flattened, as it runs for most decisions.
-  [[gnu::flatten]] void keep(std::uint32_t u, EntityId t) {
+  [[gnu::flatten]] void keep(std::uint32_t u, const CardDef& row, EntityId t) {
     if (c.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss)
       e.load_hold[u] = 0;
     if (c.post_kill_wait == PostKillWait::AttackFinish) e.target_doomed[u] = doomed_now(t);
     e.launched_beyond[u] = false;
     if (e.chase_dropped[u] == t) e.chase_dropped[u] = std::nullopt;
     const bool chase_law = c.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
-    e.chase_inside[u] =
-        target::chase_drop_applies(e, chase_law, u, t.index) &&
-                !target::past_chase_limit(c.chase_drop_measure, s.cards(), e, u, t.index)
-            ? std::optional<EntityId>(t)
-            : std::nullopt;
+    e.chase_inside[u] = target::chase_drop_applies(e, chase_law, u, t.index) &&
+                                !target::past_chase_limit(c.chase_drop_measure, row, e, u, t.index)
+                            ? std::optional<EntityId>(t)
+                            : std::nullopt;
   }
   // `apply` past its quick cases.
   void settle(const target::TargetDecision& d, const CardDef& row, std::optional<EntityId> cur,
@@ -109,7 +108,7 @@ void Writeback::apply(const target::TargetDecision& d) {
   }
   if (live_cur && d.target == cur && e.retarget_wait[u] == 0 && !d.resumed && !d.cancel_attack &&
       !d.chase_dropped && !reach_loss_scope(c, row))
-    return keep(u, *cur);
+    return keep(u, row, *cur);
   settle(d, row, cur, live_cur);
 }
 
@@ -246,7 +245,7 @@ void Writeback::take(const target::TargetDecision& d, const CardDef& row,
   const bool chase_law = c.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
   e.chase_inside[u] =
       next && e.is_alive(*next) && target::chase_drop_applies(e, chase_law, u, next->index) &&
-              !target::past_chase_limit(c.chase_drop_measure, s.cards(), e, u, next->index)
+              !target::past_chase_limit(c.chase_drop_measure, row, e, u, next->index)
           ? next
           : std::nullopt;
   if (c.post_kill_wait == PostKillWait::AttackFinish && live_next)

@@ -17,6 +17,12 @@
 //   the windup cycle law take the full way, so the swing neither starts nor ends and no selection
 //   or follow-up runs. The load timer, facing, progress and lock are written as the cycle writes
 //   them.
+// In a crowd, whether a target many hold may still be taken is told once a pass for all of a side
+// and row that hold it: nothing is written while the decisions are made, and with no shot doomed to
+// kill the target the answer turns on the target, the seeker's side and its row alone; the full way
+// tells it for each.
+// A fighter's heading is kept per slot with the points and the difference it was found from; the
+// full way finds it afresh.
 // Taunts (which may give a kept target another) and the sequential order (whose liveness reads
 // hitpoints) take the full way throughout. The check below ticks a copy with the settled way
 // switched off beside each battle and compares their hashes on every tick.
@@ -152,6 +158,13 @@ TEST(Settled, RandomMatchesTickAlikeWithTheFullWayBeside) {
     EXPECT_EQ(first_parting(random_match(seed), 2400, seed), 0u) << "seed " << seed;
 }
 
+// In a crowd fighters share targets, and the settled way asks whether a shared one may be taken
+// once for all of them; kills there send many to rescan at once.
+TEST(Settled, ACrowdTicksAlike) {
+  EXPECT_EQ(first_parting(melee(160), 240, 3), 0u);
+  EXPECT_EQ(first_parting(melee(160, {{"targeting.DOOMED_TARGET_DROP", "\"keep\""}}), 120, 4), 0u);
+}
+
 // The law alternatives the settled way reads, each with a melee board and a random match.
 TEST(Settled, EveryLawItReadsTicksAlike) {
   const std::string wait = R"({"arm": "%", "units": ["Knight", "Giant"], "ticks": 6,
@@ -231,17 +244,20 @@ TEST(Settled, WhatTouchesAFighterTicksAlike) {
          s.ents.attack_phase[u] = AttackPhase::Idle;
        }},
   };
-  Battle settled = melee(40);
-  ASSERT_TRUE(step(settled, {}, 40).rows.ok());
-  for (const auto& [what, touch] : touches) {
-    Battle b = settled;
-    // Every fighter that holds a live target is touched, each in the way of this case.
-    for (std::uint32_t u = 0; u < b.state->ents.len(); ++u) {
-      const auto t = b.state->ents.target[u];
-      if (b.state->ents.alive[u] && t && b.state->ents.is_alive(*t) && u % 3 == 0)
-        touch(*b.state, u, t->index);
+  // A few fighters and a crowd, where many share a target.
+  for (const std::size_t n : {40, 160}) {
+    Battle settled = melee(n);
+    ASSERT_TRUE(step(settled, {}, 40).rows.ok());
+    for (const auto& [what, touch] : touches) {
+      Battle b = settled;
+      // Every fighter that holds a live target is touched, each in the way of this case.
+      for (std::uint32_t u = 0; u < b.state->ents.len(); ++u) {
+        const auto t = b.state->ents.target[u];
+        if (b.state->ents.alive[u] && t && b.state->ents.is_alive(*t) && u % 3 == 0)
+          touch(*b.state, u, t->index);
+      }
+      EXPECT_EQ(first_parting(b, 60, 7), 0u) << what << ", " << n << " fighters";
     }
-    EXPECT_EQ(first_parting(b, 60, 7), 0u) << what;
   }
 }
 
