@@ -146,11 +146,6 @@ namespace {
   Index::Spans* const spans_out = index.spans.data();
   // Read once: the stores to the spans could otherwise be taken to change them.
   const std::int32_t grid_cols = index.cols, grid_rows = index.rows;
-  // Whether two bodies filed in turn start on one point: a hint of bodies alike.
-  bool pair = false;
-  // No body starts at the first point taken, whose both coordinates lie off every grid.
-  std::uint64_t last = std::bit_cast<std::uint64_t>(
-      Vec2{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()});
   // Both taken a word at a time, so that the word's lines are found once for its bodies.
   for (const std::uint32_t *at = slots.data(), *const end = at + slots.size(); at != end;) {
     const std::size_t w = *at / 64;
@@ -158,26 +153,16 @@ namespace {
     std::uint64_t* const down = across + row_start;
     const std::size_t stop = w * 64 + 64;
     for (; at != end && *at < stop; ++at)
-      if (body[*at].radius > 0) {
+      if (body[*at].radius > 0)
         file_body(body[*at], *at, spans_out, across, down, grid_cols, grid_rows);
-        const auto start = std::bit_cast<std::uint64_t>(body[*at].start);
-        pair |= start == last;
-        last = start;
-      }
   }
   for (std::size_t w = from / 64; w < index.words; ++w) {
     std::uint64_t* const across = column + w * lines;
     std::uint64_t* const down = across + row_start;
-    const std::size_t end = std::min(bodies.size(), w * 64 + 64);
-    for (std::size_t i = std::max(from, w * 64); i < end; ++i)
-      if (body[i].radius > 0) {
-        file_body(body[i], i, spans_out, across, down, grid_cols, grid_rows);
-        const auto start = std::bit_cast<std::uint64_t>(body[i].start);
-        pair |= start == last;
-        last = start;
-      }
+    const std::size_t last = std::min(bodies.size(), w * 64 + 64);
+    for (std::size_t i = std::max(from, w * 64); i < last; ++i)
+      if (body[i].radius > 0) file_body(body[i], i, spans_out, across, down, grid_cols, grid_rows);
   }
-  index.pair_filed = pair;
   // Trailing words with no body filed, as free slots at the end of a board leave them, are not
   // kept for the queries to read; a board of one word has none worth the test.
   std::size_t& words = index.words;
@@ -290,8 +275,9 @@ void Index::group(std::span<const Body> bodies, std::span<const std::uint32_t> s
   if (grouping_off || filed_bodies == 0 || filed_bodies != bodies.size()) return;
   if (2 * slots.size() >= from) slots = {}, from = 0;
   const std::size_t filed = slots.size() + (bodies.size() - from);
-  // Not crowded, alike bodies are looked for only where two filed in turn share a point.
-  if (last_pushes <= 16 * std::uint64_t{filed} && !pair_filed) return;
+  // Alike bodies are looked for on an index's first board, and after a crowded pass: a board
+  // whose walking steps pushed few bodies apart has none worth the search.
+  if (!by_pos.empty() && last_pushes <= 16 * std::uint64_t{filed}) return;
   std::size_t size = 16;
   while (size < 2 * filed) size *= 2;
   by_pos.assign(size, UNFILED);
@@ -930,15 +916,20 @@ class Separator {
     });
 }
 
-// Both scans over a grouped filing, each body met offered to the queries it shares a bucket with.
-[[gnu::noinline]] void both_grouped(const Index& index, std::span<const Body> bodies,
-                                    std::uint32_t me, Avoider& a, Separator& sep, const Query& qa,
-                                    const Query& qs) {
+// The scans of a walking step over a grouped filing, each body met offered to the queries it
+// shares a bucket with: out of line, so that the plain filing's scans stay as they are.
+[[gnu::noinline]] bool grouped_scans(const Index& index, std::span<const Body> bodies,
+                                     std::uint32_t me, Contact& contact, const WalkScans& w) {
+  Avoider a(bodies, me, w.waypoint, w.charging);
+  Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+  const bool separate = w.separate && !sep.idle();
+  const Query qa = w.avoid ? a.query(index) : Query{};
+  const Query qs = separate ? sep.query(index) : Query{};
   const bool alone = index.group_of[me] >= Index::ALONE;
-  for (std::size_t w = 0; w < index.words; ++w) {
-    const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
-    const std::uint64_t for_s = sharing(index, w, qs.x, qs.y);
-    each_bit(w, for_a | for_s, [&](std::uint32_t i) {
+  for (std::size_t k = 0; k < index.words; ++k) {
+    const std::uint64_t for_a = qa.empty() ? 0 : sharing(index, k, qa.x, qa.y);
+    const std::uint64_t for_s = qs.empty() ? 0 : sharing(index, k, qs.x, qs.y);
+    each_bit(k, for_a | for_s, [&](std::uint32_t i) {
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);
       const bool to_a = (for_a & bit) != 0 && near(bodies[i], qa);
       const bool to_s = (for_s & bit) != 0 && near(bodies[i], qs);
@@ -946,12 +937,13 @@ class Separator {
       std::int32_t kx = 0, ky = 0;
       if (to_a) lowest_shared(index, i, qa, kx, ky);
       each_member(index, bodies, i, me, alone,
-                  [&](std::uint32_t m, std::uint32_t k, std::uint64_t order) {
+                  [&](std::uint32_t m, std::uint32_t n, std::uint64_t order) {
                     if (to_a) a.take(m, [&] { return std::pair{kx, ky}; }, [&] { return order; });
-                    if (to_s) sep.take<true>(m, k);
+                    if (to_s) sep.take<true>(m, n);
                   });
     });
   }
+  return w.avoid ? a.finish(contact) : false;
 }
 
 }  // namespace
@@ -1012,10 +1004,6 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
   // shares one with. Both scans turn their own body away. The two circles often cover the same
   // buckets (the spans compared as whole words, both ends at once).
-  if (index.grouped) {
-    both_grouped(index, bodies, me, a, sep, qa, qs);
-    return a.finish(contact);
-  }
   const auto word = [](Span v) { return std::bit_cast<std::uint64_t>(v); };
   const bool same = ((word(qa.x) ^ word(qs.x)) | (word(qa.y) ^ word(qs.y))) == 0;
   // Inlined at both of its calls, or each body met would take a call (the attribute in its GNU
@@ -1054,6 +1042,8 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
 
 bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                 Contact& contact, const WalkScans& w) {
+  if (index.grouped && filed_for(index, bodies))
+    return grouped_scans(index, bodies, me, contact, w);
   // Separation alone, a standing unit's, first: it needs none of the avoidance's setting up.
   if (!w.avoid) {
     if (w.separate)

@@ -101,10 +101,9 @@ struct Index {
   // The separation pushes of the last pass's walking steps, which its caller adds up: where they
   // are many, the next pass looks for bodies alike.
   std::uint64_t pushes = 0;
-  bool pair_filed = false;  // two bodies filed in turn start on one point
 
-  // Groups the bodies of the last filing (with the same slots and `from`), where the last pass
-  // was crowded or two bodies filed one after the other stand on one point.
+  // Groups the bodies of the last filing (with the same slots and `from`): on the index's first
+  // board, and after a crowded pass.
   void group(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from);
   void touch(std::span<const Body> bodies, std::uint32_t i) {
     if (grouped) leave(bodies, i);
