@@ -3,6 +3,7 @@
 // per second of each set and one digest over the final state hashes; with --check <digest> it
 // exits non-zero when the digest differs (the speed is reported, never judged).
 // A second digest covers the sets added since the first was pinned (--check2).
+// A set outside both digests is run only when named (--only stacked5000).
 //   bench_signature [--check DIGEST] [--check2 DIGEST] [--only NAME]
 #include <chrono>
 #include <cstdint>
@@ -89,6 +90,11 @@ Battle fighters(std::size_t n) {
 // all of them in melee from the first tick.
 Battle melee(Battle b, std::size_t n) {
   return knights_in_rows(std::move(b), n, {17, 18000, 18000, 187500, 202500, 15000}, "melee");
+}
+
+// n Knights, sides alternating, all on one point in the blue half.
+Battle stacked(std::size_t n) {
+  return knights_in_rows(roster(), n, {1, 162000, 0, 195000, 195000, 0}, "stacked");
 }
 
 // n Knights, half a side, over the three lanes of their own half, walking from the first tick.
@@ -274,6 +280,8 @@ int main(int argc, char** argv) {
         run(names.back().c_str(), n == 40 ? 4 : 1, make, 100);
       }
   const std::uint64_t second = digest;
+  // Off both digests, and only when named: a board of units stacked on one point.
+  if (only) run("stacked5000", 1, [](int) { return stacked(5000); }, 5);
   for (const Set& s : sets)
     std::printf("%10s: %10.0f ticks/s  %8.2f us/tick  (%llu ticks, %.3f s CPU)\n", s.name,
                 static_cast<double>(s.ticks) / s.seconds,

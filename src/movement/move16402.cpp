@@ -94,9 +94,10 @@ struct Hit {
   }
 };
 
-Hit hit_of(const Body& b, std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+// `order` is (seq << 32 | index) of the body.
+Hit hit_of(std::uint64_t order, std::int32_t kx, std::int32_t ky) {
   return {(std::uint64_t{static_cast<std::uint32_t>(kx)} << 32) | static_cast<std::uint32_t>(ky),
-          (std::uint64_t{b.seq} << 32) | i};
+          order};
 }
 
 }  // namespace
@@ -171,6 +172,7 @@ namespace {
     if (any != 0) break;
   }
   index.filed_bodies = bodies.size();
+  index.grouped = false;
 }
 
 }  // namespace
@@ -185,6 +187,191 @@ void Index::file(std::span<const Body> bodies, std::span<const std::uint32_t> sl
   require(from <= bodies.size() && (slots.empty() || slots.back() < from),
           "a named slot past the board's slots");
   file_named(*this, bodies, slots, from);
+}
+
+namespace {
+
+// Alike in everything a scan or the filing reads: all but the creation order.
+bool alike(const Body& a, const Body& b) {
+  return a.pos == b.pos && a.start == b.start && a.heading == b.heading && a.radius == b.radius &&
+         a.mass == b.mass && a.offset == b.offset && a.team == b.team && a.flying == b.flying &&
+         a.troop == b.troop && a.alive == b.alive && a.collidable == b.collidable &&
+         a.heading_counts == b.heading_counts && a.avoid_static == b.avoid_static &&
+         a.group_walker == b.group_walker;
+}
+
+std::uint64_t order_of(const Body& b, std::uint32_t i) { return (std::uint64_t{b.seq} << 32) | i; }
+
+std::size_t pos_hash(Vec2 p, std::size_t mask) {
+  std::uint32_t h = (static_cast<std::uint32_t>(p.x) * 0x9e3779b1u) ^
+                    (static_cast<std::uint32_t>(p.y) * 0x85ebca77u);
+  h ^= h >> 15;
+  return h & mask;
+}
+
+// Sets (or clears) body i's bit in the lines of its spans.
+void mark(Index& index, std::uint32_t i, bool on) {
+  const Index::Spans& sp = index.spans[i];
+  const std::size_t lines = static_cast<std::size_t>(index.cols + index.rows);
+  const std::size_t w = i / 64;
+  std::uint64_t* const across = index.bits.data() + w * lines;
+  std::uint64_t* const down = across + index.cols;
+  const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+  for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x)
+    across[x] = on ? across[x] | bit : across[x] & ~bit;
+  for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y) down[y] = on ? down[y] | bit : down[y] & ~bit;
+  if (on) index.words = std::max(index.words, w + 1);
+}
+
+// Files body i (alone, or leading a group) in the table of positions, while it has room.
+void remember(Index& index, std::span<const Body> bodies, std::uint32_t i) {
+  const std::size_t mask = index.by_pos.size() - 1;
+  if (4 * (index.by_pos_used + 1) > 3 * index.by_pos.size()) return;
+  std::size_t k = pos_hash(bodies[i].pos, mask);
+  while (index.by_pos[k] != Index::UNFILED) k = (k + 1) & mask;
+  index.by_pos[k] = i;
+  ++index.by_pos_used;
+}
+
+// Body m, alone, joins the body r leads or stands alone as.
+void join(Index& index, std::span<const Body> bodies, std::uint32_t m, std::uint32_t r) {
+  std::uint32_t g = index.group_of[r];
+  if (g == Index::ALONE) {
+    g = static_cast<std::uint32_t>(index.groups.size());
+    index.groups.push_back({r, 1, r, order_of(bodies[r], r)});
+    index.group_of[r] = g;
+    index.next_member[r] = index.prev_member[r] = Index::UNFILED;
+  }
+  Index::Group& G = index.groups[g];
+  index.next_member[m] = G.first;
+  index.prev_member[m] = Index::UNFILED;
+  index.prev_member[G.first] = m;
+  G.first = m;
+  G.count = fixed::add(G.count, 1u);
+  G.last = std::max(G.last, order_of(bodies[m], m));
+  index.group_of[m] = g;
+  mark(index, m, false);
+}
+
+// The lead or lone body standing at b's position that b is alike, or UNFILED.
+std::uint32_t alike_at(const Index& index, std::span<const Body> bodies, std::uint32_t i) {
+  const std::size_t mask = index.by_pos.size() - 1;
+  const Body& b = bodies[i];
+  for (std::size_t k = pos_hash(b.pos, mask);; k = (k + 1) & mask) {
+    const std::uint32_t e = index.by_pos[k];
+    if (e == Index::UNFILED) return e;
+    const std::uint32_t g = index.group_of[e];
+    if (e == i || g == Index::UNFILED || (g != Index::ALONE && index.groups[g].lead != e)) continue;
+    if (alike(bodies[e], b)) return e;
+  }
+}
+
+}  // namespace
+
+void Index::group(std::span<const Body> bodies, std::span<const std::uint32_t> slots,
+                  std::size_t from) {
+  grouped = false;
+  const std::uint64_t last_pushes = std::exchange(pushes, 0);
+  if (grouping_off || filed_bodies == 0 || filed_bodies != bodies.size()) return;
+  if (2 * slots.size() >= from) slots = {}, from = 0;
+  const std::size_t filed = slots.size() + (bodies.size() - from);
+  // Alike bodies are looked for on an index's first board, and after a crowded pass: a board
+  // whose walking steps pushed few bodies apart has none worth the search.
+  if (!by_pos.empty() && last_pushes <= 16 * std::uint64_t{filed}) return;
+  std::size_t size = 16;
+  while (size < 2 * filed) size *= 2;
+  by_pos.assign(size, UNFILED);
+  by_pos_used = 0;
+  joins.clear();
+  // Each filed body (the named slots, then every one from `from` on, as the filing took them)
+  // meets the first filed at its position that it is alike, if any: a join. Most boards have
+  // none, and their bodies cost a probe each.
+  const std::size_t mask = size - 1;
+  const auto meet = [&](std::uint32_t i) __attribute__((always_inline)) {
+    const Body& b = bodies[i];
+    const Spans& sp = spans[i];
+    if (b.radius <= 0 || sp.x_lo > sp.x_hi || sp.y_lo > sp.y_hi) return;
+    std::size_t k = pos_hash(b.pos, mask);
+    for (; by_pos[k] != UNFILED; k = (k + 1) & mask) {
+      if (alike(bodies[by_pos[k]], b)) {
+        joins.emplace_back(i, by_pos[k]);
+        return;
+      }
+    }
+    by_pos[k] = i;
+    ++by_pos_used;
+  };
+  for (const std::uint32_t i : slots) meet(i);
+  for (std::size_t i = from; i < bodies.size(); ++i) meet(static_cast<std::uint32_t>(i));
+  if (joins.empty()) return;
+  // Room for a lead or lone body at every step of the pass, too.
+  if (4 * (by_pos_used + bodies.size()) > 3 * size) {
+    std::vector<std::uint32_t> kept;
+    for (const std::uint32_t e : by_pos)
+      if (e != UNFILED) kept.push_back(e);
+    while (4 * (kept.size() + bodies.size()) > 3 * size) size *= 2;
+    by_pos.assign(size, UNFILED);
+    by_pos_used = 0;
+    for (const std::uint32_t e : kept) remember(*this, bodies, e);
+  }
+  grouped = true;
+  group_of.assign(bodies.size(), UNFILED);
+  const auto alone = [&](std::uint32_t i) {
+    const Spans& sp = spans[i];
+    if (bodies[i].radius > 0 && sp.x_lo <= sp.x_hi && sp.y_lo <= sp.y_hi) group_of[i] = ALONE;
+  };
+  for (const std::uint32_t i : slots) alone(i);
+  for (std::size_t i = from; i < bodies.size(); ++i) alone(static_cast<std::uint32_t>(i));
+  groups.clear();
+  next_member.assign(bodies.size(), UNFILED);
+  prev_member.assign(bodies.size(), UNFILED);
+  for (const auto& [m, r] : joins) join(*this, bodies, m, r);
+}
+
+void Index::leave(std::span<const Body> bodies, std::uint32_t i) {
+  const std::uint32_t g = group_of[i];
+  if (g >= ALONE) return;
+  Group& G = groups[g];
+  const std::uint32_t before = prev_member[i], after = next_member[i];
+  if (before != UNFILED)
+    next_member[before] = after;
+  else
+    G.first = after;
+  if (after != UNFILED) prev_member[after] = before;
+  group_of[i] = ALONE;
+  G.count -= 1;
+  // The lead keeps its bits and another member takes the group's; any other member takes its own.
+  if (i == G.lead) {
+    G.lead = G.first;
+    mark(*this, G.lead, true);
+    remember(*this, bodies, G.lead);
+  } else {
+    mark(*this, i, true);
+  }
+  if (G.count == 1) {
+    group_of[G.lead] = ALONE;
+  } else if ((G.last & 0xffffffffu) == i) {
+    G.last = 0;
+    for (std::uint32_t m = G.first; m != UNFILED; m = next_member[m])
+      G.last = std::max(G.last, order_of(bodies[m], m));
+  }
+}
+
+void Index::rejoin(std::span<const Body> bodies, std::uint32_t i) {
+  if (group_of[i] != ALONE) return;
+  const std::uint32_t r = alike_at(*this, bodies, i);
+  if (r != UNFILED)
+    join(*this, bodies, i, r);
+  else
+    remember(*this, bodies, i);
+}
+
+void Index::ungroup() {
+  if (!grouped) return;
+  for (const Group& G : groups)
+    for (std::uint32_t m = G.first; G.count > 1 && m != UNFILED; m = next_member[m])
+      if (m != G.lead) mark(*this, m, true);
+  grouped = false;
 }
 
 namespace {
@@ -265,7 +452,11 @@ void each_near(const Index& index, std::span<const Body> bodies, const Query& q,
         if (!near(bodies[i], q)) return;
         std::int32_t kx = 0, ky = 0;
         lowest_shared(index, i, q, kx, ky);
-        keep(i, kx, ky);
+        if (!index.grouped || index.group_of[i] >= Index::ALONE) return keep(i, kx, ky);
+        // A group's members share its lead's place and spans.
+        for (std::uint32_t m = index.groups[index.group_of[i]].first; m != Index::UNFILED;
+             m = index.next_member[m])
+          keep(m, kx, ky);
       });
   } else {
     for (std::uint32_t i = 0; i < bodies.size(); ++i) {
@@ -284,6 +475,24 @@ void each_near(const Index& index, std::span<const Body> bodies, Vec2 c, std::in
   each_near(index, bodies, query_of(index, c, r), keep);
 }
 
+// On a grouped filing, calls meet(m, k, order) for what the filed body i stands for, `me`
+// passed over: a lone body with k = 1, a group once with its count and its latest order
+// (seq << 32 | index) while `me` stands alone, else each member on its own.
+template <class Meet>
+[[gnu::always_inline]] inline void each_member(const Index& index, std::span<const Body> bodies,
+                                               std::uint32_t i, std::uint32_t me, bool me_alone,
+                                               Meet&& meet) {
+  const std::uint32_t g = index.group_of[i];
+  if (g >= Index::ALONE) {
+    if (i != me) meet(i, 1u, order_of(bodies[i], i));
+    return;
+  }
+  const Index::Group& G = index.groups[g];
+  if (me_alone) return meet(i, G.count, G.last);
+  for (std::uint32_t m = G.first; m != Index::UNFILED; m = index.next_member[m])
+    if (m != me) meet(m, 1u, order_of(bodies[m], m));
+}
+
 }  // namespace
 
 void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
@@ -295,7 +504,7 @@ void Index::query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
   std::vector<Hit> many;
   std::size_t count = 0;
   each_near(*this, bodies, c, r, [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-    const Hit h = hit_of(bodies[i], i, kx, ky);
+    const Hit h = hit_of((std::uint64_t{bodies[i].seq} << 32) | i, kx, ky);
     if (count < ON_STACK) {
       small[count] = h;
     } else {
@@ -567,13 +776,14 @@ class Avoider {
   // Body i, with `at()` its lowest bucket shared with the query, asked only of a body that
   // counts: most walkers met head the same way. Kept inline: a call for every body met costs
   // more than the test it makes of most.
-  template <class At>
-  [[gnu::always_inline]] void take(std::uint32_t i, At&& at) {
+  // It stands for bodies alike of which `order()` (seq << 32 | index) is the latest.
+  template <class At, class Order>
+  [[gnu::always_inline]] void take(std::uint32_t i, At&& at, Order&& order) {
     const Body& s = bodies_[i];
     if (i == me_ || s.flying != self_.flying || !s.collidable) return;
     const auto hit = [&]() __attribute__((always_inline)) {
       const auto [kx, ky] = at();
-      return hit_of(s, i, kx, ky);
+      return hit_of(order(), kx, ky);
     };
     // Which side of my heading it lies on, in exact arithmetic.
     const auto left = [&] {
@@ -648,9 +858,12 @@ class Separator {
     return query_of(index, self_.pos, add(r_, SEPARATION_MARGIN));
   }
 
-  // Body i, never this one: each caller turns it away first. Flattened, as the compiler would
-  // otherwise call out for the root that most pushes take.
-  [[gnu::flatten]] void take(std::uint32_t i) {
+  // Body i, never this one (each caller turns it away first), standing for k bodies alike: each
+  // pushes the same, so the k pushes are one product, which passes the i32 range exactly when
+  // one of the k sums would. Flattened, as the compiler would otherwise call out for the root
+  // that most pushes take.
+  template <bool Many = false>
+  [[gnu::flatten]] void take(std::uint32_t i, std::uint32_t k = 1) {
     const Body& s = bodies_[i];
     // Either kind ignored is rare: one test passes the usual body on.
     if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return;
@@ -671,8 +884,15 @@ class Separator {
     // The divisor and l are at least 1, so the plain quotients are the checked ones.
     const std::int32_t m = self_.mass < 2 ? 1 : self_.mass;
     const std::int32_t push = std::min(mul(overlap, s.mass) / m, MAX_PUSH - 1) + 1;
-    acc_.push = acc_.push.add({mul(d.x, push) / l, mul(d.y, push) / l});
-    acc_.count = add(acc_.count, 1);
+    const Vec2 one{mul(d.x, push) / l, mul(d.y, push) / l};
+    if (!Many) {
+      acc_.push = acc_.push.add(one);
+      acc_.count = add(acc_.count, 1);
+      return;
+    }
+    acc_.push = {narrow<std::int32_t>(std::int64_t{acc_.push.x} + std::int64_t{one.x} * k),
+                 narrow<std::int32_t>(std::int64_t{acc_.push.y} + std::int64_t{one.y} * k)};
+    acc_.count = narrow<std::int32_t>(std::int64_t{acc_.count} + k);
   }
 
  private:
@@ -684,13 +904,55 @@ class Separator {
   std::int32_t r_;
 };
 
+// The separation over a grouped filing: out of line, as few boards have a group.
+[[gnu::noinline]] void separation_grouped(const Index& index, std::span<const Body> bodies,
+                                          std::uint32_t me, Separator& sep, const Query& q) {
+  const bool alone = index.group_of[me] >= Index::ALONE;
+  for (std::size_t w = 0; w < index.words; ++w)
+    each_bit(w, sharing(index, w, q.x, q.y), [&](std::uint32_t i) {
+      if (!near(bodies[i], q)) return;
+      each_member(index, bodies, i, me, alone,
+                  [&](std::uint32_t m, std::uint32_t k, std::uint64_t) { sep.take<true>(m, k); });
+    });
+}
+
+// The scans of a walking step over a grouped filing, each body met offered to the queries it
+// shares a bucket with: out of line, so that the plain filing's scans stay as they are.
+[[gnu::noinline]] bool grouped_scans(const Index& index, std::span<const Body> bodies,
+                                     std::uint32_t me, Contact& contact, const WalkScans& w) {
+  Avoider a(bodies, me, w.waypoint, w.charging);
+  Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+  const bool separate = w.separate && !sep.idle();
+  const Query qa = w.avoid ? a.query(index) : Query{};
+  const Query qs = separate ? sep.query(index) : Query{};
+  const bool alone = index.group_of[me] >= Index::ALONE;
+  for (std::size_t k = 0; k < index.words; ++k) {
+    const std::uint64_t for_a = qa.empty() ? 0 : sharing(index, k, qa.x, qa.y);
+    const std::uint64_t for_s = qs.empty() ? 0 : sharing(index, k, qs.x, qs.y);
+    each_bit(k, for_a | for_s, [&](std::uint32_t i) {
+      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+      const bool to_a = (for_a & bit) != 0 && near(bodies[i], qa);
+      const bool to_s = (for_s & bit) != 0 && near(bodies[i], qs);
+      if (!to_a && !to_s) return;
+      std::int32_t kx = 0, ky = 0;
+      if (to_a) lowest_shared(index, i, qa, kx, ky);
+      each_member(index, bodies, i, me, alone,
+                  [&](std::uint32_t m, std::uint32_t n, std::uint64_t order) {
+                    if (to_a) a.take(m, [&] { return std::pair{kx, ky}; }, [&] { return order; });
+                    if (to_s) sep.take<true>(m, n);
+                  });
+    });
+  }
+  return w.avoid ? a.finish(contact) : false;
+}
+
 }  // namespace
 
 bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                     Contact& contact, std::optional<Vec2> waypoint, bool charging) {
   Avoider a(bodies, me, waypoint, charging);
   each_near(index, bodies, a.query(index), [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-    a.take(i, [&] { return std::pair{kx, ky}; });
+    a.take(i, [&] { return std::pair{kx, ky}; }, [&] { return order_of(bodies[i], i); });
   });
   return a.finish(contact);
 }
@@ -707,6 +969,7 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
     });
     return;
   }
+  if (index.grouped) return separation_grouped(index, bodies, me, sep, q);
   // The body itself is passed over before the tests: it would push nothing.
   for (std::size_t w = 0; w < index.words; ++w)
     each_bit(w, sharing(index, w, q.x, q.y) & ~bit_of(w, me), [&](std::uint32_t i) {
@@ -724,7 +987,7 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   const Query qa = a.query(index);
   Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
   const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-    a.take(i, [&] { return std::pair{kx, ky}; });
+    a.take(i, [&] { return std::pair{kx, ky}; }, [&] { return order_of(bodies[i], i); });
   };
   if (sep.idle()) {
     each_near(index, bodies, qa, avoid);
@@ -748,11 +1011,14 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
     const Body& b = bodies[i];
     if (to_a && near(b, qa)) {
-      a.take(i, [&] {
-        std::int32_t kx = 0, ky = 0;
-        lowest_shared(index, i, qa, kx, ky);
-        return std::pair{kx, ky};
-      });
+      a.take(
+          i,
+          [&] {
+            std::int32_t kx = 0, ky = 0;
+            lowest_shared(index, i, qa, kx, ky);
+            return std::pair{kx, ky};
+          },
+          [&] { return order_of(b, i); });
     }
     if (to_s && near(b, qs)) sep.take(i);
   };
@@ -776,6 +1042,8 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
 
 bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                 Contact& contact, const WalkScans& w) {
+  if (index.grouped && filed_for(index, bodies))
+    return grouped_scans(index, bodies, me, contact, w);
   // Separation alone, a standing unit's, first: it needs none of the avoidance's setting up.
   if (!w.avoid) {
     if (w.separate)
@@ -785,10 +1053,10 @@ bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   if (w.separate) return both_scans(index, bodies, me, contact, w);
   {  // avoidance alone
     Avoider a(bodies, me, w.waypoint, w.charging);
-    each_near(index, bodies, a.query(index),
-              [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-                a.take(i, [&] { return std::pair{kx, ky}; });
-              });
+    each_near(
+        index, bodies, a.query(index), [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+          a.take(i, [&] { return std::pair{kx, ky}; }, [&] { return order_of(bodies[i], i); });
+        });
     return a.finish(contact);
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/arena.hpp"
@@ -78,6 +79,43 @@ struct Index {
   // not name has no radius: where most of those slots are empty, only the named ones and those
   // from `from` on are read.
   void file(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from);
+  // Coincident bodies alike in all but their creation order stand as one group, filed under its
+  // lead alone with the count of its members, so that a crowd on one point costs a scan about
+  // what one body does. Groups live between `group` and `ungroup`, while a pass steps the board
+  // it filed: a body leaves its group before it changes (`touch`), and once changed joins a group
+  // it now matches (`settle`), so that every member always reads as its lead.
+  static constexpr std::uint32_t UNFILED = 0xffffffff;
+  static constexpr std::uint32_t ALONE = 0xfffffffe;
+  struct Group {
+    std::uint32_t lead = 0, count = 0, first = 0;
+    std::uint64_t last = 0;  // the largest (seq << 32 | index) of its members
+  };
+  std::vector<std::uint32_t> group_of;  // per body: its group, ALONE, or UNFILED
+  std::vector<std::uint32_t> next_member, prev_member;
+  std::vector<Group> groups;
+  std::vector<std::uint32_t> by_pos;  // open addressing: bodies by position
+  std::size_t by_pos_used = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> joins;
+  bool grouped = false;       // some group of two or more stands
+  bool grouping_off = false;  // the check: every body stays alone
+  // The separation pushes of the last pass's walking steps, which its caller adds up: where they
+  // are many, the next pass looks for bodies alike.
+  std::uint64_t pushes = 0;
+
+  // Groups the bodies of the last filing (with the same slots and `from`): on the index's first
+  // board, and after a crowded pass.
+  void group(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from);
+  void touch(std::span<const Body> bodies, std::uint32_t i) {
+    if (grouped) leave(bodies, i);
+  }
+  void settle(std::span<const Body> bodies, std::uint32_t i) {
+    if (grouped) rejoin(bodies, i);
+  }
+  void leave(std::span<const Body> bodies, std::uint32_t i);
+  void rejoin(std::span<const Body> bodies, std::uint32_t i);
+  // Every body filed alone again, as `file` left it.
+  void ungroup();
+
   // The bodies within r of c (strictly), in the order a column-major bucket scan meets them.
   void query(std::span<const Body> bodies, Vec2 c, std::int32_t r,
              std::vector<std::uint32_t>& out) const;

@@ -439,9 +439,11 @@ def test_ctrl_c_ends_a_long_step_at_a_whole_tick(ids, board):
 
 
 def stacked(ids, n):
-    """Knights all on one point, as a snapshot may hold them: each meets every other in the walk,
-    so that one tick of 10,000 takes seconds."""
-    return [(0, ids["Knight"], *BLUE_TAP, -1)] * n
+    """Knights packed about one point, as a snapshot may hold them, each on a point of its own
+    (one native unit apart, so that no two stand alike): each meets every other in the walk, so
+    that one tick of 10,000 takes seconds."""
+    x, y = BLUE_TAP
+    return [(0, ids["Knight"], x + 18 * (k % 100), y + 18 * (k // 100), -1) for k in range(n)]
 
 
 def test_ctrl_c_abandons_a_long_tick_and_leaves_the_battle_at_a_boundary(ids):

@@ -91,8 +91,11 @@ void gather_strikes(BattleState& s) {
 // board's living.
 void consume_strikes(BattleState& s, std::uint32_t upto) {
   Pass16402& p = s.scratch.pass16402;
-  while (p.strikes_taken < p.strikes.size() && p.strikes[p.strikes_taken].first <= upto)
-    p.board[p.strikes[p.strikes_taken++].second].alive = false;
+  while (p.strikes_taken < p.strikes.size() && p.strikes[p.strikes_taken].first <= upto) {
+    const std::uint32_t victim = p.strikes[p.strikes_taken++].second;
+    p.index.touch(p.board, victim);
+    p.board[victim].alive = false;
+  }
 }
 
 bool struck_earlier(const BattleState& s, std::uint32_t i) {
@@ -354,10 +357,17 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   prune_freed(*this);
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
+    // Bodies alike on one point are met as one while the pass steps the board; a unit's body
+    // changes only in its own update, or as a strike's victim, and leaves its group first.
+    p.index.group(p.board, p.filled, n);
+    const bool grouped = p.index.grouped;
     for (const std::uint32_t i : order) {
       scratch.stop.ask();
+      if (grouped) p.index.touch(p.board, i);
       dispatch(*this, i, walk, whole);
+      if (grouped) p.index.settle(p.board, i);
     }
+    p.index.ungroup();
   }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);

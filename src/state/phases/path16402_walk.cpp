@@ -182,6 +182,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   p.board[i].offset = contact.offset;
   e.push_applied[i] = w.push;
   e.push_neighbours[i] = w.push_count;
+  p.index.pushes += static_cast<std::uint64_t>(std::max(w.push_count, 0));
   if (w.turned) e.facing[i] = p.board[i].heading = w.heading;
   if (u.dash_face) {
     Vec2 f = u.dash_face->sub(pos);

@@ -800,6 +800,195 @@ TEST(Move16402, WalkScansRejectNothingTheScansApartTake) {
   }
 }
 
+namespace {
+
+// The scans by their rules alone, over every body of the board, for the grouped filing to be
+// held against: the bodies sharing a bucket with a query and strictly within its reach, in
+// (bucket across, bucket down, creation, index) order.
+std::vector<std::uint32_t> plain_query(std::span<const Body> board, Vec2 c, std::int32_t r) {
+  const Index shape = Index::covering(A().cols, A().rows);
+  const auto span = [](std::int32_t v, std::int32_t g, std::int32_t n) {
+    return std::pair{std::max(0, (v - g) >> 10), std::min(n - 1, (v + g) >> 10)};
+  };
+  const auto [qx0, qx1] = span(c.x, r, shape.cols);
+  const auto [qy0, qy1] = span(c.y, r, shape.rows);
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::uint32_t, std::uint32_t>> hits;
+  for (std::uint32_t i = 0; i < board.size(); ++i) {
+    const Body& b = board[i];
+    if (b.radius <= 0) continue;
+    const std::int32_t g =
+        (b.troop && !b.avoid_static) || b.group_walker ? b.radius + 250 : b.radius;
+    const auto [bx0, bx1] = span(b.start.x, g, shape.cols);
+    const auto [by0, by1] = span(b.start.y, g, shape.rows);
+    const std::int32_t kx = std::max(qx0, bx0), ky = std::max(qy0, by0);
+    if (kx > std::min(qx1, bx1) || ky > std::min(qy1, by1)) continue;
+    const std::int64_t dx = b.pos.x - c.x, dy = b.pos.y - c.y, reach = r + b.radius;
+    if (dx * dx + dy * dy >= reach * reach) continue;
+    hits.emplace_back(kx, ky, b.seq, i);
+  }
+  std::sort(hits.begin(), hits.end());
+  std::vector<std::uint32_t> out;
+  for (const auto& h : hits) out.push_back(std::get<3>(h));
+  return out;
+}
+
+bool plain_avoidance(std::span<const Body> board, std::uint32_t me, Contact& contact,
+                     std::optional<Vec2> waypoint, bool charging) {
+  const Body& m = board[me];
+  std::int32_t moving = 0, statics = 0;
+  bool vote = false, side_static = false, drop = false;
+  for (const std::uint32_t i : plain_query(board, m.pos.add(m.heading), std::min(m.radius, 500))) {
+    const Body& s = board[i];
+    if (i == me || s.flying != m.flying || !s.collidable) continue;
+    const bool left = std::int64_t{s.pos.x - m.pos.x} * m.heading.y +
+                          std::int64_t{m.pos.y - s.pos.y} * m.heading.x <
+                      0;
+    if (s.troop && !s.avoid_static) {
+      const std::int32_t f =
+          s.heading_counts ? s.heading.x * m.heading.x + s.heading.y * m.heading.y : 0;
+      if (f > 0 || (charging && m.mass > s.mass)) continue;
+      ++moving;
+      vote = s.offset != 0 ? s.offset > 0 : left;
+    } else {
+      if (waypoint && waypoint->dist2(s.pos) < std::int64_t{s.radius} * s.radius) drop = true;
+      ++statics;
+      side_static = left;
+    }
+  }
+  if (moving + statics == 0) return drop;
+  const bool side = statics > 0 ? side_static : vote;
+  if (contact.offset == 0)
+    contact.offset = side ? 200 : -200;
+  else if (statics > 0)
+    contact.offset = std::clamp(contact.offset + (side ? 20 : -20), -200, 200);
+  return drop;
+}
+
+void plain_separation(std::span<const Body> board, std::uint32_t me, Contact& acc,
+                      bool ignore_friends, bool ignore_enemies) {
+  const Body& m = board[me];
+  if (m.radius == 0 || !m.collidable) return;
+  for (const std::uint32_t i : plain_query(board, m.pos, m.radius + 20)) {
+    const Body& s = board[i];
+    if (i == me || (ignore_friends && s.team == m.team) || (ignore_enemies && s.team != m.team) ||
+        s.flying != m.flying || !s.collidable || !s.alive)
+      continue;
+    const std::int32_t reach = (s.troop ? m.radius : std::min(m.radius, 500)) + s.radius;
+    Vec2 d = m.pos.sub(s.pos);
+    if (std::abs(d.x) > reach || std::abs(d.y) > reach) continue;
+    const std::int64_t q = d.len2();
+    if (q == 0) d.y = m.team == 0 ? -1 : 1;
+    if (std::max<std::int64_t>(q, 1) > std::int64_t{reach} * reach) continue;
+    const auto l = static_cast<std::int32_t>(fixed::isqrt(std::max<std::int64_t>(q, 1)));
+    const std::int32_t overlap = std::clamp(reach - l, 0, 300);
+    const std::int32_t push = std::min(overlap * s.mass / (m.mass < 2 ? 1 : m.mass), 299) + 1;
+    acc.push = acc.push.add({d.x * push / l, d.y * push / l});
+    acc.count += 1;
+  }
+}
+
+}  // namespace
+
+// A crowd as the pass steps it: each body in creation order leaves its group, scans, moves and
+// settles. Knights of two sides on one point, and two such stacks with stragglers about them;
+// each steps to its side's next point (so the stacks form again there), or, now and then,
+// somewhere of its own. Every scan answers as the plain one over the same board, and once the
+// pass is over the filing is the one it began as.
+TEST(Move16402, GroupedScansMatchThePlainScans) {
+  Rng rng = Rng::seeded(5000);
+  const auto knight = [](Vec2 p, std::uint32_t seq, std::uint8_t team) {
+    Body b = at(p, seq, 500, true);
+    b.mass = 6;
+    b.team = team;
+    b.heading = team == 0 ? Vec2{0, 256} : Vec2{0, -256};
+    b.heading_counts = true;
+    return b;
+  };
+  struct Crowd {
+    const char* name;
+    std::vector<Body> board;
+  };
+  std::vector<Crowd> crowds(2);
+  crowds[0].name = "one point";
+  for (std::uint32_t k = 0; k < 300; ++k)
+    crowds[0].board.push_back(knight({4000, 5000}, 300 - k, static_cast<std::uint8_t>(k % 2)));
+  crowds[1].name = "two stacks and stragglers";
+  for (std::uint32_t k = 0; k < 340; ++k) {
+    const std::uint8_t team = static_cast<std::uint8_t>(rng.below(2));
+    Vec2 p = team == 0 ? Vec2{4000, 5000} : Vec2{4300, 5400};
+    if (k % 9 == 0)
+      p = {3000 + static_cast<std::int32_t>(rng.below(2000)),
+           4500 + static_cast<std::int32_t>(rng.below(1500))};
+    crowds[1].board.push_back(knight(p, static_cast<std::uint32_t>(rng.below(100)), team));
+    if (k % 17 == 0) crowds[1].board.back().troop = false;  // a building among them
+  }
+  for (Crowd& crowd : crowds) {
+    std::vector<Body>& board = crowd.board;
+    const auto n = static_cast<std::uint32_t>(board.size());
+    Index grouped = filed_over(board);
+    const std::vector<std::uint64_t> bits = grouped.bits;
+    grouped.group(board, {}, 0);
+    ASSERT_TRUE(grouped.grouped) << crowd.name;
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t k = 0; k < n; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return board[a].seq < board[b].seq; });
+    std::size_t pushes = 0, offsets = 0, joined = 0;
+    const auto compare = [&](std::uint32_t me, const char* when) {
+      // Three of the mixes of the scans and filters in turn, a waypoint in some of the buildings.
+      for (std::uint32_t j = 0; j < 3; ++j) {
+        const std::uint32_t mix = (3 * me + j) % 8;
+        WalkScans w;
+        w.avoid = (mix & 3) != 2;
+        w.separate = (mix & 3) != 1;
+        w.ignore_friends = mix == 4;
+        w.ignore_enemies = mix == 7;
+        w.charging = mix == 5;
+        if (mix == 6) w.waypoint = board[(me * 7) % n].pos;
+        Contact plain{{}, 0, 0};
+        bool drop = false;
+        if (w.avoid) drop = plain_avoidance(board, me, plain, w.waypoint, w.charging);
+        if (w.separate) plain_separation(board, me, plain, w.ignore_friends, w.ignore_enemies);
+        Contact got{{}, 0, 0};
+        ASSERT_EQ(walk_scans(grouped, board, me, got, w), drop) << crowd.name << when << me;
+        ASSERT_EQ(got.push, plain.push) << crowd.name << when << me << " mix " << mix;
+        ASSERT_EQ(got.count, plain.count) << crowd.name << when << me << " mix " << mix;
+        ASSERT_EQ(got.offset, plain.offset) << crowd.name << when << me << " mix " << mix;
+        Contact apart{{}, 0, 0};
+        if (w.avoid) avoidance_scan(grouped, board, me, apart, w.waypoint, w.charging);
+        if (w.separate)
+          separation_scan_with(grouped, board, me, apart, w.ignore_friends, w.ignore_enemies);
+        ASSERT_EQ(apart.push, plain.push) << crowd.name << when << me << " mix " << mix;
+        ASSERT_EQ(apart.offset, plain.offset) << crowd.name << when << me << " mix " << mix;
+        pushes += plain.count > 1;
+        offsets += plain.offset != 0;
+      }
+      const Body& m = board[me];
+      std::vector<std::uint32_t> found;
+      grouped.query(board, m.pos, m.radius + 20, found);
+      ASSERT_EQ(found, plain_query(board, m.pos, m.radius + 20)) << crowd.name << when << me;
+    };
+    // A member scanning from inside its group meets each other member on its own.
+    for (std::uint32_t k = 0; k < n; k += 37) compare(order[k], " inside its group: ");
+    for (const std::uint32_t me : order) {
+      grouped.touch(board, me);
+      compare(me, " alone: ");
+      Body& b = board[me];
+      b.pos = b.team == 0 ? b.pos.add({0, -150}) : b.pos.add({0, 150});
+      if (rng.below(10) == 0) b.pos = b.pos.add({static_cast<std::int32_t>(rng.below(50)), 0});
+      if (rng.below(20) == 0) b.offset = 10;
+      grouped.settle(board, me);
+      joined += grouped.group_of[me] < Index::ALONE;
+    }
+    grouped.ungroup();
+    EXPECT_EQ(grouped.bits, bits) << crowd.name;
+    // Crowded enough that the groups form again where the bodies land, and push and turn.
+    EXPECT_GT(joined, n / 2) << crowd.name;
+    EXPECT_GT(pushes, n) << crowd.name;
+    EXPECT_GT(offsets, n) << crowd.name;
+  }
+}
+
 TEST(Jump16402, CellPoints) {
   EXPECT_EQ(jump16402::cell_centre(3, 4), (Vec2{1750, 2250}));
   struct Case {
