@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "combat/flight.hpp"
 #include "engine_support.hpp"
 #include "state/engine.hpp"
+#include "state/phases/flight.hpp"
 
 namespace flight_bench {
 

@@ -10,6 +10,10 @@ binding layer (src/py/) sits above everything and is left out.
 A central header stays below its own folder's stages: it includes no header of its sub-folders,
 so that a change in one stage does not reach everything that reads the header.
 
+The layers below the battle do not name it either: no code outside state/ (and the binding layer)
+declares or takes the battle's record, so nothing below can call up into it through a header
+whose body lives in the battle. What they produce for it they hand up as records.
+
 `--graph` prints every edge with its count of includes.
 """
 
@@ -24,6 +28,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 # Central headers, which include no header of their own folder's sub-folders.
 CENTRAL = ("state/battle_state.hpp",)
+
+# The battle's record, and the folders allowed to name it.
+BATTLE = re.compile(r"\bBattleState\b")
+BATTLE_FOLDERS = ("state", "py")
+LINE_COMMENT = re.compile(r"//.*$")
 
 
 def folder_of(path: pathlib.Path, src: pathlib.Path) -> str:
@@ -44,6 +53,20 @@ def central_faults(src: pathlib.Path):
             parent = pathlib.PurePosixPath(inc).parent
             if parent != own and own in parent.parents:
                 out.append(f"{name}: {inc}")
+    return out
+
+
+def battle_faults(src: pathlib.Path):
+    """Lines "file:line" where code below the battle names the battle's record."""
+    out = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".cpp", ".hpp", ".def"):
+            continue
+        if folder_of(path, src) in BATTLE_FOLDERS:
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            if BATTLE.search(LINE_COMMENT.sub("", line)):
+                out.append(f"{path.relative_to(src)}:{number}")
     return out
 
 
@@ -124,7 +147,10 @@ def main() -> int:
     central = central_faults(args.src)
     for line in central:
         print("central header includes its own stage: " + line, file=sys.stderr)
-    return 1 if cycles or central else 0
+    battle = battle_faults(args.src)
+    for line in battle:
+        print("code below the battle names it: " + line, file=sys.stderr)
+    return 1 if cycles or central or battle else 0
 
 
 if __name__ == "__main__":

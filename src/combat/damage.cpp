@@ -37,6 +37,22 @@ std::int32_t crown_share(std::int32_t amount, std::int32_t pct, CrownRounding ro
   return fixed::narrow<std::int32_t>(fixed::add(x, r) / 100);
 }
 
+std::int32_t pulse_amount(state::PulseAmount law, const BuffDef& row, std::int32_t mult) {
+  const std::int32_t d = row.damage_per_second, h = row.heal_per_second, f = row.hit_frequency_ms;
+  if ((d == 0 && h == 0) || f <= 0) return 0;
+  if (law == state::PulseAmount::ScaledPerSecondTimesFrequency) {
+    std::int64_t v = fixed::sub<std::int64_t>(d, h);
+    if (v < 0) v = -v;
+    v = fixed::mul<std::int64_t>(v, mult) / 100;
+    const std::int64_t n = fixed::mul<std::int64_t>(v, f) / 1000;
+    return fixed::narrow<std::int32_t>(d < h ? -n : n);
+  }
+  const std::int64_t t = fixed::mul<std::int64_t>(fixed::sub<std::int64_t>(d, h), f) / 1000;
+  if (t == 0) return 0;
+  const std::int64_t n = fixed::mul<std::int64_t>(t < 0 ? -t : t, mult) / 100;
+  return fixed::narrow<std::int32_t>(t < 0 ? -n : n);
+}
+
 bool untouchable_now(const Entities& e, std::uint32_t slot, bool ignores_hide, Immunity imm,
                      std::uint32_t tick) {
   if (imm.underground && e.tunnel_dest.at(slot)) return true;

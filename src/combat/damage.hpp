@@ -1,7 +1,7 @@
 #pragma once
-// How an amount of damage becomes shield and hitpoint loss: the crown-tower share, the hits that
-// land on nothing, damage reduction, the unkillable floor, heals and the landing of hits one at a
-// time outside the Resolve phase.
+// How an amount of damage becomes shield and hitpoint loss: the crown-tower share, a buff's pulse,
+// the hits that land on nothing, damage reduction, the unkillable floor, heals and the landing of
+// hits one at a time outside the Resolve phase.
 
 #include <array>
 #include <cstdint>
@@ -46,6 +46,10 @@ struct Immunity {
 
 // The share of `amount` a crown tower takes at `pct` percent.
 std::int32_t crown_share(std::int32_t amount, std::int32_t pct, CrownRounding rounding);
+
+// The hitpoint change of one pulse of a buff row at a level multiplier (negative heals); 0 for a
+// row that does not pulse.
+std::int32_t pulse_amount(state::PulseAmount law, const BuffDef& row, std::int32_t mult);
 
 // True when a hit on the live slot lands on nothing for the moment: under ground, hidden, dash
 // immune or riding a live mount.

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "combat/fire.hpp"
+#include "combat/damage.hpp"
 #include "core/fault.hpp"
 #include "spell/definitions.hpp"
 

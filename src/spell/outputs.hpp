@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "card/spawn_offset.hpp"
-#include "combat/flight.hpp"
 #include "combat/projectile.hpp"
+#include "combat/releases.hpp"
 #include "core/fixed.hpp"
 #include "core/lib.hpp"
 #include "spell/spell.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "combat/fire.hpp"
+#include "combat/damage.hpp"
 
 namespace skirmosim::spell {
 

@@ -19,6 +19,10 @@
 #include "state/boards.hpp"
 #include "state/death_layout.hpp"
 
+namespace skirmosim::combat {
+struct Flight;
+}
+
 namespace skirmosim::state {
 
 // The version of the saved form of a battle, which the member order below fixes.

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "combat/flight.hpp"
+#include "combat/releases.hpp"
 #include "spell/cast.hpp"
 #include "state/mechanics/runs.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "state/mechanics/kill_heals.hpp"
 
-#include "combat/fire.hpp"
+#include "combat/damage.hpp"
 #include "core/fixed.hpp"
 #include "state/phases/effects.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "combat/fire.hpp"
+#include "combat/damage.hpp"
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
 #include "core/status.hpp"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "combat/fire.hpp"
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
 #include "movement/move16402.hpp"
@@ -16,6 +15,7 @@
 #include "state/mechanics/spin_chains.hpp"
 #include "state/mechanics/warp_strikes.hpp"
 #include "state/phases/effects.hpp"
+#include "state/phases/fire.hpp"
 #include "state/target_context.hpp"
 #include "target/target.hpp"
 

@@ -1,13 +1,13 @@
-#include "combat/fire.hpp"
+#include "state/phases/fire.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "combat/damage.hpp"
 #include "combat/spell_hit.hpp"
-#include "combat/volley.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/volley.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::combat {
@@ -221,22 +221,6 @@ void plain_shot(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::ui
 }
 
 }  // namespace
-
-std::int32_t pulse_amount(state::PulseAmount law, const BuffDef& row, std::int32_t mult) {
-  const std::int32_t d = row.damage_per_second, h = row.heal_per_second, f = row.hit_frequency_ms;
-  if ((d == 0 && h == 0) || f <= 0) return 0;
-  if (law == state::PulseAmount::ScaledPerSecondTimesFrequency) {
-    i64 v = fixed::sub<i64>(d, h);
-    if (v < 0) v = -v;
-    v = fixed::mul<i64>(v, mult) / 100;
-    const i64 n = fixed::mul<i64>(v, f) / 1000;
-    return fixed::narrow<std::int32_t>(d < h ? -n : n);
-  }
-  const i64 t = fixed::mul<i64>(fixed::sub<i64>(d, h), f) / 1000;
-  if (t == 0) return 0;
-  const i64 n = fixed::mul<i64>(t < 0 ? -t : t, mult) / 100;
-  return fixed::narrow<std::int32_t>(t < 0 ? -n : n);
-}
 
 std::int32_t own_damage(std::span<const BuffSlot> slots, std::span<const BuffDef> buffs,
                         std::int32_t damage) {

@@ -1,30 +1,18 @@
-#include "combat/flight.hpp"
+#include "state/phases/flight.hpp"
 
 #include <algorithm>
 
 #include "combat/damage.hpp"
-#include "combat/fire.hpp"
-#include "combat/hops.hpp"
-#include "combat/straight.hpp"
 #include "combat/struck.hpp"
 #include "movement/path.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/fire.hpp"
+#include "state/phases/hops.hpp"
+#include "state/phases/straight.hpp"
 
 namespace skirmosim::combat {
 
 using state::Projectile;
-
-HopList::Borrow::Borrow(HopList& l) : list_(&l) {
-  require(!l.borrowed_, "the hop list is already borrowed");
-  l.borrowed_ = true;
-}
-
-std::vector<Projectile> HopList::take() {
-  require(!borrowed_, "the hop list is taken while borrowed");
-  std::vector<Projectile> out;
-  out.swap(shots_);
-  return out;
-}
 
 Vec2 move_shot(const state::BattleState& bs, Projectile& shot) {
   const bool carry = bs.calib().projectile_step == state::ProjectileStep::FractionCarry;

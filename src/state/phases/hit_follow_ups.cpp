@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "combat/fire.hpp"
+#include "combat/damage.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/duplicates.hpp"

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "combat/fire.hpp"
 #include "combat/spell_hit.hpp"
 #include "movement/jump16402.hpp"
 #include "movement/move16402_tick.hpp"
 #include "state/mechanics/uppercuts.hpp"
 #include "state/phases/effects.hpp"
+#include "state/phases/fire.hpp"
 #include "state/phases/path16402_steps.hpp"
 #include "target/target.hpp"
 

@@ -14,6 +14,7 @@
 #include "state/mechanics/slaps.hpp"
 #include "state/mechanics/spin_chains.hpp"
 #include "state/mechanics/uppercuts.hpp"
+#include "state/phases/flight.hpp"
 
 namespace skirmosim::state {
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "combat/fire.hpp"
 #include "combat/spell_hit.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/armies.hpp"
@@ -12,6 +11,7 @@
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/souls.hpp"
 #include "state/mechanics/surfacing.hpp"
+#include "state/phases/fire.hpp"
 
 namespace skirmosim::state {
 

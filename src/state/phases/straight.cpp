@@ -1,14 +1,14 @@
-#include "combat/straight.hpp"
+#include "state/phases/straight.hpp"
 
 #include <algorithm>
 #include <climits>
 
 #include "combat/damage.hpp"
-#include "combat/fire.hpp"
-#include "combat/flight.hpp"
 #include "combat/spell_hit.hpp"
 #include "combat/struck.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/fire.hpp"
+#include "state/phases/flight.hpp"
 
 namespace skirmosim::combat {
 

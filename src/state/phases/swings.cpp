@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "combat/damage.hpp"
-#include "combat/fire.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
 #include "state/phases/effects.hpp"
+#include "state/phases/fire.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::state {

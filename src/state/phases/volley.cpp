@@ -1,11 +1,11 @@
-#include "combat/volley.hpp"
+#include "state/phases/volley.hpp"
 
 #include <algorithm>
 
-#include "combat/fire.hpp"
-#include "combat/straight.hpp"
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/phases/fire.hpp"
+#include "state/phases/straight.hpp"
 
 namespace skirmosim::combat {
 

@@ -1,4 +1,4 @@
-#include "combat/fire.hpp"
+#include "state/phases/fire.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../battle_support.hpp"
-#include "combat/flight.hpp"
+#include "state/phases/flight.hpp"
 
 namespace flight_test {
 

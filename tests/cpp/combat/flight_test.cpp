@@ -1,11 +1,11 @@
-#include "combat/flight.hpp"
+#include "state/phases/flight.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "combat/straight.hpp"
 #include "flight_support.hpp"
+#include "state/phases/straight.hpp"
 
 namespace flight_test {
 

@@ -1,4 +1,4 @@
-#include "combat/hops.hpp"
+#include "state/phases/hops.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "combat/straight.hpp"
+#include "state/phases/straight.hpp"
 
 #include <gtest/gtest.h>
 

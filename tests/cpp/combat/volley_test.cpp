@@ -1,9 +1,9 @@
-#include "combat/volley.hpp"
+#include "state/phases/volley.hpp"
 
 #include <gtest/gtest.h>
 
-#include "combat/fire.hpp"
 #include "combat_field.hpp"
+#include "state/phases/fire.hpp"
 
 namespace volley_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/flight.hpp"
+#include "combat/releases.hpp"
 #include "mechanics_field.hpp"
 
 namespace poison_test {

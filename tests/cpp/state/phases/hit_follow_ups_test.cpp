@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "../../combat/combat_field.hpp"
-#include "combat/fire.hpp"
 #include "state/phases/effects.hpp"
+#include "state/phases/fire.hpp"
 
 namespace hit_follow_ups_test {
 

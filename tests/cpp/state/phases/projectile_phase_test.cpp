@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../../combat/combat_field.hpp"
+#include "state/phases/flight.hpp"
 
 namespace projectile_phase_test {
 

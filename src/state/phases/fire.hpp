@@ -75,7 +75,4 @@ void apply_attack_buff(std::span<const std::uint32_t> generation, state::TargetB
                        bool before, EntityId target, std::span<const std::uint32_t> struck,
                        state::EffectBuffer& fx);
 
-// The pulse amount of a buff row at a level multiplier; 0 for a row that does not pulse.
-std::int32_t pulse_amount(state::PulseAmount law, const BuffDef& row, std::int32_t mult);
-
 }  // namespace skirmosim::combat
