@@ -1,5 +1,6 @@
 #include "state/frame.hpp"
 
+#include "state/frame_entities.hpp"
 #include "state/frame_rows.hpp"
 #include "state/view.hpp"
 
