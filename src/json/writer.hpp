@@ -31,7 +31,7 @@ inline constexpr std::array<char, 200> DIGIT_PAIRS = [] {
 
 namespace detail {
 
-inline char* put_pair(char* p, std::uint32_t pair) {
+[[gnu::always_inline]] inline char* put_pair(char* p, std::uint32_t pair) {
   std::memcpy(p, &DIGIT_PAIRS[2 * pair], 2);
   return p + 2;
 }
@@ -40,7 +40,7 @@ inline char* put_pair(char* p, std::uint32_t pair) {
 // the leading pair, and each * 100 of the fraction brings the next pair above the point. The
 // constants that make y were checked for every value of the range each one serves.
 template <int PAIRS>
-char* put_fraction(char* p, std::uint64_t y) {
+[[gnu::always_inline]] inline char* put_fraction(char* p, std::uint64_t y) {
   for (int k = 0; k < PAIRS; ++k) {
     y = std::uint64_t{static_cast<std::uint32_t>(y)} * 100;
     p = put_pair(p, static_cast<std::uint32_t>(y >> 32));
@@ -50,7 +50,7 @@ char* put_fraction(char* p, std::uint64_t y) {
 
 // The leading pair without its leading zero, then the rest.
 template <int PAIRS>
-char* put_digits(char* p, std::uint64_t y) {
+[[gnu::always_inline]] inline char* put_digits(char* p, std::uint64_t y) {
   const auto lead = static_cast<std::uint32_t>(y >> 32);
   if (lead >= 10) {
     p = put_pair(p, lead);
@@ -61,18 +61,22 @@ char* put_digits(char* p, std::uint64_t y) {
 }
 
 // A value below 10^8 over 10^6, and one below 2^32 over 10^8.
-inline std::uint64_t over_1e6(std::uint64_t v) {
+[[gnu::always_inline]] inline std::uint64_t over_1e6(std::uint64_t v) {
   return ((v * ((std::uint64_t{1} << 51) / 1000000 + 2)) >> 19) + 4;
 }
-inline std::uint64_t over_1e8(std::uint64_t v) {
+[[gnu::always_inline]] inline std::uint64_t over_1e8(std::uint64_t v) {
   return ((v * ((std::uint64_t{1} << 58) / 100000000 + 1)) >> 26) + 4;
 }
+
+// `uint_text` of a value above 2^32 - 1.
+std::size_t wide_uint_text(char* out, std::uint64_t v);
 
 }  // namespace detail
 
 // Writes the decimal digits of `v` at `out` (room for 20 bytes) and returns their count: a few
-// multiplications by fixed-point reciprocals, one a pair of digits, and no division.
-inline std::size_t uint_text(char* out, std::uint64_t v) {
+// multiplications by fixed-point reciprocals, one a pair of digits, and no division. Laid in
+// line wherever it is called: a call would cost a quarter of it.
+[[gnu::always_inline]] inline std::size_t uint_text(char* out, std::uint64_t v) {
   using namespace detail;
   char* p = out;
   if (v < 10) {
@@ -88,10 +92,7 @@ inline std::size_t uint_text(char* out, std::uint64_t v) {
   } else if (v <= 0xFFFFFFFF) {
     p = put_digits<4>(p, over_1e8(v));
   } else {
-    // The digits above the last eight, then those eight with their zeros.
-    p += uint_text(p, v / 100000000);
-    const std::uint64_t y = over_1e6(v % 100000000);
-    p = put_fraction<3>(put_pair(p, static_cast<std::uint32_t>(y >> 32)), y);
+    return wide_uint_text(p, v);
   }
   return static_cast<std::size_t>(p - out);
 }
