@@ -153,27 +153,10 @@ std::optional<std::uint8_t> tower_slot(const BattleState& s, const FrameInputs& 
   return std::nullopt;
 }
 
-// The card-only status bits of the rows met so far in one frame: a board holds few cards.
-class CardBits {
- public:
-  explicit CardBits(const card::CardDb& db) : bits_(db) {}
-  std::uint32_t of(std::uint16_t card) {
-    for (const auto& [c, bits] : seen_)
-      if (c == card) return bits;
-    const std::uint32_t bits = bits_.of(card);
-    seen_.emplace_back(card, bits);
-    return bits;
-  }
-
- private:
-  CardStatusBits bits_;
-  std::vector<std::pair<std::uint16_t, std::uint32_t>> seen_;
-};
-
 }  // namespace
 
 void write_entities(Writer& w, const BattleState& s, const FrameInputs& in) {
-  CardBits card_bits(s.cards());
+  const CardStatusBits card_bits(s.cards());
   const RunTable runs(s);
   const std::int32_t tick_ms = s.config.calib.tick_ms;
   w.array(s.ents.live_indices(), [&](std::uint32_t i) {

@@ -73,7 +73,14 @@ class Writer {
     std::memcpy(p_, s.data(), s.size());
     p_ += s.size();
   }
-  void null() { raw("null"); }
+  // Fixed text, whose length is known where it is written: the copy is a move or two.
+  template <std::size_t N>
+  void lit(const char (&s)[N]) {
+    room(N - 1);
+    std::memcpy(p_, s, N - 1);
+    p_ += N - 1;
+  }
+  void null() { lit("null"); }
   void str(std::string_view s) {
     reserved(str_room(s), [&](Text& t) { t.str(s); });
   }
@@ -90,23 +97,15 @@ class Writer {
     if (!first) ch(',');
     first = false;
   }
-  void key(std::string_view k) {
-    room(k.size() + 3);
-    *p_++ = '"';
-    if (!k.empty()) std::memcpy(p_, k.data(), k.size());
-    p_ += k.size();
-    *p_++ = '"';
-    *p_++ = ':';
-  }
   void num(std::int64_t v) {
     room(20);
     p_ += json::int_text(p_, v);
   }
   void flag(bool b) {
     if (b)
-      raw("true");
+      lit("true");
     else
-      raw("false");
+      lit("false");
   }
   // An array of what `item` writes for each element.
   template <class List, class Item>

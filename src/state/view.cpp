@@ -22,6 +22,19 @@ std::uint16_t hero_unit(const card::CardDb& db, std::uint16_t hero) {
   return card::NO_ROW;
 }
 
+// Every row that owes a status bit to the catalogue alone, with the bit: the evolved forms, the
+// hero forms and the units the hero forms put down in their place.
+template <class F>
+void each_card_bit(const card::CardDb& db, F mark) {
+  for (const auto& [from, to] : db.evolution_pairs)
+    for (std::uint32_t r = from; r < to; ++r) mark(static_cast<std::uint16_t>(r), STATUS_EVOLVED);
+  for (const auto& [base, hero] : db.hero_form_links) {
+    mark(hero, STATUS_HERO);
+    if (const std::uint16_t unit = hero_unit(db, hero); unit != card::NO_ROW)
+      mark(unit, STATUS_HERO);
+  }
+}
+
 enum class Run : std::uint8_t { Casting, Deflect, Strike, Other };
 
 // Every record of a running ability, with the unit it names, its kind and, for a deflect or a
@@ -87,25 +100,18 @@ SlotRuns runs_of(const BattleState& s, std::uint32_t i) {
 
 }  // namespace
 
-CardStatusBits::CardStatusBits(const card::CardDb& db) : db_(db) {
-  for (const auto& [base, hero] : db.hero_form_links) {
-    hero_rows_.push_back(hero);
-    if (const std::uint16_t unit = hero_unit(db, hero); unit != card::NO_ROW)
-      hero_rows_.push_back(unit);
-  }
-}
-
-std::uint32_t CardStatusBits::of(std::uint16_t card) const {
-  std::uint32_t bits = 0;
-  for (const auto& [from, to] : db_.evolution_pairs)
-    if (card >= from && card < to) bits |= STATUS_EVOLVED;
-  if (std::find(hero_rows_.begin(), hero_rows_.end(), card) != hero_rows_.end())
-    bits |= STATUS_HERO;
-  return bits;
+CardStatusBits::CardStatusBits(const card::CardDb& db) : bits_(db.rows.size(), 0) {
+  each_card_bit(db, [&](std::uint16_t row, std::uint32_t bit) {
+    if (row < bits_.size()) bits_[row] |= static_cast<std::uint8_t>(bit);
+  });
 }
 
 std::uint32_t card_status_bits(const card::CardDb& db, std::uint16_t card) {
-  return CardStatusBits(db).of(card);
+  std::uint32_t bits = 0;
+  each_card_bit(db, [&](std::uint16_t row, std::uint32_t bit) {
+    if (row == card) bits |= bit;
+  });
+  return bits;
 }
 
 RunTable::RunTable(const BattleState& s) {

@@ -96,16 +96,17 @@ EntityView view(const BattleState& s, std::uint32_t slot);
 // that name a slot, those and the rest of a live slot's bits with its running ability's ticks,
 // and its charge meter in thousandths.
 std::uint32_t card_status_bits(const card::CardDb& db, std::uint16_t card);
-// The card-only bits of many rows: the hero rows are gathered once, not walked for each row.
+// The card-only bits of every row, worked out in one walk of the catalogue's forms, for a reader
+// of many rows.
 class CardStatusBits {
  public:
   explicit CardStatusBits(const card::CardDb& db);
-  std::uint32_t of(std::uint16_t card) const;
+  std::uint32_t of(std::uint16_t card) const { return card < bits_.size() ? bits_[card] : 0; }
 
  private:
-  const card::CardDb& db_;
-  std::vector<std::uint16_t> hero_rows_;
+  std::vector<std::uint8_t> bits_;  // by row
 };
+static_assert(STATUS_EVOLVED <= 0xFF && STATUS_HERO <= 0xFF, "the card-only bits fit a byte");
 
 // What the running abilities hold of one slot: a hero's cast windup, the first deflect and the
 // first strike run that name it (the later of their ends in `ticks`), and any other run.
