@@ -1,6 +1,7 @@
 #pragma once
-// What the parts of the frame share: the compact writer, the tick rounding of a duration, and a
-// row's column table, whose names are the host's field list and whose writers fill the row.
+// What the parts of the frame share: the compact writer and the text of a run it made room for,
+// the tick rounding of a duration, and a row's column table, whose names are the host's field
+// list and whose writers fill the row.
 
 #include <array>
 #include <cstddef>
@@ -62,6 +63,9 @@ class Writer {
     p_ = buf_.data();
     end_ = p_ + buf_.size();
   }
+  // It points into its own buffer: a copy would write into the original's.
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   void ch(char c) {
     room(1);
