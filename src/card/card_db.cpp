@@ -1,16 +1,94 @@
 #include "card/card_db.hpp"
 
+#include <cstring>
 #include <mutex>
-#include <unordered_map>
 
 #include "core/debug.hpp"
 
 namespace skirmosim::card {
 
+// `names` by hash, for the lookups of every frame and deploy check: open addressing over views of
+// its keys, which stay where they are, since a sealed catalogue never changes.
+class NameIndex {
+ public:
+  NameIndex() = default;
+  explicit NameIndex(const std::map<std::string, std::uint16_t, std::less<>>& names) {
+    std::size_t n = 16;
+    while (n < 2 * names.size()) n *= 2;  // at most half full: probes stay short
+    slots_.resize(n);
+    for (const auto& [name, row] : names) {
+      const std::uint64_t h = hash(name);
+      std::size_t i = h & (n - 1);
+      while (slots_[i].name.data() != nullptr) i = (i + 1) & (n - 1);
+      slots_[i] = {name, static_cast<std::uint32_t>(h >> 32), row};
+    }
+  }
+  std::optional<std::uint16_t> find(std::string_view name) const {
+    const std::uint64_t h = hash(name);
+    const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    // A key's view is never null, so a null view marks a free slot.
+    for (std::size_t i = h & mask; slots_[i].name.data() != nullptr; i = (i + 1) & mask)
+      if (slots_[i].tag == tag && same(slots_[i].name, name)) return slots_[i].row;
+    return std::nullopt;
+  }
+
+ private:
+  // Names are short: eight bytes a step, the last eight read again where they overlap, and no
+  // call; the same walk hashes a name and compares two of one length.
+  static std::uint64_t word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  static std::uint64_t half(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  }
+  // The bytes of `s` as words: each one full, or for fewer than 8 bytes the one word they make.
+  template <class F>
+  static void words(std::string_view s, F f) {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    if (n >= 8) {
+      for (std::size_t k = 0; k + 8 < n; k += 8) f(word(p + k));
+      f(word(p + n - 8));
+    } else if (n >= 4) {
+      f(half(p) << 32 | half(p + n - 4));
+    } else if (n > 0) {
+      const auto byte = [&](std::size_t k) {
+        return std::uint64_t{static_cast<unsigned char>(p[k])};
+      };
+      f(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+    }
+  }
+  static std::uint64_t hash(std::string_view s) {
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * K;
+    words(s, [&](std::uint64_t w) {
+      h = (h ^ w) * K;
+      h ^= h >> 32;
+    });
+    return (h ^ (h >> 29)) * K;
+  }
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() < 8) return a == b;
+    for (std::size_t k = 0; k + 8 < a.size(); k += 8)
+      if (word(a.data() + k) != word(b.data() + k)) return false;
+    return word(a.data() + a.size() - 8) == word(b.data() + b.size() - 8);
+  }
+  struct Slot {
+    std::string_view name;
+    std::uint32_t tag = 0;  // the hash's high half: most misses end here, with no compare
+    std::uint16_t row = 0;
+  };
+  std::vector<Slot> slots_;
+};
+
 struct SealedFacts {
-  // `names` by hash, for the lookups of every frame and deploy check: views of its keys, which
-  // stay where they are, since a sealed catalogue never changes.
-  std::unordered_map<std::string_view, std::uint16_t> by_name;
+  NameIndex by_name;
   std::once_flag fingerprinted;
   std::uint64_t fingerprint = 0;
   std::mutex lock;  // over `overlays`
@@ -38,8 +116,7 @@ Sealed::~Sealed() = default;
 SharedCardDb seal(CardDb db) {
   auto shared = std::make_shared<CardDb>(std::move(db));
   auto facts = std::make_unique<SealedFacts>();
-  facts->by_name.reserve(shared->names.size());
-  for (const auto& [name, row] : shared->names) facts->by_name.emplace(name, row);
+  facts->by_name = NameIndex(shared->names);
   shared->sealed.facts = std::move(facts);
   return shared;
 }
@@ -107,11 +184,7 @@ Result<std::uint16_t> CardDb::push(CardDef row, std::optional<std::string> secon
 }
 
 std::optional<std::uint16_t> CardDb::index(std::string_view name) const {
-  if (const SealedFacts* f = sealed.facts.get()) {
-    const auto it = f->by_name.find(name);
-    if (it == f->by_name.end()) return std::nullopt;
-    return it->second;
-  }
+  if (const SealedFacts* f = sealed.facts.get()) return f->by_name.find(name);
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;

@@ -50,6 +50,14 @@ std::string format_float(double f) {
   return out;
 }
 
+std::size_t detail::wide_uint_text(char* out, std::uint64_t v) {
+  // The digits above the last eight, then those eight with their zeros.
+  char* p = out + uint_text(out, v / 100000000);
+  const std::uint64_t y = over_1e6(v % 100000000);
+  p = put_fraction<3>(put_pair(p, static_cast<std::uint32_t>(y >> 32)), y);
+  return static_cast<std::size_t>(p - out);
+}
+
 void Out::f64(double f) { buf += format_float(f); }
 
 void Out::str(std::string_view s) {

@@ -29,34 +29,72 @@ inline constexpr std::array<char, 200> DIGIT_PAIRS = [] {
   return t;
 }();
 
-// How many decimal digits `v` has: most integers of a document are short.
-inline std::size_t digit_count(std::uint64_t v) {
-  std::size_t n = 1;
-  for (;;) {
-    if (v < 10) return n;
-    if (v < 100) return n + 1;
-    if (v < 1000) return n + 2;
-    if (v < 10000) return n + 3;
-    v /= 10000;
-    n += 4;
-  }
+namespace detail {
+
+[[gnu::always_inline]] inline char* put_pair(char* p, std::uint32_t pair) {
+  std::memcpy(p, &DIGIT_PAIRS[2 * pair], 2);
+  return p + 2;
 }
 
-// Writes the decimal digits of `v` at `out` (room for 20 bytes) and returns their count.
-inline std::size_t uint_text(char* out, std::uint64_t v) {
-  const std::size_t n = digit_count(v);
-  char* p = out + n;
-  while (v >= 100) {
-    p -= 2;
-    std::memcpy(p, &DIGIT_PAIRS[2 * (v % 100)], 2);
-    v /= 100;
+// `y` is a value below 100^(PAIRS + 1) over 100^PAIRS, in 32.32 fixed point: its whole part is
+// the leading pair, and each * 100 of the fraction brings the next pair above the point. The
+// constants that make y were checked for every value of the range each one serves.
+template <int PAIRS>
+[[gnu::always_inline]] inline char* put_fraction(char* p, std::uint64_t y) {
+  for (int k = 0; k < PAIRS; ++k) {
+    y = std::uint64_t{static_cast<std::uint32_t>(y)} * 100;
+    p = put_pair(p, static_cast<std::uint32_t>(y >> 32));
   }
-  if (v >= 10) {
-    std::memcpy(p - 2, &DIGIT_PAIRS[2 * v], 2);
+  return p;
+}
+
+// The leading pair without its leading zero, then the rest.
+template <int PAIRS>
+[[gnu::always_inline]] inline char* put_digits(char* p, std::uint64_t y) {
+  const auto lead = static_cast<std::uint32_t>(y >> 32);
+  if (lead >= 10) {
+    p = put_pair(p, lead);
   } else {
-    p[-1] = static_cast<char>('0' + v);
+    *p++ = static_cast<char>('0' + lead);
   }
-  return n;
+  return put_fraction<PAIRS>(p, y);
+}
+
+// A value below 10^8 over 10^6, and one below 2^32 over 10^8.
+[[gnu::always_inline]] inline std::uint64_t over_1e6(std::uint64_t v) {
+  return ((v * ((std::uint64_t{1} << 51) / 1000000 + 2)) >> 19) + 4;
+}
+[[gnu::always_inline]] inline std::uint64_t over_1e8(std::uint64_t v) {
+  return ((v * ((std::uint64_t{1} << 58) / 100000000 + 1)) >> 26) + 4;
+}
+
+// `uint_text` of a value above 2^32 - 1.
+std::size_t wide_uint_text(char* out, std::uint64_t v);
+
+}  // namespace detail
+
+// Writes the decimal digits of `v` at `out` (room for 20 bytes) and returns their count: a few
+// multiplications by fixed-point reciprocals, one a pair of digits, and no division. Laid in
+// line wherever it is called: a call would cost a quarter of it.
+[[gnu::always_inline]] inline std::size_t uint_text(char* out, std::uint64_t v) {
+  using namespace detail;
+  char* p = out;
+  if (v < 10) {
+    *p++ = static_cast<char>('0' + v);
+  } else if (v < 100) {
+    p = put_pair(p, static_cast<std::uint32_t>(v));
+  } else if (v < 10000) {
+    p = put_digits<1>(p, v * 42949673);  // 2^32 / 100, rounded up
+  } else if (v < 1000000) {
+    p = put_digits<2>(p, v * 429497);  // 2^32 / 10^4, rounded up
+  } else if (v < 100000000) {
+    p = put_digits<3>(p, over_1e6(v));
+  } else if (v <= 0xFFFFFFFF) {
+    p = put_digits<4>(p, over_1e8(v));
+  } else {
+    return wide_uint_text(p, v);
+  }
+  return static_cast<std::size_t>(p - out);
 }
 
 // The same for a signed integer, its '-' included (room for 20 bytes).

@@ -1,5 +1,6 @@
 #include "state/frame.hpp"
 
+#include "state/frame_entities.hpp"
 #include "state/frame_rows.hpp"
 #include "state/view.hpp"
 
@@ -42,28 +43,21 @@ struct PlayerFrame {
 void write_clock(Writer& w, const BattleState& s) {
   const Calib& c = s.config.calib;
   const std::int32_t tms = c.tick_ms;
-  w.key("tick");
+  w.lit("\"tick\":");
   w.num(s.tick);
-  w.ch(',');
-  w.key("tick_ms");
+  w.lit(",\"tick_ms\":");
   w.num(tms);
-  w.ch(',');
-  w.key("regular_ticks");
+  w.lit(",\"regular_ticks\":");
   w.num(ceil_ticks(mul<std::int64_t>(c.regular_time_s, 1000), tms));
-  w.ch(',');
-  w.key("overtime_ticks");
+  w.lit(",\"overtime_ticks\":");
   w.num(ceil_ticks(mul<std::int64_t>(c.overtime_s, 1000), tms));
-  w.ch(',');
-  w.key("elixir_rate");
+  w.lit(",\"elixir_rate\":");
   w.num(elixir_rate(s));
-  w.ch(',');
-  w.key("overtime");
+  w.lit(",\"overtime\":");
   w.flag(s.overtime);
-  w.ch(',');
-  w.key("game_over");
+  w.lit(",\"game_over\":");
   w.flag(s.outcome.has_value());
-  w.ch(',');
-  w.key("winner");
+  w.lit(",\"winner\":");
   w.num(winner_code(s.outcome));
 }
 
@@ -77,20 +71,20 @@ void write_hand(Writer& w, const PlayerFrame& p) {
       hand[i] = p.in.card_ids[p.pl.hand[i]];
     }
   }
-  w.raw(",\"hand\":");
+  w.lit(",\"hand\":");
   w.nums(hand);
-  w.raw(",\"hand_costs\":");
+  w.lit(",\"hand_costs\":");
   w.nums(p.s.hand_costs(p.team));
-  w.raw(",\"mirror_target\":");
+  w.lit(",\"mirror_target\":");
   w.num(p.pl.last_played ? p.id_of(*p.pl.last_played) : -1);
 }
 
 void write_deck(Writer& w, const PlayerFrame& p) {
   const auto& deck = p.s.config.decks[p.side];
   const auto& forms = p.s.config.forms[p.side];
-  w.raw(",\"deck\":");
+  w.lit(",\"deck\":");
   w.array(deck, [&](const std::string& name) { w.num(p.id_by_name(name)); });
-  w.raw(",\"forms\":[");
+  w.lit(",\"forms\":[");
   for (std::size_t i = 0; i < deck.size(); ++i) {
     if (i) w.ch(',');
     w.num(i < forms.size() ? forms[i] : 0);
@@ -104,9 +98,9 @@ void write_pending(Writer& w, const PlayerFrame& p) {
   const auto pending = p.s.pending_commands(p.team);
   std::int64_t pending_cost = 0;
   for (const auto& cmd : pending) pending_cost = add<std::int64_t>(pending_cost, cmd.cost);
-  w.raw(",\"pending_cost\":");
+  w.lit(",\"pending_cost\":");
   w.num(pending_cost);
-  w.raw(",\"pending\":");
+  w.lit(",\"pending\":");
   w.array(pending, [&](const PendingCommand& cmd) {
     const std::int64_t left = cmd.due > p.s.tick ? cmd.due - p.s.tick : 0;
     if (const auto* d = cmd.kind.as_deploy()) {
@@ -119,12 +113,12 @@ void write_pending(Writer& w, const PlayerFrame& p) {
 }
 
 void write_evo_and_abilities(Writer& w, const PlayerFrame& p) {
-  w.raw(",\"evo\":");
+  w.lit(",\"evo\":");
   w.array(p.pl.evo, [&](const EvoCounter& e) {
     w.nums(std::array<std::int64_t, 4>{p.id_of(e.card), e.plays, e.plays >= e.cycles ? 1 : 0,
                                        e.cycles});
   });
-  w.raw(",\"abilities\":");
+  w.lit(",\"abilities\":");
   w.array(p.s.ability_buttons(p.team), [&](const AbilityButton& b) {
     w.nums(
         std::array<std::int64_t, 5>{b.ready, b.spent, b.cost, p.id_of(b.card), b.cooldown_ticks});
@@ -162,30 +156,28 @@ Status write_towers(Writer& w, const PlayerFrame& p) {
     hp[slot] = h;
     max_hp[slot] = m;
   }
-  w.raw(",\"tower_hp\":");
+  w.lit(",\"tower_hp\":");
   w.nums(hp);
-  w.raw(",\"tower_max_hp\":");
+  w.lit(",\"tower_max_hp\":");
   w.nums(max_hp);
   return {};
 }
 
 Status write_player(Writer& w, const PlayerFrame& p) {
-  w.ch('{');
-  w.key("team");
+  w.lit("{\"team\":");
   w.num(static_cast<std::int64_t>(p.side));
-  w.ch(',');
-  w.key("elixir_milli");
+  w.lit(",\"elixir_milli\":");
   w.num(mul<std::int64_t>(p.pl.mana, 1000) / p.s.mana_unit);
   write_hand(w, p);
   write_deck(w, p);
   write_pending(w, p);
   write_evo_and_abilities(w, p);
-  w.raw(",\"next_card\":");
+  w.lit(",\"next_card\":");
   w.num(p.pl.queue.empty() ? -1 : p.id_by_name(p.in.cards->row(p.pl.queue.front()).name));
-  w.raw(",\"crowns\":");
+  w.lit(",\"crowns\":");
   w.num(p.s.crowns[p.side]);
   if (auto t = write_towers(w, p); !t.ok()) return t;
-  w.raw(",\"king_active\":");
+  w.lit(",\"king_active\":");
   w.flag(p.s.king_active[p.side]);
   w.ch('}');
   return {};
@@ -193,7 +185,7 @@ Status write_player(Writer& w, const PlayerFrame& p) {
 
 void write_overrides(Writer& w, const FrameInputs& in) {
   if (in.overrides.empty()) return;
-  w.raw(",\"calibration_overrides\":{");
+  w.lit(",\"calibration_overrides\":{");
   bool first = true;
   for (const auto& [name, value] : in.overrides) {
     w.sep(first);
@@ -213,18 +205,18 @@ Result<std::string> frame_json(const BattleState& s, const FrameInputs& in) {
   frames::Writer w;
   w.ch('{');
   frames::write_clock(w, s);
-  w.raw(",\"players\":[");
+  w.lit(",\"players\":[");
   for (std::size_t side = 0; side < 2; ++side) {
     if (side) w.ch(',');
     const Team team = team_of_index(side);
     const frames::PlayerFrame p{s, in, side, team, s.players[side]};
     if (auto ok = frames::write_player(w, p); !ok.ok()) return std::move(ok).take_error();
   }
-  w.raw("],\"entities\":");
+  w.lit("],\"entities\":");
   frames::write_entities(w, s, in);
-  w.raw(",\"spells\":");
+  w.lit(",\"spells\":");
   frames::write_spells(w, s, in);
-  w.raw(",\"projectiles\":");
+  w.lit(",\"projectiles\":");
   frames::write_projectiles(w, s, in);
   frames::write_overrides(w, in);
   w.ch('}');

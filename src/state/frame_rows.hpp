@@ -1,12 +1,11 @@
 #pragma once
-// The array rows of the frame: one per live entity, spell and projectile.
+// The spell and projectile rows of the frame, and the catalogue id the rows give a card.
 
 #include "state/frame.hpp"
 #include "state/frame_writer.hpp"
 
 namespace skirmosim::state::frames {
 
-void write_entities(Writer& w, const BattleState& s, const FrameInputs& in);
 void write_spells(Writer& w, const BattleState& s, const FrameInputs& in);
 void write_projectiles(Writer& w, const BattleState& s, const FrameInputs& in);
 

@@ -4,7 +4,7 @@
 
 namespace skirmosim::state::frames {
 
-void Writer::str(std::string_view s) {
+void Text::str(std::string_view s) {
   const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 0x20 && c != '"' && c != '\\';
@@ -20,6 +20,11 @@ void Writer::str(std::string_view s) {
   raw(escaped.buf);
 }
 
-void Writer::grow(std::size_t k) { buf_.resize(std::max(2 * buf_.size(), n_ + k)); }
+void Writer::grow(std::size_t k) {
+  const auto n = static_cast<std::size_t>(p_ - buf_.data());
+  buf_.resize(std::max(2 * buf_.size(), n + k));
+  p_ = buf_.data() + n;
+  end_ = buf_.data() + buf_.size();
+}
 
 }  // namespace skirmosim::state::frames

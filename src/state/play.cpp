@@ -22,10 +22,12 @@ Refusable<Play> BattleState::resolve_play(std::uint8_t team, std::size_t slot) c
   const std::uint16_t hand_card = p.hand[slot];
   std::int32_t level = config.card_level[t];
   const auto& deck = config.decks[t];
-  for (std::size_t i = 0; i < deck.size(); ++i) {
+  // Only a side with levels by deck entry needs to know which entry the card is.
+  const auto& levels = config.deck_levels[t];
+  for (std::size_t i = 0; !levels.empty() && i < deck.size(); ++i) {
     const auto r = cards().index(deck[i]);
     if (!r || *r != hand_card) continue;
-    if (i < config.deck_levels[t].size()) level = config.deck_levels[t][i];
+    if (i < levels.size()) level = levels[i];
     break;
   }
   const CardDef& d = row(hand_card);

@@ -10,28 +10,127 @@ using fixed::add;
 
 namespace {
 
-bool is_hero_row(const card::CardDb& db, std::uint16_t card) {
-  for (const auto& [base, hero] : db.hero_form_links) {
-    if (hero == card) return true;
-    const auto& ab = db.row(hero).ability;
-    if (!ab) continue;
-    const auto& e = ab->effect;
-    std::uint16_t unit = card::NO_ROW;
-    if (const auto* g = e.get_if<AbilityEffect::GroundToAir>()) unit = g->unit;
-    if (const auto* g = e.get_if<AbilityEffect::Siege>()) unit = g->def.unit;
-    if (const auto* g = e.get_if<AbilityEffect::ReRoll>()) unit = g->def.unit;
-    if (const auto* g = e.get_if<AbilityEffect::Dismount>()) unit = g->def.walker;
-    if (unit != card::NO_ROW && unit == card) return true;
-  }
-  return false;
+// The unit a hero form's ability puts down in its place, if any: a unit of a hero row too.
+std::uint16_t hero_unit(const card::CardDb& db, std::uint16_t hero) {
+  const auto& ab = db.row(hero).ability;
+  if (!ab) return card::NO_ROW;
+  const auto& e = ab->effect;
+  if (const auto* g = e.get_if<AbilityEffect::GroundToAir>()) return g->unit;
+  if (const auto* g = e.get_if<AbilityEffect::Siege>()) return g->def.unit;
+  if (const auto* g = e.get_if<AbilityEffect::ReRoll>()) return g->def.unit;
+  if (const auto* g = e.get_if<AbilityEffect::Dismount>()) return g->def.walker;
+  return card::NO_ROW;
 }
 
-template <class List, class Get>
-bool names(const List& list, EntityId id, Get get) {
-  return std::any_of(list.begin(), list.end(), [&](const auto& r) { return get(r) == id; });
+// Every row that owes a status bit to the catalogue alone, with the bit: the evolved forms, the
+// hero forms and the units the hero forms put down in their place.
+template <class F>
+void each_card_bit(const card::CardDb& db, F mark) {
+  for (const auto& [from, to] : db.evolution_pairs)
+    for (std::uint32_t r = from; r < to; ++r) mark(static_cast<std::uint16_t>(r), STATUS_EVOLVED);
+  for (const auto& [base, hero] : db.hero_form_links) {
+    mark(hero, STATUS_HERO);
+    if (const std::uint16_t unit = hero_unit(db, hero); unit != card::NO_ROW)
+      mark(unit, STATUS_HERO);
+  }
+}
+
+enum class Run : std::uint8_t { Casting, Deflect, Strike, Other };
+
+// Every record of a running ability, with the unit it names, its kind and, for a deflect or a
+// strike run, the tick it ends on.
+template <class F>
+void each_run(const BattleState& s, F f) {
+  for (const HeroUnit& h : s.hero_units)
+    if (h.casting) f(h.id, Run::Casting, 0u);
+  for (const auto& [who, until] : s.deflects) f(who, Run::Deflect, until);
+  for (const StrikeRun& r : s.warps.strikes) f(r.id, Run::Strike, r.until);
+  const auto other = [&](const auto& list, auto who) {
+    for (const auto& r : list) f(who(r), Run::Other, 0u);
+  };
+  const auto id = [](const auto& r) { return r.id; };
+  const auto& w = s.warps;
+  other(s.chains, id);
+  other(s.spins, id);
+  other(s.lifts, id);
+  other(s.throws, [](const auto& r) { return r.hero; });
+  other(s.slaps.runs, id);
+  other(s.taunts.areas, [](const auto& r) { return r.by; });
+  other(w.runs, id);
+  other(w.magic, id);
+  other(w.sieges, id);
+  other(w.rerolls, id);
+  other(w.dismounts, id);
+  other(w.lanes, id);
+  other(w.soul_runs, id);
+}
+
+// One record's mark on its unit: only the first deflect and the first strike run count.
+void note(SlotRuns& r, Run kind, std::uint32_t ticks_left) {
+  switch (kind) {
+    case Run::Casting:
+      r.windup = true;
+      return;
+    case Run::Deflect:
+      if (!r.deflect) r.ticks = std::max(r.ticks, ticks_left);
+      r.deflect = true;
+      return;
+    case Run::Strike:
+      if (!r.strike) r.ticks = std::max(r.ticks, ticks_left);
+      r.strike = true;
+      return;
+    case Run::Other:
+      r.other = true;
+      return;
+  }
+}
+
+std::uint32_t ticks_until(const BattleState& s, std::uint32_t until) {
+  return until > s.tick ? until - s.tick : 0u;
+}
+
+SlotRuns runs_of(const BattleState& s, std::uint32_t i) {
+  const EntityId id{i, s.ents.generation.at(i)};
+  SlotRuns runs;
+  each_run(s, [&](EntityId who, Run kind, std::uint32_t until) {
+    if (who == id) note(runs, kind, ticks_until(s, until));
+  });
+  return runs;
 }
 
 }  // namespace
+
+CardStatusBits::CardStatusBits(const card::CardDb& db) : bits_(db.rows.size(), 0) {
+  each_card_bit(db, [&](std::uint16_t row, std::uint32_t bit) {
+    if (row < bits_.size()) bits_[row] |= static_cast<std::uint8_t>(bit);
+  });
+}
+
+std::uint32_t card_status_bits(const card::CardDb& db, std::uint16_t card) {
+  std::uint32_t bits = 0;
+  each_card_bit(db, [&](std::uint16_t row, std::uint32_t bit) {
+    if (row == card) bits |= bit;
+  });
+  return bits;
+}
+
+RunTable::RunTable(const BattleState& s) {
+  const Entities& e = s.ents;
+  each_run(s, [&](EntityId who, Run kind, std::uint32_t until) {
+    // A record of a slot since reused names nothing live.
+    if (who.index >= e.len() || e.generation[who.index] != who.generation) return;
+    auto it = std::find_if(named_.begin(), named_.end(),
+                           [&](const auto& n) { return n.first == who.index; });
+    if (it == named_.end()) it = named_.insert(named_.end(), {who.index, SlotRuns{}});
+    note(it->second, kind, ticks_until(s, until));
+  });
+}
+
+SlotRuns RunTable::of(std::uint32_t slot) const {
+  for (const auto& [i, runs] : named_)
+    if (i == slot) return runs;
+  return {};
+}
 
 std::int32_t charge_meter(const BattleState& s, std::uint32_t slot) {
   const Entities& e = s.ents;
@@ -55,42 +154,18 @@ std::int32_t charge_meter(const BattleState& s, std::uint32_t slot) {
   return 0;
 }
 
-std::uint32_t card_status_bits(const card::CardDb& db, std::uint16_t card) {
-  std::uint32_t bits = 0;
-  for (const auto& [from, to] : db.evolution_pairs)
-    if (card >= from && card < to) bits |= STATUS_EVOLVED;
-  if (is_hero_row(db, card)) bits |= STATUS_HERO;
-  return bits;
-}
-
-SlotStatus slot_status(const BattleState& s, std::uint32_t i, std::uint32_t card_bits) {
+SlotStatus slot_status(const BattleState& s, std::uint32_t i, std::uint32_t card_bits,
+                       const SlotRuns& runs) {
   const Entities& e = s.ents;
-  const EntityId id{i, e.generation.at(i)};
   std::uint32_t bits = card_bits;
   if (i < e.tunnel_dest.size() && e.tunnel_dest[i]) bits |= STATUS_UNDERGROUND;
   if (e.hide.at(i) == HideState::Hidden) bits |= STATUS_HIDDEN;
   if (e.cloned.at(i)) bits |= STATUS_CLONE;
   if (e.charged.at(i)) bits |= STATUS_CHARGED;
   if (e.flying.at(i) && e.grounded_ms.at(i) > 0) bits |= STATUS_GROUNDED;
-  if (names(s.hero_units, id,
-            [](const HeroUnit& h) { return h.casting ? h.id : EntityId{~0u, ~0u}; }))
-    bits |= STATUS_ABILITY_WINDUP;
+  if (runs.windup) bits |= STATUS_ABILITY_WINDUP;
 
-  std::uint32_t ticks = 0;
-  bool matched = false;
-  const auto left = [&](std::uint32_t until) { return until > s.tick ? until - s.tick : 0u; };
-  for (const auto& [who, until] : s.deflects)
-    if (who == id) {
-      ticks = std::max(ticks, left(until));
-      matched = true;
-      break;
-    }
-  for (const StrikeRun& r : s.warps.strikes)
-    if (r.id == id) {
-      ticks = std::max(ticks, left(r.until));
-      matched = true;
-      break;
-    }
+  std::uint32_t ticks = runs.ticks;
   bool active = false;
   const auto& ab = s.row(e.card.at(i)).ability;
   const auto* self = ab ? ab->effect.get_if<AbilityEffect::SelfBuff>() : nullptr;
@@ -103,23 +178,7 @@ SlotStatus slot_status(const BattleState& s, std::uint32_t i, std::uint32_t card
         break;
       }
   }
-  if (!active) active = matched;
-  if (!active) {
-    const auto& w = s.warps;
-    active = names(s.chains, id, [](const auto& r) { return r.id; }) ||
-             names(s.spins, id, [](const auto& r) { return r.id; }) ||
-             names(s.lifts, id, [](const auto& r) { return r.id; }) ||
-             names(s.throws, id, [](const auto& r) { return r.hero; }) ||
-             names(s.slaps.runs, id, [](const auto& r) { return r.id; }) ||
-             names(s.taunts.areas, id, [](const auto& r) { return r.by; }) ||
-             names(w.runs, id, [](const auto& r) { return r.id; }) ||
-             names(w.magic, id, [](const auto& r) { return r.id; }) ||
-             names(w.sieges, id, [](const auto& r) { return r.id; }) ||
-             names(w.rerolls, id, [](const auto& r) { return r.id; }) ||
-             names(w.dismounts, id, [](const auto& r) { return r.id; }) ||
-             names(w.lanes, id, [](const auto& r) { return r.id; }) ||
-             names(w.soul_runs, id, [](const auto& r) { return r.id; });
-  }
+  active = active || runs.deflect || runs.strike || runs.other;
   if (!active) return {bits, 0};
   return {bits | STATUS_ABILITY_ACTIVE, ticks};
 }
@@ -170,7 +229,7 @@ EntityView view(const BattleState& s, std::uint32_t i) {
   v.cloned = e.cloned.at(i);
   if (const auto& m = e.attached_to.at(i); m && e.is_alive(*m)) v.mount = m;
   v.charge = charge_meter(s, i);
-  const SlotStatus status = slot_status(s, i, card_status_bits(s.cards(), v.card));
+  const SlotStatus status = slot_status(s, i, card_status_bits(s.cards(), v.card), runs_of(s, i));
   v.status_flags = status.flags;
   v.ability_ticks = status.ability_ticks;
   return v;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "state/battle_state.hpp"
 
@@ -91,14 +92,45 @@ struct EntityView {
 EntityView view(const BattleState& s, std::uint32_t slot);
 
 // The parts of a view that take more than a column, for a writer that reads the columns itself:
-// the status bits a slot owes to its catalogue row alone (evolved, hero), those and the rest of
-// a live slot's bits with its running ability's ticks, and its charge meter in thousandths.
+// the status bits a slot owes to its catalogue row alone (evolved, hero), the running abilities
+// that name a slot, those and the rest of a live slot's bits with its running ability's ticks,
+// and its charge meter in thousandths.
 std::uint32_t card_status_bits(const card::CardDb& db, std::uint16_t card);
+// The card-only bits of every row, worked out in one walk of the catalogue's forms, for a reader
+// of many rows.
+class CardStatusBits {
+ public:
+  explicit CardStatusBits(const card::CardDb& db);
+  std::uint32_t of(std::uint16_t card) const { return card < bits_.size() ? bits_[card] : 0; }
+
+ private:
+  std::vector<std::uint8_t> bits_;  // by row
+};
+static_assert(STATUS_EVOLVED <= 0xFF && STATUS_HERO <= 0xFF, "the card-only bits fit a byte");
+
+// What the running abilities hold of one slot: a hero's cast windup, the first deflect and the
+// first strike run that name it (the later of their ends in `ticks`), and any other run.
+struct SlotRuns {
+  bool windup = false, deflect = false, strike = false, other = false;
+  std::uint32_t ticks = 0;
+};
+// The runs of every slot that some record names, found in one walk of the records: a frame asks
+// for every live slot, and the records name few.
+class RunTable {
+ public:
+  explicit RunTable(const BattleState& s);
+  SlotRuns of(std::uint32_t slot) const;
+
+ private:
+  std::vector<std::pair<std::uint32_t, SlotRuns>> named_;
+};
+
 struct SlotStatus {
   std::uint32_t flags = 0;
   std::uint32_t ability_ticks = 0;
 };
-SlotStatus slot_status(const BattleState& s, std::uint32_t slot, std::uint32_t card_bits);
+SlotStatus slot_status(const BattleState& s, std::uint32_t slot, std::uint32_t card_bits,
+                       const SlotRuns& runs);
 std::int32_t charge_meter(const BattleState& s, std::uint32_t slot);
 // The uid of a referenced entity, or -1 when it is absent, dead or stale.
 std::int64_t protocol_uid(const BattleState& s, const std::optional<EntityId>& id);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/debug.hpp"
 #include "core/fault.hpp"
@@ -384,6 +385,27 @@ TEST(Sealed, KeepsWhatTheRowsGiveAndACopyStartsWithout) {
   EXPECT_NE(copy.fingerprint(), digest);
   EXPECT_EQ(copy.index("Alias"), std::nullopt);
   EXPECT_EQ(sealed->index("Alias"), std::optional<std::uint16_t>(0));
+}
+
+// The sealed index reads a name a word at a time, in a different way below 4 bytes, below 8 and
+// from 8 on: names of every length up to three words, and misses that differ in one byte only.
+TEST(Sealed, FindsNamesOfEveryLength) {
+  CardDb db;
+  std::vector<std::string> names;
+  for (std::size_t n = 1; n <= 24; ++n) {
+    names.push_back(std::string(n, 'a') + std::to_string(n % 10));
+    ASSERT_TRUE(db.push(named(names.back())).ok());
+  }
+  const SharedCardDb sealed = seal(db);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(sealed->index(names[k]), std::optional<std::uint16_t>(k)) << names[k];
+    for (const std::size_t at : {std::size_t{0}, names[k].size() / 2, names[k].size() - 1}) {
+      std::string miss = names[k];
+      miss[at] = 'b';
+      EXPECT_EQ(sealed->index(miss), std::nullopt) << miss;
+    }
+    EXPECT_EQ(sealed->index(names[k].substr(1)), db.index(names[k].substr(1)));
+  }
 }
 
 TEST(Sealed, KeepsTheOverlaysMadeLastAndThoseABattleHolds) {

@@ -191,6 +191,15 @@ TEST(JsonTree, NumberKindsStayApart) {
   EXPECT_FALSE(v.at(1)->as_u64().has_value());
 }
 
+// The integer text takes a different path at each width of two digits, and above 2^32.
+TEST(JsonTree, IntegersOfEveryWidthWriteAsTheyRead) {
+  const std::string text =
+      "[0,9,10,99,100,999,1000,9999,10000,99999,100000,999999,1000000,9999999,10000000,99999999,"
+      "100000000,999999999,1000000000,4294967295,4294967296,9999999999999999,10000000000000000,"
+      "100000000000000001,18446744073709551615,-1,-10,-100000,-4294967296,-9223372036854775808]";
+  EXPECT_EQ(write(parse(text).value()), text);
+}
+
 }  // namespace
 
 }  // namespace json_tree_test
