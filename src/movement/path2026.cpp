@@ -130,7 +130,8 @@ struct Keeping {
   std::uint64_t layout;
   bool hit;
 };
-Keeping kept_for(Search& w, const Arena& a, const state::Calib& calib, std::int32_t s) {
+Keeping kept_for(Search& w, const Arena& a, const state::Calib& calib, std::int32_t s,
+                 std::uint64_t layout) {
   const Search::Prices prices{calib.path_cost_default,
                               calib.path_cost_road,
                               calib.path_cost_building,
@@ -142,17 +143,20 @@ Keeping kept_for(Search& w, const Arena& a, const state::Calib& calib, std::int3
                               static_cast<std::uint8_t>(calib.tie_break)};
   const std::uint8_t lanes = a.bit_lane_left | a.bit_lane_right;
   const std::optional<Search::Terrain>& t = w.planned_on;
-  if (!t || t->prices != prices || t->cols != a.cols || t->rows != a.rows || t->cell != a.cell ||
-      t->water != a.bit_water || t->no_deploy != a.bit_no_deploy || t->lanes != lanes ||
-      t->cells != a.cells) {
+  const bool checked = w.phase && w.phase->terrain_checked;
+  if (checked) {
+    // Compared at the first plan of the phase.
+  } else if (!t || t->prices != prices || t->cols != a.cols || t->rows != a.rows ||
+             t->cell != a.cell || t->water != a.bit_water || t->no_deploy != a.bit_no_deploy ||
+             t->lanes != lanes || t->cells != a.cells) {
     w.planned_on = Search::Terrain{a.cells,     a.cols,          a.rows, a.cell,
                                    a.bit_water, a.bit_no_deploy, lanes,  prices};
     w.layouts.clear();
     w.kept.assign(KEPT, {});
   }
-  std::uint64_t layout = 0;
+  if (w.phase) w.phase->terrain_checked = true;
   for (const Search::Layout& l : w.layouts)
-    if (l.boxes == w.boxes) layout = l.id;
+    if (layout == 0 && l.boxes == w.boxes) layout = l.id;
   if (layout == 0) {
     layout = ++w.layouts_made;
     if (w.layouts.size() < LAYOUTS)
@@ -201,18 +205,32 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
     work.mark = 1;
   }
   const std::uint32_t mark = work.mark;
-  work.boxes.clear();
-  for (const path::Obstacle& o : ctx.obstacles) {
-    if ((req.ignore && o.id == *req.ignore) || o.radius <= 0) continue;
-    const Vec2 c = path::shape_centre(o.shape);
-    auto span = [&](std::int32_t v, std::int32_t count) {
-      return std::pair{
-          std::max(fixed::floor_div(fixed::sub(v, o.radius), a.cell), 0),
-          std::min(fixed::floor_div(fixed::sub(fixed::add(v, o.radius), 1), a.cell), count - 1)};
-    };
-    const auto [c0, c1] = span(c.x, a.cols);
-    const auto [r0, r1] = span(c.y, a.rows);
-    if (c0 <= c1 && r0 <= r1) work.boxes.push_back({c0, c1, r0, r1});
+  // Within a held phase each list's boxes for a left-out building are worked out once.
+  Search::Boxes* held = nullptr;
+  if (work.phase && work.phase->arena == &a && work.phase->calib == &calib) {
+    for (Search::Boxes& b : work.phase->lists)
+      if (b.list == ctx.obstacles.data() && b.count == ctx.obstacles.size() &&
+          b.ignore == req.ignore)
+        held = &b;
+  } else {
+    work.phase.reset();
+  }
+  if (held != nullptr) {
+    work.boxes = held->boxes;
+  } else {
+    work.boxes.clear();
+    for (const path::Obstacle& o : ctx.obstacles) {
+      if ((req.ignore && o.id == *req.ignore) || o.radius <= 0) continue;
+      const Vec2 c = path::shape_centre(o.shape);
+      auto span = [&](std::int32_t v, std::int32_t count) {
+        return std::pair{
+            std::max(fixed::floor_div(fixed::sub(v, o.radius), a.cell), 0),
+            std::min(fixed::floor_div(fixed::sub(fixed::add(v, o.radius), 1), a.cell), count - 1)};
+      };
+      const auto [c0, c1] = span(c.x, a.cols);
+      const auto [r0, r1] = span(c.y, a.rows);
+      if (c0 <= c1 && r0 <= r1) work.boxes.push_back({c0, c1, r0, r1});
+    }
   }
   const std::int32_t stamp =
       calib.occluded_cells == state::OccludedCells::Cost50 ? calib.path_cost_building : OCCLUDED;
@@ -258,7 +276,10 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
   };
   Keeping kept{nullptr, 0, false};
   if (work.keep) {
-    kept = kept_for(work, a, calib, s);
+    kept = kept_for(work, a, calib, s, held != nullptr ? held->layout : 0);
+    if (held == nullptr && work.phase)
+      work.phase->lists.push_back(
+          {ctx.obstacles.data(), ctx.obstacles.size(), req.ignore, work.boxes, kept.layout});
     if (kept.hit) return {kept.entry->route, kept.entry->found};
   }
   const auto searched = [&]() -> Waypoints {

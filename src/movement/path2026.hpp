@@ -102,6 +102,29 @@ struct Search {
     std::vector<Vec2> route;
     bool found = false;
   };
+  // Held for the length of one path phase, in which the arena, the prices and the obstacle
+  // lists stand still: the terrain is compared once, and the boxes of each list and left-out
+  // building are worked out once.
+  struct Boxes {
+    const path::Obstacle* list;  // the list's first record and length
+    std::size_t count;
+    std::optional<EntityId> ignore;
+    std::vector<Box> boxes;
+    std::uint64_t layout;
+  };
+  struct Phase {
+    const Arena* arena = nullptr;
+    const state::Calib* calib = nullptr;
+    bool terrain_checked = false;
+    std::vector<Boxes> lists;
+  };
+  std::optional<Phase> phase;
+  void hold(const Arena& a, const state::Calib& c) {
+    std::vector<Boxes> lists = phase ? std::move(phase->lists) : std::vector<Boxes>{};
+    lists.clear();
+    phase = Phase{&a, &c, false, std::move(lists)};
+  }
+  void release() { phase.reset(); }
   std::optional<Terrain> planned_on;  // what the kept routes were planned on
   std::vector<Layout> layouts;
   std::uint64_t layouts_made = 0;

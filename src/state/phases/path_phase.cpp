@@ -167,6 +167,11 @@ void BattleState::plan_units(bool fitted2026) {
   std::vector<std::uint32_t>& finished = scratch.slides_done;
   finished.clear();
   const Calib& c = calib();
+  // Nothing a plan reads but its request changes in the loop; the plain way holds nothing.
+  if (fitted2026 && !scratch.cuts_off)
+    scratch.search2026.hold(arena(), c);
+  else
+    scratch.search2026.release();
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     if (!ents.alive[i] || ents.kind[i] != EntityKind::Troop || ents.attached(i)) continue;
     if (ents.death_slide_radius[i] > 0 && ents.knock_ms[i] <= 0 && !ents.push_active[i] &&
@@ -224,6 +229,7 @@ void BattleState::plan_units(bool fitted2026) {
     else
       frame_planned_step(i, goal, req);
   }
+  scratch.search2026.release();
   end_death_slides(finished);
 }
 
