@@ -2,6 +2,7 @@
 // Terrain prices of the arena's half cells, shared by the grid searches.
 
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -60,9 +61,11 @@ struct Search {
   };
   struct Box {
     std::int32_t c0, c1, r0, r1;
+    friend bool operator==(const Box&, const Box&) = default;
   };
   struct Span {
     std::int32_t row, c0, c1;
+    friend bool operator==(const Span&, const Span&) = default;
   };
   // f in 64 bits: a saturated g plus the heuristic passes 32.
   using Key = std::tuple<std::int64_t, std::int32_t, std::uint32_t, std::int32_t>;
@@ -72,6 +75,60 @@ struct Search {
   std::vector<Span> goal_rows;    // the goal set, a run of cells a row
   std::vector<std::int32_t> far;  // the whole-grid heuristic, when no closed form holds
   std::vector<Key> open;
+
+  // A route follows from the start cell, the goal set, the buildings' boxes, the arena's cells
+  // and the prices alone: one met again is answered as it was planned. Off, every request is
+  // searched.
+  bool keep = true;
+  struct Prices {
+    std::int32_t default_, road, building, heuristic, diag_num, diag_den;
+    std::uint8_t occluded, form, tie;
+    friend bool operator==(const Prices&, const Prices&) = default;
+  };
+  struct Terrain {
+    std::vector<std::uint8_t> cells;
+    std::int32_t cols = 0, rows = 0, cell = 0;
+    std::uint8_t water = 0, no_deploy = 0, lanes = 0;
+    Prices prices{};
+  };
+  struct Layout {  // a set of boxes, named by a number no other set takes
+    std::uint64_t id = 0;
+    std::vector<Box> boxes;
+  };
+  struct Kept {
+    std::uint64_t layout = 0;  // 0: an empty entry
+    std::int32_t start = -1;
+    std::vector<Span> goal;
+    std::vector<Vec2> route;
+    bool found = false;
+  };
+  // Held for the length of one path phase, in which the arena, the prices and the obstacle
+  // lists stand still: the terrain is compared once, and the boxes of each list and left-out
+  // building are worked out once.
+  struct Boxes {
+    const path::Obstacle* list;  // the list's first record and length
+    std::size_t count;
+    std::optional<EntityId> ignore;
+    std::vector<Box> boxes;
+    std::uint64_t layout;
+  };
+  struct Phase {
+    const Arena* arena = nullptr;
+    const state::Calib* calib = nullptr;
+    bool terrain_checked = false;
+    std::vector<Boxes> lists;
+  };
+  std::optional<Phase> phase;
+  void hold(const Arena& a, const state::Calib& c) {
+    std::vector<Boxes> lists = phase ? std::move(phase->lists) : std::vector<Boxes>{};
+    lists.clear();
+    phase = Phase{&a, &c, false, std::move(lists)};
+  }
+  void release() { phase.reset(); }
+  std::optional<Terrain> planned_on;  // what the kept routes were planned on
+  std::vector<Layout> layouts;
+  std::uint64_t layouts_made = 0;
+  std::vector<Kept> kept;  // one entry a hash of the request
 };
 
 // A weighted A* from the unit's cell to any cell whose centre lies within its reach of the

@@ -168,6 +168,9 @@ struct Scratch {
   // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
   // or not, and the two must stay alike.
   bool settled_off = false;
+  // Set by the check that runs the contacts and the trace-fitted plans the plain way beside the
+  // battle: no cut query ranges, no kept boxes or routes.
+  bool cuts_off = false;
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
   std::vector<bool> chase_walked;
@@ -221,6 +224,8 @@ struct Scratch {
   std::vector<std::uint8_t> jumped;       // ran a leap tick
   std::vector<Vec2> move_start;           // every position before the moves apply
   std::vector<Vec2> contact_push;         // the separation push of one iteration
+  // Per slot: 0 when it is no mobile unit, else 1 on the ground and 2 in the air.
+  std::vector<std::uint8_t> contact_layer;
   Pass16402 pass16402;
   // The Projectile phase's deflectors and what its flight leaves behind.
   std::vector<std::pair<EntityId, std::int32_t>> deflectors;

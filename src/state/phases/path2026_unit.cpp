@@ -33,6 +33,7 @@ void BattleState::phase_path_2026(std::uint32_t slot, std::uint32_t goal, path::
   const Vec2 cell{gc, gr};
   bool found = true;
   if (route.empty() || ents.route_goal[slot] != cell || ents.last_plan_tick[slot] != sig) {
+    scratch.search2026.keep = !scratch.cuts_off;
     const path2026::Waypoints planned = path2026::plan_waypoints(
         {a, scratch.obstacles[team_index(req.team)]}, calib(), req, scratch.search2026);
     found = planned.found;

@@ -167,6 +167,11 @@ void BattleState::plan_units(bool fitted2026) {
   std::vector<std::uint32_t>& finished = scratch.slides_done;
   finished.clear();
   const Calib& c = calib();
+  // Nothing a plan reads but its request changes in the loop; the plain way holds nothing.
+  if (fitted2026 && !scratch.cuts_off)
+    scratch.search2026.hold(arena(), c);
+  else
+    scratch.search2026.release();
   for (std::uint32_t i = 0; i < ents.len(); ++i) {
     scratch.stop.ask();
     if (!ents.alive[i] || ents.kind[i] != EntityKind::Troop || ents.attached(i)) continue;
@@ -225,6 +230,7 @@ void BattleState::plan_units(bool fitted2026) {
     else
       frame_planned_step(i, goal, req);
   }
+  scratch.search2026.release();
   end_death_slides(finished);
 }
 

@@ -307,6 +307,55 @@ TEST(Path2026, SameRoutesAsTheWholeGridSearch) {
   EXPECT_GT(found, 300u);
 }
 
+// Requests drawn from a few starts, targets and building sets, so that most meet a kept route or
+// kept boxes: with the working memory held as a path phase holds it, and without.
+TEST(Path2026, KeptRoutesAreTheRoutesASearchFinds) {
+  std::uint64_t z = 777;
+  const auto next = [&z](std::int32_t below) {
+    z = z * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((z >> 33) % static_cast<std::uint64_t>(below));
+  };
+  std::vector<std::vector<Obstacle>> layouts(4);
+  for (std::size_t l = 1; l < layouts.size(); ++l)
+    for (int o = 0; o < 3; ++o) {
+      const Vec2 c{40000 + next(240000), 60000 + next(200000)};
+      const std::int32_t half = 9000 + next(12000);
+      layouts[l].push_back({Shape::box({c.x - half, c.y - half}, {c.x + half, c.y + half}),
+                            {static_cast<std::uint32_t>(o + 1), 1},
+                            half,
+                            {},
+                            false});
+    }
+  std::vector<Vec2> spots;
+  for (int k = 0; k < 6; ++k) spots.push_back({20000 + next(280000), 40000 + next(240000)});
+  state::Calib calib = state::Calib::shipped();
+  state::Calib octile = calib;
+  octile.heuristic_form = state::HeuristicForm::OctileOverGoalSet;
+  path2026::Search work;
+  std::size_t repeats = 0;
+  std::vector<std::tuple<int, Vec2, Vec2, std::int32_t, bool>> seen;
+  for (int k = 0; k < 600; ++k) {
+    const state::Calib& c = k < 400 ? calib : octile;
+    const std::vector<Obstacle>& obstacles = layouts[static_cast<std::size_t>(next(4))];
+    NavRequest req = toward(spots[static_cast<std::size_t>(next(6))],
+                            spots[static_cast<std::size_t>(next(6))], 9000 + next(3) * 9000);
+    if (!obstacles.empty() && next(3) == 0) req.ignore = obstacles[1].id;
+    const std::tuple<int, Vec2, Vec2, std::int32_t, bool> asked{
+        static_cast<int>(&obstacles - layouts.data()), req.from, req.to, req.reach,
+        req.ignore.has_value()};
+    repeats += std::find(seen.begin(), seen.end(), asked) != seen.end();
+    seen.push_back(asked);
+    const PathCtx ctx{A(), obstacles};
+    if (k % 100 == 0) work.hold(A(), c);
+    if (k % 100 == 50) work.release();
+    const path2026::Waypoints want = reference::plan(ctx, c, req);
+    const path2026::Waypoints got = path2026::plan_waypoints(ctx, c, req, work);
+    ASSERT_EQ(got.found, want.found) << k;
+    ASSERT_EQ(got.route, want.route) << k;
+  }
+  EXPECT_GT(repeats, 150u);
+}
+
 }  // namespace
 
 }  // namespace path2026_test
