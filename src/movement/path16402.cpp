@@ -530,11 +530,12 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
   e.hi = {clamp32(std::min(mover.x + range, most_x)), clamp32(std::min(mover.y + range, most_y))};
   // With p the mover and a the anchor, a rival stays behind while
   // lead - 2 (d . (p - a)) > 0, that is 2 (d . p) < lead + 2 (d . a).
-  e.rivals = 0;
+  e.rival.fill(Rival{});
+  std::size_t rivals = 0;
   for (std::size_t j = 0; j < kept && near[j].reach < range; ++j)
-    e.rival[e.rivals++] = {near[j].dx, near[j].dy,
-                           near[j].lead + 2 * (std::int64_t{near[j].dx} * mover.x +
-                                               std::int64_t{near[j].dy} * mover.y)};
+    e.rival[rivals++] = {near[j].dx, near[j].dy,
+                         near[j].lead + 2 * (std::int64_t{near[j].dx} * mover.x +
+                                             std::int64_t{near[j].dy} * mover.y)};
   e.anchored = true;
   return cell;
 }

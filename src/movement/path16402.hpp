@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -189,10 +190,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
 struct GoalMemo {
   // A cell of the set nearer to the answer than the box's edge lets the mover come: the mover p
   // stays nearer to the answer while 2 (dx p.x + dy p.y) < bound, (dx, dy) the rival's centre
-  // less the answer's.
+  // less the answer's. An unused rival holds everywhere.
   struct Rival {
     std::int64_t dx = 0, dy = 0;
-    std::int64_t bound = 0;
+    std::int64_t bound = std::numeric_limits<std::int64_t>::max();
   };
   static constexpr std::size_t RIVALS = 3;
   struct Entry {
@@ -206,7 +207,6 @@ struct GoalMemo {
     std::uint8_t wait = 0;  // questions to answer in full before the next anchoring
     std::optional<std::pair<std::int32_t, std::int32_t>> cell;
     Vec2 lo, hi;  // the box, inclusive; with no cell it holds everywhere
-    std::uint8_t rivals = 0;
     std::array<Rival, RIVALS> rival{};
   };
   std::vector<Entry> entries;
@@ -237,11 +237,12 @@ struct GoalMemo {
  private:
   static bool holds(const Entry& e, Vec2 mover) {
     if (mover.x < e.lo.x || mover.x > e.hi.x || mover.y < e.lo.y || mover.y > e.hi.y) return false;
-    for (std::size_t k = 0; k < e.rivals; ++k) {
-      const Rival& r = e.rival[k];
-      if (2 * (r.dx * mover.x + r.dy * mover.y) >= r.bound) return false;
-    }
-    return true;
+    // Every rival is asked: an unused one never stops the mover.
+    bool behind = true;
+#pragma GCC unroll 4
+    for (const Rival& r : e.rival)
+      behind = behind && 2 * (r.dx * mover.x + r.dy * mover.y) < r.bound;
+    return behind;
   }
   std::optional<std::pair<std::int32_t, std::int32_t>> ask(
       std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
