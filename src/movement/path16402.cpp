@@ -395,6 +395,180 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   return best;
 }
 
+// ---- the goal memo ---------------------------------------------------------------------------
+
+namespace {
+
+// Within this of the mover on each axis, no squared distance to a cell saturates: two squares of
+// it stay below the i32 maximum.
+constexpr std::int64_t UNSATURATED = 32000;
+// The widest ground an anchor is trusted over, and the narrowest worth keeping.
+constexpr std::int64_t RANGE_MOST = std::int64_t{1} << 20;
+constexpr std::int64_t RANGE_LEAST = 16;
+// Full answers given to a question before its first anchoring, most targets being held only a
+// tick or two; and after an anchoring failed, before the next try.
+constexpr std::uint8_t FIRST_WAIT = 3;
+constexpr std::uint8_t WAIT = 4;
+
+std::int64_t d2_of(std::int64_t cx, std::int64_t cy, Vec2 p) {
+  const std::int64_t dx = cx - p.x, dy = cy - p.y;
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
+    Entry& e, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover) {
+  const Vec2 target = e.target;
+  const std::int32_t reach = e.reach;
+  e.anchored = false;
+  const auto in_full = [&] {
+    e.wait = WAIT;
+    return choose_goal_cell(terrain, occlusion, mover, target, reach, e.avoid_buildings,
+                            e.building_price, e.water_demoted);
+  };
+  // Within this reach no squared distance to the target saturates below the reach's square, so
+  // the exact test answers as the saturating one.
+  if (std::abs(std::int64_t{reach}) > move16402::SAT_COMPONENT) return in_full();
+  // The box, the reach test and the categories of `choose_goal_cell`.
+  const std::int32_t k = reach / CELL + 1;
+  const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
+  const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(terrain.width - 1, tc + k);
+  const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(terrain.height - 1, tr + k);
+  const std::int64_t reach2 = std::int64_t{reach} * reach;
+  // Each cell in reach with its category; the best category seen.
+  taking.clear();
+  int top = 0;
+  for (std::int32_t row = r0; row <= r1; ++row) {
+    const std::int64_t cy = std::int64_t{row} * CELL + CELL / 2;
+    const std::int64_t rest = reach2 - (cy - target.y) * (cy - target.y);
+    if (rest < 0) continue;
+    const std::size_t at_row =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(terrain.width);
+    for (std::int32_t col = c0; col <= c1; ++col) {
+      const std::int64_t cx = std::int64_t{col} * CELL + CELL / 2;
+      if ((cx - target.x) * (cx - target.x) > rest) continue;
+      const std::size_t i = at_row + static_cast<std::size_t>(col);
+      const int category = (e.water_demoted && terrain.water[i] != 0) ||
+                                   (e.avoid_buildings && occlusion[i] >= e.building_price)
+                               ? 1
+                               : 2;
+      top = std::max(top, category);
+      taking.push_back({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy), category});
+    }
+  }
+  if (top == 0) {
+    // Nothing takes part, whoever asks.
+    e.cell.reset();
+    e.anchored = true;
+    return std::nullopt;
+  }
+  // The nearest cell of the best category, which must be strictly nearest with no distance
+  // saturating: the scan order then plays no part.
+  std::int64_t best_d2 = -1;
+  std::size_t best = 0;
+  bool tie = false;
+  constexpr std::int32_t MOST = std::numeric_limits<std::int32_t>::max();
+  Vec2 lo{MOST, MOST}, hi{-MOST, -MOST};
+  for (std::size_t j = 0; j < taking.size(); ++j) {
+    const Taking& t = taking[j];
+    if (t.category != top) continue;
+    lo = {std::min(lo.x, t.x), std::min(lo.y, t.y)};
+    hi = {std::max(hi.x, t.x), std::max(hi.y, t.y)};
+    const std::int64_t d2 = d2_of(t.x, t.y, mover);
+    if (best_d2 < 0 || d2 < best_d2) {
+      best_d2 = d2;
+      best = j;
+      tie = false;
+    } else if (d2 == best_d2) {
+      tie = true;
+    }
+  }
+  // The mover keeps every distance unsaturated while the set lies within UNSATURATED of it.
+  const std::int64_t most_x = std::int64_t{lo.x} + UNSATURATED;
+  const std::int64_t least_x = std::int64_t{hi.x} - UNSATURATED;
+  const std::int64_t most_y = std::int64_t{lo.y} + UNSATURATED;
+  const std::int64_t least_y = std::int64_t{hi.y} - UNSATURATED;
+  if (tie || mover.x > most_x || mover.x < least_x || mover.y > most_y || mover.y < least_y)
+    return in_full();
+  const Taking& b = taking[best];
+  // A cell stays behind the answer while the mover keeps within r of the anchor on each axis, for
+  // every r at most (lead - 1) / (2 (|dx| + |dy|)), its reach below, lead being how much farther
+  // it lies from the anchor (squared). The range is the largest that leaves no more than RIVALS
+  // cells of a smaller reach, and those are the rivals.
+  struct Near {
+    std::int64_t reach, lead;
+    std::int32_t dx, dy;
+  };
+  std::array<Near, RIVALS + 1> near{};
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j < taking.size(); ++j) {
+    const Taking& t = taking[j];
+    if (t.category != top || j == best) continue;
+    const std::int64_t lead = d2_of(t.x, t.y, mover) - best_d2;
+    const std::int32_t dx = t.x - b.x, dy = t.y - b.y;
+    const std::int64_t cell_reach = (lead - 1) / (2 * (std::int64_t{std::abs(dx)} + std::abs(dy)));
+    if (kept == near.size() && cell_reach >= near[kept - 1].reach) continue;
+    std::size_t at = kept < near.size() ? kept++ : kept - 1;
+    for (; at > 0 && near[at - 1].reach > cell_reach; --at) near[at] = near[at - 1];
+    near[at] = {cell_reach, lead, dx, dy};
+  }
+  std::int64_t range = RANGE_MOST;
+  if (kept == near.size()) range = std::min(range, near[RIVALS].reach);
+  const std::pair<std::int32_t, std::int32_t> cell{(b.x - CELL / 2) / CELL,
+                                                   (b.y - CELL / 2) / CELL};
+  e.cell = cell;
+  if (range < RANGE_LEAST) {
+    e.wait = WAIT;
+    return cell;
+  }
+  // The box: within the range of the anchor, and within reach of no saturation.
+  const auto clamp32 = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -MOST, MOST));
+  };
+  e.lo = {clamp32(std::max(mover.x - range, least_x)), clamp32(std::max(mover.y - range, least_y))};
+  e.hi = {clamp32(std::min(mover.x + range, most_x)), clamp32(std::min(mover.y + range, most_y))};
+  // With p the mover and a the anchor, a rival stays behind while
+  // lead - 2 (d . (p - a)) > 0, that is 2 (d . p) < lead + 2 (d . a).
+  e.rival.fill(Rival{});
+  std::size_t rivals = 0;
+  for (std::size_t j = 0; j < kept && near[j].reach < range; ++j)
+    e.rival[rivals++] = {near[j].dx, near[j].dy,
+                         near[j].lead + 2 * (std::int64_t{near[j].dx} * mover.x +
+                                             std::int64_t{near[j].dy} * mover.y)};
+  e.anchored = true;
+  return cell;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::ask(
+    std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
+    Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings, std::int32_t building_price,
+    bool water_demoted) {
+  if (slot >= entries.size()) entries.resize(slot + 1);
+  Entry& e = entries[slot];
+  if (!(e.set && e.target == target && e.reach == reach && e.building_price == building_price &&
+        e.avoid_buildings == avoid_buildings && e.water_demoted == water_demoted)) {
+    // A question first asked: answered in full, and anchored if it is asked often.
+    e.set = true;
+    e.anchored = false;
+    e.wait = FIRST_WAIT - 1;
+    e.target = target;
+    e.reach = reach;
+    e.building_price = building_price;
+    e.avoid_buildings = avoid_buildings;
+    e.water_demoted = water_demoted;
+    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
+                            building_price, water_demoted);
+  }
+  if (e.wait > 0) {
+    --e.wait;
+    e.anchored = false;
+    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
+                            building_price, water_demoted);
+  }
+  return anchor(e, terrain, occlusion, mover);
+}
+
 bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion,
                                     std::span<const std::int32_t> occlusion,
                                     std::span<const std::int32_t> route,
@@ -473,6 +647,7 @@ void Grid16402::refresh(std::vector<Occluder> occluders,
   frees = frees_a_cell(prev_occlusion, occlusion);
   for (std::vector<std::int32_t>& p : prices) p.clear();
   memo.clear();
+  goals.clear();
   cur = std::move(occluders);
   epochs = fingerprints;
 }

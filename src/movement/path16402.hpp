@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -177,6 +178,81 @@ std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
 std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
     std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted);
+// The goal cells of `choose_goal_cell` already worked out, one entry a mover. The answer reads
+// the mover only through its squared distance to each cell of the best category in reach, a set
+// found from the target, the reach, the flags and the grid alone; while those inputs stay and
+// the mover stays where one cell of the set is strictly nearest with no distance saturating,
+// that cell is the answer whatever the scan order. An entry keeps the inputs, the cell and the
+// ground around its anchor where that cell stays strictly nearest: a box on the mover, and the
+// few rivals that could overtake it within the box, each a half-plane. The slot only places an
+// entry: any mover is answered by what it holds. Dropped whenever the occlusion changes; the
+// terrain never does.
+struct GoalMemo {
+  // A cell of the set nearer to the answer than the box's edge lets the mover come: the mover p
+  // stays nearer to the answer while 2 (dx p.x + dy p.y) < bound, (dx, dy) the rival's centre
+  // less the answer's. An unused rival holds everywhere.
+  struct Rival {
+    std::int64_t dx = 0, dy = 0;
+    std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+  };
+  static constexpr std::size_t RIVALS = 3;
+  struct Entry {
+    bool set = false;  // the inputs below are those of the last question
+    Vec2 target;
+    std::int32_t reach = 0;
+    std::int32_t building_price = 0;
+    bool avoid_buildings = false;
+    bool water_demoted = false;
+    bool anchored = false;  // the answer below holds for a mover in the box, behind the rivals
+    std::uint8_t wait = 0;  // questions to answer in full before the next anchoring
+    std::optional<std::pair<std::int32_t, std::int32_t>> cell;
+    Vec2 lo, hi;  // the box, inclusive; with no cell it holds everywhere
+    std::array<Rival, RIVALS> rival{};
+  };
+  std::vector<Entry> entries;
+  // The cells in reach of an anchoring: centre (native) and category.
+  struct Taking {
+    std::int32_t x = 0, y = 0;
+    int category = 0;
+  };
+  std::vector<Taking> taking;
+
+  void clear() { entries.clear(); }
+  // `choose_goal_cell` over the grid's terrain and occlusion, as the mover in `slot` asks it.
+  std::optional<std::pair<std::int32_t, std::int32_t>> choose(
+      std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
+      Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings,
+      std::int32_t building_price, bool water_demoted) {
+    if (slot < entries.size()) {
+      const Entry& e = entries[slot];
+      if (e.anchored && e.target == target && e.reach == reach &&
+          e.building_price == building_price && e.avoid_buildings == avoid_buildings &&
+          e.water_demoted == water_demoted && (!e.cell || holds(e, mover)))
+        return e.cell;
+    }
+    return ask(slot, terrain, occlusion, mover, target, reach, avoid_buildings, building_price,
+               water_demoted);
+  }
+
+ private:
+  static bool holds(const Entry& e, Vec2 mover) {
+    if (mover.x < e.lo.x || mover.x > e.hi.x || mover.y < e.lo.y || mover.y > e.hi.y) return false;
+    // Every rival is asked: an unused one never stops the mover.
+    bool behind = true;
+#pragma GCC unroll 4
+    for (const Rival& r : e.rival)
+      behind = behind && 2 * (r.dx * mover.x + r.dy * mover.y) < r.bound;
+    return behind;
+  }
+  std::optional<std::pair<std::int32_t, std::int32_t>> ask(
+      std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
+      Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings,
+      std::int32_t building_price, bool water_demoted);
+  // The answer in full, with the entry anchored at the mover when it can be.
+  std::optional<std::pair<std::int32_t, std::int32_t>> anchor(
+      Entry& e, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover);
+};
+
 // Whether an occlusion change covers a cell of the kept route or frees one of the fresh one.
 bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion,
                                     std::span<const std::int32_t> occlusion,
@@ -233,6 +309,7 @@ struct Grid16402 {
     Slot& find(std::uint64_t key);
   };
   RouteMemo memo;
+  GoalMemo goals;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);

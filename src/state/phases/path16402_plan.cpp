@@ -33,19 +33,18 @@ Vec2 target_centre(const BattleState& s, std::uint32_t goal) {
 }
 
 // Inline: a plan asks it every tick, and its own call would cost more than its body.
-[[gnu::always_inline]] inline Cell goal_cell(const BattleState& s, std::uint32_t i,
+[[gnu::always_inline]] inline Cell goal_cell(BattleState& s, std::uint32_t i,
                                              const card::CardDef& row, std::uint32_t goal,
                                              Vec2 centre, std::int32_t walk_r) {
   const Calib& c = s.calib();
-  const path16402::Grid16402& g = *s.grid16402;
+  path16402::Grid16402& g = *s.grid16402;
   const bool flying = s.ents.flying[i];
   const std::int32_t reach = fixed::add(row.range, walk_r) / fixed::SUBTILE_PER_MILLITILE;
   const bool avoid_buildings =
       !s.ents.flying[goal] && (c.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flying);
   const bool water_demoted = c.flyer_goal_water == FlyerGoalWater::Demoted || !flying;
-  return path16402::choose_goal_cell(g.terrain, g.occlusion, s.scratch.pass16402.board[i].pos,
-                                     centre, reach, avoid_buildings, g.costs.building,
-                                     water_demoted);
+  return g.goals.choose(i, g.terrain, g.occlusion, s.scratch.pass16402.board[i].pos, centre, reach,
+                        avoid_buildings, g.costs.building, water_demoted);
 }
 
 bool hovers(const BattleState& s, const card::CardDef& d) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -585,6 +586,103 @@ TEST(Path16402, GoalCellMatchesTheReference) {
       }
     }
   }
+}
+
+// The goal memo against the plain choice, question by question: movers walking in small steps,
+// standing, jumping, on cell lines (ties) and far off (saturated distances), each holding a
+// target for a while and then taking another, sometimes one a unit away; reaches at zero,
+// negative and past the square's limit; the occlusion changing under it (the memo then
+// dropped, as the grid's refresh drops it).
+TEST(Path16402, GoalMemoAnswersAsTheChoice) {
+  struct Small {
+    std::int32_t width, height;
+    const char* water;
+  };
+  const Small smalls[] = {{1, 1, "."},
+                          {9, 1, ".~.~~...~"},
+                          {7, 5,
+                           ".~.~.~."
+                           "~.~.~.~"
+                           ".~.~.~."
+                           "~.~.~.~"
+                           ".~.~.~."}};
+  std::vector<TerrainGrid> grids;
+  grids.push_back(Grid16402::create(A(), shipped_costs()).terrain);
+  for (const Small& s : smalls) {
+    TerrainGrid t;
+    t.width = s.width;
+    t.height = s.height;
+    const auto n = static_cast<std::size_t>(s.width * s.height);
+    t.costs.assign(n, 1);
+    for (std::size_t i = 0; i < n; ++i) t.water.push_back(s.water[i] == '~' ? 1 : 0);
+    grids.push_back(t);
+  }
+  std::uint64_t seed = 5;
+  const auto below = [&](std::int64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  struct Mover {
+    Vec2 pos, target;
+    std::int32_t reach = 0;
+    bool avoid = false, demote = false;
+    int left = 0;  // questions before the target changes
+    Vec2 heading;
+  };
+  int anchored = 0;
+  for (std::size_t g = 0; g < grids.size(); ++g) {
+    const TerrainGrid& t = grids[g];
+    const std::int32_t w = t.width * 500, h = t.height * 500;
+    GoalMemo memo;
+    std::vector<std::int32_t> occ(t.water.size(), 0);
+    std::vector<Mover> movers(6);
+    for (Mover& m : movers) m.pos = {below(w), below(h)};
+    for (int q = 0; q < 6000; ++q) {
+      if (q % 1500 == 0) {
+        const int density = std::array{0, 8, 2, 1}[static_cast<std::size_t>(q / 1500)];
+        for (auto& o : occ) o = density != 0 && below(density) == 0 ? 50 + below(3) - 1 : 0;
+        memo.clear();
+      }
+      const auto slot = static_cast<std::size_t>(below(6));
+      Mover& m = movers[slot];
+      if (m.left-- <= 0) {
+        m.left = below(60);
+        const int kind = below(10);
+        if (kind == 0) {
+          m.target.x += below(3) - 1;  // a unit away
+        } else if (kind == 1) {
+          m.target = {below(t.width + 1) * 500, below(t.height + 1) * 500 + 250};
+        } else {
+          m.target = {below(w + 3000) - 1500, below(h + 3000) - 1500};
+        }
+        m.reach = below(7000);
+        if (kind == 2) m.reach = below(600);
+        if (q % 50 == 5) m.reach = -below(3000);
+        if (q % 50 == 6) m.reach = 46000 + below(1000);
+        m.avoid = below(2) == 0;
+        m.demote = below(2) == 0;
+        m.heading = {below(241) - 120, below(241) - 120};
+      }
+      const int move = below(20);
+      if (move == 0) {
+        m.pos = {below(w + 4000) - 2000, below(h + 4000) - 2000};  // a jump
+      } else if (move == 1) {
+        m.pos = {below(t.width + 3) * 500 - 500, below(t.height + 3) * 500 - 500};  // on the lines
+      } else if (move == 2) {
+        m.pos.x += (below(2) == 0 ? -1 : 1) * (30000 + below(40000));  // far off
+      } else if (move == 3) {
+        m.heading = {below(241) - 120, below(241) - 120};
+      } else if (move > 5) {
+        m.pos = {m.pos.x + m.heading.x, m.pos.y + m.heading.y};
+      }
+      const auto got = memo.choose(slot, t, occ, m.pos, m.target, m.reach, m.avoid, 50, m.demote);
+      ASSERT_EQ(got, choose_goal_cell(t, occ, m.pos, m.target, m.reach, m.avoid, 50, m.demote))
+          << "grid " << g << ", question " << q;
+      anchored += memo.entries[slot].anchored ? 1 : 0;
+    }
+  }
+  // Most answers come from an anchored entry, so it is that path that is compared.
+  EXPECT_GT(anchored, 6000);
 }
 
 // One finder searching again and again answers as a fresh finder would each time: nothing of
