@@ -6,8 +6,9 @@ or installed module:
     python3 bench/host_calls.py [rounds]
 Several builds side by side, one process of each in turn, each call keeping its fastest round:
     python3 bench/host_calls.py --compare PYTHON [PYTHON ...] [--procs N] [--rounds R]
-Instructions a call under callgrind, counted from the binding's entry point of each, the last of
-three calls (the module's unstripped build: its build folder goes first on PYTHONPATH):
+Instructions a call under callgrind, counted from the binding's entry point of each, the fewer of
+the second and third calls (the module's unstripped build: its build folder goes first on
+PYTHONPATH):
     python3 bench/host_calls.py --instructions PYTHON MODULE_DIR
 """
 
@@ -128,7 +129,7 @@ def driver(call):
 
 
 def instructions(python, module_dir):
-    """{board: {call: instructions}} under callgrind, the last of each call's three runs on a board.
+    """{board: {call: instructions}} under callgrind, the fewer of each call's last two on a board.
 
     One run a call: callgrind counts from one entry point a run. A dump is written as each call of
     it returns, the boards' own (their resets, saves, constructions) first.
@@ -141,15 +142,16 @@ def instructions(python, module_dir):
                             f"--toggle-collect=skirmosim::py::{f}", f"--dump-after=skirmosim::py::{f}",
                             python, os.path.abspath(__file__), "--driver", call],
                            check=True, capture_output=True, cwd=tmp,
-                           env={**os.environ, "PYTHONPATH": module_dir})
+                           env={**os.environ, "PYTHONPATH": module_dir, "PYTHONHASHSEED": "0"})
             files = sorted(glob.glob(f"{tmp}/out.*"), key=lambda f: int(f.rsplit(".", 1)[1]))
             totals = []
             for dump in files[-3 * len(BOARDS):]:
                 with open(dump) as text:
                     totals.append(next(int(line.split()[1]) for line in text
                                        if line.startswith("summary:")))
+            # The first call of each may fill a cache; the heap the other two find varies a little.
             for k, name in enumerate(BOARDS):
-                best[name][call] = totals[3 * k + 2]
+                best[name][call] = min(totals[3 * k + 1], totals[3 * k + 2])
     return best
 
 
