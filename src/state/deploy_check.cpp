@@ -144,8 +144,10 @@ DeployCheck BattleState::check_deploy_slot(std::uint8_t team, std::size_t slot, 
   if (as_troop && relocation)
     judged = resolve_point_judged(team, play.card, x, y, !ground_line_troop(play.card));
   if (needs_free_spot(play.card)) {
-    for (std::uint32_t i : ents.live_indices()) {
-      if (ents.kind[i] == EntityKind::Troop) continue;
+    // The alive column read in place: a deploy check asks every row, and the live range's
+    // step is not inlined here.
+    for (std::uint32_t i = 0; i < ents.len(); ++i) {
+      if (!ents.alive[i] || ents.kind[i] == EntityKind::Troop) continue;
       const std::optional<Team> king =
           ents.kind[i] == EntityKind::KingTower ? std::optional<Team>(ents.team[i]) : std::nullopt;
       const Shape fp = a.building_shape(config.footprint_model, ents.pos[i], ents.radius[i], king);

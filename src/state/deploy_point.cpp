@@ -211,8 +211,10 @@ Vec2 BattleState::resolve_point_judged(std::uint8_t team, std::uint16_t card, st
       for (const auto& id : towers[team_index(side)])
         if (standing(id)) box_of(id->index, true);
     if (c.placement_troop_building_taps == TroopBuildingTaps::AsTowerTap)
-      for (std::uint32_t i : ents.live_indices())
-        if (ents.kind[i] == EntityKind::Building && ents.team[i] == side) box_of(i, false);
+      // The alive column read in place, as the deploy check reads it.
+      for (std::uint32_t i = 0; i < ents.len(); ++i)
+        if (ents.alive[i] && ents.kind[i] == EntityKind::Building && ents.team[i] == side)
+          box_of(i, false);
     const Vec2 t = tile_of(p);
     const TowerBox* hit = nullptr;
     for (const TowerBox& tb : boxes)

@@ -11,6 +11,7 @@
 
 #include "json/codec.hpp"
 #include "load_support.hpp"
+#include "state/snapshot/fingerprint.hpp"
 
 namespace document_test {
 
@@ -69,6 +70,18 @@ TEST_F(Document, MembersInOrderAndTheClientStreamOnlyWhenHeld) {
   EXPECT_EQ(back.value().client_rng, 4000000000u);
   EXPECT_EQ(json::write(back.value()), doc());
   EXPECT_EQ(doc(), doc());  // the same battle twice gives the same bytes
+}
+
+// The shipped arena's digest is kept; any other arena's is worked out from that arena.
+TEST_F(Document, ArenaFingerprintIsTheArenasOwn) {
+  const Arena shipped = Arena::shipped();
+  EXPECT_EQ(arena_fingerprint(shipped), arena::fingerprint(shipped));
+  EXPECT_EQ(json::write(*tree().get("arena_fingerprint")),
+            std::to_string(arena::fingerprint(shipped)));
+  Arena other = shipped;
+  other.cells[100] ^= 1;
+  EXPECT_EQ(arena_fingerprint(other), arena::fingerprint(other));
+  EXPECT_NE(arena_fingerprint(other), arena_fingerprint(shipped));
 }
 
 TEST_F(Document, OutcomeForms) {
