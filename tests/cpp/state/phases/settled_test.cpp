@@ -35,116 +35,31 @@
 #include <utility>
 #include <vector>
 
-#include "../../engine_support.hpp"
-#include "core/fault.hpp"
-#include "state/engine.hpp"
-#include "state/snapshot/state_hash.hpp"
+#include "beside_support.hpp"
 
 namespace settled_test {
 
 namespace {
 
-using namespace skirmosim;
-using namespace skirmosim::state;
-using Overrides = std::vector<std::pair<std::string, std::string>>;
-
-struct Stream {
-  std::uint64_t s;
-  std::uint64_t next() {
-    std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(next() % n); }
-};
-
-constexpr std::int32_t W = 324000, H = 576000;
-
-Battle roster(Overrides o = {}) {
-  BuildArgs a = engine_test::build_args(std::nullopt);
-  a.calibration_overrides = std::move(o);
-  Built b = build_battle(std::move(a));
-  if (!b.battle.ok()) fault("the settled test's battle does not build: " + b.battle.error());
-  return std::move(*b.battle);
-}
-
-std::int64_t id_of(const Battle& b, const char* name) {
-  for (std::size_t id = 0; id < b.catalogue_rows.size(); ++id)
-    if (b.cards->row(b.catalogue_rows[id]).name == name) return static_cast<std::int64_t>(id);
-  fault("a card of the settled test is not in the catalogue");
-}
+using namespace beside_test;
 
 // n Knights in facing rows across y = 195000 in Blue's half, every one in melee from the start.
 Battle melee(std::size_t n, Overrides o = {}) {
   Battle b = roster(std::move(o));
   const std::int64_t knight = id_of(b, "Knight");
-  ResetArgs r = engine_test::same_decks(5, {knight, knight, knight, knight});
-  r.start_tick = 100;
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto i = static_cast<std::int32_t>(k / 2);
-    const bool red = k % 2 == 1;
-    const std::int32_t row = i / 17, x = 18000 + (i % 17) * 18000;
-    r.spawns.emplace_back(red ? 1 : 0, knight, x, red ? 202500 + row * 15000 : 187500 - row * 15000,
-                          -1);
-  }
-  if (!reset(b, r).ok()) fault("the melee board does not reset");
-  return b;
+  return knights_in_rows(std::move(b), n, {17, 18000, 18000, 187500, 202500, 15000},
+                         engine_test::same_decks(5, {knight, knight, knight, knight}));
 }
 
 Battle random_match(std::uint64_t seed, Overrides o = {}) {
-  Battle b = roster(std::move(o));
-  Stream rng{seed};
-  ResetArgs r;
-  r.seed = seed;
-  r.shuffle = 1;
-  r.start_tick = 100;
-  const auto n = static_cast<std::int64_t>(b.catalogue_rows.size());
-  // A pair of decks the reset refuses is drawn again.
-  for (int tries = 0; tries < 20; ++tries) {
-    r.decks.clear();
-    for (int side = 0; side < 2; ++side) {
-      std::vector<std::int64_t> d;
-      while (d.size() < 8) {
-        const std::int64_t id = rng.below(n);
-        if (std::find(d.begin(), d.end(), id) == d.end()) d.push_back(id);
-      }
-      r.decks.push_back(d);
-    }
-    if (reset(b, r).ok()) return b;
-  }
-  fault("no random match resets");
+  return beside_test::random_match(roster(std::move(o)), seed);
 }
 
-// A play for each side now and then, each judged playable on the board as it stands.
-std::vector<HostCommand> plays(const Battle& b, Stream& rng) {
-  std::vector<HostCommand> out;
-  for (std::int64_t team = 0; team < 2; ++team)
-    for (int k = 0; k < 6 && rng.below(4) == 0; ++k) {
-      const HostCommand c{team, rng.below(4), static_cast<std::int32_t>(rng.below(W)),
-                          static_cast<std::int32_t>(rng.below(H))};
-      if (check_command(*b.state, c.team, c.slot, c.x, c.y) == 0) {
-        out.push_back(c);
-        break;
-      }
-    }
-  return out;
-}
-
-// Ticks the battle and a copy that takes the full way beside it, with the same plays, and tells
-// the first tick on which their hashes part (0 when they never do).
+// Ticks the battle and a copy that takes the full way beside it, with a play for each side now
+// and then, and tells the first tick on which their hashes part (0 when they never do).
 std::uint32_t first_parting(Battle fast, std::uint32_t ticks, std::uint64_t seed) {
-  Battle full = fast;
-  full.state->scratch.settled_off = true;
-  Stream rng{seed ^ 0x5eed};
-  for (std::uint32_t k = 0; k < ticks && !fast.state->outcome; ++k) {
-    const std::vector<HostCommand> cmds =
-        k % 10 == 0 ? plays(fast, rng) : std::vector<HostCommand>{};
-    const bool a = step(fast, cmds, 1).rows.ok(), b = step(full, cmds, 1).rows.ok();
-    if (a != b || hash_state(*fast.state, false) != hash_state(*full.state, false))
-      return fast.state->tick;
-  }
-  return 0;
+  return beside_test::first_parting(
+      std::move(fast), [](Scratch& s) { s.settled_off = true; }, ticks, Stream{seed ^ 0x5eed});
 }
 
 // How many random matches the check runs: a handful by default, more when asked.

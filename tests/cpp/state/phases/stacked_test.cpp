@@ -5,46 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "../../engine_support.hpp"
-#include "core/fault.hpp"
-#include "state/engine.hpp"
-#include "state/snapshot/state_hash.hpp"
+#include "beside_support.hpp"
 
 namespace stacked_test {
 
 namespace {
 
-using namespace skirmosim;
-using namespace skirmosim::state;
-
-struct Stream {
-  std::uint64_t s;
-  std::uint64_t next() {
-    std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(next() % n); }
-};
-
-constexpr std::int32_t W = 324000, H = 576000;
-
-Battle roster() {
-  Built b = build_battle(engine_test::build_args(std::nullopt));
-  if (!b.battle.ok()) fault("the stacked test's battle does not build: " + b.battle.error());
-  return std::move(*b.battle);
-}
-
-std::int64_t id_of(const Battle& b, const char* name) {
-  for (std::size_t id = 0; id < b.catalogue_rows.size(); ++id)
-    if (b.cards->row(b.catalogue_rows[id]).name == name) return static_cast<std::int64_t>(id);
-  fault("a card of the stacked test is not in the catalogue");
-}
+using namespace beside_test;
 
 struct Stack {
   const char* card;
@@ -69,35 +39,15 @@ Battle stacked(const std::vector<Stack>& stacks) {
   return b;
 }
 
-// A play for each side now and then, each judged playable on the board as it stands.
-std::vector<HostCommand> plays(const Battle& b, Stream& rng) {
-  std::vector<HostCommand> out;
-  for (std::int64_t team = 0; team < 2; ++team)
-    for (int k = 0; k < 6 && rng.below(4) == 0; ++k) {
-      const HostCommand c{team, rng.below(4), static_cast<std::int32_t>(rng.below(W)),
-                          static_cast<std::int32_t>(rng.below(H))};
-      if (check_command(*b.state, c.team, c.slot, c.x, c.y) == 0) {
-        out.push_back(c);
-        break;
-      }
-    }
-  return out;
-}
-
-// Ticks the battle and a copy with its grouping off beside it, with the same plays, and tells
-// the first tick on which their hashes part (0 when they never do).
+// Ticks the battle and a copy with its grouping off beside it, with a play for each side now and
+// then (none for seed 0), and tells the first tick on which their hashes part (0 when they never
+// do).
 std::uint32_t first_parting(Battle fast, std::uint32_t ticks, std::uint64_t seed) {
-  Battle plain = fast;
-  plain.state->scratch.pass16402.index.grouping_off = true;
-  Stream rng{seed};
-  for (std::uint32_t k = 0; k < ticks && !fast.state->outcome; ++k) {
-    const std::vector<HostCommand> cmds =
-        seed != 0 && k % 10 == 0 ? plays(fast, rng) : std::vector<HostCommand>{};
-    const bool a = step(fast, cmds, 1).rows.ok(), b = step(plain, cmds, 1).rows.ok();
-    if (a != b || hash_state(*fast.state, false) != hash_state(*plain.state, false))
-      return fast.state->tick;
-  }
-  return 0;
+  Rhythm rhythm;
+  if (seed == 0) rhythm.every = 0;
+  return beside_test::first_parting(
+      std::move(fast), [](Scratch& s) { s.pass16402.index.grouping_off = true; }, ticks,
+      Stream{seed}, rhythm);
 }
 
 TEST(Stacked, StackedBoardsTickAlikeWithTheGroupingOff) {
