@@ -140,6 +140,15 @@ inline const Catalogue& catalogue() {
   return c;
 }
 
+// The catalogue id of each row, as the host step takes them (-1: a row no play names).
+inline std::vector<std::int32_t> card_ids() {
+  const Catalogue& c = catalogue();
+  std::vector<std::int32_t> ids(c.db->rows.size(), -1);
+  for (std::size_t i = 0; i < c.playable.size(); ++i)
+    ids[c.playable[i]] = static_cast<std::int32_t>(i);
+  return ids;
+}
+
 struct Start {
   Calib calib = Calib::shipped();
   std::array<std::uint32_t, 2> delay{0, 0};

@@ -11,14 +11,11 @@
 namespace battle_test {
 
 struct Framed {
-  std::vector<std::int32_t> card_ids;
+  std::vector<std::int32_t> card_ids = battle_test::card_ids();
   std::vector<std::int32_t> unit_types;
   skirmosim::state::FrameInputs in;
   Framed() {
     const Catalogue& c = catalogue();
-    card_ids.assign(c.db->rows.size(), -1);
-    for (std::size_t i = 0; i < c.playable.size(); ++i)
-      card_ids[c.playable[i]] = static_cast<std::int32_t>(i);
     unit_types.assign(c.db->rows.size(), 7);
     in.cards = c.db.get();
     in.card_ids = card_ids;

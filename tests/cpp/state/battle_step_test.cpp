@@ -14,14 +14,6 @@ namespace {
 
 using namespace battle_test;
 
-std::vector<std::int32_t> card_ids() {
-  const Catalogue& c = catalogue();
-  std::vector<std::int32_t> ids(c.db->rows.size(), -1);
-  for (std::size_t i = 0; i < c.playable.size(); ++i)
-    ids[c.playable[i]] = static_cast<std::int32_t>(i);
-  return ids;
-}
-
 BattleState ready() {
   BattleState s = Start().must();
   s.tick = 100;

@@ -20,14 +20,6 @@ namespace {
 
 using namespace battle_test;
 
-std::vector<std::int32_t> card_ids() {
-  const Catalogue& c = catalogue();
-  std::vector<std::int32_t> ids(c.db->rows.size(), -1);
-  for (std::size_t i = 0; i < c.playable.size(); ++i)
-    ids[c.playable[i]] = static_cast<std::int32_t>(i);
-  return ids;
-}
-
 // Two crowds of Knights, each stacked on one point, close enough to fight: past the heavy
 // board's rows, with both the walk and the target scans busy.
 Start crowds() {
