@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "ledger/calib.hpp"
@@ -25,6 +26,38 @@ const Arena& A() {
 PathCosts shipped_costs() { return PathCosts::from_calib(state::Calib::shipped()); }
 
 std::int32_t idx(std::int32_t col, std::int32_t row) { return row * 36 + col; }
+
+// The test's own stream (a 64-bit LCG): below(n) is in [0, n).
+struct Below {
+  std::uint64_t seed;
+  std::int32_t operator()(std::int64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  }
+};
+
+// A small grid of hand-made water, every cell at price 1.
+struct Small {
+  const char* name;
+  std::int32_t width, height;
+  const char* water;  // row by row, '~' a water cell
+};
+
+// The shipped grid's terrain, then the small grids'.
+std::vector<TerrainGrid> shipped_and(std::span<const Small> smalls) {
+  std::vector<TerrainGrid> grids;
+  grids.push_back(Grid16402::create(A(), shipped_costs()).terrain);
+  for (const Small& s : smalls) {
+    TerrainGrid t;
+    t.width = s.width;
+    t.height = s.height;
+    const auto n = static_cast<std::size_t>(s.width * s.height);
+    t.costs.assign(n, 1);
+    for (std::size_t i = 0; i < n; ++i) t.water.push_back(s.water[i] == '~' ? 1 : 0);
+    grids.push_back(t);
+  }
+  return grids;
+}
 
 struct Cell {
   std::int32_t col, row;
@@ -443,11 +476,7 @@ TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
   const Grid16402 grid = Grid16402::create(A(), shipped_costs());
   const TerrainGrid& t = grid.terrain;
   std::vector<std::int32_t> occ(grid.occlusion.size(), 0);
-  std::uint64_t seed = 99;
-  const auto below = [&](std::int64_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
-  };
+  Below below{99};
   for (std::size_t i = 0; i < occ.size(); ++i) occ[i] = below(8) == 0 ? 50 : 0;
   const auto whole_square =
       [&](Vec2 mover, Vec2 target, std::int32_t reach, bool avoid,
@@ -514,11 +543,6 @@ TEST(Path16402, GoalCellMatchesAWholeSquareScan) {
 // for the saturated distances, reaches at zero, negative and past the square's limit, cells
 // exactly at reach and one unit past it.
 TEST(Path16402, GoalCellMatchesTheReference) {
-  struct Small {
-    const char* name;
-    std::int32_t width, height;
-    const char* water;  // row by row, '~' a water cell
-  };
   const Small smalls[] = {
       {"one cell", 1, 1, "."},
       {"one row", 9, 1, ".~.~~...~"},
@@ -539,22 +563,8 @@ TEST(Path16402, GoalCellMatchesTheReference) {
        "......"
        "......"},
   };
-  std::vector<TerrainGrid> grids;
-  grids.push_back(Grid16402::create(A(), shipped_costs()).terrain);
-  for (const Small& s : smalls) {
-    TerrainGrid t;
-    t.width = s.width;
-    t.height = s.height;
-    const auto n = static_cast<std::size_t>(s.width * s.height);
-    t.costs.assign(n, 1);
-    for (std::size_t i = 0; i < n; ++i) t.water.push_back(s.water[i] == '~' ? 1 : 0);
-    grids.push_back(t);
-  }
-  std::uint64_t seed = 7;
-  const auto below = [&](std::int64_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
-  };
+  const std::vector<TerrainGrid> grids = shipped_and(smalls);
+  Below below{7};
   for (std::size_t g = 0; g < grids.size(); ++g) {
     const TerrainGrid& t = grids[g];
     const std::int32_t w = t.width * 500, h = t.height * 500;
@@ -594,34 +604,16 @@ TEST(Path16402, GoalCellMatchesTheReference) {
 // negative and past the square's limit; the occlusion changing under it (the memo then
 // dropped, as the grid's refresh drops it).
 TEST(Path16402, GoalMemoAnswersAsTheChoice) {
-  struct Small {
-    std::int32_t width, height;
-    const char* water;
-  };
-  const Small smalls[] = {{1, 1, "."},
-                          {9, 1, ".~.~~...~"},
-                          {7, 5,
+  const Small smalls[] = {{"one cell", 1, 1, "."},
+                          {"one row", 9, 1, ".~.~~...~"},
+                          {"checker", 7, 5,
                            ".~.~.~."
                            "~.~.~.~"
                            ".~.~.~."
                            "~.~.~.~"
                            ".~.~.~."}};
-  std::vector<TerrainGrid> grids;
-  grids.push_back(Grid16402::create(A(), shipped_costs()).terrain);
-  for (const Small& s : smalls) {
-    TerrainGrid t;
-    t.width = s.width;
-    t.height = s.height;
-    const auto n = static_cast<std::size_t>(s.width * s.height);
-    t.costs.assign(n, 1);
-    for (std::size_t i = 0; i < n; ++i) t.water.push_back(s.water[i] == '~' ? 1 : 0);
-    grids.push_back(t);
-  }
-  std::uint64_t seed = 5;
-  const auto below = [&](std::int64_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
-  };
+  const std::vector<TerrainGrid> grids = shipped_and(smalls);
+  Below below{5};
   struct Mover {
     Vec2 pos, target;
     std::int32_t reach = 0;
@@ -689,11 +681,7 @@ TEST(Path16402, GoalMemoAnswersAsTheChoice) {
 // a search leaks into the next.
 TEST(Path16402, ReusedFinderAnswersAsAFreshOne) {
   constexpr std::int32_t W = 23, H = 17;
-  std::uint64_t seed = 7;
-  const auto below = [&](std::int32_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
-  };
+  Below below{7};
   PathFinder reused = PathFinder::create(W, H, 2);
   for (int q = 0; q < 300; ++q) {
     std::vector<std::int32_t> price(W * H);
@@ -763,11 +751,7 @@ TEST(Path16402, RepeatedSearchesAnswerAsFreshOnes) {
   Grid16402 kept = Grid16402::create(A(), shipped_costs());
   Grid16402 plain = Grid16402::create(A(), shipped_costs());
   for (Grid16402* g : {&kept, &plain}) g->refresh({{9000, 9000, 1400}}, {1, 1});
-  std::uint64_t seed = 11;
-  const auto below = [&](std::int32_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
-  };
+  Below below{11};
   struct Ask {
     Cell start, goal;
     bool hover;
@@ -819,11 +803,7 @@ TEST(Path16402, StraightRunsAnswerAsTheSearch) {
       {"heavy heuristic", heavy, {}},
       {"free lanes", free_lanes, {}},
   };
-  std::uint64_t seed = 5;
-  const auto below = [&](std::int32_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
-  };
+  Below below{5};
   constexpr Cell DIRS[8] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   for (const Case& k : cases) {
     Grid16402 grid = Grid16402::create(A(), k.costs);
@@ -878,11 +858,7 @@ TEST(Path16402, SearchesUnderEveryTableAnswerAsTheCellPrices) {
                {"heavy heuristic", heavy, false},
                {"dear boxes", dear, true},
                {"dearer boxes", dearer, true}};
-  std::uint64_t seed = 17;
-  const auto below = [&](std::int32_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n));
-  };
+  Below below{17};
   for (const Case& k : cases) {
     Grid16402 grid = Grid16402::create(A(), k.costs);
     grid.refresh(boxes, {1, 1});
