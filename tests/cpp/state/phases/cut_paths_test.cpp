@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "beside_support.hpp"
@@ -23,14 +24,21 @@ Battle crowd(std::size_t n, Overrides o = {}) {
   Battle b = fitted(std::move(o));
   ResetArgs r = engine_test::same_decks(
       7, {id_of(b, "Cannon"), id_of(b, "BombTower"), id_of(b, "Tombstone"), id_of(b, "Knight")});
-  return knights_in_rows(std::move(b), n, {15, 30000, 18000, 186000, 204000, 12000, 3000},
+  return knights_in_rows(std::move(b), n,
+                         {.per_row = 15,
+                          .x0 = 30000,
+                          .dx = 18000,
+                          .blue_y = 186000,
+                          .red_y = 204000,
+                          .dy = 12000,
+                          .shift = 3000},
                          std::move(r));
 }
 
 // Often a play a side: buildings come and go.
 std::uint32_t first_parting(Battle cut, std::uint32_t ticks, std::uint64_t seed) {
   return beside_test::first_parting(std::move(cut), [](Scratch& s) { s.cuts_off = true; }, ticks,
-                                    Stream{seed ^ 0xc075}, {8, 8, 2});
+                                    Stream{seed ^ 0xc075}, {.every = 8, .tries = 8, .odds = 2});
 }
 
 TEST(CutPaths, RandomMatchesTickAlikeWithThePlainWayBeside) {

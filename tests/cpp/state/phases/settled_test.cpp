@@ -47,8 +47,10 @@ using namespace beside_test;
 Battle melee(std::size_t n, Overrides o = {}) {
   Battle b = roster(std::move(o));
   const std::int64_t knight = id_of(b, "Knight");
-  return knights_in_rows(std::move(b), n, {17, 18000, 18000, 187500, 202500, 15000},
-                         engine_test::same_decks(5, {knight, knight, knight, knight}));
+  return knights_in_rows(
+      std::move(b), n,
+      {.per_row = 17, .x0 = 18000, .dx = 18000, .blue_y = 187500, .red_y = 202500, .dy = 15000},
+      engine_test::same_decks(5, {knight, knight, knight, knight}));
 }
 
 Battle random_match(std::uint64_t seed, Overrides o = {}) {
