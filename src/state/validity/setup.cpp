@@ -8,6 +8,7 @@
 
 #include "state/setup_check.hpp"
 #include "state/validity/bounds.hpp"
+#include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -39,13 +40,35 @@ std::vector<Triple> counters(const std::vector<EvoCounter>& evo) {
   return out;
 }
 
-// One side's deck, forms and levels as a reset builds them, and what they derive.
-Status check_side(const BattleState& s, std::size_t side) {
+// The cards a side holds in its hand and queue.
+std::vector<std::uint16_t> held_cards(const PlayerState& p) {
+  std::vector<std::uint16_t> held(p.queue.begin(), p.queue.end());
+  for (std::uint16_t h : p.hand)
+    if (h != card::NO_ROW) held.push_back(h);
+  return held;
+}
+
+// The rows of a deck the construction resolved, in deck order.
+std::vector<std::uint16_t> resolved_deck(const BattleConfig& c, std::size_t side) {
+  std::vector<std::uint16_t> rows;
+  for (const std::string& name : c.decks[side]) rows.push_back(*c.cards->index(name));
+  return rows;
+}
+
+// One side's deck, forms and levels as a reset builds them, and what they derive. A setup the
+// construction derived holds what the derivation gives, which is not asked again.
+Status check_side(const BattleState& s, std::size_t side, SetupOrigin origin, LevelChecks& levels) {
   const BattleConfig& c = s.config;
   const PlayerState& saved = s.players[side];
   PlayerState built;
   SetupWhere where;
-  auto rows = side_deck(c, side, built, &where);
+  const bool derived = origin == SetupOrigin::Derived;
+  Result<std::vector<std::uint16_t>> rows = std::vector<std::uint16_t>();
+  if (!derived) {
+    rows = side_deck(c, side, built, &where);
+  } else if (!c.deck_levels[side].empty()) {
+    rows = resolved_deck(c, side);
+  }
   if (!rows.ok()) {
     std::string member;
     switch (where.member) {
@@ -63,12 +86,17 @@ Status check_side(const BattleState& s, std::size_t side) {
     return refuse_as(per_entry ? at(member, side, *where.entry) : validity::at(member, side),
                      rows.error());
   }
-  // The level of the cards a deck level does not cover.
-  const card::CardDb& db = *c.cards;
-  for (std::uint16_t r : rows.value())
-    if (auto ok = db.check_levels(r, c.card_level[side]); !ok.ok())
-      return refuse_as(validity::at("card_level", side), ok.error());
-  if (auto ok = tower_level_ok(s, c.tower_level[side]); !ok.ok())
+  // The level of the cards a deck level does not cover; without deck levels the deck's own check
+  // asked it of every card, and refused as this would.
+  if (!c.deck_levels[side].empty())
+    for (std::uint16_t r : rows.value())
+      if (auto ok = levels.card(r, c.card_level[side]); !ok.ok())
+        return refuse_as(validity::at("card_level", side), ok.error());
+  if (derived) {
+    levels.created_towers_at(c.tower_level[side]);
+    return {};
+  }
+  if (auto ok = levels.tower(c.tower_level[side]); !ok.ok())
     return refuse_as(validity::at("tower_level", side), ok.error());
   const std::string player = validity::at("players", side);
   if (saved.heroes != built.heroes)
@@ -77,10 +105,7 @@ Status check_side(const BattleState& s, std::size_t side) {
     return refuse(player + ".champions", "are not the champions of its deck");
   if (counters(saved.evo) != counters(built.evo))
     return refuse(player + ".evo", "does not hold the evolution counters its deck and forms give");
-  std::vector<std::uint16_t> held(saved.queue.begin(), saved.queue.end());
-  for (std::uint16_t h : saved.hand)
-    if (h != card::NO_ROW) held.push_back(h);
-  if (sorted(held) != sorted(rows.value()))
+  if (sorted(held_cards(saved)) != sorted(rows.value()))
     return refuse(player + ".hand", "and queue do not hold the cards of its deck");
   return {};
 }
@@ -135,6 +160,7 @@ std::pair<std::int64_t, std::int64_t> cost_range(const card::CardDb& db) {
 
 // The commands waiting under a delay, as the deploy check reads them.
 Status check_commands(const BattleState& s) {
+  if (s.commands.empty()) return {};
   const auto [lo, hi] = cost_range(s.cards());
   std::int64_t held[2] = {0, 0};
   for (std::size_t k = 0; k < s.commands.size(); ++k) {
@@ -185,7 +211,7 @@ Status tower_level_ok(const BattleState& s, std::int32_t level) {
   return check_tower_level(s.config.calib, s.cards(), level);
 }
 
-Status check_setup(const BattleState& s) {
+Status check_setup(const BattleState& s, SetupOrigin origin, LevelChecks& levels) {
   const ElixirArithmetic e = elixir_arithmetic(s.config.calib);
   if (s.mana_unit != e.unit)
     return refuse("mana_unit", str(s.mana_unit) + " is not the elixir unit of its calibration (" +
@@ -199,7 +225,7 @@ Status check_setup(const BattleState& s) {
                                    pair(e.rate) + ")");
   }
   for (std::size_t side = 0; side < 2; ++side) {
-    SK_TRY(check_side(s, side));
+    SK_TRY(check_side(s, side, origin, levels));
     SK_TRY(check_elixir(s, side));
   }
   SK_TRY(check_commands(s));
