@@ -115,7 +115,8 @@ Status check_side(const BattleState& s, std::size_t side, SetupOrigin origin, Le
 Status check_elixir(const BattleState& s, std::size_t side) {
   const Calib& c = s.config.calib;
   const PlayerState& p = s.players[side];
-  const std::string player = validity::at("players", side);
+  // Named only in a refusal: most battles pass.
+  const auto player = [side] { return validity::at("players", side); };
   // A side starts at start_mana and regeneration, refunds and producers stop at the cap.
   const fixed::i128 most = fixed::i128{std::max(c.max_mana, c.start_mana)} * s.mana_unit;
   // Below none only from a negative start; a negative cap drains a little every tick without
@@ -127,9 +128,9 @@ Status check_elixir(const BattleState& s, std::size_t side) {
     least = fixed::i128{I64_MIN} - std::min<fixed::i128>({full, s.mana_rate[0], s.mana_rate[1]});
   }
   if (p.mana < least || p.mana > most)
-    return refuse(player + ".mana", str(p.mana) + " is not between " +
-                                        str(static_cast<std::int64_t>(least)) + " and " +
-                                        str(static_cast<std::int64_t>(most)) + " elixir units");
+    return refuse(player() + ".mana", str(p.mana) + " is not between " +
+                                          str(static_cast<std::int64_t>(least)) + " and " +
+                                          str(static_cast<std::int64_t>(most)) + " elixir units");
   // A draw sets the period of the clock's regime, a play that period and one tick more, and the
   // countdown stops at none: a negative period leaves the timer below none.
   std::int64_t shortest = 0, longest = 0;
@@ -138,8 +139,8 @@ Status check_elixir(const BattleState& s, std::size_t side) {
     longest = std::max<std::int64_t>(longest, std::int64_t{ms} + c.tick_ms);
   }
   if (p.refill_ms < shortest || p.refill_ms > longest)
-    return refuse(player + ".refill_ms", str(p.refill_ms) + " is not between " + str(shortest) +
-                                             " and " + str(longest) + " ms");
+    return refuse(player() + ".refill_ms", str(p.refill_ms) + " is not between " + str(shortest) +
+                                               " and " + str(longest) + " ms");
   return {};
 }
 
