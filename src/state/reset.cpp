@@ -43,12 +43,11 @@ std::int32_t default_card_level(const card::CardDb& cards) {
 
 namespace {
 
-// The construction's config from the arguments it checks.
-Result<BattleConfig> reset_config(const ResetContext& ctx, const ResetArgs& args) {
+// The construction's config from the arguments it checks, written into `cfg`.
+Status reset_config(const ResetContext& ctx, const ResetArgs& args, BattleConfig& cfg) {
   const card::CardDb& db = *ctx.cards;
   if (args.decks.size() != 2) return err("decks must be [blue, red]");
   if (args.forms && args.forms->size() != 2) return err("forms must be [blue, red]");
-  BattleConfig cfg;
   for (std::size_t side = 0; side < 2; ++side)
     for (std::int64_t id : args.decks[side]) {
       if (id < 0 || static_cast<std::uint64_t>(id) >= ctx.catalogue.size())
@@ -106,7 +105,7 @@ Result<BattleConfig> reset_config(const ResetContext& ctx, const ResetArgs& args
   cfg.path_model = static_cast<std::uint8_t>(cfg.calib.path_model);
   cfg.push_model = static_cast<std::uint8_t>(cfg.calib.push_model);
   cfg.footprint_model = cfg.calib.footprint_model;
-  return cfg;
+  return {};
 }
 
 // The scenario arguments, laid on the constructed battle, and the battle they make asked once
@@ -176,10 +175,11 @@ Status lay_scenario(const ResetContext& ctx, const ResetArgs& args, BattleState&
 
 Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args) {
   require(ctx.cards != nullptr && ctx.calib != nullptr, "a reset needs a catalogue and a calib");
-  auto cfg = reset_config(ctx, args);
+  BattleConfig cfg;
+  Status made = reset_config(ctx, args, cfg);
   // One battle, returned where it was built: a battle moved is some thousands of instructions.
-  Result<BattleState> built = cfg.ok() ? BattleState::try_new(std::move(cfg).value(), args.seed)
-                                       : Result<BattleState>(std::move(cfg).take_error());
+  Result<BattleState> built = made.ok() ? BattleState::try_new(std::move(cfg), args.seed)
+                                        : Result<BattleState>(std::move(made).take_error());
   if (built.ok())
     if (Status ok = lay_scenario(ctx, args, built.value()); !ok.ok())
       built = std::move(ok).take_error();
