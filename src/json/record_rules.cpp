@@ -51,6 +51,10 @@ RecordRules::RecordRules(std::span<const Field> f, Skip sk, bool len, Status (*c
   while (cap < 2 * by_key_.size()) cap *= 2;
   slots_.assign(cap, 0);
   mask_ = cap - 1;
+  // A name met once in the keys and aliases is the same member however it is found.
+  unique_ = std::adjacent_find(by_key_.begin(), by_key_.end(), [](const auto& a, const auto& b) {
+              return a.first == b.first;
+            }) == by_key_.end();
   // Inserted in sorted order, so of two equal names the first sorted one is found.
   for (std::size_t e = 0; e < by_key_.size(); ++e) {
     std::size_t s = key_hash(by_key_[e].first) & mask_;
@@ -59,12 +63,16 @@ RecordRules::RecordRules(std::span<const Field> f, Skip sk, bool len, Status (*c
   }
 }
 
-int RecordRules::find(std::string_view key, std::size_t hint) const {
-  if (hint < fields.size() && fields[hint].key == key) return int(hint);
+int RecordRules::find_past(std::string_view key, std::size_t hint) const {
+  // A member left out (empty, say) puts the next one a place or two further on.
+  if (unique_)
+    for (std::size_t i = hint + 1, end = std::min(fields.size(), hint + 1 + LOOK_AHEAD); i < end;
+         ++i)
+      if (same_key(fields[i].key, key)) return int(i);
   for (std::size_t s = key_hash(key) & mask_;; s = (s + 1) & mask_) {
     const std::uint32_t e = slots_[s];
     if (e == 0) return -1;
-    if (by_key_[e - 1].first == key) return int(by_key_[e - 1].second);
+    if (same_key(by_key_[e - 1].first, key)) return int(by_key_[e - 1].second);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,10 +113,43 @@ class RecordRules {
   Status (*check)(const void*);  // a last check after reading; null when the record has none
 
   // The member of that key or alias, or -1. Documents mostly list members in declaration order,
-  // so the one at `hint` (after the last) is tried first.
-  int find(std::string_view key, std::size_t hint) const;
+  // so the one at `hint` (after the last) is tried first, then the few after it.
+  int find(std::string_view key, std::size_t hint) const {
+    if (hint < fields.size() && same_key(fields[hint].key, key)) return int(hint);
+    return find_past(key, hint);
+  }
+
+  // Two member names equal, compared in word loads for the short names members have: the
+  // expected member is asked of every key a document holds.
+  static bool same_key(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    if (n >= 8)
+      return (word<std::uint64_t>(p) ^ word<std::uint64_t>(q)) == 0 &&
+             (word<std::uint64_t>(p + n - 8) ^ word<std::uint64_t>(q + n - 8)) == 0;
+    if (n >= 4)
+      return (word<std::uint32_t>(p) ^ word<std::uint32_t>(q)) == 0 &&
+             (word<std::uint32_t>(p + n - 4) ^ word<std::uint32_t>(q + n - 4)) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
 
  private:
+  template <class W>
+  static W word(const char* p) noexcept {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  // The search past the expected member.
+  int find_past(std::string_view key, std::size_t hint) const;
+
+  static constexpr std::size_t LOOK_AHEAD = 3;
+  bool unique_ = true;  // no name is both a key and an alias, or two members' keys
   std::vector<std::pair<std::string_view, std::uint32_t>> by_key_;  // keys and aliases, sorted
   // Open addressing over by_key_: slot holds a by_key_ position plus one, 0 when free.
   std::vector<std::uint32_t> slots_;

@@ -41,12 +41,13 @@ std::int32_t default_card_level(const card::CardDb& cards) {
   return best ? *best + 1 : 1;
 }
 
-Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args) {
-  require(ctx.cards != nullptr && ctx.calib != nullptr, "a reset needs a catalogue and a calib");
+namespace {
+
+// The construction's config from the arguments it checks, written into `cfg`.
+Status reset_config(const ResetContext& ctx, const ResetArgs& args, BattleConfig& cfg) {
   const card::CardDb& db = *ctx.cards;
   if (args.decks.size() != 2) return err("decks must be [blue, red]");
   if (args.forms && args.forms->size() != 2) return err("forms must be [blue, red]");
-  BattleConfig cfg;
   for (std::size_t side = 0; side < 2; ++side)
     for (std::int64_t id : args.decks[side]) {
       if (id < 0 || static_cast<std::uint64_t>(id) >= ctx.catalogue.size())
@@ -104,10 +105,13 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
   cfg.path_model = static_cast<std::uint8_t>(cfg.calib.path_model);
   cfg.push_model = static_cast<std::uint8_t>(cfg.calib.push_model);
   cfg.footprint_model = cfg.calib.footprint_model;
+  return {};
+}
 
-  auto built = BattleState::try_new(std::move(cfg), args.seed);
-  if (!built.ok()) return built;
-  BattleState& s = built.value();
+// The scenario arguments, laid on the constructed battle, and the battle they make asked once
+// more.
+Status lay_scenario(const ResetContext& ctx, const ResetArgs& args, BattleState& s) {
+  const card::CardDb& db = *ctx.cards;
   const Calib& c = s.config.calib;
   if (args.start_tick != 0) {
     s.tick = args.start_tick;
@@ -157,12 +161,28 @@ Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args)
     return err("spawn " + sp.card + " at (" + str(sp.pos.x) + ", " + str(sp.pos.y) +
                "): " + debug_string(refused->second));
   }
-  // Each argument was checked on its own; the battle they make together is asked once more.
-  if (Status ok = check_battle(s); !ok.ok()) {
+  // Each argument was checked on its own; the battle they make together is asked once more. The
+  // construction derived the setup from these decks and levels.
+  if (Status ok = check_battle(s, SetupOrigin::Derived); !ok.ok()) {
     std::string why = ok.error();
     if (why.starts_with("snapshot: ")) why.erase(0, 10);
     return err("reset builds a battle no tick can run: " + why);
   }
+  return {};
+}
+
+}  // namespace
+
+Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args) {
+  require(ctx.cards != nullptr && ctx.calib != nullptr, "a reset needs a catalogue and a calib");
+  BattleConfig cfg;
+  Status made = reset_config(ctx, args, cfg);
+  // One battle, returned where it was built: a battle moved is some thousands of instructions.
+  Result<BattleState> built = made.ok() ? BattleState::try_new(std::move(cfg), args.seed)
+                                        : Result<BattleState>(std::move(made).take_error());
+  if (built.ok())
+    if (Status ok = lay_scenario(ctx, args, built.value()); !ok.ok())
+      built = std::move(ok).take_error();
   return built;
 }
 

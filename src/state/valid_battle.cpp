@@ -3,16 +3,20 @@
 #include "state/validity/boards.hpp"
 #include "state/validity/entities.hpp"
 #include "state/validity/flight.hpp"
+#include "state/validity/levels.hpp"
 #include "state/validity/setup.hpp"
 
 namespace skirmosim::state {
 
-Status check_battle(const BattleState& s) {
-  // A calibration the engine cannot run (a zero tick length, say) bounds nothing below it.
-  if (Status v = s.config.calib.validate(); !v.ok()) return err("snapshot: " + v.error());
-  SK_TRY(validity::check_setup(s));
-  SK_TRY(validity::check_entities(s));
-  SK_TRY(validity::check_flight(s));
+Status check_battle(const BattleState& s, SetupOrigin setup) {
+  // A calibration the engine cannot run (a zero tick length, say) bounds nothing below it; a
+  // construction refused one already.
+  if (setup == SetupOrigin::Brought)
+    if (Status v = s.config.calib.validate(); !v.ok()) return err("snapshot: " + v.error());
+  validity::LevelChecks levels(s);
+  SK_TRY(validity::check_setup(s, setup, levels));
+  SK_TRY(validity::check_entities(s, levels));
+  SK_TRY(validity::check_flight(s, levels));
   return validity::check_boards(s);
 }
 

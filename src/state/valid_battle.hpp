@@ -10,7 +10,12 @@
 
 namespace skirmosim::state {
 
+// Where a battle's setup (its calibration, decks, forms, levels and what they derive) comes from:
+// brought by a snapshot, which is checked and derived again and compared, or derived by the
+// construction from the battle's own config, which refused what does not run or derive.
+enum class SetupOrigin : std::uint8_t { Brought, Derived };
+
 // Success, or a refusal naming the first member out of bounds ("snapshot: {member} {why}").
-Status check_battle(const BattleState& s);
+Status check_battle(const BattleState& s, SetupOrigin setup = SetupOrigin::Brought);
 
 }  // namespace skirmosim::state

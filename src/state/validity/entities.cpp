@@ -8,8 +8,8 @@
 
 #include "card/fastest.hpp"
 #include "state/validity/bounds.hpp"
+#include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
-#include "state/validity/setup.hpp"
 
 namespace skirmosim::state::validity {
 
@@ -28,20 +28,18 @@ std::string column_entry(std::string_view column, std::uint32_t slot) {
 }
 
 // Every live unit at a level its card has, crown towers at a tower level.
-Status check_levels(const BattleState& s) {
-  const card::CardDb& db = s.cards();
-  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
+Status check_levels(const BattleState& s, LevelChecks& levels) {
   for (std::uint32_t i : s.ents.live_indices()) {
     const EntityKind k = s.ents.kind[i];
     const std::int32_t level = s.ents.level[i];
     Status ok = k == EntityKind::KingTower || k == EntityKind::PrincessTower
-                    ? tower_level_ok(s, level)
-                    : db.check_levels_at(s.ents.card[i], level, visited);
+                    ? levels.tower(level)
+                    : levels.card(s.ents.card[i], level);
     if (!ok.ok()) return refuse_as("ents.level[" + str(i) + "]", ok.error());
   }
   for (std::size_t n = 0; n < s.spawn_queue.size(); ++n) {
     const PendingSpawn& e = s.spawn_queue[n];
-    if (auto ok = db.check_levels_at(e.card, e.level, visited); !ok.ok())
+    if (auto ok = levels.card(e.card, e.level); !ok.ok())
       return refuse_as(at("spawn_queue", n) + ".level", ok.error());
   }
   return {};
@@ -58,25 +56,27 @@ Status check_counters(const Entities& e) {
   return {};
 }
 
-// What one tick's attack cycle may add to attack_ms: the progress of a tick under the fastest
-// hit-speed buff, or the rest of a hit period when a charged hit skips its windup.
-std::int64_t attack_step(const BattleState& s) {
-  std::int64_t pct = 100, period = 0;
-  for (const BuffDef& d : s.cards().buffs) pct = std::max<std::int64_t>(pct, d.hit_speed_pct);
-  for (const card::CardDef& r : s.cards().rows)
-    period = std::max<std::int64_t>(period, r.hit_speed_ms);
-  return std::max(std::int64_t{s.config.calib.tick_ms} * pct / 100, period);
-}
+// What one tick may add to a unit's clocks, from one pass over the catalogue: to attack_ms, the
+// progress of a tick under the fastest hit-speed buff, or the rest of a hit period when a charged
+// hit skips its windup; to a stomp clock, a tick's walk under the fastest speed buff; and the
+// longest stomp cycle a walk may take off.
+struct TickSteps {
+  std::int64_t attack = 0, credit = 0, cycle = 0;
+};
 
-// What one tick's walk may add to a stomp clock: a tick under the fastest speed buff; and the
-// longest stomp cycle it may take off.
-std::pair<std::int64_t, std::int64_t> stomp_steps(const BattleState& s) {
-  std::int64_t pct = 100, cycle = 0;
-  for (const BuffDef& d : s.cards().buffs) pct = std::max<std::int64_t>(pct, d.speed_pct);
-  for (const card::CardDef& r : s.cards().rows)
+TickSteps tick_steps(const BattleState& s) {
+  std::int64_t hit_pct = 100, speed_pct = 100, period = 0, cycle = 0;
+  for (const BuffDef& d : s.cards().buffs) {
+    hit_pct = std::max<std::int64_t>(hit_pct, d.hit_speed_pct);
+    speed_pct = std::max<std::int64_t>(speed_pct, d.speed_pct);
+  }
+  for (const card::CardDef& r : s.cards().rows) {
+    period = std::max<std::int64_t>(period, r.hit_speed_ms);
     if (r.stop_movement_after_ms > 0)
       cycle = std::max(cycle, std::int64_t{r.stop_movement_after_ms} + r.wait_ms);
-  return {std::int64_t{s.config.calib.tick_ms} * pct / 100, cycle};
+  }
+  const std::int64_t t = s.config.calib.tick_ms;
+  return {std::max(t * hit_pct / 100, period), t * speed_pct / 100, cycle};
 }
 
 // The live units' positions, timers, sizes and headings within what the tick arithmetic holds.
@@ -117,9 +117,10 @@ Status check_values(const BattleState& s) {
     return p.x < -most || p.x > most || p.y < -most || p.y > most;
   };
   // The cycle adds its step to attack_ms in 32 bits, and a cycle that keeps hitting keeps adding.
-  const std::int64_t step = attack_step(s), attack_top = I32_MAX - step;
+  const TickSteps steps = tick_steps(s);
+  const std::int64_t step = steps.attack, attack_top = I32_MAX - step;
   // The walk adds its credit to the stomp clock and takes a cycle off it, in 32 bits.
-  const auto [credit, cycle] = stomp_steps(s);
+  const std::int64_t credit = steps.credit, cycle = steps.cycle;
   const std::int64_t stomp_top = I32_MAX - credit, stomp_floor = I32_MIN + cycle;
   for (std::uint32_t i : e.live_indices()) {
     if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
@@ -226,8 +227,8 @@ Status check_enchants(const BattleState& s) {
 
 using namespace entity_bounds;
 
-Status check_entities(const BattleState& s) {
-  SK_TRY(check_levels(s));
+Status check_entities(const BattleState& s, LevelChecks& levels) {
+  SK_TRY(check_levels(s, levels));
   SK_TRY(check_counters(s.ents));
   SK_TRY(check_values(s));
   SK_TRY(check_buffs(s));

@@ -7,6 +7,8 @@
 
 namespace skirmosim::state::validity {
 
-Status check_entities(const BattleState& s);
+class LevelChecks;
+
+Status check_entities(const BattleState& s, LevelChecks& levels);
 
 }  // namespace skirmosim::state::validity

@@ -7,13 +7,14 @@
 
 #include "spell/definitions.hpp"
 #include "state/validity/bounds.hpp"
+#include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
 
 namespace {
 
-Status check_projectile_cards(const BattleState& s) {
+Status check_projectile_cards(const BattleState& s, LevelChecks& levels) {
   const std::size_t rows = s.cards().rows.size();
   for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
     const Projectile& p = s.projectiles[n];
@@ -23,7 +24,7 @@ Status check_projectile_cards(const BattleState& s) {
     if (p.release) {
       if (p.release->first >= rows)
         return refuse(name + ".release", str(p.release->first) + " is not a catalogue row");
-      if (auto ok = s.cards().check_levels(p.release->first, p.release->second); !ok.ok())
+      if (auto ok = levels.card(p.release->first, p.release->second); !ok.ok())
         return refuse_as(name + ".release", ok.error());
     }
   }
@@ -233,8 +234,8 @@ Status check_queues(const Bounds& b, const BattleState& s) {
 
 }  // namespace
 
-Status check_flight(const BattleState& s) {
-  SK_TRY(check_projectile_cards(s));
+Status check_flight(const BattleState& s, LevelChecks& levels) {
+  SK_TRY(check_projectile_cards(s, levels));
   const Bounds b(s);
   for (std::size_t k = 0; k < s.projectiles.size(); ++k)
     SK_TRY(check_projectile(b, at("projectiles", k), s.projectiles[k]));

@@ -7,6 +7,8 @@
 
 namespace skirmosim::state::validity {
 
-Status check_flight(const BattleState& s);
+class LevelChecks;
+
+Status check_flight(const BattleState& s, LevelChecks& levels);
 
 }  // namespace skirmosim::state::validity

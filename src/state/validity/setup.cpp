@@ -8,6 +8,7 @@
 
 #include "state/setup_check.hpp"
 #include "state/validity/bounds.hpp"
+#include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -39,13 +40,35 @@ std::vector<Triple> counters(const std::vector<EvoCounter>& evo) {
   return out;
 }
 
-// One side's deck, forms and levels as a reset builds them, and what they derive.
-Status check_side(const BattleState& s, std::size_t side) {
+// The cards a side holds in its hand and queue.
+std::vector<std::uint16_t> held_cards(const PlayerState& p) {
+  std::vector<std::uint16_t> held(p.queue.begin(), p.queue.end());
+  for (std::uint16_t h : p.hand)
+    if (h != card::NO_ROW) held.push_back(h);
+  return held;
+}
+
+// The rows of a deck the construction resolved, in deck order.
+std::vector<std::uint16_t> resolved_deck(const BattleConfig& c, std::size_t side) {
+  std::vector<std::uint16_t> rows;
+  for (const std::string& name : c.decks[side]) rows.push_back(*c.cards->index(name));
+  return rows;
+}
+
+// One side's deck, forms and levels as a reset builds them, and what they derive. A setup the
+// construction derived holds what the derivation gives, which is not asked again.
+Status check_side(const BattleState& s, std::size_t side, SetupOrigin origin, LevelChecks& levels) {
   const BattleConfig& c = s.config;
   const PlayerState& saved = s.players[side];
   PlayerState built;
   SetupWhere where;
-  auto rows = side_deck(c, side, built, &where);
+  const bool derived = origin == SetupOrigin::Derived;
+  Result<std::vector<std::uint16_t>> rows = std::vector<std::uint16_t>();
+  if (!derived) {
+    rows = side_deck(c, side, built, &where);
+  } else if (!c.deck_levels[side].empty()) {
+    rows = resolved_deck(c, side);
+  }
   if (!rows.ok()) {
     std::string member;
     switch (where.member) {
@@ -63,12 +86,17 @@ Status check_side(const BattleState& s, std::size_t side) {
     return refuse_as(per_entry ? at(member, side, *where.entry) : validity::at(member, side),
                      rows.error());
   }
-  // The level of the cards a deck level does not cover.
-  const card::CardDb& db = *c.cards;
-  for (std::uint16_t r : rows.value())
-    if (auto ok = db.check_levels(r, c.card_level[side]); !ok.ok())
-      return refuse_as(validity::at("card_level", side), ok.error());
-  if (auto ok = tower_level_ok(s, c.tower_level[side]); !ok.ok())
+  // The level of the cards a deck level does not cover; without deck levels the deck's own check
+  // asked it of every card, and refused as this would.
+  if (!c.deck_levels[side].empty())
+    for (std::uint16_t r : rows.value())
+      if (auto ok = levels.card(r, c.card_level[side]); !ok.ok())
+        return refuse_as(validity::at("card_level", side), ok.error());
+  if (derived) {
+    levels.created_towers_at(c.tower_level[side]);
+    return {};
+  }
+  if (auto ok = levels.tower(c.tower_level[side]); !ok.ok())
     return refuse_as(validity::at("tower_level", side), ok.error());
   const std::string player = validity::at("players", side);
   if (saved.heroes != built.heroes)
@@ -77,10 +105,7 @@ Status check_side(const BattleState& s, std::size_t side) {
     return refuse(player + ".champions", "are not the champions of its deck");
   if (counters(saved.evo) != counters(built.evo))
     return refuse(player + ".evo", "does not hold the evolution counters its deck and forms give");
-  std::vector<std::uint16_t> held(saved.queue.begin(), saved.queue.end());
-  for (std::uint16_t h : saved.hand)
-    if (h != card::NO_ROW) held.push_back(h);
-  if (sorted(held) != sorted(rows.value()))
+  if (sorted(held_cards(saved)) != sorted(rows.value()))
     return refuse(player + ".hand", "and queue do not hold the cards of its deck");
   return {};
 }
@@ -90,7 +115,8 @@ Status check_side(const BattleState& s, std::size_t side) {
 Status check_elixir(const BattleState& s, std::size_t side) {
   const Calib& c = s.config.calib;
   const PlayerState& p = s.players[side];
-  const std::string player = validity::at("players", side);
+  // Named only in a refusal: most battles pass.
+  const auto player = [side] { return validity::at("players", side); };
   // A side starts at start_mana and regeneration, refunds and producers stop at the cap.
   const fixed::i128 most = fixed::i128{std::max(c.max_mana, c.start_mana)} * s.mana_unit;
   // Below none only from a negative start; a negative cap drains a little every tick without
@@ -102,9 +128,9 @@ Status check_elixir(const BattleState& s, std::size_t side) {
     least = fixed::i128{I64_MIN} - std::min<fixed::i128>({full, s.mana_rate[0], s.mana_rate[1]});
   }
   if (p.mana < least || p.mana > most)
-    return refuse(player + ".mana", str(p.mana) + " is not between " +
-                                        str(static_cast<std::int64_t>(least)) + " and " +
-                                        str(static_cast<std::int64_t>(most)) + " elixir units");
+    return refuse(player() + ".mana", str(p.mana) + " is not between " +
+                                          str(static_cast<std::int64_t>(least)) + " and " +
+                                          str(static_cast<std::int64_t>(most)) + " elixir units");
   // A draw sets the period of the clock's regime, a play that period and one tick more, and the
   // countdown stops at none: a negative period leaves the timer below none.
   std::int64_t shortest = 0, longest = 0;
@@ -113,8 +139,8 @@ Status check_elixir(const BattleState& s, std::size_t side) {
     longest = std::max<std::int64_t>(longest, std::int64_t{ms} + c.tick_ms);
   }
   if (p.refill_ms < shortest || p.refill_ms > longest)
-    return refuse(player + ".refill_ms", str(p.refill_ms) + " is not between " + str(shortest) +
-                                             " and " + str(longest) + " ms");
+    return refuse(player() + ".refill_ms", str(p.refill_ms) + " is not between " + str(shortest) +
+                                               " and " + str(longest) + " ms");
   return {};
 }
 
@@ -135,6 +161,7 @@ std::pair<std::int64_t, std::int64_t> cost_range(const card::CardDb& db) {
 
 // The commands waiting under a delay, as the deploy check reads them.
 Status check_commands(const BattleState& s) {
+  if (s.commands.empty()) return {};
   const auto [lo, hi] = cost_range(s.cards());
   std::int64_t held[2] = {0, 0};
   for (std::size_t k = 0; k < s.commands.size(); ++k) {
@@ -185,7 +212,7 @@ Status tower_level_ok(const BattleState& s, std::int32_t level) {
   return check_tower_level(s.config.calib, s.cards(), level);
 }
 
-Status check_setup(const BattleState& s) {
+Status check_setup(const BattleState& s, SetupOrigin origin, LevelChecks& levels) {
   const ElixirArithmetic e = elixir_arithmetic(s.config.calib);
   if (s.mana_unit != e.unit)
     return refuse("mana_unit", str(s.mana_unit) + " is not the elixir unit of its calibration (" +
@@ -199,7 +226,7 @@ Status check_setup(const BattleState& s) {
                                    pair(e.rate) + ")");
   }
   for (std::size_t side = 0; side < 2; ++side) {
-    SK_TRY(check_side(s, side));
+    SK_TRY(check_side(s, side, origin, levels));
     SK_TRY(check_elixir(s, side));
   }
   SK_TRY(check_commands(s));

@@ -5,10 +5,13 @@
 
 #include "core/result.hpp"
 #include "state/battle_state.hpp"
+#include "state/valid_battle.hpp"
 
 namespace skirmosim::state::validity {
 
-Status check_setup(const BattleState& s);
+class LevelChecks;
+
+Status check_setup(const BattleState& s, SetupOrigin origin, LevelChecks& levels);
 // A crown-tower level as a reset checks it.
 Status tower_level_ok(const BattleState& s, std::int32_t level);
 
