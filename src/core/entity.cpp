@@ -57,6 +57,16 @@ EntityId Entities::spawn(const NewEntity& e) {
   return EntityId{i, generation[i]};
 }
 
+void Entities::reserve(std::size_t rows) {
+  generation.reserve(rows);
+  alive.reserve(rows);
+  visit_row_columns([rows](std::string_view, auto& col) {
+    using Col = std::remove_cvref_t<decltype(col)>;
+    const std::size_t n = std::is_same_v<Col, std::vector<BuffSlot>> ? status::BUFF_SLOTS : 1;
+    col.reserve(fixed::mul(rows, n));
+  });
+}
+
 void Entities::reset_row(std::uint32_t i, const NewEntity& e, std::uint32_t team_seq_v,
                          std::uint32_t creation_seq_v) {
   team[i] = e.team;

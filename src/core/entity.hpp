@@ -260,6 +260,8 @@ class Entities {
 
   // Adds one entity, reusing the most recently freed row first.
   EntityId spawn(const NewEntity& e);
+  // Room for `rows` rows in every column, so that a board laid at once grows none a row at a time.
+  void reserve(std::size_t rows);
   // Removes a live entity; false (and no change) for a stale or out-of-range id.
   bool despawn(EntityId id);
   bool is_alive(EntityId id) const {

@@ -4,6 +4,7 @@
 #include "state/battle_state.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "state/setup_check.hpp"
 
@@ -32,22 +33,22 @@ void set_elixir_arithmetic(BattleState& s) {
   s.mana_rate = e.rate;
 }
 
-Status check_levels(const card::CardDb& db, std::uint16_t row, std::int32_t level) {
-  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
-  return db.check_levels_at(row, level, visited);
-}
-
 // One side's deck as the construction reads it.
 struct DeckBuild {
   const card::CardDb& db;
   const Calib& c;
   PlayerState& p;
+  LevelsMet& met;
   SetupWhere* where;
 
   void at(SetupMember m, std::optional<std::size_t> k) const {
     if (where) *where = SetupWhere{m, k};
   }
 };
+
+Status check_levels(const DeckBuild& b, std::uint16_t row, std::int32_t level) {
+  return b.db.check_levels_at(row, level, b.met);
+}
 
 // Form 2: the card is played in its hero form.
 Status mark_hero(const DeckBuild& b, std::uint16_t r, std::int32_t level) {
@@ -67,7 +68,7 @@ Status mark_hero(const DeckBuild& b, std::uint16_t r, std::int32_t level) {
       }
     return err(d.name + " has no loadable hero form: " + reason);
   }
-  if (auto ok = check_levels(b.db, *hero, level); !ok.ok()) return ok;
+  if (auto ok = check_levels(b, *hero, level); !ok.ok()) return ok;
   if (std::find(b.p.heroes.begin(), b.p.heroes.end(), r) != b.p.heroes.end())
     return err(d.name + " is marked a hero twice in one deck");
   b.p.heroes.push_back(r);
@@ -92,7 +93,7 @@ Status mark_evolution(const DeckBuild& b, std::uint16_t r, std::int32_t level) {
     return err(d.name + " has no evolution that loads" +
                (refused.empty() ? std::string() : " (refused: " + refused + ")"));
   }
-  if (auto ok = check_levels(b.db, *evo_row, level); !ok.ok()) return ok;
+  if (auto ok = check_levels(b, *evo_row, level); !ok.ok()) return ok;
   const bool have =
       std::any_of(b.p.evo.begin(), b.p.evo.end(), [&](const EvoCounter& e) { return e.card == r; });
   if (!have) {
@@ -116,7 +117,7 @@ Result<std::uint16_t> deck_card(const DeckBuild& b, std::size_t k, const std::st
   if (d.name == "KingTower" || d.name == "PrincessTower")
     return err(d.name + " is a crown tower, not a card");
   b.at(SetupMember::Levels, k);
-  if (auto ok = check_levels(b.db, r, level); !ok.ok()) return std::move(ok).take_error();
+  if (auto ok = check_levels(b, r, level); !ok.ok()) return std::move(ok).take_error();
   b.at(SetupMember::Decks, k);
   if (d.form_of) return err(d.name + " is a hero form: name its base card, with form 2");
   if (d.summon_only) return err(d.name + " is a spawned unit, not a playable card");
@@ -177,11 +178,11 @@ void order_deck(BattleState& s, const DeckBuild& b, std::vector<std::uint16_t>& 
   }
 }
 
-Status build_player(BattleState& s, std::size_t side) {
-  auto deck = side_deck(s.config, side, s.players[side]);
+Status build_player(BattleState& s, std::size_t side, LevelsMet& met) {
+  auto deck = side_deck(s.config, side, s.players[side], met);
   if (!deck.ok()) return std::move(deck).take_error();
   std::vector<std::uint16_t> order = std::move(deck).value();
-  const DeckBuild b{*s.config.cards, s.config.calib, s.players[side], nullptr};
+  const DeckBuild b{*s.config.cards, s.config.calib, s.players[side], met, nullptr};
   order_deck(s, b, order);
   const auto n_hand = static_cast<std::ptrdiff_t>(std::min<std::size_t>(HAND_SIZE, order.size()));
   b.p.hand.assign(order.begin(), order.begin() + n_hand);
@@ -192,6 +193,8 @@ Status build_player(BattleState& s, std::size_t side) {
 }
 
 // The king and two princess towers of each side, created in this order.
+constexpr std::size_t TOWER_ROWS = 6;
+
 Status place_towers(BattleState& s) {
   const card::CardDb& db = *s.config.cards;
   const auto king = db.index("KingTower");
@@ -215,7 +218,7 @@ Status place_towers(BattleState& s) {
     Vec2 pos;
   };
   const auto at = arena::tower_positions(a);
-  const TowerSpec specs[6] = {
+  const TowerSpec specs[TOWER_ROWS] = {
       {Team::Blue, 0, *king, EntityKind::KingTower, at[0][0]},
       {Team::Blue, 1, *princess, EntityKind::PrincessTower, at[0][1]},
       {Team::Blue, 2, *princess, EntityKind::PrincessTower, at[0][2]},
@@ -254,11 +257,11 @@ Status check_deck_levels_length(const std::vector<std::string>& deck,
 }
 
 Result<std::vector<std::uint16_t>> side_deck(const BattleConfig& cfg, std::size_t side,
-                                             PlayerState& p, SetupWhere* where) {
+                                             PlayerState& p, LevelsMet& met, SetupWhere* where) {
   const auto& deck = cfg.decks[side];
   const auto& forms = cfg.forms[side];
   const auto& levels = cfg.deck_levels[side];
-  const DeckBuild b{*cfg.cards, cfg.calib, p, where};
+  const DeckBuild b{*cfg.cards, cfg.calib, p, met, where};
   b.at(SetupMember::Forms, std::nullopt);
   if (!forms.empty() && forms.size() != deck.size())
     return err("forms[" + str(side) + "] has " + str(forms.size()) + " entries for a deck of " +
@@ -292,17 +295,28 @@ Status check_tower_level(const Calib& c, const card::CardDb& db, std::int32_t le
 }
 
 Result<BattleState> BattleState::try_new(BattleConfig config, std::uint64_t seed) {
-  if (auto ok = apply_card_values(config); !ok.ok()) return std::move(ok).take_error();
   BattleState s;
   s.config = std::move(config);
+  SK_TRY(construct(s, seed, 0, false));
+  return s;
+}
+
+Status BattleState::construct(BattleState& s, std::uint64_t seed, std::size_t rows, bool checked) {
+  if (!checked) SK_TRY(apply_card_values(s.config));
   set_elixir_arithmetic(s);
   s.rng = Rng::seeded(seed);
+  LevelsMet met;
   for (std::size_t side = 0; side < 2; ++side)
-    if (auto ok = build_player(s, side); !ok.ok()) return std::move(ok).take_error();
+    if (auto ok = build_player(s, side, met); !ok.ok()) return std::move(ok).take_error();
   s.spatial = SpatialHash(s.config.arena.width, s.config.arena.height, s.config.bucket_subtiles);
+  // Every column at the capacity its growth a row at a time would have reached, allocated once.
+  const std::size_t room = std::bit_ceil(fixed::add(rows, TOWER_ROWS));
+  s.ents.reserve(room);
+  s.lifetime_ms.reserve(room);
+  s.lifetime_acc.reserve(room);
   if (auto ok = place_towers(s); !ok.ok()) return std::move(ok).take_error();
   s.spatial.rebuild(s.ents);
-  return s;
+  return {};
 }
 
 }  // namespace skirmosim::state

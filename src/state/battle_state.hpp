@@ -95,6 +95,10 @@ struct BattleState : BattleCore, BattleBoards {
   // ---- construction ----
   // The construction proper: players, the board and the six crown towers.
   static Result<BattleState> try_new(BattleConfig config, std::uint64_t seed);
+  // try_new into a fresh battle whose config is laid already, with room for `rows` rows beside the
+  // towers. `checked`: the calibration is validated and the catalogue carries its card values (as
+  // a battle object holds them), so neither is asked again.
+  static Status construct(BattleState& s, std::uint64_t seed, std::size_t rows, bool checked);
 
   // ---- speed, slides, drags and ladders ----
   std::int32_t effective_speed(std::uint32_t slot) const;  // subtiles a tick
@@ -463,11 +467,15 @@ struct ResetContext {
   std::optional<std::int32_t> card_level;
   std::optional<std::int32_t> tower_level;
   std::array<std::uint32_t, 2> command_delay_ticks{};
+  // The calibration is validated and `cards` carries its card values: a battle object's own.
+  bool checked = false;
 };
 
 // The whole reset: argument checks, construction and the scenario arguments. The caller installs
 // the result only on success.
 Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args);
+// The same into a fresh battle, left half-built on a refusal.
+Status reset_battle(const ResetContext& ctx, const ResetArgs& args, BattleState& into);
 
 // The default card level of a catalogue: the largest relative level + 1 over its rarity rows that
 // have levels, or 1.

@@ -17,9 +17,13 @@ Status reset(Battle& b, const ResetArgs& args) {
   ctx.card_level = b.level;
   ctx.tower_level = b.tower_level;
   ctx.command_delay_ticks = b.command_delay_ticks;
-  auto built = reset_battle(ctx, args);
-  if (!built.ok()) return std::move(built).take_error();
-  b.state = std::move(built).value();
+  // The object's calibration was validated and its catalogue overlaid when it was built.
+  ctx.checked = true;
+  // Built where it stands and moved once, into the object: a battle moved costs thousands of
+  // instructions.
+  BattleState built;
+  SK_TRY(reset_battle(ctx, args, built));
+  b.state = std::move(built);
   b.step_log.clear();
   b.halted.reset();
   return {};

@@ -173,17 +173,17 @@ Status lay_scenario(const ResetContext& ctx, const ResetArgs& args, BattleState&
 
 }  // namespace
 
-Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args) {
+Status reset_battle(const ResetContext& ctx, const ResetArgs& args, BattleState& into) {
   require(ctx.cards != nullptr && ctx.calib != nullptr, "a reset needs a catalogue and a calib");
-  BattleConfig cfg;
-  Status made = reset_config(ctx, args, cfg);
-  // One battle, returned where it was built: a battle moved is some thousands of instructions.
-  Result<BattleState> built = made.ok() ? BattleState::try_new(std::move(cfg), args.seed)
-                                        : Result<BattleState>(std::move(made).take_error());
-  if (built.ok())
-    if (Status ok = lay_scenario(ctx, args, built.value()); !ok.ok())
-      built = std::move(ok).take_error();
-  return built;
+  SK_TRY(reset_config(ctx, args, into.config));
+  SK_TRY(BattleState::construct(into, args.seed, args.spawns.size(), ctx.checked));
+  return lay_scenario(ctx, args, into);
+}
+
+Result<BattleState> reset_battle(const ResetContext& ctx, const ResetArgs& args) {
+  BattleState s;
+  SK_TRY(reset_battle(ctx, args, s));
+  return s;
 }
 
 }  // namespace skirmosim::state

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/result.hpp"
@@ -19,12 +20,17 @@ struct SetupWhere {
   std::optional<std::size_t> entry;
 };
 
+// The rows and levels a pass's level walks have met. A refusal ends the pass, so everything met
+// has passed and is not walked again.
+using LevelsMet = std::vector<std::pair<std::uint16_t, std::int32_t>>;
+
 // One side's deck as a new battle builds it: each name a playable base card, at its level, in a
 // form it has, with at most ABILITY_BUTTONS heroes and champions. Fills the player's heroes,
-// evolution counters and champions and answers the rows in deck order; `where`, when given, says
-// which member a refusal is about.
+// evolution counters and champions and answers the rows in deck order; `met` is the pass's, and
+// `where`, when given, says which member a refusal is about.
 Result<std::vector<std::uint16_t>> side_deck(const BattleConfig& cfg, std::size_t side,
-                                             PlayerState& p, SetupWhere* where = nullptr);
+                                             PlayerState& p, LevelsMet& met,
+                                             SetupWhere* where = nullptr);
 
 // One level per deck card, or none.
 Status check_deck_levels_length(const std::vector<std::string>& deck,

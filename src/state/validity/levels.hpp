@@ -20,6 +20,8 @@ class LevelChecks {
   Status tower(std::int32_t level);
   // A crown-tower level the construction created its towers at, and so asked already.
   void created_towers_at(std::int32_t level) { towers_.push_back(level); }
+  // What the walks have met, for a deck check of the same pass to walk on from.
+  std::vector<std::pair<std::uint16_t, std::int32_t>>& met() { return visited_; }
 
  private:
   const BattleState& s_;

@@ -65,7 +65,7 @@ Status check_side(const BattleState& s, std::size_t side, SetupOrigin origin, Le
   const bool derived = origin == SetupOrigin::Derived;
   Result<std::vector<std::uint16_t>> rows = std::vector<std::uint16_t>();
   if (!derived) {
-    rows = side_deck(c, side, built, &where);
+    rows = side_deck(c, side, built, levels.met(), &where);
   } else if (!c.deck_levels[side].empty()) {
     rows = resolved_deck(c, side);
   }
