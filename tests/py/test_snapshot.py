@@ -161,6 +161,19 @@ def test_malformed_documents_are_refused_by_the_probe(blob, text, ids):
     assert refused(fixed(ids), blob, text) == text
 
 
+def test_a_saved_document_wrong_twice_is_refused_by_the_probe_first(ids):
+    """A member of the wrong type, and text after the end: the probe finds the text first."""
+    b = fixed(ids)
+    doc = json.loads(b.save())
+    doc["tick"] = "late"
+    blob = json.dumps(doc, separators=(",", ":")).encode() + b" x"
+    assert blob.startswith(b'{"format":20,')
+    text = "snapshot: trailing characters at line 1 column %d" % len(blob)
+    assert refused(b, blob, text) == text
+    assert refused(b, blob[:-2], "") == 'snapshot: invalid type: string "late", expected u32 at ' \
+        "line 1 column %d" % (blob.index(b'"late"') + 6)
+
+
 @pytest.mark.parametrize("cards,text", [
     (["Knight", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"],
      "snapshot hand card Giant not in catalogue"),

@@ -169,20 +169,33 @@ Status renumber_v3(BattleState& s, const std::vector<std::uint16_t>& rows) {
 
 Result<BattleState> load_with(std::string_view document, const CatalogueHandle& cards,
                               Arena arena) {
-  auto probe = json::read<FormatOnly>(document);
-  if (!probe.ok()) return err("snapshot: " + probe.error());
-  const std::uint32_t format = probe.value().format;
-  if (format != 3 && format != static_cast<std::uint32_t>(SNAPSHOT_FORMAT))
-    return err("snapshot format " + std::to_string(format) + " != engine format " +
-               std::to_string(SNAPSHOT_FORMAT));
-  const bool v3 = format == 3;
+  // A document that starts as a save writes it is read whole first. Whatever that read takes, the
+  // probe takes too and finds the same format in: it reads over the other members with the same
+  // grammar and nests no deeper. Short of that, the probe's error and format come first, as ever.
+  static const std::string head = "{\"format\":" + std::to_string(SNAPSHOT_FORMAT) + ",";
+  const auto current = static_cast<std::uint32_t>(SNAPSHOT_FORMAT);
+  std::optional<Result<Snapshot>> whole;
+  if (document.starts_with(head)) whole = json::read<Snapshot>(document);
+  if (!whole || !whole->ok() || whole->value().format != current) {
+    auto probe = json::read<FormatOnly>(document);
+    if (!probe.ok()) return err("snapshot: " + probe.error());
+    const std::uint32_t format = probe.value().format;
+    if (format != 3 && format != current)
+      return err("snapshot format " + std::to_string(format) + " != engine format " +
+                 std::to_string(SNAPSHOT_FORMAT));
+    if (format == 3) {
+      whole.reset();
+    } else if (!whole) {
+      whole = json::read<Snapshot>(document);
+    }
+  }
+  const bool v3 = !whole;
 
   Snapshot d;
   std::vector<std::uint16_t> v3_rows;
   if (!v3) {
-    auto read = json::read<Snapshot>(document);
-    if (!read.ok()) return err("snapshot: " + read.error());
-    d = std::move(read).value();
+    if (!whole->ok()) return err("snapshot: " + whole->error());
+    d = std::move(*whole).value();
   } else {
     auto tree = json::parse(document);
     if (!tree.ok()) return err("snapshot: " + tree.error());
