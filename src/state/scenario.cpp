@@ -2,7 +2,10 @@
 // units created in a canonical order so a scenario always gives the same slots.
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 #include "state/battle_state.hpp"
 
@@ -47,6 +50,12 @@ BattleState::scenario_spawn_batch(const std::vector<ScenarioSpawn>& specs) {
   const bool modelled = config.calib.spawn_pathfind != SpawnPathfind::NotModelled;
   std::vector<Prepared> prep;
   prep.reserve(specs.size());
+  // Each side's deck rows, and the level walks of the whole batch: a refusal ends it, so a card
+  // met at a level has passed there.
+  std::array<std::vector<std::optional<std::uint16_t>>, 2> deck_rows;
+  for (std::size_t t = 0; t < 2; ++t)
+    for (const std::string& name : config.decks[t]) deck_rows[t].push_back(cards().index(name));
+  std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const ScenarioSpawn& s = specs[i];
     const auto refuse = [&](DeployError e) {
@@ -57,9 +66,9 @@ BattleState::scenario_spawn_batch(const std::vector<ScenarioSpawn>& specs) {
     const std::uint16_t card = r.value();
     const std::size_t t = team_index(s.team);
     std::int32_t level = config.card_level[t];
-    const auto& deck = config.decks[t];
+    const auto& deck = deck_rows[t];
     for (std::size_t k = 0; k < deck.size(); ++k) {
-      const auto dr = cards().index(deck[k]);
+      const auto dr = deck[k];
       if (!dr || *dr != card) continue;
       if (k < config.deck_levels[t].size()) level = config.deck_levels[t][k];
       break;
@@ -72,7 +81,6 @@ BattleState::scenario_spawn_batch(const std::vector<ScenarioSpawn>& specs) {
       return refuse(DeployError::of(DeployErrorKind::OutOfArena));
     if (d.flying_height < 1 && (a.touching_bits(s.pos) & a.bit_water))
       return refuse(DeployError::of(DeployErrorKind::Water));
-    std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
     auto lv = cards().check_levels_at(card, level, visited);
     if (!lv.ok()) return refuse(DeployError::invalid_level(lv.error()));
     Prepared p;
