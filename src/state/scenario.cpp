@@ -53,8 +53,9 @@ BattleState::scenario_spawn_batch(const std::vector<ScenarioSpawn>& specs) {
   // Each side's deck rows, and the level walks of the whole batch: a refusal ends it, so a card
   // met at a level has passed there.
   std::array<std::vector<std::optional<std::uint16_t>>, 2> deck_rows;
-  for (std::size_t t = 0; t < 2; ++t)
-    for (const std::string& name : config.decks[t]) deck_rows[t].push_back(cards().index(name));
+  if (!specs.empty())
+    for (std::size_t t = 0; t < 2; ++t)
+      for (const std::string& name : config.decks[t]) deck_rows[t].push_back(cards().index(name));
   std::vector<std::pair<std::uint16_t, std::int32_t>> visited;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const ScenarioSpawn& s = specs[i];
