@@ -21,7 +21,8 @@ PyObject* battle_save(PyObject* self, PyObject*) {
 
 PyObject* battle_load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return with_args(self, LOAD_PARAMS, args, nargs, kwnames, true, [](Battle& b, const Args& a) {
-    const std::string blob = to_bytes(a[0], "blob");
+    // A view of the caller's bytes, which are immutable and held for the call: a blob is large.
+    const std::string_view blob = to_bytes(a[0], "blob");
     if (Status s = state::load(b, blob); !s.ok()) raise(PyExc_ValueError, s.error());
     return none();
   });

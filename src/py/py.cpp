@@ -189,12 +189,12 @@ std::string to_str(PyObject* o, const char* arg) {
   return std::string(s, static_cast<std::size_t>(len));
 }
 
-std::string to_bytes(PyObject* o, const char* arg) {
+std::string_view to_bytes(PyObject* o, const char* arg) {
   if (!PyBytes_Check(o)) cannot_convert(arg, o, "PyBytes");
   char* s = nullptr;
   Py_ssize_t len = 0;
   if (PyBytes_AsStringAndSize(o, &s, &len) < 0) reraise_for(arg);
-  return std::string(s, static_cast<std::size_t>(len));
+  return std::string_view(s, static_cast<std::size_t>(len));
 }
 
 std::vector<Ref> to_items(PyObject* o, const char* arg) {

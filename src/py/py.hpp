@@ -172,8 +172,9 @@ T to_int(PyObject* o, const char* arg) {
 
 bool to_bool(PyObject* o, const char* arg);
 std::string to_str(PyObject* o, const char* arg);
-// A bytes object (subclasses too); bytearray and memoryview are refused.
-std::string to_bytes(PyObject* o, const char* arg);
+// A bytes object (subclasses too); bytearray and memoryview are refused. The view is into the
+// object, so it lasts while the object does (an argument: the whole call).
+std::string_view to_bytes(PyObject* o, const char* arg);
 
 // A sequence that is not a str, iterated in full: its length is only a capacity hint.
 std::vector<Ref> to_items(PyObject* o, const char* arg);

@@ -5,7 +5,6 @@
 #include "state/engine.hpp"
 #include "state/snapshot/document.hpp"
 #include "state/snapshot/load.hpp"
-#include "state/view.hpp"
 
 namespace skirmosim::state {
 
@@ -37,8 +36,8 @@ Status check_catalogue(const Battle& b, const BattleState& s) {
     if (!in_catalogue(b, e.card)) return outside("pending spawn", s.row(e.card).name);
   for (std::uint32_t slot : s.ents.live_indices()) {
     if (is_crown_tower(s, slot)) continue;
-    const EntityView v = view(s, slot);
-    if (!in_catalogue(b, v.card)) return outside("board entity", std::string(v.name));
+    const std::uint16_t card = s.ents.card[slot];
+    if (!in_catalogue(b, card)) return outside("board entity", s.row(card).name);
   }
   return {};
 }
