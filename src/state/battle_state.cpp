@@ -192,9 +192,10 @@ Status build_player(BattleState& s, std::size_t side, LevelsMet& met) {
   return {};
 }
 
-// The king and two princess towers of each side, created in this order.
+// The crown towers' rows, the first a construction makes.
 constexpr std::size_t TOWER_ROWS = 6;
 
+// The king and two princess towers of each side, created in this order.
 Status place_towers(BattleState& s) {
   const card::CardDb& db = *s.config.cards;
   const auto king = db.index("KingTower");
