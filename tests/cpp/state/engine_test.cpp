@@ -79,12 +79,39 @@ TEST(Engine, AResetThatFailsKeepsTheBattleBefore) {
   Battle b = built(four_cards());
   ASSERT_TRUE(reset(b, both_decks()).ok());
   ASSERT_TRUE(step(b, {}, 10).rows.ok());
-  ResetArgs bad = both_decks();
-  bad.decks[1] = {9};
-  const Status refused = reset(b, bad);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "unknown card id 9");
-  EXPECT_EQ(b.state->tick, 10u);
+  const std::string before = save(*b.state);
+  // Refused by its arguments, and by a scripted spawn once the battle it replaces is built.
+  ResetArgs unknown = both_decks();
+  unknown.decks[1] = {9};
+  ResetArgs outside = both_decks();
+  outside.spawns = {{0, 0, 40000, 170000, -1}, {1, 0, -5, 400000, -1}};
+  for (const auto& [args, text] :
+       {std::pair{unknown, "unknown card id 9"},
+        std::pair{outside, "spawn Knight at (-5, 400000): OutOfArena"}}) {
+    const Status refused = reset(b, args);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), text);
+    EXPECT_EQ(save(*b.state), before);
+  }
+}
+
+TEST(Engine, AnObjectsResetBuildsWhatAResetOnThePlainCatalogueBuilds) {
+  Battle b = built(four_cards());
+  ResetArgs args = both_decks();
+  args.spawns = {{0, 0, 40000, 170000, -1}, {1, 2, 47000, 400000, 500}};
+  ASSERT_TRUE(reset(b, args).ok());
+  // The object's reset asks neither its calibration nor its overlaid catalogue again; this one
+  // checks the calibration and lays the card values over the plain catalogue itself.
+  ResetContext ctx;
+  ctx.catalogue = b.catalogue_rows;
+  ctx.cards = b.cards;
+  ctx.calib = &b.calib;
+  ctx.card_level = b.level;
+  ctx.tower_level = b.tower_level;
+  ctx.command_delay_ticks = b.command_delay_ticks;
+  auto plain = reset_battle(ctx, args);
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  EXPECT_EQ(save(*plain), save(*b.state));
 }
 
 TEST(Engine, RefusalsCarryTheirKindAndText) {
