@@ -41,7 +41,6 @@
 #include "state/records.hpp"
 #include "state/scheduled_scratch.hpp"
 #include "state/tick_stop.hpp"
-#include "target/census.hpp"
 #include "target/target_decision.hpp"
 #include "target/tower_sight.hpp"
 
@@ -164,8 +163,7 @@ struct LiveUnits {
 
 // Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
 // one tick to the next but the obstacle lists, which are kept while their buildings stand as they
-// were, the targeting census, which proves itself against the rows as they stand, and the idle
-// mark; none is saved.
+// were, and the idle mark; none is saved.
 struct Scratch {
   // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
   // or not, and the two must stay alike.
@@ -198,8 +196,6 @@ struct Scratch {
   // Reused by every Target phase: its decisions, candidates and per-slot lists.
   std::vector<target::TargetDecision> decisions;
   std::vector<std::uint32_t> candidates;
-  // Kept from one Target phase to the next: what the crowded scans last saw about each seeker.
-  target::Census census;
   std::vector<bool> doomed;
   std::vector<bool> snipe_doomed;
   std::vector<bool> slap_air;

@@ -89,42 +89,6 @@ inline void gather_span(const Entities& e, const SpatialHash& hash, std::uint32_
   }
 }
 
-// Files the live rows of no side `own` in the buckets of `q` that `foe` was filed in, within
-// `limit2` (squared) of `at`, with the largest radius among them; with `Troops` only the rows
-// filed as troops.
-template <bool Troops>
-inline void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range& q,
-                   Team own, Team foe, Vec2 at, std::int64_t limit2, std::vector<Near>& near,
-                   std::int64_t& max_radius) {
-  const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
-  if (ys.lo > ys.hi) return;
-  // As side_cols_in, with its test of the table's shape taken once for all the rows.
-  const auto rows_n = static_cast<std::size_t>(std::max(hash.rows, 0));
-  const SpatialHash::Cols* sided =
-      hash.side_cols.size() == 2 * rows_n && rows_n != 0
-          ? hash.side_cols.data() + static_cast<std::size_t>(team_index(foe)) * rows_n
-          : nullptr;
-  for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
-    SpatialHash::Cols xs{q.col_lo, q.col_hi};
-    if (sided != nullptr) {
-      const SpatialHash::Cols& c = sided[static_cast<std::size_t>(y)];
-      xs = {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
-    }
-    if (xs.lo > xs.hi) continue;
-    const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
-    const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
-    gather_span<Troops>(e, hash, hash.starts[base + static_cast<std::size_t>(xs.lo)], to, own, at,
-                        limit2, near, max_radius);
-  }
-}
-
-// The buckets a reach reads, as range_of gives them. Flattened in: left to the inliner, whether
-// range_of is inlined here turns on the size of everything else compiled with it.
-[[gnu::flatten]] inline SpatialHash::Range range_about(const SpatialHash& hash, Vec2 at,
-                                                       std::int32_t r) {
-  return hash.range_of(at.x, at.y, r);
-}
-
 // The best candidate a scan has taken so far, and the rules it takes them by.
 struct Pick {
   const TargetCtx& ctx;

@@ -17,7 +17,6 @@
 #include "core/fixed.hpp"
 #include "core/lib.hpp"
 #include "ledger/calib.hpp"
-#include "target/census.hpp"
 #include "target/target_decision.hpp"
 #include "target/tower_sight.hpp"
 
@@ -92,9 +91,6 @@ struct TargetCtx {
   // Target phase are made: what many units ask alike there may be told once. freeze sets it,
   // unique to the pass; it must be 0 again before anything is written.
   std::uint64_t frozen_pass = 0;
-  // Set through a frozen pass whose rows the census looked at: the crowded scans may be told from
-  // it, and note what they find there. Absent, every scan takes its plain way.
-  Census* census = nullptr;
 };
 
 // Marks the context's pass as one in which nothing is written.
@@ -309,24 +305,6 @@ inline std::optional<EntityId> scan(const TargetCtx& ctx, std::uint32_t seeker,
 std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker,
                                       const card::CardDef& row, std::vector<std::uint32_t>& buffer,
                                       std::uint32_t guess, bool takeable = false);
-
-// What scan_guessing finds for `guess`, or with NO_SLOT what scan finds, told from the seeker's
-// census note where that proves it; a troop in a crowd that scans its way notes afresh what lies
-// about it. `row` is the seeker's catalogue row.
-std::optional<EntityId> scan_noted(const TargetCtx& ctx, std::uint32_t seeker,
-                                   const card::CardDef& row, std::vector<std::uint32_t>& buffer,
-                                   std::uint32_t guess, bool takeable);
-inline std::optional<EntityId> scan_noting(const TargetCtx& ctx, std::uint32_t seeker,
-                                           const card::CardDef& row,
-                                           std::vector<std::uint32_t>& buffer, std::uint32_t guess,
-                                           bool takeable) {
-  // The notes bound the squared distance the key ranks by first.
-  if (ctx.census != nullptr && crowded(ctx, seeker) &&
-      ctx.calib.target_rank_distance != state::TargetRankDistance::CentreMinusTargetRadius)
-    return scan_noted(ctx, seeker, row, buffer, guess, takeable);
-  if (guess != NO_SLOT) return scan_guessing(ctx, seeker, row, buffer, guess, takeable);
-  return scan(ctx, seeker, buffer, &row);
-}
 
 namespace detail {
 // still_takes told once for all the seekers of a side and row that share an undoomed target, in a

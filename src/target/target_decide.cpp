@@ -52,7 +52,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
   // decision passed the target through can_target before the chase; with no shot doomed to kill
   // it, the shot lock changes nothing there, so a target in sight needs neither test again.
   const bool takeable = in_sight && !ctx.doomed[t.index];
-  const std::optional<EntityId> found = scan_noting(ctx, u, row, buffer, t.index, takeable);
+  const std::optional<EntityId> found = scan_guessing(ctx, u, row, buffer, t.index, takeable);
   if (!sight_law || in_sight) {
     d.target = found;
     return d;
@@ -102,7 +102,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
   // Inline at each of its calls: left to the inliner it is kept out of line once the decision
   // grows, at a call for every unit that rescans.
   const auto rescan = [&]() __attribute__((always_inline)) {
-    d.target = scan_noting(ctx, u, row, buffer, NO_SLOT, false);
+    d.target = scan(ctx, u, buffer, &row);
     return d;
   };
 

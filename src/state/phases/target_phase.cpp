@@ -213,12 +213,6 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // Nothing is written while the decisions are made. The full way, beside which the settled test
   // runs the fast one, shares no answer.
   if (!scratch.settled_off) target::freeze(ctx);
-  // In a crowd the scans may be told from what they saw on the passes before. A pass for some
-  // units alone leaves the census as it was: the next look measures every move since its last.
-  if (!scratch.settled_off && !only && spatial.troops_most > target::CROWD) {
-    scratch.census.look(ents, live_slots(*this));
-    ctx.census = &scratch.census;
-  }
   for (const std::uint32_t i : live_slots(*this)) {
     scratch.stop.ask();
     if (!ents.alive[i]) continue;
@@ -242,7 +236,6 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     decisions.push_back(d);
   }
   ctx.frozen_pass = 0;
-  ctx.census = nullptr;
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = stun;
 
   if (!taunts.taunted.empty()) {
