@@ -34,6 +34,23 @@ bool at_rest(const Entities& e, std::uint32_t u) {
 bool settled(const Entities& e, const target::TargetDecision& d) {
   return !d.target && !d.cancel_attack && !d.resumed && !d.chase_dropped && at_rest(e, d.unit);
 }
+// Whether the write-back of a unit that keeps the live target `t` it holds, with no wait running,
+// would write back what each column it writes already holds.
+bool keep_written(const BattleState& s, std::uint32_t u, const CardDef& row, EntityId t) {
+  const Entities& e = s.ents;
+  const Calib& k = s.calib();
+  if ((k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
+       e.load_hold[u] != 0) ||
+      (k.post_kill_wait == PostKillWait::AttackFinish &&
+       e.target_doomed[u] != (!s.scratch.doomed_sums.empty() && doomed_by_sums(s, t.index))) ||
+      e.chase_dropped[u] == t)
+    return false;
+  const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
+  const bool inside = target::chase_drop_applies(e, chase_law, u, t.index) &&
+                      !target::past_chase_limit(k.chase_drop_measure, row, e, u, t.index);
+  return inside ? e.chase_inside[u] == t : !e.chase_inside[u].has_value();
+}
+
 // A fighter that keeps the live target it holds, in every way the decision and its write-back
 // would see it: the decision would keep that target with no flag raised, and the write-back would
 // write back what the columns hold (or, for a thrower, the target alone), so neither is asked.
@@ -78,18 +95,22 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
        k.preserve_target_scope == PreserveTargetScope::AllAttackers && e.target_locked[u]) ||
       target::inside_minimum_range(ctx, u, row, t))
     return false;
-  // The write-back of a kept target: each column it writes already holds what it would write.
-  if ((k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
-       e.load_hold[u] != 0) ||
-      (k.post_kill_wait == PostKillWait::AttackFinish &&
-       e.target_doomed[u] != (!s.scratch.doomed_sums.empty() && doomed_by_sums(s, t))) ||
-      e.chase_dropped[u] == cur)
+  return keep_written(s, u, row, *cur) && target::still_takes(ctx, u, row, t);
+}
+
+// A decided unit that keeps the live target it holds with no flag raised, as a chaser that finds
+// its target the best again, and whose write-back would write back what the columns hold: the
+// keeping write-back, with no wait running, no launch beyond reach and no row a reach-loss wait
+// law reads, as keeps_settled tests them; a thrower's writes back the target alone.
+bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const CardDef& row) {
+  const Entities& e = s.ents;
+  const std::uint32_t u = d.unit;
+  const std::optional<EntityId>& cur = e.target[u];
+  if (!cur || d.target != cur || d.cancel_attack || d.resumed || d.chase_dropped ||
+      !e.is_alive(*cur) || e.retarget_wait[u] != 0 || e.launched_beyond[u] ||
+      reach_loss_scope(s.calib(), row))
     return false;
-  const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
-  const bool inside = target::chase_drop_applies(e, chase_law, u, t) &&
-                      !target::past_chase_limit(k.chase_drop_measure, row, e, u, t);
-  if (inside ? e.chase_inside[u] != cur : e.chase_inside[u].has_value()) return false;
-  return target::still_takes(ctx, u, row, t);
+  return keep_written(s, u, row, *cur);
 }
 }  // namespace
 
@@ -233,6 +254,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (settles && keeps_settled(*this, ctx, i, r)) continue;
     const target::TargetDecision d = target::decide(ctx, i, r, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
+    if (settles && writes_nothing(*this, d, r)) continue;
     decisions.push_back(d);
   }
   ctx.frozen_pass = 0;

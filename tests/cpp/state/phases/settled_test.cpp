@@ -21,6 +21,9 @@
 // and row that hold it: nothing is written while the decisions are made, and with no shot doomed to
 // kill the target the answer turns on the target, the seeker's side and its row alone; the full way
 // tells it for each.
+// A fighter decided in full that keeps the live target it holds with no flag raised, as a chaser
+// that finds its target the best again, is not written back when each column the keeping
+// write-back writes already holds what it would write, by the same tests.
 // A fighter's heading is kept per slot with the points and the difference it was found from; the
 // full way finds it afresh.
 // Taunts (which may give a kept target another) and the sequential order (whose liveness reads
