@@ -1,6 +1,8 @@
 // The kept ways, each switched off by `Scratch::kept_off`:
 // - a mount's heading rounds to the same degree whenever it is the same, so the last few degrees
 //   its riders' ring offsets were found from are kept with their headings;
+// - a fan's turn, its cosine and sine, is a function of its degrees alone, so the last few turns
+//   are kept with their degrees;
 // - a landing on a board where at most half the rows live walks the live rows alone: a row
 //   outside them is not alive, so it neither lands nor dies, and the live rows are walked in the
 //   same ascending order.
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "beside_support.hpp"
 
@@ -31,16 +34,24 @@ TEST(Kept, RandomMatchesTickAlikeWithThePlainWayBeside) {
     EXPECT_EQ(first_parting(random_match(roster(), seed), 2400, seed), 0u) << "seed " << seed;
 }
 
-// Mounts turn as they walk and fight, their riders carried round on the ring; the plays come
-// often, so the deaths leave many rows dead while new units take the freed ones.
-TEST(Kept, RidersAndManyDeathsTickAlike) {
-  Battle b = roster();
-  const std::int64_t giant = id_of(b, "GoblinGiant"), ram = id_of(b, "RamRider");
-  const std::int64_t knight = id_of(b, "Knight"), archer = id_of(b, "Archer");
-  ResetArgs r = engine_test::same_decks(9, {giant, ram, knight, archer});
-  r.start_tick = 100;
-  ASSERT_TRUE(reset(b, r).ok());
-  EXPECT_EQ(first_parting(b, 1600, 9, {.every = 5, .tries = 8, .odds = 2}), 0u);
+// Mounts turn as they walk and fight, their riders carried round on the ring; shooters aim their
+// shots and fans along turned bearings. The plays come often, so the deaths leave many rows dead
+// while new units take the freed ones.
+TEST(Kept, RidersShotsAndManyDeathsTickAlike) {
+  const std::vector<std::vector<const char*>> decks{
+      {"GoblinGiant", "RamRider", "Knight", "Archer"},
+      {"Hunter", "Princess", "Firecracker", "Archer"},
+  };
+  for (std::size_t k = 0; k < decks.size(); ++k) {
+    Battle b = roster();
+    std::vector<std::int64_t> deck;
+    for (const char* name : decks[k]) deck.push_back(id_of(b, name));
+    ResetArgs r = engine_test::same_decks(9 + k, deck);
+    r.start_tick = 100;
+    ASSERT_TRUE(reset(b, r).ok());
+    EXPECT_EQ(first_parting(b, 1600, 9 + k, {.every = 5, .tries = 8, .odds = 2}), 0u)
+        << decks[k][0];
+  }
 }
 
 }  // namespace
