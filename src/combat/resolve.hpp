@@ -19,8 +19,8 @@ namespace skirmosim::combat {
 void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageReductionLaw law,
              std::vector<Hit>& hits, Immunity imm, std::uint32_t tick,
              std::vector<std::int64_t>& sums, LandingReport& report);
-// The same, told rows in ascending order among which every live one is: with no hit to land only
-// those are asked, which on a board of mostly dead rows is far fewer.
+// The same, told rows in ascending order among which every live one is: only those are landed and
+// asked, which on a board of mostly dead rows is far fewer.
 void resolve(Entities& e, const card::CardDb& cards, IdleBuffLaw idle, DamageReductionLaw law,
              std::vector<Hit>& hits, Immunity imm, std::uint32_t tick,
              std::vector<std::int64_t>& sums, LandingReport& report,

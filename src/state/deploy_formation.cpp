@@ -2,6 +2,7 @@
 // native units; the square grid of the engine's own layout; rider arcs.
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "movement/formation_geometry.hpp"
@@ -282,6 +283,28 @@ std::vector<Vec2> BattleCore::formation_points(Team team, std::int32_t n, std::i
   return pts;
 }
 
+namespace {
+
+// The degree a heading rounds to, a function of the heading alone, costs a few hundred sines; a
+// mount keeps its heading for many ticks and its riders ask it each tick, so the last few are
+// kept per thread. A heading of (0, 0) rounds to 0, which the empty entries hold.
+std::int32_t rounded_degree_of(std::int32_t vx, std::int32_t vy, bool keep) {
+  if (!keep) return formation::rounded_degree(vx, vy);
+  struct Rounded {
+    std::int32_t vx = 0, vy = 0, degree = 0;
+  };
+  thread_local std::array<Rounded, 4> kept{};
+  thread_local std::size_t next = 0;
+  for (const Rounded& k : kept)
+    if (k.vx == vx && k.vy == vy) return k.degree;
+  const std::int32_t degree = formation::rounded_degree(vx, vy);
+  kept[next] = {vx, vy, degree};
+  next = (next + 1) % kept.size();
+  return degree;
+}
+
+}  // namespace
+
 std::optional<Vec2> BattleState::arc_offset(std::uint32_t mount, std::uint16_t rider_card,
                                             std::int32_t k, std::int32_t vx,
                                             std::int32_t vy) const {
@@ -294,7 +317,7 @@ std::optional<Vec2> BattleState::arc_offset(std::uint32_t mount, std::uint16_t r
       add(add(180, rf.spawn_angle_shift_deg),
           fixed::narrow<std::int32_t>(mul<std::int64_t>(c - 1 - k, rf.spawn_max_angle_deg) / c));
   return formation::ring_offset_native(*attach->radius,
-                                       add(formation::rounded_degree(vx, vy), base));
+                                       add(rounded_degree_of(vx, vy, !scratch.kept_off), base));
 }
 
 std::optional<Vec2> BattleState::rider_arc_offset(std::uint32_t rider, std::uint32_t mount,

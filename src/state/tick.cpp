@@ -8,6 +8,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/elixir_producers.hpp"
 #include "state/mechanics/live_units.hpp"
+#include "state/phases/fire.hpp"
 #ifdef SKIRMOSIM_CHECK_IDLE_TICK
 #include "state/snapshot/state_hash.hpp"
 #endif
@@ -28,6 +29,22 @@ class CountLiveness {
 
  private:
   SpatialHash& h_;
+};
+}  // namespace
+
+namespace {
+// The fan aims keep their turns unless the battle's kept ways are off, for the length of a tick.
+class KeepFanTurns {
+ public:
+  explicit KeepFanTurns(bool keep) : was_(combat::fan_turns_kept()) {
+    combat::fan_turns_kept() = keep;
+  }
+  ~KeepFanTurns() { combat::fan_turns_kept() = was_; }
+  KeepFanTurns(const KeepFanTurns&) = delete;
+  KeepFanTurns& operator=(const KeepFanTurns&) = delete;
+
+ private:
+  bool was_;
 };
 }  // namespace
 
@@ -145,6 +162,7 @@ void BattleState::tick_full() {
                            scratch.idle_mark->creations == creations &&
                            scratch.idle_mark->freed == freed && commands.empty();
   {
+    const KeepFanTurns turns(!scratch.kept_off);
     const KeepLiveUnits keep(*this);
     // The rows the tick has just read.
     const CountLiveness counted(spatial, ents, scratch.live_units.slots);

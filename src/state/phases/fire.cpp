@@ -1,6 +1,7 @@
 #include "state/phases/fire.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "combat/damage.hpp"
@@ -296,6 +297,38 @@ Launch launch_point(const Entities& e, const Calib& c, std::int32_t start_radius
   return {p, true};
 }
 
+bool& fan_turns_kept() {
+  thread_local bool kept = true;
+  return kept;
+}
+
+namespace {
+
+// The cosine and sine of a turn, in Q20. Each costs hundreds of instructions, and a fan turns by
+// one of a few degrees again and again (a plain shot by none), so the last few are kept.
+struct Turn {
+  i64 degrees = 0, co = 0, si = 0;
+  bool found = false;
+};
+
+Turn turn_of(i64 degrees) {
+  const auto find = [](i64 d) {
+    return Turn{d, fixed::sin_pi_frac(fixed::add<i64>(fixed::mul<i64>(2, d), 180), 360),
+                fixed::sin_pi_frac(d, 180), true};
+  };
+  if (!fan_turns_kept()) return find(degrees);
+  thread_local std::array<Turn, 4> kept{};
+  thread_local std::size_t next = 0;
+  for (const Turn& k : kept)
+    if (k.found && k.degrees == degrees) return k;
+  const Turn t = find(degrees);
+  kept[next] = t;
+  next = (next + 1) % kept.size();
+  return t;
+}
+
+}  // namespace
+
 Vec2 fan_aim(Vec2 a, Vec2 t, std::int32_t distance, std::int64_t degrees, Team team) {
   const bool up = team == Team::Red;
   const i64 ax = native_floor_or_ceil(a.x, up), ay = native_floor_or_ceil(a.y, up);
@@ -306,8 +339,8 @@ Vec2 fan_aim(Vec2 a, Vec2 t, std::int32_t distance, std::int64_t degrees, Team t
     dy = up ? -1 : 1;
     len = 1;
   }
-  const i64 co = fixed::sin_pi_frac(fixed::add<i64>(fixed::mul<i64>(2, degrees), 180), 360);
-  const i64 si = fixed::sin_pi_frac(degrees, 180);
+  const Turn turn = turn_of(degrees);
+  const i64 co = turn.co, si = turn.si;
   const i128 k = distance / fixed::SUBTILE_PER_MILLITILE;
   const i128 den = i128{len} * fixed::Q20_ONE;
   const i128 x = ax + k * (i128{dx} * co - i128{dy} * si) / den;

@@ -41,6 +41,9 @@ Launch launch_point(const Entities& e, const state::Calib& c, std::int32_t start
 // The point `distance` from a on the bearing a -> t turned by `degrees`, in native cells rounded
 // down for Blue and up for Red; always a multiple of 18.
 Vec2 fan_aim(Vec2 a, Vec2 t, std::int32_t distance, std::int64_t degrees, Team team);
+// Whether fan_aim keeps the last few turns it found, per thread (on unless turned off): the check
+// that ticks a battle beside one whose `Scratch::kept_off` is set turns it off for those ticks.
+bool& fan_turns_kept();
 
 // The damage after the firer's damage buffs: 0 under any negative percent.
 std::int32_t own_damage(std::span<const BuffSlot> slots, std::span<const BuffDef> buffs,

@@ -242,7 +242,7 @@ void BattleState::apply_moves(bool arm) {
   for (const std::uint32_t i : live_slots(*this)) {
     if (i >= moves.size() || moves[i] == Vec2{}) continue;
     const Vec2 q = collide::clamp_to(a, pos[i].add(moves[i]));
-    pos[i] = ents.flying[i] || arm ? q : collide::dry_step(a, pos[i], q);
+    pos[i] = arm || ents.flying[i] ? q : collide::dry_step(a, pos[i], q);
   }
 }
 

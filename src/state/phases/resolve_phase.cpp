@@ -82,7 +82,7 @@ void BattleState::phase_resolve() {
                              c.spawn_pathfind_body == SpawnPathfindBody::Untouchable,
                              c.rider_targetable == RiderTargetable::UntargetableImmune};
   // Where at most half the rows were live at the last reading, the live units alone are asked.
-  if (2 * scratch.live_units.slots.size() <= ents.hp.size())
+  if (!scratch.kept_off && 2 * scratch.live_units.slots.size() <= ents.hp.size())
     combat::resolve(ents, cards(), c.idle_buff, c.damage_reduction, dmg.hits, imm, tick,
                     scratch.damage_sums, rep, live_slots(*this));
   else
