@@ -140,8 +140,8 @@ struct Index {
   bool seen_whole = false;       // seen is that board, and every change up to it is stamped
   bool recalling = false;        // this pass answers from the recalls
   bool recall_off = false;       // the check: every scan runs
-  // Of the pass, to choose whether the next recalls: the units stepped, and the bodies moved in
-  // it or changed since the last.
+  // Of the pass, to choose whether the next recalls: the units stepped, and the walks that moved
+  // and the bodies changed since the last pass.
   std::uint32_t steps = 0, changes = 0;
 
   // After a filing: chooses whether the pass recalls, and if so stamps the buckets of the bodies

@@ -22,10 +22,7 @@ bool stands(const BattleState& s, std::uint32_t i) {
 }
 
 void put(BattleState& s, std::uint32_t i, Vec2 pos) {
-  move16402::Body& b = s.scratch.pass16402.board[i];
-  // Counted for the index's choice of recalling, which a recalling pass makes from its notes.
-  s.scratch.pass16402.index.changes += b.pos != pos;
-  b.pos = pos;
+  s.scratch.pass16402.board[i].pos = pos;
   s.scratch.moves[i] = subtiles(pos).sub(s.ents.pos[i]);
 }
 

@@ -189,6 +189,8 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
     move16402::normalize_to(f, move16402::HEADING);
     if (f != Vec2{}) e.facing[i] = p.board[i].heading = f;
   }
+  // Counted for the index's choice of recalling: a walk is most of what moves on a board.
+  p.index.changes += w.pos != pos;
   put(s, i, w.pos);
   if (w.reached && !route.empty() && test) {
     route.pop_back();
