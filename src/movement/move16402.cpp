@@ -22,6 +22,7 @@ constexpr std::int32_t OFFSET_NUDGE = 20;
 constexpr std::int32_t SEPARATION_MARGIN = 20;
 constexpr std::int32_t WALKER_GROWTH = 250;
 constexpr std::int32_t MAX_PUSH = 300;
+constexpr std::uint32_t RECALL_CROWD = 24;
 
 // d * 256 / l per axis, exact in 64 bits; it fits 32 bits because l is 46,340 whenever the
 // length of d saturates.
@@ -1105,8 +1106,9 @@ bool quiet(const Index& index, const Query& q, std::uint64_t at) {
 }  // namespace
 
 void Index::compare(std::span<const Body> bodies) {
-  // Recalling pays after a pass in which at most a third of the units stepped moved.
-  const bool recall = !recall_off && std::uint64_t{changes} * 3 <= steps &&
+  // Recalling pays after a pass of a crowd in which at most a third of the units stepped moved:
+  // on a small board the notes and the comparing cost about what the scans would.
+  const bool recall = !recall_off && steps >= RECALL_CROWD && std::uint64_t{changes} * 3 <= steps &&
                       filed_bodies == bodies.size() && cols > 0 && rows > 0;
   const bool whole = seen_whole;
   steps = changes = 0;

@@ -42,6 +42,21 @@ TEST(RecalledScans, RandomMatchesTickAlikeWithEveryScanBeside) {
     EXPECT_EQ(first_parting(random_match(roster(), seed), 1600, seed), 0u) << "seed " << seed;
 }
 
+// A settled crowd that the sides play buildings, splash and swarms into, often.
+TEST(RecalledScans, PlaysAmongASettledCrowdTickAlike) {
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    Battle b = roster();
+    ResetArgs r = engine_test::same_decks(seed, {id_of(b, "Cannon"), id_of(b, "Tombstone"),
+                                                 id_of(b, "Valkyrie"), id_of(b, "Skeletons")});
+    b = knights_in_rows(
+        std::move(b), 60,
+        {.per_row = 17, .x0 = 18000, .dx = 18000, .blue_y = 187500, .red_y = 202500, .dy = 15000},
+        std::move(r));
+    EXPECT_EQ(first_parting(std::move(b), 400, seed, {.every = 15, .tries = 8, .odds = 2}), 0u)
+        << "seed " << seed;
+  }
+}
+
 // Crowds that settle, with no play and with plays landing among them.
 TEST(RecalledScans, SettlingCrowdsTickAlike) {
   EXPECT_EQ(first_parting(melee(40), 300, 1, {.every = 0}), 0u);
