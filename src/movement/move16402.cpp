@@ -22,6 +22,7 @@ constexpr std::int32_t OFFSET_NUDGE = 20;
 constexpr std::int32_t SEPARATION_MARGIN = 20;
 constexpr std::int32_t WALKER_GROWTH = 250;
 constexpr std::int32_t MAX_PUSH = 300;
+constexpr std::uint32_t RECALL_CROWD = 24;
 
 // d * 256 / l per axis, exact in 64 bits; it fits 32 bits because l is 46,340 whenever the
 // length of d saturates.
@@ -1059,6 +1060,149 @@ bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
         });
     return a.finish(contact);
   }
+}
+
+namespace {
+
+// Alike in everything a separation scan reads of a body it meets.
+bool scan_alike(const Body& a, const Body& b) {
+  return a.pos == b.pos && a.radius == b.radius && a.mass == b.mass && a.team == b.team &&
+         a.flying == b.flying && a.collidable == b.collidable && a.alive == b.alive &&
+         a.troop == b.troop;
+}
+
+Index::Spans filed_spans(const Body& b, std::int32_t cols, std::int32_t rows) {
+  return b.radius > 0 ? spans_of(b, cols, rows) : Index::Spans{};
+}
+
+bool same_spans(const Index::Spans& a, const Index::Spans& b) {
+  return a.x_lo == b.x_lo && a.x_hi == b.x_hi && a.y_lo == b.y_lo && a.y_hi == b.y_hi;
+}
+
+void stamp(Index& index, const Index::Spans& sp, std::uint64_t now) {
+  const auto cols = static_cast<std::size_t>(index.cols);
+  for (std::int32_t y = sp.y_lo; y <= sp.y_hi; ++y)
+    for (std::int32_t x = sp.x_lo; x <= sp.x_hi; ++x)
+      index.stamps[static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x)] = now;
+  index.last_stamp = now;
+}
+
+// No body filed under the query's buckets has changed since `at`; out of line, as most boards
+// that recall have changed nowhere.
+[[gnu::noinline]] bool quiet_buckets(const Index& index, const Query& q, std::uint64_t at) {
+  if (q.empty()) return true;
+  const auto cols = static_cast<std::size_t>(index.cols);
+  for (std::int32_t y = q.y.lo; y <= q.y.hi; ++y)
+    for (std::int32_t x = q.x.lo; x <= q.x.hi; ++x)
+      if (index.stamps[static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x)] > at)
+        return false;
+  return true;
+}
+
+bool quiet(const Index& index, const Query& q, std::uint64_t at) {
+  return at >= index.last_stamp || quiet_buckets(index, q, at);
+}
+
+}  // namespace
+
+void Index::compare(std::span<const Body> bodies) {
+  // Recalling pays after a pass of a crowd in which at most a third of the units stepped moved:
+  // on a small board the notes and the comparing cost about what the scans would.
+  const bool recall = !recall_off && steps >= RECALL_CROWD && std::uint64_t{changes} * 3 <= steps &&
+                      filed_bodies == bodies.size() && cols > 0 && rows > 0;
+  const bool whole = seen_whole;
+  steps = changes = 0;
+  recalling = false;
+  seen_whole = false;
+  if (!recall) return;
+  recalling = true;
+  const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+  if (recalls.size() < bodies.size()) recalls.resize(bodies.size());
+  // Without the board the last pass left, no recall can be trusted.
+  if (stamps.size() != cells || !whole) {
+    stamps.assign(cells, 0);
+    for (Recall& r : recalls) r.kept = false;
+    return;
+  }
+  const std::uint64_t now = ++clock;
+  const Body none{};
+  const std::size_t n = std::max(bodies.size(), seen.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const Body& a = k < seen.size() ? seen[k] : none;
+    const Body& b = k < bodies.size() ? bodies[k] : none;
+    if (same_bytes(a, b)) continue;
+    const Spans sa = filed_spans(a, cols, rows), sb = filed_spans(b, cols, rows);
+    if (scan_alike(a, b) && same_spans(sa, sb)) continue;
+    ++changes;
+    stamp(*this, sa, now);
+    stamp(*this, sb, now);
+  }
+}
+
+void Index::changed(std::span<const Body> bodies, std::uint32_t i, const Body& before) {
+  const Body& b = bodies[i];
+  if (scan_alike(before, b)) return;
+  // A body the filing left out is met by no scan, and so changes none.
+  if (filed_bodies == bodies.size() && i < spans.size()) {
+    if (b.radius > 0) stamp(*this, spans[i], ++clock);
+  } else {
+    for (Recall& r : recalls) r.kept = false;
+  }
+}
+
+void Index::keep(std::span<const Body> bodies) {
+  if (!recalling) return;
+  seen.assign(bodies.begin(), bodies.end());
+  seen_whole = true;
+}
+
+namespace {
+
+// The scan of `me` run, and its answer kept.
+[[gnu::noinline]] void scan_and_recall(Index& index, std::span<const Body> bodies, std::uint32_t me,
+                                       Contact& contact, const WalkScans& w, std::uint8_t ignore) {
+  Index::Recall& r = index.recalls[me];
+  const Body& self = bodies[me];
+  r.kept = false;
+  separation_scan_with(index, bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+  r.flying = self.flying;
+  r.collidable = self.collidable;
+  r.team = self.team;
+  r.ignore = ignore;
+  r.pos = self.pos;
+  r.radius = self.radius;
+  r.mass = self.mass;
+  r.push = contact.push;
+  r.count = contact.count;
+  r.at = index.clock;
+  r.kept = true;
+}
+
+}  // namespace
+
+bool walk_scans_recalling(Index& index, std::span<const Body> bodies, std::uint32_t me,
+                          Contact& contact, const WalkScans& w) {
+  // A recall holds the answer of a scan begun from no push.
+  if (w.avoid || !w.separate || index.filed_bodies != bodies.size() || me >= index.recalls.size() ||
+      contact.count != 0 || contact.push != Vec2{})
+    return walk_scans(index, bodies, me, contact, w);
+  const Body& self = bodies[me];
+  const auto ignore =
+      static_cast<std::uint8_t>((w.ignore_friends ? 2 : 0) | (w.ignore_enemies ? 1 : 0));
+  const Index::Recall& r = index.recalls[me];
+  if (r.kept && r.pos == self.pos && r.radius == self.radius && r.mass == self.mass &&
+      r.team == self.team && r.flying == self.flying && r.collidable == self.collidable &&
+      r.ignore == ignore) {
+    const bool idle = self.radius == 0 || !self.collidable;
+    if (idle ||
+        quiet(index, query_of(index, self.pos, add(self.radius, SEPARATION_MARGIN)), r.at)) {
+      contact.push = r.push;
+      contact.count = r.count;
+      return false;
+    }
+  }
+  scan_and_recall(index, bodies, me, contact, w, ignore);
+  return false;
 }
 
 }  // namespace skirmosim::move16402

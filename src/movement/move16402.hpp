@@ -5,8 +5,10 @@
 // cell is 500 of them and a heading has length 256. Pure functions of their arguments.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,17 @@ struct Body {
   bool avoid_static = false;  // a static obstacle to avoidance even while it walks
   bool group_walker = false;
 };
+
+// The same body, byte for byte (a body has no padding), in a few wide compares.
+inline bool same_bytes(const Body& a, const Body& b) {
+  static_assert(sizeof(Body) == 48 && std::is_trivially_copyable_v<Body>);
+  std::uint64_t x[6], y[6];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  std::uint64_t d = 0;
+  for (int k = 0; k < 6; ++k) d |= x[k] ^ y[k];
+  return d == 0;
+}
 
 // The per-unit accumulator of the scans, consumed by move_towards_extra.
 struct Contact {
@@ -101,6 +114,46 @@ struct Index {
   // The separation pushes of the last pass's walking steps, which its caller adds up: where they
   // are many, the next pass looks for bodies alike.
   std::uint64_t pushes = 0;
+
+  // The separation scans of standing bodies, remembered: a body whose own reading is what it was
+  // at its last scan, and under whose query no filed body has changed in anything the scan reads
+  // since, gets that scan's answer again. Each bucket holds the clock of the last change of a
+  // body filed under it: on a new filing, bodies that differ from the board the last pass left
+  // stamp their old and new buckets; within a pass, `note` stamps a body's buckets once it has
+  // changed. A pass recalls only after one in which few bodies moved: on a board where most
+  // move, the stamps would cost more than the few scans they spare.
+  struct Recall {
+    bool kept = false;
+    bool flying = false, collidable = false;
+    std::uint8_t team = 0, ignore = 0;
+    Vec2 pos;
+    std::int32_t radius = 0, mass = 0;
+    Vec2 push;
+    std::int32_t count = 0;
+    std::uint64_t at = 0;  // the clock when it was scanned
+  };
+  std::vector<Recall> recalls;
+  std::vector<std::uint64_t> stamps;  // per bucket, row by row
+  std::uint64_t clock = 0;
+  std::uint64_t last_stamp = 0;  // the latest stamp on any bucket
+  std::vector<Body> seen;        // the board as the last recalling pass left it
+  bool seen_whole = false;       // seen is that board, and every change up to it is stamped
+  bool recalling = false;        // this pass answers from the recalls
+  bool recall_off = false;       // the check: every scan runs
+  // Of the pass, to choose whether the next recalls: the units stepped, and the walks that moved
+  // and the bodies changed since the last pass.
+  std::uint32_t steps = 0, changes = 0;
+
+  // After a filing: chooses whether the pass recalls, and if so stamps the buckets of the bodies
+  // that differ from `seen`.
+  void compare(std::span<const Body> bodies);
+  // Body i, as it was before a step that may have changed it, while the pass recalls.
+  void note(std::span<const Body> bodies, std::uint32_t i, const Body& before) {
+    if (!same_bytes(before, bodies[i])) changed(bodies, i, before);
+  }
+  void changed(std::span<const Body> bodies, std::uint32_t i, const Body& before);
+  // At the end of a pass.
+  void keep(std::span<const Body> bodies);
 
   // Groups the bodies of the last filing (with the same slots and `from`): on the index's first
   // board, and after a crowded pass.
@@ -214,5 +267,14 @@ struct WalkScans {
 // as those two calls; a filed index gathers the bodies near either once for both.
 bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
                 Contact& contact, const WalkScans& w);
+// walk_scans with the same effects and answer, a separation alone answered from the index's
+// recall where nothing it reads has changed.
+bool walk_scans_recalling(Index& index, std::span<const Body> bodies, std::uint32_t me,
+                          Contact& contact, const WalkScans& w);
+inline bool walk_scans_recalled(Index& index, std::span<const Body> bodies, std::uint32_t me,
+                                Contact& contact, const WalkScans& w) {
+  return index.recalling ? walk_scans_recalling(index, bodies, me, contact, w)
+                         : walk_scans(index, bodies, me, contact, w);
+}
 
 }  // namespace skirmosim::move16402

@@ -94,7 +94,9 @@ void consume_strikes(BattleState& s, std::uint32_t upto) {
   while (p.strikes_taken < p.strikes.size() && p.strikes[p.strikes_taken].first <= upto) {
     const std::uint32_t victim = p.strikes[p.strikes_taken++].second;
     p.index.touch(p.board, victim);
+    const move16402::Body before = p.board[victim];
     p.board[victim].alive = false;
+    if (p.index.recalling) p.index.note(p.board, victim, before);
   }
 }
 
@@ -353,6 +355,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Filed once the board is whole, death bombs included. Of the units' slots only those the
     // build filled hold a body with a radius: a dead one keeps the empty body.
     p.index.file(p.board, p.filled, n);
+    p.index.compare(p.board);
   }
   prune_freed(*this);
   if (queried) {
@@ -364,10 +367,16 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     for (const std::uint32_t i : order) {
       scratch.stop.ask();
       if (grouped) p.index.touch(p.board, i);
+      ++p.index.steps;
+      const bool noted = p.index.recalling;
+      move16402::Body before;
+      if (noted) before = p.board[i];
       dispatch(*this, i, walk, whole);
+      if (noted) p.index.note(p.board, i, before);
       if (grouped) p.index.settle(p.board, i);
     }
     p.index.ungroup();
+    p.index.keep(p.board);
   }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);

@@ -113,7 +113,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   scans.ignore_friends = p.no_ally_push[i] != 0;
   scans.ignore_enemies = p.no_enemy_push[i] != 0;
   bool dropped = false;
-  if (move16402::walk_scans(p.index, p.board, i, contact, scans) && !route.empty()) {
+  if (move16402::walk_scans_recalled(p.index, p.board, i, contact, scans) && !route.empty()) {
     route.pop_back();
     dropped = true;
     if (c.avoidance_drop_segment == AvoidanceDropSegment::Refrozen) e.seg_dir[i] = {};
@@ -189,6 +189,8 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
     move16402::normalize_to(f, move16402::HEADING);
     if (f != Vec2{}) e.facing[i] = p.board[i].heading = f;
   }
+  // Counted for the index's choice of recalling: a walk is most of what moves on a board.
+  p.index.changes += w.pos != pos;
   put(s, i, w.pos);
   if (w.reached && !route.empty() && test) {
     route.pop_back();
