@@ -238,6 +238,8 @@ struct Scratch {
   std::vector<std::uint32_t> contact_first;
   std::vector<std::uint32_t> contact_partner;
   std::vector<std::uint8_t> contact_wet_rows;
+  // The spans of y from which the building records can push a walker, merged, ascending.
+  std::vector<std::pair<std::int64_t, std::int64_t>> contact_reach;
   Pass16402 pass16402;
   // The Projectile phase's deflectors and what its flight leaves behind.
   std::vector<std::pair<EntityId, std::int32_t>> deflectors;

@@ -313,12 +313,62 @@ inline bool clear_of(const Shape& shape, Vec2 p, std::int32_t r) {
   return dx >= reach || -dx >= reach || dy >= reach || -dy >= reach;
 }
 
+// The spans of y within which a record of the list can push a walker of radius at most
+// `largest` (at least 0), merged and ascending, into `spans`: a walker outside every span is
+// clear_of every record. False when a circle's radius is negative, which no span bounds.
+bool reach_spans(const std::vector<path::Obstacle>& list, std::int32_t largest,
+                 std::vector<std::pair<std::int64_t, std::int64_t>>& spans) {
+  spans.clear();
+  for (const path::Obstacle& o : list) {
+    if (const Shape::Box* b = o.shape.as_box()) {
+      spans.emplace_back(std::int64_t{b->min.y} - largest, std::int64_t{b->max.y} + largest);
+      continue;
+    }
+    const Shape::Circle& c = std::get<Shape::Circle>(o.shape.v);
+    if (c.radius < 0) return false;
+    const std::int64_t reach = std::int64_t{c.radius} + largest;
+    spans.emplace_back(c.centre.y - reach, c.centre.y + reach);
+  }
+  std::sort(spans.begin(), spans.end());
+  std::size_t kept = 0;
+  for (const auto& [lo, hi] : spans) {
+    if (kept > 0 && lo <= spans[kept - 1].second) {
+      spans[kept - 1].second = std::max(spans[kept - 1].second, hi);
+      continue;
+    }
+    spans[kept++] = {lo, hi};
+  }
+  spans.resize(kept);
+  return true;
+}
+
 void push_out_of_buildings(BattleState& s) {
   Entities& e = s.ents;
   const bool cut = !s.scratch.cuts_off;
+  // Most walkers stand far off every building along y: they are passed over whole.
+  std::vector<std::pair<std::int64_t, std::int64_t>>& spans = s.scratch.contact_reach;
+  bool spanned = false;
+  if (cut) {
+    std::int32_t largest = 0;
+    bool negative = false;
+    for (const std::uint32_t i : e.live_indices())
+      if (mobile(e, i) && !e.flying[i]) {
+        negative = negative || e.radius[i] < 0;
+        largest = std::max(largest, e.radius[i]);
+      }
+    spanned = !negative && reach_spans(s.scratch.obstacles[0], largest, spans);
+  }
+  const auto within_reach = [&](std::int32_t y) {
+    for (const auto& [lo, hi] : spans) {
+      if (y < lo) return false;
+      if (y <= hi) return true;
+    }
+    return false;
+  };
   for (const std::uint32_t i : e.live_indices()) {
     if (!mobile(e, i) || e.flying[i]) continue;
     const Vec2 p = e.pos[i];
+    if (spanned && !within_reach(p.y)) continue;
     const std::int32_t r = e.radius[i];
     Vec2 sum{};
     for (const path::Obstacle& o : s.scratch.obstacles[0]) {
