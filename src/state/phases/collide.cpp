@@ -1,6 +1,7 @@
 #include "state/phases/collide.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <variant>
@@ -43,6 +44,27 @@ std::pair<std::int64_t, std::int64_t> weights(const BattleState& s, std::uint32_
   return {1, 2};
 }
 
+// weights of i from j and of j from i at once: the two shares and the pair's total.
+std::array<std::int64_t, 3> pair_weights(const BattleState& s, std::uint32_t i, std::uint32_t j) {
+  const Entities& e = s.ents;
+  switch (static_cast<PushModel>(s.config.push_model)) {
+    case PushModel::MassWeighted:
+      if (e.mass[i] && e.mass[j]) {
+        const std::int64_t total = fixed::add<std::int64_t>(*e.mass[i], *e.mass[j]);
+        if (total >= 1) return {*e.mass[j], *e.mass[i], total};
+      }
+      break;
+    case PushModel::SpeedWeighted: {
+      const std::int64_t total = fixed::add<std::int64_t>(e.speed[i], e.speed[j]);
+      if (total >= 1) return {e.speed[j], e.speed[i], total};
+      break;
+    }
+    case PushModel::EqualSplit:
+      break;
+  }
+  return {1, 1, 2};
+}
+
 // Inline for the separation, which asks it of every body near every unit.
 inline bool mobile(const Entities& e, std::uint32_t i) {
   return e.alive[i] && e.kind[i] == EntityKind::Troop && !e.tunnel_dest[i] && !e.attached(i);
@@ -76,12 +98,11 @@ void pushers(const BattleState& s, std::uint32_t i, std::vector<std::uint32_t>& 
   std::erase_if(out, [&](std::uint32_t j) { return !pushes(e, i, j); });
 }
 
-// i's push from j, added to i's sum: d is pos(i) - pos(j), d2 its square, len its root.
-void push_from(const BattleState& s, std::uint32_t i, std::uint32_t j, Vec2 d, std::int64_t d2,
-               std::int64_t len, std::vector<Vec2>& push) {
-  const Entities& e = s.ents;
-  const std::int64_t r = fixed::add<std::int64_t>(e.radius[i], e.radius[j]);
-  const auto [w, total] = weights(s, i, j);
+// i's push from j of share w / total, added to i's sum: r is their radii's sum, d is
+// pos(i) - pos(j), d2 its square, len its root.
+void add_share(const Entities& e, std::uint32_t i, std::uint32_t j, std::int64_t r, Vec2 d,
+               std::int64_t d2, std::int64_t len, std::int64_t w, std::int64_t total,
+               std::vector<Vec2>& push) {
   if (d2 > 0) {
     const std::int64_t f = fixed::mul(r - len, w) / total;
     push[i] = push[i].add({fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(d.x, f) / len),
@@ -96,6 +117,14 @@ void push_from(const BattleState& s, std::uint32_t i, std::uint32_t j, Vec2 d, s
   } else {
     push[i].y = fixed::add(push[i].y, blue ? -f : f);
   }
+}
+
+void push_from(const BattleState& s, std::uint32_t i, std::uint32_t j, Vec2 d, std::int64_t d2,
+               std::int64_t len, std::vector<Vec2>& push) {
+  const Entities& e = s.ents;
+  const std::int64_t r = fixed::add<std::int64_t>(e.radius[i], e.radius[j]);
+  const auto [w, total] = weights(s, i, j);
+  add_share(e, i, j, r, d, d2, len, w, total, push);
 }
 
 // The root push_from divides by: 1 below 4.
@@ -280,8 +309,11 @@ bool separation_banded(BattleState& s) {
       const Vec2 d = e.pos[i].sub(e.pos[j]);
       const std::int64_t d2 = d.len2();
       const std::int64_t len = d2 > 0 ? root_of(d2) : 0;
-      push_from(s, i, j, d, d2, len, push);
-      push_from(s, j, i, e.pos[j].sub(e.pos[i]), d2, len, push);
+      // The sum of radii and the pair's total weight are the same from either side.
+      const std::int64_t r = fixed::add<std::int64_t>(e.radius[i], e.radius[j]);
+      const auto [wi, wj, total] = pair_weights(s, i, j);
+      add_share(e, i, j, r, d, d2, len, wi, total, push);
+      add_share(e, j, i, r, e.pos[j].sub(e.pos[i]), d2, len, wj, total, push);
     }
     from = to;
   }
