@@ -226,8 +226,9 @@ struct Scratch {
   std::vector<Vec2> contact_push;         // the separation push of one iteration
   // Per slot: 0 when it is no mobile unit, else 1 on the ground and 2 in the air.
   std::vector<std::uint8_t> contact_layer;
-  // The separation's sweep: the mobile units by band and x, the overlapping pairs it finds, them
-  // again by their lower slot, and per arena row whether it holds water (0: not yet asked).
+  // The separation's sweep: the mobile units by band and x (the order is kept from one sweep to
+  // the next, where it mostly still holds), the overlapping pairs it finds, them again by their
+  // lower slot, and per arena row whether it holds water (0: not yet asked).
   struct ContactFiled {
     std::uint64_t band;
     std::int32_t x;
