@@ -160,9 +160,9 @@ Keeping kept_for(Search& w, const Arena& a, const state::Calib& calib, std::int3
   if (layout == 0) {
     layout = ++w.layouts_made;
     if (w.layouts.size() < LAYOUTS)
-      w.layouts.push_back({layout, w.boxes});
+      w.layouts.push_back({layout, w.boxes, {}});
     else
-      w.layouts[layout % LAYOUTS] = {layout, w.boxes};
+      w.layouts[layout % LAYOUTS] = {layout, w.boxes, {}};
   }
   std::uint64_t h = 0xcbf29ce484222325ull;
   const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
@@ -282,6 +282,19 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
           {ctx.obstacles.data(), ctx.obstacles.size(), req.ignore, work.boxes, kept.layout});
     if (kept.hit) return {kept.entry->route, kept.entry->found};
   }
+  const std::uint8_t* stamped = nullptr;
+  if (work.keep && n == static_cast<std::size_t>(a.cols) * static_cast<std::size_t>(a.rows))
+    for (Search::Layout& l : work.layouts) {
+      if (l.id != kept.layout) continue;
+      if (l.stamped.size() != n) {
+        l.stamped.assign(n, 0);
+        for (const Search::Box& b : l.boxes)
+          for (std::int32_t row = b.r0; row <= b.r1; ++row)
+            for (std::int32_t col = b.c0; col <= b.c1; ++col)
+              l.stamped[static_cast<std::size_t>(row * a.cols + col)] = 1;
+      }
+      stamped = l.stamped.data();
+    }
   const auto searched = [&]() -> Waypoints {
     const auto reached = [&](std::int32_t i) -> Search::Cell& {
       Search::Cell& c = work.cells[static_cast<std::size_t>(i)];
@@ -295,7 +308,9 @@ Waypoints plan_waypoints(const path::PathCtx& ctx, const state::Calib& calib,
                : (bits & a.bit_no_deploy) ? OCCLUDED
                : (bits & lanes)           ? calib.path_cost_road
                                           : calib.path_cost_default;
-      if (c.cost != IMPASSABLE) {
+      if (c.cost != IMPASSABLE && stamped != nullptr) {
+        if (stamped[static_cast<std::size_t>(i)]) c.cost = stamp;
+      } else if (c.cost != IMPASSABLE) {
         const std::int32_t col = i % a.cols, row = i / a.cols;
         for (const Search::Box& b : work.boxes)
           if (col >= b.c0 && col <= b.c1 && row >= b.r0 && row <= b.r1) {

@@ -94,6 +94,9 @@ struct Search {
   struct Layout {  // a set of boxes, named by a number no other set takes
     std::uint64_t id = 0;
     std::vector<Box> boxes;
+    // 1 on each cell a box covers, made at the first search on the set: a search then asks each
+    // cell it reaches one byte, not every box.
+    std::vector<std::uint8_t> stamped;
   };
   struct Kept {
     std::uint64_t layout = 0;  // 0: an empty entry

@@ -229,6 +229,21 @@ struct Scratch {
   std::vector<Vec2> contact_push;         // the separation push of one iteration
   // Per slot: 0 when it is no mobile unit, else 1 on the ground and 2 in the air.
   std::vector<std::uint8_t> contact_layer;
+  // The separation's sweep: the mobile units by band and x (the order is kept from one sweep to
+  // the next, where it mostly still holds), the overlapping pairs it finds, them again by their
+  // lower slot, and per arena row whether it holds water (0: not yet asked).
+  struct ContactFiled {
+    std::uint64_t band;
+    std::int32_t x;
+    std::uint32_t slot;
+  };
+  std::vector<ContactFiled> contact_filed;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> contact_pairs;
+  std::vector<std::uint32_t> contact_first;
+  std::vector<std::uint32_t> contact_partner;
+  std::vector<std::uint8_t> contact_wet_rows;
+  // The spans of y from which the building records can push a walker, merged, ascending.
+  std::vector<std::pair<std::int64_t, std::int64_t>> contact_reach;
   Pass16402 pass16402;
   // The Projectile phase's deflectors and what its flight leaves behind.
   std::vector<std::pair<EntityId, std::int32_t>> deflectors;

@@ -62,6 +62,28 @@ TEST(CutPaths, ACrowdTicksAlikeUnderEachLaw) {
   }
 }
 
+// A heap of units of both sides, ground and air, dropped on a few points close together: pairs
+// on one point, whole rows overlapping, fliers over walkers. Just below the river, so that the
+// shoves reach the water rows.
+Battle heap(Overrides o = {}) {
+  Battle b = fitted(std::move(o));
+  const std::int64_t knight = id_of(b, "Knight"), minions = id_of(b, "Minions");
+  ResetArgs r = engine_test::same_decks(11, {knight, minions, id_of(b, "Cannon"), knight});
+  r.start_tick = 100;
+  for (std::int32_t k = 0; k < 48; ++k) {
+    const std::int32_t x = 150000 + (k % 4) * 4000, y = 262000 + (k % 3) * 3000;
+    r.spawns.emplace_back(k % 2, k % 6 == 5 ? minions : knight, x, y, -1);
+  }
+  if (const Status st = reset(b, r); !st.ok()) fault("the heap does not reset: " + st.error());
+  return b;
+}
+
+TEST(CutPaths, AHeapOnFewPointsTicksAlike) {
+  const std::vector<Overrides> laws{{}, {{"collision.PUSH_MODEL", "\"equal_split\""}}};
+  for (std::size_t k = 0; k < laws.size(); ++k)
+    EXPECT_EQ(first_parting(heap(laws[k]), 120, 40 + k), 0u) << k;
+}
+
 }  // namespace
 
 }  // namespace cut_paths_test
