@@ -161,9 +161,10 @@ struct LiveUnits {
   std::vector<std::uint32_t, UnsetOnGrowth<std::uint32_t>> slots;
 };
 
-// Per-tick working buffers. Each is emptied by the step that refills it and carries nothing from
-// one tick to the next but the obstacle lists, which are kept while their buildings stand as they
-// were, and the idle mark; none is saved.
+// Working buffers of the tick; none is saved. Most are emptied by the step that refills them. What
+// one tick leaves to the next only spares work, never changes a result: the obstacle lists (kept
+// while their buildings stand as they were), the idle mark, the trace-fitted search's kept boxes
+// and routes, and the separation sweep's last order.
 struct Scratch {
   // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
   // or not, and the two must stay alike.
