@@ -737,7 +737,8 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
                 : -1;
   }
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
-  if (least >= 0 && straight_run(start_col, start_row, goal_col, goal_row, priced, least))
+  if (!memo_off && least >= 0 &&
+      straight_run(start_col, start_row, goal_col, goal_row, priced, least))
     return {finder.path.data(), static_cast<std::size_t>(finder.path_len)};
   // Only searches between two cells of a grid of at most 2^30 cells are kept: their key is then
   // exact.
@@ -745,7 +746,8 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     return c >= 0 && r >= 0 && c < w && r < h;
   };
   const auto n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-  const bool keyed = n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
+  const bool keyed =
+      !memo_off && n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
   std::uint64_t key = 0;
   // The empty slot the key would go in, kept for the route unless the memo is cleared first.
   RouteMemo::Slot* free_slot = nullptr;

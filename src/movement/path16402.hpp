@@ -310,6 +310,9 @@ struct Grid16402 {
   };
   RouteMemo memo;
   GoalMemo goals;
+  // The check: every search runs in full, neither answered as a straight run nor copied from
+  // the memo.
+  bool memo_off = false;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);
