@@ -409,6 +409,11 @@ constexpr std::int64_t RANGE_LEAST = 16;
 // tick or two; and after an anchoring failed, before the next try.
 constexpr std::uint8_t FIRST_WAIT = 3;
 constexpr std::uint8_t WAIT = 4;
+// The longest reach anchored. An anchoring reads every cell in reach, some 3 (reach / CELL)^2 of
+// them, but its box is bounded by the rivals beside the answer, which a longer reach does not
+// hold off: past six cells it costs more than the full answers it spares before the mover leaves
+// the box.
+constexpr std::int64_t ANCHOR_REACH_MOST = 6 * CELL;
 
 std::int64_t d2_of(std::int64_t cx, std::int64_t cy, Vec2 p) {
   const std::int64_t dx = cx - p.x, dy = cy - p.y;
@@ -430,6 +435,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
   // Within this reach no squared distance to the target saturates below the reach's square, so
   // the exact test answers as the saturating one.
   if (std::abs(std::int64_t{reach}) > move16402::SAT_COMPONENT) return in_full();
+  if (std::abs(std::int64_t{reach}) > ANCHOR_REACH_MOST) return in_full();
   // The box, the reach test and the categories of `choose_goal_cell`.
   const std::int32_t k = reach / CELL + 1;
   const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
