@@ -550,6 +550,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::ask(
     std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
     Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings, std::int32_t building_price,
     bool water_demoted) {
+  if (off)
+    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
+                            building_price, water_demoted);
   if (slot >= entries.size()) entries.resize(slot + 1);
   Entry& e = entries[slot];
   if (!(e.set && e.target == target && e.reach == reach && e.building_price == building_price &&

@@ -43,12 +43,8 @@ Vec2 target_centre(const BattleState& s, std::uint32_t goal) {
   const bool avoid_buildings =
       !s.ents.flying[goal] && (c.flyer_goal_buildings == FlyerGoalBuildings::Demoted || !flying);
   const bool water_demoted = c.flyer_goal_water == FlyerGoalWater::Demoted || !flying;
-  const Vec2 p = s.scratch.pass16402.board[i].pos;
-  if (s.scratch.plans_off)
-    return path16402::choose_goal_cell(g.terrain, g.occlusion, p, centre, reach, avoid_buildings,
-                                       g.costs.building, water_demoted);
-  return g.goals.choose(i, g.terrain, g.occlusion, p, centre, reach, avoid_buildings,
-                        g.costs.building, water_demoted);
+  return g.goals.choose(i, g.terrain, g.occlusion, s.scratch.pass16402.board[i].pos, centre, reach,
+                        avoid_buildings, g.costs.building, water_demoted);
 }
 
 bool hovers(const BattleState& s, const card::CardDef& d) {
@@ -97,9 +93,8 @@ bool adopt(BattleState& s, std::uint32_t i, std::span<const std::int32_t> path) 
 std::span<const std::int32_t> search(BattleState& s, std::uint32_t i, const card::CardDef& row,
                                      Vec2 goal) {
   const Vec2 p = s.scratch.pass16402.board[i].pos;
-  path16402::Grid16402& g = *s.grid16402;
-  g.memo_off = s.scratch.plans_off;
-  return g.find_path(p.x / path16402::CELL, p.y / path16402::CELL, goal.x, goal.y, hovers(s, row));
+  return s.grid16402->find_path(p.x / path16402::CELL, p.y / path16402::CELL, goal.x, goal.y,
+                                hovers(s, row));
 }
 
 std::int32_t walk_radius_of(const BattleState& s, std::uint32_t i, const card::CardDef& d) {
