@@ -409,6 +409,11 @@ constexpr std::int64_t RANGE_LEAST = 16;
 // tick or two; and after an anchoring failed, before the next try.
 constexpr std::uint8_t FIRST_WAIT = 3;
 constexpr std::uint8_t WAIT = 4;
+// The longest reach anchored. An anchoring reads every cell in reach, some 3 (reach / CELL)^2 of
+// them, but its box is bounded by the rivals beside the answer, which a longer reach does not
+// hold off: past six cells it costs more than the full answers it spares before the mover leaves
+// the box.
+constexpr std::int64_t ANCHOR_REACH_MOST = 6 * CELL;
 
 std::int64_t d2_of(std::int64_t cx, std::int64_t cy, Vec2 p) {
   const std::int64_t dx = cx - p.x, dy = cy - p.y;
@@ -430,6 +435,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
   // Within this reach no squared distance to the target saturates below the reach's square, so
   // the exact test answers as the saturating one.
   if (std::abs(std::int64_t{reach}) > move16402::SAT_COMPONENT) return in_full();
+  if (std::abs(std::int64_t{reach}) > ANCHOR_REACH_MOST) return in_full();
   // The box, the reach test and the categories of `choose_goal_cell`.
   const std::int32_t k = reach / CELL + 1;
   const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
@@ -544,6 +550,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::ask(
     std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
     Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings, std::int32_t building_price,
     bool water_demoted) {
+  if (off)
+    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
+                            building_price, water_demoted);
   if (slot >= entries.size()) entries.resize(slot + 1);
   Entry& e = entries[slot];
   if (!(e.set && e.target == target && e.reach == reach && e.building_price == building_price &&
@@ -737,7 +746,8 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
                 : -1;
   }
   // The finder refuses a cell off its grid before asking, so the table needs no bounds of its own.
-  if (least >= 0 && straight_run(start_col, start_row, goal_col, goal_row, priced, least))
+  if (!memo_off && least >= 0 &&
+      straight_run(start_col, start_row, goal_col, goal_row, priced, least))
     return {finder.path.data(), static_cast<std::size_t>(finder.path_len)};
   // Only searches between two cells of a grid of at most 2^30 cells are kept: their key is then
   // exact.
@@ -745,7 +755,8 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     return c >= 0 && r >= 0 && c < w && r < h;
   };
   const auto n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-  const bool keyed = n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
+  const bool keyed =
+      !memo_off && n <= (1u << 30) && on(start_col, start_row) && on(goal_col, goal_row);
   std::uint64_t key = 0;
   // The empty slot the key would go in, kept for the route unless the memo is cleared first.
   RouteMemo::Slot* free_slot = nullptr;

@@ -216,6 +216,9 @@ struct GoalMemo {
     int category = 0;
   };
   std::vector<Taking> taking;
+  // The check: every question answered in full and no entry made (the entries cleared when it is
+  // set), so that none is read.
+  bool off = false;
 
   void clear() { entries.clear(); }
   // `choose_goal_cell` over the grid's terrain and occlusion, as the mover in `slot` asks it.
@@ -310,6 +313,9 @@ struct Grid16402 {
   };
   RouteMemo memo;
   GoalMemo goals;
+  // The check: every search runs in full, neither answered as a straight run nor copied from
+  // the memo; and every goal question answered in full (`GoalMemo::off`).
+  bool memo_off = false;
 
   static Grid16402 create(const Arena& arena, const PathCosts& costs);
   static Grid16402 from_saved(const Arena& arena, const PathCosts& costs, const GridSaved& saved);

@@ -175,6 +175,9 @@ struct Scratch {
   // Set by the check that runs beside the battle every pass a fast way skips or keeps from an
   // earlier tick, worked out afresh: no kept rider degrees, every row walked in the landing.
   bool kept_off = false;
+  // Set by the check that plans the 16402 routes the plain way beside the battle: every goal cell
+  // chosen and every route searched in full, none taken from the grid's memos.
+  bool plans_off = false;
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
   std::vector<bool> chase_walked;

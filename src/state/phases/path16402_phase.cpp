@@ -54,6 +54,9 @@ void refresh_grid(BattleState& s) {
   auto& grid = s.grid16402;
   if (!grid)
     grid = path16402::Grid16402::create(s.arena(), path16402::PathCosts::from_calib(s.calib()));
+  // Under the check nothing is kept from before it was set.
+  grid->memo_off = grid->goals.off = s.scratch.plans_off;
+  if (grid->goals.off) grid->goals.clear();
   // Element by element: the array's own comparison is a library call.
   const auto& sig = s.scratch.friendly_sig;
   if (grid->epochs[0] == sig[0] && grid->epochs[1] == sig[1]) return;
