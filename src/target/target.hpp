@@ -87,6 +87,21 @@ struct TargetCtx {
     std::array<std::array<std::uint8_t, 2>, 2> tower;
   };
   mutable LaneTowers lane_towers{};
+  // Per enemy side, how each of its three crown towers stands for a walker, as the first walker
+  // that asks finds it: set only where `towers_kept`, for a context through whose life no tower
+  // is made, removed or marked doomed anew, as the Path phase walks its units.
+  enum class Stands : std::uint8_t { Up, Gone, PerUnit };
+  struct WalkTowers {
+    WalkTowers() : known{false, false} {}
+    std::array<bool, 2> known;
+    std::array<std::array<Stands, 3>, 2> stands;
+    // Where no tower of the side stands PerUnit, the tower a walker takes for each lane tower
+    // asked, the king where that one is gone; 3 where neither stands.
+    std::array<bool, 2> alike;
+    std::array<std::array<std::uint8_t, 3>, 2> pick;
+  };
+  mutable WalkTowers walk_towers{};
+  bool towers_kept = false;
   // Not 0 through a pass in which no column the rules read is written, as the decisions of a
   // Target phase are made: what many units ask alike there may be told once. freeze sets it,
   // unique to the pass; it must be 0 again before anything is written.

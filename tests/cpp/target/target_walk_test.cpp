@@ -14,11 +14,18 @@ namespace {
 
 using namespace battle_test;
 
+// Asked afresh, and from the tower standings a context keeps, which must agree.
 std::optional<EntityId> walk(const BattleState& s, std::uint32_t u,
                              const std::vector<bool>* lane_doomed = nullptr) {
   target::TargetCtx ctx = target::context_of(s);
   ctx.lane_doomed = target::Flags{lane_doomed};
-  return target::default_tower(ctx, u);
+  const std::optional<EntityId> plain = target::default_tower(ctx, u);
+  target::TargetCtx kept = target::context_of(s);
+  kept.lane_doomed = target::Flags{lane_doomed};
+  kept.towers_kept = true;
+  EXPECT_EQ(target::default_tower(kept, u), plain) << "from the kept standings";
+  EXPECT_EQ(target::default_tower(kept, u), plain) << "asked again";
+  return plain;
 }
 
 struct Board {
@@ -81,20 +88,24 @@ TEST(TargetWalk, OneContextAskedForBothSidesAndHalves) {
       {Team::Blue, 60000, 2, 2}, {Team::Red, 260000, 2, 1}, {Team::Blue, 260000, 1, 2},
       {Team::Red, 60000, 1, 1},  {Team::Blue, 60000, 2, 2}, {Team::Red, 260000, 2, 1},
   };
-  for (const bool one_half : {false, true}) {
-    SCOPED_TRACE(one_half ? "both bridges on one half" : "the bridges as shipped");
-    Board b;
-    if (one_half) b.s.config.arena.bridges[1].center_x = 40000;
-    std::vector<std::uint32_t> units;
-    for (const Walker& w : walkers) units.push_back(b.put(w.team, {w.x, 250000}));
-    const target::TargetCtx ctx = target::context_of(b.s);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const Walker& w = walkers[i];
-      const Team enemy = w.team == Team::Blue ? Team::Red : Team::Blue;
-      EXPECT_EQ(target::default_tower(ctx, units[i]), b.tower(enemy, one_half ? w.k_one_half : w.k))
-          << i;
+  for (const bool one_half : {false, true})
+    for (const bool kept : {false, true}) {
+      SCOPED_TRACE(one_half ? "both bridges on one half" : "the bridges as shipped");
+      SCOPED_TRACE(kept ? "tower standings kept" : "asked afresh");
+      Board b;
+      if (one_half) b.s.config.arena.bridges[1].center_x = 40000;
+      std::vector<std::uint32_t> units;
+      for (const Walker& w : walkers) units.push_back(b.put(w.team, {w.x, 250000}));
+      target::TargetCtx ctx = target::context_of(b.s);
+      ctx.towers_kept = kept;
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        const Walker& w = walkers[i];
+        const Team enemy = w.team == Team::Blue ? Team::Red : Team::Blue;
+        EXPECT_EQ(target::default_tower(ctx, units[i]),
+                  b.tower(enemy, one_half ? w.k_one_half : w.k))
+            << i;
+      }
     }
-  }
 }
 
 TEST(TargetWalk, OneBridgeFaultsOnlyOffItsHalf) {
