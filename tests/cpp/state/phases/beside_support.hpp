@@ -97,6 +97,17 @@ inline Battle knights_in_rows(Battle b, std::size_t n, const Rows& l, ResetArgs 
   return b;
 }
 
+// n Knights in facing rows across y = 195000 in Blue's half, every one in melee from the start:
+// within a few dozen ticks nothing on the board moves.
+inline Battle melee_rows(std::size_t n, Overrides o = {}) {
+  Battle b = roster(std::move(o));
+  const std::int64_t knight = id_of(b, "Knight");
+  return knights_in_rows(
+      std::move(b), n,
+      {.per_row = 17, .x0 = 18000, .dx = 18000, .blue_y = 187500, .red_y = 202500, .dy = 15000},
+      engine_test::same_decks(5, {knight, knight, knight, knight}));
+}
+
 // How often the sides play: every `every` ticks (0: never) each side tries up to `tries` random
 // points and slots while a roll of 1 in `odds` comes up, and plays the first one judged playable
 // on the board as it stands.

@@ -21,17 +21,6 @@ using namespace beside_test;
 
 void plain(Scratch& s) { s.pass16402.index.recall_off = true; }
 
-// n Knights in facing rows across y = 195000 in Blue's half, every one in melee from the start:
-// within a few dozen ticks nothing on the board moves.
-Battle melee(std::size_t n, Overrides o = {}) {
-  Battle b = roster(std::move(o));
-  const std::int64_t knight = id_of(b, "Knight");
-  return knights_in_rows(
-      std::move(b), n,
-      {.per_row = 17, .x0 = 18000, .dx = 18000, .blue_y = 187500, .red_y = 202500, .dy = 15000},
-      engine_test::same_decks(5, {knight, knight, knight, knight}));
-}
-
 std::uint32_t first_parting(Battle fast, std::uint32_t ticks, std::uint64_t seed,
                             const Rhythm& rhythm = {}) {
   return beside_test::first_parting(std::move(fast), plain, ticks, Stream{seed ^ 0x4eca11}, rhythm);
@@ -59,11 +48,12 @@ TEST(RecalledScans, PlaysAmongASettledCrowdTickAlike) {
 
 // Crowds that settle, with no play and with plays landing among them.
 TEST(RecalledScans, SettlingCrowdsTickAlike) {
-  EXPECT_EQ(first_parting(melee(40), 300, 1, {.every = 0}), 0u);
-  EXPECT_EQ(first_parting(melee(40), 300, 2), 0u);
-  EXPECT_EQ(first_parting(melee(160), 200, 3, {.every = 20}), 0u);
+  EXPECT_EQ(first_parting(melee_rows(40), 300, 1, {.every = 0}), 0u);
+  EXPECT_EQ(first_parting(melee_rows(40), 300, 2), 0u);
+  EXPECT_EQ(first_parting(melee_rows(160), 200, 3, {.every = 20}), 0u);
   EXPECT_EQ(
-      first_parting(melee(40, {{"match.TICK_ORDER", "\"client_sequential_strike\""}}), 200, 4), 0u);
+      first_parting(melee_rows(40, {{"match.TICK_ORDER", "\"client_sequential_strike\""}}), 200, 4),
+      0u);
 }
 
 // A settled crowd touched between two ticks, in both copies alike, in something a scan reads of
@@ -79,7 +69,7 @@ TEST(RecalledScans, ATouchedSettledCrowdTicksAlike) {
       {"a knock", [](BattleState& s, std::uint32_t u) { s.ents.knock_ms[u] = 300; }},
       {"a death", [](BattleState& s, std::uint32_t u) { s.ents.hp[u] = 0; }},
   };
-  Battle settled = melee(40);
+  Battle settled = melee_rows(40);
   for (int k = 0; k < 30; ++k) step(settled, {}, 1);
   ASSERT_TRUE(settled.state->scratch.pass16402.index.recalling);
   // Three knights side by side in the middle of the front rows.

@@ -46,16 +46,6 @@ namespace {
 
 using namespace beside_test;
 
-// n Knights in facing rows across y = 195000 in Blue's half, every one in melee from the start.
-Battle melee(std::size_t n, Overrides o = {}) {
-  Battle b = roster(std::move(o));
-  const std::int64_t knight = id_of(b, "Knight");
-  return knights_in_rows(
-      std::move(b), n,
-      {.per_row = 17, .x0 = 18000, .dx = 18000, .blue_y = 187500, .red_y = 202500, .dy = 15000},
-      engine_test::same_decks(5, {knight, knight, knight, knight}));
-}
-
 Battle random_match(std::uint64_t seed, Overrides o = {}) {
   return beside_test::random_match(roster(std::move(o)), seed);
 }
@@ -81,8 +71,9 @@ TEST(Settled, RandomMatchesTickAlikeWithTheFullWayBeside) {
 // In a crowd fighters share targets, and the settled way asks whether a shared one may be taken
 // once for all of them; kills there send many to rescan at once.
 TEST(Settled, ACrowdTicksAlike) {
-  EXPECT_EQ(first_parting(melee(160), 240, 3), 0u);
-  EXPECT_EQ(first_parting(melee(160, {{"targeting.DOOMED_TARGET_DROP", "\"keep\""}}), 120, 4), 0u);
+  EXPECT_EQ(first_parting(melee_rows(160), 240, 3), 0u);
+  EXPECT_EQ(first_parting(melee_rows(160, {{"targeting.DOOMED_TARGET_DROP", "\"keep\""}}), 120, 4),
+            0u);
 }
 
 // The law alternatives the settled way reads, each with a melee board and a random match.
@@ -115,7 +106,7 @@ TEST(Settled, EveryLawItReadsTicksAlike) {
   };
   for (std::size_t k = 0; k < laws.size(); ++k) {
     const std::string& what = laws[k][0].first + " = " + laws[k][0].second;
-    EXPECT_EQ(first_parting(melee(40, laws[k]), 200, k), 0u) << what;
+    EXPECT_EQ(first_parting(melee_rows(40, laws[k]), 200, k), 0u) << what;
     EXPECT_EQ(first_parting(random_match(k + 100, laws[k]), 1200, k), 0u) << what;
   }
 }
@@ -166,7 +157,7 @@ TEST(Settled, WhatTouchesAFighterTicksAlike) {
   };
   // A few fighters and a crowd, where many share a target.
   for (const std::size_t n : {40, 160}) {
-    Battle settled = melee(n);
+    Battle settled = melee_rows(n);
     ASSERT_TRUE(step(settled, {}, 40).rows.ok());
     for (const auto& [what, touch] : touches) {
       Battle b = settled;
