@@ -2,9 +2,10 @@
 // native units; the square grid of the engine's own layout; rider arcs.
 
 #include <algorithm>
-#include <array>
 #include <string>
+#include <utility>
 
+#include "core/recent.hpp"
 #include "movement/formation_geometry.hpp"
 #include "state/battle_state.hpp"
 
@@ -287,20 +288,12 @@ namespace {
 
 // The degree a heading rounds to, a function of the heading alone, costs a few hundred sines; a
 // mount keeps its heading for many ticks and its riders ask it each tick, so the last few are
-// kept per thread. A heading of (0, 0) rounds to 0, which the empty entries hold.
+// kept per thread.
 std::int32_t rounded_degree_of(std::int32_t vx, std::int32_t vy, bool keep) {
   if (!keep) return formation::rounded_degree(vx, vy);
-  struct Rounded {
-    std::int32_t vx = 0, vy = 0, degree = 0;
-  };
-  thread_local std::array<Rounded, 4> kept{};
-  thread_local std::size_t next = 0;
-  for (const Rounded& k : kept)
-    if (k.vx == vx && k.vy == vy) return k.degree;
-  const std::int32_t degree = formation::rounded_degree(vx, vy);
-  kept[next] = {vx, vy, degree};
-  next = (next + 1) % kept.size();
-  return degree;
+  thread_local Recent<std::pair<std::int32_t, std::int32_t>, std::int32_t> kept;
+  return kept.ask({vx, vy},
+                  [](const auto& v) { return formation::rounded_degree(v.first, v.second); });
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "state/phases/fire.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "combat/damage.hpp"
 #include "combat/spell_hit.hpp"
 #include "core/fixed.hpp"
+#include "core/recent.hpp"
 #include "state/battle_state.hpp"
 #include "state/phases/volley.hpp"
 #include "target/target.hpp"
@@ -307,24 +307,17 @@ namespace {
 // The cosine and sine of a turn, in Q20. Each costs hundreds of instructions, and a fan turns by
 // one of a few degrees again and again (a plain shot by none), so the last few are kept.
 struct Turn {
-  i64 degrees = 0, co = 0, si = 0;
-  bool found = false;
+  i64 co = 0, si = 0;
 };
 
 Turn turn_of(i64 degrees) {
   const auto find = [](i64 d) {
-    return Turn{d, fixed::sin_pi_frac(fixed::add<i64>(fixed::mul<i64>(2, d), 180), 360),
-                fixed::sin_pi_frac(d, 180), true};
+    return Turn{fixed::sin_pi_frac(fixed::add<i64>(fixed::mul<i64>(2, d), 180), 360),
+                fixed::sin_pi_frac(d, 180)};
   };
   if (!fan_turns_kept()) return find(degrees);
-  thread_local std::array<Turn, 4> kept{};
-  thread_local std::size_t next = 0;
-  for (const Turn& k : kept)
-    if (k.found && k.degrees == degrees) return k;
-  const Turn t = find(degrees);
-  kept[next] = t;
-  next = (next + 1) % kept.size();
-  return t;
+  thread_local Recent<i64, Turn> kept;
+  return kept.ask(degrees, find);
 }
 
 }  // namespace
