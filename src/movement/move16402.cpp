@@ -106,10 +106,12 @@ Hit hit_of(std::uint64_t order, std::int32_t kx, std::int32_t ky) {
 namespace {
 
 // Files body i, which has a radius, under its buckets in the word's columns `across` and rows
-// `down`.
+// `down`, and ors its radius into `widest`.
 [[gnu::always_inline]] inline void file_body(const Body& b, std::size_t i, Index::Spans* spans,
                                              std::uint64_t* across, std::uint64_t* down,
-                                             std::int32_t cols, std::int32_t rows) {
+                                             std::int32_t cols, std::int32_t rows,
+                                             std::int32_t& widest) {
+  widest |= b.radius;
   const Index::Spans sp = spans_of(b, cols, rows);
   spans[i] = sp;
   // A body off the grid on either axis shares a bucket with no query.
@@ -147,6 +149,8 @@ namespace {
   Index::Spans* const spans_out = index.spans.data();
   // Read once: the stores to the spans could otherwise be taken to change them.
   const std::int32_t grid_cols = index.cols, grid_rows = index.rows;
+  // The radii or'ed: a bound on the widest for one instruction a body, each at least 1.
+  std::int32_t widest = 0;
   // Both taken a word at a time, so that the word's lines are found once for its bodies.
   for (const std::uint32_t *at = slots.data(), *const end = at + slots.size(); at != end;) {
     const std::size_t w = *at / 64;
@@ -155,14 +159,15 @@ namespace {
     const std::size_t stop = w * 64 + 64;
     for (; at != end && *at < stop; ++at)
       if (body[*at].radius > 0)
-        file_body(body[*at], *at, spans_out, across, down, grid_cols, grid_rows);
+        file_body(body[*at], *at, spans_out, across, down, grid_cols, grid_rows, widest);
   }
   for (std::size_t w = from / 64; w < index.words; ++w) {
     std::uint64_t* const across = column + w * lines;
     std::uint64_t* const down = across + row_start;
     const std::size_t last = std::min(bodies.size(), w * 64 + 64);
     for (std::size_t i = std::max(from, w * 64); i < last; ++i)
-      if (body[i].radius > 0) file_body(body[i], i, spans_out, across, down, grid_cols, grid_rows);
+      if (body[i].radius > 0)
+        file_body(body[i], i, spans_out, across, down, grid_cols, grid_rows, widest);
   }
   // Trailing words with no body filed, as free slots at the end of a board leave them, are not
   // kept for the queries to read; a board of one word has none worth the test.
@@ -173,6 +178,7 @@ namespace {
     if (any != 0) break;
   }
   index.filed_bodies = bodies.size();
+  index.widest = widest;
   index.grouped = false;
 }
 
@@ -410,7 +416,7 @@ bool filed_for(const Index& index, std::span<const Body> bodies) {
 
 // The bodies of word w of a filing whose spans share a bucket with the spans x and y, neither
 // of them empty. A query's span is seldom more than two buckets, so its ends are read first.
-std::uint64_t sharing(const Index& index, std::size_t w, Span x, Span y) {
+[[gnu::noinline]] std::uint64_t sharing(const Index& index, std::size_t w, Span x, Span y) {
   const std::size_t lines = static_cast<std::size_t>(index.cols + index.rows);
   const std::uint64_t* const column = index.bits.data() + w * lines;
   const std::uint64_t* const row = column + index.cols;
@@ -851,7 +857,11 @@ class Separator {
         self_(body_at(bodies, me)),
         acc_(acc),
         ignore_((ignore_friends ? 2 : 0) | (ignore_enemies ? 1 : 0)),
-        r_(self_.radius) {}
+        r_(self_.radius),
+        r_static_(std::min(r_, 500)),
+        room_(r_ >= 0 && r_ <= SAT_COMPONENT - SEPARATION_MARGIN
+                  ? SAT_COMPONENT - SEPARATION_MARGIN - r_
+                  : -1) {}
 
   // A body of radius 0, or one that does not collide, separates from nothing.
   bool idle() const { return r_ == 0 || !self_.collidable; }
@@ -866,19 +876,52 @@ class Separator {
   template <bool Many = false>
   [[gnu::flatten]] void take(std::uint32_t i, std::uint32_t k = 1) {
     const Body& s = bodies_[i];
-    // Either kind ignored is rare: one test passes the usual body on.
-    if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return;
-    if (s.flying != self_.flying || !s.collidable || !s.alive) return;
-    const std::int32_t reach = add(s.troop ? r_ : std::min(r_, 500), s.radius);
-    Vec2 d = self_.pos.sub(s.pos);
+    if (turned_away(s)) return;
+    const std::int32_t reach = add(s.troop ? r_ : r_static_, s.radius);
+    const Vec2 d = self_.pos.sub(s.pos);
     // A component past the reach puts the square past reach^2, so the square alone decides, but
     // for a negative reach, which meets nothing. Two i32 squares sum below 2^64 unsigned.
     if (reach < 0) return;
     const auto q = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
                    static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
+    if (std::max<std::uint64_t>(q, 1) > static_cast<std::uint64_t>(std::int64_t{reach} * reach))
+      return;
+    push<Many>(s, d, q, reach, k);
+  }
+
+  // Whether every body the filing holds is met by `meet`: none so wide that its reach with this
+  // one's query passes +-46,340.
+  bool squared(const Index& index) const { return index.widest <= room_; }
+
+  // Body i of a `squared` filing, never this one, met by this body's query: near() and take in
+  // one. A push's reach lies inside the query's, so where near() lets a body by the reach alone
+  // decides, and it is tested first, as most bodies met fail it. Within the squares' range no sum
+  // or offset tested passes the i32 range once the body is within its reach.
+  [[gnu::always_inline]] void meet(std::uint32_t i) {
+    const Body& s = bodies_[i];
+    // near()'s offsets, which fault where it would.
+    const std::int32_t ox = sub(s.pos.x, self_.pos.x), oy = sub(s.pos.y, self_.pos.y);
+    const std::int32_t reach = (s.troop ? r_ : r_static_) + s.radius;
+    const auto sq = static_cast<std::uint64_t>(std::int64_t{ox} * ox) +
+                    static_cast<std::uint64_t>(std::int64_t{oy} * oy);
+    if (sq > static_cast<std::uint64_t>(reach * reach) || turned_away(s)) return;
+    push<false>(s, Vec2{-ox, -oy}, sq, reach, 1);
+  }
+
+ private:
+  // A body this one does not separate from, whatever the distance.
+  [[gnu::always_inline]] bool turned_away(const Body& s) const {
+    // Either kind ignored is rare: one test passes the usual body on.
+    if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return true;
+    return s.flying != self_.flying || !s.collidable || !s.alive;
+  }
+
+  // The push out of s, d = self - s, q = |d|^2, within a reach of at least 0.
+  template <bool Many>
+  [[gnu::always_inline]] void push(const Body& s, Vec2 d, std::uint64_t q, std::int32_t reach,
+                                   std::uint32_t k) {
     if (q == 0) d.y = self_.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
     const std::uint64_t q1 = std::max<std::uint64_t>(q, 1);
-    if (q1 > static_cast<std::uint64_t>(std::int64_t{reach} * reach)) return;
     const auto l = static_cast<std::int32_t>(
         std::max<std::int64_t>(fixed::isqrt(static_cast<std::int64_t>(q1)), 1));
     const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
@@ -896,13 +939,16 @@ class Separator {
     acc_.count = narrow<std::int32_t>(std::int64_t{acc_.count} + k);
   }
 
- private:
   std::span<const Body> bodies_;
   const Body& self_;
   Contact& acc_;
   // The kinds of body ignored, one bit each: 1 the enemies, 2 the friends.
   std::uint32_t ignore_;
   std::int32_t r_;
+  std::int32_t r_static_;  // the reach toward a body not a walking troop
+  // The largest radius of a body whose reach with the query's stays within +-46,340; -1 for a
+  // radius of its own past that range (or below 0).
+  std::int32_t room_;
 };
 
 // The separation over a grouped filing: out of line, as few boards have a group.
@@ -958,12 +1004,13 @@ bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint3
   return a.finish(contact);
 }
 
-void separation_scan_with(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                          Contact& acc, bool ignore_friends, bool ignore_enemies) {
-  Separator sep(bodies, me, acc, ignore_friends, ignore_enemies);
-  if (sep.idle()) return;
-  const Query q = sep.query(index);
-  if (q.empty()) return;
+namespace {
+
+// The separation scan the plain way, each body met tested by near() and then take: over an
+// unfiled index, a grouped filing, and a filing too wide for `meet`. Out of line, as few scans
+// take it.
+[[gnu::noinline]] void separation_by_near(const Index& index, std::span<const Body> bodies,
+                                          std::uint32_t me, Separator& sep, const Query& q) {
   if (!filed_for(index, bodies)) {
     each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) {
       if (i != me) sep.take(i);
@@ -976,6 +1023,23 @@ void separation_scan_with(const Index& index, std::span<const Body> bodies, std:
     each_bit(w, sharing(index, w, q.x, q.y) & ~bit_of(w, me), [&](std::uint32_t i) {
       if (near(bodies[i], q)) sep.take(i);
     });
+}
+
+}  // namespace
+
+// Flattened, so that meet keeps its push and root inline.
+[[gnu::flatten]] void separation_scan_with(const Index& index, std::span<const Body> bodies,
+                                           std::uint32_t me, Contact& acc, bool ignore_friends,
+                                           bool ignore_enemies) {
+  Separator sep(bodies, me, acc, ignore_friends, ignore_enemies);
+  if (sep.idle()) return;
+  const Query q = sep.query(index);
+  if (q.empty()) return;
+  if (!filed_for(index, bodies) || index.grouped || !sep.squared(index))
+    return separation_by_near(index, bodies, me, sep, q);
+  for (std::size_t w = 0; w < index.words; ++w)
+    each_bit(w, sharing(index, w, q.x, q.y) & ~bit_of(w, me),
+             [&](std::uint32_t i) { sep.meet(i); });
 }
 
 namespace {

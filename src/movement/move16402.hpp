@@ -82,6 +82,7 @@ struct Index {
   std::vector<std::uint64_t> bits;
   std::size_t words = 0;
   std::size_t filed_bodies = 0;
+  std::int32_t widest = 0;  // no radius filed is larger
 
   // Sized to cover a grid of cells.
   static Index covering(std::int32_t cell_cols, std::int32_t cell_rows);

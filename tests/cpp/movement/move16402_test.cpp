@@ -670,6 +670,55 @@ TEST(Move16402, SeparationFiltersAndReach) {
   }
 }
 
+// A filed separation meets each body by its push's reach, as the unfiled scan does: on the
+// reach and just past it, a building met by 500 of a wider radius, coincident bodies, and radii
+// whose reach with the query's nears or passes +-46,340, alone or with one such body elsewhere
+// on the board (which sends every body met the plain way).
+TEST(Move16402, FiledSeparationMeetsBodiesByTheirReach) {
+  const struct {
+    const char* name;
+    std::int32_t r, radius;
+    bool troop;
+    Vec2 offset, push;
+    std::int32_t count;
+  } cases[] = {
+      {"on the reach", 100, 100, true, {200, 0}, {-1, 0}, 1},
+      {"past the reach, inside the query", 100, 100, true, {201, 0}, {0, 0}, 0},
+      {"overlapping", 100, 100, true, {150, 0}, {-51, 0}, 1},
+      {"a building by 500 of 800", 800, 100, false, {550, 0}, {-51, 0}, 1},
+      {"a building past 500 of 800", 800, 100, false, {0, 601}, {0, 0}, 0},
+      {"coincident", 100, 100, true, {0, 0}, {0, -200}, 1},
+      // 16,384 and 29,936 or'ed are 29,936: with the query's 20, 46,340.
+      {"the widest on 46,340", 16384, 29936, true, {0, -1000}, {0, 300}, 1},
+      // Their reach of 46,384 has a square past the i32 range.
+      {"past a reach past 46,340", 16384, 30000, true, {0, -46390}, {0, 0}, 0},
+      {"within a reach past 46,340", 16384, 30000, true, {0, -46380}, {0, 5}, 1},
+      {"a radius of its own past 46,340", 46330, 100, true, {150, 0}, {-300, 0}, 1},
+  };
+  const Vec2 c{6000, 20000};
+  const Index scan = Index::covering(A().cols, A().rows);
+  for (const auto& k : cases) {
+    for (const bool wide : {false, true}) {
+      std::vector<Body> board = {at(c, 0, k.r, true), at(c.add(k.offset), 1, k.radius, k.troop)};
+      Vec2 push = k.push;
+      std::int32_t count = k.count;
+      if (wide) {
+        // 46,000 off, with a reach of 46,400 and more: it pushes 300 along y.
+        board.push_back(at(c.add({0, -46000}), 2, 46400, true));
+        push = push.add({0, 300});
+        count += 1;
+      }
+      const Index filed = filed_over(board);
+      for (const Index* index : {&scan, &filed}) {
+        Contact acc;
+        separation_scan_with(*index, board, 0, acc, false, false);
+        EXPECT_EQ(acc.push, push) << k.name << (wide ? " wide" : "");
+        EXPECT_EQ(acc.count, count) << k.name << (wide ? " wide" : "");
+      }
+    }
+  }
+}
+
 // Both scans of a walking step over one gathering answer as the two scans apart over an unfiled
 // index: random crowds of walkers, statics and fliers, each body in turn scanning with every mix
 // of the two scans and the two team filters, heading in any direction (so that the avoidance
