@@ -46,9 +46,11 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
 }
 
 // The buckets a reach reads, as range_of gives them. Flattened in: left to the inliner, whether
-// range_of is inlined here turns on the size of everything else compiled with it.
-[[gnu::flatten]] inline SpatialHash::Range range_about(const SpatialHash& hash, Vec2 at,
-                                                       std::int32_t r) {
+// range_of is inlined here turns on the size of everything else compiled with it. Inlined in its
+// turn, as a call costs a quarter of what it does.
+[[gnu::always_inline, gnu::flatten]] inline SpatialHash::Range range_about(const SpatialHash& hash,
+                                                                           Vec2 at,
+                                                                           std::int32_t r) {
   return hash.range_of(at.x, at.y, r);
 }
 
