@@ -409,5 +409,47 @@ TEST(TargetRings, AGuessingScanWithNoEnemyFiledTakesNoReach) {
   EXPECT_THROW(target::scan_guessing(b.ctx(), s, row, buf, foe), Fault);
 }
 
+// A row filed where its distance from the seeker overflows faults either way of scanning only
+// where the scan would take it: a friend there, an enemy dead since the filing and, for a troop,
+// a building (taken one by one, within its box) are passed by before the distance is taken; a
+// live enemy troop faults, as its distance does. The seeker stands in the grid's first column,
+// whose border bucket holds the far row too, beside an enemy it would take.
+TEST(TargetRings, AnOverflowingDistanceFaultsOnlyForACandidate) {
+  struct Case {
+    const char* what;
+    Team team;
+    std::uint16_t Rows::*row;
+    bool dead;
+    bool faults;
+  };
+  const Case cases[] = {
+      {"a friend", Team::Blue, &Rows::melee, false, false},
+      {"an enemy dead since the filing", Team::Red, &Rows::melee, true, false},
+      {"an enemy building", Team::Red, &Rows::cannon, false, false},
+      {"an enemy troop", Team::Red, &Rows::melee, false, true},
+  };
+  const Vec2 seeker{1000, centre().y};
+  const Vec2 far{std::numeric_limits<std::int32_t>::min() + 1, centre().y};
+  for (const Case& c : cases) {
+    for (const bool rings : {false, true}) {
+      Board b;
+      const std::uint32_t s = b.put(Team::Blue, rows().melee, seeker);
+      const std::uint32_t near = b.put(Team::Red, rows().melee, seeker + Vec2{2000, 0});
+      const std::uint32_t f = b.put(c.team, rows().*c.row, far);
+      const target::TargetCtx ctx = b.ctx();
+      if (c.dead) b.s.ents.alive[f] = false;
+      std::vector<std::uint32_t> buf;
+      const auto scan = [&] {
+        return rings ? target::scan_rings(ctx, s, std::nullopt, false)
+                     : target::scan_with(ctx, s, buf, std::nullopt, false);
+      };
+      if (c.faults)
+        EXPECT_THROW(scan(), Fault) << c.what << (rings ? ", rings" : ", plain");
+      else
+        EXPECT_EQ(scan(), b.id(near)) << c.what << (rings ? ", rings" : ", plain");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace target_test
