@@ -266,6 +266,24 @@ struct Reach {
   return out;
 }
 
+// reach_of with the seeker's scan_reach, taken from the context's ReachSeen where the seeker is
+// alike to the last one asked: most seekers of a crowd share their row and radius. `row` is the
+// seeker's.
+[[gnu::always_inline]] inline Reach seen_reach(const TargetCtx& ctx, std::uint32_t seeker,
+                                               const card::CardDef& row, std::int32_t within) {
+  const Entities& e = ctx.ents;
+  TargetCtx::ReachSeen& m = ctx.reach_seen;
+  const std::int32_t radius = e.radius[seeker];
+  const bool troop = e.kind[seeker] == EntityKind::Troop;
+  if (m.row != &row || m.radius != radius || m.troop != troop) [[unlikely]] {
+    const Reach r = reach_of(ctx, seeker, row, scan_reach(ctx, seeker, row), WHOLE_REACH);
+    m = {&row, radius, troop, r.all, r.troops, r.apart};
+  }
+  if (within < m.all) [[unlikely]]
+    return {within, std::min(m.troops, within), m.apart};
+  return {m.all, m.troops, m.apart};
+}
+
 // Files the enemy's buildings and towers within `reach` of the seeker one by one.
 [[gnu::always_inline]] inline void gather_structures(const TargetCtx& ctx, Team own, Team foe,
                                                      Vec2 at, std::int32_t reach,

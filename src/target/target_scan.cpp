@@ -107,10 +107,10 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
       whole || foe_rows.lo > foe_rows.hi ? filed_rows(ctx.hash, foe) : FiledRows{};
   if (foes.filed == FiledRows::Filed::None) return std::nullopt;
   const CardDef& row = known_row != nullptr ? *known_row : ctx.cards.row(e.card[seeker]);
-  const std::int32_t all = scan_reach(ctx, seeker, row);
-  if (whole && foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
+  const Reach reach = seen_reach(ctx, seeker, row, within);
+  // Unclipped by `within` where the scan is whole.
+  if (whole && foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, reach.all))
     return std::nullopt;
-  const Reach reach = reach_of(ctx, seeker, row, all, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
   // others never pass can_target. They are taken nearest first, and the scan stops once no
   // candidate left can rank above the best found; the winner is the least (deprioritised, key,

@@ -130,7 +130,7 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   const CardDef& row = ctx.cards.row(e.card[seeker]);
-  const Reach reach = reach_of(ctx, seeker, row, scan_reach(ctx, seeker, row), within);
+  const Reach reach = seen_reach(ctx, seeker, row, within);
   const SpatialHash& hash = ctx.hash;
   if (hash.starts.size() < 2 || hash.cell < 1) return std::nullopt;
   thread_local std::vector<Near> near;

@@ -451,5 +451,35 @@ TEST(TargetRings, AnOverflowingDistanceFaultsOnlyForACandidate) {
   }
 }
 
+// The scans of one context each take their own seeker's reach: after a scan for a seeker of a
+// row, one for a seeker of that row with a larger radius, counted in its reach, still finds an
+// enemy just on that reach's edge, either way of scanning.
+TEST(TargetRings, EachScanOfAContextTakesItsSeekersReach) {
+  Calib k = Calib::shipped();
+  k.add_character_range_to_radius = true;
+  k.attack_range_rule = AttackRangeRule::RangePlusBothRadii;
+  k.extra_sight_range_to_crown_towers = 0;
+  k.extra_sight_range_to_building = 0;
+  k.scan_reach = ScanReach::Client15535PlusOwnRadius;
+  for (const bool rings : {false, true}) {
+    Board b(k);
+    const card::CardDef& row = b.s.row(rows().melee);
+    const std::int32_t wide = row.collision_radius + 5000;
+    const std::uint32_t small = b.put(Team::Blue, rows().melee, at(0, -100000));
+    const std::uint32_t large = b.put(Team::Blue, rows().melee, centre());
+    const std::uint32_t foe = b.put(Team::Red, rows().melee, at(row.sight_range + 2 * wide, 0));
+    b.s.ents.radius[large] = wide;
+    b.s.ents.radius[foe] = wide;
+    const target::TargetCtx ctx = b.ctx();
+    std::vector<std::uint32_t> buf;
+    const auto scan = [&](std::uint32_t s) {
+      return rings ? target::scan_rings(ctx, s, std::nullopt, false)
+                   : target::scan_with(ctx, s, buf, std::nullopt, false);
+    };
+    EXPECT_EQ(scan(small), std::nullopt) << rings;
+    EXPECT_EQ(scan(large), b.id(foe)) << rings;
+  }
+}
+
 }  // namespace
 }  // namespace target_test
