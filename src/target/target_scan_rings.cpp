@@ -59,7 +59,9 @@ struct Rings {
   std::int64_t beyond(std::int32_t k) const { return std::int64_t{k} * hash.cell + margin; }
 
   void gather(std::int32_t k, std::vector<Near>& near, std::int64_t& max_radius) const {
-    const auto span = [&](std::int32_t y, std::int32_t lo, std::int32_t hi) {
+    // Inline at each of its three calls, as the span it files is most often a bucket or two.
+    const auto span = [&](std::int32_t y, std::int32_t lo, std::int32_t hi)
+        __attribute__((always_inline)) {
       const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
       gather_span<Troops>(e, hash, hash.starts[base + static_cast<std::size_t>(lo)],
                           hash.starts[base + static_cast<std::size_t>(hi) + 1], own, at, reach,
