@@ -70,23 +70,86 @@ bool deprioritised(const TargetCtx& ctx, const card::CardDef& row, std::uint32_t
   return false;
 }
 
-// Files the live rows of no side `own` in items [from, to) within `limit2` (squared) of `at`, with
+// Files the live rows of no side `own` in items [from, to) within `reach` of `at`, with
 // the largest radius among them; with `Troops` only the rows filed as troops.
 template <bool Troops>
-inline void gather_span(const Entities& e, const SpatialHash& hash, std::uint32_t from,
-                        std::uint32_t to, Team own, Vec2 at, std::int64_t limit2,
-                        std::vector<Near>& near, std::int64_t& max_radius) {
+[[gnu::always_inline]] inline void gather_span(const Entities& e, const SpatialHash& hash,
+                                               std::uint32_t from, std::uint32_t to, Team own,
+                                               Vec2 at, std::int32_t reach, std::vector<Near>& near,
+                                               std::int64_t& max_radius) {
+  const std::int64_t limit2 = std::int64_t{reach} * reach;
+  const std::uint32_t* items = hash.items.data();
+  const Vec2* pos = e.pos.data();
+  const std::size_t rows = e.pos.size();
   for (std::uint32_t n = from; n < to; ++n) {
-    const std::uint32_t c = hash.items[n];
-    require(c < e.pos.size(), "spatial hash entry beyond the positions");
-    if (e.team[c] == own || !e.alive[c]) continue;
-    if constexpr (Troops)
-      if (!hash.filed_troop(c)) continue;
-    const std::int64_t d2 = e.pos[c].dist2(at);
-    if (d2 > limit2) continue;
+    const std::uint32_t c = items[n];
+    require(c < rows, "spatial hash entry beyond the positions");
+    // Most rows lie past the reach, which is told first. Where a difference or the sum overflows,
+    // the distance faults as ever for a row the tests pass.
+    std::int32_t dx = 0, dy = 0;
+    std::int64_t d2 = 0;
+    const bool whole = !__builtin_sub_overflow(pos[c].x, at.x, &dx) &&
+                       !__builtin_sub_overflow(pos[c].y, at.y, &dy) &&
+                       !__builtin_add_overflow(std::int64_t{dx} * dx, std::int64_t{dy} * dy, &d2);
+    const auto passes = [&] {
+      if (e.team[c] == own || !e.alive[c]) return false;
+      if constexpr (Troops) return hash.filed_troop(c);
+      return true;
+    };
+    if (!whole) [[unlikely]] {
+      if (passes()) d2 = pos[c].dist2(at);
+      continue;
+    }
+    if (d2 > limit2 || !passes()) continue;
     near.push_back({d2, c});
     max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
   }
+}
+
+// reaches, with the candidate's squared distance from the seeker known.
+[[gnu::always_inline]] inline bool reaches_at(const TargetCtx& ctx, std::int32_t reach,
+                                              std::int32_t own_radius, std::uint32_t c,
+                                              std::int64_t d2) {
+  std::int64_t r = reach;
+  if (ctx.calib.add_character_range_to_radius) {
+    if (ctx.calib.attack_range_rule != state::AttackRangeRule::RangePlusTargetRadius)
+      r = fixed::add<std::int64_t>(r, own_radius);
+    r = fixed::add<std::int64_t>(r, ctx.ents.radius[c]);
+  }
+  return d2 <= fixed::mul(r, r);
+}
+
+// The distance the key ranks by first, from the squared distance.
+[[gnu::always_inline]] inline std::int64_t rank_from(const TargetCtx& ctx, std::uint32_t candidate,
+                                                     std::int64_t d2) {
+  const state::Calib& k = ctx.calib;
+  if (k.target_rank_distance != state::TargetRankDistance::CentreMinusTargetRadius) return d2;
+  const std::int64_t d = fixed::isqrt(d2);
+  return k.add_character_range_to_radius ? fixed::sub(d, std::int64_t{ctx.ents.radius[candidate]})
+                                         : d;
+}
+
+// key, with the candidate's squared distance from the seeker known.
+[[gnu::always_inline]] inline RankKey key_at(const TargetCtx& ctx, std::uint32_t seeker,
+                                             std::uint32_t candidate, std::int64_t d2) {
+  const Entities& e = ctx.ents;
+  const std::int64_t dist = rank_from(ctx, candidate, d2);
+  Vec2 p = e.pos[candidate];
+  if (e.team[seeker] == Team::Red)
+    p = Vec2{fixed::sub(ctx.arena.width, p.x), fixed::sub(ctx.arena.height, p.y)};
+  switch (ctx.calib.equal_distance_tie) {
+    case state::EqualDistanceTie::OwnFrameLowX:
+      return {dist, p.x, p.y, e.team_seq[candidate]};
+    case state::EqualDistanceTie::OwnFrameHighX:
+      return {dist, fixed::neg(p.x), p.y, e.team_seq[candidate]};
+    case state::EqualDistanceTie::Client15535LaterCreated: {
+      std::uint32_t t = e.team_seq[candidate];
+      if (e.kind[candidate] == EntityKind::PrincessTower)
+        t = e.pos[candidate].x < ctx.arena.width / 2 ? 1 : 2;
+      return {dist, 0, 0, ~t};
+    }
+  }
+  return {dist, p.x, p.y, e.team_seq[candidate]};
 }
 
 // The best candidate a scan has taken so far, and the rules it takes them by.
@@ -117,8 +180,10 @@ struct Pick {
         sure(known) {}
 
   // Flattened: the tests it asks of every candidate cost less inline here than called, and the
-  // scans are its only callers.
-  [[gnu::flatten]] void take(std::uint32_t c) {
+  // scans are its only callers. `d2` is the candidate's squared distance as the scans gathered
+  // it, within a 32-bit reach, so that neither difference overflows either way round: the reach
+  // test and the key take it rather than the distance again.
+  [[gnu::flatten]] void take(std::uint32_t c, std::int64_t d2) {
     const Entities& e = ctx.ents;
     // Both tests only read; the sight test is cheaper and rejects most of a walker's candidates.
     // Between two troops the sight has no extra range, and sight_toward is not asked. The row the
@@ -128,7 +193,7 @@ struct Pick {
           e.kind[c] == EntityKind::Troop && e.kind[seeker] == EntityKind::Troop
               ? row.sight_range
               : sight_toward(ctx, seeker, row, c);
-      if (!reaches(ctx, seeker, sight, e.radius[seeker], c)) return;
+      if (!reaches_at(ctx, sight, e.radius[seeker], c, d2)) return;
       if (!can_target(ctx, seeker, row, c, false)) return;
     }
     if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
@@ -141,7 +206,7 @@ struct Pick {
         past_chase_limit(ctx.calib.chase_drop_measure, row, e, seeker, c))
       return;
     const bool low = deprioritised(ctx, row, c);
-    const RankKey kc = key(ctx, seeker, c);
+    const RankKey kc = key_at(ctx, seeker, c, d2);
     if (!best || (!low && best_low) ||
         (low == best_low && (kc < best_key || (kc == best_key && c < *best)))) {
       best = c;
@@ -199,6 +264,24 @@ struct Reach {
   if (within < out.all) [[unlikely]]
     out = {within, std::min(out.troops, within), out.apart};
   return out;
+}
+
+// reach_of with the seeker's scan_reach, taken from the context's ReachSeen where the seeker is
+// alike to the last one asked: most seekers of a crowd share their row and radius. `row` is the
+// seeker's.
+[[gnu::always_inline]] inline Reach seen_reach(const TargetCtx& ctx, std::uint32_t seeker,
+                                               const card::CardDef& row, std::int32_t within) {
+  const Entities& e = ctx.ents;
+  TargetCtx::ReachSeen& m = ctx.reach_seen;
+  const std::int32_t radius = e.radius[seeker];
+  const bool troop = e.kind[seeker] == EntityKind::Troop;
+  if (m.row != &row || m.radius != radius || m.troop != troop) [[unlikely]] {
+    const Reach r = reach_of(ctx, seeker, row, scan_reach(ctx, seeker, row), WHOLE_REACH);
+    m = {&row, radius, troop, r.all, r.troops, r.apart};
+  }
+  if (within < m.all) [[unlikely]]
+    return {within, std::min(m.troops, within), m.apart};
+  return {m.all, m.troops, m.apart};
 }
 
 // Files the enemy's buildings and towers within `reach` of the seeker one by one.

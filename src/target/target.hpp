@@ -101,6 +101,17 @@ struct TargetCtx {
     std::array<std::array<std::uint8_t, 3>, 2> pick;
   };
   mutable WalkTowers walk_towers{};
+  // The whole reach of the last seeker a scan took it for, as scan_reach and the troops' part of
+  // it find it, with the row, radius and kind it turns on: a seeker alike in all three has the
+  // same, through a context's life as StructureYs. Made with no row.
+  struct ReachSeen {
+    const card::CardDef* row = nullptr;
+    std::int32_t radius = 0;
+    bool troop = false;
+    std::int32_t all = 0, troops = 0;
+    bool apart = false;
+  };
+  mutable ReachSeen reach_seen{};
   bool towers_kept = false;
   // Not 0 through a pass in which no column the rules read is written, as the decisions of a
   // Target phase are made: what many units ask alike there may be told once. freeze sets it,

@@ -201,8 +201,10 @@ thread_local std::uint64_t frozen_passes = 0;
 namespace detail {
 
 bool takes_shared(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, std::uint32_t t) {
-  if (t >= takeable.size()) takeable.resize(std::max<std::size_t>(t + 1, 2 * takeable.size()));
-  Takeable& m = takeable[t];
+  // Named once: each naming of a thread-local asks whether it is made yet.
+  std::vector<Takeable>& memo = takeable;
+  if (t >= memo.size()) memo.resize(std::max<std::size_t>(t + 1, 2 * memo.size()));
+  Takeable& m = memo[t];
   const Team team = ctx.ents.team[u];
   if (m.pass != ctx.frozen_pass || m.row != &row || m.team != team)
     m = {ctx.frozen_pass, &row, team, can_target(ctx, u, row, t, false)};

@@ -17,11 +17,11 @@ using state::Calib;
 namespace {
 
 // Files the live rows of no side `own` in the buckets of `q` that `foe` was filed in, within
-// `limit2` (squared) of `at`, with the largest radius among them; with `Troops` only the rows
+// `reach` of `at`, with the largest radius among them; with `Troops` only the rows
 // filed as troops.
 template <bool Troops>
 void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range& q, Team own,
-            Team foe, Vec2 at, std::int64_t limit2, std::vector<Near>& near,
+            Team foe, Vec2 at, std::int32_t reach, std::vector<Near>& near,
             std::int64_t& max_radius) {
   const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
   if (ys.lo > ys.hi) return;
@@ -41,26 +41,23 @@ void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range
     const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
     const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
     gather_span<Troops>(e, hash, hash.starts[base + static_cast<std::size_t>(xs.lo)], to, own, at,
-                        limit2, near, max_radius);
+                        reach, near, max_radius);
   }
 }
 
 // The buckets a reach reads, as range_of gives them. Flattened in: left to the inliner, whether
-// range_of is inlined here turns on the size of everything else compiled with it.
-[[gnu::flatten]] inline SpatialHash::Range range_about(const SpatialHash& hash, Vec2 at,
-                                                       std::int32_t r) {
+// range_of is inlined here turns on the size of everything else compiled with it. Inlined in its
+// turn, as a call costs a quarter of what it does.
+[[gnu::always_inline, gnu::flatten]] inline SpatialHash::Range range_about(const SpatialHash& hash,
+                                                                           Vec2 at,
+                                                                           std::int32_t r) {
   return hash.range_of(at.x, at.y, r);
 }
 
-// The distance the key ranks by first. Inline: the key and the guess ask it of every candidate.
+// The distance the key ranks by first. Inline: the guess asks it of the target chased.
 [[gnu::always_inline]] inline std::int64_t rank_distance(const TargetCtx& ctx, std::uint32_t seeker,
                                                          std::uint32_t candidate) {
-  const Entities& e = ctx.ents;
-  const Calib& k = ctx.calib;
-  const std::int64_t d2 = e.pos[seeker].dist2(e.pos[candidate]);
-  if (k.target_rank_distance != state::TargetRankDistance::CentreMinusTargetRadius) return d2;
-  const std::int64_t d = fixed::isqrt(d2);
-  return k.add_character_range_to_radius ? fixed::sub(d, std::int64_t{e.radius[candidate]}) : d;
+  return rank_from(ctx, candidate, ctx.ents.pos[seeker].dist2(ctx.ents.pos[candidate]));
 }
 
 }  // namespace
@@ -87,25 +84,7 @@ void find_structure_ys(const TargetCtx& ctx) {
 }
 
 RankKey key(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
-  const Entities& e = ctx.ents;
-  const Calib& k = ctx.calib;
-  const std::int64_t dist = rank_distance(ctx, seeker, candidate);
-  Vec2 p = e.pos[candidate];
-  if (e.team[seeker] == Team::Red)
-    p = Vec2{fixed::sub(ctx.arena.width, p.x), fixed::sub(ctx.arena.height, p.y)};
-  switch (k.equal_distance_tie) {
-    case state::EqualDistanceTie::OwnFrameLowX:
-      return {dist, p.x, p.y, e.team_seq[candidate]};
-    case state::EqualDistanceTie::OwnFrameHighX:
-      return {dist, fixed::neg(p.x), p.y, e.team_seq[candidate]};
-    case state::EqualDistanceTie::Client15535LaterCreated: {
-      std::uint32_t t = e.team_seq[candidate];
-      if (e.kind[candidate] == EntityKind::PrincessTower)
-        t = e.pos[candidate].x < ctx.arena.width / 2 ? 1 : 2;
-      return {dist, 0, 0, ~t};
-    }
-  }
-  return {dist, p.x, p.y, e.team_seq[candidate]};
+  return key_at(ctx, seeker, candidate, ctx.ents.pos[seeker].dist2(ctx.ents.pos[candidate]));
 }
 
 std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
@@ -128,10 +107,10 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
       whole || foe_rows.lo > foe_rows.hi ? filed_rows(ctx.hash, foe) : FiledRows{};
   if (foes.filed == FiledRows::Filed::None) return std::nullopt;
   const CardDef& row = known_row != nullptr ? *known_row : ctx.cards.row(e.card[seeker]);
-  const std::int32_t all = scan_reach(ctx, seeker, row);
-  if (whole && foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, all))
+  const Reach reach = seen_reach(ctx, seeker, row, within);
+  // Unclipped by `within` where the scan is whole.
+  if (whole && foes.filed == FiledRows::Filed::Rows && foes.clear_of(e.pos[seeker].y, reach.all))
     return std::nullopt;
-  const Reach reach = reach_of(ctx, seeker, row, all, within);
   // The enemies alive in reach with their squared distances: the scan's candidates, since the
   // others never pass can_target. They are taken nearest first, and the scan stops once no
   // candidate left can rank above the best found; the winner is the least (deprioritised, key,
@@ -146,11 +125,11 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     // Only the buckets the other side was filed in: its rows are the only candidates.
     const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
     if (!reach.apart) {
-      gather<false>(e, hash, range_about(hash, at, reach.all), own, foe, at,
-                    std::int64_t{reach.all} * reach.all, near, max_radius);
+      gather<false>(e, hash, range_about(hash, at, reach.all), own, foe, at, reach.all, near,
+                    max_radius);
     } else {
-      gather<true>(e, hash, range_about(hash, at, reach.troops), own, foe, at,
-                   std::int64_t{reach.troops} * reach.troops, near, max_radius);
+      gather<true>(e, hash, range_about(hash, at, reach.troops), own, foe, at, reach.troops, near,
+                   max_radius);
       gather_structures(ctx, own, foe, at, reach.all, near, max_radius);
     }
   }
@@ -162,10 +141,10 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
   {
     const auto it = std::min_element(near.begin(), near.end(),
                                      [](const Near& a, const Near& b) { return a.d2 < b.d2; });
-    const std::uint32_t first = it->index;
+    const Near first = *it;
     *it = near.back();
     near.pop_back();
-    pick.take(first);
+    pick.take(first.index, first.d2);
     // Most scans gather that one alone, and are done.
     if (near.empty())
       return pick.best ? std::optional<EntityId>(e.id_of(*pick.best)) : std::nullopt;
@@ -191,7 +170,7 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
     const Near next = near.back();
     near.pop_back();
     if (pick.settled(pick.least_dist(next.d2, max_radius))) break;
-    pick.take(next.index);
+    pick.take(next.index, next.d2);
   }
   if (!pick.best) return std::nullopt;
   return e.id_of(*pick.best);

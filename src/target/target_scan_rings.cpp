@@ -29,13 +29,13 @@ struct Rings {
   SpatialHash::Cols ys;
   Team own, foe;
   Vec2 at;
-  std::int64_t limit2;
+  std::int32_t reach;
   std::int32_t cx = 0, cy = 0;
   std::int32_t last = -1;   // the outermost ring that meets `q`; -1: none
   std::int64_t margin = 0;  // at least 0
 
-  Rings(const Entities& e_, const SpatialHash& h, const SpatialHash::Range& q_,
-        std::int64_t limit2_, Team own_, Team foe_, Vec2 at_)
+  Rings(const Entities& e_, const SpatialHash& h, const SpatialHash::Range& q_, std::int32_t reach_,
+        Team own_, Team foe_, Vec2 at_)
       : e(e_),
         hash(h),
         q(q_),
@@ -43,7 +43,7 @@ struct Rings {
         own(own_),
         foe(foe_),
         at(at_),
-        limit2(limit2_) {
+        reach(reach_) {
     const std::uint32_t home = hash.bucket_of(at.x, at.y);
     const auto cols = static_cast<std::uint32_t>(hash.cols);
     cx = static_cast<std::int32_t>(home % cols);
@@ -59,10 +59,12 @@ struct Rings {
   std::int64_t beyond(std::int32_t k) const { return std::int64_t{k} * hash.cell + margin; }
 
   void gather(std::int32_t k, std::vector<Near>& near, std::int64_t& max_radius) const {
-    const auto span = [&](std::int32_t y, std::int32_t lo, std::int32_t hi) {
+    // Inline at each of its three calls, as the span it files is most often a bucket or two.
+    const auto span = [&](std::int32_t y, std::int32_t lo, std::int32_t hi)
+        __attribute__((always_inline)) {
       const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
       gather_span<Troops>(e, hash, hash.starts[base + static_cast<std::size_t>(lo)],
-                          hash.starts[base + static_cast<std::size_t>(hi) + 1], own, at, limit2,
+                          hash.starts[base + static_cast<std::size_t>(hi) + 1], own, at, reach,
                           near, max_radius);
     };
     const std::int32_t y_lo = std::max(cy - k, ys.lo), y_hi = std::min(cy + k, ys.hi);
@@ -107,9 +109,9 @@ void take_rings(Pick& p, const Rings<Troops>& rings, std::int64_t widest_filed,
     while (!near.empty() && (last || near.front().d2 < edge2)) {
       if (p.settled(p.least_dist(near.front().d2, max_radius))) break;
       std::pop_heap(near.begin(), near.end(), farther);
-      const std::uint32_t c = near.back().index;
+      const Near c = near.back();
       near.pop_back();
-      p.take(c);
+      p.take(c.index, c.d2);
     }
     if (last) break;
     // What is left in the heap lies beyond the edge too.
@@ -130,7 +132,7 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   const Entities& e = ctx.ents;
   require(seeker < e.len(), "an entity slot outside the table");
   const CardDef& row = ctx.cards.row(e.card[seeker]);
-  const Reach reach = reach_of(ctx, seeker, row, scan_reach(ctx, seeker, row), within);
+  const Reach reach = seen_reach(ctx, seeker, row, within);
   const SpatialHash& hash = ctx.hash;
   if (hash.starts.size() < 2 || hash.cell < 1) return std::nullopt;
   thread_local std::vector<Near> near;
@@ -142,18 +144,16 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   Pick pick(ctx, seeker, row, barred, drop_tick, sure);
   std::int64_t max_radius = std::numeric_limits<std::int64_t>::min();
   if (!reach.apart) {
-    const std::int64_t r2 = std::int64_t{reach.all} * reach.all;
-    take_rings(
-        pick,
-        Rings<false>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.all), r2, own, foe, at),
-        hash.max_radius, near, max_radius);
+    take_rings(pick,
+               Rings<false>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.all), reach.all, own,
+                            foe, at),
+               hash.max_radius, near, max_radius);
   } else {
     gather_structures(ctx, own, foe, at, reach.all, near, max_radius);
-    const std::int64_t t2 = std::int64_t{reach.troops} * reach.troops;
-    take_rings(
-        pick,
-        Rings<true>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.troops), t2, own, foe, at),
-        hash.troop_max_radius, near, max_radius);
+    take_rings(pick,
+               Rings<true>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.troops), reach.troops,
+                           own, foe, at),
+               hash.troop_max_radius, near, max_radius);
   }
   if (!pick.best) return std::nullopt;
   return e.id_of(*pick.best);

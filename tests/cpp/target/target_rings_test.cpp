@@ -409,5 +409,77 @@ TEST(TargetRings, AGuessingScanWithNoEnemyFiledTakesNoReach) {
   EXPECT_THROW(target::scan_guessing(b.ctx(), s, row, buf, foe), Fault);
 }
 
+// A row filed where its distance from the seeker overflows faults either way of scanning only
+// where the scan would take it: a friend there, an enemy dead since the filing and, for a troop,
+// a building (taken one by one, within its box) are passed by before the distance is taken; a
+// live enemy troop faults, as its distance does. The seeker stands in the grid's first column,
+// whose border bucket holds the far row too, beside an enemy it would take.
+TEST(TargetRings, AnOverflowingDistanceFaultsOnlyForACandidate) {
+  struct Case {
+    const char* what;
+    Team team;
+    std::uint16_t Rows::*row;
+    bool dead;
+    bool faults;
+  };
+  const Case cases[] = {
+      {"a friend", Team::Blue, &Rows::melee, false, false},
+      {"an enemy dead since the filing", Team::Red, &Rows::melee, true, false},
+      {"an enemy building", Team::Red, &Rows::cannon, false, false},
+      {"an enemy troop", Team::Red, &Rows::melee, false, true},
+  };
+  const Vec2 seeker{1000, centre().y};
+  const Vec2 far{std::numeric_limits<std::int32_t>::min() + 1, centre().y};
+  for (const Case& c : cases) {
+    for (const bool rings : {false, true}) {
+      Board b;
+      const std::uint32_t s = b.put(Team::Blue, rows().melee, seeker);
+      const std::uint32_t near = b.put(Team::Red, rows().melee, seeker + Vec2{2000, 0});
+      const std::uint32_t f = b.put(c.team, rows().*c.row, far);
+      const target::TargetCtx ctx = b.ctx();
+      if (c.dead) b.s.ents.alive[f] = false;
+      std::vector<std::uint32_t> buf;
+      const auto scan = [&] {
+        return rings ? target::scan_rings(ctx, s, std::nullopt, false)
+                     : target::scan_with(ctx, s, buf, std::nullopt, false);
+      };
+      if (c.faults)
+        EXPECT_THROW(scan(), Fault) << c.what << (rings ? ", rings" : ", plain");
+      else
+        EXPECT_EQ(scan(), b.id(near)) << c.what << (rings ? ", rings" : ", plain");
+    }
+  }
+}
+
+// The scans of one context each take their own seeker's reach: after a scan for a seeker of a
+// row, one for a seeker of that row with a larger radius, counted in its reach, still finds an
+// enemy just on that reach's edge, either way of scanning.
+TEST(TargetRings, EachScanOfAContextTakesItsSeekersReach) {
+  Calib k = Calib::shipped();
+  k.add_character_range_to_radius = true;
+  k.attack_range_rule = AttackRangeRule::RangePlusBothRadii;
+  k.extra_sight_range_to_crown_towers = 0;
+  k.extra_sight_range_to_building = 0;
+  k.scan_reach = ScanReach::Client15535PlusOwnRadius;
+  for (const bool rings : {false, true}) {
+    Board b(k);
+    const card::CardDef& row = b.s.row(rows().melee);
+    const std::int32_t wide = row.collision_radius + 5000;
+    const std::uint32_t small = b.put(Team::Blue, rows().melee, at(0, -100000));
+    const std::uint32_t large = b.put(Team::Blue, rows().melee, centre());
+    const std::uint32_t foe = b.put(Team::Red, rows().melee, at(row.sight_range + 2 * wide, 0));
+    b.s.ents.radius[large] = wide;
+    b.s.ents.radius[foe] = wide;
+    const target::TargetCtx ctx = b.ctx();
+    std::vector<std::uint32_t> buf;
+    const auto scan = [&](std::uint32_t s) {
+      return rings ? target::scan_rings(ctx, s, std::nullopt, false)
+                   : target::scan_with(ctx, s, buf, std::nullopt, false);
+    };
+    EXPECT_EQ(scan(small), std::nullopt) << rings;
+    EXPECT_EQ(scan(large), b.id(foe)) << rings;
+  }
+}
+
 }  // namespace
 }  // namespace target_test
