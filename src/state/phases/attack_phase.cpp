@@ -173,9 +173,9 @@ std::vector<Turned>& kept_turns() {
   if (m.to.x != 0 || m.to.y != 0) e.facing[i] = m.to;
 }
 
-// What the settled way reads the same for every unit of a pass, found once: the laws, the kept
-// headings and the buff column. A full attack may make a unit and so move the column: the phase
-// finds them again after each.
+// What the settled way reads the same for every unit of the phase, found once: the laws, the kept
+// headings, the throwers' flags and the buff column. A full attack may make a unit and so move the
+// column: the phase finds it again after each.
 struct SettledWay {
   bool on = false;         // the progress cycle on a forward clock, and the settled way not off
   bool hook = false;       // the hook special law
@@ -186,7 +186,14 @@ struct SettledWay {
   std::vector<Turned>* turned = nullptr;  // the kept headings, as face_target takes them
   // The buff column, where it holds every row: its slots are then read without the bound's test.
   const BuffSlot* buffs = nullptr;
+  // The throwers' flags, where a shot in flight marks one: mostly none is, and they are not read.
+  const std::vector<bool>* throwers = nullptr;
 };
+
+// The buff column, where it holds every row, else null.
+const BuffSlot* whole_buffs(const Entities& e) {
+  return e.buffs.size() / status::BUFF_SLOTS >= e.len() ? e.buffs.data() : nullptr;
+}
 
 SettledWay settled_way(BattleState& s, std::vector<Turned>* turned) {
   const Calib& c = s.calib();
@@ -198,7 +205,8 @@ SettledWay settled_way(BattleState& s, std::vector<Turned>* turned) {
   w.lock_shot = c.preserve_target_if_hit_started;
   w.lock_all = w.lock_shot && c.preserve_target_scope == PreserveTargetScope::AllAttackers;
   w.turned = turned;
-  if (s.ents.buffs.size() / status::BUFF_SLOTS >= s.ents.len()) w.buffs = s.ents.buffs.data();
+  w.buffs = whole_buffs(s.ents);
+  if (!s.scratch.throwers.empty()) w.throwers = &s.scratch.throwers;
   return w;
 }
 
@@ -222,7 +230,7 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
                                 w.buffs + std::size_t{status::BUFF_SLOTS} * i, status::BUFF_SLOTS))
                           : carries_buff(e, i)))
     return false;
-  const bool thrower = i < s.scratch.throwers.size() && s.scratch.throwers[i];
+  const bool thrower = w.throwers != nullptr && i < w.throwers->size() && (*w.throwers)[i];
   if (e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || e.push_active[i] || e.hooked_by[i] ||
       e.retarget_wait[i] > 0 || e.death_slide_radius[i] > 0 || thrower || e.deploy_ms[i] != 0 ||
       e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
@@ -303,7 +311,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       const std::size_t freed = ents.free.size();
       attack_unit(i);
       runs = runs_under_way(*this);
-      way = settled_way(*this, turned);
+      way.buffs = whole_buffs(ents);
       if (made != ents.creation_counter || freed != ents.free.size()) {
         from = i + 1;
         again = true;
