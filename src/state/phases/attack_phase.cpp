@@ -139,16 +139,26 @@ std::vector<Turned>& kept_turns() {
   return turned;
 }
 
+// The kept headings with a slot for each of the first n rows (null without `kept`): grown here, so
+// that the turn of each unit needs no test of its slot. A slot grown holds the origin.
+[[gnu::always_inline]] inline Turned* turns_for(std::vector<Turned>* kept, std::size_t n) {
+  if (kept == nullptr) return nullptr;
+  if (kept->size() < n) [[unlikely]]
+    kept->resize(std::max(n, 2 * kept->size()));
+  return kept->data();
+}
+
 // Turns the unit toward the target it swings at, as the facing law asks. A fighter mostly swings
 // from where it swung last tick at a target that stands where it stood, or near enough that the
 // difference the heading is found from is the same, so the heading, a function of that difference
-// alone, is kept per slot in `turned` with the points and the difference it was found for. A slot
-// never turned holds the origin for all three with no heading, which is what they give. Without
-// `turned` (the full way the settled test runs beside the fast one) the heading is found afresh.
+// alone, is kept per slot in `turned` (as turns_for gives it, with a slot for i) with the points
+// and the difference it was found for. A slot never turned holds the origin for all three with no
+// heading, which is what they give. Without `turned` (the full way the settled test runs beside
+// the fast one) the heading is found afresh.
 [[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j,
-                                               std::vector<Turned>* turned) {
+                                               Turned* turned) {
   const Vec2 tp = e.pos[j], op = e.pos[i];
-  if (turned == nullptr) {
+  if (turned == nullptr) [[unlikely]] {
     Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
            tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
     if (v.x == 0 && v.y == 0) return;
@@ -156,9 +166,7 @@ std::vector<Turned>& kept_turns() {
     if (v.x != 0 || v.y != 0) e.facing[i] = v;
     return;
   }
-  if (i >= turned->size()) [[unlikely]]
-    turned->resize(std::max<std::size_t>(i + 1, 2 * turned->size()));
-  Turned& m = (*turned)[i];
+  Turned& m = turned[i];
   if (m.self != op || m.target != tp) [[unlikely]] {
     Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
            tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
@@ -175,15 +183,15 @@ std::vector<Turned>& kept_turns() {
 
 // What the settled way reads the same for every unit of the phase, found once: the laws, the kept
 // headings, the throwers' flags and the buff column. A full attack may make a unit and so move the
-// column: the phase finds it again after each.
+// column and the headings: the phase finds both again after each.
 struct SettledWay {
-  bool on = false;         // the progress cycle on a forward clock, and the settled way not off
-  bool hook = false;       // the hook special law
-  bool facing = false;     // a swing turns its unit toward the target
-  bool charged = false;    // a charged swing hits on its first pass
-  bool lock_shot = false;  // a swing started locks the target of an attacker that shoots
-  bool lock_all = false;   // ... and of any attacker
-  std::vector<Turned>* turned = nullptr;  // the kept headings, as face_target takes them
+  bool on = false;           // the progress cycle on a forward clock, and the settled way not off
+  bool hook = false;         // the hook special law
+  bool facing = false;       // a swing turns its unit toward the target
+  bool charged = false;      // a charged swing hits on its first pass
+  bool lock_shot = false;    // a swing started locks the target of an attacker that shoots
+  bool lock_all = false;     // ... and of any attacker
+  Turned* turned = nullptr;  // the kept headings, with a slot for every row
   // The buff column, where it holds every row: its slots are then read without the bound's test.
   const BuffSlot* buffs = nullptr;
   // The throwers' flags, where a shot in flight marks one: mostly none is, and they are not read.
@@ -195,7 +203,7 @@ const BuffSlot* whole_buffs(const Entities& e) {
   return e.buffs.size() / status::BUFF_SLOTS >= e.len() ? e.buffs.data() : nullptr;
 }
 
-SettledWay settled_way(BattleState& s, std::vector<Turned>* turned) {
+SettledWay settled_way(BattleState& s, std::vector<Turned>* kept) {
   const Calib& c = s.calib();
   SettledWay w;
   w.on = !s.scratch.settled_off && c.attack_cycle == AttackCycle::ProgressCredit && c.tick_ms > 0;
@@ -204,7 +212,7 @@ SettledWay settled_way(BattleState& s, std::vector<Turned>* turned) {
   w.charged = c.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup;
   w.lock_shot = c.preserve_target_if_hit_started;
   w.lock_all = w.lock_shot && c.preserve_target_scope == PreserveTargetScope::AllAttackers;
-  w.turned = turned;
+  w.turned = turns_for(kept, s.ents.len());
   w.buffs = whole_buffs(s.ents);
   if (!s.scratch.throwers.empty()) w.throwers = &s.scratch.throwers;
   return w;
@@ -282,8 +290,8 @@ struct Cycle {
 
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
   combat::throwers_out(ents, projectiles, scratch.throwers);
-  std::vector<Turned>* const turned = scratch.settled_off ? nullptr : &kept_turns();
-  SettledWay way = settled_way(*this, turned);
+  std::vector<Turned>* const kept = scratch.settled_off ? nullptr : &kept_turns();
+  SettledWay way = settled_way(*this, kept);
   // The live slots are walked in ascending order. A unit an attack makes or removes is seen as the
   // walk over every row would see it: the slots are read again, and the walk goes on past the
   // attacker. An idle cycle makes no unit and changes no row; the kept list still names a unit
@@ -312,6 +320,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       attack_unit(i);
       runs = runs_under_way(*this);
       way.buffs = whole_buffs(ents);
+      way.turned = turns_for(kept, ents.len());
       if (made != ents.creation_counter || freed != ents.free.size()) {
         from = i + 1;
         again = true;
@@ -496,7 +505,8 @@ void BattleState::attack_unit(std::uint32_t i) {
   // ---- writes of the cycle ----
   ents.attack_phase[i] = cy.phase;
   if (c.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && valid)
-    face_target(ents, i, tgt->index, scratch.settled_off ? nullptr : &kept_turns());
+    face_target(ents, i, tgt->index,
+                scratch.settled_off ? nullptr : turns_for(&kept_turns(), std::size_t{i} + 1));
   ents.attack_ms[i] = cy.ms;
   ents.attack_load_ms[i] = cy.load;
   const std::uint32_t reveal_before = ents.reveal_from[i];
