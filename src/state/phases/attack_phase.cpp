@@ -32,10 +32,14 @@ bool carries_buff(const Entities& e, std::uint32_t i) {
 
 // Whether the target names a live unit, as `standing` answers it; written out here, as the cycle
 // asks it of every unit mid-swing and the compiler keeps the store's own test out of line there.
+// `rows`: the store's rows, as its length gives them.
+[[gnu::always_inline]] inline bool live_target(const Entities& e, const std::optional<EntityId>& t,
+                                               std::size_t rows) {
+  return t && t->index < rows && e.alive[t->index] && e.generation[t->index] == t->generation;
+}
 [[gnu::always_inline]] inline bool live_target(const Entities& e,
                                                const std::optional<EntityId>& t) {
-  return t && t->index < e.alive.size() && e.alive[t->index] &&
-         e.generation[t->index] == t->generation;
+  return live_target(e, t, e.alive.size());
 }
 
 // The attack progress a tick gives under the unit's hit speed buffs.
@@ -182,8 +186,9 @@ std::vector<Turned>& kept_turns() {
 }
 
 // What the settled way reads the same for every unit of the phase, found once: the laws, the kept
-// headings, the throwers' flags and the buff column. A full attack may make a unit and so move the
-// column and the headings: the phase finds both again after each.
+// headings, the throwers' flags, the store's length and the buff column. A full attack may make a
+// unit and so lengthen the store, the column and the headings: the phase finds them again after
+// each.
 struct SettledWay {
   bool on = false;           // the progress cycle on a forward clock, and the settled way not off
   bool hook = false;         // the hook special law
@@ -192,7 +197,9 @@ struct SettledWay {
   bool lock_shot = false;    // a swing started locks the target of an attacker that shoots
   bool lock_all = false;     // ... and of any attacker
   Turned* turned = nullptr;  // the kept headings, with a slot for every row
-  // The buff column, where it holds every row: its slots are then read without the bound's test.
+  // The store's rows, and the buff column where it holds every row: its slots are then read
+  // without the bound's test.
+  std::size_t rows = 0;
   const BuffSlot* buffs = nullptr;
   // The throwers' flags, where a shot in flight marks one: mostly none is, and they are not read.
   const std::vector<bool>* throwers = nullptr;
@@ -213,6 +220,7 @@ SettledWay settled_way(BattleState& s, std::vector<Turned>* kept) {
   w.lock_shot = c.preserve_target_if_hit_started;
   w.lock_all = w.lock_shot && c.preserve_target_scope == PreserveTargetScope::AllAttackers;
   w.turned = turns_for(kept, s.ents.len());
+  w.rows = s.ents.len();
   w.buffs = whole_buffs(s.ents);
   if (!s.scratch.throwers.empty()) w.throwers = &s.scratch.throwers;
   return w;
@@ -253,7 +261,7 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
       return false;
   }
   const auto& tgt = e.target[i];
-  if (!live_target(e, tgt)) return false;
+  if (!live_target(e, tgt, w.rows)) return false;
   const std::int32_t h_ms = def.hit_speed_ms;
   if (h_ms <= 0 || (w.charged && e.charged[i] && def.charge)) return false;
   const std::int32_t t_ms = s.calib().tick_ms;
@@ -319,6 +327,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       const std::size_t freed = ents.free.size();
       attack_unit(i);
       runs = runs_under_way(*this);
+      way.rows = ents.len();
       way.buffs = whole_buffs(ents);
       way.turned = turns_for(kept, ents.len());
       if (made != ents.creation_counter || freed != ents.free.size()) {
