@@ -51,15 +51,17 @@ bool keep_written(const BattleState& s, std::uint32_t u, const CardDef& row, Ent
   return inside ? e.chase_inside[u] == t : !e.chase_inside[u].has_value();
 }
 
-// The laws keeps_settled reads of every unit's row and columns, joined once a phase.
+// The laws keeps_settled reads of every unit's row and columns, joined once a phase, and the
+// length of the store.
 struct KeepLaws {
   bool shot_hold = false;      // a projectile is held past the keeping reach
   bool locked_hold = false;    // any locked target is held past the keeping reach
   bool loss_combo = false;     // a reach-loss wait law reads a combo row
   bool loss_variable = false;  // ... and a variable damage row
+  std::size_t rows = 0;        // the store's rows: no decision makes or removes one
 };
 
-KeepLaws keep_laws(const Calib& k) {
+KeepLaws keep_laws(const Calib& k, const Entities& e) {
   const auto law = k.retarget_wait_reach_loss;
   KeepLaws l;
   l.shot_hold = k.preserve_target_if_hit_started &&
@@ -68,6 +70,7 @@ KeepLaws keep_laws(const Calib& k) {
                   k.preserve_target_scope == PreserveTargetScope::AllAttackers;
   l.loss_variable = law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows;
   l.loss_combo = l.loss_variable || law == RetargetWaitReachLoss::Client15535AfterReachLossCombo;
+  l.rows = e.len();
   return l;
 }
 
@@ -86,7 +89,10 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
       (l.loss_variable && row.variable_damage))
     return false;
   const std::optional<EntityId>& cur = e.target[u];
-  if (!cur || !e.is_alive(*cur)) return false;
+  // Whether it is live, as is_alive asks it, with the store's length read once.
+  if (!cur || cur->index >= l.rows || !e.alive[cur->index] ||
+      e.generation[cur->index] != cur->generation)
+    return false;
   const std::uint32_t t = cur->index;
   // The keeping reach first, as a unit that walks to its target fails it, and the decision then
   // asks the rest again. A reach whose sum overflows is left to the decision, which faults there
@@ -243,7 +249,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // A taunt may yet give a kept target another, and a sequential turn reads a target's hitpoints.
   const bool settles =
       untaunted && !scratch.settled_off && c.tick_order != TickOrder::ClientSequentialStrike;
-  const KeepLaws laws = keep_laws(c);
+  const KeepLaws laws = keep_laws(c, ents);
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
   // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
