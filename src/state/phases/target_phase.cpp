@@ -125,13 +125,15 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
 // its target the best again, and whose write-back would write back what the columns hold: the
 // keeping write-back, with no wait running, no launch beyond reach and no row a reach-loss wait
 // law reads, as keeps_settled tests them; a thrower's writes back the target alone.
-bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const CardDef& row) {
+// `rows`: the store's rows, as KeepLaws holds them.
+bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const CardDef& row,
+                    std::size_t rows) {
   const Entities& e = s.ents;
   const std::uint32_t u = d.unit;
   const std::optional<EntityId>& cur = e.target[u];
   if (!cur || d.target != cur || d.cancel_attack || d.resumed || d.chase_dropped ||
-      !e.is_alive(*cur) || e.retarget_wait[u] != 0 || e.launched_beyond[u] ||
-      reach_loss_scope(s.calib(), row))
+      cur->index >= rows || !e.alive[cur->index] || e.generation[cur->index] != cur->generation ||
+      e.retarget_wait[u] != 0 || e.launched_beyond[u] || reach_loss_scope(s.calib(), row))
     return false;
   return keep_written(s, u, row, *cur);
 }
@@ -278,7 +280,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (settles && keeps_settled(*this, ctx, i, r, laws)) continue;
     const target::TargetDecision d = target::decide(ctx, i, r, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
-    if (settles && writes_nothing(*this, d, r)) continue;
+    if (settles && writes_nothing(*this, d, r, laws.rows)) continue;
     decisions.push_back(d);
   }
   ctx.frozen_pass = 0;
