@@ -32,10 +32,14 @@ bool carries_buff(const Entities& e, std::uint32_t i) {
 
 // Whether the target names a live unit, as `standing` answers it; written out here, as the cycle
 // asks it of every unit mid-swing and the compiler keeps the store's own test out of line there.
+// `rows`: the store's rows, as its length gives them.
+[[gnu::always_inline]] inline bool live_target(const Entities& e, const std::optional<EntityId>& t,
+                                               std::size_t rows) {
+  return t && t->index < rows && e.alive[t->index] && e.generation[t->index] == t->generation;
+}
 [[gnu::always_inline]] inline bool live_target(const Entities& e,
                                                const std::optional<EntityId>& t) {
-  return t && t->index < e.alive.size() && e.alive[t->index] &&
-         e.generation[t->index] == t->generation;
+  return live_target(e, t, e.alive.size());
 }
 
 // The attack progress a tick gives under the unit's hit speed buffs.
@@ -127,16 +131,38 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   return true;
 }
 
+// A heading kept per slot by face_target: the points and the difference it was found for.
+struct Turned {
+  Vec2 self, target, v, to;  // to (0, 0): the facing is left as it is
+};
+
+// The headings kept from one tick to the next. Looked up once a phase: a thread's own store costs
+// its guard and its address at every reading.
+std::vector<Turned>& kept_turns() {
+  thread_local std::vector<Turned> turned;
+  return turned;
+}
+
+// The kept headings with a slot for each of the first n rows (null without `kept`): grown here, so
+// that the turn of each unit needs no test of its slot. A slot grown holds the origin.
+[[gnu::always_inline]] inline Turned* turns_for(std::vector<Turned>* kept, std::size_t n) {
+  if (kept == nullptr) return nullptr;
+  if (kept->size() < n) [[unlikely]]
+    kept->resize(std::max(n, 2 * kept->size()));
+  return kept->data();
+}
+
 // Turns the unit toward the target it swings at, as the facing law asks. A fighter mostly swings
 // from where it swung last tick at a target that stands where it stood, or near enough that the
 // difference the heading is found from is the same, so the heading, a function of that difference
-// alone, is kept per slot with the points and the difference it was found for. A slot never
-// turned holds the origin for all three with no heading, which is what they give. Without `kept`
-// (the full way the settled test runs beside the fast one) the heading is found afresh.
+// alone, is kept per slot in `turned` (as turns_for gives it, with a slot for i) with the points
+// and the difference it was found for. A slot never turned holds the origin for all three with no
+// heading, which is what they give. Without `turned` (the full way the settled test runs beside
+// the fast one) the heading is found afresh.
 [[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j,
-                                               bool kept) {
+                                               Turned* turned) {
   const Vec2 tp = e.pos[j], op = e.pos[i];
-  if (!kept) {
+  if (turned == nullptr) [[unlikely]] {
     Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
            tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
     if (v.x == 0 && v.y == 0) return;
@@ -144,12 +170,6 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
     if (v.x != 0 || v.y != 0) e.facing[i] = v;
     return;
   }
-  struct Turned {
-    Vec2 self, target, v, to;  // to (0, 0): the facing is left as it is
-  };
-  thread_local std::vector<Turned> turned;
-  if (i >= turned.size()) [[unlikely]]
-    turned.resize(std::max<std::size_t>(i + 1, 2 * turned.size()));
   Turned& m = turned[i];
   if (m.self != op || m.target != tp) [[unlikely]] {
     Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
@@ -165,6 +185,47 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
   if (m.to.x != 0 || m.to.y != 0) e.facing[i] = m.to;
 }
 
+// What the settled way reads the same for every unit of the phase, found once: the laws, the kept
+// headings, the throwers' flags, the store's length and the buff column. A full attack may make a
+// unit and so lengthen the store, the column and the headings: the phase finds them again after
+// each.
+struct SettledWay {
+  bool on = false;           // the progress cycle on a forward clock, and the settled way not off
+  bool hook = false;         // the hook special law
+  bool facing = false;       // a swing turns its unit toward the target
+  bool charged = false;      // a charged swing hits on its first pass
+  bool lock_shot = false;    // a swing started locks the target of an attacker that shoots
+  bool lock_all = false;     // ... and of any attacker
+  Turned* turned = nullptr;  // the kept headings, with a slot for every row
+  // The store's rows, and the buff column where it holds every row: its slots are then read
+  // without the bound's test.
+  std::size_t rows = 0;
+  const BuffSlot* buffs = nullptr;
+  // The throwers' flags, where a shot in flight marks one: mostly none is, and they are not read.
+  const std::vector<bool>* throwers = nullptr;
+};
+
+// The buff column, where it holds every row, else null.
+const BuffSlot* whole_buffs(const Entities& e) {
+  return e.buffs.size() / status::BUFF_SLOTS >= e.len() ? e.buffs.data() : nullptr;
+}
+
+SettledWay settled_way(BattleState& s, std::vector<Turned>* kept) {
+  const Calib& c = s.calib();
+  SettledWay w;
+  w.on = !s.scratch.settled_off && c.attack_cycle == AttackCycle::ProgressCredit && c.tick_ms > 0;
+  w.hook = c.special_hook == SpecialHook::ClientHookDrag;
+  w.facing = c.attack_facing == AttackFacing::TowardTarget;
+  w.charged = c.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup;
+  w.lock_shot = c.preserve_target_if_hit_started;
+  w.lock_all = w.lock_shot && c.preserve_target_scope == PreserveTargetScope::AllAttackers;
+  w.turned = turns_for(kept, s.ents.len());
+  w.rows = s.ents.len();
+  w.buffs = whole_buffs(s.ents);
+  if (!s.scratch.throwers.empty()) w.throwers = &s.scratch.throwers;
+  return w;
+}
+
 // A unit mid-swing at a live target that nothing holds, bars or drives, with no buff, no special
 // and no choice of attack, whose progress runs on this tick without releasing a hit: what the
 // gate and the cycle do for it, the progress and the load timer a tick on, without the tests that
@@ -173,19 +234,19 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
 // start or follow-up runs. A hit, a charged swing, a fresh cycle, a king, the other cycle law and
 // every unit the gate would stop take the whole way. True when it is done.
 // `runs`: whether a mechanic that can bar an attack has a run under way, as runs_under_way tells.
-bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs) {
+bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs,
+                   const SettledWay& w) {
   Entities& e = s.ents;
-  const Calib& c = s.calib();
-  const std::int32_t t_ms = c.tick_ms;
   const std::int32_t p0 = e.attack_ms[i];
-  if (s.scratch.settled_off || c.attack_cycle != AttackCycle::ProgressCredit || t_ms <= 0 ||
-      e.attack_phase[i] == AttackPhase::Idle || p0 <= 0)
+  if (!w.on || e.attack_phase[i] == AttackPhase::Idle || p0 <= 0) return false;
+  // Every live slot lies below the column's rows when it holds them all.
+  if (def.attack_select || (def.evo && def.evo->far_shot) || (def.special && w.hook) ||
+      e.kind[i] == EntityKind::KingTower ||
+      (w.buffs != nullptr ? !status::all_empty(std::span<const BuffSlot, status::BUFF_SLOTS>(
+                                w.buffs + std::size_t{status::BUFF_SLOTS} * i, status::BUFF_SLOTS))
+                          : carries_buff(e, i)))
     return false;
-  if (def.attack_select || (def.evo && def.evo->far_shot) ||
-      (def.special && c.special_hook == SpecialHook::ClientHookDrag) ||
-      e.kind[i] == EntityKind::KingTower || carries_buff(e, i))
-    return false;
-  const bool thrower = i < s.scratch.throwers.size() && s.scratch.throwers[i];
+  const bool thrower = w.throwers != nullptr && i < w.throwers->size() && (*w.throwers)[i];
   if (e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || e.push_active[i] || e.hooked_by[i] ||
       e.retarget_wait[i] > 0 || e.death_slide_radius[i] > 0 || thrower || e.deploy_ms[i] != 0 ||
       e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
@@ -200,11 +261,10 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
       return false;
   }
   const auto& tgt = e.target[i];
-  if (!live_target(e, tgt)) return false;
+  if (!live_target(e, tgt, w.rows)) return false;
   const std::int32_t h_ms = def.hit_speed_ms;
-  if (h_ms <= 0 || (e.charged[i] && def.charge &&
-                    c.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup))
-    return false;
+  if (h_ms <= 0 || (w.charged && e.charged[i] && def.charge)) return false;
+  const std::int32_t t_ms = s.calib().tick_ms;
   const std::int32_t q = p0 / h_ms, r = p0 % h_ms;
   if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return false;
   const std::int32_t p = fixed::add(p0, t_ms);
@@ -213,12 +273,10 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
   if (e.load_hold[i] != 2) load = std::max(fixed::sub(load, t_ms), 0);
   if (e.load_hold[i] == 1) e.load_hold[i] = 2;
   e.attack_phase[i] = AttackPhase::Windup;
-  if (c.attack_facing == AttackFacing::TowardTarget) face_target(e, i, tgt->index, true);
+  if (w.facing) face_target(e, i, tgt->index, w.turned);
   e.attack_ms[i] = p;
   e.attack_load_ms[i] = load;
-  e.target_locked[i] =
-      c.preserve_target_if_hit_started &&
-      (def.projectile || c.preserve_target_scope == PreserveTargetScope::AllAttackers);
+  e.target_locked[i] = w.lock_all || (w.lock_shot && def.projectile);
   return true;
 }
 
@@ -240,6 +298,8 @@ struct Cycle {
 
 void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>> only) {
   combat::throwers_out(ents, projectiles, scratch.throwers);
+  std::vector<Turned>* const kept = scratch.settled_off ? nullptr : &kept_turns();
+  SettledWay way = settled_way(*this, kept);
   // The live slots are walked in ascending order. A unit an attack makes or removes is seen as the
   // walk over every row would see it: the slots are read again, and the walk goes on past the
   // attacker. An idle cycle makes no unit and changes no row; the kept list still names a unit
@@ -259,11 +319,17 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       const card::CardDef& def = rows[r];
       if (def.hit_speed_ms < 1) continue;
       if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
-      if (idle_cycle(*this, i, def) || settled_cycle(*this, i, def, runs)) continue;
+      // The two ways take exclusive phases: each of the other's asks nothing.
+      if (ents.attack_phase[i] == AttackPhase::Idle ? idle_cycle(*this, i, def)
+                                                    : settled_cycle(*this, i, def, runs, way))
+        continue;
       const std::uint32_t made = ents.creation_counter;
       const std::size_t freed = ents.free.size();
       attack_unit(i);
       runs = runs_under_way(*this);
+      way.rows = ents.len();
+      way.buffs = whole_buffs(ents);
+      way.turned = turns_for(kept, ents.len());
       if (made != ents.creation_counter || freed != ents.free.size()) {
         from = i + 1;
         again = true;
@@ -448,7 +514,8 @@ void BattleState::attack_unit(std::uint32_t i) {
   // ---- writes of the cycle ----
   ents.attack_phase[i] = cy.phase;
   if (c.attack_facing == AttackFacing::TowardTarget && cy.phase != AttackPhase::Idle && valid)
-    face_target(ents, i, tgt->index, !scratch.settled_off);
+    face_target(ents, i, tgt->index,
+                scratch.settled_off ? nullptr : turns_for(&kept_turns(), std::size_t{i} + 1));
   ents.attack_ms[i] = cy.ms;
   ents.attack_load_ms[i] = cy.load;
   const std::uint32_t reveal_before = ents.reveal_from[i];

@@ -144,8 +144,10 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
   walk_step(s, i, u);
 }
 
-// `whole`: the buff column held n rows when the pass began; a pass only adds rows.
-void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bool whole) {
+// `whole`: the buff column held n rows when the pass began; a pass only adds rows. `rows`: the
+// catalogue, which no pass changes.
+void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bool whole,
+              std::span<const card::CardDef> rows) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
   if (s.scratch.pass16402.strike_order) {
@@ -200,7 +202,6 @@ void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bo
   // Read once: the plan and the walk ask it again and again, and nothing in the update changes
   // the unit's row. In range it is the plain index: the catalogue's own read is a call here.
   const std::uint16_t card = e.card[i];
-  const std::vector<card::CardDef>& rows = s.cards().rows;
   u.row = card < rows.size() ? &rows[card] : &s.row(card);
   u.standing = standing;
   u.held = held;
@@ -367,6 +368,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // changes only in its own update, or as a strike's victim, and leaves its group first.
     p.index.group(p.board, p.filled, n);
     const bool grouped = p.index.grouped;
+    const std::span<const card::CardDef> rows = cards().rows;
     for (const std::uint32_t i : order) {
       scratch.stop.ask();
       if (grouped) p.index.touch(p.board, i);
@@ -374,7 +376,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       const bool noted = p.index.recalling;
       move16402::Body before;
       if (noted) before = p.board[i];
-      dispatch(*this, i, walk, whole);
+      dispatch(*this, i, walk, whole, rows);
       if (noted) p.index.note(p.board, i, before);
       if (grouped) p.index.settle(p.board, i);
     }

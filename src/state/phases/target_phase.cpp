@@ -51,23 +51,48 @@ bool keep_written(const BattleState& s, std::uint32_t u, const CardDef& row, Ent
   return inside ? e.chase_inside[u] == t : !e.chase_inside[u].has_value();
 }
 
+// The laws keeps_settled reads of every unit's row and columns, joined once a phase, and the
+// length of the store.
+struct KeepLaws {
+  bool shot_hold = false;      // a projectile is held past the keeping reach
+  bool locked_hold = false;    // any locked target is held past the keeping reach
+  bool loss_combo = false;     // a reach-loss wait law reads a combo row
+  bool loss_variable = false;  // ... and a variable damage row
+  std::size_t rows = 0;        // the store's rows: no decision makes or removes one
+};
+
+KeepLaws keep_laws(const Calib& k, const Entities& e) {
+  const auto law = k.retarget_wait_reach_loss;
+  KeepLaws l;
+  l.shot_hold = k.preserve_target_if_hit_started &&
+                k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly;
+  l.locked_hold = k.preserve_target_if_hit_started &&
+                  k.preserve_target_scope == PreserveTargetScope::AllAttackers;
+  l.loss_variable = law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows;
+  l.loss_combo = l.loss_variable || law == RetargetWaitReachLoss::Client15535AfterReachLossCombo;
+  l.rows = e.len();
+  return l;
+}
+
 // A fighter that keeps the live target it holds, in every way the decision and its write-back
 // would see it: the decision would keep that target with no flag raised, and the write-back would
 // write back what the columns hold (or, for a thrower, the target alone), so neither is asked.
 // Each test below is the test of the way those two take for a kept target; every unit the laws
 // or its columns would send another way is decided in full.
 bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint32_t u,
-                   const CardDef& row) {
+                   const CardDef& row, const KeepLaws& l) {
   const Entities& e = s.ents;
   const Calib& k = s.calib();
   // The row's own ways first, as most towers and shooters take them: a projectile held past the
-  // keeping reach, a reach-loss wait law that reads the row.
-  if ((k.preserve_target_if_hit_started &&
-       k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly && row.projectile) ||
-      reach_loss_scope(k, row))
+  // keeping reach, a reach-loss wait law that reads the row (as reach_loss_scope tells).
+  if ((l.shot_hold && row.projectile) || (l.loss_combo && row.combo) ||
+      (l.loss_variable && row.variable_damage))
     return false;
   const std::optional<EntityId>& cur = e.target[u];
-  if (!cur || !e.is_alive(*cur)) return false;
+  // Whether it is live, as is_alive asks it, with the store's length read once.
+  if (!cur || cur->index >= l.rows || !e.alive[cur->index] ||
+      e.generation[cur->index] != cur->generation)
+    return false;
   const std::uint32_t t = cur->index;
   // The keeping reach first, as a unit that walks to its target fails it, and the decision then
   // asks the rest again. A reach whose sum overflows is left to the decision, which faults there
@@ -91,9 +116,7 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
     return false;
   if (e.kind[u] == EntityKind::KingTower && !ctx.king_active[team_index(e.team[u])]) return false;
   // The other way that holds a target past the keeping reach, and the minimum range.
-  if ((k.preserve_target_if_hit_started &&
-       k.preserve_target_scope == PreserveTargetScope::AllAttackers && e.target_locked[u]) ||
-      target::inside_minimum_range(ctx, u, row, t))
+  if ((l.locked_hold && e.target_locked[u]) || target::inside_minimum_range(ctx, u, row, t))
     return false;
   return keep_written(s, u, row, *cur) && target::still_takes(ctx, u, row, t);
 }
@@ -102,13 +125,15 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
 // its target the best again, and whose write-back would write back what the columns hold: the
 // keeping write-back, with no wait running, no launch beyond reach and no row a reach-loss wait
 // law reads, as keeps_settled tests them; a thrower's writes back the target alone.
-bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const CardDef& row) {
+// `rows`: the store's rows, as KeepLaws holds them.
+bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const CardDef& row,
+                    std::size_t rows) {
   const Entities& e = s.ents;
   const std::uint32_t u = d.unit;
   const std::optional<EntityId>& cur = e.target[u];
   if (!cur || d.target != cur || d.cancel_attack || d.resumed || d.chase_dropped ||
-      !e.is_alive(*cur) || e.retarget_wait[u] != 0 || e.launched_beyond[u] ||
-      reach_loss_scope(s.calib(), row))
+      cur->index >= rows || !e.alive[cur->index] || e.generation[cur->index] != cur->generation ||
+      e.retarget_wait[u] != 0 || e.launched_beyond[u] || reach_loss_scope(s.calib(), row))
     return false;
   return keep_written(s, u, row, *cur);
 }
@@ -226,6 +251,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // A taunt may yet give a kept target another, and a sequential turn reads a target's hitpoints.
   const bool settles =
       untaunted && !scratch.settled_off && c.tick_order != TickOrder::ClientSequentialStrike;
+  const KeepLaws laws = keep_laws(c, ents);
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
   // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
@@ -251,10 +277,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         continue;
       }
     }
-    if (settles && keeps_settled(*this, ctx, i, r)) continue;
+    if (settles && keeps_settled(*this, ctx, i, r, laws)) continue;
     const target::TargetDecision d = target::decide(ctx, i, r, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
-    if (settles && writes_nothing(*this, d, r)) continue;
+    if (settles && writes_nothing(*this, d, r, laws.rows)) continue;
     decisions.push_back(d);
   }
   ctx.frozen_pass = 0;

@@ -99,6 +99,7 @@ TEST(Settled, EveryLawItReadsTicksAlike) {
       {{"targeting.WALKING_KEEP_REACH", "\"client15535_walking_reach\""}},
       {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "true"}},
       {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "false"}},
+      {{"combat.SPECIAL_HOOK", "\"not_read\""}},
       {{"charge.CHARGED_HIT_TIMING", "\"after_load_time_windup\""}},
       {{"movement.ATTACK_FACING", "\"kept\""}},
       {{"match.TICK_ORDER", "\"legacy_move_before_attack\""}},
