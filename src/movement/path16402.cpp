@@ -210,9 +210,12 @@ std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
   return grid;
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
-    const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
-    std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
+// The body of `choose_goal_cell`, inline in the goal memo's one full answer: a call there would
+// pass its eight arguments again.
+[[gnu::always_inline]] static inline std::optional<std::pair<std::int32_t, std::int32_t>>
+goal_cell_in_full(const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover,
+                  Vec2 target, std::int32_t reach, bool avoid_buildings,
+                  std::int32_t building_price, bool water_demoted) {
   // Quotients of CELL: none of these sums can leave the i32 range.
   const std::int32_t k = reach / CELL + 1;
   const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
@@ -395,6 +398,13 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
   return best;
 }
 
+std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
+    const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
+    std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
+  return goal_cell_in_full(terrain, occlusion, mover, target, reach, avoid_buildings,
+                           building_price, water_demoted);
+}
+
 // ---- the goal memo ---------------------------------------------------------------------------
 
 namespace {
@@ -550,32 +560,30 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::ask(
     std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
     Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings, std::int32_t building_price,
     bool water_demoted) {
-  if (off)
-    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
-                            building_price, water_demoted);
-  if (slot >= entries.size()) entries.resize(slot + 1);
-  Entry& e = entries[slot];
-  if (!(e.set && e.target == target && e.reach == reach && e.building_price == building_price &&
-        e.avoid_buildings == avoid_buildings && e.water_demoted == water_demoted)) {
-    // A question first asked: answered in full, and anchored if it is asked often.
-    e.set = true;
-    e.anchored = false;
-    e.wait = FIRST_WAIT - 1;
-    e.target = target;
-    e.reach = reach;
-    e.building_price = building_price;
-    e.avoid_buildings = avoid_buildings;
-    e.water_demoted = water_demoted;
-    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
-                            building_price, water_demoted);
+  // One full answer below, whichever way the question goes.
+  if (!off) {
+    if (slot >= entries.size()) entries.resize(slot + 1);
+    Entry& e = entries[slot];
+    if (!(e.set && e.target == target && e.reach == reach && e.building_price == building_price &&
+          e.avoid_buildings == avoid_buildings && e.water_demoted == water_demoted)) {
+      // A question first asked: answered in full, and anchored if it is asked often.
+      e.set = true;
+      e.anchored = false;
+      e.wait = FIRST_WAIT - 1;
+      e.target = target;
+      e.reach = reach;
+      e.building_price = building_price;
+      e.avoid_buildings = avoid_buildings;
+      e.water_demoted = water_demoted;
+    } else if (e.wait > 0) {
+      --e.wait;
+      e.anchored = false;
+    } else {
+      return anchor(e, terrain, occlusion, mover);
+    }
   }
-  if (e.wait > 0) {
-    --e.wait;
-    e.anchored = false;
-    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
-                            building_price, water_demoted);
-  }
-  return anchor(e, terrain, occlusion, mover);
+  return goal_cell_in_full(terrain, occlusion, mover, target, reach, avoid_buildings,
+                           building_price, water_demoted);
 }
 
 bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion,
