@@ -155,15 +155,21 @@ void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
-  path_len = 0;
-  for (std::int32_t c = goal_index; nodes[static_cast<std::size_t>(c)].parent != -1;
-       c = nodes[static_cast<std::size_t>(c)].parent) {
-    require(path_len < static_cast<std::int32_t>(path.size()), "a path longer than its grid");
+  // In locals: a store to the route could alias the length, the nodes and the sizes.
+  const Node* const nd = nodes.data();
+  std::int32_t* const out = path.data();
+  const auto room = static_cast<std::int32_t>(path.size());
+  const std::int32_t s = stride, w = width;
+  std::int32_t len = 0;
+  for (std::int32_t c = goal_index, up = nd[c].parent; up != -1; c = up, up = nd[c].parent) {
+    if (len >= room) path_len = len;
+    require(len < room, "a path longer than its grid");
     // Back from the framed index to the grid's.
-    const std::int32_t row = c / stride - 1;
-    path[static_cast<std::size_t>(path_len++)] = row * width + (c - (row + 1) * stride - 1);
+    const std::int32_t row = c / s - 1;
+    out[len++] = row * w + (c - (row + 1) * s - 1);
   }
-  return {path.data(), static_cast<std::size_t>(path_len)};
+  path_len = len;
+  return {out, static_cast<std::size_t>(len)};
 }
 
 // ---- prices ---------------------------------------------------------------------------------
@@ -210,16 +216,20 @@ std::vector<std::int32_t> occlusion(std::int32_t width, std::int32_t height,
   return grid;
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
-    const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
-    std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
+// The body of `choose_goal_cell`, inline in the goal memo's one full answer: a call there would
+// pass its eight arguments again.
+[[gnu::always_inline]] static inline std::optional<std::pair<std::int32_t, std::int32_t>>
+goal_cell_in_full(const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover,
+                  Vec2 target, std::int32_t reach, bool avoid_buildings,
+                  std::int32_t building_price, bool water_demoted) {
   // Quotients of CELL: none of these sums can leave the i32 range.
   const std::int32_t k = reach / CELL + 1;
   const std::int32_t tc = target.x / CELL, tr = target.y / CELL;
   const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(terrain.width - 1, tc + k);
   const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(terrain.height - 1, tr + k);
   if (c0 > c1 || r0 > r1) return std::nullopt;
-  const bool left_half = mover.x < std::int64_t{CELL / 2} * terrain.width;
+  // Asked only to break a tie between two columns, which few questions meet.
+  const auto left_half = [&] { return mover.x < std::int64_t{CELL / 2} * terrain.width; };
   const std::int64_t reach2 = std::int64_t{reach} * reach;
   std::optional<std::pair<std::int32_t, std::int32_t>> best;
   int best_category = 0;
@@ -288,7 +298,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     if (nearest >= c0 && nearest < c1) {
       const std::int32_t dl = mover.x - (nearest * CELL + CELL / 2);
       const std::int32_t dr = (nearest + 1) * CELL + CELL / 2 - mover.x;
-      pref = dl < dr || (dl == dr && left_half) ? nearest : nearest + 1;
+      pref = dl < dr || (dl == dr && left_half()) ? nearest : nearest + 1;
     }
     const std::int64_t pref_dx = std::int64_t{pref} * CELL + CELL / 2 - target.x;
     // Rows are taken nearest the mover first, so that a row whose closest conceivable cell is
@@ -355,7 +365,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
         } else {
           const std::int32_t dl = mover.x - (left * CELL + CELL / 2);
           const std::int32_t dr = right * CELL + CELL / 2 - mover.x;
-          take_left = dl < dr || (dl == dr && left_half);
+          take_left = dl < dr || (dl == dr && left_half());
         }
         const std::int32_t col = take_left ? left-- : right++;
         if (first < 0) first = col;
@@ -377,10 +387,11 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     }
     return best ? best : demoted;
   }
+  const bool from_left = left_half();
   for (std::int32_t row = r0; row <= r1; ++row) {
     const auto [lo, hi] = run_of(row);
     for (std::int32_t n = 0; n <= hi - lo; ++n) {
-      const std::int32_t col = left_half ? lo + n : hi - n;
+      const std::int32_t col = from_left ? lo + n : hi - n;
       const Vec2 centre{col * CELL + CELL / 2, row * CELL + CELL / 2};
       if (!runs && move16402::saturating_len2(centre.sub(target)) > reach2) continue;
       const int category = category_of(box_at(col, row));
@@ -393,6 +404,13 @@ std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
     }
   }
   return best;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> choose_goal_cell(
+    const TerrainGrid& terrain, std::span<const std::int32_t> occlusion, Vec2 mover, Vec2 target,
+    std::int32_t reach, bool avoid_buildings, std::int32_t building_price, bool water_demoted) {
+  return goal_cell_in_full(terrain, occlusion, mover, target, reach, avoid_buildings,
+                           building_price, water_demoted);
 }
 
 // ---- the goal memo ---------------------------------------------------------------------------
@@ -550,32 +568,30 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::ask(
     std::size_t slot, const TerrainGrid& terrain, std::span<const std::int32_t> occlusion,
     Vec2 mover, Vec2 target, std::int32_t reach, bool avoid_buildings, std::int32_t building_price,
     bool water_demoted) {
-  if (off)
-    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
-                            building_price, water_demoted);
-  if (slot >= entries.size()) entries.resize(slot + 1);
-  Entry& e = entries[slot];
-  if (!(e.set && e.target == target && e.reach == reach && e.building_price == building_price &&
-        e.avoid_buildings == avoid_buildings && e.water_demoted == water_demoted)) {
-    // A question first asked: answered in full, and anchored if it is asked often.
-    e.set = true;
-    e.anchored = false;
-    e.wait = FIRST_WAIT - 1;
-    e.target = target;
-    e.reach = reach;
-    e.building_price = building_price;
-    e.avoid_buildings = avoid_buildings;
-    e.water_demoted = water_demoted;
-    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
-                            building_price, water_demoted);
+  // One full answer below, whichever way the question goes.
+  if (!off) {
+    if (slot >= entries.size()) entries.resize(slot + 1);
+    Entry& e = entries[slot];
+    if (!(e.set && e.target == target && e.reach == reach && e.building_price == building_price &&
+          e.avoid_buildings == avoid_buildings && e.water_demoted == water_demoted)) {
+      // A question first asked: answered in full, and anchored if it is asked often.
+      e.set = true;
+      e.anchored = false;
+      e.wait = FIRST_WAIT - 1;
+      e.target = target;
+      e.reach = reach;
+      e.building_price = building_price;
+      e.avoid_buildings = avoid_buildings;
+      e.water_demoted = water_demoted;
+    } else if (e.wait > 0) {
+      --e.wait;
+      e.anchored = false;
+    } else {
+      return anchor(e, terrain, occlusion, mover);
+    }
   }
-  if (e.wait > 0) {
-    --e.wait;
-    e.anchored = false;
-    return choose_goal_cell(terrain, occlusion, mover, target, reach, avoid_buildings,
-                            building_price, water_demoted);
-  }
-  return anchor(e, terrain, occlusion, mover);
+  return goal_cell_in_full(terrain, occlusion, mover, target, reach, avoid_buildings,
+                           building_price, water_demoted);
 }
 
 bool path_touches_changed_occlusion(std::span<const std::int32_t> prev_occlusion,

@@ -137,10 +137,13 @@ std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
   return target::default_tower(walk_context(s), i);
 }
 
-void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
+namespace {
+
+// The plan of a unit not already standing. Out of line, so that a standing unit, most of a
+// melee, takes only its route's clearing and not this one's frame.
+[[gnu::noinline]] void plan_moving(BattleState& s, std::uint32_t i, UnitStep& u) {
   Entities& e = s.ents;
   const Calib& c = s.calib();
-  if (u.standing) return clear_route(e, i);
   const card::CardDef& d = row_of(s, i, u);
   if (u.goal) {
     u.walk_radius = walk_radius_of(s, i, d);
@@ -209,6 +212,13 @@ void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
       return keep();
   }
   u.plan_empty = adopt(s, i, path);
+}
+
+}  // namespace
+
+void plan(BattleState& s, std::uint32_t i, UnitStep& u) {
+  if (u.standing) return clear_route(s.ents, i);
+  plan_moving(s, i, u);
 }
 
 void plan_at_birth(BattleState& s, std::uint32_t i) {
