@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "spell/definitions.hpp"
 #include "state/held.hpp"
@@ -26,10 +27,15 @@ void mark(std::vector<std::uint8_t>& mask, BattleState& s, const std::optional<E
 }
 
 // Native mass: the unit's own, else grown with the cube of its radius; 1 to 20.
-std::int32_t body_mass(const Entities& e, std::uint32_t i, std::int32_t r) {
-  std::int64_t m = e.mass[i].value_or(0);
-  if (m == 0) m = fixed::mul<std::int64_t>(r, fixed::mul<std::int64_t>(r, r) / 1000) / 62500;
+std::int32_t clamped_mass(std::int64_t m) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(m, 1, 20));
+}
+std::int32_t radius_mass(std::int32_t r) {
+  return clamped_mass(fixed::mul<std::int64_t>(r, fixed::mul<std::int64_t>(r, r) / 1000) / 62500);
+}
+std::int32_t body_mass(const Entities& e, std::uint32_t i, std::int32_t r) {
+  const std::int64_t m = e.mass[i].value_or(0);
+  return m != 0 ? clamped_mass(m) : radius_mass(r);
 }
 
 const BuffDef* buff_row(const BattleState& s, const std::optional<BuffApply>& a) {
@@ -194,8 +200,15 @@ void build_board(BattleState& s) {
   board.resize(n);
   // Through one iterator, whose word pointer a store to a body cannot be taken to change.
   const auto alive = e.alive.cbegin();
-  for (const std::uint32_t i : p.filled)
-    if (i < n && !alive[i]) board[i] = move16402::Body{};
+  const std::span<const std::uint32_t> live = live_slots(s);
+  // With the same slots live as the last build filled, each of them is met below, where a dead
+  // one is emptied; otherwise those of the last build's gone from the list are emptied here.
+  const bool same_slots = p.filled.size() == live.size() &&
+                          (live.empty() || std::memcmp(p.filled.data(), live.data(),
+                                                       live.size() * sizeof(std::uint32_t)) == 0);
+  if (!same_slots)
+    for (const std::uint32_t i : p.filled)
+      if (i < n && !alive[i]) board[i] = move16402::Body{};
   p.board_slots = n;
   // The laws, read once for the whole board.
   const bool doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
@@ -225,34 +238,94 @@ void build_board(BattleState& s) {
     return i < riders && e.attached_to[i] && e.is_alive(*e.attached_to[i]);
   };
   // Whether a slot holds a column that only a knocked, waiting, deploying, dashing, doomed,
-  // carried, deflected, off-board or warping unit sets: found a column at a time over all slots,
-  // several a step, so that the other bodies skip those reads. A store longer than the array
+  // carried, deflected, off-board, warping or landing unit sets: found a column at a time over all
+  // slots, several a step, so that the other bodies skip those reads. A store longer than the array
   // reads them for every body.
   std::array<std::uint8_t, BUSY_SLOTS> busy;
-  const std::span<const std::uint32_t> live = live_slots(s);
-  // A walk over every slot pays for itself only while most slots hold a unit.
-  const bool sorted = n <= BUSY_SLOTS && n <= 4 * live.size();
+  // A walk over every slot pays for itself only while most slots hold a unit. While a chain run
+  // or a casting hero may take any body out, every body takes the full reading.
+  const bool sorted = n <= BUSY_SLOTS && n <= 4 * live.size() && !chains && !cast_holds;
   if (sorted) {
     const std::int32_t* knock = e.knock_ms.data();
     const std::int32_t* stagger = e.stagger_ms.data();
     const std::int32_t* deploy = e.deploy_ms.data();
     const DashState* dash = e.dash_state.data();
     const std::uint8_t* doomed = s.scratch.path_doomed.data();
+    const std::uint32_t* landed = e.landed_at.data();
     // Each test as a number, so that the slot's are joined without a branch.
     const auto bit = [](bool b) { return static_cast<std::uint32_t>(b); };
     for (std::size_t i = 0; i < n; ++i)
       busy[i] = static_cast<std::uint8_t>(
           bit(knock[i] > 0) | bit(stagger[i] > 0) | bit(deploy[i] > 0) |
           bit(dash[i] == DashState::Dashing) | bit(doomed[i] != 0) | bit(p.carried[i] != 0) |
-          bit(p.deflected[i] != 0) | bit(p.off_board[i] != 0) | bit(p.warping[i] != 0));
+          bit(p.deflected[i] != 0) | bit(p.off_board[i] != 0) | bit(p.warping[i] != 0) |
+          bit(landing_off & (landed[i] == landing_tick)));
   }
+  // The columns a plain body reads, through pointers taken once: a store to a body's byte-wide
+  // field may alias the columns' own pointers.
+  const Vec2* const facing = e.facing.data();
+  const Vec2* const pos = e.pos.data();
+  const std::int32_t* const radii = e.radius.data();
+  const std::optional<std::int32_t>* const masses = e.mass.data();
+  const std::int32_t* const offsets = e.avoid_offset.data();
+  const std::uint32_t* const seqs = e.creation_seq.data();
+  const Team* const teams = e.team.data();
+  const EntityKind* const kinds = e.kind.data();
+  const AttackPhase* const phases = e.attack_phase.data();
+  const std::int16_t* const waits = e.retarget_wait.data();
+  const std::optional<EntityId>* const hooks = e.hooked_by.data();
+  const std::optional<Vec2>* const tunnels = e.tunnel_dest.data();
+  const std::optional<EntityId>* const mounts = e.attached_to.data();
+  // Most neighbouring units share their radius: its native value and the mass it grows were
+  // worked out for the last radius met, and are kept while the next is the same.
+  std::int32_t last_radius = 0;
+  std::int32_t native_radius = 0;
+  std::int32_t grown_mass = radius_mass(0);
   // Written by place: a push would call out for every body.
   p.filled.resize(live.size());
   std::size_t filled = 0;
   for (const std::uint32_t i : live) {
-    // The kept list may still name a unit marked dead earlier in the tick.
-    if (!e.alive[i]) continue;
+    // The kept list may still name a unit marked dead earlier in the tick, whose slot holds the
+    // empty body.
+    if (!alive[i]) {
+      board[i] = move16402::Body{};
+      continue;
+    }
     p.filled[filled++] = i;
+    // A slot in none of the rare states, hooked, under ground, leaping, riding, held in a pass
+    // that takes the held out, or a building that may fall, takes the plain body: in contact,
+    // alive, and static only by its row's tag.
+    if (sorted && busy[i] == 0 && !hooks[i] && !tunnels[i] && !e.jumping[i] &&
+        !(i < riders && mounts[i]) && !(doomed_static && kinds[i] != EntityKind::Troop) &&
+        !(held_out && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun))) {
+      if (radii[i] != last_radius) {
+        last_radius = radii[i];
+        native_radius = last_radius / fixed::SUBTILE_PER_MILLITILE;
+        grown_mass = radius_mass(native_radius);
+      }
+      const std::int32_t radius = native_radius;
+      const std::int64_t m = masses[i].value_or(0);
+      const std::int32_t mass = m != 0 ? clamped_mass(m) : grown_mass;
+      const bool heading_counts = phases[i] == AttackPhase::Idle && waits[i] == 0;
+      const bool avoid_static = tagged && s.row(e.card[i]).avoidance_as_obstacle;
+      const bool flying = e.flying[i];
+      move16402::Body& b = board[i];
+      b.heading = facing[i];
+      b.pos = b.start = native(pos[i]);
+      b.radius = radius;
+      b.mass = mass;
+      b.offset = offsets[i];
+      b.seq = seqs[i];
+      b.team = static_cast<std::uint8_t>(teams[i]);
+      b.flying = flying;
+      b.troop = kinds[i] == EntityKind::Troop;
+      b.alive = true;
+      b.collidable = true;
+      b.heading_counts = heading_counts;
+      b.avoid_static = avoid_static;
+      b.group_walker = false;
+      continue;
+    }
     // Every field is worked out before the body is written: a store to one of its byte-wide
     // fields may alias the columns' own pointers, which would each be loaded again after it.
     const std::int32_t radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;

@@ -233,7 +233,13 @@ TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
     Carried,
     Deflected,
     OffBoard,
-    Warping
+    Warping,
+    Hooked,
+    Tunnelling,
+    Leaping,
+    Riding,
+    Stunned,
+    Landing
   };
   struct Case {
     const char* what;
@@ -250,6 +256,12 @@ TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
       {"deflecting", Set::Deflected, true, true, true, false},
       {"off the board", Set::OffBoard, false, true, false, true},
       {"warping", Set::Warping, false, true, false, true},
+      {"hooked", Set::Hooked, false, true, false, true},
+      {"under ground", Set::Tunnelling, false, true, false, true},
+      {"leaping", Set::Leaping, false, true, false, true},
+      {"riding its neighbour", Set::Riding, false, true, false, true},
+      {"stunned", Set::Stunned, false, true, false, true},
+      {"landing", Set::Landing, false, true, false, true},
   };
   enum class Store { Small, Large, MostlyEmpty };
   for (const Store store : {Store::Small, Store::Large, Store::MostlyEmpty}) {
@@ -265,6 +277,9 @@ TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
       law.deploying_heading = DeployingHeading::Zeroed;
       law.deflect_contact = DeflectContact::Hidden;
       law.dying_unit_visibility = DyingUnitVisibility::ClientDoomedStatic;
+      law.held_unit_contact = HeldUnitContact::OutOfThePass;
+      law.spawn_pathfind_body = SpawnPathfindBody::Untouchable;
+      law.jump_landing_scope = JumpLandingScope::Client15535WholeTick;
       const Arena& a = f.s.arena();
       if (store != Store::Small)
         for (int k = 0; k < (store == Store::Large ? 600 : 100); ++k) {
@@ -311,6 +326,24 @@ TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
           break;
         case Set::Warping:
           p.warping[unit] = 1;
+          break;
+        case Set::Hooked:
+          e.hooked_by[unit] = e.id_of(next);
+          break;
+        case Set::Tunnelling:
+          e.tunnel_dest[unit] = e.pos[next];
+          break;
+        case Set::Leaping:
+          e.jumping[unit] = true;
+          break;
+        case Set::Riding:
+          e.attached_to[unit] = e.id_of(next);
+          break;
+        case Set::Stunned:
+          e.stun_ms[unit] = 200;
+          break;
+        case Set::Landing:
+          e.landed_at[unit] = f.s.tick + 1;
           break;
       }
       p16402::build_board(f.s);
