@@ -266,11 +266,13 @@ struct Reach {
   return out;
 }
 
-// reach_of with the seeker's scan_reach, taken from the context's ReachSeen where the seeker is
-// alike to the last one asked: most seekers of a crowd share their row and radius. `row` is the
-// seeker's.
+// reach_of with the seeker's scan_reach, taken in a frozen pass from the context's ReachSeen
+// where the seeker is alike to the last one asked: most seekers of a crowd share their row and
+// radius. `row` is the seeker's.
 [[gnu::always_inline]] inline Reach seen_reach(const TargetCtx& ctx, std::uint32_t seeker,
                                                const card::CardDef& row, std::int32_t within) {
+  if (ctx.frozen_pass == 0) [[unlikely]]
+    return reach_of(ctx, seeker, row, scan_reach(ctx, seeker, row), within);
   const Entities& e = ctx.ents;
   TargetCtx::ReachSeen& m = ctx.reach_seen;
   const std::int32_t radius = e.radius[seeker];

@@ -101,9 +101,10 @@ struct TargetCtx {
     std::array<std::array<std::uint8_t, 3>, 2> pick;
   };
   mutable WalkTowers walk_towers{};
-  // The whole reach of the last seeker a scan took it for, as scan_reach and the troops' part of
-  // it find it, with the row, radius and kind it turns on: a seeker alike in all three has the
-  // same, through a context's life as StructureYs. Made with no row.
+  // The whole reach of the last seeker a scan of a frozen pass took it for, as scan_reach and the
+  // troops' part of it find it, with the row, radius and kind it turns on: a seeker alike in all
+  // three has the same there, where neither the rows nor the hash are written. Outside such a
+  // pass each scan finds its own. freeze clears it; made with no row.
   struct ReachSeen {
     const card::CardDef* row = nullptr;
     std::int32_t radius = 0;
@@ -251,9 +252,10 @@ inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
 // How far a scan reaches: every candidate lies within this of the seeker. `add` sums two terms in
 // turn: fixed::add, or, for a test that must not fault where no scan is asked, a sum that notes
 // the overflow where that one faults.
+// Always inline: a call would cost as much as the sums.
 template <class Add>
-inline std::int32_t scan_reach_by(const TargetCtx& ctx, std::uint32_t seeker,
-                                  const card::CardDef& row, Add&& add) {
+[[gnu::always_inline]] inline std::int32_t scan_reach_by(const TargetCtx& ctx, std::uint32_t seeker,
+                                                         const card::CardDef& row, Add&& add) {
   const state::Calib& k = ctx.calib;
   std::int32_t r = add(add(add(row.sight_range, std::max(0, k.extra_sight_range_to_crown_towers)),
                            std::max(0, k.extra_sight_range_to_building)),

@@ -213,7 +213,10 @@ bool takes_shared(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, std
 
 }  // namespace detail
 
-void freeze(TargetCtx& ctx) { ctx.frozen_pass = ++frozen_passes; }
+void freeze(TargetCtx& ctx) {
+  ctx.frozen_pass = ++frozen_passes;
+  ctx.reach_seen = {};
+}
 
 bool walking_now(const Entities& e, std::uint32_t u) {
   return e.attack_phase[u] == AttackPhase::Idle && e.deploy_ms[u] <= 0 && e.stun_ms[u] <= 0 &&

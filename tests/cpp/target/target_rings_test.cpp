@@ -451,8 +451,8 @@ TEST(TargetRings, AnOverflowingDistanceFaultsOnlyForACandidate) {
   }
 }
 
-// The scans of one context each take their own seeker's reach: after a scan for a seeker of a
-// row, one for a seeker of that row with a larger radius, counted in its reach, still finds an
+// The scans of one frozen pass each take their own seeker's reach: after a scan for a seeker of
+// a row, one for a seeker of that row with a larger radius, counted in its reach, still finds an
 // enemy just on that reach's edge, either way of scanning.
 TEST(TargetRings, EachScanOfAContextTakesItsSeekersReach) {
   Calib k = Calib::shipped();
@@ -470,7 +470,8 @@ TEST(TargetRings, EachScanOfAContextTakesItsSeekersReach) {
     const std::uint32_t foe = b.put(Team::Red, rows().melee, at(row.sight_range + 2 * wide, 0));
     b.s.ents.radius[large] = wide;
     b.s.ents.radius[foe] = wide;
-    const target::TargetCtx ctx = b.ctx();
+    target::TargetCtx ctx = b.ctx();
+    target::freeze(ctx);
     std::vector<std::uint32_t> buf;
     const auto scan = [&](std::uint32_t s) {
       return rings ? target::scan_rings(ctx, s, std::nullopt, false)

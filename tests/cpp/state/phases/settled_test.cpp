@@ -25,7 +25,8 @@
 // that finds its target the best again, is not written back when each column the keeping
 // write-back writes already holds what it would write, by the same tests.
 // A fighter's heading is kept per slot with the points and the difference it was found from; the
-// full way finds it afresh.
+// full way finds it afresh. So is a scan's reach, kept through the pass for the next seeker of
+// the same row, radius and kind.
 // Taunts (which may give a kept target another) and the sequential order (whose liveness reads
 // hitpoints) take the full way throughout. The check below ticks a copy with the settled way
 // switched off beside each battle and compares their hashes on every tick.
