@@ -155,21 +155,15 @@ void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
-  // In locals: a store to the route could alias the length, the nodes and the sizes.
-  const Node* const nd = nodes.data();
-  std::int32_t* const out = path.data();
-  const auto room = static_cast<std::int32_t>(path.size());
-  const std::int32_t s = stride, w = width;
-  std::int32_t len = 0;
-  for (std::int32_t c = goal_index, up = nd[c].parent; up != -1; c = up, up = nd[c].parent) {
-    if (len >= room) path_len = len;
-    require(len < room, "a path longer than its grid");
+  path_len = 0;
+  for (std::int32_t c = goal_index; nodes[static_cast<std::size_t>(c)].parent != -1;
+       c = nodes[static_cast<std::size_t>(c)].parent) {
+    require(path_len < static_cast<std::int32_t>(path.size()), "a path longer than its grid");
     // Back from the framed index to the grid's.
-    const std::int32_t row = c / s - 1;
-    out[len++] = row * w + (c - (row + 1) * s - 1);
+    const std::int32_t row = c / stride - 1;
+    path[static_cast<std::size_t>(path_len++)] = row * width + (c - (row + 1) * stride - 1);
   }
-  path_len = len;
-  return {out, static_cast<std::size_t>(len)};
+  return {path.data(), static_cast<std::size_t>(path_len)};
 }
 
 // ---- prices ---------------------------------------------------------------------------------
