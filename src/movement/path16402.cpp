@@ -155,21 +155,15 @@ void PathFinder::reset_search(std::int32_t goal_col, std::int32_t goal_row) {
 }
 
 std::span<const std::int32_t> PathFinder::trace(std::int32_t goal_index) {
-  // In locals: a store to the route could alias the length, the nodes and the sizes.
-  const Node* const nd = nodes.data();
-  std::int32_t* const out = path.data();
-  const auto room = static_cast<std::int32_t>(path.size());
-  const std::int32_t s = stride, w = width;
-  std::int32_t len = 0;
-  for (std::int32_t c = goal_index, up = nd[c].parent; up != -1; c = up, up = nd[c].parent) {
-    if (len >= room) path_len = len;
-    require(len < room, "a path longer than its grid");
+  path_len = 0;
+  for (std::int32_t c = goal_index; nodes[static_cast<std::size_t>(c)].parent != -1;
+       c = nodes[static_cast<std::size_t>(c)].parent) {
+    require(path_len < static_cast<std::int32_t>(path.size()), "a path longer than its grid");
     // Back from the framed index to the grid's.
-    const std::int32_t row = c / s - 1;
-    out[len++] = row * w + (c - (row + 1) * s - 1);
+    const std::int32_t row = c / stride - 1;
+    path[static_cast<std::size_t>(path_len++)] = row * width + (c - (row + 1) * stride - 1);
   }
-  path_len = len;
-  return {out, static_cast<std::size_t>(len)};
+  return {path.data(), static_cast<std::size_t>(path_len)};
 }
 
 // ---- prices ---------------------------------------------------------------------------------
@@ -460,8 +454,19 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
   const std::int32_t c0 = std::max(0, tc - k), c1 = std::min(terrain.width - 1, tc + k);
   const std::int32_t r0 = std::max(0, tr - k), r1 = std::min(terrain.height - 1, tr + k);
   const std::int64_t reach2 = std::int64_t{reach} * reach;
-  // Each cell in reach with its category; the best category seen.
-  taking.clear();
+  // Each cell in reach with its category; the best category seen. Room for every cell of the
+  // box is made first, and the cells written through locals: a store to a cell could alias the
+  // entry's flags and the arrays' ends.
+  if (c0 <= c1 && r0 <= r1) {
+    const auto box = static_cast<std::size_t>(c1 - c0 + 1) * static_cast<std::size_t>(r1 - r0 + 1);
+    if (taking.size() < box) taking.resize(box);
+  }
+  Taking* const out = taking.data();
+  std::size_t taken = 0;
+  const bool water_demoted = e.water_demoted, avoid_buildings = e.avoid_buildings;
+  const std::int32_t building_price = e.building_price;
+  const std::uint8_t* const water = terrain.water.data();
+  const std::int32_t* const occluded = occlusion.data();
   int top = 0;
   for (std::int32_t row = r0; row <= r1; ++row) {
     const std::int64_t cy = std::int64_t{row} * CELL + CELL / 2;
@@ -473,12 +478,12 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
       const std::int64_t cx = std::int64_t{col} * CELL + CELL / 2;
       if ((cx - target.x) * (cx - target.x) > rest) continue;
       const std::size_t i = at_row + static_cast<std::size_t>(col);
-      const int category = (e.water_demoted && terrain.water[i] != 0) ||
-                                   (e.avoid_buildings && occlusion[i] >= e.building_price)
-                               ? 1
-                               : 2;
+      const int category =
+          (water_demoted && water[i] != 0) || (avoid_buildings && occluded[i] >= building_price)
+              ? 1
+              : 2;
       top = std::max(top, category);
-      taking.push_back({static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy), category});
+      out[taken++] = {static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy), category};
     }
   }
   if (top == 0) {
@@ -494,8 +499,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
   bool tie = false;
   constexpr std::int32_t MOST = std::numeric_limits<std::int32_t>::max();
   Vec2 lo{MOST, MOST}, hi{-MOST, -MOST};
-  for (std::size_t j = 0; j < taking.size(); ++j) {
-    const Taking& t = taking[j];
+  for (std::size_t j = 0; j < taken; ++j) {
+    const Taking& t = out[j];
     if (t.category != top) continue;
     lo = {std::min(lo.x, t.x), std::min(lo.y, t.y)};
     hi = {std::max(hi.x, t.x), std::max(hi.y, t.y)};
@@ -515,7 +520,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
   const std::int64_t least_y = std::int64_t{hi.y} - UNSATURATED;
   if (tie || mover.x > most_x || mover.x < least_x || mover.y > most_y || mover.y < least_y)
     return in_full();
-  const Taking& b = taking[best];
+  const Taking& b = out[best];
   // A cell stays behind the answer while the mover keeps within r of the anchor on each axis, for
   // every r at most (lead - 1) / (2 (|dx| + |dy|)), its reach below, lead being how much farther
   // it lies from the anchor (squared). The range is the largest that leaves no more than RIVALS
@@ -526,8 +531,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GoalMemo::anchor(
   };
   std::array<Near, RIVALS + 1> near{};
   std::size_t kept = 0;
-  for (std::size_t j = 0; j < taking.size(); ++j) {
-    const Taking& t = taking[j];
+  for (std::size_t j = 0; j < taken; ++j) {
+    const Taking& t = out[j];
     if (t.category != top || j == best) continue;
     const std::int64_t lead = d2_of(t.x, t.y, mover) - best_d2;
     const std::int32_t dx = t.x - b.x, dy = t.y - b.y;

@@ -210,7 +210,8 @@ struct GoalMemo {
     std::array<Rival, RIVALS> rival{};
   };
   std::vector<Entry> entries;
-  // The cells in reach of an anchoring: centre (native) and category.
+  // The cells in reach of an anchoring, its first entries: centre (native) and category. As long
+  // as the largest box yet, so that an anchoring writes its cells without testing the room.
   struct Taking {
     std::int32_t x = 0, y = 0;
     int category = 0;

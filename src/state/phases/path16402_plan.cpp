@@ -139,33 +139,14 @@ std::optional<EntityId> goal_target(const BattleState& s, std::uint32_t i) {
 
 namespace {
 
-// The plan of a unit not already standing. Out of line, so that a standing unit, most of a
-// melee, takes only its route's clearing and not this one's frame.
-[[gnu::noinline]] void plan_moving(BattleState& s, std::uint32_t i, UnitStep& u) {
+// A new goal cell, a new fingerprint or an emptied route: the route is kept or searched again.
+// Out of line, so that a unit keeping its route takes only the frame of the plan below.
+[[gnu::noinline]] void replan(BattleState& s, std::uint32_t i, const card::CardDef& d,
+                              const std::optional<Vec2>& goal, std::uint32_t sig, bool same_goal,
+                              UnitStep& u) {
   Entities& e = s.ents;
   const Calib& c = s.calib();
-  const card::CardDef& d = row_of(s, i, u);
-  if (u.goal) {
-    u.walk_radius = walk_radius_of(s, i, d);
-    u.centre = target_centre(s, u.goal->index);
-  }
-  if (u.deploying || u.held || !u.goal) return;
-  const std::uint32_t g = u.goal->index;
-  const std::int32_t own_r = e.route_goal[i] ? u.walk_radius : e.radius[i];
-  if (target::in_attack_range(c.add_character_range_to_radius,
-                              c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
-                              e.pos[i].x, e.pos[i].y, d.range, own_r, e.pos[g].x, e.pos[g].y,
-                              e.radius[g])) {
-    clear_route(e, i);
-    u.standing = true;
-    return;
-  }
-  u.planned = true;
-  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, d, g, u.centre, u.walk_radius));
-  const std::uint32_t sig = s.scratch.friendly_sig[team_index(e.team[i])];
   std::vector<Vec2>& route = e.route[i];
-  const bool same_goal = !route.empty() && e.route_goal[i] == goal;
-  if (same_goal && e.last_plan_tick[i] == sig) return;
   const Vec2 p = s.scratch.pass16402.board[i].pos;
   const Vec2 cell{p.x / path16402::CELL, p.y / path16402::CELL};
   e.last_plan_tick[i] = sig;
@@ -212,6 +193,36 @@ namespace {
       return keep();
   }
   u.plan_empty = adopt(s, i, path);
+}
+
+// The plan of a unit not already standing. Out of line, so that a standing unit, most of a
+// melee, takes only its route's clearing and not this one's frame.
+[[gnu::noinline]] void plan_moving(BattleState& s, std::uint32_t i, UnitStep& u) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  const card::CardDef& d = row_of(s, i, u);
+  if (u.goal) {
+    u.walk_radius = walk_radius_of(s, i, d);
+    u.centre = target_centre(s, u.goal->index);
+  }
+  if (u.deploying || u.held || !u.goal) return;
+  const std::uint32_t g = u.goal->index;
+  const std::int32_t own_r = e.route_goal[i] ? u.walk_radius : e.radius[i];
+  if (target::in_attack_range(c.add_character_range_to_radius,
+                              c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                              e.pos[i].x, e.pos[i].y, d.range, own_r, e.pos[g].x, e.pos[g].y,
+                              e.radius[g])) {
+    clear_route(e, i);
+    u.standing = true;
+    return;
+  }
+  u.planned = true;
+  const std::optional<Vec2> goal = as_goal(goal_cell(s, i, d, g, u.centre, u.walk_radius));
+  const std::uint32_t sig = s.scratch.friendly_sig[team_index(e.team[i])];
+  std::vector<Vec2>& route = e.route[i];
+  const bool same_goal = !route.empty() && e.route_goal[i] == goal;
+  if (same_goal && e.last_plan_tick[i] == sig) return;
+  replan(s, i, d, goal, sig, same_goal, u);
 }
 
 }  // namespace
