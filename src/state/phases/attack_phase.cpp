@@ -1,6 +1,7 @@
 // The Attack phase: every unit's attack cycle one tick on, and the follow-ups of a released hit.
 
 #include <algorithm>
+#include <bit>
 
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
@@ -171,7 +172,9 @@ std::vector<Turned>& kept_turns() {
     return;
   }
   Turned& m = turned[i];
-  if (m.self != op || m.target != tp) [[unlikely]] {
+  // Each pair of points as one word: the same test as the pair's, in two compares.
+  const auto word = [](Vec2 v) { return std::bit_cast<std::uint64_t>(v); };
+  if ((word(m.self) ^ word(op)) | (word(m.target) ^ word(tp))) [[unlikely]] {
     Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
            tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
     if (v != m.v) {

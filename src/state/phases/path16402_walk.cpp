@@ -3,6 +3,7 @@
 // so that separation and pulls still move it.
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "movement/jump16402.hpp"
@@ -12,6 +13,9 @@
 namespace skirmosim::state::p16402 {
 
 namespace {
+
+// A point as one word, so that the walk's tests of a point compare it whole, in one test.
+[[gnu::always_inline]] inline std::uint64_t word(Vec2 v) { return std::bit_cast<std::uint64_t>(v); }
 
 // Advances the stomp clock of a walking unit; true while it pauses.
 bool stomp(BattleState& s, std::uint32_t i, const card::CardDef& d) {
@@ -154,25 +158,25 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
       (c.held_waypoint_test == HeldWaypointTest::Client15535Run &&
        c.held_facing == HeldFacing::Client15535TowardWaypoint && u.held && !u.standing &&
        !u.deploying && !route.empty());
-  if (!route.empty() && e.seg_dir[i] == Vec2{} && test) {
+  if (!route.empty() && word(e.seg_dir[i]) == 0 && test) {
     Vec2 dir = next.sub(pos);
     move16402::normalize_to(dir, move16402::HEADING);
     e.seg_dir[i] = dir;
   }
   Vec2 pull = p.pull[i];
   if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
-  const bool edge = p.pull[i] != Vec2{} && !e.flying[i] &&
+  const bool edge = word(p.pull[i]) != 0 && !e.flying[i] &&
                     c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
-  const bool water_stop = u.deploying || (edge && pull != Vec2{});
+  const bool water_stop = u.deploying || (edge && word(pull) != 0);
   if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
     contact.push = contact.push.add(pull);
     contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
     pull = {};
   }
-  const bool turn = aim != pos || step_speed > 0;
+  const bool turn = word(aim) != word(pos) || step_speed > 0;
   // A unit that stays where it stands, with no offset to turn by, no push and no pull, takes a
   // step of nothing.
-  const bool still = !turn && contact.offset == 0 && contact.count <= 0 && pull == Vec2{};
+  const bool still = !turn && contact.offset == 0 && contact.count <= 0 && word(pull) == 0;
   const move16402::Walked w =
       still ? stays_at(pos)
             : move16402::move_towards_extra(pos, aim, step_speed, turn, contact, e.seg_dir[i],
@@ -190,7 +194,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
     if (f != Vec2{}) e.facing[i] = p.board[i].heading = f;
   }
   // Counted for the index's choice of recalling: a walk is most of what moves on a board.
-  p.index.changes += w.pos != pos;
+  p.index.changes += word(w.pos) != word(pos);
   put(s, i, w.pos);
   if (w.reached && !route.empty() && test) {
     route.pop_back();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
@@ -34,6 +35,11 @@ bool at_rest(const Entities& e, std::uint32_t u) {
 bool settled(const Entities& e, const target::TargetDecision& d) {
   return !d.target && !d.cancel_attack && !d.resumed && !d.chase_dropped && at_rest(e, d.unit);
 }
+// Whether the id column's entry holds `t`: the ids compared as one word each, in one test.
+bool holds(const std::optional<EntityId>& held, EntityId t) {
+  return held && std::bit_cast<std::uint64_t>(*held) == std::bit_cast<std::uint64_t>(t);
+}
+
 // Whether the write-back of a unit that keeps the live target `t` it holds, with no wait running,
 // would write back what each column it writes already holds.
 bool keep_written(const BattleState& s, std::uint32_t u, const CardDef& row, EntityId t) {
@@ -43,12 +49,12 @@ bool keep_written(const BattleState& s, std::uint32_t u, const CardDef& row, Ent
        e.load_hold[u] != 0) ||
       (k.post_kill_wait == PostKillWait::AttackFinish &&
        e.target_doomed[u] != (!s.scratch.doomed_sums.empty() && doomed_by_sums(s, t.index))) ||
-      e.chase_dropped[u] == t)
+      holds(e.chase_dropped[u], t))
     return false;
   const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
   const bool inside = target::chase_drop_applies(e, chase_law, u, t.index) &&
                       !target::past_chase_limit(k.chase_drop_measure, row, e, u, t.index);
-  return inside ? e.chase_inside[u] == t : !e.chase_inside[u].has_value();
+  return inside ? holds(e.chase_inside[u], t) : !e.chase_inside[u].has_value();
 }
 
 // The laws keeps_settled reads of every unit's row and columns, joined once a phase, and the
