@@ -5,6 +5,7 @@
 // and write again only what changed, and whether the masks hold a mark, without which the next
 // build need not clear them.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -66,6 +67,8 @@ struct Pass16402 {
   KeptBoard kept;
   std::vector<std::uint32_t> filled;  // the slots the last build gave a body
   move16402::Index index;
+  // The arena's cell columns and rows the index's grid was last worked out for, and that grid's.
+  std::array<std::int32_t, 4> covered{-1, -1, -1, -1};
   std::vector<std::uint32_t> near;   // the units an area dash blow struck, kept for their push
   std::vector<std::uint32_t> order;  // its first entries are the units stepped, by creation
   std::vector<Vec2> pull;            // native

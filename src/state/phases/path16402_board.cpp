@@ -186,9 +186,16 @@ void build_board(BattleState& s) {
   const Entities& e = s.ents;
   Pass16402& p = s.scratch.pass16402;
   const std::size_t n = e.len();
-  const auto cover = move16402::Index::covering(s.arena().cols, s.arena().rows);
-  p.index.cols = cover.cols;
-  p.index.rows = cover.rows;
+  // The index's grid follows from the arena's alone: worked out again only for other dimensions,
+  // or an index that no longer holds the grid worked out last.
+  const std::array<std::int32_t, 4> covered{s.arena().cols, s.arena().rows, p.index.cols,
+                                            p.index.rows};
+  if (covered != p.covered) {
+    const auto cover = move16402::Index::covering(s.arena().cols, s.arena().rows);
+    p.index.cols = cover.cols;
+    p.index.rows = cover.rows;
+    p.covered = {s.arena().cols, s.arena().rows, cover.cols, cover.rows};
+  }
   p.index.filed_bodies = 0;
   // Through one iterator, whose word pointer a store to a body cannot be taken to change.
   const auto alive = e.alive.cbegin();
