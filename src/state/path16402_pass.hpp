@@ -2,8 +2,8 @@
 // The working lists of one call of the 16402 path phase. They live in the battle's scratch so
 // that a tick reuses their capacity; nothing in them carries from one call to the next but the
 // kept board with the record of the slots it filled, which lets the next build empty only those
-// and write again only what changed, and whether the masks hold a mark, without which the next
-// build need not clear them.
+// and write again only what changed, the dimensions the index's grid was worked out for, and
+// whether the masks hold a mark, without which the next build need not clear them.
 
 #include <array>
 #include <cstdint>
