@@ -164,7 +164,8 @@ struct LiveUnits {
 // Working buffers of the tick; none is saved. Most are emptied by the step that refills them. What
 // one tick leaves to the next only spares work, never changes a result: the obstacle lists (kept
 // while their buildings stand as they were), the idle mark, the trace-fitted search's kept boxes
-// and routes, and the separation sweep's last order.
+// and routes, the separation sweep's last order, and the 16402 board's bodies with the columns
+// they were made from.
 struct Scratch {
   // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
   // or not, and the two must stay alike.
@@ -173,7 +174,8 @@ struct Scratch {
   // battle: no cut query ranges, no kept boxes or routes.
   bool cuts_off = false;
   // Set by the check that runs beside the battle every pass a fast way skips or keeps from an
-  // earlier tick, worked out afresh: no kept rider degrees, every row walked in the landing.
+  // earlier tick, worked out afresh: no kept rider degrees, every row walked in the landing, every
+  // body of the 16402 board built whole.
   bool kept_off = false;
   // Set by the check that plans the 16402 routes the plain way beside the battle: every goal cell
   // chosen and every route searched in full, none taken from the grid's memos.

@@ -1,9 +1,11 @@
 #pragma once
 // The working lists of one call of the 16402 path phase. They live in the battle's scratch so
 // that a tick reuses their capacity; nothing in them carries from one call to the next but the
-// board's record of the slots it filled, which lets the next build empty only those, and whether
-// the masks hold a mark, without which the next build need not clear them.
+// kept board with the record of the slots it filled, which lets the next build empty only those
+// and write again only what changed, the dimensions the index's grid was worked out for, and
+// whether the masks hold a mark, without which the next build need not clear them.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,11 +43,32 @@ struct UnitStep {
   std::optional<Vec2> dash_face;  // native: the point a standing dasher faces
 };
 
+// The bodies of the last board build and the columns its plain bodies were made from, kept so
+// that the next build writes again only what changed.
+struct KeptBoard {
+  bool whole = false;  // the last build kept them: `built` holds its every slot's body
+  std::vector<move16402::Body> built;
+  std::vector<std::uint8_t> plain;  // per slot: its body is the plain one of the columns below
+  std::vector<Vec2> facing;
+  std::vector<Vec2> pos;
+  std::vector<std::int32_t> radius;
+  std::vector<std::optional<std::int32_t>> mass;
+  std::vector<std::int32_t> offset;
+  std::vector<std::uint32_t> seq;
+  std::vector<Team> team;
+  std::vector<EntityKind> kind;
+  std::vector<AttackPhase> phase;
+  std::vector<std::int16_t> wait;
+};
+
 struct Pass16402 {
   std::vector<move16402::Body> board;
-  std::size_t board_slots = 0;        // the slots of the last build; bodies past them were added
+  std::size_t board_slots = 0;  // the slots of the last build; bodies past them were added
+  KeptBoard kept;
   std::vector<std::uint32_t> filled;  // the slots the last build gave a body
   move16402::Index index;
+  // The arena's cell columns and rows the index's grid was last worked out for, and that grid's.
+  std::array<std::int32_t, 4> covered{-1, -1, -1, -1};
   std::vector<std::uint32_t> near;   // the units an area dash blow struck, kept for their push
   std::vector<std::uint32_t> order;  // its first entries are the units stepped, by creation
   std::vector<Vec2> pull;            // native

@@ -15,6 +15,8 @@ namespace {
 
 // The longest store whose busy slots a board build finds ahead of its bodies.
 constexpr std::size_t BUSY_SLOTS = 512;
+// The fewest slots whose plain bodies a board build keeps for the next.
+constexpr std::size_t KEPT_SLOTS = 32;
 
 bool live_run_unit(const BattleState& s, const std::optional<EntityId>& id) {
   return id && s.ents.is_alive(*id);
@@ -27,10 +29,10 @@ void mark(std::vector<std::uint8_t>& mask, BattleState& s, const std::optional<E
 }
 
 // Native mass: the unit's own, else grown with the cube of its radius; 1 to 20.
-std::int32_t clamped_mass(std::int64_t m) {
+[[gnu::always_inline]] inline std::int32_t clamped_mass(std::int64_t m) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(m, 1, 20));
 }
-std::int32_t radius_mass(std::int32_t r) {
+[[gnu::always_inline]] inline std::int32_t radius_mass(std::int32_t r) {
   return clamped_mass(fixed::mul<std::int64_t>(r, fixed::mul<std::int64_t>(r, r) / 1000) / 62500);
 }
 std::int32_t body_mass(const Entities& e, std::uint32_t i, std::int32_t r) {
@@ -184,32 +186,20 @@ void build_board(BattleState& s) {
   const Entities& e = s.ents;
   Pass16402& p = s.scratch.pass16402;
   const std::size_t n = e.len();
-  const auto cover = move16402::Index::covering(s.arena().cols, s.arena().rows);
-  p.index.cols = cover.cols;
-  p.index.rows = cover.rows;
+  // The index's grid follows from the arena's alone: worked out again only for other dimensions,
+  // or an index that no longer holds the grid worked out last.
+  const std::array<std::int32_t, 4> covered{s.arena().cols, s.arena().rows, p.index.cols,
+                                            p.index.rows};
+  if (covered != p.covered) {
+    const auto cover = move16402::Index::covering(s.arena().cols, s.arena().rows);
+    p.index.cols = cover.cols;
+    p.index.rows = cover.rows;
+    p.covered = {s.arena().cols, s.arena().rows, cover.cols, cover.rows};
+  }
   p.index.filed_bodies = 0;
-  // A dead slot keeps the empty body: with no radius the index files it nowhere, and every read
-  // of a slot by number (a warp's, dash's or chain's target, a goal) asks first that it be alive,
-  // while nothing in the pass brings a slot back to life. The board is kept from the last build,
-  // whose bodies past its slots (blockers, bombs) go first; of its slots only those filled then
-  // and dead now need emptying, since the pass only ever clears a flag of any other slot and the
-  // live ones are written whole below.
-  static_assert(sizeof(move16402::Body) == 48, "each body below is written field by field");
-  std::vector<move16402::Body>& board = p.board;
-  board.resize(std::min(p.board_slots, n));
-  board.resize(n);
   // Through one iterator, whose word pointer a store to a body cannot be taken to change.
   const auto alive = e.alive.cbegin();
   const std::span<const std::uint32_t> live = live_slots(s);
-  // With the same slots live as the last build filled, each of them is met below, where a dead
-  // one is emptied; otherwise those of the last build's gone from the list are emptied here.
-  const bool same_slots = p.filled.size() == live.size() &&
-                          (live.empty() || std::memcmp(p.filled.data(), live.data(),
-                                                       live.size() * sizeof(std::uint32_t)) == 0);
-  if (!same_slots)
-    for (const std::uint32_t i : p.filled)
-      if (i < n && !alive[i]) board[i] = move16402::Body{};
-  p.board_slots = n;
   // The laws, read once for the whole board.
   const bool doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
   const bool held_out = c.held_unit_contact == HeldUnitContact::OutOfThePass;
@@ -244,7 +234,40 @@ void build_board(BattleState& s) {
   std::array<std::uint8_t, BUSY_SLOTS> busy;
   // A walk over every slot pays for itself only while most slots hold a unit. While a chain run
   // or a casting hero may take any body out, every body takes the full reading.
-  const bool sorted = n <= BUSY_SLOTS && n <= 4 * live.size() && !chains && !cast_holds;
+  const bool sorted =
+      n <= BUSY_SLOTS && n <= 4 * live.size() && !chains && !cast_holds && riders >= n;
+  // A plain body is the same function of its columns whatever the tick: one whose slot was plain
+  // at the last build, as it is now, takes again only the fields whose columns have changed since.
+  // A row's tag reads the catalogue, which may change in place; on a small board the compares and
+  // copies of the columns cost more than the bodies they spare.
+  KeptBoard& k = p.kept;
+  const bool keeping = !s.scratch.kept_off && sorted && !tagged && live.size() >= KEPT_SLOTS;
+  // A dead slot keeps the empty body: with no radius the index files it nowhere, and every read
+  // of a slot by number (a warp's, dash's or chain's target, a goal) asks first that it be alive,
+  // while nothing in the pass brings a slot back to life. While the bodies are kept they are built
+  // into the kept board, which the pass never sees, and handed to it as a copy; else into the
+  // pass's board as it left it, whose bodies past its slots (blockers, bombs) go first, and where
+  // the pass only ever clears a flag of a slot not written below. Either way, of the slots only
+  // those filled at the last build and dead now need emptying, as the live ones are written below.
+  static_assert(sizeof(move16402::Body) == 48, "each body below is written field by field");
+  std::vector<move16402::Body>& board = keeping ? k.built : p.board;
+  if (!keeping) {
+    k.whole = false;
+    board.resize(std::min(p.board_slots, n));
+    board.resize(n);
+  } else if (!k.whole || board.size() != n) {
+    board.assign(n, move16402::Body{});
+    k.whole = false;
+  }
+  p.board_slots = n;
+  // With the same slots live as the last build filled, each of them is met below, where a dead
+  // one is emptied; otherwise those of the last build's gone from the list are emptied here.
+  const bool same_slots = p.filled.size() == live.size() &&
+                          (live.empty() || std::memcmp(p.filled.data(), live.data(),
+                                                       live.size() * sizeof(std::uint32_t)) == 0);
+  if (!same_slots)
+    for (const std::uint32_t i : p.filled)
+      if (i < n && !alive[i]) board[i] = move16402::Body{};
   if (sorted) {
     const std::int32_t* knock = e.knock_ms.data();
     const std::int32_t* stagger = e.stagger_ms.data();
@@ -276,11 +299,28 @@ void build_board(BattleState& s) {
   const std::optional<EntityId>* const hooks = e.hooked_by.data();
   const std::optional<Vec2>* const tunnels = e.tunnel_dest.data();
   const std::optional<EntityId>* const mounts = e.attached_to.data();
-  // Most neighbouring units share their radius: its native value and the mass it grows were
-  // worked out for the last radius met, and are kept while the next is the same.
-  std::int32_t last_radius = 0;
-  std::int32_t native_radius = 0;
-  std::int32_t grown_mass = radius_mass(0);
+  // Every slot met at the last build is met now only while the same slots are live.
+  const bool keep = keeping && k.whole && same_slots;
+  if (keeping && !keep) k.plain.assign(n, 0);
+  const auto same = [&]<class T>(const std::vector<T>& was, const T* now) {
+    return keep && std::memcmp(was.data(), now, n * sizeof(T)) == 0;
+  };
+  static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
+  const bool same_facing = same(k.facing, facing);
+  const bool same_pos = same(k.pos, pos);
+  const bool same_place = same_facing && same_pos;
+  const bool same_build =
+      same(k.radius, radii) && keep && std::equal(k.mass.begin(), k.mass.end(), masses);
+  const bool same_offset = same(k.offset, offsets);
+  const bool same_seq = same(k.seq, seqs);
+  const bool same_team = same(k.team, teams);
+  const bool same_kind = same(k.kind, kinds);
+  const bool same_stance = same(k.phase, phases) && same(k.wait, waits);
+  // Asked once for the fields that seldom change.
+  const bool same_rest = same_build && same_offset && same_seq && same_team && same_kind;
+  std::uint8_t* const plain = k.plain.data();
+  const auto flying = e.flying.cbegin();
+  const auto jumping = e.jumping.cbegin();
   // Written by place: a push would call out for every body.
   p.filled.resize(live.size());
   std::size_t filled = 0;
@@ -289,26 +329,45 @@ void build_board(BattleState& s) {
     // empty body.
     if (!alive[i]) {
       board[i] = move16402::Body{};
+      if (keeping) plain[i] = 0;
       continue;
     }
     p.filled[filled++] = i;
     // A slot in none of the rare states, hooked, under ground, leaping, riding, held in a pass
     // that takes the held out, or a building that may fall, takes the plain body: in contact,
-    // alive, and static only by its row's tag.
-    if (sorted && busy[i] == 0 && !hooks[i] && !tunnels[i] && !e.jumping[i] &&
-        !(i < riders && mounts[i]) && !(doomed_static && kinds[i] != EntityKind::Troop) &&
+    // alive, and static only by its row's tag. A store that is sorted holds every rider's column.
+    if (sorted && busy[i] == 0 && !hooks[i] && !tunnels[i] && !jumping[i] && !mounts[i] &&
+        !(doomed_static && kinds[i] != EntityKind::Troop) &&
         !(held_out && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun))) {
-      if (radii[i] != last_radius) {
-        last_radius = radii[i];
-        native_radius = last_radius / fixed::SUBTILE_PER_MILLITILE;
-        grown_mass = radius_mass(native_radius);
+      if (keep && plain[i] != 0) {
+        move16402::Body& b = board[i];
+        if (!same_place) {
+          b.heading = facing[i];
+          b.pos = b.start = native(pos[i]);
+        }
+        if (!same_rest) {
+          if (!same_build) {
+            const std::int32_t radius = radii[i] / fixed::SUBTILE_PER_MILLITILE;
+            const std::int64_t m = masses[i].value_or(0);
+            b.radius = radius;
+            b.mass = m != 0 ? clamped_mass(m) : radius_mass(radius);
+          }
+          if (!same_offset) b.offset = offsets[i];
+          if (!same_seq) b.seq = seqs[i];
+          if (!same_team) b.team = static_cast<std::uint8_t>(teams[i]);
+          if (!same_kind) b.troop = kinds[i] == EntityKind::Troop;
+        }
+        if (!same_stance) b.heading_counts = phases[i] == AttackPhase::Idle && waits[i] == 0;
+        b.flying = flying[i];
+        continue;
       }
-      const std::int32_t radius = native_radius;
+      if (keeping) plain[i] = 1;
+      const std::int32_t radius = radii[i] / fixed::SUBTILE_PER_MILLITILE;
       const std::int64_t m = masses[i].value_or(0);
-      const std::int32_t mass = m != 0 ? clamped_mass(m) : grown_mass;
+      const std::int32_t mass = m != 0 ? clamped_mass(m) : radius_mass(radius);
       const bool heading_counts = phases[i] == AttackPhase::Idle && waits[i] == 0;
       const bool avoid_static = tagged && s.row(e.card[i]).avoidance_as_obstacle;
-      const bool flying = e.flying[i];
+      const bool flies = flying[i];
       move16402::Body& b = board[i];
       b.heading = facing[i];
       b.pos = b.start = native(pos[i]);
@@ -317,7 +376,7 @@ void build_board(BattleState& s) {
       b.offset = offsets[i];
       b.seq = seqs[i];
       b.team = static_cast<std::uint8_t>(teams[i]);
-      b.flying = flying;
+      b.flying = flies;
       b.troop = kinds[i] == EntityKind::Troop;
       b.alive = true;
       b.collidable = true;
@@ -395,8 +454,25 @@ void build_board(BattleState& s) {
     b.heading_counts = heading_counts;
     b.avoid_static = avoid_static;
     b.group_walker = false;
+    if (keeping) plain[i] = 0;
   }
   p.filled.resize(filled);
+  if (!keeping) return;
+  p.board.assign(board.begin(), board.end());
+  k.whole = true;
+  const auto save = [n]<class T>(bool same, std::vector<T>& was, const T* now) {
+    if (!same) was.assign(now, now + n);
+  };
+  save(same_facing, k.facing, facing);
+  save(same_pos, k.pos, pos);
+  save(same_build, k.radius, radii);
+  save(same_build, k.mass, masses);
+  save(same_offset, k.offset, offsets);
+  save(same_seq, k.seq, seqs);
+  save(same_team, k.team, teams);
+  save(same_kind, k.kind, kinds);
+  save(same_stance, k.phase, phases);
+  save(same_stance, k.wait, waits);
 }
 
 }  // namespace skirmosim::state::p16402

@@ -1,6 +1,7 @@
 // The path phase's driver, and the building obstacles the path models share in both frames.
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <variant>
 
@@ -49,9 +50,7 @@ void BattleState::build_obstacles() {
     const std::size_t m = made_from.size();
     std::size_t k = 0;
     bool same = true;
-    // Over the live units alone: the check makes and removes none, so the columns are read
-    // through pointers taken once. The kind is asked first, so that a troop costs one read; the
-    // kept list still names a unit marked dead in the tick.
+    // The check makes and removes no unit, so the columns are read through pointers taken once.
     const EntityKind* const kinds = ents.kind.data();
     const std::uint32_t* const generation = ents.generation.data();
     const Vec2* const pos = ents.pos.data();
@@ -63,19 +62,14 @@ void BattleState::build_obstacles() {
     const std::uint32_t* const spawn_tick = ents.spawn_tick.data();
     const std::uint32_t* const team_seq = ents.team_seq.data();
     ObstacleSource* const from = made_from.data();
-    for (const std::uint32_t i : live_slots(*this)) {
+    // Whether building i stands as its obstacles were made: false ends the check.
+    const auto stands = [&](std::uint32_t i) __attribute__((always_inline)) {
       const EntityKind kind = kinds[i];
-      if (kind == EntityKind::Troop || !ents.alive[i]) continue;
-      if (k == m) {
-        same = false;
-        break;
-      }
+      if (k == m) return false;
       ObstacleSource& o = from[k];
       if (o.id.index != i || o.id.generation != generation[i] || o.pos != pos[i] ||
-          o.radius != radius[i] || o.team != team[i] || o.king != (kind == EntityKind::KingTower)) {
-        same = false;
-        break;
-      }
+          o.radius != radius[i] || o.team != team[i] || o.king != (kind == EntityKind::KingTower))
+        return false;
       // The yield key (hitpoints, row, level, dates) enters neither the shape nor the friendly
       // signature: a building that was hit keeps its obstacles and takes its new key in place.
       // Compared column by column, the hitpoints first as the field a hit changes.
@@ -84,6 +78,33 @@ void BattleState::build_obstacles() {
           key.spawn_tick != spawn_tick[i] || key.team_seq != team_seq[i])
         o.key = lists[0][k].key = lists[1][k].key = yield_key(ents, i);
       ++k;
+      return true;
+    };
+    // The live slots are those alive now, as nothing in a tick brings a slot back to life but a
+    // unit made, which has them read again. While most slots hold a unit, the buildings among them
+    // are found from the kinds, eight slots a step (a troop's kind is 0), and only a slot holding
+    // one is asked if it lives; else from the live slots, the kind asked first.
+    static_assert(static_cast<std::uint8_t>(EntityKind::Troop) == 0, "a troop's kind is 0");
+    const std::size_t n = ents.len();
+    const std::span<const std::uint32_t> live = live_slots(*this);
+    const auto alive = ents.alive.cbegin();
+    const auto building = [&](std::size_t i) {
+      return kinds[i] != EntityKind::Troop && alive[static_cast<std::ptrdiff_t>(i)];
+    };
+    if (4 * n <= 5 * live.size()) {
+      std::size_t i = 0;
+      for (; same && i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, kinds + i, sizeof word);
+        if (word == 0) continue;
+        for (std::size_t j = i; same && j < i + 8; ++j)
+          if (building(j)) same = stands(static_cast<std::uint32_t>(j));
+      }
+      for (; same && i < n; ++i)
+        if (building(i)) same = stands(static_cast<std::uint32_t>(i));
+    } else {
+      for (const std::uint32_t i : live)
+        if (building(i) && !(same = stands(i))) break;
     }
     if (same && k == m) return;
   }

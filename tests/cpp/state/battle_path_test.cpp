@@ -434,6 +434,18 @@ TEST(BattlePath, FramePlannedRouteIsPlannedOrKept) {
 }
 
 TEST(BattlePath, BuildingObstaclesFollowEveryChangeOfTheirBuildings) {
+  // Enough troops after the towers that the check passes over whole runs of slots with none.
+  const auto troops = [](BattleState& s) {
+    for (int k = 0; k < 20; ++k) {
+      NewEntity e;
+      e.kind = EntityKind::Troop;
+      e.team = k % 2 == 0 ? Team::Blue : Team::Red;
+      e.pos = {18000 + 12000 * k, 250000};
+      e.radius = 9000;
+      e.hp = 100;
+      s.ents.spawn(e);
+    }
+  };
   struct Case {
     const char* what;
     std::function<void(BattleState&, std::uint32_t)> change;  // given a Blue princess tower
@@ -464,6 +476,25 @@ TEST(BattlePath, BuildingObstaclesFollowEveryChangeOfTheirBuildings) {
        false},
       {"a tower becomes a troop",
        [](BattleState& s, std::uint32_t t) { s.ents.kind[t] = EntityKind::Troop; }, false},
+      {"troops are made", [&](BattleState& s, std::uint32_t) { troops(s); }, true},
+      {"troops are made and a tower falls",
+       [&](BattleState& s, std::uint32_t t) {
+         troops(s);
+         s.ents.alive[t] = false;
+       },
+       false},
+      {"troops are made, then a building after them",
+       [&](BattleState& s, std::uint32_t) {
+         troops(s);
+         NewEntity e;
+         e.kind = EntityKind::Building;
+         e.team = Team::Red;
+         e.pos = {162000, 420000};
+         e.radius = 9000;
+         e.hp = 100;
+         s.ents.spawn(e);
+       },
+       false},
       {"a building is put down",
        [](BattleState& s, std::uint32_t) {
          NewEntity e;

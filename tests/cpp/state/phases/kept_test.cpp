@@ -6,12 +6,16 @@
 // - a landing on a board where at most half the rows live walks the live rows alone: a row
 //   outside them is not alive, so it neither lands nor dies, and the live rows are walked in the
 //   same ascending order.
+// - a 16402 board body in none of the rare states is the same function of its columns on every
+//   tick, so a slot that was plain at the last build and is plain now takes again only the fields
+//   whose columns changed since.
 // The check below ticks a copy with the kept ways switched off beside each battle and compares
 // their hashes on every tick.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -51,6 +55,58 @@ TEST(Kept, RidersShotsAndManyDeathsTickAlike) {
     ASSERT_TRUE(reset(b, r).ok());
     EXPECT_EQ(first_parting(b, 1600, 9 + k, {.every = 5, .tries = 8, .odds = 2}), 0u)
         << decks[k][0];
+  }
+}
+
+// Crowds that settle, where most bodies stay as the last build left them, with no play, with plays
+// landing among them, and packed.
+TEST(Kept, SettlingCrowdsTickAlike) {
+  EXPECT_EQ(first_parting(melee_rows(40), 300, 21, {.every = 0}), 0u);
+  EXPECT_EQ(first_parting(melee_rows(40), 300, 22), 0u);
+  EXPECT_EQ(first_parting(melee_rows(160), 200, 23, {.every = 20}), 0u);
+}
+
+// A settled crowd touched between two ticks, in both copies alike, in a column a body reads.
+TEST(Kept, ATouchedSettledCrowdTicksAlike) {
+  using Touch = std::function<void(BattleState&, std::uint32_t)>;
+  const std::vector<std::pair<const char*, Touch>> touches{
+      {"a nudge", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].x += 18; }},
+      {"a turn", [](BattleState& s, std::uint32_t u) { s.ents.facing[u] = {0, -256}; }},
+      {"a grown radius", [](BattleState& s, std::uint32_t u) { s.ents.radius[u] += 3600; }},
+      {"a heavier body", [](BattleState& s, std::uint32_t u) { s.ents.mass[u] = 20; }},
+      {"an offset", [](BattleState& s, std::uint32_t u) { s.ents.avoid_offset[u] += 40; }},
+      {"a swing",
+       [](BattleState& s, std::uint32_t u) {
+         s.ents.attack_phase[u] =
+             s.ents.attack_phase[u] == AttackPhase::Idle ? AttackPhase::Windup : AttackPhase::Idle;
+       }},
+      {"a wait", [](BattleState& s, std::uint32_t u) { s.ents.retarget_wait[u] = 3; }},
+      {"a flight", [](BattleState& s, std::uint32_t u) { s.ents.flying[u] = true; }},
+      {"a leap", [](BattleState& s, std::uint32_t u) { s.ents.jumping[u] = true; }},
+      {"a knock", [](BattleState& s, std::uint32_t u) { s.ents.knock_ms[u] = 300; }},
+      {"a death", [](BattleState& s, std::uint32_t u) { s.ents.hp[u] = 0; }},
+  };
+  Battle settled = melee_rows(40);
+  for (int k = 0; k < 30; ++k) step(settled, {}, 1);
+  std::vector<std::uint32_t> units;
+  for (std::uint32_t i = 0; i < settled.state->ents.len() && units.size() < 2; ++i)
+    if (settled.state->ents.alive[i] && settled.state->ents.kind[i] == EntityKind::Troop &&
+        settled.state->ents.pos[i].x >= 130000)
+      units.push_back(i);
+  ASSERT_EQ(units.size(), 2u);
+  for (const auto& [what, touch] : touches) {
+    Battle fast = settled, slow = settled;
+    slow.state->scratch.kept_off = true;
+    for (const std::uint32_t u : units) {
+      touch(*fast.state, u);
+      touch(*slow.state, u);
+      for (int k = 0; k < 20; ++k) {
+        step(fast, {}, 1);
+        step(slow, {}, 1);
+        ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
+            << what << ", unit " << u << ", tick " << fast.state->tick;
+      }
+    }
   }
 }
 

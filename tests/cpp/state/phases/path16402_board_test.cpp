@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../../battle_support.hpp"
+#include "beside_support.hpp"
 #include "state/phases/path16402_steps.hpp"
 
 namespace path16402_board_test {
@@ -357,6 +358,46 @@ TEST(Path16402Board, ARareStateTellsOnTheBodyWhateverTheStoreSize) {
       const move16402::Body& quiet = p.board[next];
       EXPECT_TRUE(quiet.collidable && quiet.heading_counts && quiet.alive && !quiet.avoid_static);
     }
+  }
+}
+
+// The board a build keeps from the last is, body for body, the one a build from nothing makes:
+// checked every few ticks of settling and packed crowds and of random matches, with plays.
+TEST(Path16402Board, AKeptBoardIsTheOneBuiltAfresh) {
+  struct Case {
+    const char* what;
+    beside_test::Battle battle;
+    std::uint32_t ticks;
+    bool keeps;  // enough units stand for the build to keep their bodies
+  } cases[] = {
+      {"a settling crowd", beside_test::melee_rows(40), 240, true},
+      {"a packed crowd", beside_test::melee_rows(160), 120, true},
+      {"a random match", beside_test::random_match(beside_test::roster(), 5), 600, false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    beside_test::Stream rng{0x6b3e};
+    std::size_t kept = 0;
+    for (std::uint32_t k = 0; k < c.ticks && !c.battle.state->outcome; ++k) {
+      const auto cmds = k % 10 == 0 ? beside_test::plays(c.battle, rng, {})
+                                    : std::vector<beside_test::HostCommand>{};
+      step(c.battle, cmds, 1);
+      if (k % 7 != 0) continue;
+      BattleState& s = *c.battle.state;
+      kept += s.scratch.pass16402.kept.whole ? 1 : 0;
+      BattleState fresh = s;
+      fresh.scratch.pass16402 = Pass16402{};
+      for (BattleState* b : {&s, &fresh}) {
+        p16402::build_masks(*b);
+        p16402::build_board(*b);
+      }
+      const auto& board = s.scratch.pass16402.board;
+      const auto& want = fresh.scratch.pass16402.board;
+      ASSERT_EQ(board.size(), want.size()) << "tick " << s.tick;
+      for (std::size_t i = 0; i < want.size(); ++i)
+        ASSERT_TRUE(same(board[i], want[i])) << "tick " << s.tick << ", slot " << i;
+    }
+    EXPECT_EQ(kept > 0, c.keeps);
   }
 }
 
