@@ -218,12 +218,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         c.projectile_step == ProjectileStep::ClientNativeTruncated,
         c.doomed_set_shots == DoomedSetShots::ClientHomingOnly ? &cards() : nullptr,
         scratch.doomed);
-  if (c.doomed_lane_tower != DoomedLaneTower::Standing) {
-    if (scratch.doomed.empty())
-      scratch.lane_doomed.clear();
-    else
-      scratch.lane_doomed = scratch.doomed;
-  }
+  // The lane towers' list is the pass's own, handed over rather than copied bit by bit: nothing
+  // past the phase reads the pass's list, and the pass reads it where it now lies.
+  const bool lane_doomed = c.doomed_lane_tower != DoomedLaneTower::Standing;
+  if (lane_doomed) scratch.lane_doomed.swap(scratch.doomed);
+  const std::vector<bool>& doomed = lane_doomed ? scratch.lane_doomed : scratch.doomed;
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = 0;
   scratch.slap_air.clear();
   if (c.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&
@@ -243,7 +242,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   }
 
   target::TargetCtx ctx = target::context_of(*this);
-  ctx.doomed.v = &scratch.doomed;
+  ctx.doomed.v = &doomed;
   ctx.slap_air.v = &scratch.slap_air;
   ctx.chase_walked.v = &scratch.chase_walked;
   auto& decisions = scratch.decisions;

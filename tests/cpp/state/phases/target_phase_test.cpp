@@ -183,6 +183,51 @@ TEST(TargetPhase, ShotsInFlightDoomTheirTarget) {
   EXPECT_EQ(b.s.ents.target[shooter], b.id(other));
 }
 
+// The list of doomed units the pass reads is the one the lane towers' law leaves for the Path phase
+// and the charges: each pass's list replaces the last, none when no shot is out, and the pass reads
+// it wherever it lies, with the law on or off.
+TEST(TargetPhase, TheLaneTowersKeepThePassDoomedList) {
+  for (const DoomedLaneTower law :
+       {DoomedLaneTower::ProjectileWalkersTakeKing, DoomedLaneTower::Standing}) {
+    Calib c = Calib::shipped();
+    c.doomed_lane_tower = law;
+    Board b(c);
+    const bool kept = law != DoomedLaneTower::Standing;
+    const std::uint32_t shooter = b.put(Team::Blue, rows().archer, centre());
+    const std::uint32_t t = b.put(Team::Red, rows().melee, at(0, 20000));
+    const std::uint32_t near = b.put(Team::Red, rows().melee, at(0, 30000));
+    Projectile p;
+    p.team = Team::Blue;
+    p.pos = b.s.ents.pos[t] - Vec2{0, 18000};
+    p.target = b.id(t);
+    p.speed = 9000;
+    p.damage = 600;
+    const auto lane_names = [&](std::optional<std::uint32_t> only) {
+      const std::vector<bool>& lane = b.s.scratch.lane_doomed;
+      if (!only) return lane.empty();
+      if (lane.size() != b.s.ents.len()) return false;
+      for (std::uint32_t i = 0; i < lane.size(); ++i)
+        if (lane[i] != (i == *only)) return false;
+      return true;
+    };
+    b.s.projectiles = {p, p};
+    b.phase();
+    EXPECT_EQ(b.s.ents.target[shooter], b.id(near)) << "the doomed one is passed by";
+    EXPECT_TRUE(lane_names(kept ? std::optional(t) : std::nullopt));
+    b.s.projectiles.clear();
+    b.phase();
+    EXPECT_TRUE(lane_names(std::nullopt)) << "no shot is out";
+    // Shots at the nearest now, with the shooter free to pick again: the list is this pass's alone.
+    b.s.ents.target[shooter] = std::nullopt;
+    p.pos = b.s.ents.pos[near] - Vec2{0, 18000};
+    p.target = b.id(near);
+    b.s.projectiles = {p, p};
+    b.phase();
+    EXPECT_EQ(b.s.ents.target[shooter], b.id(t));
+    EXPECT_TRUE(lane_names(kept ? std::optional(near) : std::nullopt));
+  }
+}
+
 // The swing in progress when the target changes: a cancel resets it, a windup switched to an
 // enemy already in reach runs on, any other switch of a windup resets it.
 TEST(TargetPhase, TheSwingInProgress) {
