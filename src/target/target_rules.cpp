@@ -2,6 +2,8 @@
 // chase limits and the minimum range.
 
 #include <algorithm>
+#include <limits>
+#include <span>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
@@ -41,19 +43,27 @@ bool candidate_hidden(const TargetCtx& ctx, std::uint32_t c) {
   return false;
 }
 
-bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
-  return ctx.ents.in_air(c) || (ctx.calib.slap_flight_targetability ==
-                                    state::SlapFlightTargetability::Client15535Airborne &&
-                                ctx.slap_air[c]);
+// `whole`: the flying and grounded columns reach every row, and neither is checked.
+bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
+  const Entities& e = ctx.ents;
+  const bool air = whole ? e.flying[c] && e.grounded_ms[c] <= 0 : e.in_air(c);
+  return air || (ctx.calib.slap_flight_targetability ==
+                     state::SlapFlightTargetability::Client15535Airborne &&
+                 ctx.slap_air[c]);
 }
 
-// invisible_at, inlined where can_target asks it of every candidate.
+// invisible_at, inlined where can_target asks it of every candidate. `whole`: the buff column
+// reaches every row, and is not checked.
 [[gnu::always_inline]] inline bool invisible_in(std::int32_t tick_ms, state::Invisibility law,
                                                 const card::CardDb& cards, const Entities& ents,
-                                                std::uint32_t tick, std::uint32_t unit) {
+                                                std::uint32_t tick, std::uint32_t unit,
+                                                bool whole) {
   require_slot(ents, unit);
   // Most units carry no buff: one joined test passes their four slots by.
-  const auto slots = ents.buffs_of(unit);
+  const auto slots =
+      whole ? std::span<const BuffSlot, status::BUFF_SLOTS>(
+                  ents.buffs.data() + status::BUFF_SLOTS * std::size_t{unit}, status::BUFF_SLOTS)
+            : ents.buffs_of(unit);
   if (!status::all_empty(slots))
     for (const BuffSlot& b : slots) {
       if (b.id == 0) continue;
@@ -94,11 +104,13 @@ template <class RowFor>
   require(seeker < rows, "an entity slot outside the table");
   require(candidate < rows, "an entity slot outside the table");
   const Calib& c = ctx.calib;
+  const bool whole = ctx.whole_pass == ctx.frozen_pass;
   if (!e.alive[candidate]) return false;
   if (e.team[candidate] == e.team[seeker]) return false;
   if (e.hp[candidate] <= 0) return false;
   if (candidate_hidden(ctx, candidate)) return false;
-  if (invisible_in(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate)) return false;
+  if (invisible_in(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate, whole))
+    return false;
   if (c.spawn_pathfind_body == state::SpawnPathfindBody::Untouchable &&
       e.tunnel_dest[candidate].has_value())
     return false;
@@ -116,7 +128,7 @@ template <class RowFor>
   if (c.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
       e.jumping[candidate])
     return row.attacks_air;
-  return candidate_airborne(ctx, candidate) ? row.attacks_air : row.attacks_ground;
+  return candidate_airborne(ctx, candidate, whole) ? row.attacks_air : row.attacks_ground;
 }
 
 // Flattened, as they are asked of every target held and every candidate taken.
@@ -133,7 +145,7 @@ template <class RowFor>
 
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit) {
-  return invisible_in(tick_ms, law, cards, ents, tick, unit);
+  return invisible_in(tick_ms, law, cards, ents, tick, unit, false);
 }
 
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
@@ -216,6 +228,11 @@ bool takes_shared(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, std
 void freeze(TargetCtx& ctx) {
   ctx.frozen_pass = ++frozen_passes;
   ctx.reach_seen = {};
+  const Entities& e = ctx.ents;
+  const std::size_t n = e.len();
+  const bool whole =
+      e.buffs.size() / status::BUFF_SLOTS >= n && e.flying.size() >= n && e.grounded_ms.size() >= n;
+  ctx.whole_pass = whole ? ctx.frozen_pass : std::numeric_limits<std::uint64_t>::max();
 }
 
 bool walking_now(const Entities& e, std::uint32_t u) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/fault.hpp"
+#include "core/status.hpp"
 #include "target_support.hpp"
 
 namespace target_rules_test {
@@ -64,6 +65,10 @@ TEST(TargetRules, CanTarget) {
     const std::uint32_t c = b.put(Team::Red, rows().*k.candidate, at(0, 30000));
     k.edit(b.s.ents, c);
     EXPECT_EQ(target::can_target(b.ctx(), s, c, false), k.may) << k.name;
+    // A frozen pass reads the columns it finds whole unchecked, and must answer alike.
+    target::TargetCtx frozen = b.ctx();
+    target::freeze(frozen);
+    EXPECT_EQ(target::can_target(frozen, s, c, false), k.may) << k.name << ", in a frozen pass";
   }
 }
 
@@ -398,6 +403,26 @@ TEST(TargetRules, DegenerateRowsNeverFaultAndOverflowIsAFault) {
   const std::uint32_t building = b.put(Team::Blue, rows().cannon, at(0, 50000));
   EXPECT_THROW(target::sight_toward(b.ctx(), c, building), Fault) << "unless the sums overflow";
   EXPECT_THROW(target::can_target(b.ctx(), s, 1000, false), Fault) << "a slot past the table";
+}
+
+// The columns a frozen pass reads unchecked where it finds them whole fault as ever where one
+// falls short of the store, in a frozen pass or not; and a bad catalogue row faults in both.
+TEST(TargetRules, AShortColumnOrABadRowFaultsInAFrozenPassToo) {
+  const std::function<void(Entities&, std::uint32_t)> cuts[] = {
+      [](Entities& e, std::uint32_t c) { e.buffs.resize(status::BUFF_SLOTS * c); },
+      [](Entities& e, std::uint32_t c) { e.flying.resize(c); },
+      [](Entities& e, std::uint32_t c) { e.card[c] = 60000; },
+  };
+  for (const auto& cut : cuts)
+    for (const bool freezing : {false, true}) {
+      Board b;
+      const std::uint32_t s = b.put(Team::Blue, rows().melee, centre());
+      const std::uint32_t c = b.put(Team::Red, rows().melee, at(0, 30000));
+      target::TargetCtx ctx = b.ctx();
+      cut(b.s.ents, c);
+      if (freezing) target::freeze(ctx);
+      EXPECT_THROW(target::can_target(ctx, s, c, false), Fault) << freezing;
+    }
 }
 
 }  // namespace
