@@ -52,12 +52,13 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
                  ctx.slap_air[c]);
 }
 
-// invisible_at, inlined where can_target asks it of every candidate. `whole`: the buff column
-// reaches every row, and is not checked.
+// invisible_at, inlined where can_target asks it of every candidate. `card_rows`, when not 0, is
+// the catalogue's length, and the buff column reaches every row and is not checked.
 [[gnu::always_inline]] inline bool invisible_in(std::int32_t tick_ms, state::Invisibility law,
                                                 const card::CardDb& cards, const Entities& ents,
                                                 std::uint32_t tick, std::uint32_t unit,
-                                                bool whole) {
+                                                std::size_t card_rows) {
+  const bool whole = card_rows != 0;
   require_slot(ents, unit);
   // Most units carry no buff: one joined test passes their four slots by.
   const auto slots =
@@ -71,7 +72,9 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
       if (cards.buffs[b.id - 1u].invisible) return true;
     }
   if (law == state::Invisibility::NotRead) return false;
-  const auto& idle = cards.row(ents.card[unit]).invisible_when_idle;
+  const std::uint16_t k = ents.card[unit];
+  if (whole) require(k < card_rows, "catalogue row out of range");
+  const auto& idle = (whole ? cards.rows[k] : cards.row(k)).invisible_when_idle;
   if (!idle) return false;
   const std::uint32_t r = ents.reveal_from[unit];
   if (r == 0) return true;
@@ -109,12 +112,15 @@ template <class RowFor>
   if (e.team[candidate] == e.team[seeker]) return false;
   if (e.hp[candidate] <= 0) return false;
   if (candidate_hidden(ctx, candidate)) return false;
-  if (invisible_in(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate, whole))
+  if (invisible_in(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate,
+                   whole ? ctx.card_rows : 0))
     return false;
   if (c.spawn_pathfind_body == state::SpawnPathfindBody::Untouchable &&
       e.tunnel_dest[candidate].has_value())
     return false;
-  if (c.rider_targetable == state::RiderTargetable::UntargetableImmune && e.attached(candidate))
+  if (c.rider_targetable == state::RiderTargetable::UntargetableImmune &&
+      (whole ? e.attached_to[candidate] && e.is_alive(*e.attached_to[candidate])
+             : e.attached(candidate)))
     return false;
   if (c.formation_stagger_wait == state::StaggerWait::Client16402 && e.stagger_ms[candidate] > 0)
     return false;
@@ -145,7 +151,7 @@ template <class RowFor>
 
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit) {
-  return invisible_in(tick_ms, law, cards, ents, tick, unit, false);
+  return invisible_in(tick_ms, law, cards, ents, tick, unit, 0);
 }
 
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
@@ -230,8 +236,9 @@ void freeze(TargetCtx& ctx) {
   ctx.reach_seen = {};
   const Entities& e = ctx.ents;
   const std::size_t n = e.len();
-  const bool whole =
-      e.buffs.size() / status::BUFF_SLOTS >= n && e.flying.size() >= n && e.grounded_ms.size() >= n;
+  ctx.card_rows = ctx.cards.rows.size();
+  const bool whole = e.buffs.size() / status::BUFF_SLOTS >= n && e.flying.size() >= n &&
+                     e.grounded_ms.size() >= n && e.attached_to.size() >= n && ctx.card_rows != 0;
   ctx.whole_pass = whole ? ctx.frozen_pass : std::numeric_limits<std::uint64_t>::max();
 }
 

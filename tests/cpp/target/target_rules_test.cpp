@@ -40,6 +40,8 @@ TEST(TargetRules, CanTarget) {
        [](Entities& e, std::uint32_t c) { e.tunnel_dest[c] = Vec2{1, 1}; }, false},
       {"waiting out a formation stagger", &Rows::melee, &Rows::melee,
        [](Entities& e, std::uint32_t c) { e.stagger_ms[c] = 50; }, false},
+      {"a rider column short of the store", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.attached_to.resize(c); }, true},
       {"not acquirable before its tick", &Rows::melee, &Rows::melee,
        [](Entities& e, std::uint32_t c) { e.acquirable_from[c] = 1000; }, false},
       {"acquirable from this tick", &Rows::melee, &Rows::melee,
