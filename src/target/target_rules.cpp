@@ -52,6 +52,29 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
                  ctx.slap_air[c]);
 }
 
+// Whether a buff in the slots makes the unit invisible. Out of line, as most units carry none and
+// the asks keep fewer registers without it.
+[[gnu::noinline]] bool invisible_by_buffs(const card::CardDb& cards,
+                                          std::span<const BuffSlot, status::BUFF_SLOTS> slots) {
+  for (const BuffSlot& b : slots) {
+    if (b.id == 0) continue;
+    require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
+    if (cards.buffs[b.id - 1u].invisible) return true;
+  }
+  return false;
+}
+
+// Whether a unit invisible when idle, revealed from tick `r` (0: never), is unseen at `tick`. Out
+// of line, as few rows are.
+[[gnu::noinline]] bool invisible_idle(std::int32_t tick_ms, std::int32_t idle, std::uint32_t r,
+                                      std::uint32_t tick) {
+  if (r == 0) return true;
+  const std::int32_t t = tick_ms;
+  const auto window = static_cast<std::uint32_t>(std::max(idle / t, 1));
+  const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
+  return tick < r || tick >= end;
+}
+
 // invisible_at, inlined where can_target asks it of every candidate. `card_rows`, when not 0, is
 // the catalogue's length, and the buff column reaches every row and is not checked.
 [[gnu::always_inline]] inline bool invisible_in(std::int32_t tick_ms, state::Invisibility law,
@@ -65,23 +88,18 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
       whole ? std::span<const BuffSlot, status::BUFF_SLOTS>(
                   ents.buffs.data() + status::BUFF_SLOTS * std::size_t{unit}, status::BUFF_SLOTS)
             : ents.buffs_of(unit);
-  if (!status::all_empty(slots))
-    for (const BuffSlot& b : slots) {
-      if (b.id == 0) continue;
-      require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
-      if (cards.buffs[b.id - 1u].invisible) return true;
-    }
+  if (!status::all_empty(slots) && invisible_by_buffs(cards, slots)) return true;
   if (law == state::Invisibility::NotRead) return false;
   const std::uint16_t k = ents.card[unit];
   if (whole) require(k < card_rows, "catalogue row out of range");
   const auto& idle = (whole ? cards.rows[k] : cards.row(k)).invisible_when_idle;
-  if (!idle) return false;
-  const std::uint32_t r = ents.reveal_from[unit];
-  if (r == 0) return true;
-  const std::int32_t t = tick_ms;
-  const auto window = static_cast<std::uint32_t>(std::max(*idle / t, 1));
-  const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
-  return tick < r || tick >= end;
+  return idle && invisible_idle(tick_ms, *idle, ents.reveal_from[unit], tick);
+}
+
+// drops_when_doomed, out of line, as few candidates are doomed.
+[[gnu::noinline]] bool drops_doomed(const TargetCtx& ctx, std::uint32_t seeker,
+                                    std::uint32_t candidate, bool fired_keeps) {
+  return drops_when_doomed(ctx, seeker, candidate, fired_keeps);
 }
 
 // walker_refuses_doomed_princess, inlined where can_target asks it of every candidate.
@@ -125,7 +143,7 @@ template <class RowFor>
   if (c.formation_stagger_wait == state::StaggerWait::Client16402 && e.stagger_ms[candidate] > 0)
     return false;
   if (e.acquirable_from[candidate] > ctx.tick) return false;
-  if (ctx.doomed[candidate] && drops_when_doomed(ctx, seeker, candidate, fired_keeps)) return false;
+  if (ctx.doomed[candidate] && drops_doomed(ctx, seeker, candidate, fired_keeps)) return false;
   if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
   const CardDef& row = row_for();
   const bool troop = e.kind[candidate] == EntityKind::Troop;
