@@ -161,10 +161,62 @@ template <class RowFor>
   const auto row_for = [&]() -> const CardDef& { return row_of(ctx, seeker); };
   return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
 }
-[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
-                                 std::uint32_t candidate, bool fired_keeps) {
+namespace {
+
+// can_target with the row in hand, every way asked.
+[[gnu::noinline, gnu::flatten]] bool can_target_fully(const TargetCtx& ctx, std::uint32_t seeker,
+                                                      const CardDef& row, std::uint32_t candidate,
+                                                      bool fired_keeps) {
   const auto row_for = [&]() -> const CardDef& { return row; };
   return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
+}
+
+}  // namespace
+
+// The way most asks take through a whole frozen pass: can_target_by's tests in its order, where
+// every candidate that carries a buff, is invisible when idle or is doomed is handed to the full
+// way, which asks it again from the start. The tests before only read, so it answers and faults
+// as they would; and with no call but those, the common way keeps no register of its caller.
+[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                                 std::uint32_t candidate, bool fired_keeps) {
+  if (ctx.whole_pass != ctx.frozen_pass)
+    return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  const Entities& e = ctx.ents;
+  const std::size_t rows = e.len();
+  require(seeker < rows, "an entity slot outside the table");
+  require(candidate < rows, "an entity slot outside the table");
+  const Calib& c = ctx.calib;
+  if (!e.alive[candidate]) return false;
+  if (e.team[candidate] == e.team[seeker]) return false;
+  if (e.hp[candidate] <= 0) return false;
+  if (candidate_hidden(ctx, candidate)) return false;
+  const BuffSlot* b = e.buffs.data() + status::BUFF_SLOTS * std::size_t{candidate};
+  if ((b[0].id | b[1].id | b[2].id | b[3].id) != 0)
+    return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  if (c.invisibility != state::Invisibility::NotRead) {
+    const std::uint16_t k = e.card[candidate];
+    require(k < ctx.card_rows, "catalogue row out of range");
+    if (ctx.cards.rows[k].invisible_when_idle)
+      return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  }
+  if (c.spawn_pathfind_body == state::SpawnPathfindBody::Untouchable &&
+      e.tunnel_dest[candidate].has_value())
+    return false;
+  if (c.rider_targetable == state::RiderTargetable::UntargetableImmune &&
+      e.attached_to[candidate] && e.is_alive(*e.attached_to[candidate]))
+    return false;
+  if (c.formation_stagger_wait == state::StaggerWait::Client16402 && e.stagger_ms[candidate] > 0)
+    return false;
+  if (e.acquirable_from[candidate] > ctx.tick) return false;
+  if (ctx.doomed[candidate]) return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
+  const bool troop = e.kind[candidate] == EntityKind::Troop;
+  if (row.target_only_buildings && troop) return false;
+  if (row.target_only_troops && !troop) return false;
+  if (c.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
+      e.jumping[candidate])
+    return row.attacks_air;
+  return candidate_airborne(ctx, candidate, true) ? row.attacks_air : row.attacks_ground;
 }
 
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,

@@ -46,6 +46,8 @@ TEST(TargetRules, CanTarget) {
        [](Entities& e, std::uint32_t c) { e.acquirable_from[c] = 1000; }, false},
       {"acquirable from this tick", &Rows::melee, &Rows::melee,
        [](Entities& e, std::uint32_t c) { e.acquirable_from[c] = e.spawn_tick[c]; }, true},
+      {"invisible when idle and never revealed", &Rows::melee, &Rows::cloak,
+       [](Entities&, std::uint32_t) {}, false},
       {"a buildings-only seeker and a troop", &Rows::giant, &Rows::melee,
        [](Entities&, std::uint32_t) {}, false},
       {"a buildings-only seeker and a building", &Rows::giant, &Rows::cannon,
@@ -71,6 +73,9 @@ TEST(TargetRules, CanTarget) {
     target::TargetCtx frozen = b.ctx();
     target::freeze(frozen);
     EXPECT_EQ(target::can_target(frozen, s, c, false), k.may) << k.name << ", in a frozen pass";
+    const card::CardDef& row = b.s.cards().row(b.s.ents.card[s]);
+    EXPECT_EQ(target::can_target(frozen, s, row, c, false), k.may)
+        << k.name << ", in a frozen pass with the row in hand";
   }
 }
 
@@ -384,6 +389,15 @@ TEST(TargetRules, DoomedCandidates) {
   doomed[c] = true;
   target::TargetCtx ctx = b.ctx();
   ctx.doomed.v = &doomed;
+  // A frozen pass answers alike for a doomed candidate, with the row in hand.
+  target::TargetCtx frozen = ctx;
+  target::freeze(frozen);
+  const card::CardDef& bow = b.s.cards().row(b.s.ents.card[shooter]);
+  const card::CardDef& sword = b.s.cards().row(b.s.ents.card[melee]);
+  for (const target::TargetCtx* x : {&ctx, &frozen}) {
+    EXPECT_FALSE(target::can_target(*x, shooter, bow, c, false)) << (x == &frozen);
+    EXPECT_TRUE(target::can_target(*x, melee, sword, c, false)) << (x == &frozen);
+  }
   std::vector<std::uint32_t> buf;
   EXPECT_EQ(target::scan(ctx, shooter, buf), std::nullopt);
   EXPECT_EQ(target::scan(ctx, melee, buf), b.id(c));
@@ -424,6 +438,8 @@ TEST(TargetRules, AShortColumnOrABadRowFaultsInAFrozenPassToo) {
       cut(b.s.ents, c);
       if (freezing) target::freeze(ctx);
       EXPECT_THROW(target::can_target(ctx, s, c, false), Fault) << freezing;
+      EXPECT_THROW(target::can_target(ctx, s, b.s.cards().row(rows().melee), c, false), Fault)
+          << freezing << ", with the row in hand";
     }
 }
 
