@@ -2,6 +2,8 @@
 // chase limits and the minimum range.
 
 #include <algorithm>
+#include <limits>
+#include <span>
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
@@ -41,34 +43,63 @@ bool candidate_hidden(const TargetCtx& ctx, std::uint32_t c) {
   return false;
 }
 
-bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c) {
-  return ctx.ents.in_air(c) || (ctx.calib.slap_flight_targetability ==
-                                    state::SlapFlightTargetability::Client15535Airborne &&
-                                ctx.slap_air[c]);
+// `whole`: the flying and grounded columns reach every row, and neither is checked.
+bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
+  const Entities& e = ctx.ents;
+  const bool air = whole ? e.flying[c] && e.grounded_ms[c] <= 0 : e.in_air(c);
+  return air || (ctx.calib.slap_flight_targetability ==
+                     state::SlapFlightTargetability::Client15535Airborne &&
+                 ctx.slap_air[c]);
 }
 
-// invisible_at, inlined where can_target asks it of every candidate.
-[[gnu::always_inline]] inline bool invisible_in(std::int32_t tick_ms, state::Invisibility law,
-                                                const card::CardDb& cards, const Entities& ents,
-                                                std::uint32_t tick, std::uint32_t unit) {
-  require_slot(ents, unit);
-  // Most units carry no buff: one joined test passes their four slots by.
-  const auto slots = ents.buffs_of(unit);
-  if (!status::all_empty(slots))
-    for (const BuffSlot& b : slots) {
-      if (b.id == 0) continue;
-      require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
-      if (cards.buffs[b.id - 1u].invisible) return true;
-    }
-  if (law == state::Invisibility::NotRead) return false;
-  const auto& idle = cards.row(ents.card[unit]).invisible_when_idle;
-  if (!idle) return false;
-  const std::uint32_t r = ents.reveal_from[unit];
+// Whether a buff in the slots makes the unit invisible. Out of line, as most units carry none and
+// the asks keep fewer registers without it.
+[[gnu::noinline]] bool invisible_by_buffs(const card::CardDb& cards,
+                                          std::span<const BuffSlot, status::BUFF_SLOTS> slots) {
+  for (const BuffSlot& b : slots) {
+    if (b.id == 0) continue;
+    require(b.id - 1u < cards.buffs.size(), "a buff slot names a row outside the buff table");
+    if (cards.buffs[b.id - 1u].invisible) return true;
+  }
+  return false;
+}
+
+// Whether a unit invisible when idle, revealed from tick `r` (0: never), is unseen at `tick`. Out
+// of line, as few rows are.
+[[gnu::noinline]] bool invisible_idle(std::int32_t tick_ms, std::int32_t idle, std::uint32_t r,
+                                      std::uint32_t tick) {
   if (r == 0) return true;
   const std::int32_t t = tick_ms;
-  const auto window = static_cast<std::uint32_t>(std::max(*idle / t, 1));
+  const auto window = static_cast<std::uint32_t>(std::max(idle / t, 1));
   const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
   return tick < r || tick >= end;
+}
+
+// invisible_at, inlined where can_target asks it of every candidate. `card_rows`, when not 0, is
+// the catalogue's length, and the buff column reaches every row and is not checked.
+[[gnu::always_inline]] inline bool invisible_in(std::int32_t tick_ms, state::Invisibility law,
+                                                const card::CardDb& cards, const Entities& ents,
+                                                std::uint32_t tick, std::uint32_t unit,
+                                                std::size_t card_rows) {
+  const bool whole = card_rows != 0;
+  require_slot(ents, unit);
+  // Most units carry no buff: one joined test passes their four slots by.
+  const auto slots =
+      whole ? std::span<const BuffSlot, status::BUFF_SLOTS>(
+                  ents.buffs.data() + status::BUFF_SLOTS * std::size_t{unit}, status::BUFF_SLOTS)
+            : ents.buffs_of(unit);
+  if (!status::all_empty(slots) && invisible_by_buffs(cards, slots)) return true;
+  if (law == state::Invisibility::NotRead) return false;
+  const std::uint16_t k = ents.card[unit];
+  if (whole) require(k < card_rows, "catalogue row out of range");
+  const auto& idle = (whole ? cards.rows[k] : cards.row(k)).invisible_when_idle;
+  return idle && invisible_idle(tick_ms, *idle, ents.reveal_from[unit], tick);
+}
+
+// drops_when_doomed, out of line, as few candidates are doomed.
+[[gnu::noinline]] bool drops_doomed(const TargetCtx& ctx, std::uint32_t seeker,
+                                    std::uint32_t candidate, bool fired_keeps) {
+  return drops_when_doomed(ctx, seeker, candidate, fired_keeps);
 }
 
 // walker_refuses_doomed_princess, inlined where can_target asks it of every candidate.
@@ -94,20 +125,25 @@ template <class RowFor>
   require(seeker < rows, "an entity slot outside the table");
   require(candidate < rows, "an entity slot outside the table");
   const Calib& c = ctx.calib;
+  const bool whole = ctx.whole_pass == ctx.frozen_pass;
   if (!e.alive[candidate]) return false;
   if (e.team[candidate] == e.team[seeker]) return false;
   if (e.hp[candidate] <= 0) return false;
   if (candidate_hidden(ctx, candidate)) return false;
-  if (invisible_in(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate)) return false;
+  if (invisible_in(c.tick_ms, c.invisibility, ctx.cards, e, ctx.tick, candidate,
+                   whole ? ctx.card_rows : 0))
+    return false;
   if (c.spawn_pathfind_body == state::SpawnPathfindBody::Untouchable &&
       e.tunnel_dest[candidate].has_value())
     return false;
-  if (c.rider_targetable == state::RiderTargetable::UntargetableImmune && e.attached(candidate))
+  if (c.rider_targetable == state::RiderTargetable::UntargetableImmune &&
+      (whole ? e.attached_to[candidate] && e.is_alive(*e.attached_to[candidate])
+             : e.attached(candidate)))
     return false;
   if (c.formation_stagger_wait == state::StaggerWait::Client16402 && e.stagger_ms[candidate] > 0)
     return false;
   if (e.acquirable_from[candidate] > ctx.tick) return false;
-  if (ctx.doomed[candidate] && drops_when_doomed(ctx, seeker, candidate, fired_keeps)) return false;
+  if (ctx.doomed[candidate] && drops_doomed(ctx, seeker, candidate, fired_keeps)) return false;
   if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
   const CardDef& row = row_for();
   const bool troop = e.kind[candidate] == EntityKind::Troop;
@@ -116,7 +152,7 @@ template <class RowFor>
   if (c.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
       e.jumping[candidate])
     return row.attacks_air;
-  return candidate_airborne(ctx, candidate) ? row.attacks_air : row.attacks_ground;
+  return candidate_airborne(ctx, candidate, whole) ? row.attacks_air : row.attacks_ground;
 }
 
 // Flattened, as they are asked of every target held and every candidate taken.
@@ -125,15 +161,67 @@ template <class RowFor>
   const auto row_for = [&]() -> const CardDef& { return row_of(ctx, seeker); };
   return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
 }
-[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
-                                 std::uint32_t candidate, bool fired_keeps) {
+namespace {
+
+// can_target with the row in hand, every way asked.
+[[gnu::noinline, gnu::flatten]] bool can_target_fully(const TargetCtx& ctx, std::uint32_t seeker,
+                                                      const CardDef& row, std::uint32_t candidate,
+                                                      bool fired_keeps) {
   const auto row_for = [&]() -> const CardDef& { return row; };
   return can_target_by(ctx, seeker, row_for, candidate, fired_keeps);
 }
 
+}  // namespace
+
+// The way most asks take through a whole frozen pass: can_target_by's tests in its order, where
+// every candidate that carries a buff, is invisible when idle or is doomed is handed to the full
+// way, which asks it again from the start. The tests before only read, so it answers and faults
+// as they would; and with no call but those, the common way keeps no register of its caller.
+[[gnu::flatten]] bool can_target(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                                 std::uint32_t candidate, bool fired_keeps) {
+  if (ctx.whole_pass != ctx.frozen_pass)
+    return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  const Entities& e = ctx.ents;
+  const std::size_t rows = e.len();
+  require(seeker < rows, "an entity slot outside the table");
+  require(candidate < rows, "an entity slot outside the table");
+  const Calib& c = ctx.calib;
+  if (!e.alive[candidate]) return false;
+  if (e.team[candidate] == e.team[seeker]) return false;
+  if (e.hp[candidate] <= 0) return false;
+  if (candidate_hidden(ctx, candidate)) return false;
+  const BuffSlot* b = e.buffs.data() + status::BUFF_SLOTS * std::size_t{candidate};
+  if ((b[0].id | b[1].id | b[2].id | b[3].id) != 0)
+    return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  if (c.invisibility != state::Invisibility::NotRead) {
+    const std::uint16_t k = e.card[candidate];
+    require(k < ctx.card_rows, "catalogue row out of range");
+    if (ctx.cards.rows[k].invisible_when_idle)
+      return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  }
+  if (c.spawn_pathfind_body == state::SpawnPathfindBody::Untouchable &&
+      e.tunnel_dest[candidate].has_value())
+    return false;
+  if (c.rider_targetable == state::RiderTargetable::UntargetableImmune &&
+      e.attached_to[candidate] && e.is_alive(*e.attached_to[candidate]))
+    return false;
+  if (c.formation_stagger_wait == state::StaggerWait::Client16402 && e.stagger_ms[candidate] > 0)
+    return false;
+  if (e.acquirable_from[candidate] > ctx.tick) return false;
+  if (ctx.doomed[candidate]) return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
+  if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
+  const bool troop = e.kind[candidate] == EntityKind::Troop;
+  if (row.target_only_buildings && troop) return false;
+  if (row.target_only_troops && !troop) return false;
+  if (c.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
+      e.jumping[candidate])
+    return row.attacks_air;
+  return candidate_airborne(ctx, candidate, true) ? row.attacks_air : row.attacks_ground;
+}
+
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
                   const Entities& ents, std::uint32_t tick, std::uint32_t unit) {
-  return invisible_in(tick_ms, law, cards, ents, tick, unit);
+  return invisible_in(tick_ms, law, cards, ents, tick, unit, 0);
 }
 
 std::int32_t sight_toward(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candidate) {
@@ -216,6 +304,12 @@ bool takes_shared(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, std
 void freeze(TargetCtx& ctx) {
   ctx.frozen_pass = ++frozen_passes;
   ctx.reach_seen = {};
+  const Entities& e = ctx.ents;
+  const std::size_t n = e.len();
+  ctx.card_rows = ctx.cards.rows.size();
+  const bool whole = e.buffs.size() / status::BUFF_SLOTS >= n && e.flying.size() >= n &&
+                     e.grounded_ms.size() >= n && e.attached_to.size() >= n && ctx.card_rows != 0;
+  ctx.whole_pass = whole ? ctx.frozen_pass : std::numeric_limits<std::uint64_t>::max();
 }
 
 bool walking_now(const Entities& e, std::uint32_t u) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/fault.hpp"
+#include "core/status.hpp"
 #include "target_support.hpp"
 
 namespace target_rules_test {
@@ -39,10 +40,14 @@ TEST(TargetRules, CanTarget) {
        [](Entities& e, std::uint32_t c) { e.tunnel_dest[c] = Vec2{1, 1}; }, false},
       {"waiting out a formation stagger", &Rows::melee, &Rows::melee,
        [](Entities& e, std::uint32_t c) { e.stagger_ms[c] = 50; }, false},
+      {"a rider column short of the store", &Rows::melee, &Rows::melee,
+       [](Entities& e, std::uint32_t c) { e.attached_to.resize(c); }, true},
       {"not acquirable before its tick", &Rows::melee, &Rows::melee,
        [](Entities& e, std::uint32_t c) { e.acquirable_from[c] = 1000; }, false},
       {"acquirable from this tick", &Rows::melee, &Rows::melee,
        [](Entities& e, std::uint32_t c) { e.acquirable_from[c] = e.spawn_tick[c]; }, true},
+      {"invisible when idle and never revealed", &Rows::melee, &Rows::cloak,
+       [](Entities&, std::uint32_t) {}, false},
       {"a buildings-only seeker and a troop", &Rows::giant, &Rows::melee,
        [](Entities&, std::uint32_t) {}, false},
       {"a buildings-only seeker and a building", &Rows::giant, &Rows::cannon,
@@ -64,6 +69,13 @@ TEST(TargetRules, CanTarget) {
     const std::uint32_t c = b.put(Team::Red, rows().*k.candidate, at(0, 30000));
     k.edit(b.s.ents, c);
     EXPECT_EQ(target::can_target(b.ctx(), s, c, false), k.may) << k.name;
+    // A frozen pass reads the columns it finds whole unchecked, and must answer alike.
+    target::TargetCtx frozen = b.ctx();
+    target::freeze(frozen);
+    EXPECT_EQ(target::can_target(frozen, s, c, false), k.may) << k.name << ", in a frozen pass";
+    const card::CardDef& row = b.s.cards().row(b.s.ents.card[s]);
+    EXPECT_EQ(target::can_target(frozen, s, row, c, false), k.may)
+        << k.name << ", in a frozen pass with the row in hand";
   }
 }
 
@@ -377,6 +389,15 @@ TEST(TargetRules, DoomedCandidates) {
   doomed[c] = true;
   target::TargetCtx ctx = b.ctx();
   ctx.doomed.v = &doomed;
+  // A frozen pass answers alike for a doomed candidate, with the row in hand.
+  target::TargetCtx frozen = ctx;
+  target::freeze(frozen);
+  const card::CardDef& bow = b.s.cards().row(b.s.ents.card[shooter]);
+  const card::CardDef& sword = b.s.cards().row(b.s.ents.card[melee]);
+  for (const target::TargetCtx* x : {&ctx, &frozen}) {
+    EXPECT_FALSE(target::can_target(*x, shooter, bow, c, false)) << (x == &frozen);
+    EXPECT_TRUE(target::can_target(*x, melee, sword, c, false)) << (x == &frozen);
+  }
   std::vector<std::uint32_t> buf;
   EXPECT_EQ(target::scan(ctx, shooter, buf), std::nullopt);
   EXPECT_EQ(target::scan(ctx, melee, buf), b.id(c));
@@ -398,6 +419,28 @@ TEST(TargetRules, DegenerateRowsNeverFaultAndOverflowIsAFault) {
   const std::uint32_t building = b.put(Team::Blue, rows().cannon, at(0, 50000));
   EXPECT_THROW(target::sight_toward(b.ctx(), c, building), Fault) << "unless the sums overflow";
   EXPECT_THROW(target::can_target(b.ctx(), s, 1000, false), Fault) << "a slot past the table";
+}
+
+// The columns a frozen pass reads unchecked where it finds them whole fault as ever where one
+// falls short of the store, in a frozen pass or not; and a bad catalogue row faults in both.
+TEST(TargetRules, AShortColumnOrABadRowFaultsInAFrozenPassToo) {
+  const std::function<void(Entities&, std::uint32_t)> cuts[] = {
+      [](Entities& e, std::uint32_t c) { e.buffs.resize(status::BUFF_SLOTS * c); },
+      [](Entities& e, std::uint32_t c) { e.flying.resize(c); },
+      [](Entities& e, std::uint32_t c) { e.card[c] = 60000; },
+  };
+  for (const auto& cut : cuts)
+    for (const bool freezing : {false, true}) {
+      Board b;
+      const std::uint32_t s = b.put(Team::Blue, rows().melee, centre());
+      const std::uint32_t c = b.put(Team::Red, rows().melee, at(0, 30000));
+      target::TargetCtx ctx = b.ctx();
+      cut(b.s.ents, c);
+      if (freezing) target::freeze(ctx);
+      EXPECT_THROW(target::can_target(ctx, s, c, false), Fault) << freezing;
+      EXPECT_THROW(target::can_target(ctx, s, b.s.cards().row(rows().melee), c, false), Fault)
+          << freezing << ", with the row in hand";
+    }
 }
 
 }  // namespace
