@@ -115,10 +115,11 @@ struct TargetCtx {
   mutable ReachSeen reach_seen{};
   bool towers_kept = false;
   // The frozen pass through which the buff, flying, grounded and rider columns reach every row,
-  // as freeze finds them: there the asks read them unchecked, and the catalogue's length as
-  // `card_rows` holds it. Never a pass otherwise, 0 included.
+  // as freeze finds them: there the asks read them unchecked, the catalogue's length as
+  // `card_rows` holds it and the store's as `ent_rows`. Never a pass otherwise, 0 included.
   std::uint64_t whole_pass = std::numeric_limits<std::uint64_t>::max();
   std::size_t card_rows = 0;
+  std::size_t ent_rows = 0;
   // Not 0 through a pass in which no column the rules read is written, as the decisions of a
   // Target phase are made: what many units ask alike there may be told once. freeze sets it,
   // unique to the pass; it must be 0 again before anything is written.

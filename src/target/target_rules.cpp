@@ -182,7 +182,7 @@ namespace {
   if (ctx.whole_pass != ctx.frozen_pass)
     return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
   const Entities& e = ctx.ents;
-  const std::size_t rows = e.len();
+  const std::size_t rows = ctx.ent_rows;
   require(seeker < rows, "an entity slot outside the table");
   require(candidate < rows, "an entity slot outside the table");
   const Calib& c = ctx.calib;
@@ -307,6 +307,7 @@ void freeze(TargetCtx& ctx) {
   const Entities& e = ctx.ents;
   const std::size_t n = e.len();
   ctx.card_rows = ctx.cards.rows.size();
+  ctx.ent_rows = n;
   const bool whole = e.buffs.size() / status::BUFF_SLOTS >= n && e.flying.size() >= n &&
                      e.grounded_ms.size() >= n && e.attached_to.size() >= n && ctx.card_rows != 0;
   ctx.whole_pass = whole ? ctx.frozen_pass : std::numeric_limits<std::uint64_t>::max();
