@@ -75,16 +75,7 @@ Battle walkers(std::size_t n) {
   Battle b = build_battle(engine_test::build_args(std::vector<std::string>{
                               "Knight", "Archer", "Goblins", "Barbarians"}))
                  .battle.value();
-  ResetArgs r = engine_test::same_decks(3, {0, 1, 2, 3});
-  r.start_tick = 100;
-  const std::int32_t lanes[3] = {63000, 162000, 261000};
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = k / 2;
-    const std::int32_t x = lanes[i % 3] + static_cast<std::int32_t>((i / 3) % 3) * 12000 - 12000;
-    const std::int32_t y = 140000 + static_cast<std::int32_t>(i / 9) * 20000;
-    const bool red = k % 2 == 1;
-    r.spawns.emplace_back(red ? 1 : 0, 0, red ? 324000 - x : x, red ? 576000 - y : y, -1);
-  }
+  ResetArgs r = engine_test::walkers_of(0, {0, 1, 2, 3}, n);
   if (!reset(b, r).ok()) fault("the walking bench battle does not reset");
   return b;
 }

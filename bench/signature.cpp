@@ -101,16 +101,7 @@ Battle stacked(std::size_t n) {
 Battle walkers(std::size_t n) {
   Battle b = roster();
   const std::int64_t knight = id_of(b, "Knight");
-  ResetArgs r = engine_test::same_decks(3, {knight, knight, knight, knight});
-  r.start_tick = 100;
-  const std::int32_t lanes[3] = {63000, 162000, 261000};
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = k / 2;
-    const std::int32_t x = lanes[i % 3] + static_cast<std::int32_t>((i / 3) % 3) * 12000 - 12000;
-    const std::int32_t y = 140000 + static_cast<std::int32_t>(i / 9) * 20000;
-    const bool red = k % 2 == 1;
-    r.spawns.emplace_back(red ? 1 : 0, knight, red ? W - x : x, red ? H - y : y, -1);
-  }
+  ResetArgs r = engine_test::walkers_of(knight, {knight, knight, knight, knight}, n);
   if (!reset(b, r).ok()) fault("the walking signature battle does not reset");
   return b;
 }

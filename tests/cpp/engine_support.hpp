@@ -28,4 +28,21 @@ inline skirmosim::state::ResetArgs same_decks(std::uint64_t seed, std::vector<st
   return r;
 }
 
+// n units of one row, sides alternating, spread over the three lanes of their own half from the
+// start tick 100, so that they walk at each other from the first tick.
+inline skirmosim::state::ResetArgs walkers_of(std::int64_t row, std::vector<std::int64_t> deck,
+                                              std::size_t n) {
+  skirmosim::state::ResetArgs r = same_decks(3, std::move(deck));
+  r.start_tick = 100;
+  const std::int32_t lanes[3] = {63000, 162000, 261000};
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = k / 2;
+    const std::int32_t x = lanes[i % 3] + static_cast<std::int32_t>((i / 3) % 3) * 12000 - 12000;
+    const std::int32_t y = 140000 + static_cast<std::int32_t>(i / 9) * 20000;
+    const bool red = k % 2 == 1;
+    r.spawns.emplace_back(red ? 1 : 0, row, red ? 324000 - x : x, red ? 576000 - y : y, -1);
+  }
+  return r;
+}
+
 }  // namespace engine_test
