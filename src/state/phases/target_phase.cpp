@@ -40,34 +40,23 @@ bool holds(const std::optional<EntityId>& held, EntityId t) {
   return held && std::bit_cast<std::uint64_t>(*held) == std::bit_cast<std::uint64_t>(t);
 }
 
-// Whether the write-back of a unit that keeps the live target `t` it holds, with no wait running,
-// would write back what each column it writes already holds.
-bool keep_written(const BattleState& s, std::uint32_t u, const CardDef& row, EntityId t) {
-  const Entities& e = s.ents;
-  const Calib& k = s.calib();
-  if ((k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss &&
-       e.load_hold[u] != 0) ||
-      (k.post_kill_wait == PostKillWait::AttackFinish &&
-       e.target_doomed[u] != (!s.scratch.doomed_sums.empty() && doomed_by_sums(s, t.index))) ||
-      holds(e.chase_dropped[u], t))
-    return false;
-  const bool chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
-  const bool inside = target::chase_drop_applies(e, chase_law, u, t.index) &&
-                      !target::past_chase_limit(k.chase_drop_measure, row, e, u, t.index);
-  return inside ? holds(e.chase_inside[u], t) : !e.chase_inside[u].has_value();
-}
-
-// The laws keeps_settled reads of every unit's row and columns, joined once a phase, and the
-// length of the store.
+// The laws keeps_settled and keep_written read of every unit's row and columns, joined once a
+// phase, and the length of the store.
 struct KeepLaws {
   bool shot_hold = false;      // a projectile is held past the keeping reach
   bool locked_hold = false;    // any locked target is held past the keeping reach
   bool loss_combo = false;     // a reach-loss wait law reads a combo row
   bool loss_variable = false;  // ... and a variable damage row
-  std::size_t rows = 0;        // the store's rows: no decision makes or removes one
+  bool load_hold = false;      // the write-back clears the load hold of a unit that keeps
+  bool doomed_flag = false;    // ... and sets its doomed flag
+  bool any_sum = false;        // some shot in flight adds to the sums the doomed flag reads
+  bool chase_law = false;      // the write-back notes a troop chased within the chase limit
+  ChaseDropMeasure chase_measure{};
+  std::size_t rows = 0;  // the store's rows: no decision makes or removes one
 };
 
-KeepLaws keep_laws(const Calib& k, const Entities& e) {
+KeepLaws keep_laws(const BattleState& s) {
+  const Calib& k = s.calib();
   const auto law = k.retarget_wait_reach_loss;
   KeepLaws l;
   l.shot_hold = k.preserve_target_if_hit_started &&
@@ -76,8 +65,28 @@ KeepLaws keep_laws(const Calib& k, const Entities& e) {
                   k.preserve_target_scope == PreserveTargetScope::AllAttackers;
   l.loss_variable = law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows;
   l.loss_combo = l.loss_variable || law == RetargetWaitReachLoss::Client15535AfterReachLossCombo;
-  l.rows = e.len();
+  l.load_hold = k.load_timer_target_loss == LoadTimerTargetLoss::Client15535StandsAfterWalkLoss;
+  l.doomed_flag = k.post_kill_wait == PostKillWait::AttackFinish;
+  l.any_sum = !s.scratch.doomed_sums.empty();
+  l.chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
+  l.chase_measure = k.chase_drop_measure;
+  l.rows = s.ents.len();
   return l;
+}
+
+// Whether the write-back of a unit that keeps the live target `t` it holds, with no wait running,
+// would write back what each column it writes already holds. Inline, as both its callers ask it
+// of most fighters.
+[[gnu::always_inline]] inline bool keep_written(const BattleState& s, const KeepLaws& l,
+                                                std::uint32_t u, const CardDef& row, EntityId t) {
+  const Entities& e = s.ents;
+  if ((l.load_hold && e.load_hold[u] != 0) ||
+      (l.doomed_flag && e.target_doomed[u] != (l.any_sum && doomed_by_sums(s, t.index))) ||
+      holds(e.chase_dropped[u], t))
+    return false;
+  const bool inside = target::chase_drop_applies(e, l.chase_law, u, t.index) &&
+                      !target::past_chase_limit(l.chase_measure, row, e, u, t.index);
+  return inside ? holds(e.chase_inside[u], t) : !e.chase_inside[u].has_value();
 }
 
 // A fighter that keeps the live target it holds, in every way the decision and its write-back
@@ -124,24 +133,24 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
   // The other way that holds a target past the keeping reach, and the minimum range.
   if ((l.locked_hold && e.target_locked[u]) || target::inside_minimum_range(ctx, u, row, t))
     return false;
-  return keep_written(s, u, row, *cur) && target::still_takes(ctx, u, row, t);
+  return keep_written(s, l, u, row, *cur) && target::still_takes(ctx, u, row, t);
 }
 
 // A decided unit that keeps the live target it holds with no flag raised, as a chaser that finds
 // its target the best again, and whose write-back would write back what the columns hold: the
 // keeping write-back, with no wait running, no launch beyond reach and no row a reach-loss wait
 // law reads, as keeps_settled tests them; a thrower's writes back the target alone.
-// `rows`: the store's rows, as KeepLaws holds them.
 bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const CardDef& row,
-                    std::size_t rows) {
+                    const KeepLaws& l) {
   const Entities& e = s.ents;
   const std::uint32_t u = d.unit;
   const std::optional<EntityId>& cur = e.target[u];
   if (!cur || d.target != cur || d.cancel_attack || d.resumed || d.chase_dropped ||
-      cur->index >= rows || !e.alive[cur->index] || e.generation[cur->index] != cur->generation ||
-      e.retarget_wait[u] != 0 || e.launched_beyond[u] || reach_loss_scope(s.calib(), row))
+      cur->index >= l.rows || !e.alive[cur->index] || e.generation[cur->index] != cur->generation ||
+      e.retarget_wait[u] != 0 || e.launched_beyond[u] || (l.loss_combo && row.combo) ||
+      (l.loss_variable && row.variable_damage))
     return false;
-  return keep_written(s, u, row, *cur);
+  return keep_written(s, l, u, row, *cur);
 }
 }  // namespace
 
@@ -256,7 +265,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // A taunt may yet give a kept target another, and a sequential turn reads a target's hitpoints.
   const bool settles =
       untaunted && !scratch.settled_off && c.tick_order != TickOrder::ClientSequentialStrike;
-  const KeepLaws laws = keep_laws(c, ents);
+  const KeepLaws laws = keep_laws(*this);
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
   // A decision only reads, so no unit is made or removed, and no row changed, while the live slots
@@ -285,7 +294,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (settles && keeps_settled(*this, ctx, i, r, laws)) continue;
     const target::TargetDecision d = target::decide(ctx, i, r, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
-    if (settles && writes_nothing(*this, d, r, laws.rows)) continue;
+    if (settles && writes_nothing(*this, d, r, laws)) continue;
     decisions.push_back(d);
   }
   ctx.frozen_pass = 0;
