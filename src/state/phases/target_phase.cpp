@@ -75,17 +75,20 @@ KeepLaws keep_laws(const BattleState& s) {
 }
 
 // Whether the write-back of a unit that keeps the live target `t` it holds, with no wait running,
-// would write back what each column it writes already holds. Inline, as both its callers ask it
-// of most fighters.
+// would write back what each column it writes already holds. `near()` tells, where it is true,
+// that the target lies within the chase limit, as the caller may know without measuring.
+// Inline, as both its callers ask it of most fighters.
+template <class Near>
 [[gnu::always_inline]] inline bool keep_written(const BattleState& s, const KeepLaws& l,
-                                                std::uint32_t u, const CardDef& row, EntityId t) {
+                                                std::uint32_t u, const CardDef& row, EntityId t,
+                                                Near&& near) {
   const Entities& e = s.ents;
   if ((l.load_hold && e.load_hold[u] != 0) ||
       (l.doomed_flag && e.target_doomed[u] != (l.any_sum && doomed_by_sums(s, t.index))) ||
       holds(e.chase_dropped[u], t))
     return false;
   const bool inside = target::chase_drop_applies(e, l.chase_law, u, t.index) &&
-                      !target::past_chase_limit(l.chase_measure, row, e, u, t.index);
+                      (near() || !target::past_chase_limit(l.chase_measure, row, e, u, t.index));
   return inside ? holds(e.chase_inside[u], t) : !e.chase_inside[u].has_value();
 }
 
@@ -93,9 +96,10 @@ KeepLaws keep_laws(const BattleState& s) {
 // would see it: the decision would keep that target with no flag raised, and the write-back would
 // write back what the columns hold (or, for a thrower, the target alone), so neither is asked.
 // Each test below is the test of the way those two take for a kept target; every unit the laws
-// or its columns would send another way is decided in full.
-bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint32_t u,
-                   const CardDef& row, const KeepLaws& l) {
+// or its columns would send another way is decided in full. Flattened, as it runs for most
+// fighters and the small asks it makes were otherwise left as calls.
+[[gnu::flatten]] bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx,
+                                    std::uint32_t u, const CardDef& row, const KeepLaws& l) {
   const Entities& e = s.ents;
   const Calib& k = s.calib();
   // The row's own ways first, as most towers and shooters take them: a projectile held past the
@@ -123,6 +127,18 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
                                e.pos[u].x, e.pos[u].y, keep_reach, own_radius, e.pos[t].x,
                                e.pos[t].y, e.radius[t]))
     return false;
+  // The reach as in_attack_range sums it. A target within a reach of no less than 0 lies no
+  // farther along either axis, so within the chase limit wherever that reach does not pass it;
+  // the sums cannot overflow, and the differences were taken there without a fault.
+  const auto near = [&] {
+    std::int64_t reach = keep_reach;
+    if (k.add_character_range_to_radius) {
+      if (k.attack_range_rule != AttackRangeRule::RangePlusTargetRadius) reach += own_radius;
+      reach += e.radius[t];
+    }
+    return reach >= 0 && reach <= std::int64_t{row.sight_range} + e.radius[u] + e.radius[t] -
+                                      target::CHASE_DROP_MARGIN;
+  };
   // The decision's early ways: deploying, hidden or rising, stunned, knocked, sliding, hooked,
   // an inactive king, a resume to rescan for; the write-back's: a wait, a launch beyond reach.
   if (e.deploy_ms[u] > 0 || e.hide[u] != HideState::Up || e.stun_ms[u] > 0 || e.knock_ms[u] > 0 ||
@@ -133,15 +149,16 @@ bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx, std::uint
   // The other way that holds a target past the keeping reach, and the minimum range.
   if ((l.locked_hold && e.target_locked[u]) || target::inside_minimum_range(ctx, u, row, t))
     return false;
-  return keep_written(s, l, u, row, *cur) && target::still_takes(ctx, u, row, t);
+  return keep_written(s, l, u, row, *cur, near) && target::still_takes(ctx, u, row, t);
 }
 
 // A decided unit that keeps the live target it holds with no flag raised, as a chaser that finds
 // its target the best again, and whose write-back would write back what the columns hold: the
 // keeping write-back, with no wait running, no launch beyond reach and no row a reach-loss wait
-// law reads, as keeps_settled tests them; a thrower's writes back the target alone.
-bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const CardDef& row,
-                    const KeepLaws& l) {
+// law reads, as keeps_settled tests them; a thrower's writes back the target alone. Flattened as
+// keeps_settled.
+[[gnu::flatten]] bool writes_nothing(const BattleState& s, const target::TargetDecision& d,
+                                     const CardDef& row, const KeepLaws& l) {
   const Entities& e = s.ents;
   const std::uint32_t u = d.unit;
   const std::optional<EntityId>& cur = e.target[u];
@@ -150,7 +167,7 @@ bool writes_nothing(const BattleState& s, const target::TargetDecision& d, const
       e.retarget_wait[u] != 0 || e.launched_beyond[u] || (l.loss_combo && row.combo) ||
       (l.loss_variable && row.variable_damage))
     return false;
-  return keep_written(s, l, u, row, *cur);
+  return keep_written(s, l, u, row, *cur, [] { return false; });
 }
 }  // namespace
 
