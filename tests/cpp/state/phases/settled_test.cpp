@@ -98,6 +98,10 @@ TEST(Settled, EveryLawItReadsTicksAlike) {
       {{"targeting.CHASE_DROP_MEASURE", "\"client15535_lane_dy\""}},
       {{"targeting.DOOMED_TARGET_DROP", "\"keep\""}},
       {{"targeting.WALKING_KEEP_REACH", "\"client15535_walking_reach\""}},
+      {{"targeting.ATTACK_RANGE_RULE", "\"range_plus_target_radius\""}},
+      {{"targeting.ADD_CHARACTER_RANGE_TO_RADIUS", "false"}},
+      {{"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", "9000"}},
+      {{"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", "-400"}},
       {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "true"}},
       {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "false"}},
       {{"combat.SPECIAL_HOOK", "\"not_read\""}},
@@ -171,6 +175,29 @@ TEST(Settled, WhatTouchesAFighterTicksAlike) {
       }
       EXPECT_EQ(first_parting(b, 60, 7), 0u) << what << ", " << n << " fighters";
     }
+  }
+}
+
+// A target that keeps within a long keeping reach yet is carried just past the chase limit: the
+// settled way must see the chase it noted end, as the full way writes it.
+TEST(Settled, ATargetPastTheChaseLimitInTheKeepingReachTicksAlike) {
+  for (const std::size_t n : {40, 160}) {
+    Battle settled = melee_rows(n, {{"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", "9000"}});
+    ASSERT_TRUE(step(settled, {}, 40).rows.ok());
+    Battle b = settled;
+    Entities& e = b.state->ents;
+    std::size_t carried = 0;
+    for (std::uint32_t u = 0; u < e.len(); ++u) {
+      const auto t = e.target[u];
+      if (!e.alive[u] || !t || !e.is_alive(*t) || e.chase_inside[u] != t || u % 3 != 0) continue;
+      // One subtile past the limit along y, the measure either chase law takes.
+      const std::int32_t past =
+          b.state->row(e.card[u]).sight_range + e.radius[u] + e.radius[t->index] - 18000 + 1;
+      e.pos[t->index] = {e.pos[u].x, e.pos[u].y + past};
+      ++carried;
+    }
+    ASSERT_GT(carried, 0u);
+    EXPECT_EQ(first_parting(b, 60, 7), 0u) << n << " fighters";
   }
 }
 
