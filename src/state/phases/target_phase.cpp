@@ -52,7 +52,8 @@ struct KeepLaws {
   bool any_sum = false;        // some shot in flight adds to the sums the doomed flag reads
   bool chase_law = false;      // the write-back notes a troop chased within the chase limit
   ChaseDropMeasure chase_measure{};
-  std::size_t rows = 0;  // the store's rows: no decision makes or removes one
+  bool full_radii = false;  // the keeping reach counts the unit's radius and its target's
+  std::size_t rows = 0;     // the store's rows: no decision makes or removes one
 };
 
 KeepLaws keep_laws(const BattleState& s) {
@@ -70,6 +71,9 @@ KeepLaws keep_laws(const BattleState& s) {
   l.any_sum = !s.scratch.doomed_sums.empty();
   l.chase_law = k.chase_drop_range == ChaseDropRange::ClientSightMinus1000;
   l.chase_measure = k.chase_drop_measure;
+  l.full_radii = k.add_character_range_to_radius &&
+                 k.attack_range_rule != AttackRangeRule::RangePlusTargetRadius &&
+                 k.walking_keep_reach == WalkingKeepReach::OwnRadius;
   l.rows = s.ents.len();
   return l;
 }
@@ -119,25 +123,29 @@ template <class Near>
   std::int32_t keep_reach = 0;
   if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach))
     return false;
+  const std::int32_t target_radius = e.radius[t];
   const std::int32_t own_radius = k.walking_keep_reach == WalkingKeepReach::OwnRadius
                                       ? e.radius[u]
                                       : target::keep_own_radius(e, k, u, row);
   if (!target::in_attack_range(k.add_character_range_to_radius,
                                k.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
                                e.pos[u].x, e.pos[u].y, keep_reach, own_radius, e.pos[t].x,
-                               e.pos[t].y, e.radius[t]))
+                               e.pos[t].y, target_radius))
     return false;
-  // The reach as in_attack_range sums it. A target within a reach of no less than 0 lies no
+  // The reach as in_attack_range summed it. A target within a reach of no less than 0 lies no
   // farther along either axis, so within the chase limit wherever that reach does not pass it;
-  // the sums cannot overflow, and the differences were taken there without a fault.
+  // the sums cannot overflow, and the differences were taken there without a fault. Where the
+  // reach counts both radii in full, as the limit does, the two differ by the row's terms alone.
   const auto near = [&] {
+    const std::int64_t sight = std::int64_t{row.sight_range} - target::CHASE_DROP_MARGIN;
+    if (l.full_radii)
+      return std::int64_t{keep_reach} + own_radius + target_radius >= 0 && keep_reach <= sight;
     std::int64_t reach = keep_reach;
     if (k.add_character_range_to_radius) {
       if (k.attack_range_rule != AttackRangeRule::RangePlusTargetRadius) reach += own_radius;
-      reach += e.radius[t];
+      reach += target_radius;
     }
-    return reach >= 0 && reach <= std::int64_t{row.sight_range} + e.radius[u] + e.radius[t] -
-                                      target::CHASE_DROP_MARGIN;
+    return reach >= 0 && reach <= sight + e.radius[u] + target_radius;
   };
   // The decision's early ways: deploying, hidden or rising, stunned, knocked, sliding, hooked,
   // an inactive king, a resume to rescan for; the write-back's: a wait, a launch beyond reach.
