@@ -10,7 +10,9 @@
 //   the load hold, the doomed flag, the launch beyond reach and the two chase columns, and each is
 //   required to hold already what it would write. A wait running, or a row a reach-loss wait law
 //   reads while it keeps its target, takes the full way. Each unit's write-back writes only its
-//   own columns and reads none that another's writes, so leaving some out changes no other;
+//   own columns and reads none that another's writes, so leaving some out changes no other. A
+//   target within a keeping reach that ends inside the chase limit is inside it too, and is not
+//   measured against it;
 // - the attack gate and cycle: with no buff the hold is a stun alone and the progress a whole
 //   tick under either buff law; every other bar is tested as the gate tests it, and a hit, a drop
 //   out of reach, a fresh cycle, a charged swing, a choice of attack, a hook special, a king or
