@@ -428,8 +428,14 @@ void fire(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::uint32_t
   }
   const std::int32_t dmg = base_damage(s, a, v.mult);
   const auto slots = e.buffs_of(a);
-  v.own = own_damage(slots, s.cards().buffs, dmg);
-  v.crown = own_crown_pct(slots, s.cards().buffs).value_or(row.crown_tower_damage_percent);
+  // Most attackers carry no buff, and then neither walk of the slots finds one.
+  if (status::all_empty(slots)) {
+    v.own = dmg;
+    v.crown = row.crown_tower_damage_percent;
+  } else {
+    v.own = own_damage(slots, s.cards().buffs, dmg);
+    v.crown = own_crown_pct(slots, s.cards().buffs).value_or(row.crown_tower_damage_percent);
+  }
   const bool before = row.attack_buff_first;
   const std::int32_t level = e.level[a];
 
