@@ -413,9 +413,15 @@ void fire(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::uint32_t
     return;
 
   AttackValues v;
-  const auto m = s.cards().level_multiplier(e.card[a], e.level[a]);
-  require(m.ok(), "level validated at spawn");
-  v.mult = *m;
+  // The level multiplier scales only a row's own attack buff, charge, evolved, variable,
+  // chosen-attack and shot damages; the plain hit of any other row (every level checked when its
+  // unit was made, rebound or levelled) never reads it.
+  if (row.attack_buff || row.charge || row.evo || row.variable_damage || row.attack_select ||
+      row.projectile) {
+    const auto m = s.cards().level_multiplier(e.card[a], e.level[a]);
+    require(m.ok(), "level validated at spawn");
+    v.mult = *m;
+  }
   enchant_values(s, a, v);
   if (row.attack_buff) {
     v.buff = row.attack_buff;

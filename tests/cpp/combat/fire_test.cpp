@@ -177,6 +177,51 @@ TEST(Fire, AMeleeHitReadsABuffInEverySlot) {
   }
 }
 
+// At a level whose multiplier is 130 %, each damage a melee row's parts name is scaled by it, and
+// the plain hit takes the unit's damage column as it stands.
+TEST(Fire, TheLevelScalesEachDamageAMeleeRowNames) {
+  struct Case {
+    const char* what;
+    std::function<void(Fire&, std::uint32_t)> shape;
+    std::int32_t amount;
+  };
+  const std::vector<Case> cases{
+      {"plain", [](Fire&, std::uint32_t) {}, 101},
+      {"chosen melee attack",
+       [](Fire& f, std::uint32_t a) {
+         f.db->row_mut(f.melee).attack_select = card::AttackSelectDef{20000, false, 70};
+         f.s.ents.attack_seq[a] = 1;
+       },
+       91},
+      {"charged special",
+       [](Fire& f, std::uint32_t a) {
+         f.db->row_mut(f.melee).charge = card::ChargeDef{0, 200, 0};
+         f.s.config.calib.charge_special_level_scaling = ChargeLevelScaling::ScaleSpecialBase;
+         f.s.ents.charged[a] = true;
+       },
+       260},
+      {"second damage stage",
+       [](Fire& f, std::uint32_t a) {
+         f.db->row_mut(f.melee).variable_damage = card::VariableDamageDef{150, 300, 1000, 1000};
+         f.s.config.calib.variable_damage = VariableDamage::AttackProgressStages;
+         f.s.ents.attack_ms[a] = 1500;
+       },
+       195},
+  };
+  for (const Case& k : cases) {
+    Fire f;
+    f.db->row_mut(f.melee).level_base = 1;
+    f.db->row_mut(f.melee).level_table = std::vector<std::int32_t>{130};
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    f.s.ents.damage[a] = 101;
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee);
+    k.shape(f, a);
+    f.fire(a, t);
+    EXPECT_EQ(f.hits(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{t, k.amount}}))
+        << k.what;
+  }
+}
+
 TEST(Fire, ComboStagesDamageAndPushAwayFromTheAttacker) {
   Fire f;
   const std::uint32_t a = f.put(Team::Blue, Field::at(), f.combo);
