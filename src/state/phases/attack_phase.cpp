@@ -266,7 +266,7 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
   const auto& tgt = e.target[i];
   if (!live_target(e, tgt, w.rows)) return false;
   const std::int32_t h_ms = def.hit_speed_ms;
-  if (h_ms <= 0 || (w.charged && e.charged[i] && def.charge)) return false;
+  if (h_ms <= 0 || (w.charged && def.charge && e.charged[i])) return false;
   const std::int32_t t_ms = s.calib().tick_ms;
   const std::int32_t q = p0 / h_ms, r = p0 % h_ms;
   if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return false;
