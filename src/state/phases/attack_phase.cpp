@@ -109,7 +109,7 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
     return false;
   const Calib& c = s.calib();
   if ((def.special && c.special_hook == SpecialHook::ClientHookDrag) ||
-      (e.stun_ms[i] > 0 && def.ability && def.ability->keep_target))
+      (def.ability && def.ability->keep_target && e.stun_ms[i] > 0))
     return false;
   // With no target and no load to run down or hold the cycle changes nothing: most towers.
   if (!e.target[i] && e.attack_load_ms[i] == 0 && e.load_hold[i] != 1 && c.tick_ms >= 0)
@@ -645,8 +645,8 @@ void BattleState::attack_unit(std::uint32_t i) {
       scratch.launched.push_back(self);
     }
   }
-  if (c.kamikaze_time != KamikazeTime::NotTaken && ents.kamikaze_from[i] == 0 &&
-      def.kamikaze_time_ms > 0) {
+  if (c.kamikaze_time != KamikazeTime::NotTaken && def.kamikaze_time_ms > 0 &&
+      ents.kamikaze_from[i] == 0) {
     ents.kamikaze_from[i] = fixed::add(tick, 1u);
     const std::int64_t k = def.kamikaze_time_ms < 2 ? 1 : def.kamikaze_time_ms;
     const std::int64_t drain =
@@ -654,7 +654,7 @@ void BattleState::attack_unit(std::uint32_t i) {
     dmg.hits.push_back({self, fixed::narrow<std::int32_t>(drain), true, true});
   }
   if (c.attack_pushback == AttackPushback::LadderAwayFromTarget) {
-    if (ents.is_alive(primary) && def.attack_pushback > 17) {
+    if (def.attack_pushback > 17 && ents.is_alive(primary)) {
       const Vec2 tp = ents.pos[j];
       const Vec2 src{tp.x / fixed::SUBTILE_PER_MILLITILE, tp.y / fixed::SUBTILE_PER_MILLITILE};
       if (arm_ladder(i, src, def.attack_pushback / fixed::SUBTILE_PER_MILLITILE, ents.team[j],
