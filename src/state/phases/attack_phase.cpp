@@ -427,7 +427,7 @@ void BattleState::attack_unit(std::uint32_t i) {
         cy = {AttackPhase::Idle, 0, refund, false, false};
       } else {
         bool waiting = false;
-        if (ents.charged[i] && def.charge &&
+        if (def.charge && ents.charged[i] &&
             c.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup) {
           p = fixed::add(p, h_ms - r);
           cy.charged = true;
@@ -551,7 +551,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   combat::fire(*this, i, j, primary.generation, scratch.extra_targets, scratch.near);
   hit_follow_ups(i, shots_from, primary, reveal_before);
   swing_started(i);
-  if (ents.attack_seq[i] == 1 && def.ability &&
+  if (def.ability && ents.attack_seq[i] == 1 &&
       def.ability->effect.is<card::AbilityEffect::DecoyWarp>())
     ents.attack_seq[i] = 0;
   if ((c.combo_pushback != ComboPushback::NotRead || c.attack_combo != AttackCombo::NotRead) &&
