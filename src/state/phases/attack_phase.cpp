@@ -109,7 +109,7 @@ bool idle_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def) {
     return false;
   const Calib& c = s.calib();
   if ((def.special && c.special_hook == SpecialHook::ClientHookDrag) ||
-      (e.stun_ms[i] > 0 && def.ability && def.ability->keep_target))
+      (def.ability && def.ability->keep_target && e.stun_ms[i] > 0))
     return false;
   // With no target and no load to run down or hold the cycle changes nothing: most towers.
   if (!e.target[i] && e.attack_load_ms[i] == 0 && e.load_hold[i] != 1 && c.tick_ms >= 0)
@@ -266,7 +266,7 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
   const auto& tgt = e.target[i];
   if (!live_target(e, tgt, w.rows)) return false;
   const std::int32_t h_ms = def.hit_speed_ms;
-  if (h_ms <= 0 || (w.charged && e.charged[i] && def.charge)) return false;
+  if (h_ms <= 0 || (w.charged && def.charge && e.charged[i])) return false;
   const std::int32_t t_ms = s.calib().tick_ms;
   const std::int32_t q = p0 / h_ms, r = p0 % h_ms;
   if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return false;
@@ -427,7 +427,7 @@ void BattleState::attack_unit(std::uint32_t i) {
         cy = {AttackPhase::Idle, 0, refund, false, false};
       } else {
         bool waiting = false;
-        if (ents.charged[i] && def.charge &&
+        if (def.charge && ents.charged[i] &&
             c.charged_hit_timing == ChargedHitTiming::FirstAttackPassNoWindup) {
           p = fixed::add(p, h_ms - r);
           cy.charged = true;
@@ -551,7 +551,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   combat::fire(*this, i, j, primary.generation, scratch.extra_targets, scratch.near);
   hit_follow_ups(i, shots_from, primary, reveal_before);
   swing_started(i);
-  if (ents.attack_seq[i] == 1 && def.ability &&
+  if (def.ability && ents.attack_seq[i] == 1 &&
       def.ability->effect.is<card::AbilityEffect::DecoyWarp>())
     ents.attack_seq[i] = 0;
   if ((c.combo_pushback != ComboPushback::NotRead || c.attack_combo != AttackCombo::NotRead) &&
@@ -645,8 +645,8 @@ void BattleState::attack_unit(std::uint32_t i) {
       scratch.launched.push_back(self);
     }
   }
-  if (c.kamikaze_time != KamikazeTime::NotTaken && ents.kamikaze_from[i] == 0 &&
-      def.kamikaze_time_ms > 0) {
+  if (c.kamikaze_time != KamikazeTime::NotTaken && def.kamikaze_time_ms > 0 &&
+      ents.kamikaze_from[i] == 0) {
     ents.kamikaze_from[i] = fixed::add(tick, 1u);
     const std::int64_t k = def.kamikaze_time_ms < 2 ? 1 : def.kamikaze_time_ms;
     const std::int64_t drain =
@@ -654,7 +654,7 @@ void BattleState::attack_unit(std::uint32_t i) {
     dmg.hits.push_back({self, fixed::narrow<std::int32_t>(drain), true, true});
   }
   if (c.attack_pushback == AttackPushback::LadderAwayFromTarget) {
-    if (ents.is_alive(primary) && def.attack_pushback > 17) {
+    if (def.attack_pushback > 17 && ents.is_alive(primary)) {
       const Vec2 tp = ents.pos[j];
       const Vec2 src{tp.x / fixed::SUBTILE_PER_MILLITILE, tp.y / fixed::SUBTILE_PER_MILLITILE};
       if (arm_ladder(i, src, def.attack_pushback / fixed::SUBTILE_PER_MILLITILE, ents.team[j],

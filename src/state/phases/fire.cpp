@@ -413,9 +413,15 @@ void fire(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::uint32_t
     return;
 
   AttackValues v;
-  const auto m = s.cards().level_multiplier(e.card[a], e.level[a]);
-  require(m.ok(), "level validated at spawn");
-  v.mult = *m;
+  // The level multiplier scales only a row's own attack buff, charge, evolved, variable,
+  // chosen-attack and shot damages; the plain hit of any other row (every level checked when its
+  // unit was made, rebound or levelled) never reads it.
+  if (row.attack_buff || row.charge || row.evo || row.variable_damage || row.attack_select ||
+      row.projectile) {
+    const auto m = s.cards().level_multiplier(e.card[a], e.level[a]);
+    require(m.ok(), "level validated at spawn");
+    v.mult = *m;
+  }
   enchant_values(s, a, v);
   if (row.attack_buff) {
     v.buff = row.attack_buff;
@@ -428,8 +434,14 @@ void fire(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::uint32_t
   }
   const std::int32_t dmg = base_damage(s, a, v.mult);
   const auto slots = e.buffs_of(a);
-  v.own = own_damage(slots, s.cards().buffs, dmg);
-  v.crown = own_crown_pct(slots, s.cards().buffs).value_or(row.crown_tower_damage_percent);
+  // Most attackers carry no buff, and then neither walk of the slots finds one.
+  if (status::all_empty(slots)) {
+    v.own = dmg;
+    v.crown = row.crown_tower_damage_percent;
+  } else {
+    v.own = own_damage(slots, s.cards().buffs, dmg);
+    v.crown = own_crown_pct(slots, s.cards().buffs).value_or(row.crown_tower_damage_percent);
+  }
   const bool before = row.attack_buff_first;
   const std::int32_t level = e.level[a];
 

@@ -150,6 +150,78 @@ TEST(Fire, NegativeDamageBuffZeroesTheHitButNotTheMeleeEntry) {
   EXPECT_EQ(f.s.projectiles[0].damage, 0);
 }
 
+// A buff in any one of the four slots raises a melee hit, and its crown percent sets the share a
+// crown tower takes: no slot is passed over on the way to the plain amount.
+TEST(Fire, AMeleeHitReadsABuffInEverySlot) {
+  for (std::size_t k = 0; k < status::BUFF_SLOTS; ++k) {
+    Fire f;
+    BuffDef d;
+    d.damage_pct = 150;
+    d.char_crown_pct = 50;
+    f.db->buffs.push_back(d);
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    f.s.ents.damage[a] = 101;
+    f.s.ents.buffs_of(a)[k] = BuffSlot{};
+    f.s.ents.buffs_of(a)[k].id = static_cast<std::uint16_t>(f.db->buffs.size());
+    f.s.ents.buffs_of(a)[k].ms = 10000;
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee);
+    f.fire(a, t);
+    EXPECT_EQ(f.hits(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{t, 151}}))
+        << "slot " << k;
+    const auto tower = *f.s.towers[team_index(Team::Red)][1];
+    f.s.ents.pos[a] = f.s.ents.pos[tower.index].sub({0, 30000});
+    f.s.dmg.hits.clear();
+    f.fire(a, tower.index);
+    EXPECT_EQ(f.hits(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{tower.index, 76}}))
+        << "slot " << k;
+  }
+}
+
+// At a level whose multiplier is 130 %, each damage a melee row's parts name is scaled by it, and
+// the plain hit takes the unit's damage column as it stands.
+TEST(Fire, TheLevelScalesEachDamageAMeleeRowNames) {
+  struct Case {
+    const char* what;
+    std::function<void(Fire&, std::uint32_t)> shape;
+    std::int32_t amount;
+  };
+  const std::vector<Case> cases{
+      {"plain", [](Fire&, std::uint32_t) {}, 101},
+      {"chosen melee attack",
+       [](Fire& f, std::uint32_t a) {
+         f.db->row_mut(f.melee).attack_select = card::AttackSelectDef{20000, false, 70};
+         f.s.ents.attack_seq[a] = 1;
+       },
+       91},
+      {"charged special",
+       [](Fire& f, std::uint32_t a) {
+         f.db->row_mut(f.melee).charge = card::ChargeDef{0, 200, 0};
+         f.s.config.calib.charge_special_level_scaling = ChargeLevelScaling::ScaleSpecialBase;
+         f.s.ents.charged[a] = true;
+       },
+       260},
+      {"second damage stage",
+       [](Fire& f, std::uint32_t a) {
+         f.db->row_mut(f.melee).variable_damage = card::VariableDamageDef{150, 300, 1000, 1000};
+         f.s.config.calib.variable_damage = VariableDamage::AttackProgressStages;
+         f.s.ents.attack_ms[a] = 1500;
+       },
+       195},
+  };
+  for (const Case& k : cases) {
+    Fire f;
+    f.db->row_mut(f.melee).level_base = 1;
+    f.db->row_mut(f.melee).level_table = std::vector<std::int32_t>{130};
+    const std::uint32_t a = f.put(Team::Blue, Field::at(), f.melee);
+    f.s.ents.damage[a] = 101;
+    const std::uint32_t t = f.put(Team::Red, Field::at(0, 18000), f.melee);
+    k.shape(f, a);
+    f.fire(a, t);
+    EXPECT_EQ(f.hits(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{t, k.amount}}))
+        << k.what;
+  }
+}
+
 TEST(Fire, ComboStagesDamageAndPushAwayFromTheAttacker) {
   Fire f;
   const std::uint32_t a = f.put(Team::Blue, Field::at(), f.combo);
