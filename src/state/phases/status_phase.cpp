@@ -137,14 +137,24 @@ void BattleState::tick_status_timers() {
   const std::int32_t* const grounded = ents.grounded_ms.data();
   const std::optional<EnchantSlot>* const enchant = ents.enchant.data();
   const BuffSlot* const buffs = ents.buffs.data();
-  for (const std::uint32_t i : live) {
-    if (hp[i] <= 0) continue;
-    // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
-    // they are. The timers are joined into one test.
-    if ((stun[i] | parry[i] | grounded[i]) == 0 && !enchant[i] &&
-        no_buff(buffs + status::BUFF_SLOTS * i))
-      continue;
-    count_down(i);
+  // Most units run no timer, carry no buff and no enchantment: counting down leaves them as they
+  // are. The timers, the enchantment and the buff ids are joined into one test, and the hitpoints
+  // are asked only of a unit that has something to count.
+  const auto counts = [&](std::uint32_t i) __attribute__((always_inline)) {
+    const BuffSlot* const b = buffs + status::BUFF_SLOTS * i;
+    const std::uint32_t any = static_cast<std::uint32_t>(stun[i] | parry[i] | grounded[i]) |
+                              std::uint32_t{enchant[i].has_value()} | b[0].id | b[1].id | b[2].id |
+                              b[3].id;
+    return any != 0 && hp[i] > 0;
+  };
+  // The search for the next unit to count holds no call, so that its pointers stay in registers
+  // rather than being saved around each unit's call.
+  const std::uint32_t* at = live.data();
+  const std::uint32_t* const end = at + live.size();
+  for (;;) {
+    while (at != end && !counts(*at)) ++at;
+    if (at == end) return;
+    count_down(*at++);
   }
 }
 
