@@ -633,8 +633,8 @@ class SpatialHash {
   // cheaper to compare.
   bool seen_ = false;
   bool counted_ = false;
-  bool counted_seen_ = false;   // the last rebuild ran with the counting on
-  std::size_t filed_rows_ = 0;  // the rows live at the last rebuild
+  bool counted_seen_ = false;         // the last rebuild ran with the counting on
+  std::vector<std::uint32_t> filed_;  // the rows live at the last rebuild, ascending
   std::vector<std::uint32_t> seen_free_;
   std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;
