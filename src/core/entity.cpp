@@ -213,13 +213,26 @@ void SpatialHash::refile_moves(const Entities& e) {
   const std::uint32_t* const filed_bucket = bucket_of_row_.data();
   Vec2* const filed = filed_pos_.data();
   const Vec2* const pos = e.pos.data();
+  // The grid is read once too, as the list's growth could otherwise have it read again each row.
+  // With a cell of at least 1 a bucket is the clamped quotients joined: the bucket count fits 32
+  // bits, so the plain sum and product are exact.
+  const std::int32_t c = cell, last_col = std::max(cols - 1, 0), last_row = std::max(rows - 1, 0);
+  const auto per_row = static_cast<std::uint32_t>(std::max(cols, 0));
+  const auto bucket_at = [&](Vec2 p) __attribute__((always_inline)) {
+    if (c < 1) [[unlikely]]
+      return bucket_of(p.x, p.y);
+    const std::int32_t col = p.x < 0 ? 0 : std::min(p.x / c, last_col);
+    const std::int32_t row = p.y < 0 ? 0 : std::min(p.y / c, last_row);
+    return static_cast<std::uint32_t>(row) * per_row + static_cast<std::uint32_t>(col);
+  };
   // Every filed row is alive and on its side still, so only a row off its filed point is asked.
   const auto ask = [&](std::size_t i) __attribute__((always_inline)) {
     const std::uint32_t was = filed_bucket[i];
     if (was == NOT_FILED || filed[i] == pos[i]) return;
-    const std::uint32_t b = bucket_of(pos[i].x, pos[i].y);
+    const Vec2 p = pos[i];
+    const std::uint32_t b = bucket_at(p);
     require(b < buckets, "bucket beyond the grid");
-    filed[i] = pos[i];
+    filed[i] = p;
     if (b != was && moved_.size() <= PATCH_LIMIT)
       moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   };
