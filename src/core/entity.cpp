@@ -171,13 +171,11 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
 
 bool SpatialHash::filed_as(const Entities& e, std::span<const std::uint32_t> live) const {
   const std::size_t n = e.alive.size();
-  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n || filed_rows_ != live.size() ||
-      seen_free_ != e.free)
+  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n ||
+      filed_.size() != live.size() || seen_free_ != e.free)
     return false;
-  // As many rows filed as are live, and each live one filed: the same rows.
-  for (const std::uint32_t i : live)
-    if (i >= n || bucket_of_row_[i] == NOT_FILED) return false;
-  return true;
+  // Both lists ascend, so the same rows are the same list.
+  return std::equal(live.begin(), live.end(), filed_.begin());
 }
 
 void SpatialHash::rebuild(const Entities& e) {
@@ -215,13 +213,26 @@ void SpatialHash::refile_moves(const Entities& e) {
   const std::uint32_t* const filed_bucket = bucket_of_row_.data();
   Vec2* const filed = filed_pos_.data();
   const Vec2* const pos = e.pos.data();
+  // The grid is read once too, as the list's growth could otherwise have it read again each row.
+  // With a cell of at least 1 a bucket is the clamped quotients joined: the bucket count fits 32
+  // bits, so the plain sum and product are exact.
+  const std::int32_t c = cell, last_col = std::max(cols - 1, 0), last_row = std::max(rows - 1, 0);
+  const auto per_row = static_cast<std::uint32_t>(std::max(cols, 0));
+  const auto bucket_at = [&](Vec2 p) __attribute__((always_inline)) {
+    if (c < 1) [[unlikely]]
+      return bucket_of(p.x, p.y);
+    const std::int32_t col = p.x < 0 ? 0 : std::min(p.x / c, last_col);
+    const std::int32_t row = p.y < 0 ? 0 : std::min(p.y / c, last_row);
+    return static_cast<std::uint32_t>(row) * per_row + static_cast<std::uint32_t>(col);
+  };
   // Every filed row is alive and on its side still, so only a row off its filed point is asked.
   const auto ask = [&](std::size_t i) __attribute__((always_inline)) {
     const std::uint32_t was = filed_bucket[i];
     if (was == NOT_FILED || filed[i] == pos[i]) return;
-    const std::uint32_t b = bucket_of(pos[i].x, pos[i].y);
+    const Vec2 p = pos[i];
+    const std::uint32_t b = bucket_at(p);
     require(b < buckets, "bucket beyond the grid");
-    filed[i] = pos[i];
+    filed[i] = p;
     if (b != was && moved_.size() <= PATCH_LIMIT)
       moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   };
@@ -297,12 +308,12 @@ void SpatialHash::refile(const Entities& e) {
   filed_pos_.resize(n);
   side_of_row_.resize(n, 0);
   bool sides_changed = bucket_of_row_.size() != n;
-  std::size_t live = 0;
+  filed_.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t was = i < known ? bucket_of_row_[i] : NOT_FILED;
     std::uint32_t b = NOT_FILED;
     if (e.alive[i]) {
-      ++live;
+      filed_.push_back(static_cast<std::uint32_t>(i));
       max_radius = std::max(max_radius, e.radius[i]);
       const auto side = static_cast<std::uint8_t>(team_index(e.team[i]));
       require(side < 2, "a row of no side");
@@ -325,7 +336,6 @@ void SpatialHash::refile(const Entities& e) {
     sides_changed = true;
     if (moved_.size() <= PATCH_LIMIT) moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   }
-  filed_rows_ = live;
   troops_most = std::max(troops[0], troops[1]);
   troop_min_radius = troop_lo <= troop_hi ? troop_lo : 0;
   troop_max_radius = troop_lo <= troop_hi ? troop_hi : 0;

@@ -540,10 +540,10 @@ class SpatialHash {
   }
   // Turns the counting on knowing the rows live now, ascending: when they are the rows the last
   // rebuild filed, and the row count and free list are as it saw them, the first rebuild reads no
-  // row's liveness either. Over a few rows that walk costs less than the test.
+  // row's liveness either.
   void count_liveness(const Entities& e, std::span<const std::uint32_t> live) {
     count_liveness(true);
-    if (bucket_of_row_.size() >= 20) counted_seen_ = filed_as(e, live);
+    counted_seen_ = filed_as(e, live);
   }
   // Whether the counting is on: the tick turns it on for its own length.
   bool counting_liveness() const { return counted_; }
@@ -633,8 +633,8 @@ class SpatialHash {
   // cheaper to compare.
   bool seen_ = false;
   bool counted_ = false;
-  bool counted_seen_ = false;   // the last rebuild ran with the counting on
-  std::size_t filed_rows_ = 0;  // the rows live at the last rebuild
+  bool counted_seen_ = false;         // the last rebuild ran with the counting on
+  std::vector<std::uint32_t> filed_;  // the rows live at the last rebuild, ascending
   std::vector<std::uint32_t> seen_free_;
   std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;

@@ -36,6 +36,26 @@ namespace {
   const std::size_t n = alive.size();
   k.slots.resize(n);
   std::uint32_t* out = k.slots.data();
+  // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
+  // of one row often stand in neighbouring slots, or alternate with those of one other row (the
+  // crown towers), so the last two rows read are not read again. Each live slot's row is asked as
+  // the slot is found.
+  std::uint32_t traits = 0;
+  std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t before = last;
+  const std::uint16_t* const card = s.ents.card.data();
+  // Out of line: most slots hold a unit of one of the last two rows.
+  const auto read_row = [&s](std::uint16_t r) __attribute__((noinline)) {
+    return traits_of(s.row(r));
+  };
+  const auto take = [&](std::uint32_t i) __attribute__((always_inline)) {
+    *out++ = i;
+    const std::uint16_t r = card[i];
+    if (r == last) return;
+    if (r != before) traits |= read_row(r);
+    before = last;
+    last = r;
+  };
   // The bits are read a word's 64 at a time through an iterator at the word's start, which lets
   // the compiler load the word once for all of them rather than step an iterator bit by bit.
   auto word = alive.cbegin();
@@ -44,26 +64,12 @@ namespace {
   for (std::size_t w = 0; w < n / 64; ++w, word += 64, i += 64) {
 #pragma GCC unroll 64
     for (std::uint32_t j = 0; j < 64; ++j)
-      if (word[j]) *out++ = i + j;
+      if (word[j]) take(i + j);
   }
   const auto tail = static_cast<std::uint32_t>(n % 64);
 #pragma GCC unroll 64
   for (std::uint32_t j = 0; j < tail; ++j)
-    if (word[j]) *out++ = i + j;
-  // Read from the rows each time, as a catalogue row may be changed in place between ticks; units
-  // of one row often stand in neighbouring slots, or alternate with those of one other row (the
-  // crown towers), so the last two rows read are not read again.
-  std::uint32_t traits = 0;
-  std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
-  std::uint32_t before = last;
-  const std::uint16_t* const card = s.ents.card.data();
-  for (const std::uint32_t* at = k.slots.data(); at != out; ++at) {
-    const std::uint16_t r = card[*at];
-    if (r == last) continue;
-    if (r != before) traits |= traits_of(s.row(r));
-    before = last;
-    last = r;
-  }
+    if (word[j]) take(i + j);
   k.slots.resize(static_cast<std::size_t>(out - k.slots.data()));
   k.traits = traits;
   k.creations = s.ents.creation_counter;

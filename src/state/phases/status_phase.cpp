@@ -55,6 +55,43 @@ bool no_buff(const BuffSlot* b) {
   return false;
 }
 
+// Grows the lifetime columns to the last live slot, as the walk would have grown them one slot
+// at a time; the slots ascend, so the last is the highest.
+[[gnu::always_inline]] inline void fit_lifetimes(BattleState& s) {
+  const std::span<const std::uint32_t> live = live_slots(s);
+  if (live.empty()) return;
+  const std::size_t n = std::size_t{live.back()} + 1;
+  if (s.lifetime_ms.size() < n) s.lifetime_ms.resize(n);
+  if (s.lifetime_acc.size() < n) s.lifetime_acc.resize(n, 0);
+}
+
+// Which of the clocks the Status phase runs after its timers some live unit has: a buff, a
+// lifetime, a kamikaze drain. Each is the test its pass asks of every unit before acting on it,
+// and none of those passes gives a unit another.
+struct Clocks {
+  bool buffs = false;
+  bool lives = false;
+  bool drains = false;
+};
+
+// One walk for the three, each answer joined without a branch; `lifetime_ms` reaches the last
+// live slot.
+[[gnu::always_inline]] inline Clocks clocks_of(const BattleState& s,
+                                               std::span<const std::uint32_t> live) {
+  const BuffSlot* const buffs = s.ents.buffs.data();
+  const std::optional<std::int32_t>* const lives = s.lifetime_ms.data();
+  const std::uint32_t* const since = s.ents.kamikaze_from.data();
+  std::uint32_t ids = 0, drains = 0;
+  bool lifetime = false;
+  for (const std::uint32_t i : live) {
+    const BuffSlot* const b = buffs + status::BUFF_SLOTS * i;
+    ids |= std::uint32_t{b[0].id} | b[1].id | b[2].id | b[3].id;
+    lifetime |= lives[i].has_value();
+    drains |= since[i];
+  }
+  return {ids != 0, lifetime, drains != 0};
+}
+
 // A hit the unit's own clock deals it: reaches it hidden, and counts as its own.
 Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, true}; }
 
@@ -76,18 +113,33 @@ void BattleState::phase_status() {
   dismount_pass(*this, warps);
   tomb_monsters(*this, warps);
   if (!hero_units.empty()) hero_recharge();
-  if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
-  // The slots are asked here too, as the call costs more than the walk over the live units.
-  if (any_live_pulse(*this))
-    buff_pulses();
-  else
-    scratch.buff_heals.clear();
-  lifetimes();
-  // The clocks are asked here, as the call costs more than the walk: most units run none.
-  const std::span<const std::uint32_t> live = live_slots(*this);
-  const std::uint32_t* const since = ents.kamikaze_from.data();
-  if (std::any_of(live.begin(), live.end(), [since](std::uint32_t i) { return since[i] != 0; }))
-    kamikaze_drain();
+  // With the timers counted here, or the plain way, or a buffs column short of the rows (a fault
+  // the timers report), each pass is asked on its own.
+  if (calib().buff_expiry == BuffExpiry::OneTickShort || scratch.kept_off ||
+      ents.buffs.size() < status::BUFF_SLOTS * ents.len()) {
+    if (calib().buff_expiry == BuffExpiry::OneTickShort) tick_status_timers();
+    // The slots are asked here too, as the call costs more than the walk over the live units.
+    if (any_live_pulse(*this))
+      buff_pulses();
+    else
+      scratch.buff_heals.clear();
+    lifetimes();
+    // The clocks are asked here, as the call costs more than the walk: most units run none.
+    const std::span<const std::uint32_t> live = live_slots(*this);
+    const std::uint32_t* const since = ents.kamikaze_from.data();
+    if (std::any_of(live.begin(), live.end(), [since](std::uint32_t i) { return since[i] != 0; }))
+      kamikaze_drain();
+  } else {
+    // Else one walk asks the three clocks below for every unit.
+    fit_lifetimes(*this);
+    const Clocks on = clocks_of(*this, live_slots(*this));
+    if (on.buffs && any_live_pulse(*this))
+      buff_pulses();
+    else
+      scratch.buff_heals.clear();
+    if (on.lives) lifetimes();
+    if (on.drains) kamikaze_drain();
+  }
   wake_kings();
 }
 
@@ -137,14 +189,24 @@ void BattleState::tick_status_timers() {
   const std::int32_t* const grounded = ents.grounded_ms.data();
   const std::optional<EnchantSlot>* const enchant = ents.enchant.data();
   const BuffSlot* const buffs = ents.buffs.data();
-  for (const std::uint32_t i : live) {
-    if (hp[i] <= 0) continue;
-    // Most units run no timer, carry no buff and no enchantment: counting down leaves them as
-    // they are. The timers are joined into one test.
-    if ((stun[i] | parry[i] | grounded[i]) == 0 && !enchant[i] &&
-        no_buff(buffs + status::BUFF_SLOTS * i))
-      continue;
-    count_down(i);
+  // Most units run no timer, carry no buff and no enchantment: counting down leaves them as they
+  // are. The timers, the enchantment and the buff ids are joined into one test, and the hitpoints
+  // are asked only of a unit that has something to count.
+  const auto counts = [&](std::uint32_t i) __attribute__((always_inline)) {
+    const BuffSlot* const b = buffs + status::BUFF_SLOTS * i;
+    const std::uint32_t any = static_cast<std::uint32_t>(stun[i] | parry[i] | grounded[i]) |
+                              std::uint32_t{enchant[i].has_value()} | b[0].id | b[1].id | b[2].id |
+                              b[3].id;
+    return any != 0 && hp[i] > 0;
+  };
+  // The search for the next unit to count holds no call, so that its pointers stay in registers
+  // rather than being saved around each unit's call.
+  const std::uint32_t* at = live.data();
+  const std::uint32_t* const end = at + live.size();
+  for (;;) {
+    while (at != end && !counts(*at)) ++at;
+    if (at == end) return;
+    count_down(*at++);
   }
 }
 
@@ -192,13 +254,7 @@ void BattleState::lifetimes() {
   const Calib& c = calib();
   const std::int32_t tl = c.tick_ms;
   const std::span<const std::uint32_t> live = live_slots(*this);
-  // The columns reach past the last live slot, as the walk would have grown them one slot at a
-  // time; the slots ascend, so the last is the highest.
-  if (!live.empty()) {
-    const std::size_t n = std::size_t{live.back()} + 1;
-    if (lifetime_ms.size() < n) lifetime_ms.resize(n);
-    if (lifetime_acc.size() < n) lifetime_acc.resize(n, 0);
-  }
+  fit_lifetimes(*this);
   // The lifetimes are asked through a pointer taken once: the walk resizes no column.
   const std::optional<std::int32_t>* const lives = lifetime_ms.data();
   for (const std::uint32_t i : live) {

@@ -9,6 +9,8 @@
 // - a 16402 board body in none of the rare states is the same function of its columns on every
 //   tick, so a slot that was plain at the last build and is plain now takes again only the fields
 //   whose columns changed since.
+// - the Status phase asks the buffs, lifetimes and kamikaze drains of every live unit in one walk
+//   and skips each pass no unit has a clock for.
 // The check below ticks a copy with the kept ways switched off beside each battle and compares
 // their hashes on every tick.
 
@@ -107,6 +109,73 @@ TEST(Kept, ATouchedSettledCrowdTicksAlike) {
             << what << ", unit " << u << ", tick " << fast.state->tick;
       }
     }
+  }
+}
+
+// A settled crowd whose unit is given a clock between two ticks, in both copies alike: each pass
+// the Status phase skips on a board with no such clock runs once one unit has it, and acts.
+TEST(Kept, AClockGivenToASettledCrowdTicksAlike) {
+  using Touch = std::function<void(BattleState&, std::uint32_t)>;
+  // What the clock has done after 40 ticks: hurt the unit more than the crowd left untouched
+  // hurt it, or run out.
+  enum class Then { Hurts, RunsOut };
+  struct Case {
+    const char* what;
+    Touch touch;
+    Then then;
+  };
+  const std::vector<Case> cases{
+      {"a pulsing buff",
+       [](BattleState& s, std::uint32_t u) {
+         BuffSlot& b = s.ents.buffs_of(u)[0];
+         b.id = 1;
+         b.ms = 3000;
+         b.pulse_ms = 100;
+         b.pulse_amount = 40;
+       },
+       Then::Hurts},
+      {"a buff that does not pulse",
+       [](BattleState& s, std::uint32_t u) {
+         BuffSlot& b = s.ents.buffs_of(u)[1];
+         b.id = 1;
+         b.ms = 500;
+       },
+       Then::RunsOut},
+      {"a lifetime",
+       [](BattleState& s, std::uint32_t u) {
+         if (s.lifetime_ms.size() <= u) s.lifetime_ms.resize(u + 1);
+         if (s.lifetime_acc.size() <= u) s.lifetime_acc.resize(u + 1, 0);
+         s.lifetime_ms[u] = 1500;
+       },
+       Then::Hurts},
+      {"a kamikaze drain",
+       [](BattleState& s, std::uint32_t u) { s.ents.kamikaze_from[u] = s.tick; }, Then::Hurts},
+  };
+  Battle settled = melee_rows(40);
+  for (int k = 0; k < 30; ++k) step(settled, {}, 1);
+  ASSERT_FALSE(settled.state->cards().buffs.empty());
+  std::uint32_t unit = 0;
+  while (unit < settled.state->ents.len() &&
+         !(settled.state->ents.alive[unit] && settled.state->ents.kind[unit] == EntityKind::Troop))
+    ++unit;
+  ASSERT_LT(unit, settled.state->ents.len());
+  for (const Case& c : cases) {
+    Battle fast = settled, slow = settled, untouched = settled;
+    slow.state->scratch.kept_off = true;
+    c.touch(*fast.state, unit);
+    c.touch(*slow.state, unit);
+    for (int k = 0; k < 40; ++k) {
+      step(fast, {}, 1);
+      step(slow, {}, 1);
+      step(untouched, {}, 1);
+      ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
+          << c.what << ", tick " << fast.state->tick;
+    }
+    const Entities& e = fast.state->ents;
+    if (c.then == Then::Hurts)
+      EXPECT_TRUE(!e.alive[unit] || e.hp[unit] < untouched.state->ents.hp[unit]) << c.what;
+    else
+      EXPECT_TRUE(e.buffs_of(unit)[1].empty()) << c.what;
   }
 }
 
