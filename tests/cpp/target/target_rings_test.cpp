@@ -391,6 +391,14 @@ TEST(TargetRings, AGuessLooksOnPastItsEdge) {
     EXPECT_EQ(target::scan_guessing(ctx, s, ctx.cards.row(ctx.ents.card[s]), buf, guess),
               b.id(best))
         << c.what;
+    // Told an enemy guess is in sight and targetable, a marked one alone near the seeker still
+    // sends the scan on.
+    if (c.guess.team == Team::Red) {
+      ASSERT_TRUE(target::can_target(ctx, s, guess, false)) << c.what;
+      EXPECT_EQ(target::scan_guessing(ctx, s, ctx.cards.row(ctx.ents.card[s]), buf, guess, true),
+                b.id(best))
+          << c.what << ", told";
+    }
   }
 }
 
