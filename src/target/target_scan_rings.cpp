@@ -131,7 +131,6 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   if (hash.starts.size() < 2 || hash.cell < 1) return std::nullopt;
   thread_local std::vector<Near> near;
   near.clear();
-  // The general range, out of line: the inline one's other callers keep it inlined.
   const Vec2 at = e.pos[seeker];
   const Team own = e.team[seeker];
   const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
@@ -139,15 +138,14 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   std::int64_t max_radius = std::numeric_limits<std::int64_t>::min();
   if (!reach.apart) {
     take_rings(pick,
-               Rings<false>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.all), reach.all, own,
-                            foe, at),
+               Rings<false>(e, hash, hash.range_of(at.x, at.y, reach.all), reach.all, own, foe, at),
                hash.max_radius, near, max_radius);
   } else {
     gather_structures(ctx, own, foe, at, reach.all, near, max_radius);
-    take_rings(pick,
-               Rings<true>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.troops), reach.troops,
-                           own, foe, at),
-               hash.troop_max_radius, near, max_radius);
+    take_rings(
+        pick,
+        Rings<true>(e, hash, hash.range_of(at.x, at.y, reach.troops), reach.troops, own, foe, at),
+        hash.troop_max_radius, near, max_radius);
   }
   if (!pick.best) return std::nullopt;
   return e.id_of(*pick.best);
