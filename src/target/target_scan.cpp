@@ -16,6 +16,35 @@ using state::Calib;
 
 namespace {
 
+// The bucket rows of `q` that `foe` was filed in, and in each the items of its buckets there.
+struct FoeRows {
+  const SpatialHash& hash;
+  const SpatialHash::Range& q;
+  SpatialHash::Cols ys;            // the rows; lo > hi: none
+  const SpatialHash::Cols* sided;  // per row the side's columns; null before the first filing
+
+  // As side_cols_in, with its test of the table's shape taken once for all the rows.
+  [[gnu::always_inline]] FoeRows(const SpatialHash& h, const SpatialHash::Range& q_, Team foe)
+      : hash(h), q(q_), ys(h.side_rows_in(q_, foe)), sided(nullptr) {
+    const auto rows_n = static_cast<std::size_t>(std::max(h.rows, 0));
+    if (h.side_cols.size() == 2 * rows_n && rows_n != 0)
+      sided = h.side_cols.data() + static_cast<std::size_t>(team_index(foe)) * rows_n;
+  }
+  // The items [from, to) of row y's buckets the side was filed in; false where there are none.
+  [[gnu::always_inline]] bool items(std::int32_t y, std::uint32_t& from, std::uint32_t& to) const {
+    SpatialHash::Cols xs{q.col_lo, q.col_hi};
+    if (sided != nullptr) {
+      const SpatialHash::Cols& c = sided[static_cast<std::size_t>(y)];
+      xs = {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
+    }
+    if (xs.lo > xs.hi) return false;
+    const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
+    from = hash.starts[base + static_cast<std::size_t>(xs.lo)];
+    to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
+    return true;
+  }
+};
+
 // Hands `take` the live rows of no side `own` in the buckets of `q` that `foe` was filed in,
 // within `reach` of `at`, with their squared distances, until it answers false; with `Troops` only
 // the rows filed as troops. Whether every one was taken.
@@ -23,25 +52,10 @@ template <bool Troops, class Take>
 [[gnu::always_inline]] inline bool visit(const Entities& e, const SpatialHash& hash,
                                          const SpatialHash::Range& q, Team own, Team foe, Vec2 at,
                                          std::int32_t reach, Take&& take) {
-  const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
-  if (ys.lo > ys.hi) return true;
-  // As side_cols_in, with its test of the table's shape taken once for all the rows.
-  const auto rows_n = static_cast<std::size_t>(std::max(hash.rows, 0));
-  const SpatialHash::Cols* sided =
-      hash.side_cols.size() == 2 * rows_n && rows_n != 0
-          ? hash.side_cols.data() + static_cast<std::size_t>(team_index(foe)) * rows_n
-          : nullptr;
-  for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
-    SpatialHash::Cols xs{q.col_lo, q.col_hi};
-    if (sided != nullptr) {
-      const SpatialHash::Cols& c = sided[static_cast<std::size_t>(y)];
-      xs = {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
-    }
-    if (xs.lo > xs.hi) continue;
-    const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
-    const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
-    if (!visit_span<Troops>(e, hash, hash.starts[base + static_cast<std::size_t>(xs.lo)], to, own,
-                            at, reach, take))
+  const FoeRows rows(hash, q, foe);
+  for (std::int32_t y = rows.ys.lo; y <= rows.ys.hi; ++y) {
+    std::uint32_t from = 0, to = 0;
+    if (rows.items(y, from, to) && !visit_span<Troops>(e, hash, from, to, own, at, reach, take))
       return false;
   }
   return true;
@@ -54,25 +68,11 @@ template <bool Troops>
 void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range& q, Team own,
             Team foe, Vec2 at, std::int32_t reach, std::vector<Near>& near,
             std::int64_t& max_radius) {
-  const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
-  if (ys.lo > ys.hi) return;
-  // As side_cols_in, with its test of the table's shape taken once for all the rows.
-  const auto rows_n = static_cast<std::size_t>(std::max(hash.rows, 0));
-  const SpatialHash::Cols* sided =
-      hash.side_cols.size() == 2 * rows_n && rows_n != 0
-          ? hash.side_cols.data() + static_cast<std::size_t>(team_index(foe)) * rows_n
-          : nullptr;
-  for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
-    SpatialHash::Cols xs{q.col_lo, q.col_hi};
-    if (sided != nullptr) {
-      const SpatialHash::Cols& c = sided[static_cast<std::size_t>(y)];
-      xs = {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
-    }
-    if (xs.lo > xs.hi) continue;
-    const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
-    const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
-    gather_span<Troops>(e, hash, hash.starts[base + static_cast<std::size_t>(xs.lo)], to, own, at,
-                        reach, near, max_radius);
+  const FoeRows rows(hash, q, foe);
+  for (std::int32_t y = rows.ys.lo; y <= rows.ys.hi; ++y) {
+    std::uint32_t from = 0, to = 0;
+    if (rows.items(y, from, to))
+      gather_span<Troops>(e, hash, from, to, own, at, reach, near, max_radius);
   }
 }
 
