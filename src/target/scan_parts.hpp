@@ -70,13 +70,13 @@ bool deprioritised(const TargetCtx& ctx, const card::CardDef& row, std::uint32_t
   return false;
 }
 
-// Files the live rows of no side `own` in items [from, to) within `reach` of `at`, with
-// the largest radius among them; with `Troops` only the rows filed as troops.
-template <bool Troops>
-[[gnu::always_inline]] inline void gather_span(const Entities& e, const SpatialHash& hash,
-                                               std::uint32_t from, std::uint32_t to, Team own,
-                                               Vec2 at, std::int32_t reach, std::vector<Near>& near,
-                                               std::int64_t& max_radius) {
+// Hands `take` the live rows of no side `own` in items [from, to) within `reach` of `at`, with
+// their squared distances, until it answers false; with `Troops` only the rows filed as troops.
+// Whether every one was taken.
+template <bool Troops, class Take>
+[[gnu::always_inline]] inline bool visit_span(const Entities& e, const SpatialHash& hash,
+                                              std::uint32_t from, std::uint32_t to, Team own,
+                                              Vec2 at, std::int32_t reach, Take&& take) {
   const std::int64_t limit2 = std::int64_t{reach} * reach;
   const std::uint32_t* items = hash.items.data();
   const Vec2* pos = e.pos.data();
@@ -101,9 +101,25 @@ template <bool Troops>
       continue;
     }
     if (d2 > limit2 || !passes()) continue;
-    near.push_back({d2, c});
-    max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
+    if (!take(c, d2)) return false;
   }
+  return true;
+}
+
+// Files the live rows of no side `own` in items [from, to) within `reach` of `at`, with
+// the largest radius among them; with `Troops` only the rows filed as troops.
+template <bool Troops>
+[[gnu::always_inline]] inline void gather_span(const Entities& e, const SpatialHash& hash,
+                                               std::uint32_t from, std::uint32_t to, Team own,
+                                               Vec2 at, std::int32_t reach, std::vector<Near>& near,
+                                               std::int64_t& max_radius) {
+  visit_span<Troops>(
+      e, hash, from, to, own, at,
+      reach, [&](std::uint32_t c, std::int64_t d2) __attribute__((always_inline)) {
+        near.push_back({d2, c});
+        max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
+        return true;
+      });
 }
 
 // reaches, with the candidate's squared distance from the seeker known.
@@ -286,14 +302,14 @@ struct Reach {
   return {m.all, m.troops, m.apart};
 }
 
-// Files the enemy's buildings and towers within `reach` of the seeker one by one.
-[[gnu::always_inline]] inline void gather_structures(const TargetCtx& ctx, Team own, Team foe,
-                                                     Vec2 at, std::int32_t reach,
-                                                     std::vector<Near>& near,
-                                                     std::int64_t& max_radius) {
-  if (reach < 0) return;  // no box holds a point
+// Hands `take` the enemy's buildings and towers within `reach` of the seeker one by one, with
+// their squared distances, until it answers false. Whether every one was taken.
+template <class Take>
+[[gnu::always_inline]] inline bool visit_structures(const TargetCtx& ctx, Team own, Team foe,
+                                                    Vec2 at, std::int32_t reach, Take&& take) {
+  if (reach < 0) return true;  // no box holds a point
   // Most reaches lie clear of the band the enemy's few structures stand in.
-  if (structure_ys(ctx).clear_of(team_index(foe), at.y, reach)) return;
+  if (structure_ys(ctx).clear_of(team_index(foe), at.y, reach)) return true;
   const Entities& e = ctx.ents;
   const SpatialHash& hash = ctx.hash;
   const std::int64_t r2 = std::int64_t{reach} * reach;
@@ -311,9 +327,23 @@ struct Reach {
     if (!e.alive[c] || e.team[c] == own) continue;
     const std::int64_t d2 = e.pos[c].dist2(at);
     if (d2 > r2) continue;
-    near.push_back({d2, c});
-    max_radius = std::max<std::int64_t>(max_radius, e.radius[c]);
+    if (!take(c, d2)) return false;
   }
+  return true;
+}
+
+// Files the enemy's buildings and towers within `reach` of the seeker one by one.
+[[gnu::always_inline]] inline void gather_structures(const TargetCtx& ctx, Team own, Team foe,
+                                                     Vec2 at, std::int32_t reach,
+                                                     std::vector<Near>& near,
+                                                     std::int64_t& max_radius) {
+  visit_structures(
+      ctx, own, foe, at,
+      reach, [&](std::uint32_t c, std::int64_t d2) __attribute__((always_inline)) {
+        near.push_back({d2, c});
+        max_radius = std::max<std::int64_t>(max_radius, ctx.ents.radius[c]);
+        return true;
+      });
 }
 
 }  // namespace

@@ -16,6 +16,51 @@ using state::Calib;
 
 namespace {
 
+// The bucket rows of `q` that `foe` was filed in, and in each the items of its buckets there.
+struct FoeRows {
+  const SpatialHash& hash;
+  const SpatialHash::Range& q;
+  SpatialHash::Cols ys;            // the rows; lo > hi: none
+  const SpatialHash::Cols* sided;  // per row the side's columns; null before the first filing
+
+  // As side_cols_in, with its test of the table's shape taken once for all the rows.
+  [[gnu::always_inline]] FoeRows(const SpatialHash& h, const SpatialHash::Range& q_, Team foe)
+      : hash(h), q(q_), ys(h.side_rows_in(q_, foe)), sided(nullptr) {
+    const auto rows_n = static_cast<std::size_t>(std::max(h.rows, 0));
+    if (h.side_cols.size() == 2 * rows_n && rows_n != 0)
+      sided = h.side_cols.data() + static_cast<std::size_t>(team_index(foe)) * rows_n;
+  }
+  // The items [from, to) of row y's buckets the side was filed in; false where there are none.
+  [[gnu::always_inline]] bool items(std::int32_t y, std::uint32_t& from, std::uint32_t& to) const {
+    SpatialHash::Cols xs{q.col_lo, q.col_hi};
+    if (sided != nullptr) {
+      const SpatialHash::Cols& c = sided[static_cast<std::size_t>(y)];
+      xs = {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
+    }
+    if (xs.lo > xs.hi) return false;
+    const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
+    from = hash.starts[base + static_cast<std::size_t>(xs.lo)];
+    to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
+    return true;
+  }
+};
+
+// Hands `take` the live rows of no side `own` in the buckets of `q` that `foe` was filed in,
+// within `reach` of `at`, with their squared distances, until it answers false; with `Troops` only
+// the rows filed as troops. Whether every one was taken.
+template <bool Troops, class Take>
+[[gnu::always_inline]] inline bool visit(const Entities& e, const SpatialHash& hash,
+                                         const SpatialHash::Range& q, Team own, Team foe, Vec2 at,
+                                         std::int32_t reach, Take&& take) {
+  const FoeRows rows(hash, q, foe);
+  for (std::int32_t y = rows.ys.lo; y <= rows.ys.hi; ++y) {
+    std::uint32_t from = 0, to = 0;
+    if (rows.items(y, from, to) && !visit_span<Troops>(e, hash, from, to, own, at, reach, take))
+      return false;
+  }
+  return true;
+}
+
 // Files the live rows of no side `own` in the buckets of `q` that `foe` was filed in, within
 // `reach` of `at`, with the largest radius among them; with `Troops` only the rows
 // filed as troops.
@@ -23,25 +68,11 @@ template <bool Troops>
 void gather(const Entities& e, const SpatialHash& hash, const SpatialHash::Range& q, Team own,
             Team foe, Vec2 at, std::int32_t reach, std::vector<Near>& near,
             std::int64_t& max_radius) {
-  const SpatialHash::Cols ys = hash.side_rows_in(q, foe);
-  if (ys.lo > ys.hi) return;
-  // As side_cols_in, with its test of the table's shape taken once for all the rows.
-  const auto rows_n = static_cast<std::size_t>(std::max(hash.rows, 0));
-  const SpatialHash::Cols* sided =
-      hash.side_cols.size() == 2 * rows_n && rows_n != 0
-          ? hash.side_cols.data() + static_cast<std::size_t>(team_index(foe)) * rows_n
-          : nullptr;
-  for (std::int32_t y = ys.lo; y <= ys.hi; ++y) {
-    SpatialHash::Cols xs{q.col_lo, q.col_hi};
-    if (sided != nullptr) {
-      const SpatialHash::Cols& c = sided[static_cast<std::size_t>(y)];
-      xs = {std::max(q.col_lo, c.lo), std::min(q.col_hi, c.hi)};
-    }
-    if (xs.lo > xs.hi) continue;
-    const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(hash.cols);
-    const std::uint32_t to = hash.starts[base + static_cast<std::size_t>(xs.hi) + 1];
-    gather_span<Troops>(e, hash, hash.starts[base + static_cast<std::size_t>(xs.lo)], to, own, at,
-                        reach, near, max_radius);
+  const FoeRows rows(hash, q, foe);
+  for (std::int32_t y = rows.ys.lo; y <= rows.ys.hi; ++y) {
+    std::uint32_t from = 0, to = 0;
+    if (rows.items(y, from, to))
+      gather_span<Troops>(e, hash, from, to, own, at, reach, near, max_radius);
   }
 }
 
@@ -261,6 +292,54 @@ bool sees_no_foe(const TargetCtx& ctx, std::uint32_t unit, const CardDef& row,
   return no_structure_in_reach(ctx, unit, row);
 }
 
+namespace {
+
+// How the scan within `within` (below the whole reach) settles on a guess the caller is sure of:
+// as the only row it gathers, taken and not deprioritised (Best); as the only one taken by no
+// other, or none gathered at all, which leaves the whole reach to scan (Open); or it gathers
+// another (Others), and only the scan tells.
+enum class Lone : std::uint8_t { Best, Open, Others };
+
+// scan_with's way within `within` for a sure guess, told without ordering the candidates: its
+// tests and faults up to the gathering, which stops at the first row other than the guess, and
+// the guess then taken alone.
+Lone lone_guess(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
+                std::vector<std::uint32_t>& buffer, std::optional<EntityId> barred,
+                std::uint32_t guess, std::int32_t within) {
+  const Entities& e = ctx.ents;
+  require(seeker < e.len(), "an entity slot outside the table");
+  buffer.clear();
+  const Team own = e.team[seeker];
+  const Team foe = other_side(own);
+  const SpatialHash::Cols foe_rows = ctx.hash.side_rows[team_index(foe)];
+  if (foe_rows.lo > foe_rows.hi && filed_rows(ctx.hash, foe).filed == FiledRows::Filed::None)
+    return Lone::Open;
+  const Reach reach = seen_reach(ctx, seeker, row, within);
+  const SpatialHash& hash = ctx.hash;
+  if (hash.starts.size() < 2) return Lone::Open;
+  const Vec2 at = e.pos[seeker];
+  bool met = false;
+  std::int64_t met_d2 = 0;
+  const auto alone = [&](std::uint32_t c, std::int64_t d2) __attribute__((always_inline)) {
+    if (c != guess) return false;
+    met = true;
+    met_d2 = d2;
+    return true;
+  };
+  const bool only = !reach.apart ? visit<false>(e, hash, range_about(hash, at, reach.all), own, foe,
+                                                at, reach.all, alone)
+                                 : visit<true>(e, hash, range_about(hash, at, reach.troops), own,
+                                               foe, at, reach.troops, alone) &&
+                                       visit_structures(ctx, own, foe, at, reach.all, alone);
+  if (!only) return Lone::Others;
+  if (!met) return Lone::Open;
+  Pick pick(ctx, seeker, row, barred, false, guess);
+  pick.take(guess, met_d2);
+  return pick.best && !pick.best_low ? Lone::Best : Lone::Open;
+}
+
+}  // namespace
+
 // Past the guess's rank distance every row ranks behind a best that does not rank behind the
 // guess, so such a best, not deprioritised, found within the distance that bounds them is the
 // best of the whole reach: below the root of that rank plus 1 when it is the squared distance,
@@ -280,11 +359,18 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
   // Near the guess the plain way, even in a crowd: ordering the few candidates there costs less
   // than walking the rings out to it.
   const std::uint32_t sure = takeable ? guess : NO_SLOT;
-  const std::optional<EntityId> found =
-      scan_with(ctx, seeker, buffer, barred, false, narrowed, sure, &row);
-  if (found && !deprioritised(ctx, row, found->index) &&
-      (found->index == guess || rank_distance(ctx, seeker, found->index) <= rank))
-    return found;
+  // Most often the guess is the only row near enough, and is taken alone.
+  const Lone lone = takeable && narrowed != WHOLE_REACH
+                        ? lone_guess(ctx, seeker, row, buffer, barred, guess, narrowed)
+                        : Lone::Others;
+  if (lone == Lone::Best) return e.id_of(guess);
+  if (lone == Lone::Others) {
+    const std::optional<EntityId> found =
+        scan_with(ctx, seeker, buffer, barred, false, narrowed, sure, &row);
+    if (found && !deprioritised(ctx, row, found->index) &&
+        (found->index == guess || rank_distance(ctx, seeker, found->index) <= rank))
+      return found;
+  }
   if (!crowded(ctx, seeker))
     return scan_with(ctx, seeker, buffer, barred, false, WHOLE_REACH, sure, &row);
   buffer.clear();

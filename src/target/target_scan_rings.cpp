@@ -82,39 +82,33 @@ struct Rings {
   }
 };
 
-// A function object, so that the heap's every comparison is inlined.
-struct Farther {
-  bool operator()(const Near& a, const Near& b) const { return a.d2 > b.d2; }
-};
-constexpr Farther farther;
-
 // Takes the candidates gathered (radii at most `max_radius`) with the rows of the rings (radii at
 // most `widest_filed`), nearest first: after each ring, those nearer than any point beyond it,
-// until a point beyond it could not rank at or above the best.
+// until a point beyond it could not rank at or above the best. A scan most often takes one or two
+// of the few gathered, so the nearest is found by a look over them rather than kept in a heap
+// every candidate is pushed on; candidates as near as each other may be taken in either order.
 template <bool Troops>
 void take_rings(Pick& p, const Rings<Troops>& rings, std::int64_t widest_filed,
                 std::vector<Near>& near, std::int64_t max_radius) {
-  std::make_heap(near.begin(), near.end(), farther);
   for (std::int32_t ring = 0;; ++ring) {
     const bool last = ring >= rings.last;
-    if (ring <= rings.last) {
-      const std::size_t from = near.size();
-      rings.gather(ring, near, max_radius);
-      for (std::size_t i = from; i < near.size(); ++i)
-        std::push_heap(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(i) + 1, farther);
-    }
+    if (ring <= rings.last) rings.gather(ring, near, max_radius);
     const std::int64_t edge = rings.beyond(ring);
     const std::int64_t edge2 =
         edge > ROOT_MAX ? std::numeric_limits<std::int64_t>::max() : edge * edge;
-    while (!near.empty() && (last || near.front().d2 < edge2)) {
-      if (p.settled(p.least_dist(near.front().d2, max_radius))) break;
-      std::pop_heap(near.begin(), near.end(), farther);
-      const Near c = near.back();
+    while (!near.empty()) {
+      Near* nearest = near.data();
+      for (Near& n : near)
+        if (n.d2 < nearest->d2) nearest = &n;
+      if (!last && nearest->d2 >= edge2) break;
+      if (p.settled(p.least_dist(nearest->d2, max_radius))) break;
+      const Near c = *nearest;
+      *nearest = near.back();
       near.pop_back();
       p.take(c.index, c.d2);
     }
     if (last) break;
-    // What is left in the heap lies beyond the edge too.
+    // What is left lies beyond the edge too.
     const std::int64_t widest = std::max(widest_filed, max_radius);
     if (p.settled(!p.rooted ? edge2 : p.less_radius ? edge - widest : edge)) break;
   }
@@ -137,7 +131,6 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   if (hash.starts.size() < 2 || hash.cell < 1) return std::nullopt;
   thread_local std::vector<Near> near;
   near.clear();
-  // The general range, out of line: the inline one's other callers keep it inlined.
   const Vec2 at = e.pos[seeker];
   const Team own = e.team[seeker];
   const Team foe = own == Team::Blue ? Team::Red : Team::Blue;
@@ -145,15 +138,14 @@ std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
   std::int64_t max_radius = std::numeric_limits<std::int64_t>::min();
   if (!reach.apart) {
     take_rings(pick,
-               Rings<false>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.all), reach.all, own,
-                            foe, at),
+               Rings<false>(e, hash, hash.range_of(at.x, at.y, reach.all), reach.all, own, foe, at),
                hash.max_radius, near, max_radius);
   } else {
     gather_structures(ctx, own, foe, at, reach.all, near, max_radius);
-    take_rings(pick,
-               Rings<true>(e, hash, hash.range_of_any_cell(at.x, at.y, reach.troops), reach.troops,
-                           own, foe, at),
-               hash.troop_max_radius, near, max_radius);
+    take_rings(
+        pick,
+        Rings<true>(e, hash, hash.range_of(at.x, at.y, reach.troops), reach.troops, own, foe, at),
+        hash.troop_max_radius, near, max_radius);
   }
   if (!pick.best) return std::nullopt;
   return e.id_of(*pick.best);

@@ -167,6 +167,42 @@ TEST(TargetRings, TieJustBeyondTheFirstRingIsStillTaken) {
   }
 }
 
+// Four enemies as near as each other, one in each bucket beside the seeker's, are all taken
+// before the walk stops, whatever order it gathers them in: the tie law picks among them. They
+// are made below, left, right and above the seeker, the order the first ring gathers them in.
+TEST(TargetRings, EquallyNearEnemiesOfARingGoByTheTie) {
+  struct Case {
+    const char* what;
+    EqualDistanceTie tie;
+    Team side;
+    int winner;  // 0 below, 1 left, 2 right, 3 above, in the arena's frame
+  };
+  const Case cases[] = {
+      {"blue, low x in its frame", EqualDistanceTie::OwnFrameLowX, Team::Blue, 1},
+      {"red, low x in its frame", EqualDistanceTie::OwnFrameLowX, Team::Red, 2},
+      {"blue, high x in its frame", EqualDistanceTie::OwnFrameHighX, Team::Blue, 2},
+      {"red, high x in its frame", EqualDistanceTie::OwnFrameHighX, Team::Red, 1},
+      {"the last made", EqualDistanceTie::Client15535LaterCreated, Team::Blue, 3},
+  };
+  for (const Case& c : cases) {
+    Calib k = Calib::shipped();
+    k.equal_distance_tie = c.tie;
+    Board b(k);
+    const std::int32_t cell = b.s.spatial.cell;
+    const Vec2 mid{(centre().x / cell) * cell + cell / 2, (centre().y / cell) * cell + cell / 2};
+    const std::uint32_t s = b.put(c.side, rows().melee, mid);
+    const Team foe = target::other_side(c.side);
+    const Vec2 offs[] = {{0, -cell}, {-cell, 0}, {cell, 0}, {0, cell}};
+    std::vector<std::uint32_t> four;
+    for (const Vec2& o : offs) four.push_back(b.put(foe, rows().melee, mid + o));
+    for (const std::uint32_t u : four) b.s.ents.radius[u] = b.s.ents.radius[s];
+    const target::TargetCtx ctx = b.ctx();
+    const EntityId want = b.id(four[static_cast<std::size_t>(c.winner)]);
+    EXPECT_EQ(plain(ctx, s, std::nullopt, false), want) << c.what;
+    EXPECT_EQ(target::scan_rings(ctx, s, std::nullopt, false), want) << c.what;
+  }
+}
+
 // The scan takes the ring walk once the other side has more than a crowd of troops, and only for
 // a troop; either way a Target phase's pick is the plain scan's.
 TEST(TargetRings, ScanTakesTheRingsInACrowd) {
@@ -391,6 +427,14 @@ TEST(TargetRings, AGuessLooksOnPastItsEdge) {
     EXPECT_EQ(target::scan_guessing(ctx, s, ctx.cards.row(ctx.ents.card[s]), buf, guess),
               b.id(best))
         << c.what;
+    // Told an enemy guess is in sight and targetable, a marked one alone near the seeker still
+    // sends the scan on.
+    if (c.guess.team == Team::Red) {
+      ASSERT_TRUE(target::can_target(ctx, s, guess, false)) << c.what;
+      EXPECT_EQ(target::scan_guessing(ctx, s, ctx.cards.row(ctx.ents.card[s]), buf, guess, true),
+                b.id(best))
+          << c.what << ", told";
+    }
   }
 }
 
