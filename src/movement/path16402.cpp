@@ -710,8 +710,19 @@ void Grid16402::RouteMemo::clear() {
   const std::int32_t across = (dc > 0 ? 1 : dc < 0 ? -1 : 0);
   const std::int32_t s = finder.stride;
   const std::int32_t framed_step = (dr > 0 ? s : dr < 0 ? -s : 0) + across;
-  for (std::int32_t k = 0, c = finder.at(goal_col, goal_row); k < n; ++k, c -= framed_step)
-    if (priced[static_cast<std::size_t>(c)] != least) return false;
+  // Every other route between the two ends costs at least the run at the least price and
+  // 8 x least more along a row or column (two diagonals in place of two straight steps, or more
+  // steps), 6 x least more along a diagonal (a straight pair in place of a diagonal, or more
+  // steps). While the run's cells, each step times its price above the least, add less than
+  // that, the run is the only cheapest route, which the search returns.
+  const bool diagonal = dc != 0 && dr != 0;
+  const std::int32_t step_price = diagonal ? DIAGONAL : STRAIGHT;
+  const std::int32_t spare = (diagonal ? 6 : 8) * least;
+  std::int32_t extra = 0;
+  for (std::int32_t k = 0, c = finder.at(goal_col, goal_row); k < n; ++k, c -= framed_step) {
+    extra += step_price * (priced[static_cast<std::size_t>(c)] - least);
+    if (extra >= spare) return false;
+  }
   const std::int32_t step = (dr > 0 ? w : dr < 0 ? -w : 0) + across;
   const std::int32_t goal = goal_row * w + goal_col;
   // Goal first, without the start, as a search leaves it.

@@ -329,7 +329,8 @@ struct Grid16402 {
 
  private:
   // Writes the finder's route and returns true when the two cells lie on one row, column or
-  // diagonal and every cell after the start costs `least`: the search's answer then.
+  // diagonal and the cells after the start cost `least`, or so little more that the run stays
+  // the only cheapest route: the search's answer then.
   bool straight_run(std::int32_t start_col, std::int32_t start_row, std::int32_t goal_col,
                     std::int32_t goal_row, std::span<const std::int32_t> priced,
                     std::int32_t least);

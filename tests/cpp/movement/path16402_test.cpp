@@ -836,6 +836,58 @@ TEST(Path16402, StraightRunsAnswerAsTheSearch) {
   }
 }
 
+// A straight run over a few cells dearer than the least is still the only cheapest route while
+// they add less than a detour's two diagonals (straight) or two straight steps (diagonal) would:
+// the grid answers it without a search, and as the search where a detour may tie or win. Flat
+// prices of 5 and a heuristic of 5, clear of the river.
+TEST(Path16402, RunsOverAFewDearCellsAnswerAsTheSearch) {
+  PathCosts flat = shipped_costs();
+  flat.default_ = flat.road = flat.heuristic = 5;
+  struct Dear {
+    Cell at;
+    std::int32_t price;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Dear> dear;
+    Cell start, goal;
+    bool straight;  // the run is the only cheapest route
+  } cases[] = {
+      {"a row, one cell at 8", {{{8, 10}, 8}}, {5, 10}, {12, 10}, true},
+      {"a row, one cell at 9: a detour ties", {{{8, 10}, 9}}, {5, 10}, {12, 10}, false},
+      {"a row, one cell at 12: a detour wins", {{{8, 10}, 12}}, {5, 10}, {12, 10}, false},
+      {"a row leftward, two cells at 6", {{{9, 12}, 6}, {{7, 12}, 6}}, {12, 12}, {5, 12}, true},
+      {"a row, two cells at 7", {{{9, 12}, 7}, {{7, 12}, 7}}, {12, 12}, {5, 12}, false},
+      {"a column, the goal at 8", {{{10, 12}, 8}}, {10, 5}, {10, 12}, true},
+      {"a column upward, one cell at 8 by the start", {{{10, 11}, 8}}, {10, 12}, {10, 5}, true},
+      {"a diagonal, one cell at 7", {{{7, 7}, 7}}, {5, 5}, {10, 10}, true},
+      {"a diagonal, one cell at 8", {{{7, 7}, 8}}, {5, 5}, {10, 10}, false},
+      {"a diagonal up, two cells at 6", {{{14, 17}, 6}, {{16, 15}, 6}}, {12, 19}, {17, 14}, true},
+      {"a diagonal, two cells at 7", {{{7, 7}, 7}, {{8, 8}, 7}}, {5, 5}, {10, 10}, false},
+  };
+  for (const Case& k : cases) {
+    Grid16402 grid = Grid16402::create(A(), flat);
+    for (const Dear& d : k.dear)
+      grid.terrain.costs[static_cast<std::size_t>(idx(d.at.col, d.at.row))] = d.price;
+    const auto got = grid.find_path(k.start.col, k.start.row, k.goal.col, k.goal.row, false);
+    const std::vector<std::int32_t> route(got.begin(), got.end());
+    PathFinder plain = PathFinder::create(36, 64, flat.heuristic);
+    const auto want = plain.find_path(
+        k.start.col, k.start.row, k.goal.col, k.goal.row, [&](std::int32_t c, std::int32_t r) {
+          return cell_cost_for(grid.terrain, grid.occlusion, c, r, false);
+        });
+    EXPECT_EQ(route, std::vector<std::int32_t>(want.begin(), want.end())) << k.name;
+    if (!k.straight) continue;
+    // Goal first, without the start.
+    const std::int32_t dc = (k.goal.col > k.start.col) - (k.goal.col < k.start.col);
+    const std::int32_t dr = (k.goal.row > k.start.row) - (k.goal.row < k.start.row);
+    std::vector<std::int32_t> run;
+    for (Cell c = k.goal; c != k.start; c = {c.col - dc, c.row - dr})
+      run.push_back(idx(c.col, c.row));
+    EXPECT_EQ(route, run) << k.name;
+  }
+}
+
 // A grid searches its own price tables, leaving out the refusal and overflow tests where the
 // table allows it: under tables that do not, each search must answer, or fault, as a finder asking
 // the same prices cell by cell. Water refused, a heuristic above the cheapest price, and
