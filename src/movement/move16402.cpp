@@ -428,6 +428,38 @@ bool filed_for(const Index& index, std::span<const Body> bodies) {
   return across & down;
 }
 
+// A query's buckets as every word of a filing lays them out: where the query spans two buckets
+// or fewer on each axis, as nearly all do, a word's bodies sharing one with it are four words
+// read, at offsets found once for the query rather than again for each word.
+struct Lines {
+  const std::uint64_t* block = nullptr;  // word 0's lines, the columns and then the rows
+  std::size_t stride = 0;                // the lines of a word
+  std::size_t x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
+  bool wide = false;  // a span of three buckets or more, read by sharing
+};
+
+// Of a query that covers some bucket.
+Lines lines_of(const Index& index, const Query& q) {
+  const auto cols = static_cast<std::size_t>(index.cols);
+  Lines l;
+  l.block = index.bits.data();
+  l.stride = cols + static_cast<std::size_t>(index.rows);
+  l.x_lo = static_cast<std::size_t>(q.x.lo);
+  l.x_hi = static_cast<std::size_t>(q.x.hi);
+  l.y_lo = cols + static_cast<std::size_t>(q.y.lo);
+  l.y_hi = cols + static_cast<std::size_t>(q.y.hi);
+  l.wide = q.x.hi - q.x.lo > 1 || q.y.hi - q.y.lo > 1;
+  return l;
+}
+
+// sharing(index, w, q.x, q.y), for the lines of q.
+[[gnu::always_inline]] inline std::uint64_t shared(const Index& index, const Lines& l,
+                                                   const Query& q, std::size_t w) {
+  if (l.wide) return sharing(index, w, q.x, q.y);
+  const std::uint64_t* const b = l.block + w * l.stride;
+  return (b[l.x_lo] | b[l.x_hi]) & (b[l.y_lo] | b[l.y_hi]);
+}
+
 // Calls visit(i) for each body, lowest index first, of a word's bit set.
 template <class Visit>
 void each_bit(std::size_t w, std::uint64_t set, Visit&& visit) {
@@ -1037,17 +1069,18 @@ namespace {
   if (q.empty()) return;
   if (!filed_for(index, bodies) || index.grouped || !sep.squared(index))
     return separation_by_near(index, bodies, me, sep, q);
+  const Lines lines = lines_of(index, q);
   for (std::size_t w = 0; w < index.words; ++w)
-    each_bit(w, sharing(index, w, q.x, q.y) & ~bit_of(w, me),
-             [&](std::uint32_t i) { sep.meet(i); });
+    each_bit(w, shared(index, lines, q, w) & ~bit_of(w, me), [&](std::uint32_t i) { sep.meet(i); });
 }
 
 namespace {
 
 // Both scans of a walking step, as walk_scans runs them: built in place, without the optional
 // wrappers the general case needs, since nearly every step asks for both.
-bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                Contact& contact, const WalkScans& w) {
+[[gnu::always_inline]] inline bool both_scans(const Index& index, std::span<const Body> bodies,
+                                              std::uint32_t me, Contact& contact,
+                                              const WalkScans& w) {
   Avoider a(bodies, me, w.waypoint, w.charging);
   const Query qa = a.query(index);
   Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
@@ -1071,6 +1104,7 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
   // buckets (the spans compared as whole words, both ends at once).
   const auto word = [](Span v) { return std::bit_cast<std::uint64_t>(v); };
   const bool same = ((word(qa.x) ^ word(qs.x)) | (word(qa.y) ^ word(qs.y))) == 0;
+  const bool squared = sep.squared(index);
   // Inlined at both of its calls, or each body met would take a call (the attribute in its GNU
   // spelling: in the standard one it would name the lambda's type).
   const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
@@ -1085,10 +1119,15 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
           },
           [&] { return order_of(b, i); });
     }
-    if (to_s && near(b, qs)) sep.take(i);
+    // Over a squared filing meet stands for near() and take, as in the scan alone.
+    if (to_s && squared)
+      sep.meet(i);
+    else if (to_s && near(b, qs))
+      sep.take(i);
   };
+  const Lines la = lines_of(index, qa);
   for (std::size_t w = 0; w < index.words; ++w) {
-    const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
+    const std::uint64_t for_a = shared(index, la, qa, w);
     // Over the same buckets every body met is offered to both, with no bit to test.
     if (same) {
       each_bit(w, for_a & ~bit_of(w, me), [&](std::uint32_t i) { offer(i, true, true); });
@@ -1105,8 +1144,8 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
 
 }  // namespace
 
-bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                Contact& contact, const WalkScans& w) {
+[[gnu::flatten]] bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                                 Contact& contact, const WalkScans& w) {
   if (index.grouped && filed_for(index, bodies))
     return grouped_scans(index, bodies, me, contact, w);
   // Separation alone, a standing unit's, first: it needs none of the avoidance's setting up.
