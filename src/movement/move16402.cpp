@@ -795,6 +795,12 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
 
 namespace {
 
+// Whether p lies left of the heading h from c, in exact arithmetic. Out of line: few bodies met
+// ask it, and inline its wide operands would be readied for every scan.
+[[gnu::noinline]] bool on_left(Vec2 p, Vec2 c, Vec2 h) {
+  return i128{i128{p.x} - c.x} * h.y + i128{i128{c.y} - p.y} * h.x < 0;
+}
+
 // The avoidance scan's hits, taken in any order: in the query order the last moving body gives the
 // vote and the last static one the side, so each kind keeps only its latest hit by that order,
 // and nothing is stored or sorted.
@@ -825,11 +831,7 @@ class Avoider {
       return hit_of(order(), kx, ky);
     };
     // Which side of my heading it lies on, in exact arithmetic.
-    const auto left = [&] {
-      return i128{i128{s.pos.x} - self_.pos.x} * self_.heading.y +
-                 i128{i128{self_.pos.y} - s.pos.y} * self_.heading.x <
-             0;
-    };
+    const auto left = [&] { return on_left(s.pos, self_.pos, self_.heading); };
     if (s.troop && !s.avoid_static) {
       const std::int32_t f = s.heading_counts ? add(mul(s.heading.x, self_.heading.x),
                                                     mul(s.heading.y, self_.heading.y))
