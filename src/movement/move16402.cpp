@@ -843,13 +843,7 @@ class Avoider {
         vote_ = s.offset != 0 ? s.offset > 0 : left();
       }
     } else {
-      if (waypoint_ && saturating_len2(waypoint_->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
-        drop_ = true;
-      const Hit h = hit();
-      if (statics_++ == 0 || last_static_ < h) {
-        last_static_ = h;
-        static_side_ = left();
-      }
+      take_static(s, hit());
     }
   }
 
@@ -869,6 +863,17 @@ class Avoider {
   }
 
  private:
+  // A static obstacle met, at h in the query order: out of line, as few scans meet one, and its
+  // tests inline would crowd the registers of the walkers' loop.
+  [[gnu::noinline]] void take_static(const Body& s, Hit h) {
+    if (waypoint_ && saturating_len2(waypoint_->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
+      drop_ = true;
+    if (statics_++ == 0 || last_static_ < h) {
+      last_static_ = h;
+      static_side_ = on_left(s.pos, self_.pos, self_.heading);
+    }
+  }
+
   std::span<const Body> bodies_;
   const Body& self_;
   std::uint32_t me_;
