@@ -1099,7 +1099,8 @@ namespace {
     return a.finish(contact);
   }
   const Query qs = sep.query(index);
-  if (qa.empty() || qs.empty() || !filed_for(index, bodies)) {
+  // A filing too wide for meet is met the plain way, as few are.
+  if (qa.empty() || qs.empty() || !filed_for(index, bodies) || !sep.squared(index)) {
     each_near(index, bodies, qa, avoid);
     each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) {
       if (i != me) sep.take(i);
@@ -1111,7 +1112,6 @@ namespace {
   // buckets (the spans compared as whole words, both ends at once).
   const auto word = [](Span v) { return std::bit_cast<std::uint64_t>(v); };
   const bool same = ((word(qa.x) ^ word(qs.x)) | (word(qa.y) ^ word(qs.y))) == 0;
-  const bool squared = sep.squared(index);
   // Inlined at both of its calls, or each body met would take a call (the attribute in its GNU
   // spelling: in the standard one it would name the lambda's type).
   const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
@@ -1127,10 +1127,7 @@ namespace {
           [&] { return order_of(b, i); });
     }
     // Over a squared filing meet stands for near() and take, as in the scan alone.
-    if (to_s && squared)
-      sep.meet(i);
-    else if (to_s && near(b, qs))
-      sep.take(i);
+    if (to_s) sep.meet(i);
   };
   const Lines la = lines_of(index, qa);
   for (std::size_t w = 0; w < index.words; ++w) {
