@@ -1048,8 +1048,11 @@ namespace {
 // The separation scan the plain way, each body met tested by near() and then take: over an
 // unfiled index, a grouped filing, and a filing too wide for `meet`. Out of line, as few scans
 // take it.
+// Its own separator built anew, so that the caller's stays in registers.
 [[gnu::noinline]] void separation_by_near(const Index& index, std::span<const Body> bodies,
-                                          std::uint32_t me, Separator& sep, const Query& q) {
+                                          std::uint32_t me, Contact& acc, bool ignore_friends,
+                                          bool ignore_enemies, const Query& q) {
+  Separator sep(bodies, me, acc, ignore_friends, ignore_enemies);
   if (!filed_for(index, bodies)) {
     each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) {
       if (i != me) sep.take(i);
@@ -1075,7 +1078,7 @@ namespace {
   const Query q = sep.query(index);
   if (q.empty()) return;
   if (!filed_for(index, bodies) || index.grouped || !sep.squared(index))
-    return separation_by_near(index, bodies, me, sep, q);
+    return separation_by_near(index, bodies, me, acc, ignore_friends, ignore_enemies, q);
   const Lines lines = lines_of(index, q);
   for (std::size_t w = 0; w < index.words; ++w)
     each_bit(w, shared(index, lines, q, w) & ~bit_of(w, me), [&](std::uint32_t i) { sep.meet(i); });
