@@ -1086,6 +1086,23 @@ namespace {
 
 namespace {
 
+// The two scans of a walking step one after the other, the separation unless it is idle: for
+// the few steps the shared pass does not take. Out of line, with scans of its own, so that the
+// shared pass keeps its own in registers.
+[[gnu::noinline]] bool scans_apart(const Index& index, std::span<const Body> bodies,
+                                   std::uint32_t me, Contact& contact, const WalkScans& w) {
+  Avoider a(bodies, me, w.waypoint, w.charging);
+  Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+  each_near(index, bodies, a.query(index), [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    a.take(i, [&] { return std::pair{kx, ky}; }, [&] { return order_of(bodies[i], i); });
+  });
+  if (!sep.idle())
+    each_near(index, bodies, sep.query(index), [&](std::uint32_t i, std::int32_t, std::int32_t) {
+      if (i != me) sep.take(i);
+    });
+  return a.finish(contact);
+}
+
 // Both scans of a walking step, as walk_scans runs them: built in place, without the optional
 // wrappers the general case needs, since nearly every step asks for both.
 [[gnu::always_inline]] inline bool both_scans(const Index& index, std::span<const Body> bodies,
@@ -1094,22 +1111,11 @@ namespace {
   Avoider a(bodies, me, w.waypoint, w.charging);
   const Query qa = a.query(index);
   Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
-  const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-    a.take(i, [&] { return std::pair{kx, ky}; }, [&] { return order_of(bodies[i], i); });
-  };
-  if (sep.idle()) {
-    each_near(index, bodies, qa, avoid);
-    return a.finish(contact);
-  }
+  if (sep.idle()) return scans_apart(index, bodies, me, contact, w);
   const Query qs = sep.query(index);
   // A filing too wide for meet is met the plain way, as few are.
-  if (qa.empty() || qs.empty() || !filed_for(index, bodies) || !sep.squared(index)) {
-    each_near(index, bodies, qa, avoid);
-    each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) {
-      if (i != me) sep.take(i);
-    });
-    return a.finish(contact);
-  }
+  if (qa.empty() || qs.empty() || !filed_for(index, bodies) || !sep.squared(index))
+    return scans_apart(index, bodies, me, contact, w);
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
   // shares one with. Both scans turn their own body away. The two circles often cover the same
   // buckets (the spans compared as whole words, both ends at once).
