@@ -428,6 +428,38 @@ bool filed_for(const Index& index, std::span<const Body> bodies) {
   return across & down;
 }
 
+// A query's buckets as every word of a filing lays them out: where the query spans two buckets
+// or fewer on each axis, as nearly all do, a word's bodies sharing one with it are four words
+// read, at offsets found once for the query rather than again for each word.
+struct Lines {
+  const std::uint64_t* block = nullptr;  // word 0's lines, the columns and then the rows
+  std::size_t stride = 0;                // the lines of a word
+  std::size_t x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
+  bool wide = false;  // a span of three buckets or more, read by sharing
+};
+
+// Of a query that covers some bucket.
+Lines lines_of(const Index& index, const Query& q) {
+  const auto cols = static_cast<std::size_t>(index.cols);
+  Lines l;
+  l.block = index.bits.data();
+  l.stride = cols + static_cast<std::size_t>(index.rows);
+  l.x_lo = static_cast<std::size_t>(q.x.lo);
+  l.x_hi = static_cast<std::size_t>(q.x.hi);
+  l.y_lo = cols + static_cast<std::size_t>(q.y.lo);
+  l.y_hi = cols + static_cast<std::size_t>(q.y.hi);
+  l.wide = q.x.hi - q.x.lo > 1 || q.y.hi - q.y.lo > 1;
+  return l;
+}
+
+// sharing(index, w, q.x, q.y), for the lines of q.
+[[gnu::always_inline]] inline std::uint64_t shared(const Index& index, const Lines& l,
+                                                   const Query& q, std::size_t w) {
+  if (l.wide) return sharing(index, w, q.x, q.y);
+  const std::uint64_t* const b = l.block + w * l.stride;
+  return (b[l.x_lo] | b[l.x_hi]) & (b[l.y_lo] | b[l.y_hi]);
+}
+
 // Calls visit(i) for each body, lowest index first, of a word's bit set.
 template <class Visit>
 void each_bit(std::size_t w, std::uint64_t set, Visit&& visit) {
@@ -763,6 +795,12 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
 
 namespace {
 
+// Whether p lies left of the heading h from c, in exact arithmetic. Out of line: few bodies met
+// ask it, and inline its wide operands would be readied for every scan.
+[[gnu::noinline]] bool on_left(Vec2 p, Vec2 c, Vec2 h) {
+  return i128{i128{p.x} - c.x} * h.y + i128{i128{c.y} - p.y} * h.x < 0;
+}
+
 // The avoidance scan's hits, taken in any order: in the query order the last moving body gives the
 // vote and the last static one the side, so each kind keeps only its latest hit by that order,
 // and nothing is stored or sorted.
@@ -793,11 +831,7 @@ class Avoider {
       return hit_of(order(), kx, ky);
     };
     // Which side of my heading it lies on, in exact arithmetic.
-    const auto left = [&] {
-      return i128{i128{s.pos.x} - self_.pos.x} * self_.heading.y +
-                 i128{i128{self_.pos.y} - s.pos.y} * self_.heading.x <
-             0;
-    };
+    const auto left = [&] { return on_left(s.pos, self_.pos, self_.heading); };
     if (s.troop && !s.avoid_static) {
       const std::int32_t f = s.heading_counts ? add(mul(s.heading.x, self_.heading.x),
                                                     mul(s.heading.y, self_.heading.y))
@@ -809,13 +843,7 @@ class Avoider {
         vote_ = s.offset != 0 ? s.offset > 0 : left();
       }
     } else {
-      if (waypoint_ && saturating_len2(waypoint_->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
-        drop_ = true;
-      const Hit h = hit();
-      if (statics_++ == 0 || last_static_ < h) {
-        last_static_ = h;
-        static_side_ = left();
-      }
+      take_static(s, hit());
     }
   }
 
@@ -835,6 +863,17 @@ class Avoider {
   }
 
  private:
+  // A static obstacle met, at h in the query order: out of line, as few scans meet one, and its
+  // tests inline would crowd the registers of the walkers' loop.
+  [[gnu::noinline]] void take_static(const Body& s, Hit h) {
+    if (waypoint_ && saturating_len2(waypoint_->sub(s.pos)) < std::int64_t{s.radius} * s.radius)
+      drop_ = true;
+    if (statics_++ == 0 || last_static_ < h) {
+      last_static_ = h;
+      static_side_ = on_left(s.pos, self_.pos, self_.heading);
+    }
+  }
+
   std::span<const Body> bodies_;
   const Body& self_;
   std::uint32_t me_;
@@ -1009,8 +1048,11 @@ namespace {
 // The separation scan the plain way, each body met tested by near() and then take: over an
 // unfiled index, a grouped filing, and a filing too wide for `meet`. Out of line, as few scans
 // take it.
+// Its own separator built anew, so that the caller's stays in registers.
 [[gnu::noinline]] void separation_by_near(const Index& index, std::span<const Body> bodies,
-                                          std::uint32_t me, Separator& sep, const Query& q) {
+                                          std::uint32_t me, Contact& acc, bool ignore_friends,
+                                          bool ignore_enemies, const Query& q) {
+  Separator sep(bodies, me, acc, ignore_friends, ignore_enemies);
   if (!filed_for(index, bodies)) {
     each_near(index, bodies, q, [&](std::uint32_t i, std::int32_t, std::int32_t) {
       if (i != me) sep.take(i);
@@ -1036,36 +1078,44 @@ namespace {
   const Query q = sep.query(index);
   if (q.empty()) return;
   if (!filed_for(index, bodies) || index.grouped || !sep.squared(index))
-    return separation_by_near(index, bodies, me, sep, q);
+    return separation_by_near(index, bodies, me, acc, ignore_friends, ignore_enemies, q);
+  const Lines lines = lines_of(index, q);
   for (std::size_t w = 0; w < index.words; ++w)
-    each_bit(w, sharing(index, w, q.x, q.y) & ~bit_of(w, me),
-             [&](std::uint32_t i) { sep.meet(i); });
+    each_bit(w, shared(index, lines, q, w) & ~bit_of(w, me), [&](std::uint32_t i) { sep.meet(i); });
 }
 
 namespace {
 
+// The two scans of a walking step one after the other, the separation unless it is idle: for
+// the few steps the shared pass does not take. Out of line, with scans of its own, so that the
+// shared pass keeps its own in registers.
+[[gnu::noinline]] bool scans_apart(const Index& index, std::span<const Body> bodies,
+                                   std::uint32_t me, Contact& contact, const WalkScans& w) {
+  Avoider a(bodies, me, w.waypoint, w.charging);
+  Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
+  each_near(index, bodies, a.query(index), [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
+    a.take(i, [&] { return std::pair{kx, ky}; }, [&] { return order_of(bodies[i], i); });
+  });
+  if (!sep.idle())
+    each_near(index, bodies, sep.query(index), [&](std::uint32_t i, std::int32_t, std::int32_t) {
+      if (i != me) sep.take(i);
+    });
+  return a.finish(contact);
+}
+
 // Both scans of a walking step, as walk_scans runs them: built in place, without the optional
 // wrappers the general case needs, since nearly every step asks for both.
-bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                Contact& contact, const WalkScans& w) {
+[[gnu::always_inline]] inline bool both_scans(const Index& index, std::span<const Body> bodies,
+                                              std::uint32_t me, Contact& contact,
+                                              const WalkScans& w) {
   Avoider a(bodies, me, w.waypoint, w.charging);
   const Query qa = a.query(index);
   Separator sep(bodies, me, contact, w.ignore_friends, w.ignore_enemies);
-  const auto avoid = [&](std::uint32_t i, std::int32_t kx, std::int32_t ky) {
-    a.take(i, [&] { return std::pair{kx, ky}; }, [&] { return order_of(bodies[i], i); });
-  };
-  if (sep.idle()) {
-    each_near(index, bodies, qa, avoid);
-    return a.finish(contact);
-  }
+  if (sep.idle()) return scans_apart(index, bodies, me, contact, w);
   const Query qs = sep.query(index);
-  if (qa.empty() || qs.empty() || !filed_for(index, bodies)) {
-    each_near(index, bodies, qa, avoid);
-    each_near(index, bodies, qs, [&](std::uint32_t i, std::int32_t, std::int32_t) {
-      if (i != me) sep.take(i);
-    });
-    return a.finish(contact);
-  }
+  // A filing too wide for meet is met the plain way, as few are.
+  if (qa.empty() || qs.empty() || !filed_for(index, bodies) || !sep.squared(index))
+    return scans_apart(index, bodies, me, contact, w);
   // One walk over the bodies sharing a bucket with either query; each is offered to those it
   // shares one with. Both scans turn their own body away. The two circles often cover the same
   // buckets (the spans compared as whole words, both ends at once).
@@ -1085,10 +1135,12 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
           },
           [&] { return order_of(b, i); });
     }
-    if (to_s && near(b, qs)) sep.take(i);
+    // Over a squared filing meet stands for near() and take, as in the scan alone.
+    if (to_s) sep.meet(i);
   };
+  const Lines la = lines_of(index, qa);
   for (std::size_t w = 0; w < index.words; ++w) {
-    const std::uint64_t for_a = sharing(index, w, qa.x, qa.y);
+    const std::uint64_t for_a = shared(index, la, qa, w);
     // Over the same buckets every body met is offered to both, with no bit to test.
     if (same) {
       each_bit(w, for_a & ~bit_of(w, me), [&](std::uint32_t i) { offer(i, true, true); });
@@ -1105,8 +1157,8 @@ bool both_scans(const Index& index, std::span<const Body> bodies, std::uint32_t 
 
 }  // namespace
 
-bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
-                Contact& contact, const WalkScans& w) {
+[[gnu::flatten]] bool walk_scans(const Index& index, std::span<const Body> bodies, std::uint32_t me,
+                                 Contact& contact, const WalkScans& w) {
   if (index.grouped && filed_for(index, bodies))
     return grouped_scans(index, bodies, me, contact, w);
   // Separation alone, a standing unit's, first: it needs none of the avoidance's setting up.

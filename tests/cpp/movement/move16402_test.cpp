@@ -814,6 +814,9 @@ TEST(Move16402, WalkScansRejectNothingTheScansApartTake) {
       {"saturated: found across the board", up, {{1000, 59000}, 45841, false, 50000}, 200, {}},
       {"a unit short of saturating", up, {{1000, 59000}, 45840, false, 50000}, 0, {}},
       {"a troop inside the push reach", up, {{9599, 9000}, 100, true}, 0, {-2, 0}},
+      // The push reach of 600 bounds it, inside the separation query's 620.
+      {"a troop on the push reach", up, {{9600, 9000}, 100, true}, 0, {-1, 0}},
+      {"a troop past the push reach", up, {{9601, 9000}, 100, true}, 0, {}},
       {"a static inside the avoidance reach", up, {{9000, 9855}, 100, false}, -200, {}},
       {"a static on the avoidance reach", up, {{9000, 9856}, 100, false}, 0, {}},
       // The reach's box on each side of the avoidance centre (9000, 9256): one unit inside it
