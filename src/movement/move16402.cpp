@@ -1199,6 +1199,10 @@ void Index::compare(std::span<const Body> bodies) {
   const std::uint64_t now = ++clock;
   const Body none{};
   const std::size_t n = std::max(bodies.size(), seen.size());
+  // Most boards that recall are as the last pass left them, to the byte.
+  if (seen.size() == bodies.size() && !seen.empty() &&
+      std::memcmp(seen.data(), bodies.data(), n * sizeof(Body)) == 0)
+    return;
   for (std::size_t k = 0; k < n; ++k) {
     const Body& a = k < seen.size() ? seen[k] : none;
     const Body& b = k < bodies.size() ? bodies[k] : none;
