@@ -1171,8 +1171,11 @@ void stamp(Index& index, const Index::Spans& sp, std::uint64_t now) {
   return true;
 }
 
-bool quiet(const Index& index, const Query& q, std::uint64_t at) {
-  return at >= index.last_stamp || quiet_buckets(index, q, at);
+// No body filed under the buckets of a separation query of body b has changed since `at`: the
+// query's buckets are worked out only where some stamp is later.
+bool quiet(const Index& index, const Body& b, std::uint64_t at) {
+  return at >= index.last_stamp ||
+         quiet_buckets(index, query_of(index, b.pos, add(b.radius, SEPARATION_MARGIN)), at);
 }
 
 }  // namespace
@@ -1270,8 +1273,7 @@ bool walk_scans_recalling(Index& index, std::span<const Body> bodies, std::uint3
       r.team == self.team && r.flying == self.flying && r.collidable == self.collidable &&
       r.ignore == ignore) {
     const bool idle = self.radius == 0 || !self.collidable;
-    if (idle ||
-        quiet(index, query_of(index, self.pos, add(self.radius, SEPARATION_MARGIN)), r.at)) {
+    if (idle || quiet(index, self, r.at)) {
       contact.push = r.push;
       contact.count = r.count;
       return false;
