@@ -129,6 +129,18 @@ namespace {
   for (std::int32_t y = sp.y_lo + 2; y < sp.y_hi; ++y) down[y] |= bit;
 }
 
+// Trailing words with no body filed, as free slots at the end of a board leave them, are not
+// kept for the queries to read; a board of one word has none worth the test.
+[[gnu::always_inline]] inline void trim(Index& index, std::size_t lines) {
+  const std::uint64_t* const column = index.bits.data();
+  std::size_t& words = index.words;
+  for (; words > 1; --words) {
+    std::uint64_t any = 0;
+    for (std::int32_t k = 0; k < index.cols; ++k) any |= column[(words - 1) * lines + k];
+    if (any != 0) break;
+  }
+}
+
 // The filing of the bodies that `slots` names before `from` and of all those from `from` on; inline
 // in both filings, so that the filing of every body keeps no test of the named ones.
 [[gnu::always_inline]] inline void file_named(Index& index, std::span<const Body> bodies,
@@ -169,17 +181,13 @@ namespace {
       if (body[i].radius > 0)
         file_body(body[i], i, spans_out, across, down, grid_cols, grid_rows, widest);
   }
-  // Trailing words with no body filed, as free slots at the end of a board leave them, are not
-  // kept for the queries to read; a board of one word has none worth the test.
-  std::size_t& words = index.words;
-  for (; words > 1; --words) {
-    std::uint64_t any = 0;
-    for (std::int32_t k = 0; k < index.cols; ++k) any |= column[(words - 1) * lines + k];
-    if (any != 0) break;
-  }
+  trim(index, lines);
   index.filed_bodies = bodies.size();
   index.widest = widest;
   index.grouped = false;
+  index.kept_bodies = bodies.size();
+  index.kept_cols = grid_cols;
+  index.kept_rows = grid_rows;
 }
 
 }  // namespace
@@ -1215,8 +1223,11 @@ void stamp(Index& index, const Index::Spans& sp, std::uint64_t now) {
   return true;
 }
 
-bool quiet(const Index& index, const Query& q, std::uint64_t at) {
-  return at >= index.last_stamp || quiet_buckets(index, q, at);
+// No body filed under the buckets of a separation query of body b has changed since `at`: the
+// query's buckets are worked out only where some stamp is later.
+bool quiet(const Index& index, const Body& b, std::uint64_t at) {
+  return at >= index.last_stamp ||
+         quiet_buckets(index, query_of(index, b.pos, add(b.radius, SEPARATION_MARGIN)), at);
 }
 
 }  // namespace
@@ -1243,6 +1254,10 @@ void Index::compare(std::span<const Body> bodies) {
   const std::uint64_t now = ++clock;
   const Body none{};
   const std::size_t n = std::max(bodies.size(), seen.size());
+  // Most boards that recall are as the last pass left them, to the byte.
+  if (seen.size() == bodies.size() && !seen.empty() &&
+      std::memcmp(seen.data(), bodies.data(), n * sizeof(Body)) == 0)
+    return;
   for (std::size_t k = 0; k < n; ++k) {
     const Body& a = k < seen.size() ? seen[k] : none;
     const Body& b = k < bodies.size() ? bodies[k] : none;
@@ -1310,8 +1325,7 @@ bool walk_scans_recalling(Index& index, std::span<const Body> bodies, std::uint3
       r.team == self.team && r.flying == self.flying && r.collidable == self.collidable &&
       r.ignore == ignore) {
     const bool idle = self.radius == 0 || !self.collidable;
-    if (idle ||
-        quiet(index, query_of(index, self.pos, add(self.radius, SEPARATION_MARGIN)), r.at)) {
+    if (idle || quiet(index, self, r.at)) {
       contact.push = r.push;
       contact.count = r.count;
       return false;
@@ -1319,6 +1333,43 @@ bool walk_scans_recalling(Index& index, std::span<const Body> bodies, std::uint3
   }
   scan_and_recall(index, bodies, me, contact, w, ignore);
   return false;
+}
+
+void Index::refile(std::span<const Body> bodies, std::span<const std::uint32_t> slots,
+                   std::size_t from, std::span<const std::uint32_t> moved, bool radii) {
+  const std::size_t n = bodies.size();
+  const std::size_t lines =
+      static_cast<std::size_t>(std::max(cols, 0)) + static_cast<std::size_t>(std::max(rows, 0));
+  const std::size_t all_words = (n + 63) / 64;
+  // A body moved costs about twice what it costs filed with the rest: past a third of the board
+  // the whole filing is the cheaper.
+  if (grouped || kept_bodies != n || kept_cols != cols || kept_rows != rows || n == 0 ||
+      spans.size() != n || bits.size() != lines * all_words || 3 * moved.size() > n)
+    return file(bodies, slots, from);
+  std::uint64_t* const column = bits.data();
+  const auto row_start = static_cast<std::size_t>(cols);
+  Spans* const spans_out = spans.data();
+  const Body* const body = bodies.data();
+  const std::int32_t grid_cols = cols, grid_rows = rows;
+  std::int32_t widest_moved = 0;
+  for (const std::uint32_t i : moved) {
+    require(i < n, "a moved body outside the board");
+    // Its bit stands only where its last filing set it: spans of a body the filing left out
+    // clear nothing.
+    mark(*this, i, false);
+    if (body[i].radius <= 0) continue;
+    std::uint64_t* const across = column + (i / 64) * lines;
+    file_body(body[i], i, spans_out, across, across + row_start, grid_cols, grid_rows,
+              widest_moved);
+  }
+  words = all_words;
+  trim(*this, lines);
+  if (!radii) {
+    std::int32_t w = 0;
+    for (const Body& b : bodies) w |= b.radius > 0 ? b.radius : 0;
+    widest = w;
+  }
+  filed_bodies = n;
 }
 
 }  // namespace skirmosim::move16402

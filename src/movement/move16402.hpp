@@ -93,6 +93,16 @@ struct Index {
   // not name has no radius: where most of those slots are empty, only the named ones and those
   // from `from` on are read.
   void file(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from);
+  // The same filing again, of a board that differs from the one last filed only in the bodies
+  // `moved` names (in what the filing reads of them: start, radius, kind and flags): those leave
+  // their buckets and are filed anew, the rest keep theirs. `radii`: none of them changed its
+  // radius. Where the last filing no longer stands whole, or most bodies moved, every body is
+  // filed as `file` does.
+  void refile(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from,
+              std::span<const std::uint32_t> moved, bool radii);
+  // The board length and grid of the last filing, whose bits a pass leaves as it found them.
+  std::size_t kept_bodies = 0;
+  std::int32_t kept_cols = 0, kept_rows = 0;
   // Coincident bodies alike in all but their creation order stand as one group, filed under its
   // lead alone with the count of its members, so that a crowd on one point costs a scan about
   // what one body does. Groups live between `group` and `ungroup`, while a pass steps the board

@@ -66,6 +66,13 @@ struct Pass16402 {
   std::size_t board_slots = 0;  // the slots of the last build; bodies past them were added
   KeptBoard kept;
   std::vector<std::uint32_t> filled;  // the slots the last build gave a body
+  // The slots whose bodies may be filed otherwise than the last build's were: while `listed`,
+  // every other slot's is filed as it was, and theirs differ from it only in their start.
+  std::vector<std::uint32_t> moved;
+  std::size_t moves = 0;  // the entries of `moved` that hold them
+  bool listed = false;
+  std::uint8_t unlisted = 0;  // the builds still to file whole before moves are counted again
+  bool filed = false;         // the index was filed from the last build's board
   move16402::Index index;
   // The arena's cell columns and rows the index's grid was last worked out for, and that grid's.
   std::array<std::int32_t, 4> covered{-1, -1, -1, -1};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "spell/definitions.hpp"
 #include "state/held.hpp"
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t BUSY_SLOTS = 512;
 // The fewest slots whose plain bodies a board build keeps for the next.
 constexpr std::size_t KEPT_SLOTS = 32;
+// The builds after one where too many bodies moved that file every body without counting.
+constexpr std::uint8_t UNLISTED_BUILDS = 3;
 
 bool live_run_unit(const BattleState& s, const std::optional<EntityId>& id) {
   return id && s.ents.is_alive(*id);
@@ -197,6 +200,7 @@ void build_board(BattleState& s) {
     p.covered = {s.arena().cols, s.arena().rows, cover.cols, cover.rows};
   }
   p.index.filed_bodies = 0;
+  const bool filed = std::exchange(p.filed, false);
   // Through one iterator, whose word pointer a store to a body cannot be taken to change.
   const auto alive = e.alive.cbegin();
   const std::span<const std::uint32_t> live = live_slots(s);
@@ -318,6 +322,8 @@ void build_board(BattleState& s) {
   const bool same_stance = same(k.phase, phases) && same(k.wait, waits);
   // Asked once for the fields that seldom change.
   const bool same_rest = same_build && same_offset && same_seq && same_team && same_kind;
+  // Whether some live slot's body was written whole, which the filing cannot follow.
+  bool written_whole = false;
   std::uint8_t* const plain = k.plain.data();
   const auto flying = e.flying.cbegin();
   const auto jumping = e.jumping.cbegin();
@@ -330,6 +336,7 @@ void build_board(BattleState& s) {
     if (!alive[i]) {
       board[i] = move16402::Body{};
       if (keeping) plain[i] = 0;
+      written_whole = true;
       continue;
     }
     p.filled[filled++] = i;
@@ -362,6 +369,7 @@ void build_board(BattleState& s) {
         continue;
       }
       if (keeping) plain[i] = 1;
+      written_whole = true;
       const std::int32_t radius = radii[i] / fixed::SUBTILE_PER_MILLITILE;
       const std::int64_t m = masses[i].value_or(0);
       const std::int32_t mass = m != 0 ? clamped_mass(m) : radius_mass(radius);
@@ -455,9 +463,39 @@ void build_board(BattleState& s) {
     b.avoid_static = avoid_static;
     b.group_walker = false;
     if (keeping) plain[i] = 0;
+    written_whole = true;
   }
   p.filled.resize(filled);
+  p.listed = false;
   if (!keeping) return;
+  // Every body kept is filed as at the last build, the start aside, where the radii and kinds are
+  // those of the last build and the index was filed from its board: only the bodies that moved
+  // are filed again. Past a third of them the whole filing is the cheaper.
+  p.listed = keep && !written_whole && same_build && same_kind && filed;
+  std::size_t moved = 0;
+  if (p.listed && !same_pos && p.unlisted > 0) {
+    --p.unlisted;
+    p.listed = false;
+  } else if (p.listed && !same_pos) {
+    // Counted first over every slot, a few at a time without a branch, until too many have
+    // moved: on a board where most move the list would not pay, and the next few builds do not
+    // count. A slot off the list of live ones has no body, and filed again files nothing.
+    const Vec2* const was = k.pos.data();
+    const std::size_t most = n / 3;
+    for (std::size_t i = 0; i < n && moved <= most; i += 16)
+      for (std::size_t j = i, end = std::min(n, i + 16); j < end; ++j)
+        moved += static_cast<std::size_t>((was[j].x != pos[j].x) | (was[j].y != pos[j].y));
+    p.listed = moved <= most;
+    if (!p.listed) p.unlisted = UNLISTED_BUILDS;
+    if (p.listed) {
+      if (p.moved.size() < moved) p.moved.resize(n);
+      std::uint32_t* const moves = p.moved.data();
+      moved = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (was[i] != pos[i]) moves[moved++] = static_cast<std::uint32_t>(i);
+    }
+  }
+  p.moves = moved;
   p.board.assign(board.begin(), board.end());
   k.whole = true;
   const auto save = [n]<class T>(bool same, std::vector<T>& was, const T* now) {
@@ -473,6 +511,17 @@ void build_board(BattleState& s) {
   save(same_kind, k.kind, kinds);
   save(same_stance, k.phase, phases);
   save(same_stance, k.wait, waits);
+}
+
+void file_board(BattleState& s) {
+  Pass16402& p = s.scratch.pass16402;
+  const std::size_t n = s.ents.len();
+  // A board with bodies past its slots (blockers, bombs) is filed whole, and so is the next.
+  if (p.listed && p.board.size() == n)
+    p.index.refile(p.board, p.filled, n, std::span(p.moved).first(p.moves), true);
+  else
+    p.index.file(p.board, p.filled, n);
+  p.filed = p.board.size() == n;
 }
 
 }  // namespace skirmosim::state::p16402

@@ -358,7 +358,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       add_death_bombs(*this);
     // Filed once the board is whole, death bombs included. Of the units' slots only those the
     // build filled hold a body with a radius: a dead one keeps the empty body.
-    p.index.file(p.board, p.filled, n);
+    file_board(*this);
     p.index.compare(p.board);
   }
   prune_freed(*this);

@@ -23,6 +23,8 @@ void put(BattleState& s, std::uint32_t i, Vec2 pos);
 // ---- board (path16402_board.cpp) ----
 void build_masks(BattleState& s);
 void build_board(BattleState& s);
+// Files the board once it is whole: again only the bodies the build moved, where it could tell.
+void file_board(BattleState& s);
 
 // ---- plan (path16402_plan.cpp) ----
 std::int32_t walk_radius(const BattleState& s, std::uint32_t i);

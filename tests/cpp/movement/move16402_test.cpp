@@ -415,6 +415,115 @@ TEST(Move16402, IndexFiledByNamedSlotsMatchesTheWholeFiling) {
   EXPECT_THROW(named.file(board, past, 6), Fault);
 }
 
+// Filed again with only the bodies that moved named, an index holds the bits, words, spans and
+// widest radius of a whole filing of the new board: bodies that move within their buckets or
+// across them, die or are born, grow or shrink, turn from troop to building, on boards of one to
+// four words, the last words emptied and filled again. One index is refiled over the rounds of
+// each board, so a bit left behind by a body that moved away shows.
+TEST(Move16402, IndexRefiledByItsMovesMatchesTheWholeFiling) {
+  Rng rng = Rng::seeded(11);
+  for (const std::size_t n : {40u, 64u, 130u, 250u}) {
+    std::vector<Body> board(n);
+    const auto place = [&](std::size_t i) {
+      const auto x = static_cast<std::int32_t>(rng.below(18 * 1024 + 2000));
+      const auto y = static_cast<std::int32_t>(rng.below(32 * 1024 + 2000));
+      const auto radius = static_cast<std::int32_t>(rng.below(1500)) - 100;
+      board[i] = at({x - 1000, y - 1000}, static_cast<std::uint32_t>(i), radius, rng.below(2) == 0);
+    };
+    for (std::size_t i = 0; i < n; ++i)
+      if (rng.below(4) != 0) place(i);
+    Index kept = Index::covering(A().cols, A().rows);
+    kept.file(board);
+    for (int round = 0; round < 30; ++round) {
+      std::vector<std::uint32_t> moved;
+      bool radii = true;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t roll = rng.below(40);
+        Body& b = board[i];
+        if (roll == 0) {  // a step of up to a bucket, its radius kept
+          b.start.x += static_cast<std::int32_t>(rng.below(2049)) - 1024;
+          b.start.y += static_cast<std::int32_t>(rng.below(2049)) - 1024;
+        } else if (roll == 1) {  // a death, or a birth anywhere
+          radii = false;
+          if (b.radius > 0)
+            b = Body{};
+          else
+            place(i);
+        } else if (roll == 2 && round % 3 == 0) {  // a radius, or a kind, changed
+          radii = false;
+          b.radius = b.radius > 0 ? b.radius / 2 : 700;
+          b.troop = !b.troop;
+        } else if (round % 10 == 9 && i >= n - n % 64 && n % 64 != 0) {  // the last word emptied
+          radii = false;
+          b = Body{};
+        } else {
+          continue;
+        }
+        moved.push_back(static_cast<std::uint32_t>(i));
+      }
+      kept.refile(board, {}, 0, moved, radii);
+      Index whole = Index::covering(A().cols, A().rows);
+      whole.file(board);
+      ASSERT_EQ(kept.words, whole.words) << n << " " << round;
+      ASSERT_EQ(kept.bits, whole.bits) << n << " " << round;
+      ASSERT_EQ(kept.widest, whole.widest) << n << " " << round;
+      ASSERT_EQ(kept.filed_bodies, n) << n << " " << round;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (board[i].radius <= 0) continue;
+        EXPECT_EQ(kept.spans[i].x_lo, whole.spans[i].x_lo) << n << " " << round << " " << i;
+        EXPECT_EQ(kept.spans[i].x_hi, whole.spans[i].x_hi) << n << " " << round << " " << i;
+        EXPECT_EQ(kept.spans[i].y_lo, whole.spans[i].y_lo) << n << " " << round << " " << i;
+        EXPECT_EQ(kept.spans[i].y_hi, whole.spans[i].y_hi) << n << " " << round << " " << i;
+      }
+    }
+  }
+}
+
+// A refiling that cannot stand on the last filing files the board whole, so that a body the
+// caller did not name is still found where it now stands: after a grouping left its members'
+// bits off, on a board of another length, on another grid, and with most of the board named.
+TEST(Move16402, IndexRefiledWholeWhereTheLastFilingDoesNotStand) {
+  // Three bodies alike on one point, grouped under the first; a fourth in another bucket.
+  const auto board_of = [](std::size_t n) {
+    std::vector<Body> board(n, at({}, 0, 0));
+    for (std::uint32_t i = 0; i < 3; ++i) board[i] = at({4600, 4600}, i);
+    board[3] = at({9800, 9800}, 3);
+    return board;
+  };
+  struct Case {
+    const char* name;
+    std::size_t was, n;  // the board's length at the filing and at the refiling
+    bool grouped, other_grid;
+    std::size_t named;
+    std::vector<std::uint32_t> found;  // at (4600, 4600) after body 3 is moved there unnamed
+  } cases[] = {
+      {"grouped", 40, 40, true, false, 0, {0, 1, 2, 3}},
+      {"a longer board", 40, 41, false, false, 0, {0, 1, 2, 3}},
+      {"another grid", 40, 40, false, true, 0, {0, 1, 2, 3}},
+      {"most named", 6, 6, false, false, 3, {0, 1, 2, 3}},
+      {"standing and named alone", 40, 40, false, false, 1, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Body> board = board_of(c.was);
+    Index index = Index::covering(A().cols, A().rows);
+    index.file(board);
+    if (c.grouped) {
+      index.group(board, {}, 0);
+      ASSERT_TRUE(index.grouped) << c.name;
+    }
+    if (c.other_grid) index.cols -= 1;
+    board.resize(c.n, at({}, 0, 0));
+    board[3].pos = board[3].start = {4650, 4600};
+    // Names bodies that did not move, never body 3.
+    const std::vector<std::uint32_t> named = {0, 1, 2, 4, 5};
+    index.refile(board, {}, 0, std::span(named).first(c.named), true);
+    std::vector<std::uint32_t> out;
+    index.query(board, {4600, 4600}, 300, out);
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, c.found) << c.name;
+  }
+}
+
 // The filed index keeps its bodies as bits, 64 to a word: bodies on either side of a word's edge
 // are found, in the query order, and a scan turns away only its own body, not the bodies at the
 // same place in the other words. Seven bodies stand together in one bucket among slots filed

@@ -8,7 +8,8 @@
 //   same ascending order.
 // - a 16402 board body in none of the rare states is the same function of its columns on every
 //   tick, so a slot that was plain at the last build and is plain now takes again only the fields
-//   whose columns changed since.
+//   whose columns changed since; and the index of such a board, where few bodies moved, files
+//   again only the bodies whose start moved, the rest standing in the buckets they stood in.
 // - the Status phase asks the buffs, lifetimes and kamikaze drains of every live unit in one walk
 //   and skips each pass no unit has a clock for.
 // The check below ticks a copy with the kept ways switched off beside each battle and compares
@@ -73,6 +74,7 @@ TEST(Kept, ATouchedSettledCrowdTicksAlike) {
   using Touch = std::function<void(BattleState&, std::uint32_t)>;
   const std::vector<std::pair<const char*, Touch>> touches{
       {"a nudge", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].x += 18; }},
+      {"a leap across buckets", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].y += 40000; }},
       {"a turn", [](BattleState& s, std::uint32_t u) { s.ents.facing[u] = {0, -256}; }},
       {"a grown radius", [](BattleState& s, std::uint32_t u) { s.ents.radius[u] += 3600; }},
       {"a heavier body", [](BattleState& s, std::uint32_t u) { s.ents.mass[u] = 20; }},
