@@ -61,6 +61,16 @@ struct KeptBoard {
   std::vector<std::int16_t> wait;
 };
 
+// A standing unit's last move on the spot: the push and pull it was made from, and where they took
+// it.
+struct StoodMove {
+  bool kept = false;
+  bool water_stop = false;
+  std::int32_t count = 0;
+  Vec2 pos, push, pull;
+  Vec2 to, mean;
+};
+
 struct Pass16402 {
   std::vector<move16402::Body> board;
   std::size_t board_slots = 0;  // the slots of the last build; bodies past them were added
@@ -79,6 +89,7 @@ struct Pass16402 {
   std::vector<std::uint8_t> no_ally_push;
   std::vector<std::uint8_t> no_enemy_push;
   std::vector<std::uint8_t> warping;  // a warp run that has not arrived names the slot
+  std::vector<StoodMove> stood;       // per slot, kept from tick to tick
   bool marked = false;                // some mask or pull above holds a mark of the last build
   std::vector<std::uint32_t> landings;
   std::vector<DashLanding> dash_landings;

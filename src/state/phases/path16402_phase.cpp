@@ -130,12 +130,18 @@ void add_death_bombs(BattleState& s) {
 }
 
 void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::TargetCtx& walk) {
-  u.goal = goal_target(s, i, walk);
+  const bool warping = s.scratch.pass16402.warping[i] != 0;
+  const bool chains = !s.chains.empty();
+  const bool dashes = row_of(s, i, u).dash.has_value();
+  // A standing unit that neither warps, runs a chain, dashes nor leaps reads no goal: its plan
+  // only clears its route.
+  if (!u.standing || warping || chains || dashes || s.ents.jumping[i])
+    u.goal = goal_target(s, i, walk);
   // Each is asked only of a unit it can act on: one with a warp under way, while a chain run is
   // on the board, one whose row dashes.
-  if (s.scratch.pass16402.warping[i] != 0 && warp_step(s, i)) return;
-  if (!s.chains.empty() && chain_step(s, i, u)) return;
-  if (row_of(s, i, u).dash && dash_block(s, i, u)) return;
+  if (warping && warp_step(s, i)) return;
+  if (chains && chain_step(s, i, u)) return;
+  if (dashes && dash_block(s, i, u)) return;
   if (s.ents.jumping[i]) {
     leap(s, i, u);
     return;
@@ -146,8 +152,9 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
 
 // `whole`: the buff column held n rows when the pass began; a pass only adds rows. `rows`: the
 // catalogue, which no pass changes.
-void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bool whole,
-              std::span<const card::CardDef> rows) {
+[[gnu::always_inline]] inline void dispatch(BattleState& s, std::uint32_t i,
+                                            const target::TargetCtx& walk, bool whole,
+                                            std::span<const card::CardDef> rows) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
   if (s.scratch.pass16402.strike_order) {
@@ -272,6 +279,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   }
   refresh_grid(*this);
   zero(n, sc.moves, sc.walk_step, sc.pushed, sc.jumped);
+  if (p.stood.size() < n) p.stood.resize(n);
   p.landings.clear();
   p.dash_landings.clear();
   p.chain_landings.clear();

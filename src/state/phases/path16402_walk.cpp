@@ -66,6 +66,67 @@ std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i, const card::Car
   return w;
 }
 
+// The walk step of a standing unit with no route, no plan and no dash facing, as the full step
+// takes it: no avoidance, no stomp, no speed and no aim off the spot, so that only the separation
+// push and the pull move it, and it keeps its heading.
+void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  Pass16402& p = s.scratch.pass16402;
+  move16402::Contact contact{{}, 0, e.avoid_offset[i]};
+  move16402::WalkScans scans;
+  scans.separate = !obstacle_tagged(s, i);
+  scans.ignore_friends = p.no_ally_push[i] != 0;
+  scans.ignore_enemies = p.no_enemy_push[i] != 0;
+  // With no route there is no waypoint for the scans to drop.
+  move16402::walk_scans_recalled(p.index, p.board, i, contact, scans);
+  contact.offset = move16402::decay_offset(contact.offset);
+  Vec2 pull = p.pull[i];
+  if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
+  const bool edge = word(p.pull[i]) != 0 && !e.flying[i] &&
+                    c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
+  const bool water_stop = u.deploying || (edge && word(pull) != 0);
+  if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
+    contact.push = contact.push.add(pull);
+    contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
+    pull = {};
+  }
+  const Vec2 pos = p.board[i].pos;
+  Vec2 to = pos, mean{};
+  const std::int32_t count = std::max(contact.count, 0);
+  if (contact.offset != 0 || contact.count > 0 || word(pull) != 0) {
+    // A move on the spot is a function of the point, the push, the pull and the water law alone
+    // (the offset turns a step of nothing), so the last one made from the same is taken again.
+    StoodMove& m = p.stood[i];
+    if (m.kept && !s.scratch.kept_off && word(m.pos) == word(pos) &&
+        word(m.push) == word(contact.push) && m.count == contact.count &&
+        word(m.pull) == word(pull) && m.water_stop == water_stop) {
+      to = m.to;
+      mean = m.mean;
+    } else {
+      const Arena& a = s.arena();
+      m.pos = pos;
+      m.push = contact.push;
+      m.count = contact.count;
+      m.pull = pull;
+      m.water_stop = water_stop;
+      const move16402::Walked w = move16402::move_towards_extra(
+          pos, pos, 0, false, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);
+      m.to = to = w.pos;
+      m.mean = mean = w.push;
+      m.kept = true;
+    }
+  }
+  s.scratch.walk_step[i] = 0;
+  e.avoid_offset[i] = contact.offset;
+  p.board[i].offset = contact.offset;
+  e.push_applied[i] = mean;
+  e.push_neighbours[i] = count;
+  p.index.pushes += static_cast<std::uint64_t>(count);
+  p.index.changes += word(to) != word(pos);
+  put(s, i, to);
+}
+
 }  // namespace
 
 void jump_trigger(BattleState& s, std::uint32_t i) {
@@ -99,11 +160,12 @@ void jump_trigger(BattleState& s, std::uint32_t i) {
 
 void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   Entities& e = s.ents;
+  std::vector<Vec2>& route = e.route[i];
+  if (u.standing && !u.planned && !u.dash_face && route.empty()) return stand_step(s, i, u);
   const Calib& c = s.calib();
   Pass16402& p = s.scratch.pass16402;
   const Arena& a = s.arena();
   const card::CardDef& d = row_of(s, i, u);
-  std::vector<Vec2>& route = e.route[i];
   move16402::Contact contact{{}, 0, e.avoid_offset[i]};
   // Avoidance, decay and separation. Decay reads and writes only the offset and separation only
   // the push, so both scans run first, over one gathering of the bodies near.

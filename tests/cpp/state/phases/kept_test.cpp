@@ -6,6 +6,8 @@
 // - a landing on a board where at most half the rows live walks the live rows alone: a row
 //   outside them is not alive, so it neither lands nor dies, and the live rows are walked in the
 //   same ascending order.
+// - a standing 16402 unit's move on the spot is a function of its point, its push, its pull and
+//   the water law alone, so the last one is kept with them;
 // - a 16402 board body in none of the rare states is the same function of its columns on every
 //   tick, so a slot that was plain at the last build and is plain now takes again only the fields
 //   whose columns changed since.
@@ -64,6 +66,28 @@ TEST(Kept, SettlingCrowdsTickAlike) {
   EXPECT_EQ(first_parting(melee_rows(40), 300, 21, {.every = 0}), 0u);
   EXPECT_EQ(first_parting(melee_rows(40), 300, 22), 0u);
   EXPECT_EQ(first_parting(melee_rows(160), 200, 23, {.every = 20}), 0u);
+}
+
+// Crowds packed tighter than the bodies' reach, whose standing units keep pressing on each other:
+// the moves on the spot of such a unit are kept from the last tick while its push and pull are
+// what they were, and must part from the plain way nowhere, neither as the crowd settles nor when
+// plays land in it.
+TEST(Kept, PressedStandingCrowdsTickAlike) {
+  const Rows packed{.per_row = 17,
+                    .x0 = 90000,
+                    .dx = 6000,
+                    .blue_y = 193000,
+                    .red_y = 197000,
+                    .dy = 4000,
+                    .shift = 3000};
+  for (const std::size_t n : {std::size_t{40}, std::size_t{160}}) {
+    Battle b = roster();
+    const std::int64_t knight = id_of(b, "Knight");
+    const Battle crowd = knights_in_rows(
+        std::move(b), n, packed, engine_test::same_decks(31, {knight, knight, knight, knight}));
+    EXPECT_EQ(first_parting(crowd, 200, 31, {.every = 0}), 0u) << n;
+    EXPECT_EQ(first_parting(crowd, 200, 32, {.every = 15}), 0u) << n;
+  }
 }
 
 // A settled crowd touched between two ticks, in both copies alike, in a column a body reads.
