@@ -21,11 +21,6 @@ bool stands(const BattleState& s, std::uint32_t i) {
   return attacking(s, i) || s.ents.retarget_wait[i] > 0;
 }
 
-void put(BattleState& s, std::uint32_t i, Vec2 pos) {
-  s.scratch.pass16402.board[i].pos = pos;
-  s.scratch.moves[i] = subtiles(pos).sub(s.ents.pos[i]);
-}
-
 namespace {
 
 // Per live troop, the positive pending hits that bring it to 0 with no shield left.
@@ -147,7 +142,7 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
     return;
   }
   plan(s, i, u);
-  walk_step(s, i, u);
+  step_of(s, i, u);
 }
 
 // `whole`: the buff column held n rows when the pass began; a pass only adds rows. `rows`: the

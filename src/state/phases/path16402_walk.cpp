@@ -66,6 +66,8 @@ std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i, const card::Car
   return w;
 }
 
+}  // namespace
+
 // The walk step of a standing unit with no route, no plan and no dash facing, as the full step
 // takes it: no avoidance, no stomp, no speed and no aim off the spot, so that only the separation
 // push and the pull move it, and it keeps its heading.
@@ -127,8 +129,6 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
   put(s, i, to);
 }
 
-}  // namespace
-
 void jump_trigger(BattleState& s, std::uint32_t i) {
   Entities& e = s.ents;
   if (s.calib().jump_water_hop != JumpWaterHop::Client16402) return;
@@ -161,7 +161,6 @@ void jump_trigger(BattleState& s, std::uint32_t i) {
 void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   Entities& e = s.ents;
   std::vector<Vec2>& route = e.route[i];
-  if (u.standing && !u.planned && !u.dash_face && route.empty()) return stand_step(s, i, u);
   const Calib& c = s.calib();
   Pass16402& p = s.scratch.pass16402;
   const Arena& a = s.arena();
