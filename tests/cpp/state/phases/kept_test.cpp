@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,52 @@ TEST(Kept, PressedStandingCrowdsTickAlike) {
     EXPECT_EQ(first_parting(crowd, 200, 31, {.every = 0}), 0u) << n;
     EXPECT_EQ(first_parting(crowd, 200, 32, {.every = 15}), 0u) << n;
   }
+}
+
+// A settled crowd in which an attracting area is dropped by one pressed standing unit, in both
+// copies alike: the unit is pulled from the point and the push it stood on at the last tick, and
+// once the area is gone it stands unpulled again.
+TEST(Kept, APullOnAPressedStandingUnitTicksAlike) {
+  Battle fast = melee_rows(40);
+  for (int k = 0; k < 30; ++k) step(fast, {}, 1);
+  BattleState& s = *fast.state;
+  std::uint32_t pressed = 0;
+  while (pressed < s.ents.len() &&
+         !(s.ents.alive[pressed] && s.ents.kind[pressed] == EntityKind::Troop &&
+           s.ents.push_neighbours[pressed] > 0))
+    ++pressed;
+  ASSERT_LT(pressed, s.ents.len());
+  auto db = std::make_shared<card::CardDb>(*s.config.cards);
+  BuffDef pull;
+  pull.attract_pct = 40;
+  db->buffs.push_back(pull);
+  card::CardDef area;
+  area.name = "Pull";
+  area.kind = card::CardKind::Spell;
+  card::SpellHit hit;
+  hit.radius = 3000;  // the unit alone: its neighbours stand farther off
+  hit.hits_ground = true;
+  hit.buff = BuffApply{static_cast<std::uint16_t>(db->buffs.size() - 1), 50};
+  area.spell = card::SpellDef{card::SpellShape::PulsingAreaEffect{hit, 600, 50, std::nullopt},
+                              card::SpellPlacement::Anywhere{}};
+  const std::uint16_t row = db->push(std::move(area)).value();
+  Spell sp;
+  sp.team = Team::Red;
+  sp.card = row;
+  sp.motion = motion::Pulsing{s.ents.pos[pressed].add({2000, 0}), 600, 0};
+  s.config.cards = db;
+  s.spells.push_back(sp);
+  Battle slow = fast;
+  slow.state->scratch.kept_off = true;
+  bool pulled = false;
+  for (int k = 0; k < 40; ++k) {
+    step(fast, {}, 1);
+    step(slow, {}, 1);
+    pulled = pulled || fast.state->scratch.pass16402.pull[pressed] != Vec2{};
+    ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
+        << "tick " << fast.state->tick;
+  }
+  EXPECT_TRUE(pulled);
 }
 
 // A settled crowd touched between two ticks, in both copies alike, in a column a body reads.
