@@ -1,6 +1,7 @@
 // The 16402 path phase: the order of work of one call and the dispatch of each unit.
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "state/held.hpp"
@@ -362,9 +363,25 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Filed once the board is whole, death bombs included. Of the units' slots only those the
     // build filled hold a body with a radius: a dead one keeps the empty body.
     p.index.file(p.board, p.filled, n);
+    // Before the comparing clears them: the walks of the last pass that moved, and the bodies
+    // changed since. A pass after one in which some moved is not watched for changing nothing,
+    // nor one whose strikes change their victims' bodies between the steps.
+    p.watching = p.index.changes == 0 && !only && !p.strike_order && !sc.kept_off;
     p.index.compare(p.board);
+  } else {
+    p.watching = false;
   }
   prune_freed(*this);
+  // Whether the pass begins on the board the last one left, which that one did not change.
+  const bool still_before = p.still;
+  p.still = false;
+  ++p.passes;
+  p.same_board = still_before && queried && !only && !p.strike_order &&
+                 p.still_board.size() == p.board.size() &&
+                 std::memcmp(static_cast<const void*>(p.still_board.data()),
+                             static_cast<const void*>(p.board.data()),
+                             p.board.size() * sizeof(move16402::Body)) == 0;
+  p.still_base = p.still_steps;
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
     // Bodies alike on one point are met as one while the pass steps the board; a unit's body
@@ -422,9 +439,13 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     }
   }
   // Only a stepped unit lands or ends a dash.
-  if (!p.dash_landings.empty() || !p.chain_landings.empty() || !p.warp_arrivals.empty() ||
-      !p.ended_dashes.empty())
-    after_pass(*this);
+  const bool landed = !p.dash_landings.empty() || !p.chain_landings.empty() ||
+                      !p.warp_arrivals.empty() || !p.ended_dashes.empty();
+  if (landed) after_pass(*this);
+  // A pass of standing units that changed nothing keeps its board for the next to compare.
+  p.still = p.watching && p.still_steps - p.still_base == order.size() && !landed;
+  // After a pass that began on the kept board and changed nothing, the kept board is this one.
+  if (p.still && !p.same_board) p.still_board.assign(p.board.begin(), p.board.end());
 }
 
 }  // namespace skirmosim::state

@@ -80,8 +80,34 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
   scans.separate = !obstacle_tagged(s, i);
   scans.ignore_friends = p.no_ally_push[i] != 0;
   scans.ignore_enemies = p.no_enemy_push[i] != 0;
-  // With no route there is no waypoint for the scans to drop.
-  move16402::walk_scans_recalled(p.index, p.board, i, contact, scans);
+  StoodMove& m = p.stood[i];
+  if (!p.watching) {
+    // With no route there is no waypoint for the scans to drop.
+    move16402::walk_scans_recalled(p.index, p.board, i, contact, scans);
+  } else {
+    const auto ignore =
+        static_cast<std::uint8_t>((scans.ignore_friends ? 2 : 0) | (scans.ignore_enemies ? 1 : 0));
+    // Every unit stepped before this one in the pass took a standing step that changed nothing.
+    const bool unmoved = p.still_steps - p.still_base + 1 == p.index.steps;
+    // On a board that no body has changed since the last pass, which changed none either, the
+    // unit's scan of that pass, asked alike, meets the same bodies as they were.
+    if (p.same_board && unmoved && m.scanned + 1 == p.passes && m.separate == scans.separate &&
+        m.ignore == ignore) {
+      contact.push = m.scan_push;
+      contact.count = m.scan_count;
+      m.scanned = p.passes;
+    } else {
+      move16402::walk_scans_recalled(p.index, p.board, i, contact, scans);
+      // Of use only while the pass may yet change nothing.
+      if (unmoved) {
+        m.separate = scans.separate;
+        m.ignore = ignore;
+        m.scan_push = contact.push;
+        m.scan_count = contact.count;
+        m.scanned = p.passes;
+      }
+    }
+  }
   contact.offset = move16402::decay_offset(contact.offset);
   Vec2 pull = p.pull[i];
   if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
@@ -99,7 +125,6 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
   if (contact.offset != 0 || contact.count > 0 || word(pull) != 0) {
     // A move on the spot is a function of the point, the push, the pull and the water law alone
     // (the offset turns a step of nothing), so the last one made from the same is taken again.
-    StoodMove& m = p.stood[i];
     if (m.kept && !s.scratch.kept_off && word(m.pos) == word(pos) &&
         word(m.push) == word(contact.push) && m.count == contact.count &&
         word(m.pull) == word(pull) && m.water_stop == water_stop) {
@@ -120,6 +145,7 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
     }
   }
   s.scratch.walk_step[i] = 0;
+  if (p.watching) p.still_steps += word(to) == word(pos) && p.board[i].offset == contact.offset;
   e.avoid_offset[i] = contact.offset;
   p.board[i].offset = contact.offset;
   e.push_applied[i] = mean;

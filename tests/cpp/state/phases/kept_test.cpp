@@ -8,6 +8,9 @@
 //   same ascending order.
 // - a standing 16402 unit's move on the spot is a function of its point, its push, its pull and
 //   the water law alone, so the last one is kept with them;
+// - a standing 16402 unit's separation scan meets the same bodies on a board the last pass left
+//   unchanged, itself begun on it, while no unit before it in the pass has changed one, so the
+//   scan of the last pass is kept;
 // - a 16402 board body in none of the rare states is the same function of its columns on every
 //   tick, so a slot that was plain at the last build and is plain now takes again only the fields
 //   whose columns changed since.
@@ -67,6 +70,10 @@ TEST(Kept, SettlingCrowdsTickAlike) {
   EXPECT_EQ(first_parting(melee_rows(40), 300, 21, {.every = 0}), 0u);
   EXPECT_EQ(first_parting(melee_rows(40), 300, 22), 0u);
   EXPECT_EQ(first_parting(melee_rows(160), 200, 23, {.every = 20}), 0u);
+  // Strikes landing one by one within the pass: a victim leaves the board between two steps.
+  EXPECT_EQ(first_parting(melee_rows(40, {{"match.TICK_ORDER", "\"client_sequential_strike\""}}),
+                          400, 24, {.every = 0}),
+            0u);
 }
 
 // Crowds packed tighter than the bodies' reach, whose standing units keep pressing on each other:
