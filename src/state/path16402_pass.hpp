@@ -61,6 +61,21 @@ struct KeptBoard {
   std::vector<std::int16_t> wait;
 };
 
+// A standing unit's last move on the spot: the push and pull it was made from, and where they took
+// it; and its last separation scan, of the pass `scanned`, with what it asked.
+struct StoodMove {
+  bool kept = false;
+  bool water_stop = false;
+  std::int32_t count = 0;
+  Vec2 pos, push, pull;
+  Vec2 to, mean;
+  std::uint64_t scanned = 0;
+  bool separate = false;
+  std::uint8_t ignore = 0;
+  std::int32_t scan_count = 0;
+  Vec2 scan_push;
+};
+
 struct Pass16402 {
   std::vector<move16402::Body> board;
   std::size_t board_slots = 0;  // the slots of the last build; bodies past them were added
@@ -86,7 +101,19 @@ struct Pass16402 {
   std::vector<std::uint8_t> no_ally_push;
   std::vector<std::uint8_t> no_enemy_push;
   std::vector<std::uint8_t> warping;  // a warp run that has not arrived names the slot
-  bool marked = false;                // some mask or pull above holds a mark of the last build
+  std::vector<StoodMove> stood;       // per slot, kept from tick to tick
+  // The passes so far; whether the last one changed no body (its board then kept in
+  // `still_board`); whether this one began on that same board. The standing steps that changed
+  // nothing, of all passes and before this one: while the two differ by the units stepped before
+  // the one stepping, no body has changed in this pass.
+  std::uint64_t passes = 0;
+  bool still = false;
+  std::vector<move16402::Body> still_board;
+  bool same_board = false;
+  bool watching = false;  // the pass keeps count of its standing steps that changed nothing
+  std::uint64_t still_base = 0;
+  std::uint64_t still_steps = 0;  // the standing steps that changed nothing
+  bool marked = false;            // some mask or pull above holds a mark of the last build
   std::vector<std::uint32_t> landings;
   std::vector<DashLanding> dash_landings;
   std::vector<std::pair<std::uint32_t, EntityId>> chain_landings;

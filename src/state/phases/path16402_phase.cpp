@@ -1,6 +1,7 @@
 // The 16402 path phase: the order of work of one call and the dispatch of each unit.
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "state/held.hpp"
@@ -19,11 +20,6 @@ bool attacking(const BattleState& s, std::uint32_t i) {
 
 bool stands(const BattleState& s, std::uint32_t i) {
   return attacking(s, i) || s.ents.retarget_wait[i] > 0;
-}
-
-void put(BattleState& s, std::uint32_t i, Vec2 pos) {
-  s.scratch.pass16402.board[i].pos = pos;
-  s.scratch.moves[i] = subtiles(pos).sub(s.ents.pos[i]);
 }
 
 namespace {
@@ -130,24 +126,31 @@ void add_death_bombs(BattleState& s) {
 }
 
 void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::TargetCtx& walk) {
-  u.goal = goal_target(s, i, walk);
+  const bool warping = s.scratch.pass16402.warping[i] != 0;
+  const bool chains = !s.chains.empty();
+  const bool dashes = row_of(s, i, u).dash.has_value();
+  // A standing unit that neither warps, runs a chain, dashes nor leaps reads no goal: its plan
+  // only clears its route.
+  if (!u.standing || warping || chains || dashes || s.ents.jumping[i])
+    u.goal = goal_target(s, i, walk);
   // Each is asked only of a unit it can act on: one with a warp under way, while a chain run is
   // on the board, one whose row dashes.
-  if (s.scratch.pass16402.warping[i] != 0 && warp_step(s, i)) return;
-  if (!s.chains.empty() && chain_step(s, i, u)) return;
-  if (row_of(s, i, u).dash && dash_block(s, i, u)) return;
+  if (warping && warp_step(s, i)) return;
+  if (chains && chain_step(s, i, u)) return;
+  if (dashes && dash_block(s, i, u)) return;
   if (s.ents.jumping[i]) {
     leap(s, i, u);
     return;
   }
   plan(s, i, u);
-  walk_step(s, i, u);
+  step_of(s, i, u);
 }
 
 // `whole`: the buff column held n rows when the pass began; a pass only adds rows. `rows`: the
 // catalogue, which no pass changes.
-void dispatch(BattleState& s, std::uint32_t i, const target::TargetCtx& walk, bool whole,
-              std::span<const card::CardDef> rows) {
+[[gnu::always_inline]] inline void dispatch(BattleState& s, std::uint32_t i,
+                                            const target::TargetCtx& walk, bool whole,
+                                            std::span<const card::CardDef> rows) {
   const Calib& c = s.calib();
   Entities& e = s.ents;
   if (s.scratch.pass16402.strike_order) {
@@ -272,6 +275,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   }
   refresh_grid(*this);
   zero(n, sc.moves, sc.walk_step, sc.pushed, sc.jumped);
+  if (p.stood.size() < n) p.stood.resize(n);
   p.landings.clear();
   p.dash_landings.clear();
   p.chain_landings.clear();
@@ -359,9 +363,25 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Filed once the board is whole, death bombs included. Of the units' slots only those the
     // build filled hold a body with a radius: a dead one keeps the empty body.
     file_board(*this);
+    // Before the comparing clears them: the walks of the last pass that moved, and the bodies
+    // changed since. A pass after one in which some moved is not watched for changing nothing,
+    // nor one whose strikes change their victims' bodies between the steps.
+    p.watching = p.index.changes == 0 && !only && !p.strike_order && !sc.kept_off;
     p.index.compare(p.board);
+  } else {
+    p.watching = false;
   }
   prune_freed(*this);
+  // Whether the pass begins on the board the last one left, which that one did not change.
+  const bool still_before = p.still;
+  p.still = false;
+  ++p.passes;
+  p.same_board = still_before && queried && !only && !p.strike_order &&
+                 p.still_board.size() == p.board.size() &&
+                 std::memcmp(static_cast<const void*>(p.still_board.data()),
+                             static_cast<const void*>(p.board.data()),
+                             p.board.size() * sizeof(move16402::Body)) == 0;
+  p.still_base = p.still_steps;
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
     // Bodies alike on one point are met as one while the pass steps the board; a unit's body
@@ -419,9 +439,13 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     }
   }
   // Only a stepped unit lands or ends a dash.
-  if (!p.dash_landings.empty() || !p.chain_landings.empty() || !p.warp_arrivals.empty() ||
-      !p.ended_dashes.empty())
-    after_pass(*this);
+  const bool landed = !p.dash_landings.empty() || !p.chain_landings.empty() ||
+                      !p.warp_arrivals.empty() || !p.ended_dashes.empty();
+  if (landed) after_pass(*this);
+  // A pass of standing units that changed nothing keeps its board for the next to compare.
+  p.still = p.watching && p.still_steps - p.still_base == order.size() && !landed;
+  // After a pass that began on the kept board and changed nothing, the kept board is this one.
+  if (p.still && !p.same_board) p.still_board.assign(p.board.begin(), p.board.end());
 }
 
 }  // namespace skirmosim::state

@@ -17,8 +17,6 @@ using fixed::subtiles;
 
 bool attacking(const BattleState& s, std::uint32_t i);
 bool stands(const BattleState& s, std::uint32_t i);
-// The board position becomes the unit's; its displacement of the tick follows.
-void put(BattleState& s, std::uint32_t i, Vec2 pos);
 
 // ---- board (path16402_board.cpp) ----
 void build_masks(BattleState& s);
@@ -42,6 +40,14 @@ void replan_recoil(BattleState& s, std::uint32_t i);
 
 // ---- walk (path16402_walk.cpp) ----
 void walk_step(BattleState& s, std::uint32_t i, UnitStep& u);
+// The walk step of a standing unit with no route, no plan and no dash facing.
+void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u);
+// The walk step of any unit.
+inline void step_of(BattleState& s, std::uint32_t i, UnitStep& u) {
+  if (u.standing && !u.planned && !u.dash_face && s.ents.route[i].empty())
+    return stand_step(s, i, u);
+  walk_step(s, i, u);
+}
 
 // ---- moves without a walk (path16402_contact.cpp) ----
 void ladder_tick(BattleState& s, std::uint32_t i);
@@ -74,6 +80,13 @@ template <class... T>
     (v.assign(n, T{}), ...);
   else if (n != 0)
     (std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T)), ...);
+}
+
+// The board position becomes the unit's; its displacement of the tick follows. Inline: every
+// unit stepped takes it, and its call costs more than its two stores.
+inline void put(BattleState& s, std::uint32_t i, Vec2 pos) {
+  s.scratch.pass16402.board[i].pos = pos;
+  s.scratch.moves[i] = subtiles(pos).sub(s.ents.pos[i]);
 }
 
 // The unit's card row: the one its update has read, or read here for a step made elsewhere.

@@ -68,6 +68,93 @@ std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i, const card::Car
 
 }  // namespace
 
+// The walk step of a standing unit with no route, no plan and no dash facing, as the full step
+// takes it: no avoidance, no stomp, no speed and no aim off the spot, so that only the separation
+// push and the pull move it, and it keeps its heading.
+void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
+  Entities& e = s.ents;
+  const Calib& c = s.calib();
+  Pass16402& p = s.scratch.pass16402;
+  move16402::Contact contact{{}, 0, e.avoid_offset[i]};
+  move16402::WalkScans scans;
+  scans.separate = !obstacle_tagged(s, i);
+  scans.ignore_friends = p.no_ally_push[i] != 0;
+  scans.ignore_enemies = p.no_enemy_push[i] != 0;
+  StoodMove& m = p.stood[i];
+  if (!p.watching) {
+    // With no route there is no waypoint for the scans to drop.
+    move16402::walk_scans_recalled(p.index, p.board, i, contact, scans);
+  } else {
+    const auto ignore =
+        static_cast<std::uint8_t>((scans.ignore_friends ? 2 : 0) | (scans.ignore_enemies ? 1 : 0));
+    // Every unit stepped before this one in the pass took a standing step that changed nothing.
+    const bool unmoved = p.still_steps - p.still_base + 1 == p.index.steps;
+    // On a board that no body has changed since the last pass, which changed none either, the
+    // unit's scan of that pass, asked alike, meets the same bodies as they were.
+    if (p.same_board && unmoved && m.scanned + 1 == p.passes && m.separate == scans.separate &&
+        m.ignore == ignore) {
+      contact.push = m.scan_push;
+      contact.count = m.scan_count;
+      m.scanned = p.passes;
+    } else {
+      move16402::walk_scans_recalled(p.index, p.board, i, contact, scans);
+      // Of use only while the pass may yet change nothing.
+      if (unmoved) {
+        m.separate = scans.separate;
+        m.ignore = ignore;
+        m.scan_push = contact.push;
+        m.scan_count = contact.count;
+        m.scanned = p.passes;
+      }
+    }
+  }
+  contact.offset = move16402::decay_offset(contact.offset);
+  Vec2 pull = p.pull[i];
+  if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
+  const bool edge = word(p.pull[i]) != 0 && !e.flying[i] &&
+                    c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
+  const bool water_stop = u.deploying || (edge && word(pull) != 0);
+  if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
+    contact.push = contact.push.add(pull);
+    contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
+    pull = {};
+  }
+  const Vec2 pos = p.board[i].pos;
+  Vec2 to = pos, mean{};
+  const std::int32_t count = std::max(contact.count, 0);
+  if (contact.offset != 0 || contact.count > 0 || word(pull) != 0) {
+    // A move on the spot is a function of the point, the push, the pull and the water law alone
+    // (the offset turns a step of nothing), so the last one made from the same is taken again.
+    if (m.kept && !s.scratch.kept_off && word(m.pos) == word(pos) &&
+        word(m.push) == word(contact.push) && m.count == contact.count &&
+        word(m.pull) == word(pull) && m.water_stop == water_stop) {
+      to = m.to;
+      mean = m.mean;
+    } else {
+      const Arena& a = s.arena();
+      m.pos = pos;
+      m.push = contact.push;
+      m.count = contact.count;
+      m.pull = pull;
+      m.water_stop = water_stop;
+      const move16402::Walked w = move16402::move_towards_extra(
+          pos, pos, 0, false, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);
+      m.to = to = w.pos;
+      m.mean = mean = w.push;
+      m.kept = true;
+    }
+  }
+  s.scratch.walk_step[i] = 0;
+  if (p.watching) p.still_steps += word(to) == word(pos) && p.board[i].offset == contact.offset;
+  e.avoid_offset[i] = contact.offset;
+  p.board[i].offset = contact.offset;
+  e.push_applied[i] = mean;
+  e.push_neighbours[i] = count;
+  p.index.pushes += static_cast<std::uint64_t>(count);
+  p.index.changes += word(to) != word(pos);
+  put(s, i, to);
+}
+
 void jump_trigger(BattleState& s, std::uint32_t i) {
   Entities& e = s.ents;
   if (s.calib().jump_water_hop != JumpWaterHop::Client16402) return;
@@ -99,11 +186,11 @@ void jump_trigger(BattleState& s, std::uint32_t i) {
 
 void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   Entities& e = s.ents;
+  std::vector<Vec2>& route = e.route[i];
   const Calib& c = s.calib();
   Pass16402& p = s.scratch.pass16402;
   const Arena& a = s.arena();
   const card::CardDef& d = row_of(s, i, u);
-  std::vector<Vec2>& route = e.route[i];
   move16402::Contact contact{{}, 0, e.avoid_offset[i]};
   // Avoidance, decay and separation. Decay reads and writes only the offset and separation only
   // the push, so both scans run first, over one gathering of the bodies near.

@@ -6,6 +6,11 @@
 // - a landing on a board where at most half the rows live walks the live rows alone: a row
 //   outside them is not alive, so it neither lands nor dies, and the live rows are walked in the
 //   same ascending order.
+// - a standing 16402 unit's move on the spot is a function of its point, its push, its pull and
+//   the water law alone, so the last one is kept with them;
+// - a standing 16402 unit's separation scan meets the same bodies on a board the last pass left
+//   unchanged, itself begun on it, while no unit before it in the pass has changed one, so the
+//   scan of the last pass is kept;
 // - a 16402 board body in none of the rare states is the same function of its columns on every
 //   tick, so a slot that was plain at the last build and is plain now takes again only the fields
 //   whose columns changed since; and the index of such a board, where few bodies moved, files
@@ -19,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -67,6 +73,78 @@ TEST(Kept, SettlingCrowdsTickAlike) {
   EXPECT_EQ(first_parting(melee_rows(40), 300, 21, {.every = 0}), 0u);
   EXPECT_EQ(first_parting(melee_rows(40), 300, 22), 0u);
   EXPECT_EQ(first_parting(melee_rows(160), 200, 23, {.every = 20}), 0u);
+  // Strikes landing one by one within the pass: a victim leaves the board between two steps.
+  EXPECT_EQ(first_parting(melee_rows(40, {{"match.TICK_ORDER", "\"client_sequential_strike\""}}),
+                          400, 24, {.every = 0}),
+            0u);
+}
+
+// Crowds packed tighter than the bodies' reach, whose standing units keep pressing on each other:
+// the moves on the spot of such a unit are kept from the last tick while its push and pull are
+// what they were, and must part from the plain way nowhere, neither as the crowd settles nor when
+// plays land in it.
+TEST(Kept, PressedStandingCrowdsTickAlike) {
+  const Rows packed{.per_row = 17,
+                    .x0 = 90000,
+                    .dx = 6000,
+                    .blue_y = 193000,
+                    .red_y = 197000,
+                    .dy = 4000,
+                    .shift = 3000};
+  for (const std::size_t n : {std::size_t{40}, std::size_t{160}}) {
+    Battle b = roster();
+    const std::int64_t knight = id_of(b, "Knight");
+    const Battle crowd = knights_in_rows(
+        std::move(b), n, packed, engine_test::same_decks(31, {knight, knight, knight, knight}));
+    EXPECT_EQ(first_parting(crowd, 200, 31, {.every = 0}), 0u) << n;
+    EXPECT_EQ(first_parting(crowd, 200, 32, {.every = 15}), 0u) << n;
+  }
+}
+
+// A settled crowd in which an attracting area is dropped by one pressed standing unit, in both
+// copies alike: the unit is pulled from the point and the push it stood on at the last tick, and
+// once the area is gone it stands unpulled again.
+TEST(Kept, APullOnAPressedStandingUnitTicksAlike) {
+  Battle fast = melee_rows(40);
+  for (int k = 0; k < 30; ++k) step(fast, {}, 1);
+  BattleState& s = *fast.state;
+  std::uint32_t pressed = 0;
+  while (pressed < s.ents.len() &&
+         !(s.ents.alive[pressed] && s.ents.kind[pressed] == EntityKind::Troop &&
+           s.ents.push_neighbours[pressed] > 0))
+    ++pressed;
+  ASSERT_LT(pressed, s.ents.len());
+  auto db = std::make_shared<card::CardDb>(*s.config.cards);
+  BuffDef pull;
+  pull.attract_pct = 40;
+  db->buffs.push_back(pull);
+  card::CardDef area;
+  area.name = "Pull";
+  area.kind = card::CardKind::Spell;
+  card::SpellHit hit;
+  hit.radius = 3000;  // the unit alone: its neighbours stand farther off
+  hit.hits_ground = true;
+  hit.buff = BuffApply{static_cast<std::uint16_t>(db->buffs.size() - 1), 50};
+  area.spell = card::SpellDef{card::SpellShape::PulsingAreaEffect{hit, 600, 50, std::nullopt},
+                              card::SpellPlacement::Anywhere{}};
+  const std::uint16_t row = db->push(std::move(area)).value();
+  Spell sp;
+  sp.team = Team::Red;
+  sp.card = row;
+  sp.motion = motion::Pulsing{s.ents.pos[pressed].add({2000, 0}), 600, 0};
+  s.config.cards = db;
+  s.spells.push_back(sp);
+  Battle slow = fast;
+  slow.state->scratch.kept_off = true;
+  bool pulled = false;
+  for (int k = 0; k < 40; ++k) {
+    step(fast, {}, 1);
+    step(slow, {}, 1);
+    pulled = pulled || fast.state->scratch.pass16402.pull[pressed] != Vec2{};
+    ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
+        << "tick " << fast.state->tick;
+  }
+  EXPECT_TRUE(pulled);
 }
 
 // A settled crowd touched between two ticks, in both copies alike, in a column a body reads.
