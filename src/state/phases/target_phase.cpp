@@ -157,7 +157,16 @@ template <class Near>
   // The other way that holds a target past the keeping reach, and the minimum range.
   if ((l.locked_hold && e.target_locked[u]) || target::inside_minimum_range(ctx, u, row, t))
     return false;
-  return keep_written(s, l, u, row, *cur, near) && target::still_takes(ctx, u, row, t);
+  if (!keep_written(s, l, u, row, *cur, near)) return false;
+  // still_takes, where keeps_fired's reach is the keeping reach just passed whenever the unit's
+  // own radius stands in it: its sum did not overflow there, so it keeps the target and is not
+  // measured again. The pass is frozen, as the settled way runs only beside a frozen pass.
+  const bool fired_keeps = k.doomed_target_drop != DoomedTargetDrop::ProjectileAttackersWalkDrop ||
+                           e.attack_phase[u] != AttackPhase::Idle || own_radius == e.radius[u] ||
+                           target::keeps_fired(ctx, u, row, t);
+  if (ctx.hash.troops_most <= target::CROWD || ctx.doomed[t])
+    return target::can_target(ctx, u, row, t, fired_keeps);
+  return target::detail::takes_shared(ctx, u, row, t);
 }
 
 // A decided unit that keeps the live target it holds with no flag raised, as a chaser that finds
