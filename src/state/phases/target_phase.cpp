@@ -285,7 +285,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   }
 
   target::TargetCtx ctx = target::context_of(*this);
-  ctx.doomed.v = &doomed;
+  // An empty list answers as none: the rules, which ask it of every target, then read one word.
+  ctx.doomed.v = doomed.empty() ? nullptr : &doomed;
   ctx.slap_air.v = &scratch.slap_air;
   ctx.chase_walked.v = &scratch.chase_walked;
   auto& decisions = scratch.decisions;
