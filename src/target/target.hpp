@@ -177,6 +177,8 @@ std::int32_t keep_own_radius(const Entities& ents, const state::Calib& calib, st
                              const card::CardDef& row);
 bool dropped_for_doom(const TargetCtx& ctx, std::uint32_t seeker, EntityId target);
 bool holds_past_reach(const Entities& ents, bool scope, bool windup_only, std::uint32_t unit);
+// The keeping reach's extension for a projectile held past it.
+inline constexpr std::int32_t HELD_EXTENSION = 9000;
 // `row` is the seeker's catalogue row, as the caller has it in hand.
 inline bool past_chase_limit(state::ChaseDropMeasure law, const card::CardDef& row,
                              const Entities& e, std::uint32_t seeker, std::uint32_t candidate) {

@@ -160,7 +160,7 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
     const bool holds = holds_past_reach(
         e, k.projectile_hold_scope == state::ProjectileHoldScope::ClientTroopInAttack,
         k.attack_cycle == state::AttackCycle::WindupLoadTime, u);
-    const std::int32_t ext = holds ? 9000 : k.range_extension_to_keep_target;
+    const std::int32_t ext = holds ? HELD_EXTENSION : k.range_extension_to_keep_target;
     bool tested = true;
     if (e.launched_beyond[u])
       tested = k.launch_beyond_position == state::LaunchBeyondPosition::Client15535AfterMove &&

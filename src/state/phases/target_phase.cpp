@@ -45,6 +45,8 @@ bool holds(const std::optional<EntityId>& held, EntityId t) {
 struct KeepLaws {
   bool shot_hold = false;      // a projectile is held past the keeping reach
   bool locked_hold = false;    // any locked target is held past the keeping reach
+  bool hold_scope = false;     // ... only by a troop in its attack, as holds_past_reach reads
+  bool windup_hold = false;    // ... only in its windup
   bool loss_combo = false;     // a reach-loss wait law reads a combo row
   bool loss_variable = false;  // ... and a variable damage row
   bool load_hold = false;      // the write-back clears the load hold of a unit that keeps
@@ -62,6 +64,8 @@ KeepLaws keep_laws(const BattleState& s) {
   KeepLaws l;
   l.shot_hold = k.preserve_target_if_hit_started &&
                 k.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly;
+  l.hold_scope = k.projectile_hold_scope == ProjectileHoldScope::ClientTroopInAttack;
+  l.windup_hold = k.attack_cycle == AttackCycle::WindupLoadTime;
   l.locked_hold = k.preserve_target_if_hit_started &&
                   k.preserve_target_scope == PreserveTargetScope::AllAttackers;
   l.loss_variable = law == RetargetWaitReachLoss::Client15535AfterReachLossVariableRows;
@@ -106,11 +110,9 @@ template <class Near>
                                     std::uint32_t u, const CardDef& row, const KeepLaws& l) {
   const Entities& e = s.ents;
   const Calib& k = s.calib();
-  // The row's own ways first, as most towers and shooters take them: a projectile held past the
-  // keeping reach, a reach-loss wait law that reads the row (as reach_loss_scope tells).
-  if ((l.shot_hold && row.projectile) || (l.loss_combo && row.combo) ||
-      (l.loss_variable && row.variable_damage))
-    return false;
+  // The row's own ways first: a reach-loss wait law that reads the row (as reach_loss_scope
+  // tells).
+  if ((l.loss_combo && row.combo) || (l.loss_variable && row.variable_damage)) return false;
   const std::optional<EntityId>& cur = e.target[u];
   // Whether it is live, as is_alive asks it, with the store's length read once.
   if (!cur || cur->index >= l.rows || !e.alive[cur->index] ||
@@ -120,9 +122,14 @@ template <class Near>
   // The keeping reach first, as a unit that walks to its target fails it, and the decision then
   // asks the rest again. A reach whose sum overflows is left to the decision, which faults there
   // only if the rules pass the target.
+  // A projectile held past the keeping reach, as towers and shooters most often are, is kept in
+  // the one reach the decision's way for it measures: the held reach where the unit holds, the
+  // keeping reach elsewhere.
+  const bool held =
+      l.shot_hold && row.projectile && target::holds_past_reach(e, l.hold_scope, l.windup_hold, u);
+  const std::int32_t ext = held ? target::HELD_EXTENSION : k.range_extension_to_keep_target;
   std::int32_t keep_reach = 0;
-  if (__builtin_add_overflow(row.range, k.range_extension_to_keep_target, &keep_reach))
-    return false;
+  if (__builtin_add_overflow(row.range, ext, &keep_reach)) return false;
   const std::int32_t target_radius = e.radius[t];
   const std::int32_t own_radius = k.walking_keep_reach == WalkingKeepReach::OwnRadius
                                       ? e.radius[u]
@@ -158,11 +165,13 @@ template <class Near>
   if ((l.locked_hold && e.target_locked[u]) || target::inside_minimum_range(ctx, u, row, t))
     return false;
   if (!keep_written(s, l, u, row, *cur, near)) return false;
-  // still_takes, where keeps_fired's reach is the keeping reach just passed whenever the unit's
-  // own radius stands in it: its sum did not overflow there, so it keeps the target and is not
-  // measured again. The pass is frozen, as the settled way runs only beside a frozen pass.
+  // still_takes, where keeps_fired's reach is the keeping reach just passed whenever the plain
+  // extension and the unit's own radius stand in it: its sum did not overflow there, so it keeps
+  // the target and is not measured again. The pass is frozen, as the settled way runs only beside
+  // a frozen pass.
   const bool fired_keeps = k.doomed_target_drop != DoomedTargetDrop::ProjectileAttackersWalkDrop ||
-                           e.attack_phase[u] != AttackPhase::Idle || own_radius == e.radius[u] ||
+                           e.attack_phase[u] != AttackPhase::Idle ||
+                           (own_radius == e.radius[u] && ext == k.range_extension_to_keep_target) ||
                            target::keeps_fired(ctx, u, row, t);
   if (ctx.hash.troops_most <= target::CROWD || ctx.doomed[t])
     return target::can_target(ctx, u, row, t, fired_keeps);

@@ -3,9 +3,10 @@
 // its swing on in the Attack phase. What it may skip, and why each skipped step changes nothing:
 // - the decision: every way decide takes before keeping (deploying, hidden or rising, stunned,
 //   knocked, sliding or hooked, an inactive king, a resume, a dead or untakeable target, one inside
-//   the minimum range, the two ways that hold a target past the keeping reach, a target out of it)
-//   is tested with decide's own tests, so what is left is the keeping way, which gives the target
-//   held with no flag raised under every law;
+//   the minimum range, a locked target held past the keeping reach, a target out of it) is tested
+//   with decide's own tests, so what is left is the keeping way, which gives the target held with
+//   no flag raised under every law. A projectile held past the keeping reach is measured against
+//   the held reach alone, as decide measures it;
 // - the write-back: a thrower's writes back the target it holds; any other keeping unit's writes
 //   the load hold, the doomed flag, the launch beyond reach and the two chase columns, and each is
 //   required to hold already what it would write. A wait running, or a row a reach-loss wait law
@@ -104,6 +105,10 @@ TEST(Settled, EveryLawItReadsTicksAlike) {
       {{"targeting.ADD_CHARACTER_RANGE_TO_RADIUS", "false"}},
       {{"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", "9000"}},
       {{"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", "-400"}},
+      // A held projectile's reach short of the keeping reach: a shooter between the two chases.
+      {{"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", "12000"}},
+      {{"targeting.PROJECTILE_HOLD_SCOPE", "\"every_tick\""}},
+      {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "\"projectile_attackers_only\""}},
       {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "true"}},
       {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "false"}},
       {{"combat.SPECIAL_HOOK", "\"not_read\""}},
