@@ -1241,6 +1241,7 @@ void Index::compare(std::span<const Body> bodies) {
   steps = changes = 0;
   recalling = false;
   seen_whole = false;
+  unchanged = false;
   if (!recall) return;
   recalling = true;
   const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
@@ -1256,8 +1257,10 @@ void Index::compare(std::span<const Body> bodies) {
   const std::size_t n = std::max(bodies.size(), seen.size());
   // Most boards that recall are as the last pass left them, to the byte.
   if (seen.size() == bodies.size() && !seen.empty() &&
-      std::memcmp(seen.data(), bodies.data(), n * sizeof(Body)) == 0)
+      std::memcmp(seen.data(), bodies.data(), n * sizeof(Body)) == 0) {
+    unchanged = true;
     return;
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const Body& a = k < seen.size() ? seen[k] : none;
     const Body& b = k < bodies.size() ? bodies[k] : none;
