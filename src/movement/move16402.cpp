@@ -1274,6 +1274,7 @@ void Index::compare(std::span<const Body> bodies) {
 }
 
 void Index::changed(std::span<const Body> bodies, std::uint32_t i, const Body& before) {
+  unchanged = false;
   const Body& b = bodies[i];
   if (scan_alike(before, b)) return;
   // A body the filing left out is met by no scan, and so changes none.
@@ -1286,7 +1287,8 @@ void Index::changed(std::span<const Body> bodies, std::uint32_t i, const Body& b
 
 void Index::keep(std::span<const Body> bodies) {
   if (!recalling) return;
-  seen.assign(bodies.begin(), bodies.end());
+  // Every change to a body within the pass is noted: with none, seen is this board already.
+  if (!unchanged) seen.assign(bodies.begin(), bodies.end());
   seen_whole = true;
 }
 
