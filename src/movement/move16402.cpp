@@ -1241,6 +1241,7 @@ void Index::compare(std::span<const Body> bodies) {
   steps = changes = 0;
   recalling = false;
   seen_whole = false;
+  unchanged = false;
   if (!recall) return;
   recalling = true;
   const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
@@ -1256,8 +1257,10 @@ void Index::compare(std::span<const Body> bodies) {
   const std::size_t n = std::max(bodies.size(), seen.size());
   // Most boards that recall are as the last pass left them, to the byte.
   if (seen.size() == bodies.size() && !seen.empty() &&
-      std::memcmp(seen.data(), bodies.data(), n * sizeof(Body)) == 0)
+      std::memcmp(seen.data(), bodies.data(), n * sizeof(Body)) == 0) {
+    unchanged = true;
     return;
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const Body& a = k < seen.size() ? seen[k] : none;
     const Body& b = k < bodies.size() ? bodies[k] : none;
@@ -1271,6 +1274,7 @@ void Index::compare(std::span<const Body> bodies) {
 }
 
 void Index::changed(std::span<const Body> bodies, std::uint32_t i, const Body& before) {
+  unchanged = false;
   const Body& b = bodies[i];
   if (scan_alike(before, b)) return;
   // A body the filing left out is met by no scan, and so changes none.
@@ -1283,7 +1287,8 @@ void Index::changed(std::span<const Body> bodies, std::uint32_t i, const Body& b
 
 void Index::keep(std::span<const Body> bodies) {
   if (!recalling) return;
-  seen.assign(bodies.begin(), bodies.end());
+  // Every change to a body within the pass is noted: with none, seen is this board already.
+  if (!unchanged) seen.assign(bodies.begin(), bodies.end());
   seen_whole = true;
 }
 

@@ -150,7 +150,9 @@ struct Index {
   std::vector<Body> seen;        // the board as the last recalling pass left it
   bool seen_whole = false;       // seen is that board, and every change up to it is stamped
   bool recalling = false;        // this pass answers from the recalls
-  bool recall_off = false;       // the check: every scan runs
+  // This pass recalls on the board the last one left, to the byte, and has noted no change to it.
+  bool unchanged = false;
+  bool recall_off = false;  // the check: every scan runs
   // Of the pass, to choose whether the next recalls: the units stepped, and the walks that moved
   // and the bodies changed since the last pass.
   std::uint32_t steps = 0, changes = 0;

@@ -372,15 +372,18 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     p.watching = false;
   }
   prune_freed(*this);
-  // Whether the pass begins on the board the last one left, which that one did not change.
+  // Whether the pass begins on the board the last one left, which that one did not change. An
+  // index that recalls has just compared the board with the one the last pass left.
   const bool still_before = p.still;
   p.still = false;
   ++p.passes;
-  p.same_board = still_before && queried && !only && !p.strike_order &&
-                 p.still_board.size() == p.board.size() &&
-                 std::memcmp(static_cast<const void*>(p.still_board.data()),
-                             static_cast<const void*>(p.board.data()),
-                             p.board.size() * sizeof(move16402::Body)) == 0;
+  p.same_board =
+      still_before && queried && !only && !p.strike_order &&
+      (p.index.recalling ? p.index.unchanged
+                         : p.still_board.size() == p.board.size() &&
+                               std::memcmp(static_cast<const void*>(p.still_board.data()),
+                                           static_cast<const void*>(p.board.data()),
+                                           p.board.size() * sizeof(move16402::Body)) == 0);
   p.still_base = p.still_steps;
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);

@@ -528,6 +528,37 @@ TEST(Move16402, IndexRefiledWholeWhereTheLastFilingDoesNotStand) {
 // are found, in the query order, and a scan turns away only its own body, not the bodies at the
 // same place in the other words. Seven bodies stand together in one bucket among slots filed
 // nowhere; an eighth in that bucket lies out of reach.
+// A pass that moves a body within it leaves the index the board it left, so that the next pass,
+// begun on the board the last one began on, is told from it and stamps the body's buckets.
+TEST(Move16402, IndexComparesWithTheBoardTheLastPassLeft) {
+  std::vector<Body> board{at({1000, 1000}, 1), at({1150, 1000}, 2), at({5000, 5000}, 3)};
+  Index index = filed_over(board);
+  // Each pass a crowd's, in which nothing walked.
+  const auto begin = [&] {
+    index.steps = 30;
+    index.compare(board);
+  };
+  begin();
+  ASSERT_TRUE(index.recalling);
+  index.keep(board);
+  begin();
+  EXPECT_TRUE(index.unchanged);
+  const Body before = board[1];
+  board[1].pos = {1400, 1000};
+  index.note(board, 1, before);
+  EXPECT_FALSE(index.unchanged);
+  index.keep(board);
+  board[1] = before;
+  const std::uint64_t stamped = index.last_stamp;
+  begin();
+  EXPECT_FALSE(index.unchanged);
+  EXPECT_GT(index.last_stamp, stamped);
+  // And a pass that changed nothing leaves the board it began on.
+  index.keep(board);
+  begin();
+  EXPECT_TRUE(index.unchanged);
+}
+
 TEST(Move16402, IndexFindsBodiesAcrossTheWordsOfItsBits) {
   std::vector<Body> board(200, at({}, 0, 0));
   const std::uint32_t together[] = {0, 62, 63, 64, 127, 128, 199};

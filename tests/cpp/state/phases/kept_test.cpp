@@ -79,6 +79,40 @@ TEST(Kept, SettlingCrowdsTickAlike) {
             0u);
 }
 
+// A settled crowd touched between two ticks where the index recalls no scan, so that a standing
+// unit keeps its scan on the board the pass itself compares with the last still one, in both
+// copies alike.
+TEST(Kept, ATouchedSettledCrowdWithNoRecallsTicksAlike) {
+  using Touch = std::function<void(BattleState&, std::uint32_t)>;
+  const std::vector<std::pair<const char*, Touch>> touches{
+      {"a nudge", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].x += 18; }},
+      {"an offset", [](BattleState& s, std::uint32_t u) { s.ents.avoid_offset[u] += 40; }},
+      {"a death", [](BattleState& s, std::uint32_t u) { s.ents.hp[u] = 0; }},
+  };
+  Battle settled = melee_rows(40);
+  settled.state->scratch.pass16402.index.recall_off = true;
+  for (int k = 0; k < 30; ++k) step(settled, {}, 1);
+  ASSERT_TRUE(settled.state->scratch.pass16402.still);
+  std::uint32_t unit = 0;
+  while (unit < settled.state->ents.len() &&
+         !(settled.state->ents.alive[unit] && settled.state->ents.kind[unit] == EntityKind::Troop &&
+           settled.state->ents.pos[unit].x >= 130000))
+    ++unit;
+  ASSERT_LT(unit, settled.state->ents.len());
+  for (const auto& [what, touch] : touches) {
+    Battle fast = settled, slow = settled;
+    slow.state->scratch.kept_off = true;
+    touch(*fast.state, unit);
+    touch(*slow.state, unit);
+    for (int k = 0; k < 20; ++k) {
+      step(fast, {}, 1);
+      step(slow, {}, 1);
+      ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
+          << what << ", tick " << fast.state->tick;
+    }
+  }
+}
+
 // Crowds packed tighter than the bodies' reach, whose standing units keep pressing on each other:
 // the moves on the spot of such a unit are kept from the last tick while its push and pull are
 // what they were, and must part from the plain way nowhere, neither as the crowd settles nor when
