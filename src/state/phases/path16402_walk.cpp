@@ -17,6 +17,29 @@ namespace {
 // A point as one word, so that the walk's tests of a point compare it whole, in one test.
 [[gnu::always_inline]] inline std::uint64_t word(Vec2 v) { return std::bit_cast<std::uint64_t>(v); }
 
+// The pull a step takes and whether it stops at the water's edge: none while held under the
+// skipping law; under the in-mean law the pull joins the contact's push as its sources.
+struct Pulled {
+  Vec2 pull;
+  bool water_stop;
+};
+[[gnu::always_inline]] inline Pulled take_pull(const BattleState& s, std::uint32_t i,
+                                               const UnitStep& u, move16402::Contact& contact) {
+  const Calib& c = s.calib();
+  const Pass16402& p = s.scratch.pass16402;
+  Vec2 pull = p.pull[i];
+  if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
+  const bool edge = word(p.pull[i]) != 0 && !s.ents.flying[i] &&
+                    c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
+  const bool water_stop = u.deploying || (edge && word(pull) != 0);
+  if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
+    contact.push = contact.push.add(pull);
+    contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
+    pull = {};
+  }
+  return {pull, water_stop};
+}
+
 // Advances the stomp clock of a walking unit; true while it pauses.
 bool stomp(BattleState& s, std::uint32_t i, const card::CardDef& d) {
   Entities& e = s.ents;
@@ -73,7 +96,6 @@ std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i, const card::Car
 // push and the pull move it, and it keeps its heading.
 void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
   Entities& e = s.ents;
-  const Calib& c = s.calib();
   Pass16402& p = s.scratch.pass16402;
   move16402::Contact contact{{}, 0, e.avoid_offset[i]};
   move16402::WalkScans scans;
@@ -109,16 +131,7 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
     }
   }
   contact.offset = move16402::decay_offset(contact.offset);
-  Vec2 pull = p.pull[i];
-  if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
-  const bool edge = word(p.pull[i]) != 0 && !e.flying[i] &&
-                    c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
-  const bool water_stop = u.deploying || (edge && word(pull) != 0);
-  if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
-    contact.push = contact.push.add(pull);
-    contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
-    pull = {};
-  }
+  const auto [pull, water_stop] = take_pull(s, i, u, contact);
   const Vec2 pos = p.board[i].pos;
   Vec2 to = pos, mean{};
   const std::int32_t count = std::max(contact.count, 0);
@@ -250,16 +263,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
     move16402::normalize_to(dir, move16402::HEADING);
     e.seg_dir[i] = dir;
   }
-  Vec2 pull = p.pull[i];
-  if (u.held && c.attract_while_held == AttractWhileHeld::Skipped) pull = {};
-  const bool edge = word(p.pull[i]) != 0 && !e.flying[i] &&
-                    c.attract_water_edge == AttractWaterEdge::Client15535PullStops;
-  const bool water_stop = u.deploying || (edge && word(pull) != 0);
-  if (c.attract_contact_mean == AttractContactMean::Client15535InMean && contact.count >= 1) {
-    contact.push = contact.push.add(pull);
-    contact.count = fixed::add(contact.count, std::max(p.pull_sources[i], 1));
-    pull = {};
-  }
+  const auto [pull, water_stop] = take_pull(s, i, u, contact);
   const bool turn = word(aim) != word(pos) || step_speed > 0;
   // A unit that stays where it stands, with no offset to turn by, no push and no pull, takes a
   // step of nothing.
