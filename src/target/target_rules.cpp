@@ -112,6 +112,19 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
          e.attack_phase[seeker] == AttackPhase::Idle && ctx.doomed[candidate];
 }
 
+// The last tests of every way of asking: whether the seeker's row attacks what the candidate is.
+[[gnu::always_inline]] inline bool row_attacks(const TargetCtx& ctx, const CardDef& row,
+                                               std::uint32_t candidate, bool whole) {
+  const Entities& e = ctx.ents;
+  const bool troop = e.kind[candidate] == EntityKind::Troop;
+  if (row.target_only_buildings && troop) return false;
+  if (row.target_only_troops && !troop) return false;
+  if (ctx.calib.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
+      e.jumping[candidate])
+    return row.attacks_air;
+  return candidate_airborne(ctx, candidate, whole) ? row.attacks_air : row.attacks_ground;
+}
+
 }  // namespace
 
 // can_target with the seeker's row as `row_for` gives it, inlined in both ways of asking it. The
@@ -145,14 +158,7 @@ template <class RowFor>
   if (e.acquirable_from[candidate] > ctx.tick) return false;
   if (ctx.doomed[candidate] && drops_doomed(ctx, seeker, candidate, fired_keeps)) return false;
   if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
-  const CardDef& row = row_for();
-  const bool troop = e.kind[candidate] == EntityKind::Troop;
-  if (row.target_only_buildings && troop) return false;
-  if (row.target_only_troops && !troop) return false;
-  if (c.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
-      e.jumping[candidate])
-    return row.attacks_air;
-  return candidate_airborne(ctx, candidate, whole) ? row.attacks_air : row.attacks_ground;
+  return row_attacks(ctx, row_for(), candidate, whole);
 }
 
 // Flattened, as they are asked of every target held and every candidate taken.
@@ -210,13 +216,7 @@ namespace {
   if (e.acquirable_from[candidate] > ctx.tick) return false;
   if (ctx.doomed[candidate]) return can_target_fully(ctx, seeker, row, candidate, fired_keeps);
   if (refuses_doomed_princess(ctx, seeker, candidate)) return false;
-  const bool troop = e.kind[candidate] == EntityKind::Troop;
-  if (row.target_only_buildings && troop) return false;
-  if (row.target_only_troops && !troop) return false;
-  if (c.leaping_unit_targetability == state::LeapingUnitTargetability::Airborne &&
-      e.jumping[candidate])
-    return row.attacks_air;
-  return candidate_airborne(ctx, candidate, true) ? row.attacks_air : row.attacks_ground;
+  return row_attacks(ctx, row, candidate, true);
 }
 
 bool invisible_at(std::int32_t tick_ms, state::Invisibility law, const card::CardDb& cards,
