@@ -146,6 +146,17 @@ TEST(TargetPhase, NewTroopsAreAcquirableFromTheirEighthTick) {
   EXPECT_EQ(b.s.ents.acquirable_from[building], b.s.ents.spawn_tick[building] + 7);
 }
 
+// A Blue shot of 600 at t, 18000 short of it and flying 9000 a tick.
+Projectile shot_at(Board& b, std::uint32_t t) {
+  Projectile p;
+  p.team = Team::Blue;
+  p.pos = b.s.ents.pos[t] - Vec2{0, 18000};
+  p.target = b.id(t);
+  p.speed = 9000;
+  p.damage = 600;
+  return p;
+}
+
 // Shots flying at a unit doom it when together they carry its hitpoints and shield and the last
 // lands within 600 ms; a doomed unit is not picked by a shooter.
 TEST(TargetPhase, ShotsInFlightDoomTheirTarget) {
@@ -153,12 +164,7 @@ TEST(TargetPhase, ShotsInFlightDoomTheirTarget) {
   const std::uint32_t shooter = b.put(Team::Blue, rows().archer, centre());
   const std::uint32_t t = b.put(Team::Red, rows().melee, at(0, 20000));
   const std::uint32_t other = b.put(Team::Red, rows().melee, at(0, 60000));
-  Projectile p;
-  p.team = Team::Blue;
-  p.pos = b.s.ents.pos[t] - Vec2{0, 18000};
-  p.target = b.id(t);
-  p.speed = 9000;
-  p.damage = 600;
+  const Projectile p = shot_at(b, t);
   b.s.projectiles = {p, p};
   std::vector<bool> doomed;
   const auto run = [&] {
@@ -196,12 +202,7 @@ TEST(TargetPhase, TheLaneTowersKeepThePassDoomedList) {
     const std::uint32_t shooter = b.put(Team::Blue, rows().archer, centre());
     const std::uint32_t t = b.put(Team::Red, rows().melee, at(0, 20000));
     const std::uint32_t near = b.put(Team::Red, rows().melee, at(0, 30000));
-    Projectile p;
-    p.team = Team::Blue;
-    p.pos = b.s.ents.pos[t] - Vec2{0, 18000};
-    p.target = b.id(t);
-    p.speed = 9000;
-    p.damage = 600;
+    const Projectile p = shot_at(b, t);
     const auto lane_names = [&](std::optional<std::uint32_t> only) {
       const std::vector<bool>& lane = b.s.scratch.lane_doomed;
       if (!only) return lane.empty();
@@ -219,9 +220,8 @@ TEST(TargetPhase, TheLaneTowersKeepThePassDoomedList) {
     EXPECT_TRUE(lane_names(std::nullopt)) << "no shot is out";
     // Shots at the nearest now, with the shooter free to pick again: the list is this pass's alone.
     b.s.ents.target[shooter] = std::nullopt;
-    p.pos = b.s.ents.pos[near] - Vec2{0, 18000};
-    p.target = b.id(near);
-    b.s.projectiles = {p, p};
+    const Projectile q = shot_at(b, near);
+    b.s.projectiles = {q, q};
     b.phase();
     EXPECT_EQ(b.s.ents.target[shooter], b.id(t));
     EXPECT_TRUE(lane_names(kept ? std::optional(near) : std::nullopt));
