@@ -150,8 +150,8 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
       m.count = contact.count;
       m.pull = pull;
       m.water_stop = water_stop;
-      const move16402::Walked w = move16402::move_towards_extra(
-          pos, pos, 0, false, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);
+      const move16402::Pushed w =
+          move16402::push_on_spot(pos, contact, water_stop, a, a.cols, a.rows, pull);
       m.to = to = w.pos;
       m.mean = mean = w.push;
       m.kept = true;
