@@ -718,6 +718,20 @@ Vec2 eject_from_water(Vec2 pos, const Arena& arena, std::int32_t cols, std::int3
   return best.value_or(q);
 }
 
+namespace {
+
+// The mean of the contact's pushes, cut to 150, which it resets; for a count above 0, which makes
+// the plain quotients the checked ones.
+[[gnu::always_inline]] inline Vec2 mean_push(Contact& contact) {
+  Vec2 push{contact.push.x / contact.count, contact.push.y / contact.count};
+  if (saturating_len2(push) > MAX_MEAN_PUSH * MAX_MEAN_PUSH) normalize_to(push, MAX_MEAN_PUSH);
+  contact.push = {};
+  contact.count = 0;
+  return push;
+}
+
+}  // namespace
+
 Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, Contact& contact,
                           Vec2 seg, bool water_stop, const Arena& arena, std::int32_t cols,
                           std::int32_t rows, Vec2 extra) {
@@ -773,13 +787,8 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
     normalize_to(step, s);
   }
   if (contact.count > 0) {
-    // A count above 0 makes the plain quotients the checked ones.
-    out.push = {contact.push.x / contact.count, contact.push.y / contact.count};
     out.push_count = contact.count;
-    if (saturating_len2(out.push) > MAX_MEAN_PUSH * MAX_MEAN_PUSH)
-      normalize_to(out.push, MAX_MEAN_PUSH);
-    contact.push = {};
-    contact.count = 0;
+    out.push = mean_push(contact);
     step = step.add(out.push);
   }
   step = step.add(extra);
@@ -798,6 +807,14 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
                       i128{i128{to.y} - out.pos.y} * seg.y / HEADING;
     out.reached = left <= REACHED_WITHIN;
   }
+  return out;
+}
+
+Pushed push_on_spot(Vec2 pos, Contact& contact, bool water_stop, const Arena& arena,
+                    std::int32_t cols, std::int32_t rows, Vec2 extra) {
+  Pushed out;
+  if (contact.count > 0) out.push = mean_push(contact);
+  out.pos = moved_on_grid(pos, out.push.add(extra), water_stop, arena, cols, rows);
   return out;
 }
 

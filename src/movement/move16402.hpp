@@ -258,6 +258,16 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
                           Vec2 seg, bool water_stop, const Arena& arena, std::int32_t cols,
                           std::int32_t rows, Vec2 extra);
 
+struct Pushed {
+  Vec2 pos;
+  Vec2 push;  // the mean push applied
+};
+// move_towards_extra's step on the spot (`to` at pos, speed 0), of which a standing step reads
+// only where it ends and the mean push: with no distance there is no step for the offset to turn,
+// and no heading.
+Pushed push_on_spot(Vec2 pos, Contact& contact, bool water_stop, const Arena& arena,
+                    std::int32_t cols, std::int32_t rows, Vec2 extra);
+
 // Turns the walk around what lies ahead by changing contact.offset; answers whether the
 // waypoint lies inside a static obstacle met.
 bool avoidance_scan(const Index& index, std::span<const Body> bodies, std::uint32_t me,

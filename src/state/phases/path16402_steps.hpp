@@ -63,7 +63,6 @@ bool dash_block(BattleState& s, std::uint32_t i, UnitStep& u);
 bool chain_step(BattleState& s, std::uint32_t i, UnitStep& u);
 bool warp_step(BattleState& s, std::uint32_t i);
 void leap(BattleState& s, std::uint32_t i, const UnitStep& u);
-void jump_trigger(BattleState& s, std::uint32_t i);
 void after_pass(BattleState& s);
 
 }  // namespace skirmosim::state::p16402

@@ -150,14 +150,14 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
       m.count = contact.count;
       m.pull = pull;
       m.water_stop = water_stop;
-      const move16402::Walked w = move16402::move_towards_extra(
-          pos, pos, 0, false, contact, e.seg_dir[i], water_stop, a, a.cols, a.rows, pull);
+      const move16402::Pushed w =
+          move16402::push_on_spot(pos, contact, water_stop, a, a.cols, a.rows, pull);
       m.to = to = w.pos;
       m.mean = mean = w.push;
       m.kept = true;
     }
   }
-  s.scratch.walk_step[i] = 0;
+  // Its walk step stays the 0 the pass began with.
   if (p.watching) p.still_steps += word(to) == word(pos) && p.board[i].offset == contact.offset;
   e.avoid_offset[i] = contact.offset;
   p.board[i].offset = contact.offset;
@@ -168,10 +168,12 @@ void stand_step(BattleState& s, std::uint32_t i, const UnitStep& u) {
   put(s, i, to);
 }
 
-void jump_trigger(BattleState& s, std::uint32_t i) {
+namespace {
+
+// A jumping unit whose route ends in water hops to its last dry point: its route becomes that
+// point alone. Out of line: asked only of a unit whose row jumps, under the law of the hop.
+[[gnu::noinline]] void hop_water(BattleState& s, std::uint32_t i) {
   Entities& e = s.ents;
-  if (s.calib().jump_water_hop != JumpWaterHop::Client16402) return;
-  if (!s.row(e.card[i]).jump || e.route[i].size() < 2) return;
   const Arena& a = s.arena();
   const auto cell_of = [&](Vec2 w) {
     return std::pair{fixed::floor_div(w.x, a.cell), fixed::floor_div(w.y, a.cell)};
@@ -196,6 +198,15 @@ void jump_trigger(BattleState& s, std::uint32_t i) {
   e.jumping[i] = true;
   b.collidable = false;
 }
+
+// Asked at each waypoint a walk passes, with the unit's row.
+void jump_trigger(BattleState& s, std::uint32_t i, const card::CardDef& d) {
+  if (s.calib().jump_water_hop == JumpWaterHop::Client16402 && d.jump &&
+      s.ents.route[i].size() >= 2)
+    hop_water(s, i);
+}
+
+}  // namespace
 
 void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   Entities& e = s.ents;
@@ -295,7 +306,7 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
       move16402::normalize_to(dir, move16402::HEADING);
     }
     e.seg_dir[i] = dir;
-    jump_trigger(s, i);
+    jump_trigger(s, i, d);
   }
 }
 

@@ -270,6 +270,46 @@ TEST(Move16402, WalkOfNothingStaysOnItsAim) {
   }
 }
 
+// The standing step's move on the spot ends where the walk on its spot at speed 0 does, with the
+// same mean push and the contact reset alike, whatever the offset (which turns no step), the
+// push, the pull and the ground: cut pushes, counts of none, a cell's edge, the river with the
+// water stop and without, off the grid.
+TEST(Move16402, PushOnTheSpotIsTheWalkOnItsSpot) {
+  struct Case {
+    Vec2 pos;
+    Contact contact;
+    Vec2 extra;
+    bool water_stop;
+  } cases[] = {
+      {{5000, 5000}, {{400, 0}, 2, 0}, {0, 10}, false},
+      {{5000, 5000}, {{400, -90}, 2, 200}, {}, false},
+      {{5000, 5000}, {{}, 0, -130}, {7, -3}, false},
+      {{4999, 5499}, {{30, 30}, 3, 0}, {1, 1}, true},
+      {{2490, 14990}, {{0, 60}, 2, 0}, {}, true},
+      {{2490, 14990}, {{0, 60}, 2, 0}, {}, false},
+      {{2490, 15010}, {{-900, 100}, 4, 0}, {-20, 0}, true},
+      {{2490, 15010}, {{-900, 100}, 4, 0}, {-20, 0}, false},
+      {{17999, 31999}, {{5, 5}, -1, 60}, {300, 300}, false},
+      {{0, 0}, {{-50, -50}, 1, 0}, {}, false},
+      {{-700, 40000}, {{10, 0}, 1, 0}, {0, -5}, true},
+  };
+  for (const Case& c : cases) {
+    Contact walked = c.contact, pushed = c.contact;
+    const Walked w = move_towards_extra(c.pos, c.pos, 0, false, walked, {0, 256}, c.water_stop, A(),
+                                        A().cols, A().rows, c.extra);
+    const Pushed p = push_on_spot(c.pos, pushed, c.water_stop, A(), A().cols, A().rows, c.extra);
+    const std::string at = std::to_string(c.pos.x) + "," + std::to_string(c.pos.y);
+    EXPECT_EQ(p.pos, w.pos) << at;
+    EXPECT_EQ(p.push, w.push) << at;
+    EXPECT_EQ(pushed.push, walked.push) << at;
+    EXPECT_EQ(pushed.count, walked.count) << at;
+  }
+  Contact contact{{400, 0}, 2, 0};
+  const Pushed p = push_on_spot({5000, 5000}, contact, false, A(), A().cols, A().rows, {0, 10});
+  EXPECT_EQ(p.push, (Vec2{150, 0}));  // the mean 200 is cut to 150
+  EXPECT_EQ(p.pos, (Vec2{5150, 5010}));
+}
+
 TEST(Move16402, IndexOrdersByBucketBeforeCreation) {
   const Index index = Index::covering(A().cols, A().rows);
   EXPECT_EQ(index.cols, 18);
