@@ -137,6 +137,21 @@ struct Turned {
   Vec2 self, target, v, to;  // to (0, 0): the facing is left as it is
 };
 
+// The heading normalize_to(v, 256) gives v, worked out in place: in a crowd most fighters' headings
+// are found afresh each tick, where the call and its narrowing cost a third of the work. Below a
+// saturated square each component is at most the floor root, so each quotient is at most 256.
+[[gnu::always_inline]] inline Vec2 heading_of(Vec2 v) {
+  const std::int32_t q = move16402::saturating_len2(v);
+  if (q <= 0) return v;
+  if (q == move16402::SATURATED) [[unlikely]] {
+    move16402::normalize_to(v, 256);
+    return v;
+  }
+  const std::int64_t l = fixed::isqrt(q);
+  return {static_cast<std::int32_t>(std::int64_t{v.x} * 256 / l),
+          static_cast<std::int32_t>(std::int64_t{v.y} * 256 / l)};
+}
+
 // The headings kept from one tick to the next. Looked up once a phase: a thread's own store costs
 // its guard and its address at every reading.
 std::vector<Turned>& kept_turns() {
@@ -179,8 +194,7 @@ std::vector<Turned>& kept_turns() {
            tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
     if (v != m.v) {
       m.v = v;
-      if (v.x != 0 || v.y != 0) move16402::normalize_to(v, 256);
-      m.to = v;
+      m.to = heading_of(v);
     }
     m.self = op;
     m.target = tp;
