@@ -162,6 +162,19 @@ TEST(Settled, WhatTouchesAFighterTicksAlike) {
        [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.charged[u] = true; }},
       {"a hook", [](BattleState& s, std::uint32_t u,
                     std::uint32_t t) { s.ents.hooked_by[u] = s.ents.id_of(t); }},
+      // The bars the settled way reads down whole columns before it reads them unit by unit.
+      {"a death slide",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.death_slide_radius[u] = 900; }},
+      {"a deploy",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.deploy_ms[u] = 300; }},
+      {"a dash", [](BattleState& s, std::uint32_t u,
+                    std::uint32_t) { s.ents.dash_state[u] = DashState::Dashing; }},
+      {"a standing dash", [](BattleState& s, std::uint32_t u,
+                             std::uint32_t) { s.ents.dash_state[u] = DashState::Standing; }},
+      {"a hidden fighter",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.hide[u] = HideState::Rising; }},
+      {"a stun run out",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.stun_ms[u] = -20; }},
       {"a fresh cycle",
        [](BattleState& s, std::uint32_t u, std::uint32_t) {
          s.ents.attack_ms[u] = 0;
