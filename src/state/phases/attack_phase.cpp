@@ -61,8 +61,9 @@ std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
 
 // Whether the unit reaches its target `j` this tick, with the range of its selected attack. Under
 // `walk_rule` a walking unit's own radius may not count.
-bool reaches_target(const BattleState& s, std::uint32_t i, const card::CardDef& def,
-                    std::uint32_t j, bool walk_rule) {
+[[gnu::always_inline]] inline bool reaches_target(const BattleState& s, std::uint32_t i,
+                                                  const card::CardDef& def, std::uint32_t j,
+                                                  bool walk_rule) {
   const Entities& e = s.ents;
   const Calib& c = s.calib();
   std::int32_t own_r = e.radius[i];
