@@ -61,8 +61,9 @@ std::int32_t progress_step(const BattleState& s, std::uint32_t i) {
 
 // Whether the unit reaches its target `j` this tick, with the range of its selected attack. Under
 // `walk_rule` a walking unit's own radius may not count.
-bool reaches_target(const BattleState& s, std::uint32_t i, const card::CardDef& def,
-                    std::uint32_t j, bool walk_rule) {
+[[gnu::always_inline]] inline bool reaches_target(const BattleState& s, std::uint32_t i,
+                                                  const card::CardDef& def, std::uint32_t j,
+                                                  bool walk_rule) {
   const Entities& e = s.ents;
   const Calib& c = s.calib();
   std::int32_t own_r = e.radius[i];
@@ -137,6 +138,21 @@ struct Turned {
   Vec2 self, target, v, to;  // to (0, 0): the facing is left as it is
 };
 
+// The heading normalize_to(v, 256) gives v, worked out in place: in a crowd most fighters' headings
+// are found afresh each tick, where the call and its narrowing cost a third of the work. Below a
+// saturated square each component is at most the floor root, so each quotient is at most 256.
+[[gnu::always_inline]] inline Vec2 heading_of(Vec2 v) {
+  const std::int32_t q = move16402::saturating_len2(v);
+  if (q <= 0) return v;
+  if (q == move16402::SATURATED) [[unlikely]] {
+    move16402::normalize_to(v, 256);
+    return v;
+  }
+  const std::int64_t l = fixed::isqrt(q);
+  return {static_cast<std::int32_t>(std::int64_t{v.x} * 256 / l),
+          static_cast<std::int32_t>(std::int64_t{v.y} * 256 / l)};
+}
+
 // The headings kept from one tick to the next. Looked up once a phase: a thread's own store costs
 // its guard and its address at every reading.
 std::vector<Turned>& kept_turns() {
@@ -179,8 +195,7 @@ std::vector<Turned>& kept_turns() {
            tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
     if (v != m.v) {
       m.v = v;
-      if (v.x != 0 || v.y != 0) move16402::normalize_to(v, 256);
-      m.to = v;
+      m.to = heading_of(v);
     }
     m.self = op;
     m.target = tp;
@@ -229,31 +244,38 @@ SettledWay settled_way(BattleState& s, std::vector<Turned>* kept) {
   return w;
 }
 
+void release_hit(BattleState& s, std::uint32_t i, const card::CardDef& def, bool charged,
+                 std::uint32_t reveal_before);
+
+// How a unit's cycle went: left to the whole way, done, or done with a hit released (which may
+// have made or removed a unit).
+enum class Settled : std::uint8_t { Full, Done, Hit, HitMade };
+
 // A unit mid-swing at a live target that nothing holds, bars or drives, with no buff, no special
-// and no choice of attack, whose progress runs on this tick without releasing a hit: what the
-// gate and the cycle do for it, the progress and the load timer a tick on, without the tests that
-// cannot turn it another way. Its gate passes (no buff, so only a stun would hold it, and the
-// progress is a whole tick); its swing neither starts nor drops nor hits, so no selection, swing
-// start or follow-up runs. A hit, a charged swing, a fresh cycle, a king, the other cycle law and
-// every unit the gate would stop take the whole way. True when it is done.
+// and no choice of attack, whose progress runs on this tick: what the gate and the cycle do for
+// it, the progress and the load timer a tick on, without the tests that cannot turn it another
+// way. Its gate passes (no buff, so only a stun would hold it, and the progress is a whole tick);
+// its swing neither starts nor drops, so no selection or swing start runs, and a hit it releases
+// is followed up as the whole way follows it. A charged swing, a fresh cycle, a king, the other
+// cycle law and every unit the gate would stop take the whole way.
 // `runs`: whether a mechanic that can bar an attack has a run under way, as runs_under_way tells.
-bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs,
-                   const SettledWay& w) {
+Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs,
+                      const SettledWay& w) {
   Entities& e = s.ents;
   const std::int32_t p0 = e.attack_ms[i];
-  if (!w.on || e.attack_phase[i] == AttackPhase::Idle || p0 <= 0) return false;
+  if (!w.on || e.attack_phase[i] == AttackPhase::Idle || p0 <= 0) return Settled::Full;
   // Every live slot lies below the column's rows when it holds them all.
   if (def.attack_select || (def.evo && def.evo->far_shot) || (def.special && w.hook) ||
       e.kind[i] == EntityKind::KingTower ||
       (w.buffs != nullptr ? !status::all_empty(std::span<const BuffSlot, status::BUFF_SLOTS>(
                                 w.buffs + std::size_t{status::BUFF_SLOTS} * i, status::BUFF_SLOTS))
                           : carries_buff(e, i)))
-    return false;
+    return Settled::Full;
   const bool thrower = w.throwers != nullptr && i < w.throwers->size() && (*w.throwers)[i];
   if (e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || e.push_active[i] || e.hooked_by[i] ||
       e.retarget_wait[i] > 0 || e.death_slide_radius[i] > 0 || thrower || e.deploy_ms[i] != 0 ||
       e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
-    return false;
+    return Settled::Full;
   // A mechanic's run is looked for only while one is under way.
   if (runs) {
     const EntityId self = e.id_of(i);
@@ -261,17 +283,34 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
         (!s.spins.empty() && spin_chain_bars_attack(s.spins, self)) ||
         (!s.lifts.empty() && lift_bars_attack(s, self)) ||
         (!s.warps.runs.empty() && warp_strike_bars_attack(s.warps, self)))
-      return false;
+      return Settled::Full;
   }
   const auto& tgt = e.target[i];
-  if (!live_target(e, tgt, w.rows)) return false;
+  if (!live_target(e, tgt, w.rows)) return Settled::Full;
   const std::int32_t h_ms = def.hit_speed_ms;
-  if (h_ms <= 0 || (w.charged && def.charge && e.charged[i])) return false;
+  if (h_ms <= 0 || (w.charged && def.charge && e.charged[i])) return Settled::Full;
   const std::int32_t t_ms = s.calib().tick_ms;
   const std::int32_t q = p0 / h_ms, r = p0 % h_ms;
-  if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return false;
+  if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return Settled::Full;
   const std::int32_t p = fixed::add(p0, t_ms);
-  if (p / h_ms > q) return false;
+  if (p / h_ms > q) {
+    // A hit: the load starts afresh and the swing cools down, unlocked.
+    if (e.load_hold[i] == 1) e.load_hold[i] = 2;
+    e.attack_phase[i] = AttackPhase::Cooldown;
+    if (w.facing) face_target(e, i, tgt->index, w.turned);
+    e.attack_ms[i] = p;
+    e.attack_load_ms[i] = std::max(def.load_time_ms, 0);
+    const std::uint32_t reveal_before = e.reveal_from[i];
+    if (def.invisible_when_idle) e.reveal_from[i] = fixed::add(s.tick, 1u);
+    if (s.calib().hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot &&
+        e.kind[i] == EntityKind::Building && def.hide)
+      e.hide_ms[i] = def.hide->hide_time_ms;
+    e.target_locked[i] = false;
+    const std::uint32_t made = e.creation_counter;
+    const std::size_t freed = e.free.size();
+    release_hit(s, i, def, false, reveal_before);
+    return made != e.creation_counter || freed != e.free.size() ? Settled::HitMade : Settled::Hit;
+  }
   std::int32_t load = e.attack_load_ms[i];
   if (e.load_hold[i] != 2) load = std::max(fixed::sub(load, t_ms), 0);
   if (e.load_hold[i] == 1) e.load_hold[i] = 2;
@@ -280,7 +319,7 @@ bool settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bo
   e.attack_ms[i] = p;
   e.attack_load_ms[i] = load;
   e.target_locked[i] = w.lock_all || (w.lock_shot && def.projectile);
-  return true;
+  return Settled::Done;
 }
 
 // Whether a mechanic that can bar an attack has a run under way. Only a full attack starts or ends
@@ -296,6 +335,169 @@ struct Cycle {
   bool hit = false;
   bool charged = false;
 };
+
+// What a released hit sets off: the shot or blow, its follow-ups and the attacker's own columns
+// that the hit moves on. `charged`: whether the swing was a charged one that hit on its first
+// pass; `reveal_before`, the attacker's reveal tick before the cycle wrote it.
+void release_hit(BattleState& s, std::uint32_t i, const card::CardDef& def, bool charged,
+                 std::uint32_t reveal_before) {
+  const Calib& c = s.calib();
+  const EntityId self = s.ents.id_of(i);
+  const std::int32_t t_ms = c.tick_ms;
+  const std::int32_t l0 = std::max(def.load_time_ms, 0);
+  const auto& tgt = s.ents.target[i];
+  const bool far = def.evo && def.evo->far_shot;
+  const bool at_load =
+      far && c.far_shot_select_moment == FarShotSelectMoment::Client15535AtLoadStart;
+  const bool selects = def.attack_select || far;
+  const bool at_fire = c.attack_select_moment == AttackSelectMoment::AtFire;
+  const std::uint32_t j = tgt->index;
+  const EntityId primary = *tgt;
+  s.scratch.extra_targets.clear();
+  if (c.multiple_targets == MultipleTargets::ClientBoltsPerTarget && def.multiple_targets >= 2 &&
+      !def.projectile && def.area_damage_radius < 1)
+    s.extra_bolts(i, primary);
+  if (auto& en = s.ents.enchant[i]) en->count = fixed::add(en->count, 1u);
+  const bool melee_alt = def.attack_select && s.ents.attack_seq[i] == 1 &&
+                         (!def.attack_select->ground_only || !s.ents.in_air(j));
+  const bool launched =
+      (def.evo && def.evo->spear && s.ents.attack_seq[i] == 1) || (def.projectile && !melee_alt);
+  const std::size_t hits_from = s.dmg.hits.size();
+  const std::size_t shots_from = s.projectiles.size();
+  combat::fire(s, i, j, primary.generation, s.scratch.extra_targets, s.scratch.near);
+  s.hit_follow_ups(i, shots_from, primary, reveal_before);
+  s.swing_started(i);
+  if (def.ability && s.ents.attack_seq[i] == 1 &&
+      def.ability->effect.is<card::AbilityEffect::DecoyWarp>())
+    s.ents.attack_seq[i] = 0;
+  if ((c.combo_pushback != ComboPushback::NotRead || c.attack_combo != AttackCombo::NotRead) &&
+      def.combo) {
+    const std::uint32_t n = std::max<std::uint32_t>(def.combo->len, 1);
+    const std::uint32_t next = s.ents.combo_ix[i] % n + 1;
+    s.ents.combo_ix[i] = static_cast<std::uint8_t>(next == n ? 0 : next);
+  }
+  if (c.enchant_bonus_attacks == EnchantBonusAttacks::FirstThree && s.ents.enchant[i]) {
+    const EnchantSlot& en = *s.ents.enchant[i];
+    const auto& ed = s.row(en.card).enchant;
+    if ((!ed && en.count != 0) || (ed && en.count >= ed->period)) s.ents.enchant[i].reset();
+  }
+  note_parry_candidates(s, i, hits_from);
+  if (c.tick_order == TickOrder::ClientSequentialStrike) parry_pass(s);
+  if (c.tick_order == TickOrder::ClientSequentialStrike && !launched) {
+    std::vector<std::pair<EntityId, std::int32_t>> struck;  // with hitpoints before the strike
+    for (std::size_t k = hits_from; k < s.dmg.hits.size(); ++k) {
+      const EntityId v = s.dmg.hits[k].target;
+      struck.emplace_back(v, s.ents.is_alive(v) ? s.ents.hp[v.index] : 0);
+    }
+    s.land_strike(hits_from);
+    for (const auto& [v, hp_before] : struck) {
+      if (hp_before <= 0 || !s.ents.is_alive(v) || s.ents.hp[v.index] >= 1 ||
+          s.ents.kind[v.index] != EntityKind::Troop)
+        continue;
+      const bool seen = std::any_of(s.scratch.strike_lethal.begin(), s.scratch.strike_lethal.end(),
+                                    [&](const auto& e) { return std::get<0>(e) == v; });
+      if (!seen) s.scratch.strike_lethal.emplace_back(v, s.ents.creation_seq[i]);
+    }
+  }
+  if (c.doomed_target_drop != DoomedTargetDrop::Keep && launched) s.ents.fired_at[i] = primary;
+  if (launched && c.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly) {
+    bool beyond = false;
+    if (!s.ents.is_alive(primary)) {
+      beyond = false;
+    } else if (entity::is_crown_tower(s.ents.kind[i]) &&
+               c.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove) {
+      beyond = true;
+    } else {
+      beyond =
+          !target::in_attack_range(c.add_character_range_to_radius,
+                                   c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
+                                   s.ents.pos[i].x, s.ents.pos[i].y, def.range, s.ents.radius[i],
+                                   s.ents.pos[j].x, s.ents.pos[j].y, s.ents.radius[j]);
+    }
+    s.ents.launched_beyond[i] = beyond;
+  }
+  if (c.reflect_attack == ReflectAttack::ClientReflectStun && !def.projectile) {
+    const auto reflect_from = [&](std::uint32_t k) {
+      if (!s.ents.alive[k] || s.ents.hide[k] == HideState::Hidden) return;
+      const auto& rf = s.row(s.ents.card[k]).reflect;
+      if (!rf) return;
+      const std::int64_t reach = fixed::add<std::int64_t>(rf->radius, s.ents.radius[i]);
+      if (s.ents.pos[k].dist2(s.ents.pos[i]) > fixed::mul(reach, reach)) return;
+      const auto m = s.cards().level_multiplier(s.ents.card[k], s.ents.level[k]);
+      require(m.ok(), "level validated at spawn");
+      s.dmg.hits.push_back(
+          {self, fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(rf->damage, *m) / 100), false,
+           false});
+      if (rf->buff) {
+        BuffHit b;
+        b.target = self;
+        b.buff = rf->buff->buff;
+        b.time_ms = rf->buff->time_ms;
+        if (land_buff(s.ents, s.cards(), c, i, b))
+          land_stun(s.ents, s.cards().rows, c, i, b.time_ms);
+      }
+    };
+    if (def.area_damage_radius < 1) {
+      reflect_from(j);
+    } else {
+      for (std::uint32_t k : s.scratch.near) reflect_from(k);
+    }
+  }
+  if ((charged || c.charge_reset_on_attack) && s.ents.charged[i] && !(def.evo && def.evo->ram)) {
+    s.ents.charged[i] = false;
+    s.ents.charge_progress[i] = 0;
+  }
+  if (def.kamikaze) {
+    const std::int64_t self_hit =
+        std::int64_t{std::max(s.ents.shield[i], 0)} + (s.ents.hp[i] >= 1 ? s.ents.hp[i] : 0);
+    s.dmg.hits.push_back({self,
+                          static_cast<std::int32_t>(std::min<std::int64_t>(self_hit, INT32_MAX)),
+                          false, true});
+    if (def.evo && def.evo->death_on_kill_only) {
+      s.scratch.kamikaze_deaths.push_back(self);
+      s.ents.death_damage[i] = 0;
+    }
+    if (c.kamikaze_launch_pass != KamikazeLaunchPass::Buffered &&
+        c.tick_order == TickOrder::ClientSequentialStrike) {
+      s.land_strike(s.dmg.hits.size() - 1);
+      s.scratch.launched.push_back(self);
+    }
+  }
+  if (c.kamikaze_time != KamikazeTime::NotTaken && def.kamikaze_time_ms > 0 &&
+      s.ents.kamikaze_from[i] == 0) {
+    s.ents.kamikaze_from[i] = fixed::add(s.tick, 1u);
+    const std::int64_t k = def.kamikaze_time_ms < 2 ? 1 : def.kamikaze_time_ms;
+    const std::int64_t drain =
+        std::max<std::int64_t>(fixed::mul<std::int64_t>(t_ms, s.ents.max_hp[i]) / k, 1);
+    s.dmg.hits.push_back({self, fixed::narrow<std::int32_t>(drain), true, true});
+  }
+  if (c.attack_pushback == AttackPushback::LadderAwayFromTarget) {
+    if (def.attack_pushback > 17 && s.ents.is_alive(primary)) {
+      const Vec2 tp = s.ents.pos[j];
+      const Vec2 src{tp.x / fixed::SUBTILE_PER_MILLITILE, tp.y / fixed::SUBTILE_PER_MILLITILE};
+      if (s.arm_ladder(i, src, def.attack_pushback / fixed::SUBTILE_PER_MILLITILE, s.ents.team[j],
+                       false)) {
+        if (c.ladder_path_request == LadderPathRequest::Client15535OnRelease && !s.ents.flying[i]) {
+          std::erase_if(s.ladder_asks, [&](const auto& a) { return std::get<0>(a) == self; });
+          s.ladder_asks.emplace_back(self, primary, s.ents.route[i].empty());
+        }
+        s.ents.attack_phase[i] = AttackPhase::Idle;
+        s.ents.attack_ms[i] = 0;
+        s.ents.target_locked[i] = false;
+        s.ents.attack_load_ms[i] = l0;
+      }
+    }
+    for (RamState& ram : s.evo.rams) {
+      if (ram.id != self) continue;
+      ram.recoil = s.ents.push_active[i];
+      if (c.recoil_route == RecoilRoute::Client15535Replanned && s.ents.push_active[i] &&
+          ram.recoil)
+        s.ents.route[i].clear();
+      break;
+    }
+  }
+  if (selects && !at_load && !at_fire) s.ents.attack_seq[i] = s.select_attack(i) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -323,17 +525,24 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       if (def.hit_speed_ms < 1) continue;
       if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
       // The two ways take exclusive phases: each of the other's asks nothing.
-      if (ents.attack_phase[i] == AttackPhase::Idle ? idle_cycle(*this, i, def)
-                                                    : settled_cycle(*this, i, def, runs, way))
-        continue;
-      const std::uint32_t made = ents.creation_counter;
-      const std::size_t freed = ents.free.size();
-      attack_unit(i);
+      Settled step = Settled::Full;
+      if (ents.attack_phase[i] == AttackPhase::Idle) {
+        if (idle_cycle(*this, i, def)) continue;
+      } else {
+        step = settled_cycle(*this, i, def, runs, way);
+        if (step == Settled::Done) continue;
+      }
+      if (step == Settled::Full) {
+        const std::uint32_t made = ents.creation_counter;
+        const std::size_t freed = ents.free.size();
+        attack_unit(i);
+        if (made != ents.creation_counter || freed != ents.free.size()) step = Settled::HitMade;
+      }
       runs = runs_under_way(*this);
       way.rows = ents.len();
       way.buffs = whole_buffs(ents);
       way.turned = turns_for(kept, ents.len());
-      if (made != ents.creation_counter || freed != ents.free.size()) {
+      if (step == Settled::HitMade) {
         from = i + 1;
         again = true;
         break;
@@ -534,150 +743,7 @@ void BattleState::attack_unit(std::uint32_t i) {
         (def.projectile || c.preserve_target_scope == PreserveTargetScope::AllAttackers);
   if (!cy.hit) return;
 
-  // ---- a released hit ----
-  const std::uint32_t j = tgt->index;
-  const EntityId primary = *tgt;
-  scratch.extra_targets.clear();
-  if (c.multiple_targets == MultipleTargets::ClientBoltsPerTarget && def.multiple_targets >= 2 &&
-      !def.projectile && def.area_damage_radius < 1)
-    extra_bolts(i, primary);
-  if (auto& en = ents.enchant[i]) en->count = fixed::add(en->count, 1u);
-  const bool melee_alt = def.attack_select && ents.attack_seq[i] == 1 &&
-                         (!def.attack_select->ground_only || !ents.in_air(j));
-  const bool launched =
-      (def.evo && def.evo->spear && ents.attack_seq[i] == 1) || (def.projectile && !melee_alt);
-  const std::size_t hits_from = dmg.hits.size();
-  const std::size_t shots_from = projectiles.size();
-  combat::fire(*this, i, j, primary.generation, scratch.extra_targets, scratch.near);
-  hit_follow_ups(i, shots_from, primary, reveal_before);
-  swing_started(i);
-  if (def.ability && ents.attack_seq[i] == 1 &&
-      def.ability->effect.is<card::AbilityEffect::DecoyWarp>())
-    ents.attack_seq[i] = 0;
-  if ((c.combo_pushback != ComboPushback::NotRead || c.attack_combo != AttackCombo::NotRead) &&
-      def.combo) {
-    const std::uint32_t n = std::max<std::uint32_t>(def.combo->len, 1);
-    const std::uint32_t next = ents.combo_ix[i] % n + 1;
-    ents.combo_ix[i] = static_cast<std::uint8_t>(next == n ? 0 : next);
-  }
-  if (c.enchant_bonus_attacks == EnchantBonusAttacks::FirstThree && ents.enchant[i]) {
-    const EnchantSlot& en = *ents.enchant[i];
-    const auto& ed = row(en.card).enchant;
-    if ((!ed && en.count != 0) || (ed && en.count >= ed->period)) ents.enchant[i].reset();
-  }
-  note_parry_candidates(*this, i, hits_from);
-  if (c.tick_order == TickOrder::ClientSequentialStrike) parry_pass(*this);
-  if (c.tick_order == TickOrder::ClientSequentialStrike && !launched) {
-    std::vector<std::pair<EntityId, std::int32_t>> struck;  // with hitpoints before the strike
-    for (std::size_t k = hits_from; k < dmg.hits.size(); ++k) {
-      const EntityId v = dmg.hits[k].target;
-      struck.emplace_back(v, ents.is_alive(v) ? ents.hp[v.index] : 0);
-    }
-    land_strike(hits_from);
-    for (const auto& [v, hp_before] : struck) {
-      if (hp_before <= 0 || !ents.is_alive(v) || ents.hp[v.index] >= 1 ||
-          ents.kind[v.index] != EntityKind::Troop)
-        continue;
-      const bool seen = std::any_of(scratch.strike_lethal.begin(), scratch.strike_lethal.end(),
-                                    [&](const auto& e) { return std::get<0>(e) == v; });
-      if (!seen) scratch.strike_lethal.emplace_back(v, ents.creation_seq[i]);
-    }
-  }
-  if (c.doomed_target_drop != DoomedTargetDrop::Keep && launched) ents.fired_at[i] = primary;
-  if (launched && c.preserve_target_scope == PreserveTargetScope::ProjectileAttackersOnly) {
-    bool beyond = false;
-    if (!ents.is_alive(primary)) {
-      beyond = false;
-    } else if (entity::is_crown_tower(ents.kind[i]) &&
-               c.launch_beyond_position == LaunchBeyondPosition::Client15535AfterMove) {
-      beyond = true;
-    } else {
-      beyond = !target::in_attack_range(
-          c.add_character_range_to_radius,
-          c.attack_range_rule == AttackRangeRule::RangePlusTargetRadius, ents.pos[i].x,
-          ents.pos[i].y, def.range, ents.radius[i], ents.pos[j].x, ents.pos[j].y, ents.radius[j]);
-    }
-    ents.launched_beyond[i] = beyond;
-  }
-  if (c.reflect_attack == ReflectAttack::ClientReflectStun && !def.projectile) {
-    const auto reflect_from = [&](std::uint32_t k) {
-      if (!ents.alive[k] || ents.hide[k] == HideState::Hidden) return;
-      const auto& rf = row(ents.card[k]).reflect;
-      if (!rf) return;
-      const std::int64_t reach = fixed::add<std::int64_t>(rf->radius, ents.radius[i]);
-      if (ents.pos[k].dist2(ents.pos[i]) > fixed::mul(reach, reach)) return;
-      const auto m = cards().level_multiplier(ents.card[k], ents.level[k]);
-      require(m.ok(), "level validated at spawn");
-      dmg.hits.push_back(
-          {self, fixed::narrow<std::int32_t>(fixed::mul<std::int64_t>(rf->damage, *m) / 100), false,
-           false});
-      if (rf->buff) {
-        BuffHit b;
-        b.target = self;
-        b.buff = rf->buff->buff;
-        b.time_ms = rf->buff->time_ms;
-        if (land_buff(ents, cards(), c, i, b)) land_stun(ents, cards().rows, c, i, b.time_ms);
-      }
-    };
-    if (def.area_damage_radius < 1) {
-      reflect_from(j);
-    } else {
-      for (std::uint32_t k : scratch.near) reflect_from(k);
-    }
-  }
-  if ((cy.charged || c.charge_reset_on_attack) && ents.charged[i] && !(def.evo && def.evo->ram)) {
-    ents.charged[i] = false;
-    ents.charge_progress[i] = 0;
-  }
-  if (def.kamikaze) {
-    const std::int64_t self_hit =
-        std::int64_t{std::max(ents.shield[i], 0)} + (ents.hp[i] >= 1 ? ents.hp[i] : 0);
-    dmg.hits.push_back({self,
-                        static_cast<std::int32_t>(std::min<std::int64_t>(self_hit, INT32_MAX)),
-                        false, true});
-    if (def.evo && def.evo->death_on_kill_only) {
-      scratch.kamikaze_deaths.push_back(self);
-      ents.death_damage[i] = 0;
-    }
-    if (c.kamikaze_launch_pass != KamikazeLaunchPass::Buffered &&
-        c.tick_order == TickOrder::ClientSequentialStrike) {
-      land_strike(dmg.hits.size() - 1);
-      scratch.launched.push_back(self);
-    }
-  }
-  if (c.kamikaze_time != KamikazeTime::NotTaken && def.kamikaze_time_ms > 0 &&
-      ents.kamikaze_from[i] == 0) {
-    ents.kamikaze_from[i] = fixed::add(tick, 1u);
-    const std::int64_t k = def.kamikaze_time_ms < 2 ? 1 : def.kamikaze_time_ms;
-    const std::int64_t drain =
-        std::max<std::int64_t>(fixed::mul<std::int64_t>(t_ms, ents.max_hp[i]) / k, 1);
-    dmg.hits.push_back({self, fixed::narrow<std::int32_t>(drain), true, true});
-  }
-  if (c.attack_pushback == AttackPushback::LadderAwayFromTarget) {
-    if (def.attack_pushback > 17 && ents.is_alive(primary)) {
-      const Vec2 tp = ents.pos[j];
-      const Vec2 src{tp.x / fixed::SUBTILE_PER_MILLITILE, tp.y / fixed::SUBTILE_PER_MILLITILE};
-      if (arm_ladder(i, src, def.attack_pushback / fixed::SUBTILE_PER_MILLITILE, ents.team[j],
-                     false)) {
-        if (c.ladder_path_request == LadderPathRequest::Client15535OnRelease && !ents.flying[i]) {
-          std::erase_if(ladder_asks, [&](const auto& a) { return std::get<0>(a) == self; });
-          ladder_asks.emplace_back(self, primary, ents.route[i].empty());
-        }
-        ents.attack_phase[i] = AttackPhase::Idle;
-        ents.attack_ms[i] = 0;
-        ents.target_locked[i] = false;
-        ents.attack_load_ms[i] = l0;
-      }
-    }
-    for (RamState& ram : evo.rams) {
-      if (ram.id != self) continue;
-      ram.recoil = ents.push_active[i];
-      if (c.recoil_route == RecoilRoute::Client15535Replanned && ents.push_active[i] && ram.recoil)
-        ents.route[i].clear();
-      break;
-    }
-  }
-  if (selects && !at_load && !at_fire) ents.attack_seq[i] = select_attack(i) ? 1 : 0;
+  release_hit(*this, i, def, cy.charged, reveal_before);
 }
 
 void BattleState::extra_bolts(std::uint32_t i, EntityId primary) {

@@ -15,11 +15,12 @@
 //   target within a keeping reach that ends inside the chase limit is inside it too, and is not
 //   measured against it;
 // - the attack gate and cycle: with no buff the hold is a stun alone and the progress a whole
-//   tick under either buff law; every other bar is tested as the gate tests it, and a hit, a drop
-//   out of reach, a fresh cycle, a charged swing, a choice of attack, a hook special, a king or
-//   the windup cycle law take the full way, so the swing neither starts nor ends and no selection
-//   or follow-up runs. The load timer, facing, progress and lock are written as the cycle writes
-//   them.
+//   tick under either buff law; every other bar is tested as the gate tests it, and a drop out of
+//   reach, a fresh cycle, a charged swing, a choice of attack, a hook special, a king or the
+//   windup cycle law take the full way, so the swing neither starts nor drops and no selection
+//   runs. The load timer, facing, progress and lock are written as the cycle writes them; a hit
+//   writes the reveal and the hiding clock as the cycle does, and is followed up by the same code
+//   as the full way's.
 // In a crowd, whether a target many hold may still be taken is told once a pass for all of a side
 // and row that hold it: nothing is written while the decisions are made, and with no shot doomed to
 // kill the target the answer turns on the target, the seeker's side and its row alone; the full way
@@ -162,6 +163,19 @@ TEST(Settled, WhatTouchesAFighterTicksAlike) {
        [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.charged[u] = true; }},
       {"a hook", [](BattleState& s, std::uint32_t u,
                     std::uint32_t t) { s.ents.hooked_by[u] = s.ents.id_of(t); }},
+      // The bars the settled way reads down whole columns before it reads them unit by unit.
+      {"a death slide",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.death_slide_radius[u] = 900; }},
+      {"a deploy",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.deploy_ms[u] = 300; }},
+      {"a dash", [](BattleState& s, std::uint32_t u,
+                    std::uint32_t) { s.ents.dash_state[u] = DashState::Dashing; }},
+      {"a standing dash", [](BattleState& s, std::uint32_t u,
+                             std::uint32_t) { s.ents.dash_state[u] = DashState::Standing; }},
+      {"a hidden fighter",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.hide[u] = HideState::Rising; }},
+      {"a stun run out",
+       [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.stun_ms[u] = -20; }},
       {"a fresh cycle",
        [](BattleState& s, std::uint32_t u, std::uint32_t) {
          s.ents.attack_ms[u] = 0;
