@@ -122,13 +122,24 @@ enum class Kept : std::uint8_t { Settled, Chases, Full };
 
 // Whether the decision of a unit whose live target `t` lies outside the keeping reach comes to the
 // chase, no flag raised: the decision sums the plain keeping reach whatever reach it measures, a
-// sum that faults where it overflows, and asks still_takes before it measures. Out of line, so
-// that the way of the units that keep stays as lean as it was.
+// sum that faults where it overflows, and asks still_takes before it measures. Where the plain
+// extension and the unit's own radius stand in the keeping reach just measured (`same`), that is
+// keeps_fired's reach, which it is not in: keeps_fired's no is known without measuring again. The
+// pass is frozen, as the settled way runs only beside a frozen pass. Out of line, so that the way
+// of the units that keep stays as lean as it was.
 [[gnu::noinline]] bool chases(const target::TargetCtx& ctx, std::uint32_t u, const CardDef& row,
-                              const KeepLaws& l, std::uint32_t t) {
+                              const KeepLaws& l, std::uint32_t t, bool same) {
   std::int32_t plain = 0;
-  return !__builtin_add_overflow(row.range, ctx.calib.range_extension_to_keep_target, &plain) &&
-         !held_aside(ctx, u, row, l, t) && target::still_takes(ctx, u, row, t);
+  if (__builtin_add_overflow(row.range, ctx.calib.range_extension_to_keep_target, &plain) ||
+      held_aside(ctx, u, row, l, t))
+    return false;
+  const bool fired_keeps =
+      ctx.calib.doomed_target_drop != DoomedTargetDrop::ProjectileAttackersWalkDrop ||
+      ctx.ents.attack_phase[u] != AttackPhase::Idle ||
+      (!same && target::keeps_fired(ctx, u, row, t));
+  return ctx.hash.troops_most <= target::CROWD || ctx.doomed[t]
+             ? target::can_target(ctx, u, row, t, fired_keeps)
+             : target::detail::takes_shared(ctx, u, row, t);
 }
 
 // A fighter that keeps the live target it holds, in every way the decision and its write-back
@@ -171,7 +182,8 @@ enum class Kept : std::uint8_t { Settled, Chases, Full };
                                k.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
                                e.pos[u].x, e.pos[u].y, keep_reach, own_radius, e.pos[t].x,
                                e.pos[t].y, target_radius)) {
-    return chases(ctx, u, row, l, t) ? Kept::Chases : Kept::Full;
+    const bool same = own_radius == e.radius[u] && ext == k.range_extension_to_keep_target;
+    return chases(ctx, u, row, l, t, same) ? Kept::Chases : Kept::Full;
   }
   // The reach as in_attack_range summed it. A target within a reach of no less than 0 lies no
   // farther along either axis, so within the chase limit wherever that reach does not pass it;
