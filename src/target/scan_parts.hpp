@@ -168,6 +168,24 @@ template <bool Troops>
   return {dist, p.x, p.y, e.team_seq[candidate]};
 }
 
+// The tests a candidate in the seeker's sight that can_target passes must pass still, before it
+// is ranked: a buildings-only seeker's lane, the minimum range, and the chase limit of a
+// candidate the scan passes over. `chase_law` is the sight chase law's flag.
+[[gnu::always_inline]] inline bool ranks(const TargetCtx& ctx, std::uint32_t seeker,
+                                         const card::CardDef& row, std::uint32_t c,
+                                         const std::optional<EntityId>& barred, bool drop_tick,
+                                         bool chase_law) {
+  const Entities& e = ctx.ents;
+  if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
+    const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
+    if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return false;
+  }
+  if (inside_minimum_range(ctx, seeker, row, c)) return false;
+  return !(passed_over(ctx, seeker, c, barred, drop_tick) &&
+           chase_drop_applies(e, chase_law, seeker, c) &&
+           past_chase_limit(ctx.calib.chase_drop_measure, row, e, seeker, c));
+}
+
 // The best candidate a scan has taken so far, and the rules it takes them by.
 struct Pick {
   const TargetCtx& ctx;
@@ -212,15 +230,7 @@ struct Pick {
       if (!reaches_at(ctx, sight, e.radius[seeker], c, d2)) return;
       if (!can_target(ctx, seeker, row, c, false)) return;
     }
-    if (row.target_only_buildings && e.kind[c] == EntityKind::Building) {
-      const std::int64_t dx = std::int64_t{e.pos[c].x} - e.pos[seeker].x;
-      if (dx > BUILDING_LANE_REACH || -dx > BUILDING_LANE_REACH) return;
-    }
-    if (inside_minimum_range(ctx, seeker, row, c)) return;
-    if (passed_over(ctx, seeker, c, barred, drop_tick) &&
-        chase_drop_applies(e, chase_law, seeker, c) &&
-        past_chase_limit(ctx.calib.chase_drop_measure, row, e, seeker, c))
-      return;
+    if (!ranks(ctx, seeker, row, c, barred, drop_tick, chase_law)) return;
     const bool low = deprioritised(ctx, row, c);
     const RankKey kc = key_at(ctx, seeker, c, d2);
     if (!best || (!low && best_low) ||

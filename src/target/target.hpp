@@ -368,6 +368,11 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, std::vector<std:
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t unit, const card::CardDef& row,
                       std::vector<std::uint32_t>& buffer);
 
+// decide for a unit that holds a live target outside the reach it keeps it in, where the caller
+// has told that every way decide takes before the chase passes the unit by: the chase alone.
+TargetDecision decide_chase(const TargetCtx& ctx, std::uint32_t unit, const card::CardDef& row,
+                            std::vector<std::uint32_t>& buffer);
+
 // Whether decide would give the unit no target and raise no flag, told without deciding: it holds
 // no target, has no resume to rescan for and is not hidden, and the other side has no row filed
 // near it, so every way through the decision ends with none. `row` is the unit's and `foes` the

@@ -81,6 +81,14 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
 
 }  // namespace
 
+TargetDecision decide_chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
+                            std::vector<std::uint32_t>& buffer) {
+  require(u < ctx.ents.len(), "an entity slot outside the table");
+  TargetDecision d;
+  d.unit = u;
+  return chase(ctx, u, row, *ctx.ents.target[u], d, buffer);
+}
+
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::uint32_t>& buffer) {
   require(u < ctx.ents.len(), "an entity slot outside the table");
   return decide(ctx, u, ctx.cards.row(ctx.ents.card[u]), buffer);

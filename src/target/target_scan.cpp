@@ -319,11 +319,9 @@ Lone lone_guess(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
   if (hash.starts.size() < 2) return Lone::Open;
   const Vec2 at = e.pos[seeker];
   bool met = false;
-  std::int64_t met_d2 = 0;
-  const auto alone = [&](std::uint32_t c, std::int64_t d2) __attribute__((always_inline)) {
+  const auto alone = [&](std::uint32_t c, std::int64_t) __attribute__((always_inline)) {
     if (c != guess) return false;
     met = true;
-    met_d2 = d2;
     return true;
   };
   const bool only = !reach.apart ? visit<false>(e, hash, range_about(hash, at, reach.all), own, foe,
@@ -333,9 +331,12 @@ Lone lone_guess(const TargetCtx& ctx, std::uint32_t seeker, const CardDef& row,
                                        visit_structures(ctx, own, foe, at, reach.all, alone);
   if (!only) return Lone::Others;
   if (!met) return Lone::Open;
-  Pick pick(ctx, seeker, row, barred, false, guess);
-  pick.take(guess, met_d2);
-  return pick.best && !pick.best_low ? Lone::Best : Lone::Open;
+  // Taken alone, as the sure row it is, the guess is the best unless it does not rank or is
+  // deprioritised; its key orders it against no other.
+  const bool chase_law = ctx.calib.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000;
+  return ranks(ctx, seeker, row, guess, barred, false, chase_law) && !deprioritised(ctx, row, guess)
+             ? Lone::Best
+             : Lone::Open;
 }
 
 }  // namespace

@@ -100,24 +100,68 @@ template <class Near>
   return inside ? holds(e.chase_inside[u], t) : !e.chase_inside[u].has_value();
 }
 
+// The decision's early ways: deploying, hidden or rising, stunned, knocked, sliding, hooked,
+// an inactive king, a resume to rescan for; the write-back's: a wait, a launch beyond reach. Any
+// of them, or a locked target the decision holds past the keeping reach, or one inside the
+// minimum range, sends the unit the full way. Inline at both its calls.
+[[gnu::always_inline]] inline bool held_aside(const target::TargetCtx& ctx, std::uint32_t u,
+                                              const CardDef& row, const KeepLaws& l,
+                                              std::uint32_t t) {
+  const Entities& e = ctx.ents;
+  if (e.deploy_ms[u] > 0 || e.hide[u] != HideState::Up || e.stun_ms[u] > 0 || e.knock_ms[u] > 0 ||
+      e.push_active[u] || e.death_slide_radius[u] > 0 || e.hooked_by[u] ||
+      e.retarget_on_resume[u] || e.retarget_wait[u] != 0 || e.launched_beyond[u])
+    return true;
+  if (e.kind[u] == EntityKind::KingTower && !ctx.king_active[team_index(e.team[u])]) return true;
+  return (l.locked_hold && e.target_locked[u]) || target::inside_minimum_range(ctx, u, row, t);
+}
+
+// How keeps_settled finds a fighter: it keeps its target settled; it chases it, every way the
+// decision takes before the chase passing it by; or it takes the full way.
+enum class Kept : std::uint8_t { Settled, Chases, Full };
+
+// Whether the decision of a unit whose live target `t` lies outside the keeping reach comes to the
+// chase, no flag raised: the decision sums the plain keeping reach whatever reach it measures, a
+// sum that faults where it overflows, and asks still_takes before it measures. Where the plain
+// extension and the unit's own radius stand in the keeping reach just measured (`same`), that is
+// keeps_fired's reach, which it is not in: keeps_fired's no is known without measuring again. The
+// pass is frozen, as the settled way runs only beside a frozen pass. Out of line, so that the way
+// of the units that keep stays as lean as it was.
+[[gnu::noinline]] bool chases(const target::TargetCtx& ctx, std::uint32_t u, const CardDef& row,
+                              const KeepLaws& l, std::uint32_t t, bool same) {
+  std::int32_t plain = 0;
+  if (__builtin_add_overflow(row.range, ctx.calib.range_extension_to_keep_target, &plain) ||
+      held_aside(ctx, u, row, l, t))
+    return false;
+  const bool fired_keeps =
+      ctx.calib.doomed_target_drop != DoomedTargetDrop::ProjectileAttackersWalkDrop ||
+      ctx.ents.attack_phase[u] != AttackPhase::Idle ||
+      (!same && target::keeps_fired(ctx, u, row, t));
+  return ctx.hash.troops_most <= target::CROWD || ctx.doomed[t]
+             ? target::can_target(ctx, u, row, t, fired_keeps)
+             : target::detail::takes_shared(ctx, u, row, t);
+}
+
 // A fighter that keeps the live target it holds, in every way the decision and its write-back
 // would see it: the decision would keep that target with no flag raised, and the write-back would
 // write back what the columns hold (or, for a thrower, the target alone), so neither is asked.
 // Each test below is the test of the way those two take for a kept target; every unit the laws
-// or its columns would send another way is decided in full. Flattened, as it runs for most
+// or its columns would send another way is decided in full. A target outside the keeping reach,
+// where every test of the decision's ways before the chase passes, is chased: the decision comes
+// to the chase by those same tests, the reach the last of them. Flattened, as it runs for most
 // fighters and the small asks it makes were otherwise left as calls.
-[[gnu::flatten]] bool keeps_settled(const BattleState& s, const target::TargetCtx& ctx,
+[[gnu::flatten]] Kept keeps_settled(const BattleState& s, const target::TargetCtx& ctx,
                                     std::uint32_t u, const CardDef& row, const KeepLaws& l) {
   const Entities& e = s.ents;
   const Calib& k = s.calib();
   // The row's own ways first: a reach-loss wait law that reads the row (as reach_loss_scope
   // tells).
-  if ((l.loss_combo && row.combo) || (l.loss_variable && row.variable_damage)) return false;
+  if ((l.loss_combo && row.combo) || (l.loss_variable && row.variable_damage)) return Kept::Full;
   const std::optional<EntityId>& cur = e.target[u];
   // Whether it is live, as is_alive asks it, with the store's length read once.
   if (!cur || cur->index >= l.rows || !e.alive[cur->index] ||
       e.generation[cur->index] != cur->generation)
-    return false;
+    return Kept::Full;
   const std::uint32_t t = cur->index;
   // The keeping reach first, as a unit that walks to its target fails it, and the decision then
   // asks the rest again. A reach whose sum overflows is left to the decision, which faults there
@@ -129,7 +173,7 @@ template <class Near>
       l.shot_hold && row.projectile && target::holds_past_reach(e, l.hold_scope, l.windup_hold, u);
   const std::int32_t ext = held ? target::HELD_EXTENSION : k.range_extension_to_keep_target;
   std::int32_t keep_reach = 0;
-  if (__builtin_add_overflow(row.range, ext, &keep_reach)) return false;
+  if (__builtin_add_overflow(row.range, ext, &keep_reach)) return Kept::Full;
   const std::int32_t target_radius = e.radius[t];
   const std::int32_t own_radius = k.walking_keep_reach == WalkingKeepReach::OwnRadius
                                       ? e.radius[u]
@@ -137,8 +181,10 @@ template <class Near>
   if (!target::in_attack_range(k.add_character_range_to_radius,
                                k.attack_range_rule == AttackRangeRule::RangePlusTargetRadius,
                                e.pos[u].x, e.pos[u].y, keep_reach, own_radius, e.pos[t].x,
-                               e.pos[t].y, target_radius))
-    return false;
+                               e.pos[t].y, target_radius)) {
+    const bool same = own_radius == e.radius[u] && ext == k.range_extension_to_keep_target;
+    return chases(ctx, u, row, l, t, same) ? Kept::Chases : Kept::Full;
+  }
   // The reach as in_attack_range summed it. A target within a reach of no less than 0 lies no
   // farther along either axis, so within the chase limit wherever that reach does not pass it;
   // the sums cannot overflow, and the differences were taken there without a fault. Where the
@@ -154,17 +200,7 @@ template <class Near>
     }
     return reach >= 0 && reach <= sight + e.radius[u] + target_radius;
   };
-  // The decision's early ways: deploying, hidden or rising, stunned, knocked, sliding, hooked,
-  // an inactive king, a resume to rescan for; the write-back's: a wait, a launch beyond reach.
-  if (e.deploy_ms[u] > 0 || e.hide[u] != HideState::Up || e.stun_ms[u] > 0 || e.knock_ms[u] > 0 ||
-      e.push_active[u] || e.death_slide_radius[u] > 0 || e.hooked_by[u] ||
-      e.retarget_on_resume[u] || e.retarget_wait[u] != 0 || e.launched_beyond[u])
-    return false;
-  if (e.kind[u] == EntityKind::KingTower && !ctx.king_active[team_index(e.team[u])]) return false;
-  // The other way that holds a target past the keeping reach, and the minimum range.
-  if ((l.locked_hold && e.target_locked[u]) || target::inside_minimum_range(ctx, u, row, t))
-    return false;
-  if (!keep_written(s, l, u, row, *cur, near)) return false;
+  if (held_aside(ctx, u, row, l, t) || !keep_written(s, l, u, row, *cur, near)) return Kept::Full;
   // still_takes, where keeps_fired's reach is the keeping reach just passed whenever the plain
   // extension and the unit's own radius stand in it: its sum did not overflow there, so it keeps
   // the target and is not measured again. The pass is frozen, as the settled way runs only beside
@@ -173,9 +209,10 @@ template <class Near>
                            e.attack_phase[u] != AttackPhase::Idle ||
                            (own_radius == e.radius[u] && ext == k.range_extension_to_keep_target) ||
                            target::keeps_fired(ctx, u, row, t);
-  if (ctx.hash.troops_most <= target::CROWD || ctx.doomed[t])
-    return target::can_target(ctx, u, row, t, fired_keeps);
-  return target::detail::takes_shared(ctx, u, row, t);
+  const bool takes = ctx.hash.troops_most <= target::CROWD || ctx.doomed[t]
+                         ? target::can_target(ctx, u, row, t, fired_keeps)
+                         : target::detail::takes_shared(ctx, u, row, t);
+  return takes ? Kept::Settled : Kept::Full;
 }
 
 // A decided unit that keeps the live target it holds with no flag raised, as a chaser that finds
@@ -335,8 +372,11 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
         continue;
       }
     }
-    if (settles && keeps_settled(*this, ctx, i, r, laws)) continue;
-    const target::TargetDecision d = target::decide(ctx, i, r, scratch.candidates);
+    const Kept kept = settles ? keeps_settled(*this, ctx, i, r, laws) : Kept::Full;
+    if (kept == Kept::Settled) continue;
+    const target::TargetDecision d = kept == Kept::Chases
+                                         ? target::decide_chase(ctx, i, r, scratch.candidates)
+                                         : target::decide(ctx, i, r, scratch.candidates);
     if (untaunted && settled(ents, d)) continue;
     if (settles && writes_nothing(*this, d, r, laws)) continue;
     decisions.push_back(d);

@@ -25,6 +25,9 @@
 // and row that hold it: nothing is written while the decisions are made, and with no shot doomed to
 // kill the target the answer turns on the target, the seeker's side and its row alone; the full way
 // tells it for each.
+// A fighter whose live target lies outside the keeping reach, where each way the decision takes
+// before the chase passes it by (tested with the decision's own tests, still_takes among them),
+// is decided by the chase alone, as the decision would come to it.
 // A fighter decided in full that keeps the live target it holds with no flag raised, as a chaser
 // that finds its target the best again, is not written back when each column the keeping
 // write-back writes already holds what it would write, by the same tests.
@@ -219,6 +222,54 @@ TEST(Settled, ATargetPastTheChaseLimitInTheKeepingReachTicksAlike) {
     }
     ASSERT_GT(carried, 0u);
     EXPECT_EQ(first_parting(b, 60, 7), 0u) << n << " fighters";
+  }
+}
+
+// Rows far apart walk to meet: each fighter chases a target outside its keeping reach, which the
+// settled way decides by the chase alone once every earlier way of the decision passes it by,
+// and the rows that come into reach keep. Under the laws the ways before the chase read, and a
+// few fighters touched as they close.
+TEST(Settled, RowsThatWalkToMeetTickAlike) {
+  const Rows apart{.per_row = 17,
+                   .x0 = 18000,
+                   .dx = 18000,
+                   .blue_y = 135000,
+                   .red_y = 180000,
+                   .dy = 15000,
+                   .shift = 6000};
+  const auto walking = [&](std::size_t n, Overrides o) {
+    Battle b = roster(std::move(o));
+    const std::int64_t knight = id_of(b, "Knight");
+    return knights_in_rows(std::move(b), n, apart,
+                           engine_test::same_decks(5, {knight, knight, knight, knight}));
+  };
+  const std::vector<Overrides> laws{
+      {},
+      {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "true"}},
+      {{"targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED", "\"projectile_attackers_only\""}},
+      {{"targeting.WALKING_KEEP_REACH", "\"client15535_walking_reach\""}},
+      {{"targeting.CHASE_DROP_RANGE", "\"sight_plus_radii\""}},
+      {{"targeting.DOOMED_TARGET_DROP", "\"keep\""}},
+      {{"targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET", "-400"}},
+  };
+  for (std::size_t k = 0; k < laws.size(); ++k) {
+    const std::string what =
+        laws[k].empty() ? "the default laws" : laws[k][0].first + " = " + laws[k][0].second;
+    for (const std::size_t n : {40, 160})
+      EXPECT_EQ(first_parting(walking(n, laws[k]), 160, k), 0u) << what << ", " << n;
+  }
+  // Chasers stunned, given a wait or a minimum-range target part way in.
+  for (const std::size_t n : {40, 160}) {
+    Battle b = walking(n, {});
+    ASSERT_TRUE(step(b, {}, 30).rows.ok());
+    Entities& e = b.state->ents;
+    for (std::uint32_t u = 0; u < e.len(); ++u) {
+      if (!e.alive[u] || !e.target[u]) continue;
+      if (u % 5 == 0) e.stun_ms[u] = 300;
+      if (u % 5 == 1) e.retarget_wait[u] = 2;
+      if (u % 5 == 2) e.retarget_on_resume[u] = true;
+    }
+    EXPECT_EQ(first_parting(b, 80, 9), 0u) << n << " touched";
   }
 }
 
