@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -951,8 +953,8 @@ class Separator {
     const std::int32_t reach = (s.troop ? r_ : r_static_) + s.radius;
     const auto sq = static_cast<std::uint64_t>(std::int64_t{ox} * ox) +
                     static_cast<std::uint64_t>(std::int64_t{oy} * oy);
-    if (sq > static_cast<std::uint64_t>(reach * reach) || turned_away(s)) return;
-    push<false>(s, Vec2{-ox, -oy}, sq, reach, 1);
+    if (sq > static_cast<std::uint64_t>(reach * reach) || turned_away_fast(s)) return;
+    push<false, true>(s, Vec2{-ox, -oy}, sq, reach, 1);
   }
 
  private:
@@ -963,8 +965,27 @@ class Separator {
     return s.flying != self_.flying || !s.collidable || !s.alive;
   }
 
-  // The push out of s, d = self - s, q = |d|^2, within a reach of at least 0.
-  template <bool Many>
+  // The flying, alive and collidable bytes of a body's flags, as one word of its last eight bytes
+  // holds them.
+  static std::uint64_t kinds_of(bool flying, bool alive, bool collidable) {
+    return std::uint64_t{flying} << 8 | std::uint64_t{alive} << 24 |
+           std::uint64_t{collidable} << 32;
+  }
+  static constexpr std::uint64_t KINDS = 0xff'ff00'ff00;
+  // turned_away, the three flags read and tested as one word.
+  [[gnu::always_inline]] bool turned_away_fast(const Body& s) const {
+    static_assert(offsetof(Body, team) == 40 && offsetof(Body, flying) == 41 &&
+                  offsetof(Body, alive) == 43 && offsetof(Body, collidable) == 44);
+    if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return true;
+    std::uint64_t flags;
+    std::memcpy(&flags, reinterpret_cast<const char*>(&s) + offsetof(Body, team), sizeof flags);
+    return (flags & KINDS) != kinds_of(self_.flying, true, true);
+  }
+
+  // The push out of s, d = self - s, q = |d|^2, within a reach of at least 0. `Squared`: the
+  // reach is within +-46,340, so each component of d is, and its product by a push of at most 300
+  // fits 32 bits.
+  template <bool Many, bool Squared = false>
   [[gnu::always_inline]] void push(const Body& s, Vec2 d, std::uint64_t q, std::int32_t reach,
                                    std::uint32_t k) {
     if (q == 0) d.y = self_.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
@@ -975,7 +996,8 @@ class Separator {
     // The divisor and l are at least 1, so the plain quotients are the checked ones.
     const std::int32_t m = self_.mass < 2 ? 1 : self_.mass;
     const std::int32_t push = std::min(mul(overlap, s.mass) / m, MAX_PUSH - 1) + 1;
-    const Vec2 one{mul(d.x, push) / l, mul(d.y, push) / l};
+    const Vec2 one = Squared ? Vec2{d.x * push / l, d.y * push / l}
+                             : Vec2{mul(d.x, push) / l, mul(d.y, push) / l};
     if (!Many) {
       acc_.push = acc_.push.add(one);
       acc_.count = add(acc_.count, 1);
