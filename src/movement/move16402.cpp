@@ -805,9 +805,17 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
 
 namespace {
 
-// Whether p lies left of the heading h from c, in exact arithmetic. Out of line: few bodies met
-// ask it, and inline its wide operands would be readied for every scan.
-[[gnu::noinline]] bool on_left(Vec2 p, Vec2 c, Vec2 h) {
+// Whether p lies left of the heading h from c, in exact arithmetic. Out of line, and opaque to
+// the scans that call it: few bodies met ask it, and inline its wide operands would be readied for
+// every scan.
+[[gnu::noinline, gnu::noipa]] bool on_left(Vec2 p, Vec2 c, Vec2 h) {
+  // The differences lie within +-2^32; with a heading within +-2^30 each way, as every heading of
+  // length 256 is, each product is below 2^62 and their sum below 2^63, so 64 bits are exact.
+  const auto within30 = [](std::int32_t v) {
+    return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 30) <= (std::uint32_t{1} << 31);
+  };
+  if (within30(h.x) && within30(h.y))
+    return (std::int64_t{p.x} - c.x) * h.y + (std::int64_t{c.y} - p.y) * h.x < 0;
   return i128{i128{p.x} - c.x} * h.y + i128{i128{c.y} - p.y} * h.x < 0;
 }
 
