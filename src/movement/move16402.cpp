@@ -997,10 +997,14 @@ class Separator {
   [[gnu::always_inline]] void push(const Body& s, Vec2 d, std::uint64_t q, std::int32_t reach,
                                    std::uint32_t k) {
     if (q == 0) d.y = self_.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
-    const std::uint64_t q1 = std::max<std::uint64_t>(q, 1);
-    const auto l = static_cast<std::int32_t>(
-        std::max<std::int64_t>(fixed::isqrt(static_cast<std::int64_t>(q1)), 1));
-    const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
+    // The floor root of q, at least 1: q is at most reach^2, below 2^62.
+    const auto l =
+        static_cast<std::int32_t>(q < 4 ? 1 : fixed::isqrt_from4(static_cast<std::int64_t>(q)));
+    // In a squared meet this body's radius is at least 1 and a filed body's above 0 (the filing
+    // keeps no other, and its radii stand while it is used): the reach is at least 2 and l at
+    // most the reach, so the overlap is never below 0.
+    const std::int32_t overlap =
+        Squared ? std::min(reach - l, MAX_PUSH) : std::clamp(reach - l, 0, MAX_PUSH);
     // The divisor and l are at least 1, so the plain quotients are the checked ones.
     const std::int32_t m = self_.mass < 2 ? 1 : self_.mass;
     const std::int32_t push = std::min(mul(overlap, s.mass) / m, MAX_PUSH - 1) + 1;
