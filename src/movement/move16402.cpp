@@ -420,6 +420,16 @@ struct Query {
   return sq < static_cast<std::uint64_t>(reach * reach);
 }
 
+// near() of a body whose reach with q is known to lie within +-46,340, where the exact square
+// alone decides.
+[[gnu::always_inline]] inline bool near_within(const Body& b, const Query& q) {
+  const Vec2 d{fixed::sub(b.pos.x, q.c.x), fixed::sub(b.pos.y, q.c.y)};
+  const std::int64_t reach = std::int64_t{q.r} + b.radius;
+  const auto sq = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
+                  static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
+  return sq < static_cast<std::uint64_t>(reach * reach);
+}
+
 bool filed_for(const Index& index, std::span<const Body> bodies) {
   return index.filed_bodies != 0 && index.filed_bodies == bodies.size();
 }
@@ -1167,7 +1177,9 @@ namespace {
   // spelling: in the standard one it would name the lambda's type).
   const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
     const Body& b = bodies[i];
-    if (to_a && near(b, qa)) {
+    // The filing is squared: the avoidance's radius, at most this body's, and a filed one's
+    // reach within +-46,340.
+    if (to_a && near_within(b, qa)) {
       a.take(
           i,
           [&] {
