@@ -983,21 +983,14 @@ class Separator {
     return s.flying != self_.flying || !s.collidable || !s.alive;
   }
 
-  // The flying, alive and collidable bytes of a body's flags, as one word of its last eight bytes
-  // holds them.
-  static std::uint64_t kinds_of(bool flying, bool alive, bool collidable) {
-    return std::uint64_t{flying} << 8 | std::uint64_t{alive} << 24 |
-           std::uint64_t{collidable} << 32;
-  }
-  static constexpr std::uint64_t KINDS = 0xff'ff00'ff00;
-  // turned_away, the three flags read and tested as one word.
+  // turned_away, with the alive and collidable flags, side by side, read and tested as one
+  // 16-bit word (a true flag is the byte 1).
   [[gnu::always_inline]] bool turned_away_fast(const Body& s) const {
-    static_assert(offsetof(Body, team) == 40 && offsetof(Body, flying) == 41 &&
-                  offsetof(Body, alive) == 43 && offsetof(Body, collidable) == 44);
+    static_assert(offsetof(Body, collidable) == offsetof(Body, alive) + 1);
     if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return true;
-    std::uint64_t flags;
-    std::memcpy(&flags, reinterpret_cast<const char*>(&s) + offsetof(Body, team), sizeof flags);
-    return (flags & KINDS) != kinds_of(self_.flying, true, true);
+    std::uint16_t both;
+    std::memcpy(&both, reinterpret_cast<const char*>(&s) + offsetof(Body, alive), sizeof both);
+    return s.flying != self_.flying || both != 0x0101;
   }
 
   // The push out of s, d = self - s, q = |d|^2, within a reach of at least 0. `Squared`: the
