@@ -152,9 +152,10 @@ inline std::int64_t isqrt_from4(std::int64_t v) {
   // Unsigned from here: every iterate stays at least the root, at least 2, so x + v / x is
   // within a few times the root and the sums and halvings are those of the signed values.
   const auto u = static_cast<std::uint64_t>(v);
-  // v is at least 4, so its leading zeros are counted without the zero case.
-  const int bits = 64 - __builtin_clzll(u);
-  const int s = (bits > 9 ? bits - 9 : 0) & ~1;
+  // v is at least 4, so its leading zeros are counted without the zero case; `top` is the place
+  // of its highest bit, one below the bits it takes.
+  const int top = 63 ^ __builtin_clzll(u);
+  const int s = (top > 8 ? top - 8 : 0) & ~1;
   const auto t = static_cast<std::size_t>(u >> s);
   // The root is below ROOT_START[t] << (s / 2) >> 5 before the shift truncates, so not after.
   std::uint64_t x = (static_cast<std::uint64_t>(ROOT_START[t]) << (s / 2)) >> 5;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -418,6 +420,16 @@ struct Query {
   return sq < static_cast<std::uint64_t>(reach * reach);
 }
 
+// near() of a body whose reach with q is known to lie within +-46,340, where the exact square
+// alone decides.
+[[gnu::always_inline]] inline bool near_within(const Body& b, const Query& q) {
+  const Vec2 d{fixed::sub(b.pos.x, q.c.x), fixed::sub(b.pos.y, q.c.y)};
+  const std::int64_t reach = std::int64_t{q.r} + b.radius;
+  const auto sq = static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) +
+                  static_cast<std::uint64_t>(std::int64_t{d.y} * d.y);
+  return sq < static_cast<std::uint64_t>(reach * reach);
+}
+
 bool filed_for(const Index& index, std::span<const Body> bodies) {
   return index.filed_bodies != 0 && index.filed_bodies == bodies.size();
 }
@@ -820,9 +832,17 @@ Pushed push_on_spot(Vec2 pos, Contact& contact, bool water_stop, const Arena& ar
 
 namespace {
 
-// Whether p lies left of the heading h from c, in exact arithmetic. Out of line: few bodies met
-// ask it, and inline its wide operands would be readied for every scan.
-[[gnu::noinline]] bool on_left(Vec2 p, Vec2 c, Vec2 h) {
+// Whether p lies left of the heading h from c, in exact arithmetic. Out of line, and opaque to
+// the scans that call it: few bodies met ask it, and inline its wide operands would be readied for
+// every scan.
+[[gnu::noinline, gnu::noipa]] bool on_left(Vec2 p, Vec2 c, Vec2 h) {
+  // The differences lie within +-2^32; with a heading within +-2^30 each way, as every heading of
+  // length 256 is, each product is below 2^62 and their sum below 2^63, so 64 bits are exact.
+  const auto within30 = [](std::int32_t v) {
+    return static_cast<std::uint32_t>(v) + (std::uint32_t{1} << 30) <= (std::uint32_t{1} << 31);
+  };
+  if (within30(h.x) && within30(h.y))
+    return (std::int64_t{p.x} - c.x) * h.y + (std::int64_t{c.y} - p.y) * h.x < 0;
   return i128{i128{p.x} - c.x} * h.y + i128{i128{c.y} - p.y} * h.x < 0;
 }
 
@@ -968,8 +988,8 @@ class Separator {
     const std::int32_t reach = (s.troop ? r_ : r_static_) + s.radius;
     const auto sq = static_cast<std::uint64_t>(std::int64_t{ox} * ox) +
                     static_cast<std::uint64_t>(std::int64_t{oy} * oy);
-    if (sq > static_cast<std::uint64_t>(reach * reach) || turned_away(s)) return;
-    push<false>(s, Vec2{-ox, -oy}, sq, reach, 1);
+    if (sq > static_cast<std::uint64_t>(reach * reach) || turned_away_fast(s)) return;
+    push<false, true>(s, Vec2{-ox, -oy}, sq, reach, 1);
   }
 
  private:
@@ -980,19 +1000,36 @@ class Separator {
     return s.flying != self_.flying || !s.collidable || !s.alive;
   }
 
-  // The push out of s, d = self - s, q = |d|^2, within a reach of at least 0.
-  template <bool Many>
+  // turned_away, with the alive and collidable flags, side by side, read and tested as one
+  // 16-bit word (a true flag is the byte 1).
+  [[gnu::always_inline]] bool turned_away_fast(const Body& s) const {
+    static_assert(offsetof(Body, collidable) == offsetof(Body, alive) + 1);
+    if (ignore_ != 0 && ((ignore_ >> (s.team == self_.team ? 1 : 0)) & 1) != 0) return true;
+    std::uint16_t both;
+    std::memcpy(&both, reinterpret_cast<const char*>(&s) + offsetof(Body, alive), sizeof both);
+    return s.flying != self_.flying || both != 0x0101;
+  }
+
+  // The push out of s, d = self - s, q = |d|^2, within a reach of at least 0. `Squared`: the
+  // reach is within +-46,340, so each component of d is, and its product by a push of at most 300
+  // fits 32 bits.
+  template <bool Many, bool Squared = false>
   [[gnu::always_inline]] void push(const Body& s, Vec2 d, std::uint64_t q, std::int32_t reach,
                                    std::uint32_t k) {
     if (q == 0) d.y = self_.team == 0 ? -1 : 1;  // coincident units part Blue down, Red up
-    const std::uint64_t q1 = std::max<std::uint64_t>(q, 1);
-    const auto l = static_cast<std::int32_t>(
-        std::max<std::int64_t>(fixed::isqrt(static_cast<std::int64_t>(q1)), 1));
-    const std::int32_t overlap = std::clamp(reach - l, 0, MAX_PUSH);
+    // The floor root of q, at least 1: q is at most reach^2, below 2^62.
+    const auto l =
+        static_cast<std::int32_t>(q < 4 ? 1 : fixed::isqrt_from4(static_cast<std::int64_t>(q)));
+    // In a squared meet this body's radius is at least 1 and a filed body's above 0 (the filing
+    // keeps no other, and its radii stand while it is used): the reach is at least 2 and l at
+    // most the reach, so the overlap is never below 0.
+    const std::int32_t overlap =
+        Squared ? std::min(reach - l, MAX_PUSH) : std::clamp(reach - l, 0, MAX_PUSH);
     // The divisor and l are at least 1, so the plain quotients are the checked ones.
     const std::int32_t m = self_.mass < 2 ? 1 : self_.mass;
     const std::int32_t push = std::min(mul(overlap, s.mass) / m, MAX_PUSH - 1) + 1;
-    const Vec2 one{mul(d.x, push) / l, mul(d.y, push) / l};
+    const Vec2 one = Squared ? Vec2{d.x * push / l, d.y * push / l}
+                             : Vec2{mul(d.x, push) / l, mul(d.y, push) / l};
     if (!Many) {
       acc_.push = acc_.push.add(one);
       acc_.count = add(acc_.count, 1);
@@ -1150,7 +1187,9 @@ namespace {
   // spelling: in the standard one it would name the lambda's type).
   const auto offer = [&](std::uint32_t i, bool to_a, bool to_s) __attribute__((always_inline)) {
     const Body& b = bodies[i];
-    if (to_a && near(b, qa)) {
+    // The filing is squared: the avoidance's radius, at most this body's, and a filed one's
+    // reach within +-46,340.
+    if (to_a && near_within(b, qa)) {
       a.take(
           i,
           [&] {
