@@ -623,20 +623,20 @@ class SpatialHash {
   // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
   // the rows that changed.
   std::vector<std::uint32_t> bucket_of_row_;
-  // Each filed row's point and side at the last rebuild that worked its bucket out.
+  // Each filed row's point and side at the last rebuild that worked its bucket out; the point of
+  // a row not filed is the one the last rebuild that read it saw.
   std::vector<Vec2> filed_pos_;
   std::vector<std::uint8_t> side_of_row_;
   std::vector<std::uint8_t> troop_row_;
-  // What the last rebuild read: the position, radius, side and kind of every row (its liveness
-  // is in bucket_of_row_). A rebuild on the same columns would change nothing. `seen_` is false
-  // until a rebuild ends. The free list is kept too: a death or a reuse changes it, and it is
-  // cheaper to compare.
+  // What the last rebuild read: the radius, side and kind of every row (its liveness is in
+  // bucket_of_row_, its position in filed_pos_). A rebuild on the same columns would change
+  // nothing. `seen_` is false until a rebuild ends. The free list is kept too: a death or a reuse
+  // changes it, and it is cheaper to compare.
   bool seen_ = false;
   bool counted_ = false;
   bool counted_seen_ = false;         // the last rebuild ran with the counting on
   std::vector<std::uint32_t> filed_;  // the rows live at the last rebuild, ascending
   std::vector<std::uint32_t> seen_free_;
-  std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;
   std::vector<Team> seen_team_;
   std::vector<EntityKind> seen_kind_;
