@@ -228,8 +228,15 @@ void SpatialHash::refile_moves(const Entities& e) {
   };
   // Every filed row is alive and on its side still, so only a row off its filed point is asked. A
   // row not filed takes its new point alone.
+  // The points are compared as one word each, as the two halves of a point make its bytes.
+  const auto same_point = [&](std::size_t i) __attribute__((always_inline)) {
+    std::uint64_t was, now;
+    std::memcpy(&was, filed + i, sizeof was);
+    std::memcpy(&now, pos + i, sizeof now);
+    return was == now;
+  };
   const auto ask = [&](std::size_t i) __attribute__((always_inline)) {
-    if (filed[i] == pos[i]) return;
+    if (same_point(i)) return;
     const Vec2 p = pos[i];
     filed[i] = p;
     const std::uint32_t was = filed_bucket[i];
