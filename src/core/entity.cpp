@@ -155,10 +155,11 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   const std::size_t n = e.alive.size();
   if (!seen_ || filed_pos_.size() != n || bucket_of_row_.size() != n) return false;
   if (n == 0) return true;
-  if (seen_free_ != e.free ||
-      std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
-      std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
-      std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
+  if (seen_free_ != e.free) return false;
+  if (!(shapes_seen_ && seen_creations_ == e.creation_counter) &&
+      (std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
+       std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
+       std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0))
     return false;
   if (counted_ && counted_seen_) return true;
   // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the
@@ -188,6 +189,9 @@ void SpatialHash::rebuild(const Entities& e) {
   // other rebuilds follow moves alone, which leave every count and list but the buckets as is.
   const bool same_rows = rows_unchanged(e);
   counted_seen_ = counted_;
+  // Every way out below leaves the radii, sides and kinds as this rebuild read them.
+  shapes_seen_ = counted_ && keep_shapes_;
+  seen_creations_ = e.creation_counter;
   if (same_rows &&
       std::memcmp(filed_pos_.data(), e.pos.data(), static_cast<std::size_t>(n) * sizeof(Vec2)) == 0)
     return;
