@@ -492,16 +492,21 @@ TEST(SpatialHash, CountingFromTheLiveRowsMatchesAFreshOne) {
 }
 
 // Under a counting that keeps the radii, sides and kinds, a rebuild after the first reads them
-// again once told that a row took another shape, or when a row was made in a freed slot; under one
-// that does not keep them, a change no one tells is read as well. Each case leaves the hash as a
-// fresh one, its largest radius, structures and side extents too.
+// again once told that a row took another shape, or when a row was made in a freed slot, and sees
+// a death whether it comes before the first rebuild or after; under one that does not keep them,
+// a change no one tells is read as well. Each case leaves the hash as a fresh one,
+// its largest radius, structures and side extents too.
 TEST(SpatialHash, KeptShapesMatchAFreshOne) {
   struct Case {
     const char* what;
     bool keep;
     void (*change)(Entities& e, SpatialHash& h, std::uint32_t row);
+    bool before_first = false;  // the change comes before the first rebuild under the counting
   };
+  const auto death = [](Entities& e, SpatialHash&, std::uint32_t i) { e.despawn(e.id_of(i)); };
   const Case cases[] = {
+      {"a death", true, death},
+      {"a death before the first rebuild", true, death, true},
       {"a radius told", true,
        [](Entities& e, SpatialHash& h, std::uint32_t i) {
          e.radius[i] = 9000;
@@ -542,8 +547,9 @@ TEST(SpatialHash, KeptShapesMatchAFreshOne) {
     for (std::uint32_t i = 0; i < b.e.len(); ++i)
       if (b.e.alive[i]) live.push_back(i);
     b.hash.count_liveness(b.e, live, c.keep);
+    if (c.before_first) c.change(b.e, b.hash, row);
     b.hash.rebuild(b.e);
-    c.change(b.e, b.hash, row);
+    if (!c.before_first) c.change(b.e, b.hash, row);
     b.hash.rebuild(b.e);
     SpatialHash fresh(W, H, CELL);
     fresh.rebuild(b.e);
