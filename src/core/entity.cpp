@@ -153,12 +153,13 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
 [[gnu::always_inline]] inline bool SpatialHash::rows_unchanged(const Entities& e) const {
   static_assert(std::has_unique_object_representations_v<Vec2>, "Vec2 compared as bytes");
   const std::size_t n = e.alive.size();
-  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n) return false;
+  if (!seen_ || filed_pos_.size() != n || bucket_of_row_.size() != n) return false;
   if (n == 0) return true;
-  if (seen_free_ != e.free ||
-      std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
-      std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
-      std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0)
+  if (seen_free_ != e.free) return false;
+  if (!(shapes_seen_ && seen_creations_ == e.creation_counter) &&
+      (std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
+       std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
+       std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0))
     return false;
   if (counted_ && counted_seen_) return true;
   // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the
@@ -171,7 +172,7 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
 
 bool SpatialHash::filed_as(const Entities& e, std::span<const std::uint32_t> live) const {
   const std::size_t n = e.alive.size();
-  if (!seen_ || seen_pos_.size() != n || bucket_of_row_.size() != n ||
+  if (!seen_ || filed_pos_.size() != n || bucket_of_row_.size() != n ||
       filed_.size() != live.size() || seen_free_ != e.free)
     return false;
   // Both lists ascend, so the same rows are the same list.
@@ -188,20 +189,24 @@ void SpatialHash::rebuild(const Entities& e) {
   // other rebuilds follow moves alone, which leave every count and list but the buckets as is.
   const bool same_rows = rows_unchanged(e);
   counted_seen_ = counted_;
+  // Every way out below leaves the radii, sides and kinds as this rebuild read them.
+  shapes_seen_ = counted_ && keep_shapes_;
+  seen_creations_ = e.creation_counter;
   if (same_rows &&
-      std::memcmp(seen_pos_.data(), e.pos.data(), static_cast<std::size_t>(n) * sizeof(Vec2)) == 0)
+      std::memcmp(filed_pos_.data(), e.pos.data(), static_cast<std::size_t>(n) * sizeof(Vec2)) == 0)
     return;
   seen_ = false;
   if (same_rows) {
     refile_moves(e);
   } else {
     refile(e);
+    // The points of the rows not filed are kept too, so that the test above sees every row.
+    filed_pos_.assign(e.pos.begin(), e.pos.begin() + n);
     seen_radius_.assign(e.radius.begin(), e.radius.begin() + n);
     seen_team_.assign(e.team.begin(), e.team.begin() + n);
     seen_kind_.assign(e.kind.begin(), e.kind.begin() + n);
     seen_free_ = e.free;
   }
-  seen_pos_.assign(e.pos.begin(), e.pos.begin() + n);
   seen_ = true;
 }
 
@@ -225,14 +230,23 @@ void SpatialHash::refile_moves(const Entities& e) {
     const std::int32_t row = p.y < 0 ? 0 : std::min(p.y / c, last_row);
     return static_cast<std::uint32_t>(row) * per_row + static_cast<std::uint32_t>(col);
   };
-  // Every filed row is alive and on its side still, so only a row off its filed point is asked.
+  // Every filed row is alive and on its side still, so only a row off its filed point is asked. A
+  // row not filed takes its new point alone.
+  // The points are compared as one word each, as the two halves of a point make its bytes.
+  const auto same_point = [&](std::size_t i) __attribute__((always_inline)) {
+    std::uint64_t was, now;
+    std::memcpy(&was, filed + i, sizeof was);
+    std::memcpy(&now, pos + i, sizeof now);
+    return was == now;
+  };
   const auto ask = [&](std::size_t i) __attribute__((always_inline)) {
-    const std::uint32_t was = filed_bucket[i];
-    if (was == NOT_FILED || filed[i] == pos[i]) return;
+    if (same_point(i)) return;
     const Vec2 p = pos[i];
+    filed[i] = p;
+    const std::uint32_t was = filed_bucket[i];
+    if (was == NOT_FILED) return;
     const std::uint32_t b = bucket_at(p);
     require(b < buckets, "bucket beyond the grid");
-    filed[i] = p;
     if (b != was && moved_.size() <= PATCH_LIMIT)
       moved_.push_back({static_cast<std::uint32_t>(i), was, b});
   };
@@ -255,7 +269,10 @@ void SpatialHash::refile_moves(const Entities& e) {
   // again from its own items.
   const auto cols_n = static_cast<std::uint32_t>(cols);
   touched_.assign(rows_n, 0);
-  std::array<bool, 2> emptied_or_filled{false, false};
+  // Per side, the bucket rows that came to hold one of its rows, and whether one at an end of its
+  // extent came to hold none: only that narrows the extent, which is then worked out again.
+  std::array<Cols, 2> filled{Cols{rows, -1}, Cols{rows, -1}};
+  std::array<bool, 2> end_emptied{false, false};
   for (std::size_t k = 0; k < 2 * moved_.size(); ++k) {
     const Move& m = moved_[k / 2];
     const std::uint32_t row = (k % 2 == 0 ? m.from : m.to) / cols_n;
@@ -272,13 +289,23 @@ void SpatialHash::refile_moves(const Entities& e) {
     }
     for (std::size_t side = 0; side < 2; ++side) {
       Cols& was = side_cols[side * rows_n + row];
-      emptied_or_filled[side] =
-          emptied_or_filled[side] || (was.lo <= was.hi) != (now[side].lo <= now[side].hi);
+      const bool held = was.lo <= was.hi, holds = now[side].lo <= now[side].hi;
+      const auto at = static_cast<std::int32_t>(row);
+      if (!held && holds) {
+        filled[side].lo = std::min(filled[side].lo, at);
+        filled[side].hi = std::max(filled[side].hi, at);
+      }
+      const Cols& r = side_rows[side];
+      end_emptied[side] = end_emptied[side] || (held && !holds && (at == r.lo || at == r.hi));
       was = now[side];
     }
   }
   for (std::size_t side = 0; side < 2; ++side) {
-    if (!emptied_or_filled[side]) continue;
+    if (!end_emptied[side]) {
+      side_rows[side].lo = std::min(side_rows[side].lo, filled[side].lo);
+      side_rows[side].hi = std::max(side_rows[side].hi, filled[side].hi);
+      continue;
+    }
     Cols r{rows, -1};
     for (std::size_t row = 0; row < rows_n; ++row) {
       const Cols& c = side_cols[side * rows_n + row];

@@ -537,14 +537,21 @@ class SpatialHash {
   void count_liveness(bool on) {
     counted_ = on;
     counted_seen_ = false;
+    shapes_seen_ = false;
   }
   // Turns the counting on knowing the rows live now, ascending: when they are the rows the last
   // rebuild filed, and the row count and free list are as it saw them, the first rebuild reads no
-  // row's liveness either.
-  void count_liveness(const Entities& e, std::span<const std::uint32_t> live) {
+  // row's liveness either. With `keep_shapes`, a rebuild that follows one made under the counting
+  // with no row made since reads no row's radius, side or kind either: inside a tick those change
+  // only as a row is made, which moves the creation counter even where it takes the slot freed
+  // since, or as a unit takes another row, which tells the hash by `reshaped`.
+  void count_liveness(const Entities& e, std::span<const std::uint32_t> live, bool keep_shapes) {
     count_liveness(true);
     counted_seen_ = filed_as(e, live);
+    keep_shapes_ = keep_shapes;
   }
+  // A row's radius, side or kind changed in place: the next rebuild reads them all again.
+  void reshaped() { shapes_seen_ = false; }
   // Whether the counting is on: the tick turns it on for its own length.
   bool counting_liveness() const { return counted_; }
   // Whether `row` was a live troop at the last rebuild.
@@ -623,20 +630,23 @@ class SpatialHash {
   // Each row's bucket as of the last rebuild (NOT_FILED: not alive then); the rebuild patches
   // the rows that changed.
   std::vector<std::uint32_t> bucket_of_row_;
-  // Each filed row's point and side at the last rebuild that worked its bucket out.
+  // Each filed row's point and side at the last rebuild that worked its bucket out; the point of
+  // a row not filed is the one the last rebuild that read it saw.
   std::vector<Vec2> filed_pos_;
   std::vector<std::uint8_t> side_of_row_;
   std::vector<std::uint8_t> troop_row_;
-  // What the last rebuild read: the position, radius, side and kind of every row (its liveness
-  // is in bucket_of_row_). A rebuild on the same columns would change nothing. `seen_` is false
-  // until a rebuild ends. The free list is kept too: a death or a reuse changes it, and it is
-  // cheaper to compare.
+  // What the last rebuild read: the radius, side and kind of every row (its liveness is in
+  // bucket_of_row_, its position in filed_pos_). A rebuild on the same columns would change
+  // nothing. `seen_` is false until a rebuild ends. The free list is kept too: a death or a reuse
+  // changes it, and it is cheaper to compare.
   bool seen_ = false;
   bool counted_ = false;
   bool counted_seen_ = false;         // the last rebuild ran with the counting on
+  bool keep_shapes_ = false;          // the counting keeps the radii, sides and kinds
+  bool shapes_seen_ = false;          // as kept: they are as the last rebuild read them
+  std::uint32_t seen_creations_ = 0;  // the rows made before the last rebuild
   std::vector<std::uint32_t> filed_;  // the rows live at the last rebuild, ascending
   std::vector<std::uint32_t> seen_free_;
-  std::vector<Vec2> seen_pos_;
   std::vector<std::int32_t> seen_radius_;
   std::vector<Team> seen_team_;
   std::vector<EntityKind> seen_kind_;

@@ -20,8 +20,10 @@ namespace {
 // read them at its start.
 class CountLiveness {
  public:
-  CountLiveness(SpatialHash& h, const Entities& e, std::span<const std::uint32_t> live) : h_(h) {
-    h_.count_liveness(e, live);
+  CountLiveness(SpatialHash& h, const Entities& e, std::span<const std::uint32_t> live,
+                bool keep_shapes)
+      : h_(h) {
+    h_.count_liveness(e, live, keep_shapes);
   }
   ~CountLiveness() { h_.count_liveness(false); }
   CountLiveness(const CountLiveness&) = delete;
@@ -165,7 +167,7 @@ void BattleState::tick_full() {
     const KeepFanTurns turns(!scratch.kept_off);
     const KeepLiveUnits keep(*this);
     // The rows the tick has just read.
-    const CountLiveness counted(spatial, ents, scratch.live_units.slots);
+    const CountLiveness counted(spatial, ents, scratch.live_units.slots, !scratch.kept_off);
     commands_run.clear();
     // A pair an attack after the Resolve phase made is never saved, so it must not outlive its
     // tick.

@@ -103,8 +103,9 @@ void BattleState::build_obstacles() {
       for (; same && i < n; ++i)
         if (building(i)) same = stands(static_cast<std::uint32_t>(i));
     } else {
+      // A live slot is alive, so only its kind is asked.
       for (const std::uint32_t i : live)
-        if (building(i) && !(same = stands(i))) break;
+        if (kinds[i] != EntityKind::Troop && !(same = stands(i))) break;
     }
     if (same && k == m) return;
   }

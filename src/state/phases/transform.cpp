@@ -32,6 +32,7 @@ void BattleCore::rebind_unit(std::uint32_t slot, std::uint16_t r, bool reset_tar
   e.damage[slot] = fixed::narrow<std::int32_t>(mul<std::int64_t>(d.damage, pct) / 100);
   e.death_damage[slot] = fixed::narrow<std::int32_t>(mul<std::int64_t>(d.death_damage, pct) / 100);
   e.radius[slot] = d.collision_radius;
+  spatial.reshaped();
   e.mass[slot] = d.mass;
   e.flying[slot] = d.flying_height > 0;
   std::int32_t speed = d.speed;

@@ -475,7 +475,7 @@ TEST(SpatialHash, CountingFromTheLiveRowsMatchesAFreshOne) {
       std::vector<std::uint32_t> live;
       for (std::uint32_t i = 0; i < b.e.len(); ++i)
         if (b.e.alive[i]) live.push_back(i);
-      b.hash.count_liveness(b.e, live);
+      b.hash.count_liveness(b.e, live, true);
       b.hash.rebuild(b.e);
       SpatialHash first(W, H, CELL);
       first.rebuild(b.e);
@@ -488,6 +488,82 @@ TEST(SpatialHash, CountingFromTheLiveRowsMatchesAFreshOne) {
       EXPECT_EQ(b.hash.starts, fresh.starts) << c.what << ", " << rows << " rows";
       EXPECT_EQ(b.hash.items, fresh.items) << c.what << ", " << rows << " rows";
     }
+  }
+}
+
+// Under a counting that keeps the radii, sides and kinds, a rebuild after the first reads them
+// again once told that a row took another shape, or when a row was made in a freed slot, and sees
+// a death whether it comes before the first rebuild or after; under one that does not keep them,
+// a change no one tells is read as well. Each case leaves the hash as a fresh one,
+// its largest radius, structures and side extents too.
+TEST(SpatialHash, KeptShapesMatchAFreshOne) {
+  struct Case {
+    const char* what;
+    bool keep;
+    void (*change)(Entities& e, SpatialHash& h, std::uint32_t row);
+    bool before_first = false;  // the change comes before the first rebuild under the counting
+  };
+  const auto death = [](Entities& e, SpatialHash&, std::uint32_t i) { e.despawn(e.id_of(i)); };
+  const Case cases[] = {
+      {"a death", true, death},
+      {"a death before the first rebuild", true, death, true},
+      {"a radius told", true,
+       [](Entities& e, SpatialHash& h, std::uint32_t i) {
+         e.radius[i] = 9000;
+         h.reshaped();
+       }},
+      {"a troop turned building, told", true,
+       [](Entities& e, SpatialHash& h, std::uint32_t i) {
+         e.kind[i] = EntityKind::Building;
+         e.radius[i] = 6000;
+         h.reshaped();
+       }},
+      {"a side told", true,
+       [](Entities& e, SpatialHash& h, std::uint32_t i) {
+         e.team[i] = Team::Red;
+         h.reshaped();
+       }},
+      {"a birth in a freed row", true,
+       [](Entities& e, SpatialHash&, std::uint32_t i) {
+         e.despawn(e.id_of(i));
+         NewEntity n;
+         n.pos = {CELL * 11, CELL * 20};
+         n.radius = 8000;
+         n.team = Team::Red;
+         n.kind = EntityKind::Building;
+         e.spawn(n);
+       }},
+      {"a radius untold, not kept", false,
+       [](Entities& e, SpatialHash&, std::uint32_t i) { e.radius[i] = 9000; }},
+      {"a side untold, not kept", false,
+       [](Entities& e, SpatialHash&, std::uint32_t i) { e.team[i] = Team::Red; }},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    for (int k = 0; k < 40; ++k) b.add({CELL * (k % 17) + 300, CELL * (k / 17) + 700});
+    const std::uint32_t row = 33;
+    b.hash.rebuild(b.e);
+    std::vector<std::uint32_t> live;
+    for (std::uint32_t i = 0; i < b.e.len(); ++i)
+      if (b.e.alive[i]) live.push_back(i);
+    b.hash.count_liveness(b.e, live, c.keep);
+    if (c.before_first) c.change(b.e, b.hash, row);
+    b.hash.rebuild(b.e);
+    if (!c.before_first) c.change(b.e, b.hash, row);
+    b.hash.rebuild(b.e);
+    SpatialHash fresh(W, H, CELL);
+    fresh.rebuild(b.e);
+    EXPECT_EQ(b.hash.items, fresh.items) << c.what;
+    EXPECT_EQ(b.hash.starts, fresh.starts) << c.what;
+    EXPECT_EQ(b.hash.max_radius, fresh.max_radius) << c.what;
+    EXPECT_EQ(b.hash.structures, fresh.structures) << c.what;
+    EXPECT_EQ(b.hash.troops, fresh.troops) << c.what;
+    EXPECT_EQ(b.hash.troop_max_radius, fresh.troop_max_radius) << c.what;
+    for (std::size_t side = 0; side < 2; ++side) {
+      EXPECT_EQ(b.hash.side_rows[side].lo, fresh.side_rows[side].lo) << c.what;
+      EXPECT_EQ(b.hash.side_rows[side].hi, fresh.side_rows[side].hi) << c.what;
+    }
+    b.hash.count_liveness(false);
   }
 }
 

@@ -17,6 +17,9 @@
 //   again only the bodies whose start moved, the rest standing in the buckets they stood in.
 // - the Status phase asks the buffs, lifetimes and kamikaze drains of every live unit in one walk
 //   and skips each pass no unit has a clock for.
+// - inside a tick a rebuild of the spatial hash that follows another, with no row made between,
+//   reads no row's radius, side or kind: those change only as a row is made or as a unit takes
+//   another row, which tells the hash.
 // The check below ticks a copy with the kept ways switched off beside each battle and compares
 // their hashes on every tick.
 
@@ -65,6 +68,26 @@ TEST(Kept, RidersShotsAndManyDeathsTickAlike) {
     EXPECT_EQ(first_parting(b, 1600, 9 + k, {.every = 5, .tries = 8, .odds = 2}), 0u)
         << decks[k][0];
   }
+}
+
+// Carts that stand as buildings and demolishers that change form take another row in the middle
+// of a tick, their radius and kind changed in place: a dozen of them meet at the river, with
+// plays of both that make and free rows around them.
+TEST(Kept, UnitsTakingAnotherRowTickAlike) {
+  Battle b = roster();
+  const std::int64_t cart = id_of(b, "MovingCannon"), demolisher = id_of(b, "GoblinDemolisher");
+  ResetArgs r =
+      engine_test::same_decks(41, {cart, demolisher, id_of(b, "Knight"), id_of(b, "Archer")});
+  r.start_tick = 100;
+  for (std::int32_t k = 0; k < 12; ++k) {
+    const bool red = k % 2 == 1;
+    const std::int32_t x = 40000 + (k / 2) * 45000;
+    r.spawns.emplace_back(red ? 1 : 0, (k / 2) % 2 == 0 ? cart : demolisher, x,
+                          red ? 330000 : 246000, -1);
+  }
+  const Status st = reset(b, r);
+  ASSERT_TRUE(st.ok()) << st.error();
+  EXPECT_EQ(first_parting(b, 1200, 41, {.every = 5, .tries = 8, .odds = 2}), 0u);
 }
 
 // Crowds that settle, where most bodies stay as the last build left them, with no play, with plays
