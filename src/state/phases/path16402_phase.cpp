@@ -260,7 +260,11 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
     e.push_applied[i] = was.push;
     e.push_neighbours[i] = was.count;
     p.index.pushes += static_cast<std::uint64_t>(was.count);
-    s.scratch.moves[i] = subtiles(p.board[i].pos).sub(e.pos[i]);
+    // The body's point is the unit's, truncated to millitiles, as every build makes it: back in
+    // subtiles it lies within a millitile of the unit's, and the checked arithmetic cannot fault.
+    const Vec2 at = p.board[i].pos;
+    s.scratch.moves[i] = {at.x * fixed::SUBTILE_PER_MILLITILE - e.pos[i].x,
+                          at.y * fixed::SUBTILE_PER_MILLITILE - e.pos[i].y};
     was.plain = was.pass = pass;
     if (grouped) p.index.settle(p.board, i);
   }

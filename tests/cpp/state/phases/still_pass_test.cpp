@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,19 @@ std::uint64_t replayed_beside(Battle fast, std::uint32_t ticks, std::uint64_t se
   }
   EXPECT_EQ(slow.state->scratch.pass16402.replayed, 0u);
   return fast.state->scratch.pass16402.replayed - before;
+}
+
+// Whether the two battles' 16402 boards hold the same body in every live slot, to the byte: a
+// field the fast way leaves stale shows here even where no scan reads it.
+bool boards_alike(const Battle& a, const Battle& b) {
+  const std::vector<move16402::Body>& x = a.state->scratch.pass16402.board;
+  const std::vector<move16402::Body>& y = b.state->scratch.pass16402.board;
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (i < a.state->ents.len() && a.state->ents.alive[i] &&
+        std::memcmp(&x[i], &y[i], sizeof(move16402::Body)) != 0)
+      return false;
+  return true;
 }
 
 Battle packed_rows(std::size_t n, std::uint64_t seed) {
@@ -74,8 +88,8 @@ TEST(StillPass, RandomMatchesTickAlike) {
 }
 
 // A settled crowd whose unit is touched between two ticks, in both copies alike, in a column its
-// update reads that its body does not show: the unit no longer stands plainly and takes its full
-// update, and once the touch wears off it may be given again.
+// update or its body reads: the unit no longer stands plainly and takes its full update, or its
+// body is built again, and once the touch wears off it may be given again.
 TEST(StillPass, AUnitTurnedAsideInASettledCrowdTicksAlike) {
   using Touch = std::function<void(BattleState&, std::uint32_t)>;
   const std::vector<std::pair<const char*, Touch>> touches{
@@ -123,6 +137,7 @@ TEST(StillPass, AUnitTurnedAsideInASettledCrowdTicksAlike) {
       step(slow, {}, 1);
       ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
           << what << ", tick " << fast.state->tick;
+      ASSERT_TRUE(boards_alike(fast, slow)) << what << ", tick " << fast.state->tick;
     }
   }
 }
