@@ -46,8 +46,7 @@ struct UnitStep {
 // The bodies of the last board build and the columns its plain bodies were made from, kept so
 // that the next build writes again only what changed.
 struct KeptBoard {
-  bool whole = false;      // the last build kept them: `built` holds its every slot's body
-  bool all_plain = false;  // every live slot of the last build took the plain body
+  bool whole = false;  // the last build kept them: `built` holds its every slot's body
   std::vector<move16402::Body> built;
   std::vector<std::uint8_t> plain;  // per slot: its body is the plain one of the columns below
   std::vector<Vec2> facing;

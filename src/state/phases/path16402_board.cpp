@@ -116,10 +116,12 @@ void attract(BattleState& s) {
 }
 
 // Whether every slot is free of the columns that turn a body from the plain one (knocked, waiting,
-// deploying, dashing, doomed, hooked, under ground, leaping, riding), and every live one is alive
-// and flies as its body does. Each term joined without a branch, several slots a step.
+// deploying, dashing, doomed, hooked, under ground, leaping, riding), and every live one is alive,
+// took the plain body at the last build (`plain`) and flies as its body does. Each term joined
+// without a branch, several slots a step.
 bool plain_as_built(const Entities& e, std::span<const move16402::Body> board,
-                    std::span<const std::uint32_t> live, std::span<const std::uint8_t> doomed) {
+                    std::span<const std::uint32_t> live, std::span<const std::uint8_t> plain,
+                    std::span<const std::uint8_t> doomed) {
   const std::size_t n = e.len();
   std::uint32_t busy = 0;
   for (std::size_t i = 0; i < n; ++i)
@@ -136,7 +138,7 @@ bool plain_as_built(const Entities& e, std::span<const move16402::Body> board,
   const auto flying = e.flying.cbegin();
   const auto jumping = e.jumping.cbegin();
   for (const std::uint32_t i : live)
-    if (!alive[i] || jumping[i] || flying[i] != board[i].flying) return false;
+    if (!alive[i] || plain[i] == 0 || jumping[i] || flying[i] != board[i].flying) return false;
   return true;
 }
 
@@ -347,12 +349,12 @@ void build_board(BattleState& s) {
   const bool same_stance = same(k.phase, phases) && same(k.wait, waits);
   // Asked once for the fields that seldom change.
   const bool same_rest = same_build && same_offset && same_seq && same_team && same_kind;
-  // Every live slot was plain at the last build, and its body's columns are as they were: while
-  // each is still alive and no slot holds a column that turns a body from the plain one, every body
-  // would be written as it stands, and none moved.
-  // Only the heading's count follows the stance, as the plain body takes it.
-  if (keep && k.all_plain && same_place && same_rest && !p.marked && !landing_off && !held_out &&
-      !doomed_static && plain_as_built(e, board, live, s.scratch.path_doomed)) {
+  // A board whose bodies' columns are as they were at the last build, where every live slot took
+  // the plain body: while each is still alive and no slot holds a column that turns a body from the
+  // plain one, every body would be written as it stands, and none moved. Only the heading's count
+  // follows the stance, as the plain body takes it.
+  if (keep && same_place && same_rest && !p.marked && !landing_off && !held_out && !doomed_static &&
+      plain_as_built(e, board, live, k.plain, s.scratch.path_doomed)) {
     if (!same_stance) {
       for (const std::uint32_t i : live)
         board[i].heading_counts = phases[i] == AttackPhase::Idle && waits[i] == 0;
@@ -364,7 +366,6 @@ void build_board(BattleState& s) {
     p.board.assign(board.begin(), board.end());
     return;
   }
-  bool every_plain = true;
   // Whether some live slot's body was written whole, which the filing cannot follow.
   bool written_whole = false;
   std::uint8_t* const plain = k.plain.data();
@@ -380,7 +381,6 @@ void build_board(BattleState& s) {
       board[i] = move16402::Body{};
       if (keeping) plain[i] = 0;
       written_whole = true;
-      every_plain = false;
       continue;
     }
     p.filled[filled++] = i;
@@ -508,7 +508,6 @@ void build_board(BattleState& s) {
     b.group_walker = false;
     if (keeping) plain[i] = 0;
     written_whole = true;
-    every_plain = false;
   }
   p.filled.resize(filled);
   p.listed = false;
@@ -543,7 +542,6 @@ void build_board(BattleState& s) {
   p.moves = moved;
   p.board.assign(board.begin(), board.end());
   k.whole = true;
-  k.all_plain = every_plain;
   const auto save = [n]<class T>(bool same, std::vector<T>& was, const T* now) {
     if (!same) was.assign(now, now + n);
   };
