@@ -76,6 +76,16 @@ struct StoodMove {
   Vec2 scan_push;
 };
 
+// A unit's standing step: the last pass in which it stood plainly (see the phase's
+// `stands_plainly`), and the last still pass in which it did, with the push and count it gave,
+// which the same step on the same board gives again.
+struct StillStep {
+  std::uint64_t plain = 0;
+  std::uint64_t pass = 0;
+  Vec2 push;
+  std::int32_t count = 0;
+};
+
 struct Pass16402 {
   std::vector<move16402::Body> board;
   std::size_t board_slots = 0;  // the slots of the last build; bodies past them were added
@@ -112,8 +122,10 @@ struct Pass16402 {
   bool same_board = false;
   bool watching = false;  // the pass keeps count of its standing steps that changed nothing
   std::uint64_t still_base = 0;
-  std::uint64_t still_steps = 0;  // the standing steps that changed nothing
-  bool marked = false;            // some mask or pull above holds a mark of the last build
+  std::uint64_t still_steps = 0;    // the standing steps that changed nothing
+  std::vector<StillStep> still_of;  // per slot, kept from tick to tick
+  std::uint64_t replayed = 0;       // the plain standing steps given again, of all passes
+  bool marked = false;              // some mask or pull above holds a mark of the last build
   std::vector<std::uint32_t> landings;
   std::vector<DashLanding> dash_landings;
   std::vector<std::pair<std::uint32_t, EntityId>> chain_landings;

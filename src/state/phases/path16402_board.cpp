@@ -115,6 +115,40 @@ void attract(BattleState& s) {
   }
 }
 
+// Whether none of the first n slots is busy (see `build_board`): eight a step.
+bool none_busy(const std::array<std::uint8_t, BUSY_SLOTS>& busy, std::size_t n) {
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, busy.data() + i, sizeof word);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= busy[i];
+  return any == 0;
+}
+
+// With no slot busy (see `build_board`): whether every slot is free of the other columns that turn
+// a body from the plain one (hooked, under ground, riding), and every live one is alive, took the
+// plain body at the last build (`plain`), does not leap, and flies as its body does. Each term of
+// the first walk joined without a branch, several slots a step.
+bool plain_as_built(const Entities& e, std::span<const move16402::Body> board,
+                    std::span<const std::uint32_t> live, std::span<const std::uint8_t> plain) {
+  const std::size_t n = e.len();
+  std::uint32_t held = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    held |= static_cast<std::uint32_t>(e.hooked_by[i].has_value()) |
+            static_cast<std::uint32_t>(e.tunnel_dest[i].has_value()) |
+            static_cast<std::uint32_t>(e.attached_to[i].has_value());
+  if (held != 0) return false;
+  const auto alive = e.alive.cbegin();
+  const auto flying = e.flying.cbegin();
+  const auto jumping = e.jumping.cbegin();
+  for (const std::uint32_t i : live)
+    if (!alive[i] || plain[i] == 0 || jumping[i] || flying[i] != board[i].flying) return false;
+  return true;
+}
+
 }  // namespace
 
 void build_masks(BattleState& s) {
@@ -322,6 +356,23 @@ void build_board(BattleState& s) {
   const bool same_stance = same(k.phase, phases) && same(k.wait, waits);
   // Asked once for the fields that seldom change.
   const bool same_rest = same_build && same_offset && same_seq && same_team && same_kind;
+  // A board whose bodies' columns are as they were at the last build, where every live slot took
+  // the plain body: while each is still alive and no slot holds a column that turns a body from the
+  // plain one, every body would be written as it stands, and none moved. Only the heading's count
+  // follows the stance, as the plain body takes it.
+  if (keep && same_place && same_rest && !held_out && !doomed_static && none_busy(busy, n) &&
+      plain_as_built(e, board, live, k.plain)) {
+    if (!same_stance) {
+      for (const std::uint32_t i : live)
+        board[i].heading_counts = phases[i] == AttackPhase::Idle && waits[i] == 0;
+      k.phase.assign(phases, phases + n);
+      k.wait.assign(waits, waits + n);
+    }
+    p.listed = same_build && same_kind && filed;
+    p.moves = 0;
+    p.board.assign(board.begin(), board.end());
+    return;
+  }
   // Whether some live slot's body was written whole, which the filing cannot follow.
   bool written_whole = false;
   std::uint8_t* const plain = k.plain.data();

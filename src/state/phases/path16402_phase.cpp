@@ -212,6 +212,88 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
   ordinary(s, i, u, walk);
 }
 
+// Whether the unit's update, with none of the rare states the pass's own laws and lists rule out
+// (see `plain_pass`), would plan as a standing unit (clearing its route) and take the standing
+// step, unheld and not deploying: one in none of the states the dispatch turns aside for. A row
+// beyond the catalogue's is read as the dispatch reads it.
+[[gnu::always_inline]] inline bool stands_plainly(const BattleState& s, std::uint32_t i,
+                                                  std::span<const card::CardDef> rows) {
+  const Entities& e = s.ents;
+  if (s.scratch.path_doomed[i] != 0 || e.push_active[i] || e.death_slide_radius[i] > 0 ||
+      e.stagger_ms[i] > 0 || e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || e.deploy_ms[i] > 0 ||
+      e.hooked_by[i].has_value() || e.jumping[i] || !stands(s, i))
+    return false;
+  const BuffSlot* const b = e.buffs.data() + std::size_t{status::BUFF_SLOTS} * i;
+  if (!status::all_empty(std::span<const BuffSlot, status::BUFF_SLOTS>(b, status::BUFF_SLOTS)))
+    return false;
+  const std::uint16_t card = e.card[i];
+  return !(card < rows.size() ? rows[card] : s.row(card)).dash.has_value();
+}
+
+// In a plain pass (see the phase), on the board the last pass left, which it changed nothing of:
+// while no unit of this pass has changed it, a unit that stood plainly in that pass, stands plainly
+// now, and whose scan of that pass was asked alike, takes the same scan and the same move on the
+// same point (see `stand_step`), and gives the same push. Only the writes of that step are made
+// again: its plan's (the route cleared), the scan's pass, its push and its move. Steps the units
+// in order while each is so; tells how many it stepped.
+[[gnu::noinline]] std::size_t replay(BattleState& s, std::span<const std::uint32_t> order,
+                                     std::span<const card::CardDef> rows) {
+  Pass16402& p = s.scratch.pass16402;
+  Entities& e = s.ents;
+  const std::uint64_t pass = p.passes;
+  const bool grouped = p.index.grouped;
+  std::size_t k = 0;
+  for (; k < order.size(); ++k) {
+    const std::uint32_t i = order[k];
+    StillStep& was = p.still_of[i];
+    StoodMove& m = p.stood[i];
+    if (was.pass + 1 != pass || m.scanned + 1 != pass || !m.separate || m.ignore != 0 ||
+        !stands_plainly(s, i, rows))
+      break;
+    s.scratch.stop.ask();
+    if (grouped) p.index.touch(p.board, i);
+    ++p.index.steps;
+    e.route[i].clear();
+    e.route_goal[i].reset();
+    e.seg_dir[i] = {};
+    m.scanned = pass;
+    e.push_applied[i] = was.push;
+    e.push_neighbours[i] = was.count;
+    p.index.pushes += static_cast<std::uint64_t>(was.count);
+    // The body's point is the unit's, truncated to millitiles, as every build makes it: back in
+    // subtiles it lies within a millitile of the unit's, and the checked arithmetic cannot fault.
+    const Vec2 at = p.board[i].pos;
+    s.scratch.moves[i] = {at.x * fixed::SUBTILE_PER_MILLITILE - e.pos[i].x,
+                          at.y * fixed::SUBTILE_PER_MILLITILE - e.pos[i].y};
+    was.plain = was.pass = pass;
+    if (grouped) p.index.settle(p.board, i);
+  }
+  p.still_steps += k;
+  p.replayed += k;
+  return k;
+}
+
+// In a plain pass, of a unit its update steps: whether it stands plainly, for the pass, if still,
+// to keep what its step gave.
+[[gnu::noinline]] void note_plain(BattleState& s, std::uint32_t i,
+                                  std::span<const card::CardDef> rows) {
+  if (stands_plainly(s, i, rows))
+    s.scratch.pass16402.still_of[i].plain = s.scratch.pass16402.passes;
+}
+
+// After a still plain pass: the push each unit that stood plainly was given, by its own step, for
+// the next pass to give again.
+[[gnu::noinline]] void keep_still_steps(BattleState& s, std::span<const std::uint32_t> order) {
+  Pass16402& p = s.scratch.pass16402;
+  for (const std::uint32_t i : order) {
+    StillStep& was = p.still_of[i];
+    if (was.plain != p.passes || was.pass == p.passes) continue;
+    was.pass = p.passes;
+    was.push = s.ents.push_applied[i];
+    was.count = s.ents.push_neighbours[i];
+  }
+}
+
 // The bodies of a first step over some units: those kept from other passes, and the flags of the
 // dying. Rare, so kept out of the phase's own body.
 [[gnu::noinline]] void first_step_bodies(BattleState& s, std::span<const std::uint32_t> no_collide,
@@ -385,6 +467,15 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
                                            static_cast<const void*>(p.board.data()),
                                            p.board.size() * sizeof(move16402::Body)) == 0);
   p.still_base = p.still_steps;
+  // A pass watched for changing nothing, with no mark on the masks (no pull, no push let off, no
+  // warp), no freed unit, no chain run, standing units free to step, and no unit's push let off by
+  // its row's tag: every unit that stands plainly takes the standing step with no pull, reading
+  // only the board, its own point and offset, and its kept scan and move.
+  const bool plain_pass =
+      queried && p.watching && !p.marked && whole && evo.freed.empty() && chains.empty() &&
+      calib().attacking_unit_movement != AttackingUnitMovement::Frozen &&
+      calib().avoidance_obstacle_tag != AvoidanceObstacleTag::Client15535UnpushedObstacle;
+  bool keeping_steps = false;
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
     // Bodies alike on one point are met as one while the pass steps the board; a unit's body
@@ -392,10 +483,15 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     p.index.group(p.board, p.filled, n);
     const bool grouped = p.index.grouped;
     const std::span<const card::CardDef> rows = cards().rows;
-    for (const std::uint32_t i : order) {
+    if (plain_pass && p.still_of.size() < n) p.still_of.resize(n);
+    // Asked only in a plain pass, and out of line: inline, they would crowd the registers of
+    // every other unit's update.
+    const std::size_t given = plain_pass && p.same_board ? replay(*this, order, rows) : 0;
+    for (const std::uint32_t i : order.subspan(given)) {
       scratch.stop.ask();
       if (grouped) p.index.touch(p.board, i);
       ++p.index.steps;
+      if (plain_pass) note_plain(*this, i, rows);
       const bool noted = p.index.recalling;
       move16402::Body before;
       if (noted) before = p.board[i];
@@ -403,6 +499,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       if (noted) p.index.note(p.board, i, before);
       if (grouped) p.index.settle(p.board, i);
     }
+    // A unit given again keeps what it gave; the others' pushes are kept once the pass is still.
+    keeping_steps = plain_pass && given < order.size();
     p.index.ungroup();
     p.index.keep(p.board);
   }
@@ -449,6 +547,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   p.still = p.watching && p.still_steps - p.still_base == order.size() && !landed;
   // After a pass that began on the kept board and changed nothing, the kept board is this one.
   if (p.still && !p.same_board) p.still_board.assign(p.board.begin(), p.board.end());
+  // Every step of a still pass changed nothing, and each unit's push is the one its step gave.
+  if (p.still && keeping_steps) keep_still_steps(*this, order);
 }
 
 }  // namespace skirmosim::state
