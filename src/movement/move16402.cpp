@@ -834,8 +834,13 @@ namespace {
 
 // Whether p lies left of the heading h from c, in exact arithmetic. Out of line, and opaque to
 // the scans that call it: few bodies met ask it, and inline its wide operands would be readied for
-// every scan.
-[[gnu::noinline, gnu::noipa]] bool on_left(Vec2 p, Vec2 c, Vec2 h) {
+// every scan. Clang has no noipa; its noinline alone keeps the callers' code as it is.
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noinline, gnu::noipa]]
+#endif
+bool on_left(Vec2 p, Vec2 c, Vec2 h) {
   // The differences lie within +-2^32; with a heading within +-2^30 each way, as every heading of
   // length 256 is, each product is below 2^62 and their sum below 2^63, so 64 bits are exact.
   const auto within30 = [](std::int32_t v) {
