@@ -108,6 +108,17 @@ inline Battle melee_rows(std::size_t n, Overrides o = {}) {
       engine_test::same_decks(5, {knight, knight, knight, knight}));
 }
 
+// The first live troop of the battle that `also` accepts; the board's length when there is none.
+inline std::uint32_t first_troop(const Battle& b,
+                                 const std::function<bool(std::uint32_t)>& also = {}) {
+  const Entities& e = b.state->ents;
+  std::uint32_t unit = 0;
+  while (unit < e.len() &&
+         !(e.alive[unit] && e.kind[unit] == EntityKind::Troop && (!also || also(unit))))
+    ++unit;
+  return unit;
+}
+
 // How often the sides play: every `every` ticks (0: never) each side tries up to `tries` random
 // points and slots while a roll of 1 in `odds` comes up, and plays the first one judged playable
 // on the board as it stands.

@@ -116,11 +116,8 @@ TEST(Kept, ATouchedSettledCrowdWithNoRecallsTicksAlike) {
   settled.state->scratch.pass16402.index.recall_off = true;
   for (int k = 0; k < 30; ++k) step(settled, {}, 1);
   ASSERT_TRUE(settled.state->scratch.pass16402.still);
-  std::uint32_t unit = 0;
-  while (unit < settled.state->ents.len() &&
-         !(settled.state->ents.alive[unit] && settled.state->ents.kind[unit] == EntityKind::Troop &&
-           settled.state->ents.pos[unit].x >= 130000))
-    ++unit;
+  const std::uint32_t unit =
+      first_troop(settled, [&](std::uint32_t i) { return settled.state->ents.pos[i].x >= 130000; });
   ASSERT_LT(unit, settled.state->ents.len());
   for (const auto& [what, touch] : touches) {
     Battle fast = settled, slow = settled;
@@ -291,10 +288,7 @@ TEST(Kept, AClockGivenToASettledCrowdTicksAlike) {
   Battle settled = melee_rows(40);
   for (int k = 0; k < 30; ++k) step(settled, {}, 1);
   ASSERT_FALSE(settled.state->cards().buffs.empty());
-  std::uint32_t unit = 0;
-  while (unit < settled.state->ents.len() &&
-         !(settled.state->ents.alive[unit] && settled.state->ents.kind[unit] == EntityKind::Troop))
-    ++unit;
+  const std::uint32_t unit = first_troop(settled);
   ASSERT_LT(unit, settled.state->ents.len());
   for (const Case& c : cases) {
     Battle fast = settled, slow = settled, untouched = settled;

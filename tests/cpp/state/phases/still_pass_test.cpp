@@ -121,11 +121,8 @@ TEST(StillPass, AUnitTurnedAsideInASettledCrowdTicksAlike) {
   for (int k = 0; k < 40; ++k) step(settled, {}, 1);
   ASSERT_GT(settled.state->scratch.pass16402.replayed, 0u);
   ASSERT_FALSE(settled.state->cards().buffs.empty());
-  std::uint32_t unit = 0;
-  while (unit < settled.state->ents.len() &&
-         !(settled.state->ents.alive[unit] && settled.state->ents.kind[unit] == EntityKind::Troop &&
-           settled.state->ents.push_neighbours[unit] > 0))
-    ++unit;
+  const std::uint32_t unit = first_troop(
+      settled, [&](std::uint32_t i) { return settled.state->ents.push_neighbours[i] > 0; });
   ASSERT_LT(unit, settled.state->ents.len());
   for (const auto& [what, touch] : touches) {
     Battle fast = settled, slow = settled;
