@@ -2,6 +2,8 @@
 // Battles on the whole roster, random or packed in rows, stepped beside a copy that takes the
 // plain way with the same plays: the check of every fast way a scratch switch turns off.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -108,15 +110,51 @@ inline Battle melee_rows(std::size_t n, Overrides o = {}) {
       engine_test::same_decks(5, {knight, knight, knight, knight}));
 }
 
-// The first live troop of the battle that `also` accepts; the board's length when there is none.
+// The first n live troops of the battle that `also` accepts, or fewer where there are no more.
+inline std::vector<std::uint32_t> first_troops(
+    const Battle& b, std::size_t n, const std::function<bool(std::uint32_t)>& also = {}) {
+  const Entities& e = b.state->ents;
+  std::vector<std::uint32_t> units;
+  for (std::uint32_t i = 0; i < e.len() && units.size() < n; ++i)
+    if (e.alive[i] && e.kind[i] == EntityKind::Troop && (!also || also(i))) units.push_back(i);
+  return units;
+}
+
+// The first of them; the board's length when there is none.
 inline std::uint32_t first_troop(const Battle& b,
                                  const std::function<bool(std::uint32_t)>& also = {}) {
-  const Entities& e = b.state->ents;
-  std::uint32_t unit = 0;
-  while (unit < e.len() &&
-         !(e.alive[unit] && e.kind[unit] == EntityKind::Troop && (!also || also(unit))))
-    ++unit;
-  return unit;
+  const std::vector<std::uint32_t> units = first_troops(b, 1, also);
+  return units.empty() ? static_cast<std::uint32_t>(b.state->ents.len()) : units[0];
+}
+
+// A change made to a unit between two ticks, named.
+using Touch = std::function<void(BattleState&, std::uint32_t)>;
+using Touches = std::vector<std::pair<const char*, Touch>>;
+
+// Each touch on a copy of `settled` and on a copy `plain` turns to the plain way: given to each
+// of the units in turn, alike in both, after which the two tick `ticks` ticks hashing alike, and
+// `alike`, when given, holds of them.
+inline void touched_tick_alike(
+    const Battle& settled, const std::vector<std::uint32_t>& units, const Touches& touches,
+    int ticks, const std::function<void(Scratch&)>& plain,
+    const std::function<bool(const Battle&, const Battle&)>& alike = {}) {
+  for (const auto& [what, touch] : touches) {
+    Battle fast = settled, slow = settled;
+    plain(slow.state->scratch);
+    for (const std::uint32_t u : units) {
+      touch(*fast.state, u);
+      touch(*slow.state, u);
+      for (int k = 0; k < ticks; ++k) {
+        step(fast, {}, 1);
+        step(slow, {}, 1);
+        ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
+            << what << ", unit " << u << ", tick " << fast.state->tick;
+        if (alike) {
+          ASSERT_TRUE(alike(fast, slow)) << what << ", unit " << u << ", tick " << fast.state->tick;
+        }
+      }
+    }
+  }
 }
 
 // How often the sides play: every `every` ticks (0: never) each side tries up to `tries` random

@@ -106,8 +106,7 @@ TEST(Kept, SettlingCrowdsTickAlike) {
 // unit keeps its scan on the board the pass itself compares with the last still one, in both
 // copies alike.
 TEST(Kept, ATouchedSettledCrowdWithNoRecallsTicksAlike) {
-  using Touch = std::function<void(BattleState&, std::uint32_t)>;
-  const std::vector<std::pair<const char*, Touch>> touches{
+  const Touches touches{
       {"a nudge", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].x += 18; }},
       {"an offset", [](BattleState& s, std::uint32_t u) { s.ents.avoid_offset[u] += 40; }},
       {"a death", [](BattleState& s, std::uint32_t u) { s.ents.hp[u] = 0; }},
@@ -119,18 +118,7 @@ TEST(Kept, ATouchedSettledCrowdWithNoRecallsTicksAlike) {
   const std::uint32_t unit =
       first_troop(settled, [&](std::uint32_t i) { return settled.state->ents.pos[i].x >= 130000; });
   ASSERT_LT(unit, settled.state->ents.len());
-  for (const auto& [what, touch] : touches) {
-    Battle fast = settled, slow = settled;
-    slow.state->scratch.kept_off = true;
-    touch(*fast.state, unit);
-    touch(*slow.state, unit);
-    for (int k = 0; k < 20; ++k) {
-      step(fast, {}, 1);
-      step(slow, {}, 1);
-      ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
-          << what << ", tick " << fast.state->tick;
-    }
-  }
+  touched_tick_alike(settled, {unit}, touches, 20, [](Scratch& s) { s.kept_off = true; });
 }
 
 // Crowds packed tighter than the bodies' reach, whose standing units keep pressing on each other:
@@ -203,8 +191,7 @@ TEST(Kept, APullOnAPressedStandingUnitTicksAlike) {
 
 // A settled crowd touched between two ticks, in both copies alike, in a column a body reads.
 TEST(Kept, ATouchedSettledCrowdTicksAlike) {
-  using Touch = std::function<void(BattleState&, std::uint32_t)>;
-  const std::vector<std::pair<const char*, Touch>> touches{
+  const Touches touches{
       {"a nudge", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].x += 18; }},
       {"a leap across buckets", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].y += 40000; }},
       {"a turn", [](BattleState& s, std::uint32_t u) { s.ents.facing[u] = {0, -256}; }},
@@ -224,32 +211,15 @@ TEST(Kept, ATouchedSettledCrowdTicksAlike) {
   };
   Battle settled = melee_rows(40);
   for (int k = 0; k < 30; ++k) step(settled, {}, 1);
-  std::vector<std::uint32_t> units;
-  for (std::uint32_t i = 0; i < settled.state->ents.len() && units.size() < 2; ++i)
-    if (settled.state->ents.alive[i] && settled.state->ents.kind[i] == EntityKind::Troop &&
-        settled.state->ents.pos[i].x >= 130000)
-      units.push_back(i);
+  const std::vector<std::uint32_t> units = first_troops(
+      settled, 2, [&](std::uint32_t i) { return settled.state->ents.pos[i].x >= 130000; });
   ASSERT_EQ(units.size(), 2u);
-  for (const auto& [what, touch] : touches) {
-    Battle fast = settled, slow = settled;
-    slow.state->scratch.kept_off = true;
-    for (const std::uint32_t u : units) {
-      touch(*fast.state, u);
-      touch(*slow.state, u);
-      for (int k = 0; k < 20; ++k) {
-        step(fast, {}, 1);
-        step(slow, {}, 1);
-        ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
-            << what << ", unit " << u << ", tick " << fast.state->tick;
-      }
-    }
-  }
+  touched_tick_alike(settled, units, touches, 20, [](Scratch& s) { s.kept_off = true; });
 }
 
 // A settled crowd whose unit is given a clock between two ticks, in both copies alike: each pass
 // the Status phase skips on a board with no such clock runs once one unit has it, and acts.
 TEST(Kept, AClockGivenToASettledCrowdTicksAlike) {
-  using Touch = std::function<void(BattleState&, std::uint32_t)>;
   // What the clock has done after 40 ticks: hurt the unit more than the crowd left untouched
   // hurt it, or run out.
   enum class Then { Hurts, RunsOut };

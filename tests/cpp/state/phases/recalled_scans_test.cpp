@@ -59,8 +59,7 @@ TEST(RecalledScans, SettlingCrowdsTickAlike) {
 // A settled crowd touched between two ticks, in both copies alike, in something a scan reads of
 // a unit or of its neighbours.
 TEST(RecalledScans, ATouchedSettledCrowdTicksAlike) {
-  using Touch = std::function<void(BattleState&, std::uint32_t)>;
-  const std::vector<std::pair<const char*, Touch>> touches{
+  const Touches touches{
       {"a nudge", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].x += 18; }},
       {"a long move", [](BattleState& s, std::uint32_t u) { s.ents.pos[u].y += 20000; }},
       {"a grown radius", [](BattleState& s, std::uint32_t u) { s.ents.radius[u] += 3600; }},
@@ -73,26 +72,10 @@ TEST(RecalledScans, ATouchedSettledCrowdTicksAlike) {
   for (int k = 0; k < 30; ++k) step(settled, {}, 1);
   ASSERT_TRUE(settled.state->scratch.pass16402.index.recalling);
   // Three knights side by side in the middle of the front rows.
-  std::vector<std::uint32_t> units;
-  for (std::uint32_t i = 0; i < settled.state->ents.len() && units.size() < 3; ++i)
-    if (settled.state->ents.alive[i] && settled.state->ents.kind[i] == EntityKind::Troop &&
-        settled.state->ents.pos[i].x >= 130000)
-      units.push_back(i);
+  const std::vector<std::uint32_t> units = first_troops(
+      settled, 3, [&](std::uint32_t i) { return settled.state->ents.pos[i].x >= 130000; });
   ASSERT_EQ(units.size(), 3u);
-  for (const auto& [what, touch] : touches) {
-    Battle fast = settled, slow = settled;
-    plain(slow.state->scratch);
-    for (const std::uint32_t u : units) {
-      touch(*fast.state, u);
-      touch(*slow.state, u);
-      for (int k = 0; k < 30; ++k) {
-        step(fast, {}, 1);
-        step(slow, {}, 1);
-        ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
-            << what << ", unit " << u << ", tick " << fast.state->tick;
-      }
-    }
-  }
+  touched_tick_alike(settled, units, touches, 30, plain);
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ TEST(StillPass, RandomMatchesTickAlike) {
 // update or its body reads: the unit no longer stands plainly and takes its full update, or its
 // body is built again, and once the touch wears off it may be given again.
 TEST(StillPass, AUnitTurnedAsideInASettledCrowdTicksAlike) {
-  using Touch = std::function<void(BattleState&, std::uint32_t)>;
-  const std::vector<std::pair<const char*, Touch>> touches{
+  const Touches touches{
       {"a stun", [](BattleState& s, std::uint32_t u) { s.ents.stun_ms[u] = 300; }},
       {"a buff",
        [](BattleState& s, std::uint32_t u) {
@@ -124,19 +123,8 @@ TEST(StillPass, AUnitTurnedAsideInASettledCrowdTicksAlike) {
   const std::uint32_t unit = first_troop(
       settled, [&](std::uint32_t i) { return settled.state->ents.push_neighbours[i] > 0; });
   ASSERT_LT(unit, settled.state->ents.len());
-  for (const auto& [what, touch] : touches) {
-    Battle fast = settled, slow = settled;
-    slow.state->scratch.kept_off = true;
-    touch(*fast.state, unit);
-    touch(*slow.state, unit);
-    for (int k = 0; k < 30; ++k) {
-      step(fast, {}, 1);
-      step(slow, {}, 1);
-      ASSERT_EQ(hash_state(*fast.state, false), hash_state(*slow.state, false))
-          << what << ", tick " << fast.state->tick;
-      ASSERT_TRUE(boards_alike(fast, slow)) << what << ", tick " << fast.state->tick;
-    }
-  }
+  touched_tick_alike(
+      settled, {unit}, touches, 30, [](Scratch& s) { s.kept_off = true; }, boards_alike);
 }
 
 }  // namespace
