@@ -9,7 +9,7 @@
 #include "state/mechanics/elixir_producers.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/phases/fire.hpp"
-#ifdef SKIRMOSIM_CHECK_IDLE_TICK
+#if defined(SKIRMOSIM_CHECK_IDLE_TICK) || defined(SKIRMOSIM_CHECK_BESIDE)
 #include "state/snapshot/state_hash.hpp"
 #endif
 
@@ -142,16 +142,32 @@ void BattleState::tick_once() {
   if (outcome) return;
   // Checked before the tick changes anything, so a refused tick leaves the battle whole.
   require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
-  if (!idle_due()) return tick_full();
+#ifdef SKIRMOSIM_CHECK_BESIDE
+  // The check build ticks a copy the plain way beside every tick: no unit settled, nothing kept
+  // from an earlier pass or tick, no cut query, every route planned afresh, no idle tick. The two
+  // must come out alike. A stop the copy's tick takes leaves the battle as it was.
+  BattleState plain = *this;
+  plain.scratch.settled_off = plain.scratch.cuts_off = true;
+  plain.scratch.kept_off = plain.scratch.plans_off = true;
+  plain.tick_full();
+#endif
+  if (!idle_due()) {
+    tick_full();
+  } else {
 #ifdef SKIRMOSIM_CHECK_IDLE_TICK
-  // The check build runs the full tick beside the idle one and stops at the first difference.
-  BattleState full = *this;
-  full.tick_full();
-  tick_idle();
-  require(hash_state(full, false) == hash_state(*this, false),
-          "the idle tick differs from the full tick");
+    // The check build runs the full tick beside the idle one and stops at the first difference.
+    BattleState full = *this;
+    full.tick_full();
+    tick_idle();
+    require(hash_state(full, false) == hash_state(*this, false),
+            "the idle tick differs from the full tick");
 #else
-  tick_idle();
+    tick_idle();
+#endif
+  }
+#ifdef SKIRMOSIM_CHECK_BESIDE
+  require(plain.ents == ents && hash_state(plain, false) == hash_state(*this, false),
+          "the tick differs from the plain tick beside it");
 #endif
 }
 
