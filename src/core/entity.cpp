@@ -155,11 +155,13 @@ std::int32_t SpatialHash::clamp_row(std::int64_t v) const {
   const std::size_t n = e.alive.size();
   if (!seen_ || filed_pos_.size() != n || bucket_of_row_.size() != n) return false;
   if (n == 0) return true;
-  if (seen_free_ != e.free) return false;
-  if (!(shapes_seen_ && seen_creations_ == e.creation_counter) &&
-      (std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
-       std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
-       std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0))
+  // With the shapes kept and no row made since, no freed row was taken again: the free list has
+  // only grown, so its length tells whether it is as it was.
+  const bool kept = shapes_seen_ && seen_creations_ == e.creation_counter;
+  if (kept ? seen_free_.size() != e.free.size() : seen_free_ != e.free) return false;
+  if (!kept && (std::memcmp(seen_radius_.data(), e.radius.data(), n * sizeof(std::int32_t)) != 0 ||
+                std::memcmp(seen_team_.data(), e.team.data(), n * sizeof(Team)) != 0 ||
+                std::memcmp(seen_kind_.data(), e.kind.data(), n * sizeof(EntityKind)) != 0))
     return false;
   if (counted_ && counted_seen_) return true;
   // A row is filed exactly when it was alive at the last rebuild. One bit iterator against the

@@ -542,9 +542,10 @@ class SpatialHash {
   // Turns the counting on knowing the rows live now, ascending: when they are the rows the last
   // rebuild filed, and the row count and free list are as it saw them, the first rebuild reads no
   // row's liveness either. With `keep_shapes`, a rebuild that follows one made under the counting
-  // with no row made since reads no row's radius, side or kind either: inside a tick those change
-  // only as a row is made, which moves the creation counter even where it takes the slot freed
-  // since, or as a unit takes another row, which tells the hash by `reshaped`.
+  // with no row made since reads no row's radius, side or kind either, and of the free list only
+  // its length: inside a tick those change only as a row is made, which moves the creation counter
+  // even where it takes the slot freed since, or as a unit takes another row, which tells the hash
+  // by `reshaped`; and the free list, which only a row made shortens, can otherwise only grow.
   void count_liveness(const Entities& e, std::span<const std::uint32_t> live, bool keep_shapes) {
     count_liveness(true);
     counted_seen_ = filed_as(e, live);

@@ -493,7 +493,8 @@ TEST(SpatialHash, CountingFromTheLiveRowsMatchesAFreshOne) {
 
 // Under a counting that keeps the radii, sides and kinds, a rebuild after the first reads them
 // again once told that a row took another shape, or when a row was made in a freed slot, and sees
-// a death whether it comes before the first rebuild or after; under one that does not keep them,
+// a death whether it comes before the first rebuild or after, and rows made and freed that leave
+// the free list as long as it was; under one that does not keep them,
 // a change no one tells is read as well. Each case leaves the hash as a fresh one,
 // its largest radius, structures and side extents too.
 TEST(SpatialHash, KeptShapesMatchAFreshOne) {
@@ -502,6 +503,7 @@ TEST(SpatialHash, KeptShapesMatchAFreshOne) {
     bool keep;
     void (*change)(Entities& e, SpatialHash& h, std::uint32_t row);
     bool before_first = false;  // the change comes before the first rebuild under the counting
+    bool freed_first = false;   // row 5 is freed before any rebuild
   };
   const auto death = [](Entities& e, SpatialHash&, std::uint32_t i) { e.despawn(e.id_of(i)); };
   const Case cases[] = {
@@ -533,6 +535,20 @@ TEST(SpatialHash, KeptShapesMatchAFreshOne) {
          n.kind = EntityKind::Building;
          e.spawn(n);
        }},
+      // The free list ends as long as it was, with other rows on it: the rows made took the slots
+      // of row 5, dead before, and of the row, and row 20 died after.
+      {"rows made and freed, the free list as long", true,
+       [](Entities& e, SpatialHash&, std::uint32_t i) {
+         e.despawn(e.id_of(i));
+         NewEntity n;
+         n.radius = 500;
+         n.pos = {CELL * 3, CELL * 25};
+         e.spawn(n);
+         n.pos = {CELL * 5, CELL * 26};
+         e.spawn(n);
+         e.despawn(e.id_of(20));
+       },
+       false, true},
       {"a radius untold, not kept", false,
        [](Entities& e, SpatialHash&, std::uint32_t i) { e.radius[i] = 9000; }},
       {"a side untold, not kept", false,
@@ -542,6 +558,7 @@ TEST(SpatialHash, KeptShapesMatchAFreshOne) {
     Board b;
     for (int k = 0; k < 40; ++k) b.add({CELL * (k % 17) + 300, CELL * (k / 17) + 700});
     const std::uint32_t row = 33;
+    if (c.freed_first) b.e.despawn(b.e.id_of(5));
     b.hash.rebuild(b.e);
     std::vector<std::uint32_t> live;
     for (std::uint32_t i = 0; i < b.e.len(); ++i)
