@@ -62,8 +62,7 @@ bool lands_within(const state::Projectile& p, Vec2 destination, bool native_step
 
 void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
                                state::CrownRounding rounding, std::int32_t tick_ms,
-                               bool native_step, const card::CardDb* cards,
-                               std::vector<bool>& out) {
+                               bool native_step, const card::CardDb* cards, FlagColumn& out) {
   out.clear();
   const std::size_t n = ents.len();
   // Replaying a flight is the costly part: it is done only for a unit the shots at it would kill,
@@ -115,7 +114,7 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
 }
 
 void detail::throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
-                          std::vector<bool>& out) {
+                          FlagColumn& out) {
   out.clear();
   for (const state::Projectile& p : shots) {
     if (!p.straight || !p.straight->thrower || !ents.is_alive(*p.straight->thrower)) continue;

@@ -34,15 +34,14 @@ bool lands_within(const state::Projectile& p, Vec2 destination, bool native_step
 // the unit's hitpoints and shield and the last of them lands within the limit.
 void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Projectile> shots,
                                state::CrownRounding rounding, std::int32_t tick_ms,
-                               bool native_step, const card::CardDb* cards, std::vector<bool>& out);
+                               bool native_step, const card::CardDb* cards, FlagColumn& out);
 namespace detail {
-void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
-                  std::vector<bool>& out);
+void throwers_out(const Entities& ents, std::span<const state::Projectile> shots, FlagColumn& out);
 }  // namespace detail
 // One flag per slot into `out` (left empty when no thrower is marked). Most ticks have no shot in
 // flight, which is answered inline.
 inline void throwers_out(const Entities& ents, std::span<const state::Projectile> shots,
-                         std::vector<bool>& out) {
+                         FlagColumn& out) {
   out.clear();
   if (!shots.empty()) detail::throwers_out(ents, shots, out);
 }

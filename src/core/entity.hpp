@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/fixed.hpp"
+#include "core/flag.hpp"
 #include "core/lib.hpp"
 #include "core/status.hpp"
 
@@ -68,7 +69,7 @@ class LiveRange {
     using value_type = std::uint32_t;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    iterator(const std::vector<bool>* alive, std::size_t i) : alive_(alive), i_(i) { skip(); }
+    iterator(const FlagColumn* alive, std::size_t i) : alive_(alive), i_(i) { skip(); }
     std::uint32_t operator*() const { return static_cast<std::uint32_t>(i_); }
     iterator& operator++() {
       ++i_;
@@ -86,16 +87,16 @@ class LiveRange {
     void skip() {
       while (i_ < alive_->size() && !(*alive_)[i_]) ++i_;
     }
-    const std::vector<bool>* alive_ = nullptr;
+    const FlagColumn* alive_ = nullptr;
     std::size_t i_ = 0;
   };
 
-  explicit LiveRange(const std::vector<bool>& alive) : alive_(&alive) {}
+  explicit LiveRange(const FlagColumn& alive) : alive_(&alive) {}
   iterator begin() const { return iterator(alive_, 0); }
   iterator end() const { return iterator(alive_, alive_->size()); }
 
  private:
-  const std::vector<bool>* alive_;
+  const FlagColumn* alive_;
 };
 
 // The live indices that satisfy a predicate pred(index), lazily and in ascending order.
@@ -146,7 +147,7 @@ class Entities {
  public:
   // ---- members, in the stored order ----
   std::vector<std::uint32_t> generation;  //  1
-  std::vector<bool> alive;                //  2
+  FlagColumn alive;                       //  2
   std::vector<std::uint32_t> free;        //  3 freed rows; the last pushed is reused first
   std::array<std::uint32_t, 2> team_counter{0, 0};  //  4 creations per side, indexed by Team
   std::uint32_t creation_counter = 0;               //  5 creations, both sides
@@ -167,20 +168,20 @@ class Entities {
   std::vector<std::int32_t> radius;                    // 19
   std::vector<std::optional<std::int32_t>> mass;       // 20
   std::vector<std::int32_t> speed;                     // 21
-  std::vector<bool> flying;                            // 22
+  FlagColumn flying;                                   // 22
   std::vector<std::optional<EntityId>> target;         // 23
-  std::vector<bool> target_locked;                     // 24
+  FlagColumn target_locked;                            // 24
   std::vector<AttackPhase> attack_phase;               // 25
   std::vector<std::int32_t> attack_ms;                 // 26
   std::vector<std::int32_t> attack_load_ms;            // 27
   std::vector<std::int32_t> deploy_ms;                 // 28
   std::vector<std::int32_t> stun_ms;                   // 29
   std::vector<BuffSlot> buffs;                         // 30 four per row: 4i .. 4i+3
-  std::vector<bool> retarget_on_resume;                // 31
+  FlagColumn retarget_on_resume;                       // 31
   std::vector<std::int16_t> retarget_wait;             // 32
-  std::vector<bool> target_doomed;                     // 33
+  FlagColumn target_doomed;                            // 33
   std::vector<std::optional<EntityId>> fired_at;       // 34
-  std::vector<bool> launched_beyond;                   // 35
+  FlagColumn launched_beyond;                          // 35
   std::vector<std::uint8_t> life_state;                // 36
   std::vector<std::int32_t> life_ms;                   // 37
   std::vector<std::optional<EntityId>> life_target;    // 38
@@ -199,7 +200,7 @@ class Entities {
   std::vector<std::optional<EntityId>> chase_dropped;  // 51
   std::vector<std::optional<EntityId>> chase_inside;   // 52
   std::vector<Vec2> chase_last_pos;                    // 53
-  std::vector<bool> chase_lane_walk;                   // 54
+  FlagColumn chase_lane_walk;                          // 54
   std::vector<std::uint8_t> load_hold;                 // 55
   std::vector<std::uint32_t> landed_at;                // 56
   std::vector<std::uint8_t> combo_ix;                  // 57
@@ -216,23 +217,23 @@ class Entities {
   std::vector<std::uint32_t> dash_mark;                // 68
   std::vector<Vec2> dash_goal;                         // 69
   std::vector<std::optional<EntityId>> dash_target;    // 70
-  std::vector<bool> dash_blocked;                      // 71
+  FlagColumn dash_blocked;                             // 71
   std::vector<std::uint32_t> dash_immune_until;        // 72
   std::vector<std::int32_t> special_ms;                // 73
   std::vector<std::optional<EntityId>> special_on;     // 74
   std::vector<std::optional<EntityId>> hooked_by;      // 75
-  std::vector<bool> drag_idle;                         // 76
+  FlagColumn drag_idle;                                // 76
   std::vector<std::optional<Vec2>> tunnel_dest;        // 77
   std::vector<std::int32_t> grounded_ms;               // 78
-  std::vector<bool> cloned;                            // 79
+  FlagColumn cloned;                                   // 79
   std::vector<Vec2> knock_rem;                         // 80
   std::vector<Vec2> push_applied;                      // 81
   std::vector<std::int32_t> push_neighbours;           // 82
   std::vector<std::int32_t> knock_ms;                  // 83
   std::vector<Vec2> push_target;                       // 84
   std::vector<std::int32_t> push_speed;                // 85
-  std::vector<bool> push_active;                       // 86
-  std::vector<bool> jumping;                           // 87
+  FlagColumn push_active;                              // 86
+  FlagColumn jumping;                                  // 87
   std::vector<HideState> hide;                         // 88
   std::vector<std::int32_t> hide_ms;                   // 89
   std::vector<std::int32_t> spawn_ms;                  // 90
@@ -240,7 +241,7 @@ class Entities {
   std::vector<std::optional<EntityId>> spawned_by;     // 92
   std::vector<std::uint16_t> source;                   // 93
   std::vector<std::int32_t> charge_progress;           // 94
-  std::vector<bool> charged;                           // 95
+  FlagColumn charged;                                  // 95
   std::vector<Vec2> move_frac;                         // 96
   std::vector<std::vector<Vec2>> route;                // 97
   std::vector<std::optional<Vec2>> route_goal;         // 98

@@ -183,7 +183,7 @@ struct Scratch {
   bool plans_off = false;
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
-  std::vector<bool> chase_walked;
+  FlagColumn chase_walked;
   std::vector<Vec2> chase_start;
   std::vector<std::uint32_t> near;                       // spatial query results
   std::array<std::vector<path::Obstacle>, 2> obstacles;  // buildings in Blue's, Red's frame
@@ -201,17 +201,17 @@ struct Scratch {
   std::vector<EntityId> ghosts_claimed;     // rage ghosts bound so far this tick
   std::vector<std::pair<std::uint32_t, std::int32_t>> guard_pushes;  // (slot, strength)
   std::vector<EntityId> switched;     // units whose rebind reset their attack this tick
-  std::vector<bool> lane_doomed;      // princess towers doomed, for the Path phase and charges
+  FlagColumn lane_doomed;             // princess towers doomed, for the Path phase and charges
   std::vector<std::int32_t> turn_hp;  // hitpoints as a sequential turn saw them
   // Reused by every Target phase: its decisions, candidates and per-slot lists.
   std::vector<target::TargetDecision> decisions;
   std::vector<std::uint32_t> candidates;
-  std::vector<bool> doomed;
-  std::vector<bool> snipe_doomed;
-  std::vector<bool> slap_air;
+  FlagColumn doomed;
+  FlagColumn snipe_doomed;
+  FlagColumn slap_air;
   std::vector<std::int64_t> doomed_sums;
   std::vector<std::pair<std::uint32_t, std::int32_t>> casting_stuns;
-  std::vector<bool> throwers;  // per slot: its thrown straight shot still flies
+  FlagColumn throwers;  // per slot: its thrown straight shot still flies
   std::vector<std::tuple<std::int64_t, std::uint32_t, std::uint32_t>> bolt_keys;  // extra bolts
   std::vector<EntityId> extra_targets;  // of the attack being fired
   std::vector<EntityId> first_hits;     // from hits landed at once, for the Resolve phase
@@ -273,7 +273,7 @@ struct Scratch {
   std::vector<EntityId> captives;           // held by some cage when the cage pass began
   std::vector<Emission> drill_wave;         // the drills' waves of this tick
   std::vector<EntityId> chain_ended;        // heroes whose dash chain ended in this tick's pass
-  std::vector<bool> chain_over;             // per run of the pass stepping a run list: it ends
+  FlagColumn chain_over;                    // per run of the pass stepping a run list: it ends
   ScheduledScratch scheduled_run;
   std::vector<EntityId> late_casts;  // heroes whose waited press casts after the move
   // Units the end of the Reap phase makes, and the bodies their first steps meet.

@@ -43,7 +43,7 @@ namespace skirmosim::target {
 
 // A per-slot flag list borrowed for one pass; slots past its end (or no list) read false.
 struct Flags {
-  const std::vector<bool>* v = nullptr;
+  const FlagColumn* v = nullptr;
   // Always inline: the rules ask it of every candidate, where a call costs more than the test.
   [[gnu::always_inline]] bool operator[](std::uint32_t i) const {
     return v != nullptr && i < v->size() && (*v)[i];

@@ -330,9 +330,9 @@ bool walks_away(const TargetCtx& ctx, std::uint32_t seeker, std::uint32_t candid
       return walking_now(e, candidate) && dot > 0;
     }
     case state::ChaseDropWalkingAway::Client15535GrowingAway: {
-      const std::vector<bool>* walked = ctx.chase_walked.v;
+      const FlagColumn* walked = ctx.chase_walked.v;
       const bool walks = walked != nullptr && candidate < walked->size()
-                             ? (*walked)[candidate]
+                             ? static_cast<bool>((*walked)[candidate])
                              : walking_now(e, candidate);
       const Vec2 d = e.pos[candidate] - e.pos[seeker];
       const Vec2 m = e.pos[candidate] - e.chase_last_pos[candidate];

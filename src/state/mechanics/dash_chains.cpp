@@ -109,7 +109,7 @@ void chain_pass(BattleCore& s, std::vector<ChainRun>& chains, std::vector<HeroUn
   if (chains.empty()) return;
   const Calib& c = s.calib();
   std::erase_if(chains, [&](const ChainRun& r) { return !s.ents.is_alive(r.id); });
-  std::vector<bool>& over = s.scratch.chain_over;
+  FlagColumn& over = s.scratch.chain_over;
   over.assign(chains.size(), false);
   for (std::size_t k = 0; k < chains.size(); ++k) over[k] = chain_step(s, chains[k]);
   for (std::size_t k = 0; k < chains.size(); ++k)

@@ -32,7 +32,7 @@ namespace {
 [[gnu::always_inline]] inline void read(BattleCore& s, LiveUnits& k) {
   // Room for every slot is made first, left unset, and the list cut to the live ones after, so
   // that each live slot costs one store.
-  const std::vector<bool>& alive = s.ents.alive;
+  const FlagColumn& alive = s.ents.alive;
   const std::size_t n = alive.size();
   k.slots.resize(n);
   std::uint32_t* out = k.slots.data();

@@ -128,7 +128,7 @@ void spin_seek(BattleCore& s, std::vector<SpinRun>& spins) {
 void detail::spin_runs(BattleCore& s, std::vector<SpinRun>& spins) {
   if (spins.empty()) return;
   std::erase_if(spins, [&](const SpinRun& r) { return !s.ents.is_alive(r.id); });
-  std::vector<bool>& over = s.scratch.chain_over;
+  FlagColumn& over = s.scratch.chain_over;
   over.assign(spins.size(), false);
   for (std::size_t k = 0; k < spins.size(); ++k) over[k] = strike(s, spins[k]);
   // A finished spin takes every other run of its hero with it.

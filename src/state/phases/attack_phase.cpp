@@ -220,7 +220,7 @@ struct SettledWay {
   std::size_t rows = 0;
   const BuffSlot* buffs = nullptr;
   // The throwers' flags, where a shot in flight marks one: mostly none is, and they are not read.
-  const std::vector<bool>* throwers = nullptr;
+  const FlagColumn* throwers = nullptr;
 };
 
 // The buff column, where it holds every row, else null.

@@ -311,7 +311,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // past the phase reads the pass's list, and the pass reads it where it now lies.
   const bool lane_doomed = c.doomed_lane_tower != DoomedLaneTower::Standing;
   if (lane_doomed) scratch.lane_doomed.swap(scratch.doomed);
-  const std::vector<bool>& doomed = lane_doomed ? scratch.lane_doomed : scratch.doomed;
+  const FlagColumn& doomed = lane_doomed ? scratch.lane_doomed : scratch.doomed;
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = 0;
   scratch.slap_air.clear();
   if (c.slap_flight_targetability == SlapFlightTargetability::Client15535Airborne &&

@@ -23,7 +23,7 @@ struct Writeback {
   const target::TargetCtx& ctx;
   const Calib& c;
   Entities& e;
-  std::vector<bool> throwers;
+  FlagColumn throwers;
   std::int16_t wait = 0;
   bool sequential = false;
   // Whether any shot in flight adds to the sums (else they are empty): without one, none is doomed.

@@ -27,7 +27,7 @@ struct Doom {
   }
   bool doomed(const std::vector<Projectile>& shots, bool native = true,
               const card::CardDb* homing = nullptr) const {
-    std::vector<bool> flags;
+    FlagColumn flags;
     doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, 50, native, homing,
                               flags);
     EXPECT_TRUE(flags.empty() || flags.size() == b.s.ents.len());
@@ -169,7 +169,7 @@ TEST(InFlight, DoomedMatchesEveryShotReplayedInFull) {
           eta[u] = std::max<std::int64_t>(
               eta[u], std::int64_t{combat::ticks_to_land(p, dest, native)} * tick_ms);
         }
-        std::vector<bool> flags;
+        FlagColumn flags;
         doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, tick_ms, native,
                                   nullptr, flags);
         ASSERT_TRUE(flags.empty() || flags.size() == n);
@@ -220,8 +220,8 @@ TEST(InFlight, CrownTowerShare) {
   EXPECT_FALSE(d.doomed({p}));
 }
 
-std::vector<bool> throwers(const Board& b, std::vector<Projectile> shots) {
-  std::vector<bool> out{true};
+FlagColumn throwers(const Board& b, std::vector<Projectile> shots) {
+  FlagColumn out{true};
   combat::throwers_out(b.s.ents, shots, out);
   return out;
 }

@@ -118,7 +118,7 @@ struct Dirty {
   std::uint32_t i;
   template <class T>
   static T value() {
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_same_v<T, Flag>) {
       return true;
     } else if constexpr (std::is_enum_v<T>) {
       return static_cast<T>(1);

@@ -135,7 +135,7 @@ TEST(TargetDecide, ADoomedTargetFiredAt) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, rows().archer, centre());
   const std::uint32_t t = b.put(Team::Red, rows().melee, at(0, 90000 + 18000 + 451));
-  std::vector<bool> doomed(b.s.ents.len(), false);
+  FlagColumn doomed(b.s.ents.len(), false);
   doomed[t] = true;
   b.s.ents.target[u] = b.id(t);
   b.s.ents.fired_at[u] = b.id(t);

@@ -385,7 +385,7 @@ TEST(TargetRules, DoomedCandidates) {
   const std::uint32_t shooter = b.put(Team::Blue, rows().archer, centre());
   const std::uint32_t melee = b.put(Team::Blue, rows().melee, at(0, -1000));
   const std::uint32_t c = b.put(Team::Red, rows().melee, at(0, 30000));
-  std::vector<bool> doomed(b.s.ents.len(), false);
+  FlagColumn doomed(b.s.ents.len(), false);
   doomed[c] = true;
   target::TargetCtx ctx = b.ctx();
   ctx.doomed.v = &doomed;

@@ -16,7 +16,7 @@ using namespace battle_test;
 
 // Asked afresh, and from the tower standings a context keeps, which must agree.
 std::optional<EntityId> walk(const BattleState& s, std::uint32_t u,
-                             const std::vector<bool>* lane_doomed = nullptr) {
+                             const FlagColumn* lane_doomed = nullptr) {
   target::TargetCtx ctx = target::context_of(s);
   ctx.lane_doomed = target::Flags{lane_doomed};
   const std::optional<EntityId> plain = target::default_tower(ctx, u);
@@ -174,7 +174,7 @@ TEST(TargetWalk, PastTheWindowInTheSpawnLaneItself) {
 TEST(TargetWalk, DoomedLaneTowers) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, {60000, 250000});
-  std::vector<bool> doomed(b.s.ents.len(), false);
+  FlagColumn doomed(b.s.ents.len(), false);
   doomed[b.tower(Team::Red, 2).index] = true;
   // A melee walker keeps walking to a doomed tower; every walker gives it up under the
   // walkers-take-king law.
@@ -191,7 +191,7 @@ TEST(TargetWalk, ProjectileWalkersGiveUpADoomedLaneTower) {
   shooters->rows[catalogue().archers].projectile = card::ProjectileDef{};
   b.s.config.cards = shooters;
   const std::uint32_t u = b.put(Team::Blue, {60000, 250000}, catalogue().archers);
-  std::vector<bool> doomed(b.s.ents.len(), false);
+  FlagColumn doomed(b.s.ents.len(), false);
   doomed[b.tower(Team::Red, 2).index] = true;
   EXPECT_EQ(walk(b.s, u, &doomed), b.tower(Team::Red, 0));
   EXPECT_EQ(walk(b.s, u), b.tower(Team::Red, 2));

@@ -130,7 +130,7 @@ TEST(LiveUnits, TheListMatchesABitByBitWalkOfTheLiveColumn) {
   std::mt19937 rng(11);
   for (const std::size_t n : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 129u, 200u}) {
     for (int trial = 0; trial < 8; ++trial) {
-      std::vector<bool>& alive = f.s.ents.alive;
+      FlagColumn& alive = f.s.ents.alive;
       alive.assign(200, true);
       alive.resize(n);
       // A trial in four keeps every slot live, one in four none.

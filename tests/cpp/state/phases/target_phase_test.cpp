@@ -166,7 +166,7 @@ TEST(TargetPhase, ShotsInFlightDoomTheirTarget) {
   const std::uint32_t other = b.put(Team::Red, rows().melee, at(0, 60000));
   const Projectile p = shot_at(b, t);
   b.s.projectiles = {p, p};
-  std::vector<bool> doomed;
+  FlagColumn doomed;
   const auto run = [&] {
     const Calib& c = b.s.calib();
     combat::doomed_by_shots_in_flight(b.s.ents, b.s.projectiles, c.crown_rounding, c.tick_ms, true,
@@ -204,7 +204,7 @@ TEST(TargetPhase, TheLaneTowersKeepThePassDoomedList) {
     const std::uint32_t near = b.put(Team::Red, rows().melee, at(0, 30000));
     const Projectile p = shot_at(b, t);
     const auto lane_names = [&](std::optional<std::uint32_t> only) {
-      const std::vector<bool>& lane = b.s.scratch.lane_doomed;
+      const FlagColumn& lane = b.s.scratch.lane_doomed;
       if (!only) return lane.empty();
       if (lane.size() != b.s.ents.len()) return false;
       for (std::uint32_t i = 0; i < lane.size(); ++i)

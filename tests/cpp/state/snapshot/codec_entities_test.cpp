@@ -27,7 +27,7 @@ struct IsVector<std::vector<T, A>> : std::true_type {};
 template <class T>
 T sample(std::size_t k) {
   const auto n = static_cast<std::int32_t>(k);
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<T, Flag>) {
     return k % 2 == 0;
   } else if constexpr (std::is_enum_v<T>) {
     return static_cast<T>(k % json::Enum<T>::names.size());

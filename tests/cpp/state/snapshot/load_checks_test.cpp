@@ -264,7 +264,7 @@ TEST_F(Checks, LeftOutOptionalColumnsTakeTheirFillValues) {
   EXPECT_EQ(e.source, std::vector<std::uint16_t>(n, card::NO_ROW));
   EXPECT_EQ(e.dash_state, std::vector<DashState>(n, DashState::None));
   EXPECT_EQ(e.tunnel_dest, std::vector<std::optional<Vec2>>(n));
-  EXPECT_EQ(e.cloned, std::vector<bool>(n, false));
+  EXPECT_EQ(e.cloned, FlagColumn(n, false));
   EXPECT_EQ(e.push_applied, std::vector<Vec2>(n));
   EXPECT_EQ(e.enchant_picks, std::vector<std::vector<EntityId>>(n));
   EXPECT_EQ(e.pos, s.ents.pos);  // required columns as read

@@ -383,7 +383,7 @@ TEST(StateHashNudge, EveryEntityColumnIsFed) {
     s.ents.visit_row_columns([&](std::string_view n, auto& c) {
       if constexpr (std::is_same_v<std::remove_cvref_t<decltype(c)>, Col>) {
         if (n != name) return;
-        if constexpr (std::is_same_v<Col, std::vector<bool>>)
+        if constexpr (std::is_same_v<Col, FlagColumn>)
           c[0] = !c[0];
         else
           bump(c[0]);
