@@ -566,7 +566,9 @@ class SpatialHash {
   struct Range {
     std::int32_t col_lo, col_hi, row_lo, row_hi;
   };
-  Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
+  // Always inline: left to the inliner, the chasers' guessed scans called it, at a call that costs
+  // a quarter of what it does.
+  [[gnu::always_inline]] Range range_of(std::int32_t x, std::int32_t y, std::int32_t r) const {
     if (cell < 1) [[unlikely]]
       return range_of_any_cell(x, y, r);
     // Each edge is the clamped floor bucket of its coordinate saturated at the 32-bit limits: with

@@ -18,9 +18,9 @@ namespace {
 }
 
 // The chase steps for a live target outside the keep reach, which can_target passes with the
-// unit's shot lock.
-TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, EntityId t,
-                     TargetDecision d, std::vector<std::uint32_t>& buffer) {
+// unit's shot lock, taken into the decision in hand rather than into a copy handed back.
+void chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, EntityId t, TargetDecision& d,
+           std::vector<std::uint32_t>& buffer) {
   const Entities& e = ctx.ents;
   const Calib& k = ctx.calib;
   const bool sight_law = k.chase_drop_range == state::ChaseDropRange::ClientSightMinus1000;
@@ -33,7 +33,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
   if (k.chase_drop_knocked == state::ChaseDropKnocked::ClientHoldsKnocked && applies && slides &&
       in_sight) {
     d.target = t;
-    return d;
+    return;
   }
   // Asked only where a law reads it: the sight test above has taken the same difference.
   const auto past = [&] { return past_chase_limit(k.chase_drop_measure, row, e, u, t.index); };
@@ -46,7 +46,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
     }
     d.chase_dropped = true;
     d.dropped = t;
-    return d;
+    return;
   }
   // A target chased is most often the best again, and a scan told so looks only near it. The
   // decision passed the target through can_target before the chase; with no shot doomed to kill
@@ -55,7 +55,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
   const std::optional<EntityId> found = scan_guessing(ctx, u, row, buffer, t.index, takeable);
   if (!sight_law || in_sight) {
     d.target = found;
-    return d;
+    return;
   }
   const bool let_go = ((k.chase_hold_past_limit == state::ChaseHoldPastLimit::InsideOnly ||
                         e.kind[u] != EntityKind::Troop) &&
@@ -65,7 +65,7 @@ TargetDecision chase(const TargetCtx& ctx, std::uint32_t u, const CardDef& row, 
                       (k.slap_flight_sight_hold == state::SlapFlightSightHold::Client15535LetGo &&
                        ctx.slap_air[t.index]);
   d.target = found || let_go ? found : std::optional<EntityId>(t);
-  return d;
+  return;
 }
 
 // Whether the unit may still take its target, and whether the target is in the reach it keeps
@@ -86,7 +86,8 @@ TargetDecision decide_chase(const TargetCtx& ctx, std::uint32_t u, const CardDef
   require(u < ctx.ents.len(), "an entity slot outside the table");
   TargetDecision d;
   d.unit = u;
-  return chase(ctx, u, row, *ctx.ents.target[u], d, buffer);
+  chase(ctx, u, row, *ctx.ents.target[u], d, buffer);
+  return d;
 }
 
 TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, std::vector<std::uint32_t>& buffer) {
@@ -160,7 +161,8 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
       k.preserve_target_scope == state::PreserveTargetScope::AllAttackers && e.target_locked[u]) {
     if (reaches(ctx, u, add(row.range, locked_hold_beyond(e, k, u)), e.radius[u], t)) return keep();
     d.cancel_attack = true;
-    return chase(ctx, u, row, *cur, d, buffer);
+    chase(ctx, u, row, *cur, d, buffer);
+    return d;
   }
   if (k.preserve_target_if_hit_started &&
       k.preserve_target_scope == state::PreserveTargetScope::ProjectileAttackersOnly &&
@@ -175,10 +177,12 @@ TargetDecision decide(const TargetCtx& ctx, std::uint32_t u, const CardDef& row,
                entity::is_crown_tower(e.kind[u]) && reaches(ctx, u, row.range, e.radius[u], t);
     if (tested && reaches(ctx, u, add(row.range, ext), keep_own_radius(e, k, u, row), t))
       return keep();
-    return chase(ctx, u, row, *cur, d, buffer);
+    chase(ctx, u, row, *cur, d, buffer);
+    return d;
   }
   if (keeps_in(ctx, u, row, plain, t)) return keep();
-  return chase(ctx, u, row, *cur, d, buffer);
+  chase(ctx, u, row, *cur, d, buffer);
+  return d;
 }
 
 }  // namespace skirmosim::target

@@ -55,6 +55,7 @@ struct KeepLaws {
   bool chase_law = false;      // the write-back notes a troop chased within the chase limit
   ChaseDropMeasure chase_measure{};
   bool full_radii = false;  // the keeping reach counts the unit's radius and its target's
+  bool kill_wait = false;   // a post-kill arm: a wait the write-back counts down takes no decision
   std::size_t rows = 0;     // the store's rows: no decision makes or removes one
 };
 
@@ -79,6 +80,7 @@ KeepLaws keep_laws(const BattleState& s) {
                  k.attack_range_rule != AttackRangeRule::RangePlusTargetRadius &&
                  k.walking_keep_reach == WalkingKeepReach::OwnRadius;
   l.rows = s.ents.len();
+  l.kill_wait = k.post_kill_wait != PostKillWait::None;
   return l;
 }
 
@@ -117,8 +119,19 @@ template <class Near>
 }
 
 // How keeps_settled finds a fighter: it keeps its target settled; it chases it, every way the
-// decision takes before the chase passing it by; or it takes the full way.
-enum class Kept : std::uint8_t { Settled, Chases, Full };
+// decision takes before the chase passing it by; it holds nothing through a wait (below); or it
+// takes the full way.
+enum class Kept : std::uint8_t { Settled, Chases, Waits, Full };
+
+// Whether a unit that holds nothing waits through this pass whatever its decision: under a
+// post-kill arm the write-back tells a wait of 2 or more down and clears the target, reading no
+// part of the decision but its unit, so the decision, which only reads, is not made. The scan it
+// would make could fault only on a reach whose sums pass the 32-bit range or on points far off
+// the arena, both refused at the door.
+[[gnu::always_inline]] inline Kept held_or_waits(const Entities& e, const KeepLaws& l,
+                                                 std::uint32_t u) {
+  return l.kill_wait && e.retarget_wait[u] >= 2 ? Kept::Waits : Kept::Full;
+}
 
 // Whether the decision of a unit whose live target `t` lies outside the keeping reach comes to the
 // chase, no flag raised: the decision sums the plain keeping reach whatever reach it measures, a
@@ -158,9 +171,9 @@ enum class Kept : std::uint8_t { Settled, Chases, Full };
   // tells).
   if ((l.loss_combo && row.combo) || (l.loss_variable && row.variable_damage)) return Kept::Full;
   const std::optional<EntityId>& cur = e.target[u];
+  if (!cur) return held_or_waits(e, l, u);
   // Whether it is live, as is_alive asks it, with the store's length read once.
-  if (!cur || cur->index >= l.rows || !e.alive[cur->index] ||
-      e.generation[cur->index] != cur->generation)
+  if (cur->index >= l.rows || !e.alive[cur->index] || e.generation[cur->index] != cur->generation)
     return Kept::Full;
   const std::uint32_t t = cur->index;
   // The keeping reach first, as a unit that walks to its target fails it, and the decision then
@@ -374,6 +387,13 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     }
     const Kept kept = settles ? keeps_settled(*this, ctx, i, r, laws) : Kept::Full;
     if (kept == Kept::Settled) continue;
+    if (kept == Kept::Waits) {
+      scratch.candidates.clear();  // as the scan it spares would leave it
+      target::TargetDecision d;
+      d.unit = i;
+      decisions.push_back(d);
+      continue;
+    }
     const target::TargetDecision d = kept == Kept::Chases
                                          ? target::decide_chase(ctx, i, r, scratch.candidates)
                                          : target::decide(ctx, i, r, scratch.candidates);

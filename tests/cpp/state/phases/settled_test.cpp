@@ -31,6 +31,9 @@
 // A fighter decided in full that keeps the live target it holds with no flag raised, as a chaser
 // that finds its target the best again, is not written back when each column the keeping
 // write-back writes already holds what it would write, by the same tests.
+// A unit holding nothing through a post-kill wait of 2 or more is not decided: under a post-kill
+// arm the write-back counts that wait down and clears the target, reading no part of the decision
+// but its unit.
 // A fighter's heading is kept per slot with the points and the difference it was found from; the
 // full way finds it afresh. So is a scan's reach, kept through the pass for the next seeker of
 // the same row, radius and kind.
@@ -222,6 +225,30 @@ TEST(Settled, ATargetPastTheChaseLimitInTheKeepingReachTicksAlike) {
     }
     ASSERT_GT(carried, 0u);
     EXPECT_EQ(first_parting(b, 60, 7), 0u) << n << " fighters";
+  }
+}
+
+// A unit waiting after a kill under a post-kill arm takes no decision while the write-back only
+// counts its wait down; without an arm, or on the wait's last tick, the decision is taken. Waits
+// of each length are given to fighters holding nothing and to fighters still holding a target.
+TEST(Settled, WaitsTheWriteBackCountsDownTickAlike) {
+  const std::string wait = R"({"arm": "%", "units": ["Knight"], "ticks": 6,
+      "attack_finish_override_units": []})";
+  for (const char* arm : {"client16402_attack_finish", "client16402_measured_list", "none"}) {
+    std::string w = wait;
+    w.replace(w.find('%'), 1, arm);
+    for (const std::size_t n : {40, 160}) {
+      Battle settled = melee_rows(n, {{"combat.POST_KILL_RETARGET_WAIT", w}});
+      ASSERT_TRUE(step(settled, {}, 40).rows.ok());
+      Battle b = settled;
+      Entities& e = b.state->ents;
+      for (std::uint32_t u = 0; u < e.len(); ++u) {
+        if (!e.alive[u] || e.kind[u] != EntityKind::Troop || u % 3 != 0) continue;
+        e.retarget_wait[u] = static_cast<std::int16_t>(1 + u % 5);
+        if (u % 2 == 0) e.target[u].reset();
+      }
+      EXPECT_EQ(first_parting(b, 30, 11), 0u) << arm << ", " << n << " fighters";
+    }
   }
 }
 
