@@ -143,7 +143,7 @@ void debug_text(debug::DebugText& t, const Vec2& v);
 extern const std::array<std::uint16_t, 1024> ROOT_START;
 
 // The root of a v of at least 4, below the largest i64.
-inline std::int64_t isqrt_from4(std::int64_t v) {
+[[gnu::always_inline]] inline std::int64_t isqrt_from4(std::int64_t v) {
   // Newton's iteration downward from a start no smaller than the root; it ends on the exact
   // floor, as the iteration from v itself does, whose first step v + 1 bounds the domain. The
   // start comes from v's top 9 or 10 bits, v below (t + 1) << s, so it is within 0.5% of the

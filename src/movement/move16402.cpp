@@ -677,35 +677,9 @@ std::uint8_t cell_bits_or_none(const Arena& arena, std::int32_t col, std::int32_
                      static_cast<std::size_t>(col)];
 }
 
-namespace {
-
-// The body of grid_move, kept inline in the walking step, which every walking unit takes a tick.
-[[gnu::always_inline]] inline Vec2 moved_on_grid(Vec2 pos, Vec2 step, bool water_stop,
-                                                 const Arena& arena, std::int32_t cols,
-                                                 std::int32_t rows) {
-  const std::int32_t cx = pos.x / CELL, cy = pos.y / CELL;
-  auto forbidden = [&](std::int32_t c, std::int32_t r) {
-    if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
-    return water_stop && (cell_bits_or_none(arena, c, r) & arena.bit_water) != 0;
-  };
-  // One axis: the neighbour cell a step would enter stops it at the edge of its own cell.
-  auto axis = [](std::int32_t p, std::int32_t s, std::int32_t cell, auto blocked) {
-    const std::int32_t low = cell * CELL, f = p - low;
-    if (s > 0 && add(f, s) > CELL - 1 && blocked(cell + 1)) return add(low, CELL - 1);
-    if (s < 0 && add(f, s) < 0 && blocked(cell - 1)) return low;
-    return add(p, s);
-  };
-  // The row of y's neighbour is tested in the starting column, not the new one.
-  const std::int32_t x = axis(pos.x, step.x, cx, [&](std::int32_t c) { return forbidden(c, cy); });
-  const std::int32_t y = axis(pos.y, step.y, cy, [&](std::int32_t r) { return forbidden(cx, r); });
-  return {x, y};
-}
-
-}  // namespace
-
 Vec2 grid_move(Vec2 pos, Vec2 step, bool water_stop, const Arena& arena, std::int32_t cols,
                std::int32_t rows) {
-  return moved_on_grid(pos, step, water_stop, arena, cols, rows);
+  return detail::moved_on_grid(pos, step, water_stop, arena, cols, rows);
 }
 
 Vec2 eject_from_water(Vec2 pos, const Arena& arena, std::int32_t cols, std::int32_t rows) {
@@ -729,20 +703,6 @@ Vec2 eject_from_water(Vec2 pos, const Arena& arena, std::int32_t cols, std::int3
   }
   return best.value_or(q);
 }
-
-namespace {
-
-// The mean of the contact's pushes, cut to 150, which it resets; for a count above 0, which makes
-// the plain quotients the checked ones.
-[[gnu::always_inline]] inline Vec2 mean_push(Contact& contact) {
-  Vec2 push{contact.push.x / contact.count, contact.push.y / contact.count};
-  if (saturating_len2(push) > MAX_MEAN_PUSH * MAX_MEAN_PUSH) normalize_to(push, MAX_MEAN_PUSH);
-  contact.push = {};
-  contact.count = 0;
-  return push;
-}
-
-}  // namespace
 
 Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, Contact& contact,
                           Vec2 seg, bool water_stop, const Arena& arena, std::int32_t cols,
@@ -800,11 +760,11 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
   }
   if (contact.count > 0) {
     out.push_count = contact.count;
-    out.push = mean_push(contact);
+    out.push = detail::mean_push(contact);
     step = step.add(out.push);
   }
   step = step.add(extra);
-  out.pos = moved_on_grid(pos, step, water_stop, arena, cols, rows);
+  out.pos = detail::moved_on_grid(pos, step, water_stop, arena, cols, rows);
   // Measured along the frozen segment direction, in exact arithmetic. A segment direction within
   // 2^30 each way, as every heading is, keeps each product below 2^62, so 64 bits are exact there.
   const auto within30 = [](std::int32_t v) {
@@ -819,14 +779,6 @@ Walked move_towards_extra(Vec2 pos, Vec2 to, std::int32_t speed, bool set_dir, C
                       i128{i128{to.y} - out.pos.y} * seg.y / HEADING;
     out.reached = left <= REACHED_WITHIN;
   }
-  return out;
-}
-
-Pushed push_on_spot(Vec2 pos, Contact& contact, bool water_stop, const Arena& arena,
-                    std::int32_t cols, std::int32_t rows, Vec2 extra) {
-  Pushed out;
-  if (contact.count > 0) out.push = mean_push(contact);
-  out.pos = moved_on_grid(pos, out.push.add(extra), water_stop, arena, cols, rows);
   return out;
 }
 

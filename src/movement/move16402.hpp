@@ -262,11 +262,56 @@ struct Pushed {
   Vec2 pos;
   Vec2 push;  // the mean push applied
 };
+
+namespace detail {
+
+// The body of grid_move, kept inline in the walking and standing steps, which every unit takes a
+// tick.
+[[gnu::always_inline]] inline Vec2 moved_on_grid(Vec2 pos, Vec2 step, bool water_stop,
+                                                 const Arena& arena, std::int32_t cols,
+                                                 std::int32_t rows) {
+  using fixed::add;
+  const std::int32_t cx = pos.x / CELL, cy = pos.y / CELL;
+  auto forbidden = [&](std::int32_t c, std::int32_t r) {
+    if (c < 0 || r < 0 || c >= cols || r >= rows) return true;
+    return water_stop && (cell_bits_or_none(arena, c, r) & arena.bit_water) != 0;
+  };
+  // One axis: the neighbour cell a step would enter stops it at the edge of its own cell.
+  auto axis = [](std::int32_t p, std::int32_t s, std::int32_t cell, auto blocked) {
+    const std::int32_t low = cell * CELL, f = p - low;
+    if (s > 0 && add(f, s) > CELL - 1 && blocked(cell + 1)) return add(low, CELL - 1);
+    if (s < 0 && add(f, s) < 0 && blocked(cell - 1)) return low;
+    return add(p, s);
+  };
+  // The row of y's neighbour is tested in the starting column, not the new one.
+  const std::int32_t x = axis(pos.x, step.x, cx, [&](std::int32_t c) { return forbidden(c, cy); });
+  const std::int32_t y = axis(pos.y, step.y, cy, [&](std::int32_t r) { return forbidden(cx, r); });
+  return {x, y};
+}
+
+// The mean of the contact's pushes, cut to 150, which it resets; for a count above 0, which makes
+// the plain quotients the checked ones.
+[[gnu::always_inline]] inline Vec2 mean_push(Contact& contact) {
+  Vec2 push{contact.push.x / contact.count, contact.push.y / contact.count};
+  if (saturating_len2(push) > MAX_MEAN_PUSH * MAX_MEAN_PUSH) normalize_to(push, MAX_MEAN_PUSH);
+  contact.push = {};
+  contact.count = 0;
+  return push;
+}
+
+}  // namespace detail
+
 // move_towards_extra's step on the spot (`to` at pos, speed 0), of which a standing step reads
 // only where it ends and the mean push: with no distance there is no step for the offset to turn,
-// and no heading.
-Pushed push_on_spot(Vec2 pos, Contact& contact, bool water_stop, const Arena& arena,
-                    std::int32_t cols, std::int32_t rows, Vec2 extra);
+// and no heading. Inline in the standing step, which most units of a crowd take.
+[[gnu::always_inline]] inline Pushed push_on_spot(Vec2 pos, Contact& contact, bool water_stop,
+                                                  const Arena& arena, std::int32_t cols,
+                                                  std::int32_t rows, Vec2 extra) {
+  Pushed out;
+  if (contact.count > 0) out.push = detail::mean_push(contact);
+  out.pos = detail::moved_on_grid(pos, out.push.add(extra), water_stop, arena, cols, rows);
+  return out;
+}
 
 // Turns the walk around what lies ahead by changing contact.offset; answers whether the
 // waypoint lies inside a static obstacle met.

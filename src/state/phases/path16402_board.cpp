@@ -354,8 +354,10 @@ void build_board(BattleState& s) {
   const bool same_team = same(k.team, teams);
   const bool same_kind = same(k.kind, kinds);
   const bool same_stance = same(k.phase, phases) && same(k.wait, waits);
-  // Asked once for the fields that seldom change.
-  const bool same_rest = same_build && same_offset && same_seq && same_team && same_kind;
+  // Asked once for the fields that seldom change, and once more for those but the offset, which
+  // changes whenever a unit steers round another.
+  const bool same_fixed = same_build && same_seq && same_team && same_kind;
+  const bool same_rest = same_fixed && same_offset;
   // A board whose bodies' columns are as they were at the last build, where every live slot took
   // the plain body: while each is still alive and no slot holds a column that turns a body from the
   // plain one, every body would be written as it stands, and none moved. Only the heading's count
@@ -403,14 +405,14 @@ void build_board(BattleState& s) {
           b.heading = facing[i];
           b.pos = b.start = native(pos[i]);
         }
-        if (!same_rest) {
+        if (!same_offset) b.offset = offsets[i];
+        if (!same_fixed) {
           if (!same_build) {
             const std::int32_t radius = radii[i] / fixed::SUBTILE_PER_MILLITILE;
             const std::int64_t m = masses[i].value_or(0);
             b.radius = radius;
             b.mass = m != 0 ? clamped_mass(m) : radius_mass(radius);
           }
-          if (!same_offset) b.offset = offsets[i];
           if (!same_seq) b.seq = seqs[i];
           if (!same_team) b.team = static_cast<std::uint8_t>(teams[i]);
           if (!same_kind) b.troop = kinds[i] == EntityKind::Troop;

@@ -1,6 +1,8 @@
 // The 16402 path phase: the order of work of one call and the dispatch of each unit.
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -493,10 +495,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       ++p.index.steps;
       if (plain_pass) note_plain(*this, i, rows);
       const bool noted = p.index.recalling;
-      move16402::Body before;
-      if (noted) before = p.board[i];
+      // Copied only when noted: a body made for nothing would be cleared for every unit.
+      alignas(move16402::Body) std::byte before[sizeof(move16402::Body)];
+      if (noted) std::memcpy(before, &p.board[i], sizeof before);
       dispatch(*this, i, walk, whole, rows);
-      if (noted) p.index.note(p.board, i, before);
+      if (noted) p.index.note(p.board, i, std::bit_cast<move16402::Body>(before));
       if (grouped) p.index.settle(p.board, i);
     }
     // A unit given again keeps what it gave; the others' pushes are kept once the pass is still.

@@ -80,6 +80,19 @@ std::int32_t pct_of_speed(const BattleState& s, std::uint32_t i, const card::Car
   return 100;
 }
 
+// The unit's speed after its buffs and charge, as `effective_speed` gives it, whose row is `d`: a
+// unit with no buff, whose row does not charge, keeps its own, told here without the call.
+[[gnu::always_inline]] inline std::int32_t speed_of(const BattleState& s, std::uint32_t i,
+                                                    const card::CardDef& d) {
+  const std::vector<BuffSlot>& buffs = s.ents.buffs;
+  const std::size_t at = std::size_t{status::BUFF_SLOTS} * i;
+  if (at + status::BUFF_SLOTS <= buffs.size() && !d.charge &&
+      status::all_empty(
+          std::span<const BuffSlot, status::BUFF_SLOTS>(buffs.data() + at, status::BUFF_SLOTS)))
+    return s.ents.speed[i];
+  return s.effective_speed(i);
+}
+
 // What the walk answers for a step of nothing: in place, on its aim, all else zero. Out of line,
 // as the walk is: inline, its stores crowd the registers of every other step.
 [[gnu::noinline]] move16402::Walked stays_at(Vec2 pos) {
@@ -242,8 +255,8 @@ void walk_step(BattleState& s, std::uint32_t i, UnitStep& u) {
   // Only a walking unit's step reads its speed: a standing, held or deploying one moves at 0.
   std::int32_t speed = 0;
   if (walking && !paused && !u.dash_stand)
-    speed = fixed::mul(s.effective_speed(i) / fixed::SUBTILE_PER_MILLITILE, pct_of_speed(s, i, d)) /
-            100;
+    speed =
+        fixed::mul(speed_of(s, i, d) / fixed::SUBTILE_PER_MILLITILE, pct_of_speed(s, i, d)) / 100;
   // The aim and the step's speed.
   const Vec2 pos = p.board[i].pos;
   Vec2 aim = pos;
