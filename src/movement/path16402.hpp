@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -385,10 +386,11 @@ inline std::int32_t PathFinder::Run::pop() {
     if (left > size) break;  // no child: the right one lies further still
     // The lesser child, the right one on a tie.
     const std::ptrdiff_t best = left + (hp[left + 1].key <= hp[left].key ? 1 : 0);
-    const Entry moved = hp[best];
-    if (moved.key >= last.key) break;
-    hp[i] = moved;
-    slots[moved.cell] = base + static_cast<Mark>(i);
+    if (hp[best].key >= last.key) break;
+    // Moved whole, its cell read on its own: no field is taken apart from the pair.
+    const std::int32_t moved_cell = hp[best].cell;
+    std::memcpy(&hp[i], &hp[best], sizeof(Entry));
+    slots[moved_cell] = base + static_cast<Mark>(i);
     i = best;
   }
   if (n > 0) {
@@ -405,10 +407,10 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   const auto sift_up = [&](std::ptrdiff_t slot, Entry e) {
     for (;;) {
       const std::ptrdiff_t up = slot >> 1;
-      const std::int32_t above_key = hp[up].key;
-      if (e.key >= above_key) break;
+      if (e.key >= hp[up].key) break;
+      // Moved whole, its cell read on its own: no field is taken apart from the pair.
       const std::int32_t above_cell = hp[up].cell;
-      hp[slot] = {above_cell, above_key};
+      std::memcpy(&hp[slot], &hp[up], sizeof(Entry));
       slots[above_cell] = base + static_cast<Mark>(slot);
       slot = up;
     }
