@@ -58,7 +58,8 @@ PathFinder PathFinder::create(std::int32_t width, std::int32_t height, std::int3
   p.stride = add(mul(width, 2), 1);
   const std::size_t framed = cells_of(p.stride, add(height, 2));
   p.nodes.assign(framed, Node{});
-  p.heap.assign(n, Entry{});
+  p.heap.assign(n + 1, Entry{});
+  p.heap[0].key = std::numeric_limits<std::int32_t>::min();
   p.mark.assign(framed, BORDER);
   for (std::int32_t row = 0; row < height; ++row)
     std::fill_n(p.mark.begin() + p.at(0, row), width, Mark{0});
@@ -806,12 +807,15 @@ std::span<const std::int32_t> Grid16402::find_path(std::int32_t start_col, std::
     }
     free_slot = &slot;
   }
+  const bool plain = plain_prices[hover ? 1 : 0] && finder.has_table();
   const std::span<const std::int32_t> route =
-      plain_prices[hover ? 1 : 0] && finder.has_table()
-          ? finder.find_path(start_col, start_row, goal_col, goal_row,
-                             Priced<true>{finder.stride, priced.data()})
-          : finder.find_path(start_col, start_row, goal_col, goal_row,
-                             Priced<false>{finder.stride, priced.data()});
+      plain && finder.stride == SHIPPED_STRIDE
+          ? finder.find_path<SHIPPED_STRIDE>(start_col, start_row, goal_col, goal_row,
+                                             Priced<true>{finder.stride, priced.data()})
+      : plain ? finder.find_path(start_col, start_row, goal_col, goal_row,
+                                 Priced<true>{finder.stride, priced.data()})
+              : finder.find_path(start_col, start_row, goal_col, goal_row,
+                                 Priced<false>{finder.stride, priced.data()});
   if (keyed) {
     if (memo.used + 1 > RouteMemo::SLOTS / 2 ||
         memo.cells.size() + route.size() > RouteMemo::CELLS) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ inline constexpr std::int32_t CELL = 500;
 inline constexpr std::int32_t NOT_ENTERABLE = -1;
 inline constexpr std::int32_t STRAIGHT = 10;
 inline constexpr std::int32_t DIAGONAL = 14;
+// The finder's stride over the shipped arena's 36 columns, which most searches run on.
+inline constexpr std::int32_t SHIPPED_STRIDE = 2 * 36 + 1;
 
 // One building's box: centre (x, y) and half side r.
 struct Occluder {
@@ -73,7 +76,10 @@ struct PathFinder {
     std::int32_t parent = 0;
   };
   std::vector<Node> nodes;
-  // Each slot's cell and its f side by side: a sift reads and moves both.
+  // Each slot's cell and its f side by side: a sift reads and moves both. The entries lie in
+  // slots 1 to heap_len, slot k's children in 2k and 2k + 1; slot 0 holds no entry and is never
+  // written, so that a sift up stops at slot 1 with no test of its own (nothing passes a key it
+  // does not strictly undercut, and nothing undercuts the least key).
   struct Entry {
     std::int32_t cell = 0;
     std::int32_t key = 0;
@@ -81,7 +87,7 @@ struct PathFinder {
   std::vector<Entry> heap;
   std::int32_t heap_len = 0;
   // Each cell's mark, stamped by the search that last reached it: `base` plus the cell's heap
-  // slot while it is open, `base` plus the heap's capacity once it is closed; a mark below
+  // slot while it is open, `base` plus the heap's size once it is closed; a mark below
   // `base` is left by an earlier search and reads as new. Each search moves `base` past the
   // last one's marks, so that nothing is reset between searches; only when the stamps run out
   // is the whole grid cleared.
@@ -119,8 +125,9 @@ struct PathFinder {
   // A rule maps (col, row) to the price of entering the cell, NOT_ENTERABLE to refuse it. It is
   // asked only about cells on the grid: one off it is refused without asking. A rule may also
   // take (col, row, at(col, row)), which the search then uses. One whole search; the route is a
-  // view of `path`, valid until the next search.
-  template <class Rule>
+  // view of `path`, valid until the next search. A finder whose stride is known may name it as
+  // STRIDE, so that every step between cells is a constant; it must be the finder's own.
+  template <std::int32_t STRIDE = 0, class Rule>
   std::span<const std::int32_t> find_path(std::int32_t start_col, std::int32_t start_row,
                                           std::int32_t goal_col, std::int32_t goal_row,
                                           Rule&& rule);
@@ -145,7 +152,7 @@ struct PathFinder {
     void keep(PathFinder& f) const { f.heap_len = len; }
     // The heap must hold an entry.
     std::int32_t pop();
-    template <class Rule>
+    template <std::int32_t STRIDE, class Rule>
     void expand(std::int32_t index, Rule& rule);
   };
   // The nearest enterable cell within the start's distance of an off-grid goal.
@@ -366,25 +373,24 @@ inline PathFinder::Run::Run(PathFinder& f)
       len(f.heap_len) {}
 
 inline std::int32_t PathFinder::Run::pop() {
-  const std::int32_t top = hp[0].cell;
+  const std::int32_t top = hp[1].cell;
+  const Entry last = hp[len];
   const std::int32_t n = --len;
-  const Entry last = hp[n];
   // Between equal children the right one moves up; the entry stops above equal keys. A right
-  // child at n is the last entry itself, which never passes its own key, so it needs no test.
-  // Indices in pointer width, so that none is widened to address an entry.
-  std::ptrdiff_t i = 0;
+  // child at n + 1 is the last entry itself, which never passes its own key, so it needs no
+  // test. Indices in pointer width, so that none is widened to address an entry.
+  std::ptrdiff_t i = 1;
   const std::ptrdiff_t size = n;
   for (;;) {
-    const std::ptrdiff_t left = 2 * i + 1, right = left + 1;
-    if (left >= size) break;  // no child: the right one lies further still
-    std::ptrdiff_t best = i;
-    std::int32_t best_key = last.key;
-    if (hp[right].key < best_key) best = right, best_key = hp[right].key;
-    if (hp[left].key < best_key) best = left;
-    if (best == i) break;
-    const Entry moved = hp[best];
-    hp[i] = moved;
-    slots[moved.cell] = base + static_cast<Mark>(i);
+    const std::ptrdiff_t left = 2 * i;
+    if (left > size) break;  // no child: the right one lies further still
+    // The lesser child, the right one on a tie.
+    const std::ptrdiff_t best = left + (hp[left + 1].key <= hp[left].key ? 1 : 0);
+    if (hp[best].key >= last.key) break;
+    // Moved whole, its cell read on its own: no field is taken apart from the pair.
+    const std::int32_t moved_cell = hp[best].cell;
+    std::memcpy(&hp[i], &hp[best], sizeof(Entry));
+    slots[moved_cell] = base + static_cast<Mark>(i);
     i = best;
   }
   if (n > 0) {
@@ -394,17 +400,17 @@ inline std::int32_t PathFinder::Run::pop() {
   return top;
 }
 
-template <class Rule>
+template <std::int32_t STRIDE, class Rule>
 inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   // An entry passes only a strictly larger key, so equal keys keep their order.
   // Most entries stop at their first comparison, so the key is read alone first.
   const auto sift_up = [&](std::ptrdiff_t slot, Entry e) {
-    while (slot > 0) {
-      const std::ptrdiff_t up = (slot - 1) >> 1;
-      const std::int32_t above_key = hp[up].key;
-      if (e.key >= above_key) break;
+    for (;;) {
+      const std::ptrdiff_t up = slot >> 1;
+      if (e.key >= hp[up].key) break;
+      // Moved whole, its cell read on its own: no field is taken apart from the pair.
       const std::int32_t above_cell = hp[up].cell;
-      hp[slot] = {above_cell, above_key};
+      std::memcpy(&hp[slot], &hp[up], sizeof(Entry));
       slots[above_cell] = base + static_cast<Mark>(slot);
       slot = up;
     }
@@ -416,9 +422,12 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
   const std::int32_t row = index / s - 1, col = index - (row + 1) * s - 1;
   // The expanded cell is closed, so its g holds.
   const std::int32_t g_from = nd[index].g;
+  // A stride named by the caller makes each neighbour a constant offset from the cell, read at
+  // the cell's own index.
+  const std::ptrdiff_t step_row = STRIDE != 0 ? STRIDE : s;
   const auto relax = [&](std::int32_t dc, std::int32_t dr, std::int32_t step) {
     // In pointer width, as every array read at it.
-    const std::ptrdiff_t next = std::ptrdiff_t{index} + std::ptrdiff_t{dr} * s + dc;
+    const std::ptrdiff_t next = std::ptrdiff_t{index} + std::ptrdiff_t{dr} * step_row + dc;
     // A closed cell is passed over whatever its price, so the cheaper test goes first; a cell of
     // the border is closed.
     const Mark was = slots[next];
@@ -452,13 +461,13 @@ inline void PathFinder::Run::expand(std::int32_t index, Rule& rule) {
       // The sift marks the cell open with its slot. A cell enters the heap at most once a search
       // (an open one is moved in place, a closed one never reopens) and the start never does,
       // so the heap, a slot for each cell of the grid, never fills.
-      sift_up(len++, Entry{static_cast<std::int32_t>(next), f_new});
+      sift_up(++len, Entry{static_cast<std::int32_t>(next), f_new});
     } else {
       // The cell's slot is remembered rather than searched for: the same slot either way.
       const auto slot = static_cast<std::int32_t>(was - base);
-      require(slot < len && hp[slot].cell == next, "an open cell missing from the path heap");
+      require(slot <= len && hp[slot].cell == next, "an open cell missing from the path heap");
       hp[slot].key = f_new;
-      if (slot != 0) sift_up(slot, hp[slot]);
+      if (slot != 1) sift_up(slot, hp[slot]);
     }
   };
   // North, south, west, east, then the diagonals: the order in which equal keys are met. One
@@ -500,10 +509,11 @@ std::optional<std::pair<std::int32_t, std::int32_t>> PathFinder::nearest_enterab
   return best;
 }
 
-template <class Rule>
+template <std::int32_t STRIDE, class Rule>
 std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std::int32_t start_row,
                                                     std::int32_t goal_col, std::int32_t goal_row,
                                                     Rule&& rule) {
+  require(STRIDE == 0 || STRIDE == stride, "a path search named a stride not its finder's");
   path_len = 0;
   if (!on_grid(start_col, start_row)) return {};
   if (!on_grid(goal_col, goal_row) || rule(goal_col, goal_row) == NOT_ENTERABLE) {
@@ -525,7 +535,7 @@ std::span<const std::int32_t> PathFinder::find_path(std::int32_t start_col, std:
   std::int32_t cell = start;
   run.slots[cell] = run.closed;
   for (;;) {
-    run.expand(cell, rule);
+    run.expand<STRIDE>(cell, rule);
     if (run.len == 0 || cell == target) break;
     cell = run.pop();
     run.slots[cell] = run.closed;

@@ -274,6 +274,63 @@ TEST(Path16402Search, FindersOfOtherShapesKeepTheirOwnHeuristic) {
   expect_as_reference(copy, grid, 7, rng, "copy", 0);
 }
 
+// A rule that declares itself plain over prices no lower than the weight, as the grid's own
+// tables are: the finder then drops the refusal and overflow tests.
+struct PlainRule {
+  static constexpr bool plain = true;
+  const Grid* grid;
+  std::int32_t operator()(std::int32_t c, std::int32_t r) const { return grid->at(c, r); }
+  std::int32_t operator()(std::int32_t c, std::int32_t r, std::ptrdiff_t) const {
+    return grid->at(c, r);
+  }
+};
+
+// The shipped arena's width, searched with its stride named and not, over plain prices and
+// under the grid's own tables: flat ground where ties abound, a river with bridges, scattered
+// dear cells; starts and goals anywhere, off the grid too.
+TEST(Path16402Search, ANamedStrideSearchesAsThePlainOne) {
+  constexpr std::int32_t W = 36, H = 64;
+  struct Case {
+    const char* name;
+    std::int32_t weight, floor, spread;  // prices in [floor, floor + spread)
+    bool river;
+  } cases[] = {
+      {"flat, the weight the price", 5, 5, 1, false},    {"flat, weight 0", 0, 3, 1, false},
+      {"a river with two bridges", 5, 5, 1, true},       {"scattered prices", 2, 2, 9, false},
+      {"scattered prices over a river", 4, 4, 30, true},
+  };
+  Rng rng{11};
+  for (const Case& k : cases) {
+    PathFinder named = PathFinder::create(W, H, k.weight);
+    PathFinder plain = PathFinder::create(W, H, k.weight);
+    ASSERT_EQ(named.stride, SHIPPED_STRIDE);
+    ASSERT_TRUE(named.has_table());
+    for (int q = 0; q < 60; ++q) {
+      Grid grid{W, H, std::vector<std::int32_t>(W * H)};
+      for (std::int32_t r = 0; r < H; ++r)
+        for (std::int32_t c = 0; c < W; ++c) {
+          const bool water = k.river && (r == 31 || r == 32) && c != 3 && c != 32;
+          grid.price[static_cast<std::size_t>(r * W + c)] =
+              (water ? 20 * k.floor : k.floor) + rng.below(k.spread);
+        }
+      const std::int32_t sc = rng.below(W + 2) - 1, sr = rng.below(H + 2) - 1;
+      const std::int32_t gc = rng.below(W + 2) - 1, gr = rng.below(H + 2) - 1;
+      const auto want = reference(grid, k.weight, sc, sr, gc, gr);
+      ASSERT_TRUE(want) << k.name << " " << q;
+      const auto got = named.find_path<SHIPPED_STRIDE>(sc, sr, gc, gr, PlainRule{&grid});
+      ASSERT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), *want)
+          << k.name << " " << q << ": " << sc << "," << sr << " to " << gc << "," << gr;
+      const auto unnamed = plain.find_path(sc, sr, gc, gr, PlainRule{&grid});
+      ASSERT_EQ(std::vector<std::int32_t>(unnamed.begin(), unnamed.end()), *want)
+          << k.name << " " << q;
+    }
+  }
+  // A stride not the finder's is refused.
+  PathFinder narrow = PathFinder::create(35, H, 1);
+  Grid grid{35, H, std::vector<std::int32_t>(35 * H, 1)};
+  EXPECT_THROW(narrow.find_path<SHIPPED_STRIDE>(0, 0, 5, 5, PlainRule{&grid}), Fault);
+}
+
 // A finder whose stamps run out mid-run clears its marks and answers on as the plain search.
 TEST(Path16402Search, StampsRunOutAndStartAgain) {
   constexpr std::int32_t W = 7, H = 5;
