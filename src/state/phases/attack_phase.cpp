@@ -266,6 +266,7 @@ enum class Settled : std::uint8_t { Full, Done, Hit, HitMade };
 // is followed up as the whole way follows it. A charged swing, a fresh cycle, a king, the other
 // cycle law and every unit the gate would stop take the whole way.
 // `runs`: whether a mechanic that can bar an attack has a run under way, as runs_under_way tells.
+// The phase asks it only of a row with a hit speed of at least 1.
 Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs,
                       const SettledWay& w) {
   Entities& e = s.ents;
@@ -297,7 +298,7 @@ Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def,
   const auto& tgt = e.target[i];
   if (!live_target(e, tgt, w.rows)) return Settled::Full;
   const std::int32_t h_ms = def.hit_speed_ms;
-  if (h_ms <= 0 || (w.charged && def.charge && e.charged[i])) return Settled::Full;
+  if (w.charged && def.charge && e.charged[i]) return Settled::Full;
   const std::int32_t t_ms = s.calib().tick_ms;
   const std::int32_t q = p0 / h_ms, r = p0 % h_ms;
   if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return Settled::Full;
