@@ -174,19 +174,10 @@ std::vector<Turned>& kept_turns() {
 // difference the heading is found from is the same, so the heading, a function of that difference
 // alone, is kept per slot in `turned` (as turns_for gives it, with a slot for i) with the points
 // and the difference it was found for. A slot never turned holds the origin for all three with no
-// heading, which is what they give. Without `turned` (the full way the settled test runs beside
-// the fast one) the heading is found afresh.
-[[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j,
-                                               Turned* turned) {
+// heading, which is what they give.
+[[gnu::always_inline]] inline void face_kept(Entities& e, std::uint32_t i, std::uint32_t j,
+                                             Turned* turned) {
   const Vec2 tp = e.pos[j], op = e.pos[i];
-  if (turned == nullptr) [[unlikely]] {
-    Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
-           tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
-    if (v.x == 0 && v.y == 0) return;
-    move16402::normalize_to(v, 256);
-    if (v.x != 0 || v.y != 0) e.facing[i] = v;
-    return;
-  }
   Turned& m = turned[i];
   // Each pair of points as one word: the same test as the pair's, in two compares.
   const auto word = [](Vec2 v) { return std::bit_cast<std::uint64_t>(v); };
@@ -200,7 +191,23 @@ std::vector<Turned>& kept_turns() {
     m.self = op;
     m.target = tp;
   }
-  if (m.to.x != 0 || m.to.y != 0) e.facing[i] = m.to;
+  if (word(m.to) != 0) e.facing[i] = m.to;
+}
+
+// face_kept, or without `turned` (the full way the settled test runs beside the fast one) the
+// heading found afresh.
+[[gnu::always_inline]] inline void face_target(Entities& e, std::uint32_t i, std::uint32_t j,
+                                               Turned* turned) {
+  if (turned != nullptr) [[likely]] {
+    face_kept(e, i, j, turned);
+    return;
+  }
+  const Vec2 tp = e.pos[j], op = e.pos[i];
+  Vec2 v{tp.x / fixed::SUBTILE_PER_MILLITILE - op.x / fixed::SUBTILE_PER_MILLITILE,
+         tp.y / fixed::SUBTILE_PER_MILLITILE - op.y / fixed::SUBTILE_PER_MILLITILE};
+  if (v.x == 0 && v.y == 0) return;
+  move16402::normalize_to(v, 256);
+  if (v.x != 0 || v.y != 0) e.facing[i] = v;
 }
 
 // What the settled way reads the same for every unit of the phase, found once: the laws, the kept
@@ -214,7 +221,7 @@ struct SettledWay {
   bool charged = false;      // a charged swing hits on its first pass
   bool lock_shot = false;    // a swing started locks the target of an attacker that shoots
   bool lock_all = false;     // ... and of any attacker
-  Turned* turned = nullptr;  // the kept headings, with a slot for every row
+  Turned* turned = nullptr;  // the kept headings, with a slot for every row; set when `on` is
   // The store's rows, and the buff column where it holds every row: its slots are then read
   // without the bound's test.
   std::size_t rows = 0;
@@ -259,6 +266,7 @@ enum class Settled : std::uint8_t { Full, Done, Hit, HitMade };
 // is followed up as the whole way follows it. A charged swing, a fresh cycle, a king, the other
 // cycle law and every unit the gate would stop take the whole way.
 // `runs`: whether a mechanic that can bar an attack has a run under way, as runs_under_way tells.
+// The phase asks it only of a row with a hit speed of at least 1.
 Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def, bool runs,
                       const SettledWay& w) {
   Entities& e = s.ents;
@@ -272,9 +280,11 @@ Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def,
                           : carries_buff(e, i)))
     return Settled::Full;
   const bool thrower = w.throwers != nullptr && i < w.throwers->size() && (*w.throwers)[i];
-  if (e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || e.push_active[i] || e.hooked_by[i] ||
-      e.retarget_wait[i] > 0 || e.death_slide_radius[i] > 0 || thrower || e.deploy_ms[i] != 0 ||
-      e.jumping[i] || e.dash_state[i] == DashState::Dashing || e.hide[i] != HideState::Up)
+  // The byte flags read as one test: each is a bare byte, read without a fault.
+  const bool flagged = e.push_active[i].v | e.hooked_by[i].has_value() | e.jumping[i].v | thrower;
+  if (e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || flagged || e.retarget_wait[i] > 0 ||
+      e.death_slide_radius[i] > 0 || e.deploy_ms[i] != 0 || e.dash_state[i] == DashState::Dashing ||
+      e.hide[i] != HideState::Up)
     return Settled::Full;
   // A mechanic's run is looked for only while one is under way.
   if (runs) {
@@ -288,7 +298,7 @@ Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def,
   const auto& tgt = e.target[i];
   if (!live_target(e, tgt, w.rows)) return Settled::Full;
   const std::int32_t h_ms = def.hit_speed_ms;
-  if (h_ms <= 0 || (w.charged && def.charge && e.charged[i])) return Settled::Full;
+  if (w.charged && def.charge && e.charged[i]) return Settled::Full;
   const std::int32_t t_ms = s.calib().tick_ms;
   const std::int32_t q = p0 / h_ms, r = p0 % h_ms;
   if (r <= t_ms && !reaches_target(s, i, def, tgt->index, true)) return Settled::Full;
@@ -297,7 +307,7 @@ Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def,
     // A hit: the load starts afresh and the swing cools down, unlocked.
     if (e.load_hold[i] == 1) e.load_hold[i] = 2;
     e.attack_phase[i] = AttackPhase::Cooldown;
-    if (w.facing) face_target(e, i, tgt->index, w.turned);
+    if (w.facing) face_kept(e, i, tgt->index, w.turned);
     e.attack_ms[i] = p;
     e.attack_load_ms[i] = std::max(def.load_time_ms, 0);
     const std::uint32_t reveal_before = e.reveal_from[i];
@@ -315,10 +325,10 @@ Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def,
   if (e.load_hold[i] != 2) load = std::max(fixed::sub(load, t_ms), 0);
   if (e.load_hold[i] == 1) e.load_hold[i] = 2;
   e.attack_phase[i] = AttackPhase::Windup;
-  if (w.facing) face_target(e, i, tgt->index, w.turned);
+  if (w.facing) face_kept(e, i, tgt->index, w.turned);
   e.attack_ms[i] = p;
   e.attack_load_ms[i] = load;
-  e.target_locked[i] = w.lock_all || (w.lock_shot && def.projectile);
+  e.target_locked[i] = w.lock_all | (w.lock_shot & def.projectile.has_value());
   return Settled::Done;
 }
 

@@ -182,6 +182,9 @@ TEST(Settled, WhatTouchesAFighterTicksAlike) {
        [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.hide[u] = HideState::Rising; }},
       {"a stun run out",
        [](BattleState& s, std::uint32_t u, std::uint32_t) { s.ents.stun_ms[u] = -20; }},
+      // A heading of no length leaves the facing as it was.
+      {"a target on the fighter's point",
+       [](BattleState& s, std::uint32_t u, std::uint32_t t) { s.ents.pos[t] = s.ents.pos[u]; }},
       {"a fresh cycle",
        [](BattleState& s, std::uint32_t u, std::uint32_t) {
          s.ents.attack_ms[u] = 0;
