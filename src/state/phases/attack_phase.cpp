@@ -281,7 +281,8 @@ Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def,
     return Settled::Full;
   const bool thrower = w.throwers != nullptr && i < w.throwers->size() && (*w.throwers)[i];
   // The byte flags read as one test: each is a bare byte, read without a fault.
-  const bool flagged = e.push_active[i].v | e.hooked_by[i].has_value() | e.jumping[i].v | thrower;
+  const bool flagged = (unsigned{e.push_active[i].v} | unsigned{e.hooked_by[i].has_value()} |
+                        unsigned{e.jumping[i].v} | unsigned{thrower}) != 0;
   if (e.stun_ms[i] > 0 || e.knock_ms[i] > 0 || flagged || e.retarget_wait[i] > 0 ||
       e.death_slide_radius[i] > 0 || e.deploy_ms[i] != 0 || e.dash_state[i] == DashState::Dashing ||
       e.hide[i] != HideState::Up)
