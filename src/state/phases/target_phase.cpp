@@ -128,7 +128,7 @@ enum class Kept : std::uint8_t { Settled, Chases, Waits, Full };
 // part of the decision but its unit, so the decision, which only reads, is not made. The scan it
 // would make could fault only on a reach whose sums pass the 32-bit range or on points far off
 // the arena, both refused at the door.
-[[gnu::always_inline]] inline Kept held_or_waits(const Entities& e, const KeepLaws& l,
+[[gnu::always_inline]] inline Kept waits_or_full(const Entities& e, const KeepLaws& l,
                                                  std::uint32_t u) {
   return l.kill_wait && e.retarget_wait[u] >= 2 ? Kept::Waits : Kept::Full;
 }
@@ -171,7 +171,7 @@ enum class Kept : std::uint8_t { Settled, Chases, Waits, Full };
   // tells).
   if ((l.loss_combo && row.combo) || (l.loss_variable && row.variable_damage)) return Kept::Full;
   const std::optional<EntityId>& cur = e.target[u];
-  if (!cur) return held_or_waits(e, l, u);
+  if (!cur) return waits_or_full(e, l, u);
   // Whether it is live, as is_alive asks it, with the store's length read once.
   if (cur->index >= l.rows || !e.alive[cur->index] || e.generation[cur->index] != cur->generation)
     return Kept::Full;
