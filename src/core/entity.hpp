@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/fixed.hpp"
@@ -56,6 +57,22 @@ struct NewEntity {
   std::int32_t speed = 0;
   bool flying = false;
   std::int32_t deploy_ms = 0;
+};
+
+// What a standing row holds in a column while nothing it does is under way: the idle tick runs
+// only over towers at rest, and the full tick must leave such a row as it stands.
+enum class AtRest : std::uint8_t {
+  Blank,    // the value a new row starts with: nothing of the kind under way
+  Own,      // the row's own standing value, which a tick at rest reads and leaves as it is
+  Checked,  // a rule of its own, which the idle gate names (state/tick.cpp)
+};
+
+// A member of the store as its visitors see it: the name snapshots and refusals give it, and what
+// it holds at rest. Reads as its name.
+struct Column {
+  std::string_view name;
+  AtRest rest;
+  constexpr operator std::string_view() const { return name; }
 };
 
 class Entities;
@@ -311,8 +328,9 @@ class Entities {
     return LiveFiltered<Pred>(live_indices(), std::move(pred));
   }
 
-  // Calls f(name, member) for every member in the stored order (104 calls). The per-row
-  // columns are the calls from "team" on, plus "generation" and "alive".
+  // Calls f(column, member) for every member in the stored order (104 calls), where `column` is a
+  // Column. The per-row columns are the calls from "team" on, plus "generation" and "alive". A
+  // member added without saying what it holds at rest does not build.
   template <class F>
   void visit_members(F&& f) {
     visit_members_impl(*this, f);
@@ -321,7 +339,7 @@ class Entities {
   void visit_members(F&& f) const {
     visit_members_impl(*this, f);
   }
-  // Calls f(name, column) for the 99 per-row columns from `team` to `avoid_offset`.
+  // Calls f(column, member) for the 99 per-row columns from `team` to `avoid_offset`.
   template <class F>
   void visit_row_columns(F&& f) {
     visit_row_columns_impl(*this, f);
@@ -340,119 +358,133 @@ class Entities {
 
   template <class Self, class F>
   static void visit_members_impl(Self& s, F& f) {
-    f(std::string_view("generation"), s.generation);
-    f(std::string_view("alive"), s.alive);
-    f(std::string_view("free"), s.free);
-    f(std::string_view("team_counter"), s.team_counter);
-    f(std::string_view("creation_counter"), s.creation_counter);
+    f(Column{"generation", AtRest::Own}, s.generation);
+    f(Column{"alive", AtRest::Own}, s.alive);
+    f(Column{"free", AtRest::Own}, s.free);
+    f(Column{"team_counter", AtRest::Own}, s.team_counter);
+    f(Column{"creation_counter", AtRest::Own}, s.creation_counter);
     visit_row_columns_impl(s, f);
   }
 
   template <class Self, class F>
   static void visit_row_columns_impl(Self& s, F& f) {
-#define SK_COL(name) f(std::string_view(#name), s.name)
-    SK_COL(team);
-    SK_COL(kind);
-    SK_COL(card);
-    SK_COL(level);
-    SK_COL(team_seq);
-    SK_COL(spawn_tick);
-    SK_COL(creation_seq);
-    SK_COL(pos);
-    SK_COL(hp);
-    SK_COL(max_hp);
-    SK_COL(shield);
-    SK_COL(damage);
-    SK_COL(death_damage);
-    SK_COL(radius);
-    SK_COL(mass);
-    SK_COL(speed);
-    SK_COL(flying);
-    SK_COL(target);
-    SK_COL(target_locked);
-    SK_COL(attack_phase);
-    SK_COL(attack_ms);
-    SK_COL(attack_load_ms);
-    SK_COL(deploy_ms);
-    SK_COL(stun_ms);
-    SK_COL(buffs);
-    SK_COL(retarget_on_resume);
-    SK_COL(retarget_wait);
-    SK_COL(target_doomed);
-    SK_COL(fired_at);
-    SK_COL(launched_beyond);
-    SK_COL(life_state);
-    SK_COL(life_ms);
-    SK_COL(life_target);
-    SK_COL(life_n);
-    SK_COL(reveal_from);
-    SK_COL(mana_ms);
-    SK_COL(attached_to);
-    SK_COL(attach_offset);
-    SK_COL(attack_seq);
-    SK_COL(enchant_state);
-    SK_COL(enchant_ms);
-    SK_COL(enchant_picks);
-    SK_COL(enchant);
-    SK_COL(parry_ms);
-    SK_COL(idle_back);
-    SK_COL(chase_dropped);
-    SK_COL(chase_inside);
-    SK_COL(chase_last_pos);
-    SK_COL(chase_lane_walk);
-    SK_COL(load_hold);
-    SK_COL(landed_at);
-    SK_COL(combo_ix);
-    SK_COL(spawn_lane);
-    SK_COL(lane_window_end);
-    SK_COL(stagger_ms);
-    SK_COL(death_slide_centre);
-    SK_COL(death_slide_radius);
-    SK_COL(death_slide_until);
-    SK_COL(death_slide_end);
-    SK_COL(kamikaze_from);
-    SK_COL(acquirable_from);
-    SK_COL(dash_state);
-    SK_COL(dash_mark);
-    SK_COL(dash_goal);
-    SK_COL(dash_target);
-    SK_COL(dash_blocked);
-    SK_COL(dash_immune_until);
-    SK_COL(special_ms);
-    SK_COL(special_on);
-    SK_COL(hooked_by);
-    SK_COL(drag_idle);
-    SK_COL(tunnel_dest);
-    SK_COL(grounded_ms);
-    SK_COL(cloned);
-    SK_COL(knock_rem);
-    SK_COL(push_applied);
-    SK_COL(push_neighbours);
-    SK_COL(knock_ms);
-    SK_COL(push_target);
-    SK_COL(push_speed);
-    SK_COL(push_active);
-    SK_COL(jumping);
-    SK_COL(hide);
-    SK_COL(hide_ms);
-    SK_COL(spawn_ms);
-    SK_COL(spawn_wave_left);
-    SK_COL(spawned_by);
-    SK_COL(source);
-    SK_COL(charge_progress);
-    SK_COL(charged);
-    SK_COL(move_frac);
-    SK_COL(route);
-    SK_COL(route_goal);
-    SK_COL(last_plan_tick);
-    SK_COL(seg_dir);
-    SK_COL(move_ticks);
-    SK_COL(stomp_clock);
-    SK_COL(facing);
-    SK_COL(avoid_offset);
+#define SK_COL(name, rest) f(Column{#name, AtRest::rest}, s.name)
+    SK_COL(team, Own);
+    SK_COL(kind, Own);
+    SK_COL(card, Own);
+    SK_COL(level, Own);
+    SK_COL(team_seq, Own);
+    SK_COL(spawn_tick, Own);
+    SK_COL(creation_seq, Own);
+    SK_COL(pos, Own);
+    SK_COL(hp, Checked);
+    SK_COL(max_hp, Own);
+    SK_COL(shield, Own);
+    SK_COL(damage, Own);
+    SK_COL(death_damage, Own);
+    SK_COL(radius, Own);
+    SK_COL(mass, Own);
+    SK_COL(speed, Own);
+    SK_COL(flying, Own);
+    SK_COL(target, Blank);
+    SK_COL(target_locked, Blank);
+    SK_COL(attack_phase, Blank);
+    SK_COL(attack_ms, Blank);
+    SK_COL(attack_load_ms, Blank);
+    SK_COL(deploy_ms, Blank);
+    SK_COL(stun_ms, Blank);
+    SK_COL(buffs, Blank);
+    SK_COL(retarget_on_resume, Blank);
+    SK_COL(retarget_wait, Blank);
+    SK_COL(target_doomed, Blank);
+    SK_COL(fired_at, Blank);
+    SK_COL(launched_beyond, Blank);
+    SK_COL(life_state, Blank);
+    SK_COL(life_ms, Blank);
+    SK_COL(life_target, Blank);
+    SK_COL(life_n, Blank);
+    SK_COL(reveal_from, Own);
+    SK_COL(mana_ms, Blank);
+    SK_COL(attached_to, Blank);
+    SK_COL(attach_offset, Blank);
+    SK_COL(attack_seq, Blank);
+    SK_COL(enchant_state, Blank);
+    SK_COL(enchant_ms, Blank);
+    SK_COL(enchant_picks, Blank);
+    SK_COL(enchant, Blank);
+    SK_COL(parry_ms, Blank);
+    SK_COL(idle_back, Own);
+    SK_COL(chase_dropped, Blank);
+    SK_COL(chase_inside, Blank);
+    SK_COL(chase_last_pos, Own);
+    SK_COL(chase_lane_walk, Own);
+    SK_COL(load_hold, Checked);
+    SK_COL(landed_at, Own);
+    SK_COL(combo_ix, Blank);
+    SK_COL(spawn_lane, Own);
+    SK_COL(lane_window_end, Own);
+    SK_COL(stagger_ms, Blank);
+    SK_COL(death_slide_centre, Blank);
+    SK_COL(death_slide_radius, Blank);
+    SK_COL(death_slide_until, Blank);
+    SK_COL(death_slide_end, Blank);
+    SK_COL(kamikaze_from, Blank);
+    SK_COL(acquirable_from, Own);
+    SK_COL(dash_state, Blank);
+    SK_COL(dash_mark, Blank);
+    SK_COL(dash_goal, Blank);
+    SK_COL(dash_target, Blank);
+    SK_COL(dash_blocked, Blank);
+    SK_COL(dash_immune_until, Own);
+    SK_COL(special_ms, Blank);
+    SK_COL(special_on, Blank);
+    SK_COL(hooked_by, Blank);
+    SK_COL(drag_idle, Blank);
+    SK_COL(tunnel_dest, Blank);
+    SK_COL(grounded_ms, Blank);
+    SK_COL(cloned, Own);
+    SK_COL(knock_rem, Blank);
+    SK_COL(push_applied, Blank);
+    SK_COL(push_neighbours, Blank);
+    SK_COL(knock_ms, Blank);
+    SK_COL(push_target, Blank);
+    SK_COL(push_speed, Blank);
+    SK_COL(push_active, Blank);
+    SK_COL(jumping, Blank);
+    SK_COL(hide, Blank);
+    SK_COL(hide_ms, Blank);
+    SK_COL(spawn_ms, Blank);
+    SK_COL(spawn_wave_left, Blank);
+    SK_COL(spawned_by, Own);
+    SK_COL(source, Own);
+    SK_COL(charge_progress, Blank);
+    SK_COL(charged, Blank);
+    SK_COL(move_frac, Blank);
+    SK_COL(route, Blank);
+    SK_COL(route_goal, Blank);
+    SK_COL(last_plan_tick, Own);
+    SK_COL(seg_dir, Blank);
+    SK_COL(move_ticks, Blank);
+    SK_COL(stomp_clock, Blank);
+    SK_COL(facing, Own);
+    SK_COL(avoid_offset, Blank);
 #undef SK_COL
   }
 };
+
+// Whether a column's entry of row i holds the value a new row starts with.
+template <class T, class A>
+bool entry_blank(const std::vector<T, A>& col, std::uint32_t i) {
+  if constexpr (std::is_same_v<T, BuffSlot>) {
+    for (const BuffSlot& b : status::slots_of(col, i))
+      if (!b.empty()) return false;
+    return true;
+  } else if constexpr (requires { col[i].empty(); }) {
+    return col[i].empty();
+  } else {
+    return col[i] == T{};
+  }
+}
 
 // ---- filtered live sequences (ascending index order, nothing allocated) ----
 
@@ -663,7 +695,9 @@ class SpatialHash {
 }  // namespace skirmosim::entity
 
 namespace skirmosim {
+using entity::AtRest;
 using entity::AttackPhase;
+using entity::Column;
 using entity::DashState;
 using entity::EnchantSlot;
 using entity::Entities;

@@ -136,6 +136,25 @@ void run_in_order(BattleState& s) {
 }
 }  // namespace
 
+#ifdef SKIRMOSIM_CHECK_BESIDE
+namespace {
+// The copy as a load of the battle's snapshot makes it: no working member kept, the spatial hash
+// and the path grid rebuilt from what is saved. A tick that reads something a snapshot loses
+// comes out otherwise beside it.
+void plain_as_loaded(BattleState& plain) {
+  const TickStop stop = plain.scratch.stop;
+  plain.scratch = Scratch{};
+  plain.scratch.stop = stop;
+  plain.spatial =
+      SpatialHash(plain.arena().width, plain.arena().height, plain.config.bucket_subtiles);
+  plain.spatial.rebuild(plain.ents);
+  if (plain.grid16402)
+    plain.grid16402 = path16402::Grid16402::from_saved(
+        plain.arena(), path16402::PathCosts::from_calib(plain.calib()), plain.grid16402->saved());
+}
+}  // namespace
+#endif
+
 void BattleState::run_phase(Phase p) { run_one(*this, p); }
 
 void BattleState::tick_once() {
@@ -147,6 +166,7 @@ void BattleState::tick_once() {
   // from an earlier pass or tick, no cut query, every route planned afresh, no idle tick. The two
   // must come out alike. A stop the copy's tick takes leaves the battle as it was.
   BattleState plain = *this;
+  plain_as_loaded(plain);
   plain.scratch.settled_off = plain.scratch.cuts_off = true;
   plain.scratch.kept_off = plain.scratch.plans_off = true;
   plain.tick_full();
@@ -230,23 +250,27 @@ void BattleState::tick_full() {
 }
 
 namespace {
+// The columns whose resting value is a rule of its own.
+bool checked_at_rest(const Entities& e, std::string_view column, std::uint32_t i) {
+  // A row at 0 hitpoints or less is dying: the Reap takes it.
+  if (column == "hp") return e.hp[i] > 0;
+  // A hold armed at a target's loss turns into a stand at the next attack step.
+  if (column == "load_hold") return e.load_hold[i] != 1;
+  fault("a column at rest by a rule of its own that the idle gate does not know");
+}
+
 // A tower none of whose clocks runs, which holds and is held by nothing: its decision, attack
-// cycle, status timers and moves all leave it as it stands.
+// cycle, status timers and moves all leave it as it stands. Each column of the store says what it
+// holds at rest.
 bool at_rest_row(const BattleState& s, std::uint32_t i) {
   const Entities& e = s.ents;
-  if (e.hp[i] <= 0 || e.target[i] || e.target_locked[i] || e.attack_phase[i] != AttackPhase::Idle ||
-      e.attack_ms[i] != 0 || e.attack_load_ms[i] != 0 || e.load_hold[i] == 1 ||
-      e.deploy_ms[i] != 0 || e.stun_ms[i] != 0 || e.retarget_wait[i] != 0 || e.launched_beyond[i] ||
-      e.chase_inside[i] || e.parry_ms[i] != 0 || e.grounded_ms[i] != 0 || e.knock_ms[i] != 0 ||
-      e.push_active[i] || e.hooked_by[i] || e.enchant[i] || e.enchant_ms[i] != 0 ||
-      e.kamikaze_from[i] != 0 || e.stagger_ms[i] != 0 || e.special_ms[i] != 0 || e.special_on[i] ||
-      e.hide[i] != HideState::Up || e.hide_ms[i] != 0 || e.dash_state[i] != DashState::None ||
-      e.jumping[i] || e.death_slide_radius[i] != 0 || e.tunnel_dest[i] || e.attached(i) ||
-      s.lifetime_ms[i])
-    return false;
-  for (const BuffSlot& b : e.buffs_of(i))
-    if (!b.empty()) return false;
-  return row_traits(s.row(e.card[i])) == 0;
+  if (s.lifetime_ms[i]) return false;
+  bool rest = true;
+  e.visit_row_columns([&](Column c, const auto& col) {
+    if (!rest || c.rest == AtRest::Own) return;
+    rest = c.rest == AtRest::Blank ? entity::entry_blank(col, i) : checked_at_rest(e, c.name, i);
+  });
+  return rest && row_traits(s.row(e.card[i])) == 0;
 }
 }  // namespace
 
@@ -319,11 +343,17 @@ void BattleState::tick_idle() {
     scratch.tick_start.clear();
   // Of the phases, the Upkeep (the tiebreak, elixir, the legacy deploy countdown), the kings'
   // wake-up in the Status phase and the Judge are all that act on such a board.
+  const bool awake0 = king_active[0], awake1 = king_active[1];
   phase_upkeep();
   wake_kings();
   phase_judge();
   ++tick;
   scratch.idle_mark->tick = tick;
+  // A king that woke changes what the full tick does with its tower (its first decision scans
+  // afresh): the next tick takes the full way, which finds the board at rest anew or not. A drain
+  // changes only hitpoints, which a tower at rest is asked of by the Reap alone, and idle_due
+  // hands a tower the drain could bring down to the full tick.
+  if (king_active[0] != awake0 || king_active[1] != awake1) scratch.idle_mark->settled = false;
 }
 
 void BattleState::note_mount_facings() {
