@@ -275,6 +275,24 @@ bool at_rest_row(const BattleState& s, std::uint32_t i) {
 }  // namespace
 
 bool BattleState::quiet_lists() const {
+  // Guards: a member added to the battle fails to compile here until the gate says what a quiet
+  // board holds in it; the comments name those asked elsewhere or never.
+  const auto& [config /* the setup */, ents /* counted here, each tower in at_rest_row */,
+               spatial /* rebuilt from ents */, rng /* drawn by plays and units alone */,
+               players /* the Upkeep's */, dmg, projectiles, spells, effects, spawn_queue, released,
+               death_queue, tick, crowns, towers, towers_down,
+               king_wake_ms /* the idle tick's own */, king_active, overtime, outcome,
+               lifetime_ms /* each tower in at_rest_row */, lifetime_acc /* read by lifetimes */,
+               mana_unit, mana_rate, grid16402 /* read by walkers alone */, scheduled,
+               scratch /* its lists that cross a tick, below */] =
+      static_cast<const BattleCore&>(*this);
+  const auto& [evo /* in quiet_board */, hero_units, chains, throws, spins, lifts, quests, falls,
+               taunts /* in quiet_board */, client_rng /* drawn by units alone */,
+               warps /* in quiet_board */, slaps /* in quiet_board */, deflects, ladder_asks,
+               commands, commands_run /* a log the idle tick empties */,
+               running_commands /* set only while commands run */,
+               next_source /* set only while a play runs */, phase_log] =
+      static_cast<const BattleBoards&>(*this);
   // The battle's log of phases is written only by the full tick.
   if (phase_log || !commands.empty()) return false;
   // More rows than towers: the test a busy board takes at the end of each tick.
