@@ -10,10 +10,12 @@ stop with the internal fault where a fast way and the plain way beside it part:
     PYTHONPATH=build/check python3 tools/scenario_sweep.py [--jobs N] [--ticks N] [--card NAME ...]
 
 It prints the counts (scenarios, those played, ticks, faults) and each fault's scenario with the
-tick it stopped on. On any build it also checks what every tick must leave (see `check_tick`).
-`--explain` replays each fault's scenario on a build without the checks, loads the battle as it
-stood before the faulting tick into a fresh object (whose first tick is a full one) and prints the
-snapshot members in which the two next states differ.
+tick it stopped on, and exits with 1 where there is one. On any build it also checks what every
+tick must leave (see `check_tick`). `--explain BUILD` replays each fault's scenario on BUILD, a
+build without the checks, loads the battle as it stood before the faulting tick into a fresh
+object (whose first tick is a full one, with nothing kept from earlier ticks) and prints the
+snapshot members in which the tick the battle takes and that full tick part; a fault of a fast way
+that a fresh object takes as well shows no member.
 """
 
 import argparse
@@ -22,6 +24,7 @@ import multiprocessing
 import os
 import random
 import re
+import subprocess
 import sys
 import time
 import zlib
@@ -77,17 +80,19 @@ def law_alternatives():
 ALTERNATIVES = law_alternatives()
 
 
-def random_laws(seed):
+def random_laws(seed, decks):
     """One to twelve law alternatives drawn from the seed; a draw whose laws have no engine
-    implementation together is drawn again."""
+    implementation together, or none for a card of the decks, is drawn again."""
     rng = random.Random(seed)
     while True:
         laws = {key: rng.choice(others)
                 for key, others in rng.sample(ALTERNATIVES, rng.randrange(1, 13))}
         try:
-            Battle(None, SLOTS, calibration_overrides=laws)
+            Battle(None, SLOTS, calibration_overrides=laws).reset(
+                seed=0, decks=decks, shuffle=0, start_tick=START, elixir_milli=None,
+                tower_hp=None, spawns=[])
         except ValueError as e:
-            assert "has no engine implementation" in str(e), e
+            assert "does not run" in str(e) or "has no engine implementation" in str(e), e
             continue
         return laws
 
@@ -128,16 +133,16 @@ def point(sc):
 
 
 def setup(sc):
-    """The constructor's overrides, the decks and the reset's seed of a scenario."""
+    """The constructor's overrides and the decks of a scenario: the side's deck leads with the
+    card."""
     name, side, _, _, _, _, laws = sc
     held = [name] + [n for n in FILLER if n != name][:7]
     if name == "Mirror":
         held = [name, MIRRORED] + [n for n in FILLER if n != MIRRORED][:6]
-    other = [n for n in FILLER][:8]
-    decks = [[IDS[n] for n in held], [IDS[n] for n in other]]
+    decks = [[IDS[n] for n in held], [IDS[n] for n in FILLER[:8]]]
     if side == 1:
         decks.reverse()
-    overrides = random_laws(seed_of(sc)) if laws == "random" else {}
+    overrides = random_laws(seed_of(sc), decks) if laws == "random" else {}
     return overrides, decks
 
 
@@ -225,7 +230,7 @@ def run(sc, ticks=TICKS, every=1):
     """Plays a scenario: (ticks run, None) or (ticks run, the fault's text); (None, None) for a
     card that cannot go down there. The invariants are checked every `every` ticks (never for 0)
     and after the last. Only the internal fault is caught: any other error, or a broken invariant,
-    is a fault of the sweep's own and stops it."""
+    is raised."""
     try:
         b = start(sc)
     except BaseException as e:
@@ -280,8 +285,13 @@ def explain(sc, tick):
 
 
 def work(args):
+    """A scenario's run, with an error of the sweep's own (a broken invariant among them) kept as
+    its outcome, so that the sweep goes on past it."""
     sc, ticks, every = args
-    return sc, run(sc, ticks, every)
+    try:
+        return sc, run(sc, ticks, every), None
+    except Exception as e:
+        return sc, (0, None), f"{type(e).__name__}: {e}"[:400]
 
 
 def main():
@@ -291,32 +301,47 @@ def main():
     ap.add_argument("--card", action="append", help="only this card (repeatable)")
     ap.add_argument("--every", type=int, default=1,
                     help="check the invariants every N ticks (0: only the internal fault)")
-    ap.add_argument("--explain", action="store_true",
-                    help="replay each fault here (a build without the checks) and name the "
-                         "members that differ")
+    ap.add_argument("--explain", metavar="BUILD",
+                    help="replay each fault on this build dir (one without the checks) and name "
+                         "the members that differ")
+    ap.add_argument("--explain-one", nargs=2, metavar=("SCENARIO", "TICK"), help=argparse.SUPPRESS)
     a = ap.parse_args()
+    if a.explain_one:
+        sc = tuple(json.loads(a.explain_one[0]))
+        for member, took, full in explain(sc, int(a.explain_one[1]))[:8]:
+            print(f"      {member}: {took} (full tick {full})")
+        return 0
     todo = scenarios(set(a.card) if a.card else None)
     began = time.time()
     played = ticks = 0
-    faults = []
+    faults, errors = [], []
     with multiprocessing.Pool(a.jobs) as pool:
         jobs = ((sc, a.ticks, a.every) for sc in todo)
-        for sc, (ran, fault) in pool.imap_unordered(work, jobs, chunksize=8):
+        for sc, (ran, fault), error in pool.imap_unordered(work, jobs, chunksize=8):
+            if error:
+                errors.append((sc, error))
+                continue
             if ran is None:
                 continue
             played += 1
             ticks += ran
             if fault:
                 faults.append((sc, ran, fault))
-    faults.sort(key=lambda f: todo.index(f[0]))
+    order = {sc: i for i, sc in enumerate(todo)}
+    faults.sort(key=lambda f: order[f[0]])
+    errors.sort(key=lambda f: order[f[0]])
     print(f"scenarios {len(todo)}, played {played} (the rest put down no card), ticks {ticks}, "
-          f"faults {len(faults)}, in {time.time() - began:.0f} s")
+          f"faults {len(faults)}, errors {len(errors)}, in {time.time() - began:.0f} s")
     for sc, ran, fault in faults:
         print(f"  {label(sc)}: tick {ran} after the play: {fault}")
         if a.explain:
-            for member, took, full in explain(sc, ran)[:8]:
-                print(f"      {member}: {took} (full tick {full})")
-    return 1 if faults else 0
+            sys.stdout.flush()
+            subprocess.run([sys.executable, __file__, "--explain-one", json.dumps(sc), str(ran)],
+                           env={**os.environ, "PYTHONPATH": os.path.abspath(a.explain)},
+                           check=True)
+    for sc, error in errors:
+        print(f"  {label(sc)}: error: {error}")
+    return 1 if faults or errors else 0
 
 
 if __name__ == "__main__":

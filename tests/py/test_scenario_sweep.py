@@ -21,8 +21,8 @@ ALL = sweep.scenarios()
 # A stride prime to the scenarios of one card, so that the sample takes every side, tower, place,
 # kings and laws in turn as it walks the roster.
 STRIDE = 73
-# Where the sweep found the idle tick apart from the full one: a king stunned asleep, woken on a
-# quiet board. Held in the sample beside the stride's own.
+# Where the sweep finds the idle tick apart from the full one: a king stunned asleep, woken on a
+# quiet board. Held in the sample beside the stride's own, none of which is such a scenario.
 KING_STUNNED_ASLEEP = [("Zap", 1, 0, 0, "at", "asleep", "shipped"),
                        ("IceSpirits", 0, 1, 0, "at", "asleep", "random")]
 SAMPLE = ALL[STRIDE // 2::STRIDE] + KING_STUNNED_ASLEEP
@@ -33,11 +33,10 @@ EVERY = 10
 OPEN = {sc: "the idle tick differs from the full tick" for sc in KING_STUNNED_ASLEEP}
 
 
-def test_the_sample_takes_every_side_tower_place_kings_and_laws():
+def test_the_sample_takes_every_card_side_tower_place_kings_and_laws():
     assert len(ALL) == len(sweep.CARDS) * 144
-    for field in range(1, 7):
+    for field in range(7):
         assert {sc[field] for sc in SAMPLE} == {sc[field] for sc in ALL}, field
-    assert len({sc[0] for sc in SAMPLE}) >= len(sweep.CARDS) * 3 // 4
 
 
 @pytest.mark.parametrize("sc", SAMPLE, ids=lambda sc: "-".join(map(str, sc)))
