@@ -1,0 +1,48 @@
+"""A fixed sample of the scenario sweep (tools/scenario_sweep.py): cards played at, beside or toward
+the crown towers, then single ticks. On the check build each tick also runs the plain way beside
+the fast one and stops with the internal fault where they part; on every build the ticks keep the
+sweep's invariants."""
+
+import importlib.util
+
+import pytest
+from conftest import ROOT
+
+
+def _load_tool(name):
+    spec = importlib.util.spec_from_file_location(name, ROOT / "tools" / (name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+sweep = _load_tool("scenario_sweep")
+ALL = sweep.scenarios()
+# A stride prime to the scenarios of one card, so that the sample takes every side, tower, place,
+# kings and laws in turn as it walks the roster.
+STRIDE = 73
+# Where the sweep finds the idle tick apart from the full one: a king stunned asleep, woken on a
+# quiet board. Held in the sample beside the stride's own, none of which is such a scenario.
+KING_STUNNED_ASLEEP = [("Zap", 1, 0, 0, "at", "asleep", "shipped"),
+                       ("IceSpirits", 0, 1, 0, "at", "asleep", "random")]
+SAMPLE = ALL[STRIDE // 2::STRIDE] + KING_STUNNED_ASLEEP
+# The frame read at every tick would cost more than the ticks themselves.
+EVERY = 10
+# The faults of the sample not yet mended: the idle tick leaves the king's rescan mark where the
+# full tick clears it.
+OPEN = {sc: "the idle tick differs from the full tick" for sc in KING_STUNNED_ASLEEP}
+
+
+def test_the_sample_takes_every_card_side_tower_place_kings_and_laws():
+    assert len(ALL) == len(sweep.CARDS) * 144
+    for field in range(7):
+        assert {sc[field] for sc in SAMPLE} == {sc[field] for sc in ALL}, field
+
+
+@pytest.mark.parametrize("sc", SAMPLE, ids=lambda sc: "-".join(map(str, sc)))
+def test_a_scenario_keeps_its_invariants_and_its_ticks_their_plain_way(sc):
+    ran, fault = sweep.run(sc, every=EVERY)
+    if fault and sc in OPEN and OPEN[sc] in fault:
+        pytest.xfail(fault)
+    assert fault is None, (sweep.label(sc), ran, fault)
+    assert ran in (None, sweep.TICKS)
