@@ -28,9 +28,6 @@ KING_STUNNED_ASLEEP = [("Zap", 1, 0, 0, "at", "asleep", "shipped"),
 SAMPLE = ALL[STRIDE // 2::STRIDE] + KING_STUNNED_ASLEEP
 # The frame read at every tick would cost more than the ticks themselves.
 EVERY = 10
-# The faults of the sample not yet mended: the idle tick leaves the king's rescan mark where the
-# full tick clears it.
-OPEN = {sc: "the idle tick differs from the full tick" for sc in KING_STUNNED_ASLEEP}
 
 
 def test_the_sample_takes_every_card_side_tower_place_kings_and_laws():
@@ -42,7 +39,5 @@ def test_the_sample_takes_every_card_side_tower_place_kings_and_laws():
 @pytest.mark.parametrize("sc", SAMPLE, ids=lambda sc: "-".join(map(str, sc)))
 def test_a_scenario_keeps_its_invariants_and_its_ticks_their_plain_way(sc):
     ran, fault = sweep.run(sc, every=EVERY)
-    if fault and sc in OPEN and OPEN[sc] in fault:
-        pytest.xfail(fault)
     assert fault is None, (sweep.label(sc), ran, fault)
     assert ran in (None, sweep.TICKS)
