@@ -131,7 +131,7 @@ CASES = [
     case("refill at the top", plain("match.HAND_REFILL_MS_1X", 2**31 - 51), START, None),
     case("refill past the top", plain("match.HAND_REFILL_MS_1X", 2**31 - 1), START,
      "match.HAND_REFILL_MS_1X = 2147483647 cannot run: the refill countdown, 2147483647 ms and a "
-     "50 ms tick either way, passes the 32-bit range"),
+     "50 ms tick, passes the 32-bit range"),
     case("refill below zero", plain("match.HAND_REFILL_MS_1X", -100), START, None),
     case("overtime at the top, in overtime", plain("match.OVERTIME_S", 2**31 - 1), 3700, None),
     case("regular time at the top", plain("match.REGULAR_TIME_S", 2**31 - 1), START, None),
