@@ -49,6 +49,10 @@ struct StepLogRow {
 std::uint8_t check_command(const BattleState& s, std::int64_t team, std::int64_t slot,
                            std::int32_t x, std::int32_t y);
 
+// What a step of this command alone would answer: its reason code, or the refusal of a play
+// whose command delay carries it past the last tick, as check_step words it. Changes nothing.
+Result<std::uint8_t> check_alone(const BattleState& s, const HostCommand& cmd);
+
 // Why a step of these commands and `ticks` cannot run, found before anything is applied: a
 // command delay that carries an accepted play's due tick past the tick range, or ticks that
 // would carry the tick counter past it while the battle is undecided. Changes nothing.
