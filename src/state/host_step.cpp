@@ -153,7 +153,10 @@ std::uint8_t command_run_reason(const CommandRun& run) {
   return code(DeployReason::Ok);
 }
 
-bool heavy_board(const BattleState& s) { return s.ents.len() - s.ents.free.size() >= HEAVY_ROWS; }
+bool heavy_board(const BattleState& s) {
+  return s.ents.len() - s.ents.free.size() >= HEAVY_ROWS ||
+         s.config.calib.separation_iterations > HEAVY_SEPARATIONS;
+}
 
 namespace {
 

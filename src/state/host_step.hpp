@@ -66,9 +66,11 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
 
 // Whether one tick of the battle may take long enough that a host's stop must be heard inside it:
 // so many rows that a crowd on one spot, whose every unit meets every other, takes tens of
-// milliseconds a tick. Ordinary battles hold far fewer and pay nothing for the stop.
+// milliseconds a tick, or a law of so many separation iterations that a crowd which never
+// settles runs them all. Ordinary battles hold far fewer and pay nothing for the stop.
 bool heavy_board(const BattleState& s);
 inline constexpr std::size_t HEAVY_ROWS = 512;
+inline constexpr std::int32_t HEAVY_SEPARATIONS = 64;
 
 // Runs up to `ticks` ticks, stopping once the battle is decided or, at any tick boundary after
 // the first tick, once `stop` answers true; returns the delayed commands they ran or dropped.
