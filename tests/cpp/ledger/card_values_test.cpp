@@ -361,6 +361,15 @@ TEST(CardValuesApply, AUnitShareIsWeighedAgainstItsLargestHit) {
     b.damage_pct = 250;
     db.buffs.push_back(b);
   };
+  // An enchanter lending the Prince twice its 1000: the unit's share of it under one law.
+  const auto enchanted = [](CardDef&, card::CardDb& db) {
+    CardDef enchanter;
+    enchanter.name = "Enchanter";
+    enchanter.enchant = card::EnchantDef{};
+    enchanter.enchant->added = 1000;
+    enchanter.enchant->per_attacker = {{1, 2000, 0}};
+    EXPECT_TRUE(db.push(enchanter).ok());
+  };
   const auto past = [](std::int32_t v, std::int32_t damage) {
     return "cards.CLIENT16402_VALUES Prince.CrownTowerDamagePercent: " + std::to_string(v) +
            " is not a share of a hit (" + std::to_string(damage) +
@@ -371,6 +380,7 @@ TEST(CardValuesApply, AUnitShareIsWeighedAgainstItsLargestHit) {
     std::function<void(CardDef&, card::CardDb&)> edit;
     std::int32_t value;
     std::string error;  // empty: applies
+    EnchantCrownBonus law = EnchantCrownBonus::CrownColumn;
   } cases[] = {
       {plain, 50, ""},
       {plain, -201, ""},
@@ -383,10 +393,14 @@ TEST(CardValuesApply, AUnitShareIsWeighedAgainstItsLargestHit) {
       {dying, 536870812, past(536870812, 400)},
       {buffed, 429496629, ""},
       {buffed, 429496630, past(429496630, 500)},
+      {enchanted, 107374083, ""},
+      {enchanted, 107374082, "", EnchantCrownBonus::AddedWithAttackerPercent},
+      {enchanted, 107374083, past(107374083, 2000), EnchantCrownBonus::AddedWithAttackerPercent},
   };
   for (const auto& c : cases) {
-    const auto r = with_card_values(
-        overlay({{"Prince", CardColumn::CrownTowerDamagePercent, c.value}}), fixture(c.edit));
+    Calib calib = overlay({{"Prince", CardColumn::CrownTowerDamagePercent, c.value}});
+    calib.enchant_crown_bonus = c.law;
+    const auto r = with_card_values(calib, fixture(c.edit));
     if (c.error.empty()) {
       ASSERT_TRUE(r.ok()) << c.value << ": " << r.error();
       EXPECT_EQ(row(**r, "Prince").crown_tower_damage_percent, c.value + 100);
