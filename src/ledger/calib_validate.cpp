@@ -24,6 +24,7 @@ using fixed::i128;
 constexpr i128 WIDE_I32_MAX = std::numeric_limits<std::int32_t>::max();
 constexpr i128 WIDE_I32_MIN = std::numeric_limits<std::int32_t>::min();
 constexpr i128 WIDE_I64_MAX = std::numeric_limits<std::int64_t>::max();
+constexpr i128 WIDE_I64_MIN = std::numeric_limits<std::int64_t>::min();
 
 std::string wide_text(i128 v) {
   const bool minus = v < 0;
@@ -148,18 +149,18 @@ Status reach_sums(const Calib& c) {
                         " in all, passes the 32-bit range");
 }
 
-// The hand refill: a play sets the countdown to the period plus a tick, a draw to the period,
-// and each tick takes a tick off it, all in 32 bits.
+// The hand refill: a play sets the countdown to the period plus a tick, in 32 bits, so a period
+// within a tick of the top cannot run. A draw sets it to the period and each tick takes a tick
+// off it, stopping at none, taken wide: any period below runs, the most negative too.
 Status refill_sums(const Calib& c) {
   constexpr std::string_view NAMES[] = {"match.HAND_REFILL_MS_1X", "match.HAND_REFILL_MS_2X",
                                         "match.HAND_REFILL_MS_3X"};
   for (std::size_t k = 0; k < c.hand_refill_ms.size(); ++k) {
     const i128 period = c.hand_refill_ms[k];
-    if (period + c.tick_ms > WIDE_I32_MAX || period - c.tick_ms < WIDE_I32_MIN)
+    if (period + c.tick_ms > WIDE_I32_MAX)
       return cannot_run(NAMES[k], c.hand_refill_ms[k],
                         "the refill countdown, " + wide_text(period) + " ms and a " +
-                            std::to_string(c.tick_ms) +
-                            " ms tick either way, passes the 32-bit range");
+                            std::to_string(c.tick_ms) + " ms tick, passes the 32-bit range");
   }
   return {};
 }
@@ -200,6 +201,15 @@ Status elixir_sums(const Calib& c) {
                         "a negative cap drains " + wide_text(drain) +
                             " elixir units a tick, which the clock's 2^32 ticks take past the "
                             "64-bit range");
+    // Counted in units, and stated by the frame in thousandths, in 64 bits: the lowest a side
+    // reaches, from below none at its start or cap, stays within them both.
+    const i128 lowest = std::min<i128>({0, c.start_mana, c.max_mana}) * unit - drain * TICKS;
+    if (lowest < WIDE_I64_MIN || lowest * 1000 / unit < WIDE_I64_MIN)
+      return cannot_run("match.MAX_MANA", c.max_mana,
+                        "a negative cap drains " + wide_text(drain) +
+                            " elixir units a tick, which the clock's 2^32 ticks take to " +
+                            wide_text(lowest) + " units, " + wide_text(lowest * 1000 / unit) +
+                            " thousandths of elixir, past the 64-bit range");
     return {};
   }
   if (i128{c.max_mana} * 1000 * unit > WIDE_I64_MAX || held + rate > WIDE_I64_MAX ||

@@ -211,21 +211,73 @@ std::int64_t shared_damage(const card::SpellDef& spell) {
   return most;
 }
 
-// A crown tower takes damage x share / 100 of a hit, rounded and held in 32 bits. A spell's hits
-// are its own: the largest at the row's top level multiplier, times the share, stays within
-// 100 x (2^31 - 1). A unit's hits are many (its blows, charges, dashes, stages, bonuses and
-// death), each held in 32 bits: a share of at most the whole keeps every one there.
-Status check_share(const card::CardDb& db, const CardValue& cv) {
+// The largest damage, by magnitude, a unit's crown-tower share is taken of at its base level:
+// its blows (plain, charged, staged, stepped, far, melee), its dash and its death.
+std::int64_t unit_damage(const card::CardDef& row) {
+  std::int64_t most = 0;
+  const auto take = [&](std::int32_t d) { most = std::max(most, std::abs(std::int64_t{d})); };
+  take(row.damage);
+  take(row.death_damage);
+  if (row.charge) take(row.charge->damage_special);
+  if (row.combo)
+    for (const card::ComboStage& st : row.combo->stages) take(st.damage);
+  if (row.variable_damage) {
+    take(row.variable_damage->damage2);
+    take(row.variable_damage->damage3);
+  }
+  if (row.attack_select) take(row.attack_select->melee_damage);
+  if (row.dash) take(row.dash->damage);
+  if (row.evo) {
+    if (row.evo->stages)
+      for (const std::int32_t d : row.evo->stages->damages) take(d);
+    if (row.evo->far_shot) take(row.evo->far_shot->damage);
+  }
+  return most;
+}
+
+// The strongest damage percent a buff lends its carrier's blows, at least the whole.
+std::int64_t top_damage_buff(const card::CardDb& db) {
+  std::int64_t top = 100;
+  for (const BuffDef& b : db.buffs) top = std::max<std::int64_t>(top, b.damage_pct);
+  return top;
+}
+
+// The largest enchant bonus a unit of the row can carry, by magnitude: the added damage of any
+// enchanting row at its top level, times the row's per-attacker thousandths.
+std::int64_t top_enchant_bonus(const card::CardDb& db, const card::CardDef& row) {
+  const auto self = db.index(row.name);
+  std::int64_t most = 0;
+  for (std::size_t r = 0; r < db.rows.size(); ++r) {
+    const card::CardDef& other = db.rows[r];
+    if (!other.enchant) continue;
+    std::int64_t per_mille = 1000;
+    for (const auto& [card, own, released] : other.enchant->per_attacker)
+      if (self && card == *self)
+        per_mille = std::max(std::abs(std::int64_t{own}), std::abs(std::int64_t{released}));
+    const std::int64_t added = std::abs(std::int64_t{other.enchant->added});
+    most = std::max(most, added * top_multiplier(db, other) / 100 * per_mille / 1000);
+  }
+  return most;
+}
+
+// A crown tower takes damage x share / 100 of a hit, rounded and held in 32 bits: the row's
+// largest hit at its top level multiplier, times the share, stays within 100 x (2^31 - 1). A
+// spell's hits are its own. A unit's are its blows, dash and death, raised by the strongest
+// damage buff, and the enchant bonus where the law takes the unit's share of it.
+Status check_share(const card::CardDb& db, const Calib& calib, const CardValue& cv) {
   if (cv.column != CardColumn::CrownTowerDamagePercent) return {};
   const card::CardDef& row = db.row(*db.index(cv.card));
   const std::int64_t share = std::abs(std::int64_t{100} + cv.value);
-  if (!row.spell) {
-    if (share <= 100) return {};
-    return err(label_of(cv) + ": " + std::to_string(cv.value) +
-               " is not a share of a unit's hits (beyond the whole of one, some hit held in 32 "
-               "bits passes them)");
+  // The share of a 32-bit hit at most its whole is a 32-bit hit.
+  if (share <= 100) return {};
+  std::int64_t damage = 0;
+  if (row.spell) {
+    damage = shared_damage(*row.spell) * top_multiplier(db, row) / 100;
+  } else {
+    damage = unit_damage(row) * top_multiplier(db, row) / 100 * top_damage_buff(db) / 100;
+    if (calib.enchant_crown_bonus == EnchantCrownBonus::AddedWithAttackerPercent)
+      damage = std::max(damage, top_enchant_bonus(db, row));
   }
-  const std::int64_t damage = shared_damage(*row.spell) * top_multiplier(db, row) / 100;
   if (static_cast<fixed::i128>(damage) * share <=
       static_cast<fixed::i128>(std::numeric_limits<std::int32_t>::max()) * 100)
     return {};
@@ -262,7 +314,7 @@ Result<CatalogueHandle> with_card_values(const Calib& calib, CatalogueHandle cat
   if (calib.card_values == CardValuesArm::None || catalogue->version != calib.card_values_table)
     return catalogue;
   const auto shares_hold = [&](const card::CardDb& db) -> Status {
-    for (const CardValue& cv : calib.card_value_overrides) SK_TRY(check_share(db, cv));
+    for (const CardValue& cv : calib.card_value_overrides) SK_TRY(check_share(db, calib, cv));
     return {};
   };
   if (carries_all(*catalogue, calib.card_value_overrides)) {

@@ -157,7 +157,9 @@ PyObject* battle_check_deploy(PyObject* self, PyObject* const* args, Py_ssize_t 
     const auto slot = from_py<std::int64_t>(a[1], "slot");
     const auto x = from_py<std::int32_t>(a[2], "x");
     const auto y = from_py<std::int32_t>(a[3], "y");
-    return integer(state::check_command(battle_of(b), team, slot, x, y));
+    const auto reason = state::check_alone(battle_of(b), state::HostCommand{team, slot, x, y});
+    if (!reason.ok()) raise(PyExc_ValueError, reason.error());
+    return integer(reason.value());
   });
 }
 

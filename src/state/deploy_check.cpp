@@ -69,8 +69,9 @@ DeployCheck BattleState::check_deploy_slot(std::uint8_t team, std::size_t slot, 
   }
   const std::int32_t need = add(play.cost, pending);
   const PlayerState& p = player(side);
-  if (p.mana < mul<std::int64_t>(need, mana_unit))
-    return DeployError::not_enough_elixir(fixed::narrow<std::int32_t>(p.mana / mana_unit), need);
+  // Taken wide: without a cap to bound it, the unit may be near 2^62, a card's cost times it not.
+  if (fixed::i128{p.mana} < fixed::i128{need} * mana_unit)
+    return DeployError::not_enough_elixir(p.mana / mana_unit, need);
 
   const CardDef& d = row(play.card);
   const PlacementKind kind = deploy_rule(play.card);

@@ -167,7 +167,9 @@ Status write_player(Writer& w, const PlayerFrame& p) {
   w.lit("{\"team\":");
   w.num(static_cast<std::int64_t>(p.side));
   w.lit(",\"elixir_milli\":");
-  w.num(mul<std::int64_t>(p.pl.mana, 1000) / p.s.mana_unit);
+  // Taken wide: a side holds up to its start or cap times the unit, which a thousand may take
+  // past 64 bits, though the thousandths of elixir never pass them.
+  w.num(fixed::narrow<std::int64_t>(fixed::i128{p.pl.mana} * 1000 / p.s.mana_unit));
   write_hand(w, p);
   write_deck(w, p);
   write_pending(w, p);

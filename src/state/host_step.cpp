@@ -86,19 +86,27 @@ Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
 constexpr std::uint32_t LAST_TICK = std::numeric_limits<std::uint32_t>::max();
 
 // A play or press under a delay is queued for tick + delay, which the tick counter must hold.
+Status schedulable(const BattleState& s, std::size_t team) {
+  const std::uint32_t delay = s.config.command_delay_ticks[team];
+  if (delay <= LAST_TICK - s.tick) return {};
+  return err(std::string(team_name(team_of_index(team))) + "'s command delay of " +
+             std::to_string(delay) + " ticks from tick " + std::to_string(s.tick) +
+             " carries the play past the last tick, " + std::to_string(LAST_TICK));
+}
+
 Status check_schedule(const BattleState& s, std::span<const HostCommand> cmds, const Judged& j) {
-  for (std::size_t i : j.accepted) {
-    const auto team = static_cast<std::size_t>(cmds[i].team);
-    const std::uint32_t delay = s.config.command_delay_ticks[team];
-    if (delay > LAST_TICK - s.tick)
-      return err(std::string(team_name(team_of_index(team))) + "'s command delay of " +
-                 std::to_string(delay) + " ticks from tick " + std::to_string(s.tick) +
-                 " carries the play past the last tick, " + std::to_string(LAST_TICK));
-  }
+  for (std::size_t i : j.accepted) SK_TRY(schedulable(s, static_cast<std::size_t>(cmds[i].team)));
   return {};
 }
 
 }  // namespace
+
+Result<std::uint8_t> check_alone(const BattleState& s, const HostCommand& cmd) {
+  const std::uint8_t reason = check_command(s, cmd.team, cmd.slot, cmd.x, cmd.y);
+  // A command alone that passes is let through, and then scheduled.
+  if (reason == code(DeployReason::Ok)) SK_TRY(schedulable(s, static_cast<std::size_t>(cmd.team)));
+  return reason;
+}
 
 Status check_step(const BattleState& s, std::span<const HostCommand> cmds, std::uint32_t ticks) {
   // Most steps carry no command; judging none schedules none.
@@ -145,7 +153,10 @@ std::uint8_t command_run_reason(const CommandRun& run) {
   return code(DeployReason::Ok);
 }
 
-bool heavy_board(const BattleState& s) { return s.ents.len() - s.ents.free.size() >= HEAVY_ROWS; }
+bool heavy_board(const BattleState& s) {
+  return s.ents.len() - s.ents.free.size() >= HEAVY_ROWS ||
+         s.config.calib.separation_iterations > HEAVY_SEPARATIONS;
+}
 
 namespace {
 

@@ -49,6 +49,10 @@ struct StepLogRow {
 std::uint8_t check_command(const BattleState& s, std::int64_t team, std::int64_t slot,
                            std::int32_t x, std::int32_t y);
 
+// What a step of this command alone would answer: its reason code, or the refusal of a play
+// whose command delay carries it past the last tick, as check_step words it. Changes nothing.
+Result<std::uint8_t> check_alone(const BattleState& s, const HostCommand& cmd);
+
 // Why a step of these commands and `ticks` cannot run, found before anything is applied: a
 // command delay that carries an accepted play's due tick past the tick range, or ticks that
 // would carry the tick counter past it while the battle is undecided. Changes nothing.
@@ -62,9 +66,11 @@ Result<std::vector<CommandRow>> apply_commands(BattleState& s, std::span<const H
 
 // Whether one tick of the battle may take long enough that a host's stop must be heard inside it:
 // so many rows that a crowd on one spot, whose every unit meets every other, takes tens of
-// milliseconds a tick. Ordinary battles hold far fewer and pay nothing for the stop.
+// milliseconds a tick, or a law of so many separation iterations that a crowd which never
+// settles runs them all. Ordinary battles hold far fewer and pay nothing for the stop.
 bool heavy_board(const BattleState& s);
 inline constexpr std::size_t HEAVY_ROWS = 512;
+inline constexpr std::int32_t HEAVY_SEPARATIONS = 64;
 
 // Runs up to `ticks` ticks, stopping once the battle is decided or, at any tick boundary after
 // the first tick, once `stop` answers true; returns the delayed commands they ran or dropped.

@@ -87,7 +87,7 @@ struct DeployError {
   DeployErrorKind kind = DeployErrorKind::GameOver;
   std::uint32_t tick = 0;   // TooEarly
   std::uint32_t until = 0;  // TooEarly
-  std::int32_t have = 0;    // NotEnoughElixir
+  std::int64_t have = 0;    // NotEnoughElixir, whole elixir (below none under a negative cap)
   std::int32_t need = 0;    // NotEnoughElixir
   std::string text;         // UnknownCard, UnsupportedCard (the name), InvalidLevel
   std::string reason;       // UnsupportedCard
@@ -103,7 +103,7 @@ struct DeployError {
     e.until = until;
     return e;
   }
-  static DeployError not_enough_elixir(std::int32_t have, std::int32_t need) {
+  static DeployError not_enough_elixir(std::int64_t have, std::int32_t need) {
     DeployError e = of(DeployErrorKind::NotEnoughElixir);
     e.have = have;
     e.need = need;

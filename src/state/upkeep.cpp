@@ -67,8 +67,9 @@ bool has_empty_slot(const std::vector<std::uint16_t>& hand) {
 
 void BattleState::refill_hands() {
   for (PlayerState& p : players) {
-    const std::int32_t r = sub(p.refill_ms, config.calib.tick_ms);
-    p.refill_ms = std::max(r, 0);
+    // Taken wide: a draw under a period near the bottom of 32 bits leaves the timer there.
+    const std::int64_t r = std::int64_t{p.refill_ms} - config.calib.tick_ms;
+    p.refill_ms = static_cast<std::int32_t>(std::max<std::int64_t>(r, 0));
     if (r > 0) continue;
     if (!has_empty_slot(p.hand)) continue;
     for (std::uint16_t& slot : p.hand) {

@@ -131,7 +131,7 @@ CASES = [
     case("refill at the top", plain("match.HAND_REFILL_MS_1X", 2**31 - 51), START, None),
     case("refill past the top", plain("match.HAND_REFILL_MS_1X", 2**31 - 1), START,
      "match.HAND_REFILL_MS_1X = 2147483647 cannot run: the refill countdown, 2147483647 ms and a "
-     "50 ms tick either way, passes the 32-bit range"),
+     "50 ms tick, passes the 32-bit range"),
     case("refill below zero", plain("match.HAND_REFILL_MS_1X", -100), START, None),
     case("overtime at the top, in overtime", plain("match.OVERTIME_S", 2**31 - 1), 3700, None),
     case("regular time at the top", plain("match.REGULAR_TIME_S", 2**31 - 1), START, None),
@@ -179,7 +179,7 @@ def test_a_death_paying_elixir_in_units_past_64_bits_is_capped(ids):
 
 
 # Card values: a statistic times the row's top level multiplier (409% for these rows) held in 32
-# bits; a spell's crown-tower share times its hit at that level; a unit's share at most the whole.
+# bits; a crown-tower share times the row's largest hit at that level.
 CARD_CASES = [
     ("Knight hitpoints at 32 bits", card_value("Knight", "Hitpoints", 525057126), None),
     ("Knight hitpoints past 32 bits", card_value("Knight", "Hitpoints", 2**31 - 1),
@@ -197,9 +197,11 @@ CARD_CASES = [
     ("Fireball share at the top", card_value("Fireball", "CrownTowerDamagePercent", 2**31 - 1),
      f"{CARD_VALUES} Fireball.CrownTowerDamagePercent: 2147483647 is not a share (100 + value "
      "passes the 32-bit range)"),
-    ("Archer share past the whole", card_value("Archer", "CrownTowerDamagePercent", 1),
-     f"{CARD_VALUES} Archer.CrownTowerDamagePercent: 1 is not a share of a unit's hits (beyond "
-     "the whole of one, some hit held in 32 bits passes them)"),
+    ("Archer share at 32 bits", card_value("Archer", "CrownTowerDamagePercent", 1095654821),
+     None),
+    ("Archer share past 32 bits", card_value("Archer", "CrownTowerDamagePercent", 1095654822),
+     f"{CARD_VALUES} Archer.CrownTowerDamagePercent: 1095654822 is not a share of a hit (196 "
+     "damage at the row's top level, times 1095654922%, passes the 32-bit range)"),
 ]
 
 

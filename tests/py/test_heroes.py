@@ -130,11 +130,14 @@ def test_a_press_whose_delay_the_tick_range_cannot_hold_is_refused_before_anythi
     b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
             tower_hp=None, spawns=[(0, monk, 81000, 180000, -1)])
     b.step([], 60)
-    assert REASONS[b.check_deploy(0, 4, 0, 0)] == "OK"
     before = b.state_json()
+    # The check answers the press as the step does.
+    with pytest.raises(ValueError) as checked:
+        b.check_deploy(0, 4, 0, 0)
     with pytest.raises(ValueError) as info:
         b.step([(0, 4, 0, 0)], 1)
     assert str(info.value).startswith("Blue's command delay of 4294967295 ticks from tick")
+    assert str(checked.value) == str(info.value)
     assert b.state_json() == before
 
 

@@ -368,7 +368,13 @@ def test_a_member_at_its_bound_loads_and_runs_on(blob, edit):
     b.load(sealed(doc))
     copied(b, plays=[(0, 1, 81000, 180000)])
     json.loads(b.state_json())
-    b.check_deploy(0, 0, 81000, 180000)
+    try:
+        b.check_deploy(0, 0, 81000, 180000)
+    except ValueError as e:
+        # Only what a step of that command alone refuses too: a delay past the last tick.
+        with pytest.raises(ValueError) as stepped:
+            b.step([(0, 0, 81000, 180000)], 0)
+        assert str(stepped.value) == str(e)
 
 
 def test_reset_refuses_elixir_it_cannot_clamp_under_a_negative_cap(ids):

@@ -119,10 +119,9 @@ DeployCheck BattleState::check_ability_button(Team team, std::uint64_t button) c
   }
   const std::int64_t need = add<std::int64_t>(a->cost, pending);
   const std::int64_t mana = player(team).mana;
-  if (mana < mul(need, mana_unit))
-    return DeployError::not_enough_elixir(
-        fixed::narrow<std::int32_t>(mana / std::max<std::int64_t>(mana_unit, 1)),
-        fixed::narrow<std::int32_t>(need));
+  if (fixed::i128{mana} < fixed::i128{need} * mana_unit)
+    return DeployError::not_enough_elixir(mana / std::max<std::int64_t>(mana_unit, 1),
+                                          fixed::narrow<std::int32_t>(need));
   return button_verdict(team, button);
 }
 

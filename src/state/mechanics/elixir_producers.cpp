@@ -47,7 +47,9 @@ void mana_pass(BattleCore& s) {
       s.ents.mana_ms[i] = 0;
       continue;
     }
-    mana = std::min(fixed::add(mana, fixed::mul<std::int64_t>(amount, s.mana_unit)), cap);
+    // Summed wide: without a cap to bound it the unit may be near 2^62; the cap takes it back.
+    mana = static_cast<std::int64_t>(
+        std::min<fixed::i128>(fixed::i128{mana} + fixed::i128{amount} * s.mana_unit, cap));
     s.ents.mana_ms[i] = fixed::narrow<std::int32_t>(fixed::add<std::int64_t>(t, period));
   }
 }

@@ -163,22 +163,27 @@ Vec2 dry_step_by_rows(BattleState& s, Vec2 p, Vec2 q) {
   return dry_step(a, p, q);
 }
 
-void apply_pushes(BattleState& s) {
+// True when some unit moved.
+bool apply_pushes(BattleState& s) {
   Entities& e = s.ents;
   const std::uint8_t* const layer = s.scratch.contact_layer.data();
   const std::vector<Vec2>& push = s.scratch.contact_push;
   const bool cut = !s.scratch.cuts_off;
+  bool moved = false;
   for (const std::uint32_t i : e.live_indices()) {
     if (layer[i] == 0 || push[i] == Vec2{}) continue;
-    const Vec2 q = clamp_to(s.arena(), e.pos[i].add(push[i]));
+    const Vec2 p = e.pos[i];
+    const Vec2 q = clamp_to(s.arena(), p.add(push[i]));
     if (e.flying[i])
       e.pos[i] = q;
     else
-      e.pos[i] = cut ? dry_step_by_rows(s, e.pos[i], q) : dry_step(s.arena(), e.pos[i], q);
+      e.pos[i] = cut ? dry_step_by_rows(s, p, q) : dry_step(s.arena(), p, q);
+    moved = moved || e.pos[i] != p;
   }
+  return moved;
 }
 
-void separation_plain(BattleState& s) {
+bool separation_plain(BattleState& s) {
   Entities& e = s.ents;
   s.spatial.rebuild(e);
   file_layers(s);
@@ -194,7 +199,7 @@ void separation_plain(BattleState& s) {
       push_from(s, i, j, d, d2, d2 > 0 ? root_of(d2) : 0, push);
     }
   }
-  apply_pushes(s);
+  return apply_pushes(s);
 }
 
 // The separation from a sweep over the mobile units alone: no pair overlaps from twice the
@@ -320,12 +325,10 @@ bool separation_banded(BattleState& s) {
   return true;
 }
 
-void separation(BattleState& s) {
-  if (!s.scratch.cuts_off && separation_banded(s)) {
-    apply_pushes(s);
-    return;
-  }
-  separation_plain(s);
+// One iteration; true when some unit moved.
+bool separation(BattleState& s) {
+  if (!s.scratch.cuts_off && separation_banded(s)) return apply_pushes(s);
+  return separation_plain(s);
 }
 
 // Whether a disc of radius r at p lies so far off the shape along one axis that push_out finds
@@ -433,7 +436,12 @@ bool is_mobile_unit(const BattleState& s, std::uint32_t i) { return mobile(s.ent
 
 void contact_step(BattleState& s) {
   s.scratch.contact_wet_rows.assign(static_cast<std::size_t>(std::max(s.arena().rows, 0)), 0);
-  for (std::int32_t k = 0; k < s.calib().separation_iterations; ++k) separation(s);
+  // An iteration reads only the positions: once one moves nothing, every later one would move
+  // nothing too. A law of many iterations on a board that never settles still asks the stop.
+  for (std::int32_t k = 0; k < s.calib().separation_iterations; ++k) {
+    s.scratch.stop.ask();
+    if (!separation(s)) break;
+  }
   push_out_of_buildings(s);
   s.spatial.rebuild(s.ents);
 }

@@ -159,7 +159,8 @@ void BattleState::fire_scheduled() {
   const std::int64_t cap = mul<std::int64_t>(c.max_mana, mana_unit);
   for (const auto& [team, cost] : w.refunds) {
     PlayerState& p = player(team);
-    p.mana = std::min(add(p.mana, mul<std::int64_t>(cost, mana_unit)), cap);
+    p.mana = static_cast<std::int64_t>(
+        std::min<fixed::i128>(fixed::i128{p.mana} + fixed::i128{cost} * mana_unit, cap));
   }
 }
 

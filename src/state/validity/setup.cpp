@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@ namespace skirmosim::state::validity {
 // Named, as the engine's sources are compiled together.
 namespace setup_bounds {
 namespace {
-
-constexpr std::int64_t I64_MIN = std::numeric_limits<std::int64_t>::min();
 
 std::string at(std::string_view member, std::size_t side, std::size_t k) {
   return validity::at(validity::at(member, side), k);
@@ -120,12 +117,15 @@ Status check_elixir(const BattleState& s, std::size_t side) {
   // A side starts at start_mana and regeneration, refunds and producers stop at the cap.
   const fixed::i128 most = fixed::i128{std::max(c.max_mana, c.start_mana)} * s.mana_unit;
   // Below none only from a negative start; a negative cap drains a little every tick without
-  // floor, and only the 64-bit sum of the next regeneration bounds it.
+  // floor, from below none at the start or the cap, so no more than a tick's drain each tick
+  // the clock has counted.
   fixed::i128 least = std::min<fixed::i128>(0, fixed::i128{c.start_mana} * s.mana_unit);
   if (c.max_mana < 0) {
     // The overtime rate divides this by its period, so no tick drains more.
     const fixed::i128 full = fixed::i128{c.tick_ms} * c.max_mana * s.mana_unit;
-    least = fixed::i128{I64_MIN} - std::min<fixed::i128>({full, s.mana_rate[0], s.mana_rate[1]});
+    const fixed::i128 drain = std::min<fixed::i128>({full, s.mana_rate[0], s.mana_rate[1]});
+    least = std::min<fixed::i128>(least, fixed::i128{c.max_mana} * s.mana_unit) +
+            drain * fixed::i128{s.tick};
   }
   if (p.mana < least || p.mana > most)
     return refuse(player() + ".mana", str(p.mana) + " is not between " +

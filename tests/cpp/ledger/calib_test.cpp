@@ -1077,19 +1077,37 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"refill_at_the_ends",
              [](Calib& c) {
                c.hand_refill_ms[0] = INT32_MAX - 50;
-               c.hand_refill_ms[2] = INT32_MIN + 50;
+               c.hand_refill_ms[2] = INT32_MIN;
              },
              ""},
         Rule{"refill_past_the_top", [](Calib& c) { c.hand_refill_ms[0] = INT32_MAX - 49; },
              "match.HAND_REFILL_MS_1X = 2147483598 cannot run: the refill countdown, 2147483598 "
-             "ms and a 50 ms tick either way, passes the 32-bit range"},
-        Rule{"refill_past_the_bottom", [](Calib& c) { c.hand_refill_ms[2] = INT32_MIN + 49; },
-             "match.HAND_REFILL_MS_3X = -2147483599 cannot run: the refill countdown, -2147483599 "
-             "ms and a 50 ms tick either way, passes the 32-bit range"},
+             "ms and a 50 ms tick, passes the 32-bit range"},
         Rule{"elixir_cap_none", [](Calib& c) { c.max_mana = 0; }, ""},
         Rule{"elixir_cap_negative", [](Calib& c) { c.max_mana = -1; }, ""},
         Rule{"elixir_cap_negative_drains_to_the_64_bit_floor",
-             [](Calib& c) { c.max_mana = -14265427; }, ""},
+             [](Calib& c) { c.max_mana = -14265426; }, ""},
+        // The drain starts from the cap, below none and below the start.
+        Rule{"elixir_cap_negative_drains_from_the_cap_past_the_64_bit_floor",
+             [](Calib& c) { c.max_mana = -14265427; },
+             "match.MAX_MANA = -14265427 cannot run: a negative cap drains 2147483634 elixir units "
+             "a tick, which the clock's 2^32 ticks take to -9223372376157189664 units, "
+             "-329406156291328202 thousandths of elixir, past the 64-bit range"},
+        // In units of one, the frame's thousandths pass 64 bits before the units do.
+        Rule{"elixir_cap_negative_drains_to_the_frame_floor",
+             [](Calib& c) {
+               c.max_mana = -42949;
+               c.mana_regen_ms_1x = c.mana_regen_ms_2x = 1;
+             },
+             ""},
+        Rule{"elixir_cap_negative_drains_past_the_frame_floor",
+             [](Calib& c) {
+               c.max_mana = -42950;
+               c.mana_regen_ms_1x = c.mana_regen_ms_2x = 1;
+             },
+             "match.MAX_MANA = -42950 cannot run: a negative cap drains 2147500 elixir units a "
+             "tick, which the clock's 2^32 ticks take to -9223442268202950 units, "
+             "-9223442268202950000 thousandths of elixir, past the 64-bit range"},
         Rule{"elixir_cap_negative_drains_past_the_64_bit_floor",
              [](Calib& c) { c.max_mana = -14265428; },
              "match.MAX_MANA = -14265428 cannot run: a negative cap drains 2147483784 elixir units "

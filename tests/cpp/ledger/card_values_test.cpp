@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "card/card_db.hpp"
@@ -309,9 +310,8 @@ TEST(CardValuesApply, ValuesStayWithinTheArithmetic) {
        "2147483647 (times the row's top level multiplier, 100%, it must stay within 32 bits)"},
       {{{"Archer", CardColumn::ProjectileDamage, -INT32_MAX}}, ""},
       {{{"Knight", CardColumn::CrownTowerDamagePercent, -200}}, ""},
-      {{{"Knight", CardColumn::CrownTowerDamagePercent, 1}},
-       "cards.CLIENT16402_VALUES Knight.CrownTowerDamagePercent: 1 is not a share of a unit's "
-       "hits (beyond the whole of one, some hit held in 32 bits passes them)"},
+      // The fixture's Knight deals no damage: any share of nothing is nothing.
+      {{{"Knight", CardColumn::CrownTowerDamagePercent, INT32_MAX - 100}}, ""},
       {{{"Knight", CardColumn::CrownTowerDamagePercent, INT32_MAX - 99}},
        "cards.CLIENT16402_VALUES Knight.CrownTowerDamagePercent: 2147483548 is not a share (100 + "
        "value passes the 32-bit range)"},
@@ -329,6 +329,83 @@ TEST(CardValuesApply, ValuesStayWithinTheArithmetic) {
       EXPECT_TRUE(r.ok()) << r.error();
     } else {
       ASSERT_FALSE(r.ok()) << c.error;
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+}
+
+// A unit's share is weighed against its largest hit at its top level: the largest of its
+// blows, dash and death, raised by the catalogue's strongest damage buff.
+TEST(CardValuesApply, AUnitShareIsWeighedAgainstItsLargestHit) {
+  const auto fixture = [](auto&& edit) {
+    auto db = std::make_shared<card::CardDb>();
+    db->version = "cards-15535.1";
+    CardDef prince;
+    prince.name = "Prince";
+    prince.damage = 100;
+    prince.crown_tower_damage_percent = 100;
+    edit(prince, *db);
+    EXPECT_TRUE(db->push(prince).ok());
+    return std::shared_ptr<const card::CardDb>(std::move(db));
+  };
+  const auto plain = [](CardDef&, card::CardDb&) {};
+  const auto charged = [](CardDef& r, card::CardDb&) { r.charge = card::ChargeDef{0, 200, 200}; };
+  const auto dashing = [](CardDef& r, card::CardDb&) {
+    r.dash = card::DashDef{};
+    r.dash->damage = -300;
+  };
+  const auto dying = [](CardDef& r, card::CardDb&) { r.death_damage = 400; };
+  const auto buffed = [](CardDef& r, card::CardDb& db) {
+    r.charge = card::ChargeDef{0, 200, 200};
+    BuffDef b;
+    b.damage_pct = 250;
+    db.buffs.push_back(b);
+  };
+  // An enchanter lending the Prince twice its 1000: the unit's share of it under one law.
+  const auto enchanted = [](CardDef&, card::CardDb& db) {
+    CardDef enchanter;
+    enchanter.name = "Enchanter";
+    enchanter.enchant = card::EnchantDef{};
+    enchanter.enchant->added = 1000;
+    enchanter.enchant->per_attacker = {{1, 2000, 0}};
+    EXPECT_TRUE(db.push(enchanter).ok());
+  };
+  const auto past = [](std::int32_t v, std::int32_t damage) {
+    return "cards.CLIENT16402_VALUES Prince.CrownTowerDamagePercent: " + std::to_string(v) +
+           " is not a share of a hit (" + std::to_string(damage) +
+           " damage at the row's top level, times " + std::to_string(std::int64_t{v} + 100) +
+           "%, passes the 32-bit range)";
+  };
+  const struct {
+    std::function<void(CardDef&, card::CardDb&)> edit;
+    std::int32_t value;
+    std::string error;  // empty: applies
+    EnchantCrownBonus law = EnchantCrownBonus::CrownColumn;
+  } cases[] = {
+      {plain, 50, ""},
+      {plain, -201, ""},
+      {plain, INT32_MAX - 100, ""},  // a 100 hit takes every share 32 bits hold
+      {charged, 1073741723, ""},
+      {charged, 1073741724, past(1073741724, 200)},
+      {dashing, 715827782, ""},
+      {dashing, 715827783, past(715827783, 300)},
+      {dying, 536870811, ""},
+      {dying, 536870812, past(536870812, 400)},
+      {buffed, 429496629, ""},
+      {buffed, 429496630, past(429496630, 500)},
+      {enchanted, 107374083, ""},
+      {enchanted, 107374082, "", EnchantCrownBonus::AddedWithAttackerPercent},
+      {enchanted, 107374083, past(107374083, 2000), EnchantCrownBonus::AddedWithAttackerPercent},
+  };
+  for (const auto& c : cases) {
+    Calib calib = overlay({{"Prince", CardColumn::CrownTowerDamagePercent, c.value}});
+    calib.enchant_crown_bonus = c.law;
+    const auto r = with_card_values(calib, fixture(c.edit));
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.ok()) << c.value << ": " << r.error();
+      EXPECT_EQ(row(**r, "Prince").crown_tower_damage_percent, c.value + 100);
+    } else {
+      ASSERT_FALSE(r.ok()) << c.value;
       EXPECT_EQ(r.error(), c.error);
     }
   }

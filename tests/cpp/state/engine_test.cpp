@@ -230,12 +230,12 @@ TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {
   ASSERT_TRUE(reset(b, both_decks()).ok());
   ASSERT_TRUE(step(b, {}, 10).rows.ok());
   const std::string blob = save(*b.state);
-  // A timer no tick can count down: the fault comes once the players' upkeep has begun.
-  b.state->players[0].refill_ms = std::numeric_limits<std::int32_t>::min();
+  // Elixir no regeneration can add to: the fault comes once the players' upkeep has begun.
+  b.state->players[0].mana = std::numeric_limits<std::int64_t>::max();
   EXPECT_THROW((void)step(b, {}, 5), Fault);
   const std::string halted =
-      "the battle stopped part-way through tick 10 on an internal fault (integer overflow in a "
-      "subtraction); reset or load it to go on";
+      "the battle stopped part-way through tick 10 on an internal fault (integer overflow in an "
+      "addition); reset or load it to go on";
   for (int again = 0; again < 2; ++again) {
     const Stepped refused = step(b, {}, 1);
     ASSERT_FALSE(refused.rows.ok());
@@ -247,7 +247,7 @@ TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {
   }
   ASSERT_TRUE(load(b, blob).ok());
   EXPECT_TRUE(step(b, {}, 5).rows.ok());
-  b.state->players[1].refill_ms = std::numeric_limits<std::int32_t>::min();
+  b.state->players[1].mana = std::numeric_limits<std::int64_t>::max();
   EXPECT_THROW((void)step(b, {}, 5), Fault);
   ASSERT_TRUE(reset(b, both_decks()).ok());
   EXPECT_TRUE(step(b, {}, 5).rows.ok());

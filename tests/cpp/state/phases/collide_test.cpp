@@ -187,6 +187,36 @@ TEST(Collide, BuildingPushOutRunsWithoutSeparation) {
   EXPECT_EQ(b.s.ents.pos[f], (Vec2{162000, 70000}));
 }
 
+// Each iteration reads only the positions, so once one moves nothing the pass ends there: a law of
+// any count leaves a settling crowd where enough iterations leave it.
+TEST(Collide, APassEndsOnceAnIterationMovesNothing) {
+  const auto crowd = [](std::int32_t iterations) {
+    Board b;
+    b.s.config.calib.separation_iterations = iterations;
+    for (std::int32_t k = 0; k < 6; ++k)
+      b.put(Team::Blue, {100000 + 150 * k, 100000 + 70 * (k % 3)}, 500, 10 + k);
+    collide::contact_step(b.s);
+    return b.s.ents.pos;
+  };
+  const auto settled = crowd(1000);
+  EXPECT_NE(crowd(1), settled);
+  for (const std::int32_t n : {1001, 100000000, INT32_MAX}) EXPECT_EQ(crowd(n), settled) << n;
+}
+
+// A crowd packed in a corner, which the clamp keeps from ever settling, runs every iteration of
+// the law: the pass asks the host's stop as it goes, which ends it.
+TEST(Collide, ACrowdThatNeverSettlesAsksTheStop) {
+  Board b;
+  b.s.config.calib.separation_iterations = INT32_MAX;
+  for (std::int32_t k = 0; k < 200; ++k)
+    b.put(Team::Blue, {9000 + (k * 7919 % 30) * 100, 9000 + (k * 104729 % 30) * 100}, 9000, 6);
+  std::int32_t asked = 0;
+  const std::function<bool()> hook = [&] { return ++asked == 3; };
+  const TickStopSet set(b.s.scratch.stop, &hook);
+  EXPECT_THROW(collide::contact_step(b.s), TickAbandoned);
+  EXPECT_EQ(asked, 3);
+}
+
 }  // namespace
 
 }  // namespace collide_test

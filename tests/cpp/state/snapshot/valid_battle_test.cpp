@@ -173,8 +173,8 @@ TEST_F(Valid, ABuffPulseRunsWhereItsArithmeticHolds) {
 TEST(ValidHalt, ABattleAFaultStoppedRefusesToSaveAsItRefusesToStep) {
   Battle b = load_test::played({0, 1, 2, 3, 4, 5, 6, 7}, 1);
   const std::string blob = save(b).value();
-  // A timer no tick can count down stands in for a fault of our own.
-  b.state->players[0].refill_ms = std::numeric_limits<std::int32_t>::min();
+  // Elixir no regeneration can add to stands in for a fault of our own.
+  b.state->players[0].mana = std::numeric_limits<std::int64_t>::max();
   EXPECT_THROW((void)step(b, {}, 5), Fault);
   const auto refused = save(b);
   ASSERT_FALSE(refused.ok());
