@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "state/validity/footprint.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -110,8 +111,7 @@ Status Bounds::per_tick(const std::string& m, std::uint32_t count) const {
 }
 
 Status Bounds::point(const std::string& m, Vec2 p) const {
-  const std::int64_t w = s_.arena().width, h = s_.arena().height;
-  if (p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h)
+  if (!near_arena(s_.arena(), p.x, p.y))
     return refuse(m, point_text(p) + " lies far off the arena");
   return {};
 }
