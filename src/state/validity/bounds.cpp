@@ -120,6 +120,14 @@ Status Bounds::point(const std::string& m, const std::optional<Vec2>& p) const {
   return p ? point(m, *p) : Status{};
 }
 
+Status Bounds::travel(const std::string& m, Vec2 p, std::int64_t rest) const {
+  SK_TRY(point(m, p));
+  const std::int64_t d = std::max<std::int64_t>(rest, 0);
+  if (!near_arena(s_.arena(), p.x, p.y - d) || !near_arena(s_.arena(), p.x, p.y + d))
+    return refuse(m, point_text(p) + " with " + str(d) + " still to travel runs far off the arena");
+  return {};
+}
+
 Status Bounds::carry(const std::string& m, Vec2 frac) const {
   if (frac.x <= -CARRY || frac.x >= CARRY || frac.y <= -CARRY || frac.y >= CARRY)
     return refuse(m, point_text(frac) + " is more than the fraction of a step");

@@ -39,7 +39,9 @@ Status check_groups(const Bounds& b, const EvoBoard& evo) {
       return refuse(at("evo.hits", k), "names the group " + str(group) +
                                            ", past the last one given out (" + str(evo.next_group) +
                                            ")");
-    SK_TRY(b.within(at("evo.hits", k), fired, 0, std::numeric_limits<std::uint32_t>::max() - 1));
+    // A member attacks once a tick at most, and no more units stand than the table has slots.
+    SK_TRY(b.within(at("evo.hits", k), fired, 0,
+                    std::int64_t{b.battle().tick} * b.battle().ents.len()));
   }
   units.clear();
   for (std::size_t k = 0; k < evo.armies.size(); ++k) {

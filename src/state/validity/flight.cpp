@@ -5,6 +5,7 @@
 #include <limits>
 #include <variant>
 
+#include "card/fastest.hpp"
 #include "spell/definitions.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/levels.hpp"
@@ -64,8 +65,10 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
   SK_TRY(b.point(m + ".aim", p.aim));
   SK_TRY(b.carry(m + ".frac", p.frac));
   SK_TRY(b.id(m + ".target", p.target));
-  // The step's sign is turned for the way back.
-  SK_TRY(b.within(m + ".speed", p.speed, -I32_MAX, I32_MAX));
+  // A card's shot speed at most, times the multiplier; its sign is turned for the way back.
+  const std::int64_t fastest =
+      card::fastest().any * std::int64_t{b.battle().calib().projectile_speed_to_subtiles_per_tick};
+  SK_TRY(b.within(m + ".speed", p.speed, -fastest, fastest));
   SK_TRY(hit_sum(m, p.damage, p.crown_pct, p.bonus, p.bonus_crown));
   SK_TRY(b.amount(m + ".pulse", p.pulse));
   if (p.buff) {
@@ -111,10 +114,10 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
     return b.timer(m + ".Airborne.roll_len", a->roll_len);
   }
   if (const auto* r = std::get_if<Rolling>(&motion)) {
-    SK_TRY(b.point(m + ".Rolling.pos", r->pos));
     // A roll's length is what is left of it to travel, taken a tick's step at a time.
     SK_TRY(b.timer(m + ".Rolling.len", r->len));
     SK_TRY(b.within(m + ".Rolling.travelled", r->travelled, 0, std::max(r->len, 0)));
+    SK_TRY(b.travel(m + ".Rolling.pos", r->pos, std::int64_t{r->len} - r->travelled));
     return b.ids(m + ".Rolling.hit", r->hit);
   }
   if (const auto* c = std::get_if<CaptureRoll>(&motion)) {
@@ -223,10 +226,14 @@ Status check_queues(const Bounds& b, const BattleState& s) {
     }
     if (const auto* a = std::get_if<action::Ability>(&d.action)) {
       SK_TRY(b.id(m + ".hero", a->hero));
-      // The press paid it out of what a side can hold, and a refund gives it back.
+      // A hero ability's cost, paid by the press out of what a side can hold; a refund gives it
+      // back.
       const Calib& c = s.calib();
       const std::int64_t most = std::max<std::int64_t>({c.max_mana, c.start_mana, 0});
-      SK_TRY(b.within(m + ".cost", a->cost, -most, most));
+      std::int64_t least = 0;
+      for (const card::CardDef& row : s.cards().rows)
+        if (row.ability) least = std::min<std::int64_t>(least, row.ability->cost);
+      SK_TRY(b.within(m + ".cost", a->cost, least, most));
     }
   }
   return {};
