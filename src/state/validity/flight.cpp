@@ -53,6 +53,12 @@ Status hit_sum(const std::string& m, std::int64_t damage, std::int64_t pct, std:
 
 Status check_straight(const Bounds& b, const std::string& m, const Straight& st) {
   SK_TRY(b.point(m + ".origin", st.origin));
+  // The flight's reach and where it starts out along it are card distances.
+  const std::int64_t widest = card::fastest().distance;
+  SK_TRY(b.within(m + ".reach", st.reach, 0, widest));
+  SK_TRY(b.within(m + ".start", st.start, 0, widest));
+  SK_TRY(b.amount(m + ".push", st.push));
+  SK_TRY(b.countdown(m + ".hold", st.hold));
   // Twice the flight's tick is taken against its period; it counts up to the period and ends.
   SK_TRY(b.within(m + ".period", st.period, 0, TIMER_CEILING));
   SK_TRY(b.within(m + ".t", st.t, 0, st.period));
@@ -186,6 +192,7 @@ Status check_buffers(const Bounds& b, const BattleState& s) {
     SK_TRY(b.amount(m + ".pulse_amount", h.pulse_amount));
     SK_TRY(b.amount(m + ".crown_amount", h.crown_amount));
     SK_TRY(b.point(m + ".source", h.source));
+    if (h.first_pulse_ms) SK_TRY(b.countdown(m + ".first_pulse_ms", *h.first_pulse_ms));
   }
   for (std::size_t k = 0; k < fx.hooks.size(); ++k) {
     const auto& [victim, thrower, landing] = fx.hooks[k];
@@ -205,6 +212,8 @@ Status check_queues(const Bounds& b, const BattleState& s) {
     SK_TRY(b.point(m + ".pos", p.pos));
     SK_TRY(b.id(m + ".owner", p.owner));
     SK_TRY(b.countdown(m + ".stagger_ms", p.stagger_ms));
+    SK_TRY(b.point(m + ".slide_centre", p.slide_centre));
+    SK_TRY(b.point(m + ".slide_end", p.slide_end));
     if (p.deploy_ms) SK_TRY(b.countdown(m + ".deploy_ms", *p.deploy_ms));
   }
   for (std::size_t k = 0; k < s.death_queue.size(); ++k)
