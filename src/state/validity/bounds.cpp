@@ -128,6 +128,14 @@ Status Bounds::travel(const std::string& m, Vec2 p, std::int64_t rest) const {
   return {};
 }
 
+Status Bounds::reach(const std::string& m, Vec2 p, std::int64_t reach) const {
+  SK_TRY(point(m, p));
+  const std::int64_t d = std::max<std::int64_t>(reach, 0);
+  if (!near_arena(s_.arena(), p.x - d, p.y - d) || !near_arena(s_.arena(), p.x + d, p.y + d))
+    return refuse(m, point_text(p) + " sends things " + str(d) + " out, far off the arena");
+  return {};
+}
+
 Status Bounds::carry(const std::string& m, Vec2 frac) const {
   if (frac.x <= -CARRY || frac.x >= CARRY || frac.y <= -CARRY || frac.y >= CARRY)
     return refuse(m, point_text(frac) + " is more than the fraction of a step");

@@ -88,6 +88,9 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
     const Carrier& c = *p.carrier;
     SK_TRY(b.point(m + ".carrier.from", c.from));
     SK_TRY(b.row(m + ".carrier.card", c.card));
+    // Its sparks fly out from where it lands, their range.
+    if (const auto& spark = b.battle().row(c.card).spark)
+      SK_TRY(b.reach(m + ".aim", p.aim, spark->range));
     SK_TRY(hit_sum(m + ".carrier", c.damage, 100, c.bonus, c.bonus_crown));
   }
   if (p.enchant) {
@@ -104,11 +107,13 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
 }
 
 // Each motion as the spell step reads it: its points, its countdowns and how far it has rolled.
-Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& motion) {
+// `roll` is how far a capture roll rolls from where its flight lands, none for other spells.
+Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& motion,
+                    std::int64_t roll) {
   using namespace motion;
   if (const auto* f = std::get_if<Flight>(&motion)) {
     SK_TRY(b.point(m + ".Flight.pos", f->pos));
-    SK_TRY(b.point(m + ".Flight.aim", f->aim));
+    SK_TRY(b.travel(m + ".Flight.aim", f->aim, roll));
     SK_TRY(b.carry(m + ".Flight.frac", f->frac));
     return b.countdown(m + ".Flight.delay_ms", f->delay_ms);
   }
@@ -127,8 +132,8 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
     return b.ids(m + ".Rolling.hit", r->hit);
   }
   if (const auto* c = std::get_if<CaptureRoll>(&motion)) {
-    SK_TRY(b.point(m + ".CaptureRoll.pos", c->pos));
     SK_TRY(b.within(m + ".CaptureRoll.travelled", c->travelled, 0, TIMER_CEILING));
+    SK_TRY(b.travel(m + ".CaptureRoll.pos", c->pos, roll - c->travelled));
     // One step of age a tick since the roll was cast.
     SK_TRY(b.per_tick(m + ".CaptureRoll.age", c->age));
     for (std::size_t k = 0; k < c->captives.size(); ++k)
@@ -165,7 +170,12 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
 Status check_spell(const Bounds& b, const std::string& m, const Spell& s) {
   SK_TRY(b.amount(m + ".damage", s.damage));
   SK_TRY(b.amount(m + ".pulse", s.pulse));
-  return check_motion(b, m + ".motion", s.motion);
+  std::int64_t roll = 0;
+  const auto& rows = b.battle().cards().rows;
+  if (s.card < rows.size() && rows[s.card].spell)
+    if (const auto* c = rows[s.card].spell->shape.get_if<card::SpellShape::CaptureRoll>())
+      roll = c->def->roll_len;
+  return check_motion(b, m + ".motion", s.motion, roll);
 }
 
 Status check_buffers(const Bounds& b, const BattleState& s) {

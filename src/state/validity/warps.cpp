@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "state/mechanics/guards.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -40,6 +41,8 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m + ".made", r.made));
     SK_TRY(b.point(m + ".from", r.from));
+    // The guard comes down a step ahead of where the hero called it.
+    SK_TRY(b.point(m + ".from", guards::spawn_point(r)));
     SK_TRY(b.id(m + ".guard", r.guard));
     SK_TRY(b.ahead(m + ".born", r.born));
     // Stamped with the tick the guard arrives on.
