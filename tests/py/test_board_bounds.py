@@ -25,6 +25,12 @@ def saved(ids):
                 b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
                 t += 2
             out[f"{card} form {form} at {t}"] = b.save()
+    # A duplicating evolution's group, once it has counted its attacks.
+    b, rng, t = sweep_battle(ids, "Skeletons", 1), random.Random(0), 0
+    while not json.loads(b.save())["evo"]["hits"]:
+        b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
+        t += 2
+    out["Skeletons form 1 counting"] = b.save()
     return out
 
 
@@ -91,6 +97,16 @@ CASES = [
      "projectiles[0].straight.start"),
     ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "start"), -(2**31), None,
      "projectiles[0].straight.start"),
+    # A group's count of attacks: one a member a tick, and no more members than slots.
+    ("Skeletons form 1 counting", ("evo", "hits", 0, 1),
+     lambda d: d["tick"] * len(d["ents"]["card"]) + 1,
+     lambda d: d["tick"] * len(d["ents"]["card"]), "evo.hits[0]"),
+    ("Skeletons form 1 counting", ("evo", "hits", 0, 1), 2**32 - 2, None, "evo.hits[0]"),
+    # A pressed ability's cost, refunded if its hero falls first: a cost the hero's card has.
+    ("Balloon form 2 at 12", ("scheduled", 0, "action", "Ability", "cost"), -1, 0,
+     "scheduled[0].cost"),
+    ("Balloon form 2 at 12", ("scheduled", 0, "action", "Ability", "cost"), 11, 10,
+     "scheduled[0].cost"),
     # The hero's quest stamps lie behind the clock.
     ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, None, "quests[0].born"),
 ]

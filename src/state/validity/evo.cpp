@@ -19,6 +19,8 @@ Status id_list(const Bounds& b, const std::string& m, const std::vector<EntityId
 }
 
 Status check_groups(const Bounds& b, const EvoBoard& evo) {
+  // A group is given out as a unit is made.
+  SK_TRY(b.within("evo.next_group", evo.next_group, 0, b.battle().ents.creation_counter));
   std::vector<EntityId> units;
   for (std::size_t k = 0; k < evo.members.size(); ++k) {
     const auto& [unit, group] = evo.members[k];

@@ -168,6 +168,8 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
 }
 
 Status check_spell(const Bounds& b, const std::string& m, const Spell& s) {
+  // Cast at a level its card has: what it releases is cast at it again.
+  SK_TRY(b.level(m, s.card, s.level));
   SK_TRY(b.amount(m + ".damage", s.damage));
   SK_TRY(b.amount(m + ".pulse", s.pulse));
   std::int64_t roll = 0;
