@@ -169,6 +169,9 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.id(at("evo.drills", k) + ".id", evo.drills[k].id));
     SK_TRY(b.ahead(at("evo.drills", k) + ".under_at", evo.drills[k].under_at));
     SK_TRY(b.ahead(at("evo.drills", k) + ".wave_at", evo.drills[k].wave_at));
+    // Two waves a drill: the next one to come, and the one that came.
+    SK_TRY(b.within(at("evo.drills", k) + ".next", evo.drills[k].next, 0, 2));
+    SK_TRY(b.within(at("evo.drills", k) + ".wave", evo.drills[k].wave, 0, 1));
   }
   for (std::size_t k = 0; k < evo.rings.size(); ++k) {
     const RingRun& r = evo.rings[k];

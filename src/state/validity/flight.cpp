@@ -221,6 +221,9 @@ Status check_queues(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.spawn_queue.size(); ++k) {
     const PendingSpawn& p = s.spawn_queue[k];
     const std::string m = at("spawn_queue", k);
+    // Put down at a level its card has; the unit it came from, a row or none.
+    SK_TRY(b.level(m, p.card, p.level));
+    if (p.source != card::NO_ROW) SK_TRY(b.row(m + ".source", p.source));
     SK_TRY(b.point(m + ".pos", p.pos));
     SK_TRY(b.id(m + ".owner", p.owner));
     SK_TRY(b.countdown(m + ".stagger_ms", p.stagger_ms));
