@@ -1,5 +1,3 @@
-#include "state/validity/members.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,6 +12,7 @@
 #include "state/snapshot/codec_queues.hpp"
 #include "state/snapshot/codec_runs.hpp"
 #include "state/snapshot/codec_spells.hpp"
+#include "state/validity/members.hpp"
 
 namespace member_holds_test {
 
@@ -24,9 +23,9 @@ using namespace skirmosim::state;
 using Key = std::pair<std::string, std::string>;
 
 struct Walk {
-  std::set<Key> members;    // every member of the records walked
-  std::set<Key> unheld;     // those with neither a hold nor a type every value of which runs
-  std::set<Key> by_type;    // flags and named choices
+  std::set<Key> members;  // every member of the records walked
+  std::set<Key> unheld;   // those with neither a hold nor a type every value of which runs
+  std::set<Key> by_type;  // flags and named choices
 };
 
 // A record's members, each read off the record's own field list; its default written out tells a
@@ -62,10 +61,10 @@ Walk board_members() {
   return walk_all<
       // the boards and their run lists
       EvoBoard, WarpBoard, TauntBoard, SlapBoard, TauntRun, Taunted, SlapRun, LiftRun, FallRun,
-      HeroUnit, ChainRun, ThrowRun, SpinRun, QuestRun, FurnaceRun, DrillRun, RamState,
-      UppercutRun, ArmyMember, RageGhostRun, WindState, RingRun, NetRun, CageRun, PoisonHit,
-      PoisonRun, WarpRun, StrikeRun, MagicRun, SiegeRun, TombRun, GuardRun, DismountRun,
-      TetherRun, FlagRun, LaneRun, RampRun, RerollRun, SoulKing, SoulRun,
+      HeroUnit, ChainRun, ThrowRun, SpinRun, QuestRun, FurnaceRun, DrillRun, RamState, UppercutRun,
+      ArmyMember, RageGhostRun, WindState, RingRun, NetRun, CageRun, PoisonHit, PoisonRun, WarpRun,
+      StrikeRun, MagicRun, SiegeRun, TombRun, GuardRun, DismountRun, TetherRun, FlagRun, LaneRun,
+      RampRun, RerollRun, SoulKing, SoulRun,
       // what is in flight or waiting
       Projectile, Straight, Carrier, EnchantPayload, EvoHop, ChainHop, BounceHop, SpearTrail,
       BuffApply, Spell, Pulse, Captive, motion::Flight, motion::Airborne, motion::Rolling,
