@@ -3,6 +3,7 @@
 #include "state/validity/boards.hpp"
 #include "state/validity/entities.hpp"
 #include "state/validity/flight.hpp"
+#include "state/validity/footprint.hpp"
 #include "state/validity/levels.hpp"
 #include "state/validity/setup.hpp"
 
@@ -16,6 +17,7 @@ Status check_battle(const BattleState& s, SetupOrigin setup) {
   validity::LevelChecks levels(s);
   SK_TRY(validity::check_setup(s, setup, levels));
   SK_TRY(validity::check_entities(s, levels));
+  SK_TRY(validity::check_footprints(s));
   SK_TRY(validity::check_flight(s, levels));
   return validity::check_boards(s);
 }

@@ -26,7 +26,8 @@ void copy_request(BattleCore& s, EvoBoard& evo, std::uint32_t i) {
     evo.hits.emplace_back(g, 1u);
     h = std::prev(evo.hits.end());
   } else {
-    h->second = fixed::add(h->second, 1u);
+    // Read for its residue by the period: past 2^32 attacks it wraps.
+    ++h->second;
   }
   require(dup.hits_per_copy != 0, "a duplication every 0 hits");
   if (h->second % dup.hits_per_copy != 0) return;

@@ -5,6 +5,7 @@
 #include "state/mechanics/poison.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace skirmosim::state {
 
@@ -34,7 +35,8 @@ void poison_shot(BattleCore& s, EvoBoard& evo, EntityId struck, std::uint16_t ca
     until = ticks_after(s.tick, d->tower_ms, s.calib().tick_ms);
   for (PoisonRun& r : evo.poisons) {
     if (r.target != struck) continue;
-    r.stacks = add(r.stacks, 1u);
+    // Compared with the tiers' counts only: held at its top.
+    if (r.stacks != std::numeric_limits<std::uint32_t>::max()) ++r.stacks;
     if (until) r.until = until;
     return;
   }

@@ -82,7 +82,8 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
         evo.rages.emplace_back(self, 1u);
         r = std::prev(evo.rages.end());
       } else {
-        r->second = fixed::add(r->second, 1u);
+        // Read for its residue by the period: past 2^32 hits it wraps.
+        ++r->second;
       }
       if (r->second % hr.hits == 0) {
         require(hr.apply.buff < cards().buffs.size(), "a hit rage buff names no buff row");

@@ -9,6 +9,7 @@
 #include "state/held.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
+#include "state/validity/footprint.hpp"
 
 namespace skirmosim::state {
 
@@ -60,10 +61,8 @@ void refresh_grid(BattleState& s) {
   if (grid->epochs[0] == sig[0] && grid->epochs[1] == sig[1]) return;
   std::vector<path16402::Occluder> occ;
   occ.reserve(s.scratch.obstacles[0].size());
-  for (const path::Obstacle& o : s.scratch.obstacles[0]) {
-    const Vec2 c = native(path::shape_centre(o.shape));
-    occ.push_back({c.x, c.y, o.radius / fixed::SUBTILE_PER_MILLITILE});
-  }
+  for (const path::Obstacle& o : s.scratch.obstacles[0])
+    occ.push_back(validity::occluder_of(o.shape, o.radius));
   grid->refresh(std::move(occ), s.scratch.friendly_sig);
 }
 

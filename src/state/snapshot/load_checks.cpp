@@ -7,6 +7,7 @@
 #include "core/status.hpp"
 #include "spell/definitions.hpp"
 #include "state/mechanics/hero_shapes.hpp"
+#include "state/validity/footprint.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::snapshot {
@@ -201,13 +202,11 @@ Status check_rebuild_inputs(const Snapshot& d, const Arena& arena) {
                                          " is a spatial-hash cell larger than the arena (" +
                                          str(widest) + ")");
   if (!d.grid16402) return {};
-  const std::int64_t w = std::int64_t{arena.cols} * path16402::CELL;
-  const std::int64_t h = std::int64_t{arena.rows} * path16402::CELL;
   for (const auto* set : {&d.grid16402->cur, &d.grid16402->prev}) {
     if (!*set) continue;
     for (std::size_t n = 0; n < (*set)->size(); ++n) {
       const path16402::Occluder& o = (**set)[n];
-      if (o.x < 0 || o.y < 0 || o.x > w || o.y > h || o.r < 0 || o.r > w + h)
+      if (!validity::occluder_fits(arena, o))
         return refuse(std::string("grid16402.") + (set == &d.grid16402->cur ? "cur" : "prev") +
                           "[" + str(static_cast<std::int64_t>(n)) + "]",
                       "(" + str(o.x) + ", " + str(o.y) + ", radius " + str(o.r) +

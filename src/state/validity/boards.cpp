@@ -1,5 +1,6 @@
 #include "state/validity/boards.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "state/validity/bounds.hpp"
@@ -10,6 +11,22 @@
 namespace skirmosim::state::validity {
 
 namespace {
+
+// The ability of kind T on a live unit's row, or null: a run whose unit has none ends unread.
+template <class T>
+const T* ability_of(const BattleState& s, EntityId id) {
+  if (!s.ents.is_alive(id)) return nullptr;
+  const auto& ability = s.row(s.ents.card[id.index]).ability;
+  return ability ? ability->effect.get_if<T>() : nullptr;
+}
+
+// What is left of a chain of `count`: it starts at the count and each hop takes one off, the
+// last hop from one (or from the count, when it is none) with no next.
+Status chain_left(const Bounds& b, const std::string& m, std::int32_t left, std::int32_t count,
+                  bool hop_to_come) {
+  const std::int64_t lo = std::min(0, count) - (hop_to_come ? 0 : 1);
+  return b.within(m, left, lo, std::max(count, 0));
+}
 
 Status check_heroes(const Bounds& b, const BattleState& s) {
   SK_TRY(one_a_hero(b, "chains", s.chains, by_id));
@@ -27,8 +44,8 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
     SK_TRY(b.past(m + ".mark", r.mark));
     SK_TRY(b.id(m + ".target", r.target));
     SK_TRY(b.ids(m + ".hit", r.hit));
-    // Each hop of the dash takes one off it.
-    SK_TRY(b.within(m + ".left", r.left, I32_MIN + 1, I32_MAX));
+    if (const auto* d = ability_of<card::AbilityEffect::DashChain>(s, r.id))
+      SK_TRY(chain_left(b, m + ".left", r.left, d->count, r.phase != ChainPhase::Landed));
     SK_TRY(b.point(m + ".aim", r.aim));
   }
   for (std::size_t k = 0; k < s.throws.size(); ++k) {
@@ -52,8 +69,8 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
     SK_TRY(b.past(m + ".began", r.began));
     SK_TRY(b.id(m + ".target", r.target));
     SK_TRY(b.ids(m + ".reached", r.reached));
-    // Each blow of the chain takes one off it.
-    SK_TRY(b.within(m + ".left", r.left, I32_MIN + 1, I32_MAX));
+    if (const auto* d = ability_of<card::AbilityEffect::SpinChain>(s, r.id))
+      SK_TRY(chain_left(b, m + ".left", r.left, d->count, r.target.has_value()));
     SK_TRY(b.per_tick(m + ".blows", r.blows));
   }
   return {};
@@ -85,6 +102,17 @@ Status check_forms(const Bounds& b, const BattleState& s) {
     SK_TRY(b.id(m + ".id", r.id));
     SK_TRY(b.row(m + ".card", r.card));
     SK_TRY(b.plus_one(m + ".land_at", r.land_at));
+    // The flier of its card, or the unit it lands as, at a level both have.
+    const card::CardDef& d = s.row(r.card);
+    if (!d.evo || !d.evo->fall || !s.ents.is_alive(r.id)) continue;
+    const std::uint32_t i = r.id.index;
+    const std::uint16_t grounded = d.evo->fall->grounded.unit;
+    if (s.ents.card[i] != r.card && s.ents.card[i] != grounded)
+      return refuse(m + ".id", "names a unit of row " + str(s.ents.card[i]) +
+                                   ", neither the flier of its card nor the unit it lands as");
+    for (const std::uint16_t row : {r.card, grounded})
+      if (auto ok = s.cards().check_levels(row, s.ents.level[i]); !ok.ok())
+        return refuse_as(m + ".id", ok.error());
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "state/validity/footprint.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -110,14 +111,29 @@ Status Bounds::per_tick(const std::string& m, std::uint32_t count) const {
 }
 
 Status Bounds::point(const std::string& m, Vec2 p) const {
-  const std::int64_t w = s_.arena().width, h = s_.arena().height;
-  if (p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h)
+  if (!near_arena(s_.arena(), p.x, p.y))
     return refuse(m, point_text(p) + " lies far off the arena");
   return {};
 }
 
 Status Bounds::point(const std::string& m, const std::optional<Vec2>& p) const {
   return p ? point(m, *p) : Status{};
+}
+
+Status Bounds::travel(const std::string& m, Vec2 p, std::int64_t rest) const {
+  SK_TRY(point(m, p));
+  const std::int64_t d = std::max<std::int64_t>(rest, 0);
+  if (!near_arena(s_.arena(), p.x, p.y - d) || !near_arena(s_.arena(), p.x, p.y + d))
+    return refuse(m, point_text(p) + " with " + str(d) + " still to travel runs far off the arena");
+  return {};
+}
+
+Status Bounds::reach(const std::string& m, Vec2 p, std::int64_t reach) const {
+  SK_TRY(point(m, p));
+  const std::int64_t d = std::max<std::int64_t>(reach, 0);
+  if (!near_arena(s_.arena(), p.x - d, p.y - d) || !near_arena(s_.arena(), p.x + d, p.y + d))
+    return refuse(m, point_text(p) + " sends things " + str(d) + " out, far off the arena");
+  return {};
 }
 
 Status Bounds::carry(const std::string& m, Vec2 frac) const {

@@ -57,6 +57,10 @@ class Bounds {
   // On the arena or near it: what moves starts on the arena and goes at most its size past it.
   Status point(const std::string& m, Vec2 p) const;
   Status point(const std::string& m, const std::optional<Vec2>& p) const;
+  // A point that still travels `rest` along y, either way: where it ends lies near the arena too.
+  Status travel(const std::string& m, Vec2 p, std::int64_t rest) const;
+  // A point that things fly out from up to `reach` in any direction: they land near the arena.
+  Status reach(const std::string& m, Vec2 p, std::int64_t reach) const;
   Status carry(const std::string& m, Vec2 frac) const;
   Status amount(const std::string& m, std::int64_t v) const;
   // A countdown a tick is taken off.

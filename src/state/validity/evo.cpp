@@ -18,7 +18,14 @@ Status id_list(const Bounds& b, const std::string& m, const std::vector<EntityId
   return {};
 }
 
+// A count that each unit of the table raises by one a tick at most.
+std::int64_t most_a_tick(const Bounds& b) {
+  return std::int64_t{b.battle().tick} * b.battle().ents.len();
+}
+
 Status check_groups(const Bounds& b, const EvoBoard& evo) {
+  // A group is given out as a unit is made.
+  SK_TRY(b.within("evo.next_group", evo.next_group, 0, b.battle().ents.creation_counter));
   std::vector<EntityId> units;
   for (std::size_t k = 0; k < evo.members.size(); ++k) {
     const auto& [unit, group] = evo.members[k];
@@ -39,7 +46,8 @@ Status check_groups(const Bounds& b, const EvoBoard& evo) {
       return refuse(at("evo.hits", k), "names the group " + str(group) +
                                            ", past the last one given out (" + str(evo.next_group) +
                                            ")");
-    SK_TRY(b.within(at("evo.hits", k), fired, 0, std::numeric_limits<std::uint32_t>::max() - 1));
+    // A member attacks once a tick at most, and no more units stand than the table has slots.
+    SK_TRY(b.within(at("evo.hits", k), fired, 0, most_a_tick(b)));
   }
   units.clear();
   for (std::size_t k = 0; k < evo.armies.size(); ++k) {
@@ -65,9 +73,8 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
   }
   for (std::size_t k = 0; k < evo.rages.size(); ++k) {
     SK_TRY(b.id(at("evo.rages", k), evo.rages[k].first));
-    // A hit is added to the count.
-    SK_TRY(b.within(at("evo.rages", k), evo.rages[k].second, 0,
-                    std::numeric_limits<std::uint32_t>::max() - 1));
+    // A hit of the unit's is added to the count: no more a tick than the table has units.
+    SK_TRY(b.within(at("evo.rages", k), evo.rages[k].second, 0, most_a_tick(b)));
   }
   for (const auto& [name, list] : {std::pair{"evo.stages", &evo.stages},
                                    {"evo.souls", &evo.souls},
@@ -132,8 +139,8 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     const std::string m = at("evo.poisons", k);
     SK_TRY(b.id(m + ".target", r.target));
     SK_TRY(b.level(m, r.card, r.level));
-    // A landed dart adds one.
-    SK_TRY(b.within(m + ".stacks", r.stacks, 0, std::numeric_limits<std::uint32_t>::max() - 1));
+    // A landed dart adds one: no more a tick than the table has units.
+    SK_TRY(b.within(m + ".stacks", r.stacks, 0, most_a_tick(b)));
     SK_TRY(b.ahead(m + ".next_spawn", r.next_spawn));
     SK_TRY(b.ahead(m + ".until", r.until));
     for (std::size_t h = 0; h < r.hits.size(); ++h) {
@@ -165,6 +172,9 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.id(at("evo.drills", k) + ".id", evo.drills[k].id));
     SK_TRY(b.ahead(at("evo.drills", k) + ".under_at", evo.drills[k].under_at));
     SK_TRY(b.ahead(at("evo.drills", k) + ".wave_at", evo.drills[k].wave_at));
+    // Two waves a drill: the next one to come, and the one that came.
+    SK_TRY(b.within(at("evo.drills", k) + ".next", evo.drills[k].next, 0, 2));
+    SK_TRY(b.within(at("evo.drills", k) + ".wave", evo.drills[k].wave, 0, 1));
   }
   for (std::size_t k = 0; k < evo.rings.size(); ++k) {
     const RingRun& r = evo.rings[k];

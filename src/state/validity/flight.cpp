@@ -5,6 +5,7 @@
 #include <limits>
 #include <variant>
 
+#include "card/fastest.hpp"
 #include "spell/definitions.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/levels.hpp"
@@ -52,6 +53,12 @@ Status hit_sum(const std::string& m, std::int64_t damage, std::int64_t pct, std:
 
 Status check_straight(const Bounds& b, const std::string& m, const Straight& st) {
   SK_TRY(b.point(m + ".origin", st.origin));
+  // The flight's reach and where it starts out along it are card distances.
+  const std::int64_t widest = card::fastest().distance;
+  SK_TRY(b.within(m + ".reach", st.reach, 0, widest));
+  SK_TRY(b.within(m + ".start", st.start, 0, widest));
+  SK_TRY(b.amount(m + ".push", st.push));
+  SK_TRY(b.countdown(m + ".hold", st.hold));
   // Twice the flight's tick is taken against its period; it counts up to the period and ends.
   SK_TRY(b.within(m + ".period", st.period, 0, TIMER_CEILING));
   SK_TRY(b.within(m + ".t", st.t, 0, st.period));
@@ -64,8 +71,10 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
   SK_TRY(b.point(m + ".aim", p.aim));
   SK_TRY(b.carry(m + ".frac", p.frac));
   SK_TRY(b.id(m + ".target", p.target));
-  // The step's sign is turned for the way back.
-  SK_TRY(b.within(m + ".speed", p.speed, -I32_MAX, I32_MAX));
+  // A card's shot speed at most, times the multiplier; its sign is turned for the way back.
+  const std::int64_t fastest =
+      card::fastest().any * std::int64_t{b.battle().calib().projectile_speed_to_subtiles_per_tick};
+  SK_TRY(b.within(m + ".speed", p.speed, -fastest, fastest));
   SK_TRY(hit_sum(m, p.damage, p.crown_pct, p.bonus, p.bonus_crown));
   SK_TRY(b.amount(m + ".pulse", p.pulse));
   if (p.buff) {
@@ -79,6 +88,9 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
     const Carrier& c = *p.carrier;
     SK_TRY(b.point(m + ".carrier.from", c.from));
     SK_TRY(b.row(m + ".carrier.card", c.card));
+    // Its sparks fly out from where it lands, their range.
+    if (const auto& spark = b.battle().row(c.card).spark)
+      SK_TRY(b.reach(m + ".aim", p.aim, spark->range));
     SK_TRY(hit_sum(m + ".carrier", c.damage, 100, c.bonus, c.bonus_crown));
   }
   if (p.enchant) {
@@ -95,11 +107,13 @@ Status check_projectile(const Bounds& b, const std::string& m, const Projectile&
 }
 
 // Each motion as the spell step reads it: its points, its countdowns and how far it has rolled.
-Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& motion) {
+// `roll` is how far a capture roll rolls from where its flight lands, none for other spells.
+Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& motion,
+                    std::int64_t roll) {
   using namespace motion;
   if (const auto* f = std::get_if<Flight>(&motion)) {
     SK_TRY(b.point(m + ".Flight.pos", f->pos));
-    SK_TRY(b.point(m + ".Flight.aim", f->aim));
+    SK_TRY(b.travel(m + ".Flight.aim", f->aim, roll));
     SK_TRY(b.carry(m + ".Flight.frac", f->frac));
     return b.countdown(m + ".Flight.delay_ms", f->delay_ms);
   }
@@ -111,15 +125,15 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
     return b.timer(m + ".Airborne.roll_len", a->roll_len);
   }
   if (const auto* r = std::get_if<Rolling>(&motion)) {
-    SK_TRY(b.point(m + ".Rolling.pos", r->pos));
     // A roll's length is what is left of it to travel, taken a tick's step at a time.
     SK_TRY(b.timer(m + ".Rolling.len", r->len));
     SK_TRY(b.within(m + ".Rolling.travelled", r->travelled, 0, std::max(r->len, 0)));
+    SK_TRY(b.travel(m + ".Rolling.pos", r->pos, std::int64_t{r->len} - r->travelled));
     return b.ids(m + ".Rolling.hit", r->hit);
   }
   if (const auto* c = std::get_if<CaptureRoll>(&motion)) {
-    SK_TRY(b.point(m + ".CaptureRoll.pos", c->pos));
     SK_TRY(b.within(m + ".CaptureRoll.travelled", c->travelled, 0, TIMER_CEILING));
+    SK_TRY(b.travel(m + ".CaptureRoll.pos", c->pos, roll - c->travelled));
     // One step of age a tick since the roll was cast.
     SK_TRY(b.per_tick(m + ".CaptureRoll.age", c->age));
     for (std::size_t k = 0; k < c->captives.size(); ++k)
@@ -154,9 +168,16 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
 }
 
 Status check_spell(const Bounds& b, const std::string& m, const Spell& s) {
+  // Cast at a level its card has: what it releases is cast at it again.
+  SK_TRY(b.level(m, s.card, s.level));
   SK_TRY(b.amount(m + ".damage", s.damage));
   SK_TRY(b.amount(m + ".pulse", s.pulse));
-  return check_motion(b, m + ".motion", s.motion);
+  std::int64_t roll = 0;
+  const auto& rows = b.battle().cards().rows;
+  if (s.card < rows.size() && rows[s.card].spell)
+    if (const auto* c = rows[s.card].spell->shape.get_if<card::SpellShape::CaptureRoll>())
+      roll = c->def->roll_len;
+  return check_motion(b, m + ".motion", s.motion, roll);
 }
 
 Status check_buffers(const Bounds& b, const BattleState& s) {
@@ -183,6 +204,7 @@ Status check_buffers(const Bounds& b, const BattleState& s) {
     SK_TRY(b.amount(m + ".pulse_amount", h.pulse_amount));
     SK_TRY(b.amount(m + ".crown_amount", h.crown_amount));
     SK_TRY(b.point(m + ".source", h.source));
+    if (h.first_pulse_ms) SK_TRY(b.countdown(m + ".first_pulse_ms", *h.first_pulse_ms));
   }
   for (std::size_t k = 0; k < fx.hooks.size(); ++k) {
     const auto& [victim, thrower, landing] = fx.hooks[k];
@@ -199,9 +221,14 @@ Status check_queues(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.spawn_queue.size(); ++k) {
     const PendingSpawn& p = s.spawn_queue[k];
     const std::string m = at("spawn_queue", k);
+    // Put down at a level its card has; the unit it came from, a row or none.
+    SK_TRY(b.level(m, p.card, p.level));
+    if (p.source != card::NO_ROW) SK_TRY(b.row(m + ".source", p.source));
     SK_TRY(b.point(m + ".pos", p.pos));
     SK_TRY(b.id(m + ".owner", p.owner));
     SK_TRY(b.countdown(m + ".stagger_ms", p.stagger_ms));
+    SK_TRY(b.point(m + ".slide_centre", p.slide_centre));
+    SK_TRY(b.point(m + ".slide_end", p.slide_end));
     if (p.deploy_ms) SK_TRY(b.countdown(m + ".deploy_ms", *p.deploy_ms));
   }
   for (std::size_t k = 0; k < s.death_queue.size(); ++k)
@@ -223,10 +250,14 @@ Status check_queues(const Bounds& b, const BattleState& s) {
     }
     if (const auto* a = std::get_if<action::Ability>(&d.action)) {
       SK_TRY(b.id(m + ".hero", a->hero));
-      // The press paid it out of what a side can hold, and a refund gives it back.
+      // A hero ability's cost, paid by the press out of what a side can hold; a refund gives it
+      // back.
       const Calib& c = s.calib();
       const std::int64_t most = std::max<std::int64_t>({c.max_mana, c.start_mana, 0});
-      SK_TRY(b.within(m + ".cost", a->cost, -most, most));
+      std::int64_t least = 0;
+      for (const card::CardDef& row : s.cards().rows)
+        if (row.ability) least = std::min<std::int64_t>(least, row.ability->cost);
+      SK_TRY(b.within(m + ".cost", a->cost, least, most));
     }
   }
   return {};

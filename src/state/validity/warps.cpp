@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "state/mechanics/guards.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -40,6 +41,8 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m + ".made", r.made));
     SK_TRY(b.point(m + ".from", r.from));
+    // The guard comes down a step ahead of where the hero called it.
+    SK_TRY(b.point(m + ".from", guards::spawn_point(r)));
     SK_TRY(b.id(m + ".guard", r.guard));
     SK_TRY(b.ahead(m + ".born", r.born));
     // Stamped with the tick the guard arrives on.
@@ -74,6 +77,17 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.id(m + ".id", r.id));
     SK_TRY(b.row(m + ".form", r.form));
     SK_TRY(b.ahead(m + ".made", r.made));
+    // The hero held in the siege unit of its form, which it turns back into at the form's level.
+    const auto& ability = b.battle().row(r.form).ability;
+    const auto* siege = ability ? ability->effect.get_if<card::AbilityEffect::Siege>() : nullptr;
+    if (!siege || !e.is_alive(r.id)) continue;
+    const std::uint32_t i = r.id.index;
+    if (e.card[i] != siege->def.unit)
+      return refuse(m + ".id", "names a unit of row " + str(e.card[i]) +
+                                   ", not its form's siege unit (row " + str(siege->def.unit) +
+                                   ")");
+    if (auto ok = b.battle().cards().check_levels(r.form, e.level[i]); !ok.ok())
+      return refuse_as(m + ".id", ok.error());
   }
   for (std::size_t k = 0; k < w.rerolls.size(); ++k) {
     const RerollRun& r = w.rerolls[k];
@@ -82,11 +96,15 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.level(m, r.card, r.level));
     // The log it rolls is cast at the run's level.
     const auto& ability = b.battle().row(r.card).ability;
-    if (const auto* roll =
-            ability ? ability->effect.get_if<card::AbilityEffect::ReRoll>() : nullptr)
-      SK_TRY(b.level(m, roll->def.log, r.level));
+    const auto* roll = ability ? ability->effect.get_if<card::AbilityEffect::ReRoll>() : nullptr;
+    if (roll) SK_TRY(b.level(m, roll->def.log, r.level));
     SK_TRY(b.ahead(m + ".made", r.made));
-    SK_TRY(b.point(m + ".start", r.start));
+    if (!r.start) continue;
+    // The hero rides its log's range from the start at most.
+    const card::CardDef& log = b.battle().row(roll ? roll->def.log : r.card);
+    const auto* rolling =
+        log.spell ? log.spell->shape.get_if<card::SpellShape::Rolling>() : nullptr;
+    SK_TRY(b.travel(m + ".start", *r.start, rolling ? rolling->range : 0));
   }
   for (std::size_t k = 0; k < w.tethers.size(); ++k) {
     const TetherRun& r = w.tethers[k];

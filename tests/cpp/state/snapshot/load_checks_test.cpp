@@ -123,10 +123,11 @@ TEST_F(Checks, ReferencesToReusedSlotsAndShallowSpellsPass) {
               s.scheduled.push_back(Scheduled{5, action::Transform{old, row("Knight")}});
             }),
             "");
-  EXPECT_EQ(after([&](BattleState& s) {
-              s.spells.push_back(Spell{Team::Blue, row("Fireball"), 1, 0, 0, {}, 0});
-            }),
-            "");
+  EXPECT_EQ(
+      after([&](BattleState& s) {
+        s.spells.push_back(Spell{Team::Blue, row("Fireball"), s.config.card_level[0], 0, 0, {}, 0});
+      }),
+      "");
 }
 
 // A hero its ability rebinds (lifted into the air, held in a siege stance, walking on without

@@ -1,0 +1,30 @@
+#pragma once
+// Where a building may stand: the one statement that the checker (and so debug_nudge) and load's
+// check of the saved 16402 grid share, so that every building the checker accepts makes, a tick
+// later, an occluder that load accepts.
+
+#include <cstdint>
+
+#include "core/arena.hpp"
+#include "core/result.hpp"
+#include "movement/path.hpp"
+#include "movement/path16402.hpp"
+#include "state/battle_state.hpp"
+
+namespace skirmosim::state::validity {
+
+// Any point of a battle, in subtiles: on the arena or within its size past an edge. What moves
+// starts on the arena, and no rule carries it further.
+bool near_arena(const Arena& a, std::int64_t x, std::int64_t y);
+
+// The 16402 grid's box of a building's obstacle, in native units, as the grid makes it.
+path16402::Occluder occluder_of(const Shape& shape, std::int32_t radius);
+
+// A box of the 16402 grid: its centre near the arena as any point, its half side no wider than
+// the arena is wide and high. The grid stamps what of it lies on the arena, in 32 bits.
+bool occluder_fits(const Arena& a, const path16402::Occluder& o);
+
+// Every standing building's box fits, its obstacle made as the path phase makes it.
+Status check_footprints(const BattleState& s);
+
+}  // namespace skirmosim::state::validity

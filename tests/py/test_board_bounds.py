@@ -1,0 +1,156 @@
+"""The boards, run lists and flight lists hold only what the rules write there. Each case edits
+one member of a saved battle (re-signed as a forger would): the value past what the rules write
+is refused with a ValueError naming the member; the edge value the rules can write loads and
+plays on, with frames and a save and load every few ticks, without the internal fault and
+without a later save that load refuses. And every building a debug nudge moves makes a box the
+next ticks' saves carry and load accepts."""
+
+import json
+import random
+
+import pytest
+from conftest import FILLER, SLOTS, START
+from skirmosim import Battle
+from test_load_fuzz import SWEEP_BATTLES, dump, put, seal, sweep_battle, sweep_commands
+
+
+@pytest.fixture(scope="module")
+def saved(ids):
+    """Saved blobs of the load fuzz's sweep battles at their ticks, by name."""
+    out = {}
+    for n, (card, form, ticks) in enumerate(SWEEP_BATTLES):
+        b, rng, t = sweep_battle(ids, card, form), random.Random(n), 0
+        for stop in ticks:
+            while t < stop:
+                b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
+                t += 2
+            out[f"{card} form {form} at {t}"] = b.save()
+    # A duplicating evolution's group, once it has counted its attacks.
+    b, rng, t = sweep_battle(ids, "Skeletons", 1), random.Random(0), 0
+    while not json.loads(b.save())["evo"]["hits"]:
+        b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
+        t += 2
+    out["Skeletons form 1 counting"] = b.save()
+    return out
+
+
+def plays_on(b, make=lambda: Battle(None, SLOTS), steps=40):
+    """About 200 ticks of plays and presses, a frame and a save loaded into a fresh battle every
+    five: an ordinary refusal of a call is an answer, the internal fault and a refused save are
+    not."""
+    for k in range(steps):
+        try:
+            b.step([(0, k % 4, 81000, 180000), (1, (k + 1) % 4, 243000, 396000), (0, 4, 0, 0)],
+                   5)
+        except ValueError:
+            pass
+        json.loads(b.state_json())
+        make().load(b.save())
+
+
+def edited(blob, path, value):
+    doc = json.loads(blob)
+    put(doc, path, value(doc) if callable(value) else value)
+    return seal(dump(doc))
+
+
+def row_of(doc, path):
+    """The catalogue row of the unit a run member names."""
+    holder = doc
+    for k in path:
+        holder = holder[k]
+    return doc["ents"]["card"][holder["index"]]
+
+
+def other_live_slot(doc, path):
+    """The id of a live tower: a unit the run does not belong to."""
+    holder = doc
+    for k in path:
+        holder = holder[k]
+    ents = doc["ents"]
+    k = next(i for i, kind in enumerate(ents["kind"]) if kind != "Troop" and ents["alive"][i])
+    return {"index": k, "generation": ents["generation"][k]}
+
+
+# (saved battle, member path, a value past what the rules write, the value at the edge the rules
+# can write, the member the refusal names).
+CASES = [
+    # The siege ends by turning its unit back into the form's hero at the unit's level.
+    ("Bowler form 2 at 22", ("warps", "sieges", 0, "id"),
+     lambda d: other_live_slot(d, ("warps", "sieges", 0, "id")), None, "warps.sieges[0].id"),
+    # A shot's speed is a card's shot speed, turned for the way back at most.
+    ("MegaMinion form 2 at 40", ("projectiles", 1, "speed"), -(2**31) + 1, None,
+     "projectiles[1].speed"),
+    ("Balloon form 2 at 22", ("projectiles", 0, "speed"), -(10**9), None, "projectiles[0].speed"),
+    # Each blow of a spin takes one off the card's count; the last blow leaves none.
+    ("Valkyrie form 2 at 62", ("spins", 0, "left"), -(2**31) + 1, None, "spins[0].left"),
+    # Each hop of a dash chain takes one off the card's count.
+    ("GildedKnight form 0 at 22", ("chains", 0, "left"), -2, 0, "chains[0].left"),
+    ("GildedKnight form 0 at 22", ("chains", 0, "left"), 2**31 - 1, None, "chains[0].left"),
+    # A roll and a rider on it travel their length from where they are: it ends near the arena.
+    ("BarbLog form 2 at 156", ("spells", 0, "motion", "Rolling", "pos", "y"), 1152000, 576000,
+     "spells[0].motion.Rolling.pos"),
+    ("BarbLog form 2 at 156", ("warps", "rerolls", 0, "start", "y"), 1152000, 576000,
+     "warps.rerolls[0].start"),
+    # A straight flight starts out a card distance along its way.
+    ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "start"), 2**31 - 1, 0,
+     "projectiles[0].straight.start"),
+    ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "start"), -(2**31), None,
+     "projectiles[0].straight.start"),
+    # A group's count of attacks: one a member a tick, and no more members than slots.
+    ("Skeletons form 1 counting", ("evo", "hits", 0, 1),
+     lambda d: d["tick"] * len(d["ents"]["card"]) + 1,
+     lambda d: d["tick"] * len(d["ents"]["card"]), "evo.hits[0]"),
+    ("Skeletons form 1 counting", ("evo", "hits", 0, 1), 2**32 - 2, None, "evo.hits[0]"),
+    # A pressed ability's cost, refunded if its hero falls first: a cost the hero's card has.
+    ("Balloon form 2 at 12", ("scheduled", 0, "action", "Ability", "cost"), -1, 0,
+     "scheduled[0].cost"),
+    ("Balloon form 2 at 12", ("scheduled", 0, "action", "Ability", "cost"), 11, 10,
+     "scheduled[0].cost"),
+    # The hero's quest stamps lie behind the clock.
+    ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, None, "quests[0].born"),
+]
+
+
+@pytest.mark.parametrize("name, path, bad, edge, member", CASES,
+                         ids=[f"{c[0]}: {c[4]}" for c in CASES])
+def test_a_member_past_what_the_rules_write_is_refused_and_its_edge_runs(saved, name, path, bad,
+                                                                         edge, member):
+    blob = saved[name]
+    b = Battle(None, SLOTS)
+    b.load(blob)
+    before = b.save()
+    with pytest.raises(ValueError) as info:
+        b.load(edited(blob, path, bad))
+    assert str(info.value).startswith("snapshot: " + member), str(info.value)
+    assert b.save() == before
+    if edge is None:
+        return
+    b.load(edited(blob, path, edge))
+    plays_on(b)
+
+
+def path_battle():
+    return Battle(None, SLOTS, path_search="client16402")
+
+
+# (x, y) moves of a Cannon standing at (81000, 180000): every one of them off the arena, where the
+# 16402 grid's box of the building still fits.
+NUDGES = [(0, -216000), (0, -180000), (-82000, 0), (-100000, 0), (300000, 0), (0, 400000),
+          (0, -500000), (-400000, 0), (0, -756000), (567000, 0)]
+
+
+@pytest.mark.parametrize("dx, dy", NUDGES)
+def test_a_nudged_building_s_battle_saves_what_load_accepts(ids, dx, dy):
+    b = path_battle()
+    d = [ids[n] for n in FILLER]
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=None, tower_hp=None,
+            spawns=[(0, ids["Cannon"], 81000, 180000, -1)])
+    b.step([], 2)
+    try:
+        moved = b.debug_nudge(6, dx, dy)
+    except ValueError as e:
+        assert "would not be a battle a tick can run" in str(e)
+        return
+    assert moved
+    plays_on(b, path_battle, steps=10)
