@@ -168,7 +168,7 @@ struct LiveUnits {
 // they were made from.
 struct Scratch {
   // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
-  // or not, and the two must stay alike.
+  // or not (decided, at rest or not, and its decision written back), and the two must stay alike.
   bool settled_off = false;
   // Set by the check that runs the contacts and the trace-fitted plans the plain way beside the
   // battle: no cut query ranges, no kept boxes or routes.
