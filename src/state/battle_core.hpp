@@ -185,7 +185,8 @@ struct Scratch {
   // Set by the check that runs every scan the plain way beside the battle: a target scan orders
   // every candidate in its whole reach, none taken ring by ring in a crowd nor looked for first
   // about the target chased, and the 16402 board's separation scans are each body's own, none met
-  // as one with the bodies alike on its point nor recalled from an earlier pass.
+  // as one with the bodies alike on its point nor recalled from an earlier pass. Each walker
+  // finds its lane's tower itself, too.
   bool scans_off = false;
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick

@@ -16,7 +16,7 @@ TargetCtx context_of(const state::BattleCore& s) {
                 s.tick,
                 s.king_active,
                 s.config.tower_sight_reading};
-  ctx.scans_plain = s.scratch.scans_off;
+  ctx.plain = s.scratch.scans_off;
   return ctx;
 }
 

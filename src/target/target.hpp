@@ -114,9 +114,9 @@ struct TargetCtx {
   };
   mutable ReachSeen reach_seen{};
   bool towers_kept = false;
-  // Every scan the plain way, as the check beside the battle asks: none ring by ring, none about
-  // a guess first.
-  bool scans_plain = false;
+  // Every answer the plain way, as the check beside the battle asks: no scan ring by ring nor
+  // about a guess first, and no walker's lane tower kept from another's.
+  bool plain = false;
   // The frozen pass through which the buff, flying, grounded and rider columns reach every row,
   // as freeze finds them: there the asks read them unchecked, the catalogue's length as
   // `card_rows` holds it and the store's as `ent_rows`. Never a pass otherwise, 0 included.
@@ -257,7 +257,7 @@ inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
   if (ctx.hash.troops_most <= CROWD) [[likely]]
     return false;
   return ctx.hash.troops[e.team[seeker] == Team::Blue ? 1 : 0] > CROWD &&
-         e.kind[seeker] == EntityKind::Troop && !ctx.scans_plain;
+         e.kind[seeker] == EntityKind::Troop && !ctx.plain;
 }
 
 // How far a scan reaches: every candidate lies within this of the seeker. `add` sums two terms in

@@ -351,7 +351,7 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
                                       std::uint32_t guess, bool takeable) {
   const Entities& e = ctx.ents;
   // The plain way: scan as the guess were not known.
-  if (ctx.scans_plain) [[unlikely]]
+  if (ctx.plain) [[unlikely]]
     return scan_with(ctx, seeker, buffer, e.chase_dropped[seeker], false, WHOLE_REACH, NO_SLOT,
                      &row);
   const Calib& k = ctx.calib;
