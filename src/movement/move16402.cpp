@@ -286,10 +286,10 @@ std::uint32_t alike_at(const Index& index, std::span<const Body> bodies, std::ui
 }  // namespace
 
 void Index::group(std::span<const Body> bodies, std::span<const std::uint32_t> slots,
-                  std::size_t from) {
+                  std::size_t from, bool plain) {
   grouped = false;
   const std::uint64_t last_pushes = std::exchange(pushes, 0);
-  if (grouping_off || filed_bodies == 0 || filed_bodies != bodies.size()) return;
+  if (plain || filed_bodies == 0 || filed_bodies != bodies.size()) return;
   if (2 * slots.size() >= from) slots = {}, from = 0;
   const std::size_t filed = slots.size() + (bodies.size() - from);
   // Alike bodies are looked for on an index's first board, and after a crowded pass: a board
@@ -1245,10 +1245,10 @@ bool quiet(const Index& index, const Body& b, std::uint64_t at) {
 
 }  // namespace
 
-void Index::compare(std::span<const Body> bodies) {
+void Index::compare(std::span<const Body> bodies, bool plain) {
   // Recalling pays after a pass of a crowd in which at most a third of the units stepped moved:
   // on a small board the notes and the comparing cost about what the scans would.
-  const bool recall = !recall_off && steps >= RECALL_CROWD && std::uint64_t{changes} * 3 <= steps &&
+  const bool recall = !plain && steps >= RECALL_CROWD && std::uint64_t{changes} * 3 <= steps &&
                       filed_bodies == bodies.size() && cols > 0 && rows > 0;
   const bool whole = seen_whole;
   steps = changes = 0;

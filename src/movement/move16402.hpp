@@ -120,8 +120,7 @@ struct Index {
   std::vector<std::uint32_t> by_pos;  // open addressing: bodies by position
   std::size_t by_pos_used = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> joins;
-  bool grouped = false;       // some group of two or more stands
-  bool grouping_off = false;  // the check: every body stays alone
+  bool grouped = false;  // some group of two or more stands
   // The separation pushes of the last pass's walking steps, which its caller adds up: where they
   // are many, the next pass looks for bodies alike.
   std::uint64_t pushes = 0;
@@ -152,14 +151,13 @@ struct Index {
   bool recalling = false;        // this pass answers from the recalls
   // This pass recalls on the board the last one left, to the byte, and has noted no change to it.
   bool unchanged = false;
-  bool recall_off = false;  // the check: every scan runs
   // Of the pass, to choose whether the next recalls: the units stepped, and the walks that moved
   // and the bodies changed since the last pass.
   std::uint32_t steps = 0, changes = 0;
 
   // After a filing: chooses whether the pass recalls, and if so stamps the buckets of the bodies
-  // that differ from `seen`.
-  void compare(std::span<const Body> bodies);
+  // that differ from `seen`. `plain`: none recalls, and every scan runs.
+  void compare(std::span<const Body> bodies, bool plain);
   // Body i, as it was before a step that may have changed it, while the pass recalls.
   void note(std::span<const Body> bodies, std::uint32_t i, const Body& before) {
     if (!same_bytes(before, bodies[i])) changed(bodies, i, before);
@@ -169,8 +167,9 @@ struct Index {
   void keep(std::span<const Body> bodies);
 
   // Groups the bodies of the last filing (with the same slots and `from`): on the index's first
-  // board, and after a crowded pass.
-  void group(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from);
+  // board, and after a crowded pass. `plain`: every body stays alone.
+  void group(std::span<const Body> bodies, std::span<const std::uint32_t> slots, std::size_t from,
+             bool plain);
   void touch(std::span<const Body> bodies, std::uint32_t i) {
     if (grouped) leave(bodies, i);
   }

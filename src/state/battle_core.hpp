@@ -168,19 +168,26 @@ struct LiveUnits {
 // they were made from.
 struct Scratch {
   // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
-  // or not, and the two must stay alike.
+  // or not (decided, at rest or not, and its decision written back), and the two must stay alike.
   bool settled_off = false;
   // Set by the check that runs the contacts and the trace-fitted plans the plain way beside the
   // battle: no cut query ranges, no kept boxes or routes.
   bool cuts_off = false;
   // Set by the check that runs beside the battle every pass a fast way skips or keeps from an
   // earlier tick, worked out afresh: no kept rider degrees, every row walked in the landing, every
-  // body of the 16402 board built whole, every clock pass of the Status phase asked on its own,
-  // every rebuild of the spatial hash reading every row's radius, side and kind.
+  // body of the 16402 board built whole from every column it may read, every clock pass of the
+  // Status phase asked on its own, every rebuild of the spatial hash reading every row's radius,
+  // side and kind.
   bool kept_off = false;
   // Set by the check that plans the 16402 routes the plain way beside the battle: every goal cell
   // chosen and every route searched in full, none taken from the grid's memos.
   bool plans_off = false;
+  // Set by the check that runs every scan the plain way beside the battle: a target scan orders
+  // every candidate in its whole reach, none taken ring by ring in a crowd nor looked for first
+  // about the target chased, and the 16402 board's separation scans are each body's own, none met
+  // as one with the bodies alike on its point nor recalled from an earlier pass. Each walker
+  // finds its lane's tower itself, too.
+  bool scans_off = false;
   std::vector<std::pair<EntityId, Vec2>> mount_facings;  // carrier and its facing, top of tick
   std::vector<std::pair<EntityId, Vec2>> first_looks;    // every live position, top of tick
   FlagColumn chase_walked;

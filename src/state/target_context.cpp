@@ -3,19 +3,21 @@
 namespace skirmosim::target {
 
 TargetCtx context_of(const state::BattleCore& s) {
-  return TargetCtx{{},
-                   {},
-                   {},
-                   {},
-                   s.ents,
-                   s.spatial,
-                   s.cards(),
-                   s.arena(),
-                   s.calib(),
-                   s.towers,
-                   s.tick,
-                   s.king_active,
-                   s.config.tower_sight_reading};
+  TargetCtx ctx{{},
+                {},
+                {},
+                {},
+                s.ents,
+                s.spatial,
+                s.cards(),
+                s.arena(),
+                s.calib(),
+                s.towers,
+                s.tick,
+                s.king_active,
+                s.config.tower_sight_reading};
+  ctx.plain = s.scratch.scans_off;
+  return ctx;
 }
 
 }  // namespace skirmosim::target

@@ -163,12 +163,13 @@ void BattleState::tick_once() {
   require(tick != std::numeric_limits<std::uint32_t>::max(), "the tick counter would overflow");
 #ifdef SKIRMOSIM_CHECK_BESIDE
   // The check build ticks a copy the plain way beside every tick: no unit settled, nothing kept
-  // from an earlier pass or tick, no cut query, every route planned afresh, no idle tick. The two
-  // must come out alike. A stop the copy's tick takes leaves the battle as it was.
+  // from an earlier pass or tick, no cut query, every route planned afresh, every scan plain, no
+  // idle tick. The two must come out alike. A stop the copy's tick takes leaves the battle as it
+  // was.
   BattleState plain = *this;
   plain_as_loaded(plain);
   plain.scratch.settled_off = plain.scratch.cuts_off = true;
-  plain.scratch.kept_off = plain.scratch.plans_off = true;
+  plain.scratch.kept_off = plain.scratch.plans_off = plain.scratch.scans_off = true;
   plain.tick_full();
 #endif
   if (!idle_due()) {

@@ -114,6 +114,9 @@ struct TargetCtx {
   };
   mutable ReachSeen reach_seen{};
   bool towers_kept = false;
+  // Every answer the plain way, as the check beside the battle asks: no scan ring by ring nor
+  // about a guess first, and no walker's lane tower kept from another's.
+  bool plain = false;
   // The frozen pass through which the buff, flying, grounded and rider columns reach every row,
   // as freeze finds them: there the asks read them unchecked, the catalogue's length as
   // `card_rows` holds it and the store's as `ent_rows`. Never a pass otherwise, 0 included.
@@ -239,10 +242,10 @@ std::optional<EntityId> scan_with(const TargetCtx& ctx, std::uint32_t seeker,
                                   std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT,
                                   const card::CardDef* known_row = nullptr);
 // A scan's two ways, which scan and the chase's rescan pick by crowded(); both find the same
-// best. The plain scan (scan_with) orders every candidate in reach. The other gathers them ring
-// by ring outward from the seeker, stopping at the first ring past the best. Both need every row
-// filed in the hash where it stands, as it is through a Target phase. Either takes only the
-// candidates `within` that distance of the seeker.
+// best, and the check beside the battle takes the plain one. The plain scan (scan_with) orders
+// every candidate in reach. The other gathers them ring by ring outward from the seeker, stopping
+// at the first ring past the best. Both need every row filed in the hash where it stands, as it is
+// through a Target phase. Either takes only the candidates `within` that distance of the seeker.
 std::optional<EntityId> scan_rings(const TargetCtx& ctx, std::uint32_t seeker,
                                    std::optional<EntityId> barred, bool drop_tick,
                                    std::int32_t within = WHOLE_REACH, std::uint32_t sure = NO_SLOT);
@@ -254,7 +257,7 @@ inline bool crowded(const TargetCtx& ctx, std::uint32_t seeker) {
   if (ctx.hash.troops_most <= CROWD) [[likely]]
     return false;
   return ctx.hash.troops[e.team[seeker] == Team::Blue ? 1 : 0] > CROWD &&
-         e.kind[seeker] == EntityKind::Troop;
+         e.kind[seeker] == EntityKind::Troop && !ctx.plain;
 }
 
 // How far a scan reaches: every candidate lies within this of the seeker. `add` sums two terms in

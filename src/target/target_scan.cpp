@@ -350,6 +350,10 @@ std::optional<EntityId> scan_guessing(const TargetCtx& ctx, std::uint32_t seeker
                                       const CardDef& row, std::vector<std::uint32_t>& buffer,
                                       std::uint32_t guess, bool takeable) {
   const Entities& e = ctx.ents;
+  // The plain way: scan as the guess were not known.
+  if (ctx.plain) [[unlikely]]
+    return scan_with(ctx, seeker, buffer, e.chase_dropped[seeker], false, WHOLE_REACH, NO_SLOT,
+                     &row);
   const Calib& k = ctx.calib;
   const std::int64_t rank = rank_distance(ctx, seeker, guess);
   std::int64_t within = fixed::isqrt(rank) + 1;

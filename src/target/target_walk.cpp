@@ -117,7 +117,7 @@ std::size_t lane_bridge(const TargetCtx& ctx, Team side, bool rx) {
 std::size_t lane_tower(const TargetCtx& ctx, Team side, std::int32_t x) {
   const bool red = side == Team::Red;
   const bool rx = right_of_centre(ctx, side, x);
-  if (ctx.lane_towers.known[red ? 1 : 0] || find_lane_towers(ctx, red)) [[likely]]
+  if (!ctx.plain && (ctx.lane_towers.known[red ? 1 : 0] || find_lane_towers(ctx, red))) [[likely]]
     return ctx.lane_towers.tower[red ? 1 : 0][rx ? 1 : 0];
   return tower_at_bridge(red ? Team::Blue : Team::Red, lane_bridge(ctx, side, rx));
 }

@@ -460,6 +460,38 @@ def test_random_play_with_the_death_area_heroes_in_every_deck(seed, ids, catalog
     assert play(seed, roster, names, **run) == play(seed, roster, names, **run)
 
 
+# Troops put down in crowds past the count beyond which a troop's scan takes its enemies ring by
+# ring (24 a side), some stacked on one point, that walk into each other under random play: the
+# sweeps above seldom field half as many.
+CROWD_CARDS = ["Knight", "Skeletons", "Archer", "Goblins", "Barbarians", "Minions", "Valkyrie",
+               "SpearGoblins", "Bats"]
+
+
+def crowd_play(seed, ids):
+    rng = random.Random(3000 + seed)
+    roster = sorted(ids.values())
+    cards = [ids[n] for n in CROWD_CARDS]
+    spawns = []
+    for team, y in ((0, 230000), (1, 346000)):
+        spawns += [(team, rng.choice(cards), rng.randrange(30000, 294000),
+                    y + rng.randrange(-40000, 40000), -1) for _ in range(36)]
+        x = rng.randrange(60000, 264000)
+        spawns += [(team, ids["Knight"], x, y, -1)] * 8
+    b = Battle(None, SLOTS)
+    b.reset(seed=seed, decks=[rng.sample(roster, 8) for _ in range(2)], shuffle=1,
+            start_tick=START, elixir_milli=None, tower_hp=None, spawns=spawns)
+    hashes = []
+    for _ in range(30):
+        b.step(legal_commands(b, rng), 10)
+        hashes.append(b.state_hash())
+    return hashes
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_random_play_among_crowds_reruns_identically(seed, ids):
+    assert crowd_play(seed, ids) == crowd_play(seed, ids)
+
+
 FIXED_DECK = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
 
 

@@ -271,9 +271,10 @@ void build_board(BattleState& s) {
   // reads them for every body.
   std::array<std::uint8_t, BUSY_SLOTS> busy;
   // A walk over every slot pays for itself only while most slots hold a unit. While a chain run
-  // or a casting hero may take any body out, every body takes the full reading.
-  const bool sorted =
-      n <= BUSY_SLOTS && n <= 4 * live.size() && !chains && !cast_holds && riders >= n;
+  // or a casting hero may take any body out, and under the check's kept ways off, every body takes
+  // the full reading.
+  const bool sorted = n <= BUSY_SLOTS && n <= 4 * live.size() && !chains && !cast_holds &&
+                      riders >= n && !s.scratch.kept_off;
   // A plain body is the same function of its columns whatever the tick: one whose slot was plain
   // at the last build, as it is now, takes again only the fields whose columns have changed since.
   // A row's tag reads the catalogue, which may change in place; on a small board the compares and

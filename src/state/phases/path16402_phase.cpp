@@ -450,7 +450,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // changed since. A pass after one in which some moved is not watched for changing nothing,
     // nor one whose strikes change their victims' bodies between the steps.
     p.watching = p.index.changes == 0 && !only && !p.strike_order && !sc.kept_off;
-    p.index.compare(p.board);
+    p.index.compare(p.board, sc.scans_off);
   } else {
     p.watching = false;
   }
@@ -481,7 +481,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     const target::TargetCtx walk = walk_context(*this);
     // Bodies alike on one point are met as one while the pass steps the board; a unit's body
     // changes only in its own update, or as a strike's victim, and leaves its group first.
-    p.index.group(p.board, p.filled, n);
+    p.index.group(p.board, p.filled, n, sc.scans_off);
     const bool grouped = p.index.grouped;
     const std::span<const card::CardDef> rows = cards().rows;
     if (plain_pass && p.still_of.size() < n) p.still_of.resize(n);

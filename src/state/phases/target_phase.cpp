@@ -359,6 +359,9 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // A taunt may yet give a kept target another, and a sequential turn reads a target's hitpoints.
   const bool settles =
       untaunted && !scratch.settled_off && c.tick_order != TickOrder::ClientSequentialStrike;
+  // A unit at rest that would decide nothing, or whose decision leaves it at rest, is passed by;
+  // the full way decides and writes back every unit.
+  const bool rests = untaunted && !scratch.settled_off;
   const KeepLaws laws = keep_laws(*this);
   const std::array<target::FiledRows, 2> foes{target::filed_rows(spatial, Team::Red),
                                               target::filed_rows(spatial, Team::Blue)};
@@ -377,7 +380,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     if (r.hit_speed_ms <= 0 || !listed(only, i)) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
     // Settled before it is decided: most towers, most ticks.
-    if (untaunted && at_rest(ents, i)) {
+    if (rests && at_rest(ents, i)) {
       const target::FiledRows& f = foes[team_index(ents.team[i])];
       if (target::decides_nothing(ctx, i, r, f) ||
           (ents.kind[i] == EntityKind::Troop && target::sees_no_foe(ctx, i, r, f))) {
@@ -397,7 +400,7 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
     const target::TargetDecision d = kept == Kept::Chases
                                          ? target::decide_chase(ctx, i, r, scratch.candidates)
                                          : target::decide(ctx, i, r, scratch.candidates);
-    if (untaunted && settled(ents, d)) continue;
+    if (rests && settled(ents, d)) continue;
     if (settles && writes_nothing(*this, d, r, laws)) continue;
     decisions.push_back(d);
   }

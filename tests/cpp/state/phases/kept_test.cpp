@@ -112,7 +112,7 @@ TEST(Kept, ATouchedSettledCrowdWithNoRecallsTicksAlike) {
       {"a death", [](BattleState& s, std::uint32_t u) { s.ents.hp[u] = 0; }},
   };
   Battle settled = melee_rows(40);
-  settled.state->scratch.pass16402.index.recall_off = true;
+  settled.state->scratch.scans_off = true;
   for (int k = 0; k < 30; ++k) step(settled, {}, 1);
   ASSERT_TRUE(settled.state->scratch.pass16402.still);
   const std::uint32_t unit =

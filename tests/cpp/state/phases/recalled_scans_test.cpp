@@ -19,7 +19,7 @@ namespace {
 
 using namespace beside_test;
 
-void plain(Scratch& s) { s.pass16402.index.recall_off = true; }
+void plain(Scratch& s) { s.scans_off = true; }
 
 std::uint32_t first_parting(Battle fast, std::uint32_t ticks, std::uint64_t seed,
                             const Rhythm& rhythm = {}) {

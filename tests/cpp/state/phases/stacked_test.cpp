@@ -46,8 +46,7 @@ std::uint32_t first_parting(Battle fast, std::uint32_t ticks, std::uint64_t seed
   Rhythm rhythm;
   if (seed == 0) rhythm.every = 0;
   return beside_test::first_parting(
-      std::move(fast), [](Scratch& s) { s.pass16402.index.grouping_off = true; }, ticks,
-      Stream{seed}, rhythm);
+      std::move(fast), [](Scratch& s) { s.scans_off = true; }, ticks, Stream{seed}, rhythm);
 }
 
 TEST(Stacked, StackedBoardsTickAlikeWithTheGroupingOff) {
