@@ -272,7 +272,7 @@ def jobs_of(blobs, instances):
                     if column(p)]
     for name in sorted(found):
         picked, seen = [], set()
-        for zero, n, path in sorted(found[name], key=lambda c: (c[0], c[1])):
+        for _, n, path in sorted(found[name], key=lambda c: (c[0], c[1])):
             if n in seen:
                 continue
             seen.add(n)

@@ -871,8 +871,8 @@ def test_the_frame_elixir_truncates_toward_zero(ids):
 
 def unsigned_calls(ids):
     """Each unsigned argument of the guide's table: a call with it at a value."""
-    def reset(**kw):
-        return lambda v: started(ids, **{kw["arg"]: v})
+    def reset(arg):
+        return lambda v: started(ids, **{arg: v})
 
     def step(v):
         started(ids).step([], v)
@@ -881,8 +881,8 @@ def unsigned_calls(ids):
         Battle(None, SLOTS).set_command_delay_ticks(v, 0)
         Battle(None, SLOTS).set_command_delay_ticks(0, v)
 
-    return {"seed": reset(arg="seed"), "start_tick": reset(arg="start_tick"),
-            "shuffle": reset(arg="shuffle"), "ticks": step,
+    return {"seed": reset("seed"), "start_tick": reset("start_tick"), "shuffle": reset("shuffle"),
+            "ticks": step,
             "set_command_delay_ticks(blue, red)": delays}
 
 
