@@ -7,6 +7,7 @@ import copy
 import io
 import json
 import re
+import time
 
 import pytest
 
@@ -707,3 +708,280 @@ def test_the_readers_besides_the_frame(ids):
     assert [s[0] for s in b.spawner_states()] == [witch]
     assert b.hand_costs(0) == f["players"][0]["hand_costs"]
     assert b.mirror_target(0) == f["players"][0]["mirror_target"] == ids["Knight"]
+
+
+def test_a_tap_on_a_bridge_is_out_of_territory_and_beside_it_water(ids):
+    text = section("Where a card goes down")
+    assert "refused as\n`OUT_OF_TERRITORY`" in text and "x = 45000 and 81000 included" in text
+    b = hands(ids, ["Knight", "Cannon", "Heal", "Log"])
+    for x, y, code in [(45001, 282000, "OUT_OF_TERRITORY"), (80999, 270000, "OUT_OF_TERRITORY"),
+                       (243001, 306000, "OUT_OF_TERRITORY"), (278999, 282000, "OUT_OF_TERRITORY"),
+                       (45000, 282000, "WATER"), (81000, 282000, "WATER"),
+                       (243000, 282000, "WATER"), (279000, 306000, "WATER")]:
+        for team in (0, 1):
+            assert {reason(b, team, slot, x, y) for slot in range(4)} == {code}, (team, x, y)
+
+
+def test_the_opening_hand_leaves_out_mirror_and_elixir_collector(ids):
+    text = section("Starting a battle")
+    cards = json.loads(skirmosim.EMBEDDED_CARDS_JSON)["cards"]
+    assert sorted(c["name"] for c in cards if c.get("omit_from_starting_hand")) == [
+        "Elixir Collector", "Mirror"]
+    named = re.search(r"a deck of ([A-Za-z, ]+), …\n  opens with ([A-Za-z, ]+) in slots 0 to 3 "
+                      r"and (\w+) as `next_card`", text)
+    given = named.group(1).split(", ") + ["Cannon", "Fireball", "Arrows", "Zap"]
+    blue = frame(started(ids, decks=[deck(ids, given)] * 2))["players"][0]
+    assert blue["hand"] == deck(ids, named.group(2).replace(" and", ",").split(", "))
+    assert blue["next_card"] == ids[named.group(3)]
+    # Each omitted card swaps with the first eligible card of the queue, Elixir Collector too.
+    both = ["Mirror", "Knight", "Elixir Collector", "Giant", "Archer", "Goblins", "Cannon", "Zap"]
+    blue = frame(started(ids, decks=[deck(ids, both)] * 2))["players"][0]
+    assert blue["hand"] == deck(ids, ["Archer", "Knight", "Goblins", "Giant"])
+    kept = started(ids, overrides={"economy.OMIT_FROM_STARTING_HAND": '"not_modelled"'},
+                   decks=[deck(ids, given)] * 2)
+    assert frame(kept)["players"][0]["hand"] == deck(ids, given[:4])
+    for seed in range(6):  # after a shuffle too
+        f = frame(started(ids, seed=seed, shuffle=1, decks=[deck(ids, both)] * 2))
+        assert all(ids["Mirror"] not in p["hand"] for p in f["players"])
+
+
+def test_the_frame_deck_under_shuffle_2_is_the_shared_shuffle(ids):
+    shared = "the shuffled deck (the order both sides share) under `shuffle` 2"
+    assert shared in section("The frame")
+    given = deck(ids, ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows",
+                       "Zap"])
+    b = started(ids, shuffle=2, decks=[given] * 2)
+    blue, red = frame(b)["players"]
+    assert blue["deck"] == red["deck"] != given and sorted(blue["deck"]) == sorted(given)
+    assert blue["hand"] == blue["deck"][:4] and blue["next_card"] == blue["deck"][4]
+    assert [p["deck"] for p in frame(started(ids, shuffle=1, decks=[given] * 2))["players"]] == [
+        given, given]
+
+
+def test_a_level_refusal_counts_local_levels_from_the_rarity_lowest(catalogue):
+    text = section("Building the object")
+    quoted = re.search(r'"(level 10: SturdyMiner \(Champion\) has no level\n?10 \(local 0, '
+                       r'valid 1..=6\))"', text).group(1).replace("\n", " ")
+    with pytest.raises(ValueError) as e:
+        Battle(None, SLOTS, level=10)
+    assert str(e.value) == quoted
+    cards = json.loads(skirmosim.EMBEDDED_CARDS_JSON)["cards"]
+    assert [c["name"] for c in cards] == sorted(catalogue, key=lambda n: catalogue[n][0])
+    rarity = {c["name"]: c["rarity"] for c in cards}
+    assert rarity["MinionGiant"] == "Experimental"
+    for row, levels in table(text, "Rarity"):
+        low = int(levels.split()[0])
+        for card in [OF_RARITY[w] for w in re.findall(r"[A-Za-z]+", row) if w in OF_RARITY]:
+            name = rarity[card]
+            for level, local in [(low - 1, 0), (17, 17 - (low - 1))]:
+                with pytest.raises(ValueError) as e:
+                    Battle([card], SLOTS, level=level)
+                assert str(e.value) == (f"level {level}: {card} ({name}) has no level {level} "
+                                        f"(local {local}, valid 1..={16 - (low - 1)})")
+
+
+def test_the_catalogue_columns(ids):
+    rows = table(section("Building the object"), "Catalogue column")
+    assert names(r[0] for r in rows) == skirmosim.CATALOGUE_FIELDS
+    assert "(`skirmosim.CARD_KINDS`)" in dict((name(r[0]), r[1]) for r in rows)["card_kind"]
+
+    def by_name(level=None):
+        b = Battle(None, SLOTS, level=level)
+        return b, {r[0]: dict(zip(skirmosim.CATALOGUE_FIELDS, r))
+                   for r in json.loads(b.catalogue_json())}
+
+    b, cat = by_name()
+    knight = cat["Knight"]
+    assert [knight[k] for k in ("placement", "elixir", "count", "radius", "flying", "hitpoints",
+                                "footprint_tiles", "card_kind", "variants", "hero", "champion",
+                                "evo_cycle")] == [0, 3, 1, 9000, False, 1843, None, "TROOP", None,
+                                                  2, False, 2]
+    at_12 = by_name(12)[1]["Knight"]["hitpoints"]
+    assert at_12 == 2023 == b.unit_hitpoints(ids["Knight"], 12)[0][2]
+    assert (cat["Goblins"]["count"], cat["Cannon"]["footprint_tiles"], cat["Witch"]["evo_cycle"],
+            cat["MinionGiant"]["flying"], cat["SturdyMiner"]["champion"]) == (4, 3, 1, True, True)
+    assert (cat["Fireball"]["card_kind"], cat["Fireball"]["count"], cat["Fireball"]["hitpoints"],
+            cat["Fireball"]["hero"]) == ("SPELL", 0, 0, None)
+    forms = [(trigger, json.loads(b.catalogue_json())[i][0], cost)
+             for trigger, i, cost in cat["MergeMaiden"]["variants"]]
+    assert forms == [(6000, "MergeMaiden_Mounted", 6), (3000, "MergeMaiden_Normal", 3)]
+
+
+def test_the_played_slot_takes_the_next_card_and_the_card_goes_to_the_back(ids):
+    given = deck(ids, ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows",
+                       "Zap"])
+    b = started(ids, decks=[given] * 2, elixir_milli=[10000, 10000])
+    coming = frame(b)["players"][0]["next_card"]
+    giant_row = json.loads(b.save())["players"][0]["hand"][1]  # the snapshot's hand holds rows
+    # A play applied with no tick: paid, the hand cycled, no unit yet.
+    assert b.step([(0, 1, 81000, 180000)], 0)[0][:2] == (ids["Giant"], 0)
+    f = frame(b)
+    assert (f["tick"], len(f["entities"])) == (100, 6)
+    assert f["players"][0]["elixir_milli"] == 5000 and f["players"][0]["hand"][1] == coming
+    queue = json.loads(b.save())["players"][0]["queue"]
+    assert len(queue) == 4 and queue[-1] == giant_row  # behind the other cards of the deck
+    b.step([], 1)
+    assert [e["card_id"] for e in entity_rows(frame(b))[6:]] == [ids["Giant"]]
+    # A second play a tick later finds the refill period running: its slot stays empty.
+    b.step([(0, 0, 81000, 180000)], 0)
+    waiting = []
+    while frame(b)["players"][0]["hand"][0] == -1:
+        waiting.append(frame(b)["tick"])
+        b.step([], 1)
+    assert (waiting[0], frame(b)["tick"]) == (101, 121)  # 1050 ms after the first draw
+    assert "the played slot takes `next_card`" in section("Commands and steps")
+
+
+def test_a_spawn_hp_below_zero_is_full_and_zero_is_gone_after_a_tick(ids):
+    text = section("Starting a battle")
+    assert "An hp below 0 (−1, say) means full hitpoints" in text
+    knight = ids["Knight"]
+    for hp, first, after in [(-1, 1843, 1843), (-(2**31), 1843, 1843), (5000, 5000, 5000),
+                             (0, 0, None)]:
+        b = started(ids, spawns=[(0, knight, 100000, 200000, hp)])
+        assert [e["hp"] for e in entity_rows(frame(b))[6:]] == [first]
+        b.step([], 1)
+        assert [e["hp"] for e in entity_rows(frame(b))[6:]] == ([] if after is None else [after])
+
+
+def test_the_readers_of_a_battle_need_a_reset_first(ids):
+    b = Battle(None, SLOTS)
+    for call in (lambda: b.formation_preview(0, "Knight", 100000, 200000),
+                 lambda: b.building_placement(0, "Cannon", 100000, 200000),
+                 b.debug_units, b.hidden_uids, lambda: b.check_deploy(0, 0, 1, 1)):
+        with pytest.raises(RuntimeError, match=r"^Battle\.reset\(\) has not been called$"):
+            call()
+    assert b.tower_positions() and b.passable_half_cells() and b.unit_hitpoints(0, 11)
+    b.load(started(ids).save())
+    assert b.formation_preview(0, "Knight", 100000, 200000) == [("Knight", 99972, 199998, 1000)]
+    assert "`formation_preview` and `building_placement` are among them" in section(
+        "Reading the board without the frame")
+
+
+def test_the_frame_elixir_truncates_toward_zero(ids):
+    m = re.search(r"holds −0\.6428… elixir (\w+) ticks in, which the frame reads as "
+                  r"−(\d+), not\nthe −(\d+)", section("Units"))
+    assert m.group(1) == "twenty"
+    b = started(ids, overrides={"match.START_MANA": "-1"})
+    b.step([], 20)
+    assert frame(b)["players"][0]["elixir_milli"] == -int(m.group(2))
+    mana = json.loads(b.save())["players"][0]["mana"]
+    assert mana * 1000 // json.loads(b.save())["mana_unit"] == -int(m.group(3))  # rounded down
+
+
+def unsigned_calls(ids):
+    """Each unsigned argument of the guide's table: a call with it at a value."""
+    def reset(arg):
+        return lambda v: started(ids, **{arg: v})
+
+    def step(v):
+        started(ids).step([], v)
+
+    def delays(v):
+        Battle(None, SLOTS).set_command_delay_ticks(v, 0)
+        Battle(None, SLOTS).set_command_delay_ticks(0, v)
+
+    return {"seed": reset("seed"), "start_tick": reset("start_tick"), "shuffle": reset("shuffle"),
+            "ticks": step,
+            "set_command_delay_ticks(blue, red)": delays}
+
+
+def test_the_unsigned_arguments_and_their_ranges(ids):
+    rows = table(section("Starting a battle"), "Argument")
+    calls = unsigned_calls(ids)
+    assert names(r[0] for r in rows) == list(calls)
+    for arg, span in rows:
+        top = eval(re.search(r"to (2\^\d+ − 1|\d+)", span).group(1).replace("^", "**")
+                   .replace(" − ", "-"))
+        call = calls[name(arg)]
+        for v in (-1, top + 1):
+            with pytest.raises(OverflowError) as e:
+                call(v)
+            assert name(arg) not in str(e.value)
+        try:
+            call(top)
+        except ValueError as e:  # past the conversion: the call's own refusal
+            assert re.search("unknown shuffle mode 255|past 4294967295", str(e)), e
+
+
+def witch_and_knight():
+    b = Battle(None, SLOTS)
+    names = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Zap"]
+    rows = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
+    d = [rows[n] for n in names]
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=100, elixir_milli=None, tower_hp=None,
+            spawns=[(0, rows["Witch"], 100000, 200000, -1),
+                    (1, rows["Knight"], 100000, 380000, -1)])
+    b.step([], 30)
+    return b
+
+
+def sealed(doc):
+    """The snapshot with the state hash its state rebuilds, as a forger would write it."""
+    text = json.dumps(doc).encode()
+    try:
+        Battle(None, SLOTS).load(text)
+    except ValueError as e:
+        m = re.fullmatch(r"snapshot self-check failed: saved hash (0x[0-9a-f]+), rebuilt "
+                         r"(0x[0-9a-f]+)", str(e))
+        if m:
+            doc = {**doc, "state_hash": int(m.group(2), 16)}
+    return json.dumps(doc).encode()
+
+
+def guide_value(text):
+    text = text.replace("−", "-").replace("^", "**").replace(" - ", "-")
+    if text.startswith("("):
+        x, y = (int(v) for v in text.strip("()").split(", "))
+        return {"x": x, "y": y}
+    return eval(text, {})
+
+
+def test_the_classes_of_load_refusal(ids):
+    rows = table(section("Snapshots and the state hash"), "What `load` refuses")
+    assert len(rows) == 8
+    b = witch_and_knight()
+    snap = json.loads(b.save())
+    kinds = [e["card_id"] for e in entity_rows(frame(b))[6:8]]
+    assert kinds == [ids["Witch"], ids["Knight"]] and snap["ents"]["speed"][7] == 1080
+    for _, edit, refusal in rows:
+        member, value = re.fullmatch(r"`([^`]+)` = (.+)", edit).groups()
+        doc = json.loads(b.save())
+        path = [int(k) if k.isdigit() else k for k in re.findall(r"[a-z_]+|\d+", member)]
+        holder = doc
+        for k in path[:-1]:
+            holder = holder[k]
+        holder[path[-1]] = guide_value(value)
+        quoted = re.match(r'"([^"]+)"', refusal).group(1).removesuffix(" …")
+        c = Battle(None, SLOTS)
+        with pytest.raises(ValueError) as e:
+            c.load(sealed(doc))
+        assert str(e.value).startswith(quoted), (member, str(e.value))
+
+
+def test_debug_units_costs_several_frames():
+    text = section("Reading the board without the frame")
+    assert "on a board of 22 entities (16 troops walking to the towers)" in text
+    b = Battle(None, SLOTS)
+    rows = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
+    one = [rows[n] for n in ["Knight", "Giant", "Valkyrie", "Fusilier", "Bomber", "Prince",
+                             "BoarRider", "IceWizard"]]
+    b.reset(seed=9, decks=[one, one], shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[(k % 2, one[k % 8], 40000 + 14000 * (k // 2 % 10),
+                                    400000 if k % 2 else 170000, -1) for k in range(16)])
+    def cost(call):
+        best = float("inf")
+        for _ in range(20):
+            start = time.thread_time_ns()
+            for _ in range(20):
+                call()
+            best = min(best, time.thread_time_ns() - start)
+        return best
+
+    cells = []
+    for ticks in (20, 40):  # from the longest routes to the shorter ones 40 ticks on
+        b.step([], ticks)
+        assert (len(frame(b)["entities"]), len(b.debug_units())) == (22, 16)
+        cells.append(sum(len(u[6]) for u in b.debug_units()))
+        assert cost(b.debug_units) > 2 * cost(b.state_json), ticks
+    assert cells[0] > 300 and cells[1] < 150  # "100 to 360 cells in all"

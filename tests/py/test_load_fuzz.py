@@ -5,15 +5,22 @@ an ordinary exception, the battle going on exactly as before, or accepted and th
 rendered and saved without the internal fault. A member sweep sets every integer member of the
 flight lists and the boards, in battles of hero forms, champions and evolved forms, to the edge
 values of 16 and 32 bits, sealed: each is refused with a ValueError or runs some hundreds of
-ticks."""
+ticks. The edge sweep's sample bisects members of deep battles to the largest and the smallest
+value load accepts and plays each edge: it runs, the saves its ticks make load, and step agrees
+with check_deploy (the members not yet bounded so are marked)."""
 
+import collections
 import json
 import random
 import re
+import sys
 
 import pytest
-from conftest import SLOTS, START
+from conftest import ROOT, SLOTS, START
 from skirmosim import Battle
+
+sys.path.insert(0, str(ROOT / "tools"))
+import edge_sweep  # noqa: E402 - the sweep the sample below is drawn from
 
 MUTATIONS = 700
 HUGE = [2**31 - 1, 2**31, 2**32 - 1, 2**32, 2**63 - 1, 2**64 - 1, 2**64, 10**30]
@@ -388,3 +395,85 @@ def test_a_board_member_that_cannot_run_is_refused_by_name(varied, name, where, 
         b.load(seal(dump(doc)))
     assert str(info.value).startswith("snapshot: ") and member in str(info.value), str(info.value)
     assert b.save() == before
+
+
+# ---- the edge sweep's sample: members bisected to the edges load accepts, then played ----
+
+# The edge sweep of tools/edge_sweep.py on a sample of its seeds and members, drawn from the
+# failures and the passes of its whole run. The seeds, in the sweep's terms: a spawner, a drill,
+# a hero form, a champion, an evolved form and a battle of law alternatives.
+EDGE_DEEP = [("Witch", 1, [60]), ("GoblinDrill", 0, [30]), ("Balloon", 2, [22]),
+             ("GildedKnight", 0, [22])]
+EDGE_RANDOM = [(2, 6, [150])]
+EDGE_EVOLVED = ["Skeletons"]
+# (seed, member path): each bisected to its largest and its smallest accepted value, and the
+# battle at each edge played, saved and loaded.
+EDGE_SAMPLE = [
+    ("Witch form 1 at 60", ("ents", "spawn_wave_left", 7)),
+    ("Witch form 1 at 60", ("ents", "spawn_ms", 7)),
+    ("Witch form 1 at 60", ("ents", "hp", 7)),
+    ("Witch form 1 at 60", ("ents", "damage", 7)),
+    ("Witch form 1 at 60", ("ents", "spawn_tick", 7)),
+    ("GoblinDrill form 0 at 30", ("ents", "tunnel_dest", 7, "x")),
+    ("GildedKnight form 0 at 22", ("ents", "speed", 7)),
+    ("GildedKnight form 0 at 22", ("chains", 0, "left")),
+    ("Balloon form 2 at 22", ("ents", "pos", 1, "x")),
+    ("Balloon form 2 at 22", ("ents", "radius", 1)),
+    ("Balloon form 2 at 22", ("ents", "creation_counter")),
+    ("Balloon form 2 at 22", ("command_delay_ticks", 0)),
+    ("Balloon form 2 at 22", ("projectiles", 0, "speed")),
+    ("Balloon form 2 at 22", ("throws", 0, "moves")),
+    ("Balloon form 2 at 22", ("hero_units", 0, "uses")),
+    ("Skeletons x4 evolved at 300", ("evo", "next_group")),
+    ("Skeletons x4 evolved at 300", ("evo", "hits", 0, 0)),
+    ("random 2 with 6 laws at 150", ("players", 0, "mana")),
+    ("random 2 with 6 laws at 150", ("calib", "tick_ms")),
+]
+# Members whose accepted edges still end in a fault or in a save load refuses, each with what it
+# does there. Remove a member once its bound holds: its case then passes, and a passing case
+# marked here fails the run.
+EDGE_KNOWN = {
+    "ents.spawn_wave_left[*]": "a Witch's wave at 2**31 - 1 allocates until MemoryError; at "
+                               "-2**31 a subtraction overflows",
+    "ents.damage[*]": "a Witch's hit at -2**31 is accepted; its projectile's is then refused",
+    "ents.spawn_tick[*]": "a unit made at tick 2**32 - 1 is accepted; its attack timer is then "
+                          "refused as more steps than its age holds",
+    "ents.tunnel_dest[*].x": "a Goblin Drill's destination at +-2**31 overflows the next tick",
+    "ents.speed[*]": "a speed of 214740804 on a Gilded Knight overflows a multiplication",
+    "ents.pos[*].x": "a point at twice the arena is accepted; the occluder grid the next tick "
+                     "writes from it is then refused",
+    "ents.radius[*]": "a radius of 2**24 is accepted; the occluder the next tick writes is then "
+                      "refused",
+    "ents.creation_counter": "a counter at 2**30 is accepted and the next units carry it past",
+    "command_delay_ticks[*]": "under a delay of 2**32 - 1, check_deploy passes a play step "
+                              "refuses",
+    "evo.next_group": "an evolved Skeletons' group counter at 2**32 - 1 overflows an addition",
+}
+
+
+@pytest.fixture(scope="module")
+def edge_failures():
+    blobs = edge_sweep.seeds(EDGE_DEEP, EDGE_RANDOM, EDGE_EVOLVED)
+    names = [name for name, _, _ in blobs]
+    jobs = [(edge_sweep.pattern(path), names.index(seed), list(path))
+            for seed, path in EDGE_SAMPLE]
+    summary, failures = edge_sweep.sweep(blobs, jobs, workers=2, ticks=300, timeout=20.0)
+    print(f"edge sweep sample: {summary}")
+    by_member = collections.defaultdict(list)
+    for r in failures:
+        by_member[r["member"]].append(f"{r['result']} at {r['value']}: {r.get('text', '')}")
+    return summary, by_member
+
+
+def edge_case(seed, path):
+    member = edge_sweep.pattern(path)
+    marks = [pytest.mark.xfail(strict=True, reason=EDGE_KNOWN[member])] if member in EDGE_KNOWN \
+        else []
+    return pytest.param(member, marks=marks, id=member)
+
+
+@pytest.mark.parametrize("member", [edge_case(*c) for c in EDGE_SAMPLE])
+def test_a_member_at_its_accepted_edges_runs_and_saves(edge_failures, member):
+    summary, by_member = edge_failures
+    assert summary["instances"] == len(EDGE_SAMPLE) and summary["accepted"] > 0
+    assert not by_member[member], by_member[member]
