@@ -548,7 +548,7 @@ TEST(Move16402, IndexRefiledWholeWhereTheLastFilingDoesNotStand) {
     Index index = Index::covering(A().cols, A().rows);
     index.file(board);
     if (c.grouped) {
-      index.group(board, {}, 0);
+      index.group(board, {}, 0, false);
       ASSERT_TRUE(index.grouped) << c.name;
     }
     if (c.other_grid) index.cols -= 1;
@@ -576,7 +576,7 @@ TEST(Move16402, IndexComparesWithTheBoardTheLastPassLeft) {
   // Each pass a crowd's, in which nothing walked.
   const auto begin = [&] {
     index.steps = 30;
-    index.compare(board);
+    index.compare(board, false);
   };
   begin();
   ASSERT_TRUE(index.recalling);
@@ -1159,7 +1159,7 @@ TEST(Move16402, GroupedScansMatchThePlainScans) {
     const auto n = static_cast<std::uint32_t>(board.size());
     Index grouped = filed_over(board);
     const std::vector<std::uint64_t> bits = grouped.bits;
-    grouped.group(board, {}, 0);
+    grouped.group(board, {}, 0, false);
     ASSERT_TRUE(grouped.grouped) << crowd.name;
     std::vector<std::uint32_t> order(n);
     for (std::uint32_t k = 0; k < n; ++k) order[k] = k;
