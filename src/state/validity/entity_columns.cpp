@@ -101,7 +101,7 @@ constexpr std::array<MemberBound, 104> BOUNDS = {{
     {"special_on", ec::ids, ID},
     {"hooked_by", ec::ids, ID},
     {"drag_idle", nullptr, FLAG},
-    {"tunnel_dest", ec::points, "a deploy point or a unit's mirror across the arena"},
+    {"tunnel_dest", ec::points, "on the arena: a deploy point or a unit's mirror across it"},
     {"grounded_ms", ec::timers, TIMER},
     {"cloned", nullptr, FLAG},
     {"knock_rem", nullptr, "stepped down toward none in 64 bits: every value runs"},

@@ -29,6 +29,19 @@ Result<std::int32_t> level_pct(const BattleState& s, std::uint32_t i, const Towe
   return s.cards().level_multiplier(e.card[i], e.level[i]);
 }
 
+// The largest multiplier of the levels the row has.
+std::int32_t top_pct(const BattleState& s, std::uint16_t r) {
+  const card::CardDb& cards = s.cards();
+  const card::RarityRow* rarity = cards.rarity_of(cards.row(r));
+  std::int32_t most = 100;
+  if (!rarity) return most;
+  for (std::int64_t k = 1; k <= rarity->level_count; ++k)
+    if (auto pct = cards.level_multiplier(r, static_cast<std::int32_t>(rarity->relative_level + k));
+        pct.ok())
+      most = std::max(most, pct.value());
+  return most;
+}
+
 Status between(const std::string& m, std::int64_t v, std::int64_t lo, std::int64_t hi,
                const std::string& what) {
   if (v < lo || v > hi)
@@ -127,21 +140,29 @@ Status stamps(const BattleState& s) {
   return {};
 }
 
-// A unit's hit and death blast are its row's at its level: the make, the rebind and the level-up
-// write them so, and buffs and rage scale them where they are read. A death blast may be spent.
+// A unit's hit and death blast are its row's at a level the row has: the make, the rebind and the
+// level-up write them so, and buffs and rage scale them where they are read; a death blast may be
+// spent. A crown tower's hit climbs its own ladder to its level.
 Status hits(const BattleState& s) {
   const Entities& e = s.ents;
+  std::vector<std::int32_t> top(s.cards().rows.size(), -1);  // per row, once asked
   for (std::uint32_t i : e.live_indices()) {
-    const card::CardDef& d = s.row(e.card[i]);
-    const std::string row = "the " + d.name + " at level " + str(e.level[i]);
-    const auto hit = level_pct(s, i, &s.calib().tower_dmg_pct);
-    const auto card = level_pct(s, i, nullptr);
-    if (!hit.ok() || !card.ok()) return refuse(entry("level", i), "has no multiplier");
-    const auto [lo, hi] = none_or(d.damage, hit.value());
-    SK_TRY(between(entry("damage", i), e.damage[i], lo, hi, "the hit of " + row));
-    const auto [dlo, dhi] = none_or(d.death_damage, card.value());
+    const std::uint16_t r = e.card[i];
+    const card::CardDef& d = s.row(r);
+    if (top[r] < 0) top[r] = top_pct(s, r);
+    std::int32_t pct = top[r];
+    std::string whose = "the " + d.name + " at its top level";
+    if (is_crown_tower(e.kind[i]) && s.calib().tower_ladder != TowerLadder::CommonCardLadder) {
+      const auto t = level_pct(s, i, &s.calib().tower_dmg_pct);
+      if (!t.ok()) return refuse_as(entry("level", i), t.error());
+      pct = t.value();
+      whose = "the " + d.name + " at level " + str(e.level[i]);
+    }
+    const auto [lo, hi] = none_or(d.damage, pct);
+    SK_TRY(between(entry("damage", i), e.damage[i], lo, hi, "the hit of " + whose));
+    const auto [dlo, dhi] = none_or(d.death_damage, top[r]);
     SK_TRY(between(entry("death_damage", i), e.death_damage[i], dlo, dhi,
-                   "the death damage of " + row));
+                   "the death damage of the " + d.name + " at its top level"));
   }
   return {};
 }
@@ -208,8 +229,8 @@ Status ids(const BattleState& s) {
   return {};
 }
 
-// Points a unit is headed for or slides along are points it or a deploy stood at, or their
-// mirror across the arena: near the arena as a unit stands.
+// Points a unit is headed for or slides along are points it or a deploy stood at: near the arena
+// as a unit stands. A tunnel's end is a deploy point, or an on-arena unit's mirror across it.
 Status points(const BattleState& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
@@ -218,7 +239,13 @@ Status points(const BattleState& s) {
     SK_TRY(b.point(entry("death_slide_centre", i), e.death_slide_centre[i]));
     SK_TRY(b.point(entry("death_slide_end", i), e.death_slide_end[i]));
     SK_TRY(b.point(entry("dash_goal", i), e.dash_goal[i]));
-    SK_TRY(b.point(entry("tunnel_dest", i), e.tunnel_dest[i]));
+    // A tunneller comes up there, as the building it may be, whose footprint stands on the arena.
+    if (const auto& d = e.tunnel_dest[i];
+        d && (d->x < 0 || d->y < 0 || d->x > s.arena().width || d->y > s.arena().height)) {
+      std::string why = "(";
+      why.append(str(d->x)).append(", ").append(str(d->y)).append(") is not on the arena");
+      return refuse(entry("tunnel_dest", i), why);
+    }
     SK_TRY(b.point(entry("seg_dir", i), e.seg_dir[i]));
     SK_TRY(b.carry(entry("move_frac", i), e.move_frac[i]));
     SK_TRY(b.within(entry("death_slide_radius", i), e.death_slide_radius[i], 0,
