@@ -31,7 +31,8 @@ def saved(ids):
 
 
 def slot_of(doc, ids, name):
-    return doc["ents"]["card"].index(ids[name])
+    """The slot of the first unit of a card, or the slot itself (towers are no catalogue card)."""
+    return name if isinstance(name, int) else doc["ents"]["card"].index(ids[name])
 
 
 def edited(saved, ids, name, column, value):
@@ -75,6 +76,10 @@ REFUSED = [
     # There the drill would come up as a building whose footprint no load takes.
     ("GoblinDrill", "tunnel_dest", {"x": 324001, "y": 405000},
      "(324001, 405000) is not on the arena"),
+    # Blue's princess tower, whose footprint would block no cell of the grid.
+    (1, "pos", {"x": -18, "y": 117000},
+     "(-18, 117000) is not on the arena, where a building stands"),
+    (1, "radius", 16777216, "16777216 is not the radius"),
     ("Archer", "speed", 214740804, f"214740804 is not between 0 and {ARCHER}"),
     ("Archer", "speed", 1081, f"1081 is not between 0 and {ARCHER}"),
     ("Archer", "speed", -1, f"-1 is not between 0 and {ARCHER}"),
@@ -155,6 +160,7 @@ EDGES = [
     ("Archer", "damage", 196),
     ("Archer", "damage", 0),
     ("Knight", "shield", HIGH),
+    (1, "pos", {"x": -17, "y": 117000}),
     ("Knight", "acquirable_from", lambda d, i: d["ents"]["spawn_tick"][i] + 7),
 ]
 

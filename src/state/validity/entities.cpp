@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/fastest.hpp"
+#include "movement/path16402.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/entity_checks.hpp"
 #include "state/validity/entity_columns.hpp"
@@ -96,16 +97,24 @@ std::string entry(std::string_view column, std::uint32_t slot) {
   return out;
 }
 
-// A unit stands on the arena or near it: pushes may carry it a little past an edge.
+// A troop stands on the arena or near it: pushes may carry it a little past an edge. A building
+// or a tower stands where it was put, on the arena, and its footprint blocks the grid there.
 Status positions(const BattleState& s) {
   const Entities& e = s.ents;
   const std::int64_t w = s.arena().width, h = s.arena().height;
+  const std::int64_t cols = std::int64_t{s.arena().cols} * path16402::CELL;
+  const std::int64_t rows = std::int64_t{s.arena().rows} * path16402::CELL;
   const auto far_off = [&](Vec2 p) { return p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h; };
   const auto off = [&](std::string_view column, std::uint32_t i, Vec2 p) {
     return refuse(entry(column, i), pair_text(p) + " lies far off the arena");
   };
   for (std::uint32_t i : e.live_indices()) {
     if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
+    // In the native units the grid's occluders are saved in, as the load reads them.
+    const Vec2 n = fixed::native(e.pos[i]);
+    if (e.kind[i] != EntityKind::Troop && (n.x < 0 || n.y < 0 || n.x > cols || n.y > rows))
+      return refuse(entry("pos", i),
+                    pair_text(e.pos[i]) + " is not on the arena, where a building stands");
     for (const Vec2 p : e.route[i])
       if (far_off(p)) return off("route", i, p);
     if (e.route_goal[i] && far_off(*e.route_goal[i])) return off("route_goal", i, *e.route_goal[i]);
@@ -150,9 +159,15 @@ Status timers(const BattleState& s) {
 Status radius(const BattleState& s) {
   constexpr std::int32_t CEILING = 1 << 24;
   const Entities& e = s.ents;
-  for (std::uint32_t i : e.live_indices())
+  for (std::uint32_t i : e.live_indices()) {
     if (e.radius[i] < 0 || e.radius[i] > CEILING)
       return refuse(entry("radius", i), str(e.radius[i]) + " is not between 0 and " + str(CEILING));
+    // The make and the rebind write the row's own.
+    const card::CardDef& d = s.row(e.card[i]);
+    if (e.radius[i] != d.collision_radius)
+      return refuse(entry("radius", i), str(e.radius[i]) + " is not the radius " +
+                                            str(d.collision_radius) + " of its row " + d.name);
+  }
   return {};
 }
 

@@ -34,7 +34,7 @@ constexpr std::array<MemberBound, 104> BOUNDS = {{
     {"team_seq", ec::sequence_numbers, "below its side's counter, no two live units alike"},
     {"spawn_tick", ec::stamps, "the tick the unit was made at, no later than the clock"},
     {"creation_seq", ec::sequence_numbers, "below the counter, no two live units alike"},
-    {"pos", ec::positions, POINT},
+    {"pos", ec::positions, "a troop near the arena, a building or tower on it"},
     {"hp", nullptr,
      "hits land in 64 bits clamped at the 32-bit floor, heals in 64 bits up to a cap, and a "
      "reset may set any count: every value runs"},
@@ -42,7 +42,7 @@ constexpr std::array<MemberBound, 104> BOUNDS = {{
     {"shield", ec::shield, "none or more: a shield only takes hits"},
     {"damage", ec::hits, "none or the row's hit at the unit's level"},
     {"death_damage", ec::hits, "none or the row's death damage at the unit's level"},
-    {"radius", ec::radius, "a card radius, whose squares of sums stay in 64 bits"},
+    {"radius", ec::radius, "the row's own radius"},
     {"mass", nullptr, "the row's mass, read through a clamp or by radius: every value runs"},
     {"speed", ec::speed, "the row's own speed; buffs and charges scale it where it is read"},
     {"flying", nullptr, FLAG},
