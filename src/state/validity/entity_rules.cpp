@@ -123,8 +123,12 @@ Status stamps(const BattleState& s) {
                     str(v) + " is later than the tick after the battle's tick " + str(s.tick));
     return Status{};
   };
+  // Under the 2026 model a plan is stamped with the obstacles' signature, else with its tick.
+  const bool planned_at_ticks =
+      s.config.path_model != static_cast<std::uint8_t>(PathModel::Oracle2026);
   for (std::uint32_t i : e.live_indices()) {
     SK_TRY(b.past(entry("spawn_tick", i), e.spawn_tick[i]));
+    if (planned_at_ticks) SK_TRY(b.past(entry("last_plan_tick", i), e.last_plan_tick[i]));
     SK_TRY(by_next("reveal_from", i, e.reveal_from[i]));
     SK_TRY(by_next("landed_at", i, e.landed_at[i]));
     SK_TRY(by_next("kamikaze_from", i, e.kamikaze_from[i]));
