@@ -3,11 +3,12 @@ that is refused with a ValueError naming it, and one set at the edge loads and p
 saves loading again at every step."""
 
 import json
+import random
 
 import pytest
 from conftest import SLOTS, START
 from skirmosim import Battle
-from test_load_fuzz import dump, seal
+from test_load_fuzz import dump, seal, sweep_battle, sweep_commands
 
 DECK = ["GoblinDrill", "Witch", "Archer", "Knight", "Log", "Zap", "Arrows", "Fireball"]
 TOP = 2**32 - 1
@@ -197,3 +198,23 @@ def test_counters_far_along_load_and_play_on(saved):
     b = Battle(None, SLOTS)
     b.load(seal(dump(d)))
     plays_on(b)
+
+
+def test_a_unit_in_siege_keeps_a_level_its_hero_row_has(ids):
+    """The Bowler's hero in its siege stance, a Common row, goes back to the Epic hero row at the
+    same level: below the Epic levels the siege's end had nothing to become."""
+    b, rng, t = sweep_battle(ids, "Bowler", 2), random.Random(2), 0
+    while t < 22:
+        b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
+        t += 2
+    doc = json.loads(b.save())
+    i = 8
+    doc["ents"]["level"][i] = 5
+    with pytest.raises(ValueError) as e:
+        Battle(None, SLOTS).load(seal(dump(doc)))
+    assert str(e.value) == ("snapshot: ents.level[8]: a form the unit may take: Bowler_hero (Epic) "
+                            "has no level 5 (local 0, valid 1..=11)")
+    doc["ents"]["level"][i] = 6
+    c = Battle(None, SLOTS)
+    c.load(seal(dump(doc)))
+    plays_on(c)

@@ -36,5 +36,6 @@ Status points(const BattleState& s);
 Status pushes(const BattleState& s);
 Status spawner(const BattleState& s);
 Status counts(const BattleState& s);
+Status forms(const BattleState& s);
 
 }  // namespace skirmosim::state::validity::entity_checks

@@ -312,3 +312,62 @@ Status counts(const BattleState& s) {
 }
 
 }  // namespace skirmosim::state::validity::entity_checks
+
+namespace skirmosim::state::validity::entity_checks {
+
+namespace {
+
+// The rows a unit of row `d` may become in place, keeping its level: its transformation, the
+// forms its ability rebinds it to and its fall's grounded form.
+void rebinds_of(const card::CardDef& d, std::vector<std::uint16_t>& out) {
+  using E = card::AbilityEffect;
+  if (d.transform_at_hp) out.push_back(d.transform_at_hp->unit);
+  if (d.evo && d.evo->fall) out.push_back(d.evo->fall->grounded.unit);
+  if (!d.ability) return;
+  const E& e = d.ability->effect;
+  if (const auto* a = e.get_if<E::Siege>()) out.push_back(a->def.unit);
+  if (const auto* a = e.get_if<E::GroundToAir>()) out.push_back(a->unit);
+  if (const auto* a = e.get_if<E::Dismount>()) out.push_back(a->def.walker);
+  if (const auto* a = e.get_if<E::TombMonster>()) out.push_back(a->def.active);
+}
+
+}  // namespace
+
+// A rebind keeps the unit's level, so each row a unit may become, and the row a siege or a lift
+// brings it back to, has that level.
+Status forms(const BattleState& s) {
+  const Entities& e = s.ents;
+  const auto& rows = s.cards().rows;
+  // The rows each row's units may stand as, by the rebinds either way.
+  std::vector<std::vector<std::uint16_t>> linked(rows.size());
+  std::vector<std::uint16_t> to;
+  for (std::uint16_t r = 0; r < rows.size(); ++r) {
+    to.clear();
+    rebinds_of(rows[r], to);
+    for (const std::uint16_t t : to) {
+      if (t >= rows.size()) continue;
+      linked[r].push_back(t);
+      linked[t].push_back(r);
+    }
+  }
+  std::vector<std::uint16_t> seen, todo;
+  for (std::uint32_t i : e.live_indices()) {
+    if (is_crown_tower(e.kind[i]) || linked[e.card[i]].empty()) continue;
+    seen.assign(1, e.card[i]);
+    todo.assign(1, e.card[i]);
+    while (!todo.empty()) {
+      const std::uint16_t r = todo.back();
+      todo.pop_back();
+      if (auto ok = s.cards().level_multiplier(r, e.level[i]); !ok.ok())
+        return refuse_as(entry("level", i), "a form the unit may take: " + ok.error());
+      for (const std::uint16_t t : linked[r])
+        if (std::find(seen.begin(), seen.end(), t) == seen.end()) {
+          seen.push_back(t);
+          todo.push_back(t);
+        }
+    }
+  }
+  return {};
+}
+
+}  // namespace skirmosim::state::validity::entity_checks
