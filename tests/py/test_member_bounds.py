@@ -101,6 +101,9 @@ REFUSED = [
     ("Knight", "max_hp", HIGH,
      "2147483647 is not between 0 and 6144, the most hitpoints a unit is made with at level 11"),
     ("Knight", "shield", -1, "-1 is below none"),
+    ("Knight", "knock_rem", {"x": 0, "y": -900001},
+     "(0, -900001) is further than across the arena (900000)"),
+    ("Knight", "seg_dir", {"x": 32768, "y": 0}, "(32768, 0) has a component beyond 32767"),
     ("Knight", "target", {"index": 60000, "generation": 0},
      "(60000, generation 0) is not a slot of the entity table"),
     ("Knight", "acquirable_from", lambda d, i: d["ents"]["spawn_tick"][i] + 8,
@@ -182,6 +185,16 @@ def test_a_running_pushback_ladder_at_its_top_toward_its_farthest_target_plays_o
     e = d["ents"]
     e["push_active"][i], e["push_speed"][i] = True, 1425
     e["push_target"][i] = {"x": -58000, "y": 104000}
+    b = Battle(None, SLOTS)
+    b.load(seal(dump(d)))
+    plays_on(b)
+
+
+def test_a_knock_as_long_as_the_arena_is_across_plays_on(saved, ids):
+    d = json.loads(saved)
+    i = slot_of(d, ids, "Knight")
+    e = d["ents"]
+    e["knock_rem"][i], e["knock_ms"][i] = {"x": -900000, "y": 900000}, 100
     b = Battle(None, SLOTS)
     b.load(seal(dump(d)))
     plays_on(b)

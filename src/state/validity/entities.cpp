@@ -223,6 +223,8 @@ Status headings(const BattleState& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {
     if (beyond(e.facing[i], HEADING)) return outside("facing", i, e.facing[i], HEADING);
+    // A segment's way, a heading of length 256 like the facing.
+    if (beyond(e.seg_dir[i], HEADING)) return outside("seg_dir", i, e.seg_dir[i], HEADING);
     if (beyond(e.attach_offset[i], SEAT))
       return outside("attach_offset", i, e.attach_offset[i], SEAT);
   }

@@ -3,6 +3,7 @@
 // into the table, points near the arena, pushback ladders and spawner waves of the row's card.
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -238,6 +239,7 @@ Status ids(const BattleState& s) {
 Status points(const BattleState& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
+  const std::int64_t across = std::int64_t{s.arena().width} + s.arena().height;
   for (std::uint32_t i : e.live_indices()) {
     SK_TRY(b.point(entry("chase_last_pos", i), e.chase_last_pos[i]));
     SK_TRY(b.point(entry("death_slide_centre", i), e.death_slide_centre[i]));
@@ -250,8 +252,16 @@ Status points(const BattleState& s) {
       why.append(str(d->x)).append(", ").append(str(d->y)).append(") is not on the arena");
       return refuse(entry("tunnel_dest", i), why);
     }
-    SK_TRY(b.point(entry("seg_dir", i), e.seg_dir[i]));
     SK_TRY(b.carry(entry("move_frac", i), e.move_frac[i]));
+    // What is left of a knock's way: knocks that each carry a unit a few tiles, summed over a
+    // knock's hold, go nowhere near across the arena; added to a position in 32 bits.
+    if (const Vec2 k = e.knock_rem[i];
+        std::abs(std::int64_t{k.x}) > across || std::abs(std::int64_t{k.y}) > across) {
+      std::string why = "(";
+      why.append(str(k.x)).append(", ").append(str(k.y)).append(
+          ") is further than across the arena (");
+      return refuse(entry("knock_rem", i), why.append(str(across)).append(")"));
+    }
     SK_TRY(b.within(entry("death_slide_radius", i), e.death_slide_radius[i], 0,
                     std::int64_t{s.arena().width} + s.arena().height));
     SK_TRY(b.within(entry("avoid_offset", i), e.avoid_offset[i], -move16402::MAX_OFFSET,
