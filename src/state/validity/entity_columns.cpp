@@ -13,11 +13,10 @@ namespace {
 namespace ec = entity_checks;
 
 constexpr const char* FLAG = "a flag: either value runs";
-constexpr const char* ENUM = "an enum whose names the reader takes alone";
+constexpr const char* ENUM = "an enum the reader takes by its names alone";
 constexpr const char* TIMER = "a countdown with room for a tick below it";
 constexpr const char* ID = "a slot of the table; a stale generation reads as a unit gone";
 constexpr const char* POINT = "on the arena or as near it as a unit stands";
-constexpr const char* STAMP = "a stamp against the clock";
 constexpr const char* STATE = "a small state number the mechanics compare and set, never count";
 
 // In the table's stored order.
@@ -41,8 +40,8 @@ constexpr std::array<MemberBound, 104> BOUNDS = {{
      "reset may set any count: every value runs"},
     {"max_hp", ec::max_hp, "the most a row gives at the unit's level, a tower's or a clone's"},
     {"shield", ec::shield, "none or more: a shield only takes hits"},
-    {"damage", ec::hits, "none or the row's hit at the unit's level"},
-    {"death_damage", ec::hits, "none or the row's death damage at the unit's level"},
+    {"damage", ec::hits, "none up to the row's hit at its top level (a tower's at its own)"},
+    {"death_damage", ec::hits, "none up to the row's death damage at its top level"},
     {"radius", ec::radius, "the row's own radius"},
     {"mass", nullptr, "the row's mass, read through a clamp or by radius: every value runs"},
     {"speed", ec::speed, "the row's own speed; buffs and charges scale it where it is read"},
