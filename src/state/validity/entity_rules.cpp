@@ -3,6 +3,7 @@
 // into the table, points near the arena, pushback ladders and spawner waves of the row's card.
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <string>
