@@ -65,6 +65,7 @@ PUSHED = "lies further than the longest pushback 40000 off the arena"
 AFTER = "is later than the tick after the battle's tick 140"
 ARCHER = "the speed 1080 of its row Archer"
 HIT = "the hit of the Archer at its top level"
+LOAD = "the longest load and a tick's refund"
 REFUSED = [
     ("Witch", "spawn_wave_left", HIGH, f"2147483647 is not between 0 and 3, {WAVE} Witch"),
     ("Witch", "spawn_wave_left", LOW, f"-2147483648 is not between 0 and 3, {WAVE} Witch"),
@@ -104,6 +105,9 @@ REFUSED = [
     ("Knight", "knock_rem", {"x": 0, "y": -900001},
      "(0, -900001) is further than across the arena (900000)"),
     ("Knight", "seg_dir", {"x": 32768, "y": 0}, "(32768, 0) has a component beyond 32767"),
+    # A load that long ran its unit's attack clock below any a tick counts down.
+    ("Knight", "attack_load_ms", HIGH, f"2147483647 is not between 0 and 2550, {LOAD}"),
+    ("Knight", "attack_load_ms", -1, f"-1 is not between 0 and 2550, {LOAD}"),
     ("Knight", "target", {"index": 60000, "generation": 0},
      "(60000, generation 0) is not a slot of the entity table"),
     ("Knight", "acquirable_from", lambda d, i: d["ents"]["spawn_tick"][i] + 8,
@@ -164,6 +168,7 @@ EDGES = [
     ("Archer", "damage", 196),
     ("Archer", "damage", 0),
     ("Knight", "shield", HIGH),
+    ("Knight", "attack_load_ms", 2550),
     (1, "pos", {"x": -17, "y": 117000}),
     ("Knight", "acquirable_from", lambda d, i: d["ents"]["spawn_tick"][i] + 7),
 ]

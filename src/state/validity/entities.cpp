@@ -136,10 +136,20 @@ Status timers(const BattleState& s) {
       {"hide_ms", &e.hide_ms},         {"spawn_ms", &e.spawn_ms}};
   // The cycle adds its step to attack_ms in 32 bits, and a cycle that keeps hitting keeps adding.
   const std::int64_t step = tick_steps(s).attack, attack_top = I32_MAX - step;
+  // A load starts at a row's load time, or at what is left of it and a tick when a windup is
+  // refunded, and counts down to none.
+  std::int64_t load_top = 0;
+  for (const card::CardDef& r : s.cards().rows)
+    load_top = std::max<std::int64_t>(load_top, r.load_time_ms);
+  load_top += std::max(s.config.calib.tick_ms, 0);
   for (std::uint32_t i : e.live_indices()) {
     for (const auto& [name, column] : countdowns)
       if ((*column)[i] < FLOOR)
         return refuse(entry(name, i), str((*column)[i]) + " is below any timer a tick counts down");
+    if (e.attack_load_ms[i] < 0 || e.attack_load_ms[i] > load_top)
+      return refuse(entry("attack_load_ms", i), str(e.attack_load_ms[i]) +
+                                                    " is not between 0 and " + str(load_top) +
+                                                    ", the longest load and a tick's refund");
     if (e.attack_ms[i] > attack_top)
       return refuse(entry("attack_ms", i), str(e.attack_ms[i]) +
                                                " leaves no room for a tick's attack step (above " +

@@ -50,7 +50,7 @@ constexpr std::array<MemberBound, 104> BOUNDS = {{
     {"target_locked", nullptr, FLAG},
     {"attack_phase", nullptr, ENUM},
     {"attack_ms", ec::timers, "a tick's attack step a tick since the unit was made, at most"},
-    {"attack_load_ms", ec::timers, TIMER},
+    {"attack_load_ms", ec::timers, "none up to the longest load time and a tick"},
     {"deploy_ms", ec::timers, TIMER},
     {"stun_ms", ec::timers, TIMER},
     {"buffs", ec::buffs, "buff rows whose countdowns and pulses run in 32 bits"},
