@@ -136,9 +136,11 @@ def test_the_table_counters_agree_with_its_rows(saved):
     doc = json.loads(saved)
     n = doc["ents"]["creation_counter"]
     for edit, why in [
-        (lambda e: e.update(creation_counter=2**30),
-         f"snapshot: ents.creation_counter 1073741824 is not one past the largest creation_seq "
+        (lambda e: e.update(creation_counter=n + 1),
+         f"snapshot: ents.creation_counter {n + 1} is not one past the largest creation_seq "
          f"{n - 1} of the table's rows"),
+        (lambda e: e.update(creation_counter=2**30), "snapshot: ents.creation_counter 1073741824 "
+         "is more creations than 141 ticks make"),
         (lambda e: e.update(creation_counter=TOP), "snapshot: ents.creation_counter 4294967295 is "
          "past any battle's"),
         (lambda e: e["team_counter"].__setitem__(1, 0),
@@ -206,16 +208,22 @@ def test_a_knock_as_long_as_the_arena_is_across_plays_on(saved, ids):
 
 
 def test_counters_far_along_load_and_play_on(saved):
-    """A table whose numbering has run far: the counters grow with the creations, past any fixed
-    ceiling below the 32-bit top."""
+    """A table whose numbering has run as far as its ticks can take it: the counters grow with the
+    creations, each tick's room with the clock."""
     d = json.loads(saved)
     e = d["ents"]
-    e["creation_seq"][0] = 2**30 - 1
-    e["creation_counter"] = 2**30
-    e["team_counter"] = [2**30, 2**30 + 5]
+    top = 141 * 2**16  # the most the 141 ticks up to tick 140 make
+    e["creation_seq"][0] = top - 1
+    e["creation_counter"] = top
+    e["team_counter"] = [top, top]
     b = Battle(None, SLOTS)
     b.load(seal(dump(d)))
     plays_on(b)
+    e["creation_seq"][0], e["creation_counter"] = top, top + 1
+    with pytest.raises(ValueError) as info:
+        Battle(None, SLOTS).load(seal(dump(d)))
+    assert str(info.value) == ("snapshot: ents.creation_counter 9240577 is more creations than "
+                               "141 ticks make, 65536 a tick at most")
 
 
 def test_a_unit_in_siege_keeps_a_level_its_hero_row_has(ids):

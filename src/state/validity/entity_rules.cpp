@@ -74,16 +74,23 @@ Status distinct_live(const Entities& e, const char* column, Key key) {
 
 // Each creation numbers the row it makes with the counter and counts on, so the counter is one
 // past the largest number a row holds (a row keeps its number until a later creation takes it);
-// per side, past the largest a row of the side holds. No battle makes the 2^16 rows that would
-// carry a counter past 32 bits from the ceiling.
+// per side, past the largest a row of the side holds. A tick makes no more units than the table
+// holds slots, so the counters grow no faster than that a tick; the ceiling keeps a tick's worth
+// of room below the 32-bit top for a battle old enough to have come near it.
 Status counters(const BattleState& s) {
-  constexpr std::uint32_t CEILING = std::numeric_limits<std::uint32_t>::max() - (1u << 16);
+  constexpr std::uint32_t A_TICK = 1u << 16;
+  constexpr std::uint32_t CEILING = std::numeric_limits<std::uint32_t>::max() - A_TICK;
   const Entities& e = s.ents;
-  if (e.creation_counter > CEILING)
-    return refuse("ents.creation_counter", str(e.creation_counter) + " is past any battle's");
-  for (std::size_t t = 0; t < 2; ++t)
-    if (e.team_counter[t] > CEILING)
-      return refuse(at("ents.team_counter", t), str(e.team_counter[t]) + " is past any battle's");
+  const std::int64_t most = (std::int64_t{s.tick} + 1) * A_TICK;
+  const auto check = [&](const std::string& m, std::uint32_t v) {
+    if (v > CEILING) return refuse(m, str(v) + " is past any battle's");
+    if (v > most)
+      return refuse(m, str(v) + " is more creations than " + str(s.tick + std::int64_t{1}) +
+                           " ticks make, " + str(A_TICK) + " a tick at most");
+    return Status{};
+  };
+  SK_TRY(check("ents.creation_counter", e.creation_counter));
+  for (std::size_t t = 0; t < 2; ++t) SK_TRY(check(at("ents.team_counter", t), e.team_counter[t]));
   std::int64_t last = -1;
   std::array<std::int64_t, 2> side_last{-1, -1};
   for (std::size_t i = 0; i < e.len(); ++i) {
