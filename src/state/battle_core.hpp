@@ -417,6 +417,9 @@ struct BattleCore {
   void on_deployed(std::uint32_t slot);
   // Under the mirrored rider deploy, each rider's deploy clock follows its mount's.
   void rider_deploy_lockstep();
+  // The speed column a unit of the row is made or rebound with: the card's speed (spread over its
+  // walk under the 2026 path model's stop-and-go), in subtiles a tick.
+  std::int32_t row_speed(std::uint16_t row) const;
   // Turns a unit into another catalogue row in place.
   void rebind_unit(std::uint32_t slot, std::uint16_t row, bool reset_target);
   void end_drag(std::uint32_t victim, std::uint32_t hooker, std::uint32_t generation);

@@ -70,6 +70,17 @@ Result<std::vector<Spell>> BattleCore::cast_spells(Team team, std::uint16_t card
   return spell::cast({cards(), calib(), &arena(), team, card, level, tick}, at.x, at.y);
 }
 
+std::int32_t BattleCore::row_speed(std::uint16_t r) const {
+  const CardDef& d = row(r);
+  std::int32_t speed = d.speed;
+  if (config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026) &&
+      d.stop_movement_after_ms > 0)
+    speed = fixed::narrow<std::int32_t>(
+        mul<std::int64_t>(add(d.stop_movement_after_ms, d.wait_ms), d.speed) /
+        d.stop_movement_after_ms);
+  return mul(speed, config.calib.speed_to_subtiles_per_tick);
+}
+
 Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int32_t level,
                                          std::int32_t x, std::int32_t y, EntityKind kind,
                                          bool fresh) {
@@ -94,12 +105,6 @@ Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int
     dmg_mult = g.value();
     if (!card_mult.ok()) return std::move(card_mult).take_error();
   }
-  std::int32_t speed = d.speed;
-  if (config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026) &&
-      d.stop_movement_after_ms > 0)
-    speed = fixed::narrow<std::int32_t>(
-        mul<std::int64_t>(add(d.stop_movement_after_ms, d.wait_ms), d.speed) /
-        d.stop_movement_after_ms);
   NewEntity ne;
   ne.team = team;
   ne.kind = kind;
@@ -113,7 +118,7 @@ Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int
   ne.death_damage = percent_of(d.death_damage, card_mult.value());
   ne.radius = d.collision_radius;
   ne.mass = d.mass;
-  ne.speed = mul(speed, c.speed_to_subtiles_per_tick);
+  ne.speed = row_speed(card);
   ne.flying = d.flying_height > 0;
   ne.deploy_ms = d.deploy_time_ms;
   const EntityId id = ents.spawn(ne);

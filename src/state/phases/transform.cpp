@@ -35,13 +35,7 @@ void BattleCore::rebind_unit(std::uint32_t slot, std::uint16_t r, bool reset_tar
   spatial.reshaped();
   e.mass[slot] = d.mass;
   e.flying[slot] = d.flying_height > 0;
-  std::int32_t speed = d.speed;
-  if (config.path_model == static_cast<std::uint8_t>(PathModel::Oracle2026) &&
-      d.stop_movement_after_ms > 0)
-    speed = fixed::narrow<std::int32_t>(
-        mul<std::int64_t>(fixed::add(d.stop_movement_after_ms, d.wait_ms), d.speed) /
-        d.stop_movement_after_ms);
-  e.speed[slot] = mul(speed, c.speed_to_subtiles_per_tick);
+  e.speed[slot] = row_speed(r);
 
   e.route[slot].clear();
   e.route_goal[slot].reset();

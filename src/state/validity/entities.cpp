@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "card/fastest.hpp"
+#include "movement/path16402.hpp"
 #include "state/validity/bounds.hpp"
+#include "state/validity/entity_checks.hpp"
+#include "state/validity/entity_columns.hpp"
 #include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
 
@@ -20,12 +23,6 @@ namespace {
 using fixed::i128;
 
 bool fits32(i128 v) { return v >= I32_MIN && v <= I32_MAX; }
-
-std::string column_entry(std::string_view column, std::uint32_t slot) {
-  std::string out = "ents.";
-  out.append(column).append("[").append(std::to_string(slot)).append("]");
-  return out;
-}
 
 // Every live unit at a level its card has, crown towers at a tower level.
 Status check_levels(const BattleState& s, LevelChecks& levels) {
@@ -42,17 +39,6 @@ Status check_levels(const BattleState& s, LevelChecks& levels) {
     if (auto ok = levels.card(e.card, e.level); !ok.ok())
       return refuse_as(at("spawn_queue", n) + ".level", ok.error());
   }
-  return {};
-}
-
-// The counters of the table: creations are counted in 32 bits, and no battle comes near the top.
-Status check_counters(const Entities& e) {
-  constexpr std::uint32_t COUNTER_CEILING = 1u << 30;
-  if (e.creation_counter > COUNTER_CEILING)
-    return refuse("ents.creation_counter", str(e.creation_counter) + " is past any battle's");
-  for (std::size_t t = 0; t < 2; ++t)
-    if (e.team_counter[t] > COUNTER_CEILING)
-      return refuse(at("ents.team_counter", t), str(e.team_counter[t]) + " is past any battle's");
   return {};
 }
 
@@ -79,91 +65,10 @@ TickSteps tick_steps(const BattleState& s) {
   return {std::max(t * hit_pct / 100, period), t * speed_pct / 100, cycle};
 }
 
-// The live units' positions, timers, sizes and headings within what the tick arithmetic holds.
-Status check_values(const BattleState& s) {
-  // Countdowns stop at none or a tick below it; this floor leaves any tick room to count on.
-  constexpr std::int32_t TIMER_FLOOR = -(1 << 30);
-  // Speeds and radii are card values scaled by levels and buffs, far below this; squares of sums
-  // of them stay inside 64 bits.
-  constexpr std::int32_t SIZE_CEILING = 1 << 24;
-  // The 16402 contact pass takes the dot product of two headings in 32 bits.
-  constexpr std::int32_t HEADING_CEILING = 32767;
-  // A rider's seat is turned by its mount's heading and divided by 256 in 32 bits.
-  constexpr std::int32_t SEAT_CEILING = 1 << 22;
-  const Entities& e = s.ents;
-  const std::int64_t w = s.arena().width, h = s.arena().height;
-  const std::pair<const char*, const std::vector<std::int32_t>*> timers[] = {
-      {"attack_ms", &e.attack_ms},     {"attack_load_ms", &e.attack_load_ms},
-      {"deploy_ms", &e.deploy_ms},     {"stun_ms", &e.stun_ms},
-      {"life_ms", &e.life_ms},         {"mana_ms", &e.mana_ms},
-      {"enchant_ms", &e.enchant_ms},   {"parry_ms", &e.parry_ms},
-      {"stagger_ms", &e.stagger_ms},   {"special_ms", &e.special_ms},
-      {"grounded_ms", &e.grounded_ms}, {"knock_ms", &e.knock_ms},
-      {"hide_ms", &e.hide_ms},         {"spawn_ms", &e.spawn_ms}};
-  const std::pair<const char*, const std::vector<std::int32_t>*> sizes[] = {{"radius", &e.radius}};
-  // A unit stands on the arena or near it: pushes may carry it a little past an edge.
-  const auto far_off = [&](Vec2 p) { return p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h; };
-  const auto off = [&](std::string_view column, std::uint32_t i, Vec2 p) {
-    std::string where = "(";
-    where.append(str(p.x)).append(", ").append(str(p.y)).append(") lies far off the arena");
-    return refuse(column_entry(column, i), where);
-  };
-  const auto outside = [&](std::string_view column, std::uint32_t i, Vec2 p, std::int32_t most) {
-    std::string why = "(";
-    why.append(str(p.x)).append(", ").append(str(p.y)).append(") has a component beyond ");
-    return refuse(column_entry(column, i), why.append(str(most)));
-  };
-  const auto beyond = [](Vec2 p, std::int32_t most) {
-    return p.x < -most || p.x > most || p.y < -most || p.y > most;
-  };
-  // The cycle adds its step to attack_ms in 32 bits, and a cycle that keeps hitting keeps adding.
-  const TickSteps steps = tick_steps(s);
-  const std::int64_t step = steps.attack, attack_top = I32_MAX - step;
-  // The walk adds its credit to the stomp clock and takes a cycle off it, in 32 bits.
-  const std::int64_t credit = steps.credit, cycle = steps.cycle;
-  const std::int64_t stomp_top = I32_MAX - credit, stomp_floor = I32_MIN + cycle;
-  for (std::uint32_t i : e.live_indices()) {
-    if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
-    for (const Vec2 p : e.route[i])
-      if (far_off(p)) return off("route", i, p);
-    if (e.route_goal[i] && far_off(*e.route_goal[i])) return off("route_goal", i, *e.route_goal[i]);
-    for (const auto& [name, column] : timers)
-      if ((*column)[i] < TIMER_FLOOR)
-        return refuse(column_entry(name, i),
-                      str((*column)[i]) + " is below any timer a tick counts down");
-    if (e.attack_ms[i] > attack_top)
-      return refuse(column_entry("attack_ms", i),
-                    str(e.attack_ms[i]) + " leaves no room for a tick's attack step (above " +
-                        str(attack_top) + ")");
-    // A step a tick since the unit was made, and one more a dash may set: a clock set back
-    // behind the unit's making leaves it one.
-    const std::int64_t ran = s.tick >= e.spawn_tick[i] ? std::int64_t{s.tick} - e.spawn_tick[i] : 0;
-    if (const i128 most = i128{ran + 1} * step; e.attack_ms[i] > most)
-      return refuse(column_entry("attack_ms", i), str(e.attack_ms[i]) + " is more than " +
-                                                      str(ran + 1) + " attack steps of " +
-                                                      str(step) + " ms since the unit was made");
-    for (const auto& [name, column] : sizes)
-      if ((*column)[i] < 0 || (*column)[i] > SIZE_CEILING)
-        return refuse(column_entry(name, i),
-                      str((*column)[i]) + " is not between 0 and " + str(SIZE_CEILING));
-    // A speed is a card's column times the calibration's multiplier, which the calibration's
-    // check holds to what a step can take.
-    if (card::unit_speed_fit(e.speed[i]) != card::SpeedFit::Runs)
-      return refuse(column_entry("speed", i),
-                    str(e.speed[i]) + " is faster than a step's arithmetic holds");
-    if (e.stomp_clock[i] > stomp_top || e.stomp_clock[i] < stomp_floor)
-      return refuse(column_entry("stomp_clock", i),
-                    str(e.stomp_clock[i]) + " is not between " + str(stomp_floor) + " and " +
-                        str(stomp_top) + ", where a walk's credit and cycle run in 32 bits");
-    // The card a unit came from names the row its path plan and its frame read.
-    if (e.source[i] != card::NO_ROW && e.source[i] >= s.cards().rows.size())
-      return refuse(column_entry("source", i), str(e.source[i]) + " is not a catalogue row");
-    if (beyond(e.facing[i], HEADING_CEILING))
-      return outside("facing", i, e.facing[i], HEADING_CEILING);
-    if (beyond(e.attach_offset[i], SEAT_CEILING))
-      return outside("attach_offset", i, e.attach_offset[i], SEAT_CEILING);
-  }
-  return {};
+std::string pair_text(Vec2 p) {
+  std::string out = "(";
+  out.append(str(p.x)).append(", ").append(str(p.y)).append(")");
+  return out;
 }
 
 // A buff slot's pulse as the Status phase runs it: the countdown, the periods it catches up on and
@@ -179,8 +84,165 @@ bool pulse_runs(const BuffSlot& b, const BuffDef& d, std::int32_t t) {
          fits32(i128{b.crown_amount} * n) && fits32(a * d.building_pct / 100);
 }
 
+}  // namespace
+}  // namespace entity_bounds
+
+namespace entity_checks {
+
+using namespace entity_bounds;
+
+std::string entry(std::string_view column, std::uint32_t slot) {
+  std::string out = "ents.";
+  out.append(column).append("[").append(std::to_string(slot)).append("]");
+  return out;
+}
+
+// A troop stands on the arena or near it: pushes may carry it a little past an edge. A building
+// or a tower stands where it was put, on the arena, and its footprint blocks the grid there.
+Status positions(const BattleState& s) {
+  const Entities& e = s.ents;
+  const std::int64_t w = s.arena().width, h = s.arena().height;
+  const std::int64_t cols = std::int64_t{s.arena().cols} * path16402::CELL;
+  const std::int64_t rows = std::int64_t{s.arena().rows} * path16402::CELL;
+  const auto far_off = [&](Vec2 p) { return p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h; };
+  const auto off = [&](std::string_view column, std::uint32_t i, Vec2 p) {
+    return refuse(entry(column, i), pair_text(p) + " lies far off the arena");
+  };
+  for (std::uint32_t i : e.live_indices()) {
+    if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
+    // In the native units the grid's occluders are saved in, as the load reads them.
+    const Vec2 n = fixed::native(e.pos[i]);
+    if (e.kind[i] != EntityKind::Troop && (n.x < 0 || n.y < 0 || n.x > cols || n.y > rows))
+      return refuse(entry("pos", i),
+                    pair_text(e.pos[i]) + " is not on the arena, where a building stands");
+    for (const Vec2 p : e.route[i])
+      if (far_off(p)) return off("route", i, p);
+    if (e.route_goal[i] && far_off(*e.route_goal[i])) return off("route_goal", i, *e.route_goal[i]);
+  }
+  return {};
+}
+
+Status timers(const BattleState& s) {
+  // Countdowns stop at none or a tick below it; this floor leaves any tick room to count on.
+  constexpr std::int32_t FLOOR = -(1 << 30);
+  const Entities& e = s.ents;
+  const std::pair<const char*, const std::vector<std::int32_t>*> countdowns[] = {
+      {"attack_ms", &e.attack_ms},     {"attack_load_ms", &e.attack_load_ms},
+      {"deploy_ms", &e.deploy_ms},     {"stun_ms", &e.stun_ms},
+      {"life_ms", &e.life_ms},         {"mana_ms", &e.mana_ms},
+      {"enchant_ms", &e.enchant_ms},   {"parry_ms", &e.parry_ms},
+      {"stagger_ms", &e.stagger_ms},   {"special_ms", &e.special_ms},
+      {"grounded_ms", &e.grounded_ms}, {"knock_ms", &e.knock_ms},
+      {"hide_ms", &e.hide_ms},         {"spawn_ms", &e.spawn_ms}};
+  // The cycle adds its step to attack_ms in 32 bits, and a cycle that keeps hitting keeps adding.
+  const std::int64_t step = tick_steps(s).attack, attack_top = I32_MAX - step;
+  // A load starts at a row's load time, or at what is left of it and a tick when a windup is
+  // refunded, and counts down to none.
+  std::int64_t load_top = 0;
+  for (const card::CardDef& r : s.cards().rows)
+    load_top = std::max<std::int64_t>(load_top, r.load_time_ms);
+  load_top += std::max(s.config.calib.tick_ms, 0);
+  for (std::uint32_t i : e.live_indices()) {
+    for (const auto& [name, column] : countdowns)
+      if ((*column)[i] < FLOOR)
+        return refuse(entry(name, i), str((*column)[i]) + " is below any timer a tick counts down");
+    if (e.attack_load_ms[i] < 0 || e.attack_load_ms[i] > load_top)
+      return refuse(entry("attack_load_ms", i), str(e.attack_load_ms[i]) +
+                                                    " is not between 0 and " + str(load_top) +
+                                                    ", the longest load and a tick's refund");
+    if (e.attack_ms[i] > attack_top)
+      return refuse(entry("attack_ms", i), str(e.attack_ms[i]) +
+                                               " leaves no room for a tick's attack step (above " +
+                                               str(attack_top) + ")");
+    // A step a tick since the unit was made, and one more a dash may set: a clock set back
+    // behind the unit's making leaves it one.
+    const std::int64_t ran = s.tick >= e.spawn_tick[i] ? std::int64_t{s.tick} - e.spawn_tick[i] : 0;
+    if (const i128 most = i128{ran + 1} * step; e.attack_ms[i] > most)
+      return refuse(entry("attack_ms", i), str(e.attack_ms[i]) + " is more than " + str(ran + 1) +
+                                               " attack steps of " + str(step) +
+                                               " ms since the unit was made");
+  }
+  return {};
+}
+
+// Radii are card values; squares of sums of them stay inside 64 bits.
+Status radius(const BattleState& s) {
+  constexpr std::int32_t CEILING = 1 << 24;
+  const Entities& e = s.ents;
+  for (std::uint32_t i : e.live_indices()) {
+    if (e.radius[i] < 0 || e.radius[i] > CEILING)
+      return refuse(entry("radius", i), str(e.radius[i]) + " is not between 0 and " + str(CEILING));
+    // The make and the rebind write the row's own.
+    const card::CardDef& d = s.row(e.card[i]);
+    if (e.radius[i] != d.collision_radius)
+      return refuse(entry("radius", i), str(e.radius[i]) + " is not the radius " +
+                                            str(d.collision_radius) + " of its row " + d.name);
+  }
+  return {};
+}
+
+// A speed is written from the unit's row alone (buffs and charges act on it where it is read), so
+// no unit is faster than its row, and the row's speed is one the calibration's check let run.
+Status speed(const BattleState& s) {
+  const Entities& e = s.ents;
+  for (std::uint32_t i : e.live_indices()) {
+    const std::int32_t v = e.speed[i];
+    if (card::unit_speed_fit(v) != card::SpeedFit::Runs)
+      return refuse(entry("speed", i), str(v) + " is faster than a step's arithmetic holds");
+    const std::int32_t own = s.row_speed(e.card[i]);
+    if (v < std::min(own, 0) || v > std::max(own, 0))
+      return refuse(entry("speed", i), str(v) + " is not between 0 and the speed " + str(own) +
+                                           " of its row " + s.row(e.card[i]).name);
+  }
+  return {};
+}
+
+// The walk adds its credit to the stomp clock and takes a cycle off it, in 32 bits.
+Status stomp_clock(const BattleState& s) {
+  const TickSteps steps = tick_steps(s);
+  const std::int64_t top = I32_MAX - steps.credit, floor = I32_MIN + steps.cycle;
+  const Entities& e = s.ents;
+  for (std::uint32_t i : e.live_indices())
+    if (e.stomp_clock[i] > top || e.stomp_clock[i] < floor)
+      return refuse(entry("stomp_clock", i),
+                    str(e.stomp_clock[i]) + " is not between " + str(floor) + " and " + str(top) +
+                        ", where a walk's credit and cycle run in 32 bits");
+  return {};
+}
+
+// The card a unit came from names the row its path plan and its frame read.
+Status source(const BattleState& s) {
+  const Entities& e = s.ents;
+  for (std::uint32_t i : e.live_indices())
+    if (e.source[i] != card::NO_ROW && e.source[i] >= s.cards().rows.size())
+      return refuse(entry("source", i), str(e.source[i]) + " is not a catalogue row");
+  return {};
+}
+
+Status headings(const BattleState& s) {
+  // The 16402 contact pass takes the dot product of two headings in 32 bits.
+  constexpr std::int32_t HEADING = 32767;
+  // A rider's seat is turned by its mount's heading and divided by 256 in 32 bits.
+  constexpr std::int32_t SEAT = 1 << 22;
+  const auto outside = [](std::string_view column, std::uint32_t i, Vec2 p, std::int32_t most) {
+    return refuse(entry(column, i), pair_text(p) + " has a component beyond " + str(most));
+  };
+  const auto beyond = [](Vec2 p, std::int32_t most) {
+    return p.x < -most || p.x > most || p.y < -most || p.y > most;
+  };
+  const Entities& e = s.ents;
+  for (std::uint32_t i : e.live_indices()) {
+    if (beyond(e.facing[i], HEADING)) return outside("facing", i, e.facing[i], HEADING);
+    // A segment's way, a heading of length 256 like the facing.
+    if (beyond(e.seg_dir[i], HEADING)) return outside("seg_dir", i, e.seg_dir[i], HEADING);
+    if (beyond(e.attach_offset[i], SEAT))
+      return outside("attach_offset", i, e.attach_offset[i], SEAT);
+  }
+  return {};
+}
+
 // Every slot names a buff row or none; a live unit's slots count down and pulse in 32 bits.
-Status check_buffs(const BattleState& s) {
+Status buffs(const BattleState& s) {
   const Entities& e = s.ents;
   const auto& table = s.cards().buffs;
   const std::int32_t t = s.config.calib.tick_ms;
@@ -207,12 +269,12 @@ Status check_buffs(const BattleState& s) {
 }
 
 // An enchantment counts its carrier's attacks, one a tick at most, in 32 bits.
-Status check_enchants(const BattleState& s) {
+Status enchant(const BattleState& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {
     const auto& en = e.enchant[i];
     if (!en) continue;
-    const std::string name = column_entry("enchant", i) + ".count";
+    const std::string name = entry("enchant", i) + ".count";
     if (en->count == std::numeric_limits<std::uint32_t>::max())
       return refuse(name, str(en->count) + " leaves no room for the next attack");
     if (en->count > std::int64_t{s.tick} + 1)
@@ -222,17 +284,11 @@ Status check_enchants(const BattleState& s) {
   return {};
 }
 
-}  // namespace
-}  // namespace entity_bounds
-
-using namespace entity_bounds;
+}  // namespace entity_checks
 
 Status check_entities(const BattleState& s, LevelChecks& levels) {
-  SK_TRY(check_levels(s, levels));
-  SK_TRY(check_counters(s.ents));
-  SK_TRY(check_values(s));
-  SK_TRY(check_buffs(s));
-  return check_enchants(s);
+  SK_TRY(entity_bounds::check_levels(s, levels));
+  return check_entity_members(s);
 }
 
 }  // namespace skirmosim::state::validity

@@ -1,6 +1,6 @@
 #pragma once
-// The entity table's live rows: their levels, positions, timers, sizes, headings, buff slots and
-// enchantments within what the tick's arithmetic runs on.
+// The entity table: its live units at levels their cards have, then every member within the bound
+// the table of member bounds declares for it.
 
 #include "core/result.hpp"
 #include "state/battle_state.hpp"

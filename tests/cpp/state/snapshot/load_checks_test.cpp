@@ -144,6 +144,8 @@ TEST_F(Checks, AHeroRunningAsItsAbilitysFormLoads) {
   auto as_hero = [&](std::uint16_t form) {
     return after([&](BattleState& s) {
       s.ents.card[tower().index] = form;
+      // A rebind takes the row's radius with it.
+      s.ents.radius[tower().index] = s.row(form).collision_radius;
       s.hero_units.push_back(HeroUnit{tower()});
     });
   };
