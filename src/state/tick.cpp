@@ -147,6 +147,9 @@ void BattleState::tick_once() {
   // from an earlier pass or tick, no cut query, every route planned afresh, no idle tick. The two
   // must come out alike. A stop the copy's tick takes leaves the battle as it was.
   BattleState plain = *this;
+  // Nor from the scratch: the copy starts from none, as a loaded battle does, and takes the stop.
+  plain.scratch = Scratch{};
+  plain.scratch.stop = scratch.stop;
   plain.scratch.settled_off = plain.scratch.cuts_off = true;
   plain.scratch.kept_off = plain.scratch.plans_off = true;
   plain.tick_full();
