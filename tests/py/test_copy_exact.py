@@ -20,9 +20,9 @@ def load_sweep():
 sweep = load_sweep()
 
 DATA = ROOT / "tests" / "py" / "data"
-# Tick 1579 of a battle under the trace-fitted search beside five tombstones: on tick 1581 a knock
-# from an attack moves a Bowler, and the obstacle lists its drain settles it against were, until
-# they were made for the tick that reads them, the last tick's: an empty list in a loaded copy.
+# Tick 1579 of a battle under the trace-fitted search, with five tombstones on the board: on tick
+# 1581 a knock drained at the head of the Path phase moves a Bowler beside one. The obstacle lists
+# it was settled against were the last tick's, which a copy loaded at 1580 does not have.
 KNOCK_NEAR_BUILDINGS = DATA / "knock_near_buildings.snap"
 AT_1581 = 4777667539390633269
 
