@@ -200,6 +200,9 @@ struct Scratch {
   // the footprint model stand as they were, the lists and signatures are kept.
   std::vector<ObstacleSource> obstacle_sources;
   std::optional<FootprintModel> obstacle_model;
+  // The tick whose buildings the lists hold: a pass that reads them before its tick's Path phase
+  // has them made first, as no snapshot holds an earlier tick's buildings.
+  std::optional<std::uint32_t> obstacles_tick;
   std::optional<path16402::TunnelGrid> tunnel_grid;  // built on the first underground plan
   std::vector<path::UnitBlocker> blockers;           // of the walker being planned
   std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame

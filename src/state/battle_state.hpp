@@ -107,6 +107,8 @@ struct BattleState : BattleCore, BattleBoards {
                                std::uint32_t radius) const;
   void end_death_slides(const std::vector<std::uint32_t>& slots);
   void build_obstacles();
+  // The obstacle lists made for this tick, unless they already are.
+  void current_obstacles();
   // The troops that may stand in a walker's way this tick, in its frame, into scratch.blockers.
   void gather_blockers(std::uint32_t walker, std::int32_t speed);
   void phase_path();

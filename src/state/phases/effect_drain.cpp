@@ -217,6 +217,7 @@ void BattleState::apply_effects() {
       continue;
     }
     if (!moved) {
+      current_obstacles();
       w.shapes.clear();
       for (const path::Obstacle& o : scratch.obstacles[0]) w.shapes.push_back(o.shape);
     }
@@ -228,6 +229,7 @@ void BattleState::apply_effects() {
   // 8. The first ladder step of pushes that take it on the hit tick.
   for (const auto& [i, held] : w.hit_ticks) {
     if (!moved) {
+      current_obstacles();
       w.shapes.clear();
       for (const path::Obstacle& o : scratch.obstacles[0]) w.shapes.push_back(o.shape);
     }

@@ -353,8 +353,10 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     build_obstacles();
     zero(n, sc.path_doomed);
     fill_doomed(*this);
-  } else if (sc.path_doomed.size() < n) {
-    sc.path_doomed.resize(n, 0);
+  } else {
+    // A first update before the tick's Path phase plans among the buildings standing now.
+    current_obstacles();
+    if (sc.path_doomed.size() < n) sc.path_doomed.resize(n, 0);
   }
   refresh_grid(*this);
   zero(n, sc.moves, sc.walk_step, sc.pushed, sc.jumped);

@@ -35,7 +35,12 @@ std::uint32_t friendly_signature(const std::vector<path::Obstacle>& list) {
 
 }  // namespace
 
+void BattleState::current_obstacles() {
+  if (scratch.obstacles_tick != tick) build_obstacles();
+}
+
 void BattleState::build_obstacles() {
+  scratch.obstacles_tick = tick;
   auto& lists = scratch.obstacles;
   auto& made_from = scratch.obstacle_sources;
   const bool bombs = calib().death_bomb_obstacle == DeathBombObstacle::Client15535FusedBuilding;
