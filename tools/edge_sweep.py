@@ -94,12 +94,20 @@ def try_load(doc):
 
 # ---- the deep seeds ----
 
+def checked(b, side, slot, x, y):
+    """check_deploy's code, or None where it raises as step would (a delay past the last tick)."""
+    try:
+        return b.check_deploy(side, slot, x, y)
+    except ValueError:
+        return None
+
+
 def commands(b, rng):
     """A press where a button takes one, else the first hand slot that takes a tap."""
     out = []
     for side in (0, 1):
         for slot in (4, 5, 6):
-            if b.check_deploy(side, slot, 0, 0) == 0:
+            if checked(b, side, slot, 0, 0) == 0:
                 out.append((side, slot, 0, 0))
                 break
         else:
@@ -107,7 +115,7 @@ def commands(b, rng):
             if side:
                 y = 576000 - y
             for slot in range(4):
-                if b.check_deploy(side, slot, x, y) == 0:
+                if checked(b, side, slot, x, y) == 0:
                     out.append((side, slot, x, y))
                     break
     return out
@@ -340,7 +348,17 @@ def play(b, ticks, rng, note):
         cmds = commands(b, rng)
         for side in (0, 1):
             for slot in range(7):
-                b.check_deploy(side, slot, 162000, 200000 if side == 0 else 376000)
+                y = 200000 if side == 0 else 376000
+                if checked(b, side, slot, 162000, y) is None:
+                    # The check raised: the step must refuse the same play, and leave the battle.
+                    before = b.save()
+                    try:
+                        b.step([(side, slot, 162000, y)], 0)
+                        note("step refused", f"check_deploy raised, step ran {(side, slot)}")
+                    except ValueError:
+                        pass
+                    if b.save() != before:
+                        note("step refused", "a refused step changed the battle")
         try:
             rows = b.step(cmds, n)
         except ValueError as e:

@@ -432,23 +432,7 @@ EDGE_SAMPLE = [
 # Members whose accepted edges still end in a fault or in a save load refuses, each with what it
 # does there. Remove a member once its bound holds: its case then passes, and a passing case
 # marked here fails the run.
-EDGE_KNOWN = {
-    "ents.spawn_wave_left[*]": "a Witch's wave at 2**31 - 1 allocates until MemoryError; at "
-                               "-2**31 a subtraction overflows",
-    "ents.damage[*]": "a Witch's hit at -2**31 is accepted; its projectile's is then refused",
-    "ents.spawn_tick[*]": "a unit made at tick 2**32 - 1 is accepted; its attack timer is then "
-                          "refused as more steps than its age holds",
-    "ents.tunnel_dest[*].x": "a Goblin Drill's destination at +-2**31 overflows the next tick",
-    "ents.speed[*]": "a speed of 214740804 on a Gilded Knight overflows a multiplication",
-    "ents.pos[*].x": "a point at twice the arena is accepted; the occluder grid the next tick "
-                     "writes from it is then refused",
-    "ents.radius[*]": "a radius of 2**24 is accepted; the occluder the next tick writes is then "
-                      "refused",
-    "ents.creation_counter": "a counter at 2**30 is accepted and the next units carry it past",
-    "command_delay_ticks[*]": "under a delay of 2**32 - 1, check_deploy passes a play step "
-                              "refuses",
-    "evo.next_group": "an evolved Skeletons' group counter at 2**32 - 1 overflows an addition",
-}
+EDGE_KNOWN: dict[str, str] = {}
 
 
 @pytest.fixture(scope="module")
