@@ -189,7 +189,9 @@ void SpatialHash::rebuild(const Entities& e) {
   const auto n = static_cast<std::ptrdiff_t>(e.alive.size());
   // Several phases rebuild in a row with nothing moved, born or dead between them; most of the
   // other rebuilds follow moves alone, which leave every count and list but the buckets as is.
-  const bool same_rows = rows_unchanged(e);
+  // A tick that keeps nothing (the check's plain copy) refills every bucket, the plain way.
+  const bool plain = counted_ && !keep_shapes_;
+  const bool same_rows = !plain && rows_unchanged(e);
   counted_seen_ = counted_;
   // Every way out below leaves the radii, sides and kinds as this rebuild read them.
   shapes_seen_ = counted_ && keep_shapes_;

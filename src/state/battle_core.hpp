@@ -176,8 +176,9 @@ struct Scratch {
   // Set by the check that runs beside the battle every pass a fast way skips or keeps from an
   // earlier tick, worked out afresh: no kept rider degrees, every row walked in the landing, every
   // body of the 16402 board built whole from every column it may read, every clock pass of the
-  // Status phase asked on its own, every rebuild of the spatial hash reading every row's radius,
-  // side and kind.
+  // Status phase asked on its own, every rebuild of the spatial hash refilling every bucket from
+  // every row's point, radius, side and kind, every orphaned buff released without the test that
+  // some slot carries a source.
   bool kept_off = false;
   // Set by the check that plans the 16402 routes the plain way beside the battle: every goal cell
   // chosen and every route searched in full, none taken from the grid's memos.

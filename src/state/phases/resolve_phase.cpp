@@ -116,7 +116,7 @@ void BattleState::phase_resolve() {
   // Only a buff hung by an area carries a source: with none on a live unit there is none to
   // release.
   if (c.area_buff_source_binding == AreaBuffSourceBinding::ClientSourceBound &&
-      any_sourced_buff(*this))
+      (scratch.kept_off || any_sourced_buff(*this)))
     release_orphaned_buffs();
   if (c.idle_buff == IdleBuffLaw::OffAfterHitWhileAttacking && any_live(*this, trait::IDLE_BUFF))
     idle_buff_pass();
