@@ -1,5 +1,6 @@
-"""The calls a host makes outside the tick, each on a board of 40 units and on the towers alone:
-`Battle()`, `reset`, `state_json`, `save`, `load` (another object's blob) and `check_deploy`.
+"""The calls a host makes around the tick, each on a board of 40 units and on the towers alone:
+`Battle()`, `reset`, `state_json`, `save`, `load` (another object's blob), `check_deploy`,
+`state_hash` and `step([], 1)` (one tick, on a board of its own).
 
 Each call's figure is its thread CPU time, the fastest of interleaved rounds. Run against a built
 or installed module:
@@ -25,7 +26,7 @@ from skirmosim import Battle
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 DECK = list(range(8))
-CALLS = ("Battle()", "reset", "state_json", "save", "load", "check_deploy")
+CALLS = ("Battle()", "reset", "state_json", "save", "load", "check_deploy", "state_hash", "step")
 BOARDS = {"40 units": 34, "towers only": 0}
 # The binding's entry point of each call, which callgrind counts from: whole signatures, so that
 # the lambdas inside them do not toggle the count again (a dump asks the whole name).
@@ -33,10 +34,12 @@ FASTCALL = "(_object*, _object* const*, long, _object*)"
 ENTRY_POINTS = {"Battle()": "(anonymous namespace)::battle_new(_typeobject*, _object*, _object*)",
                 "reset": "battle_reset" + FASTCALL, "state_json": "battle_state_json(_object*, _object*)",
                 "save": "battle_save(_object*, _object*)", "load": "battle_load" + FASTCALL,
-                "check_deploy": "battle_check_deploy" + FASTCALL}
+                "check_deploy": "battle_check_deploy" + FASTCALL,
+                "state_hash": "battle_state_hash(_object*, _object*)",
+                "step": "battle_step" + FASTCALL}
 # Calls a sample: enough that the clock's own cost is lost in it.
 BATCH = {"Battle()": 5, "reset": 20, "state_json": 50, "save": 20, "load": 10,
-         "check_deploy": 500}
+         "check_deploy": 500, "state_hash": 100, "step": 100}
 
 
 def spawns(troops):
@@ -64,6 +67,8 @@ def actions(troops):
     """Each call as a thunk on its board's objects."""
     b, c, blob = board(troops)
     fresh = Battle(None, SLOTS)
+    # The step moves its board on, which the other calls must not see.
+    ticked, _, _ = board(troops)
     # A construction lays only the towers; the 40-unit board's cost is in its reset.
     return {
         "Battle()": lambda: Battle(None, SLOTS),
@@ -72,6 +77,8 @@ def actions(troops):
         "save": b.save,
         "load": lambda: c.load(blob),
         "check_deploy": lambda: b.check_deploy(0, 0, 81000, 180000),
+        "state_hash": b.state_hash,
+        "step": lambda: ticked.step([], 1),
     }
 
 

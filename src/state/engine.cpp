@@ -1,6 +1,6 @@
 #include "state/engine.hpp"
 
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include "state/frame.hpp"
@@ -37,8 +37,9 @@ Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t tic
     return {std::move(refused).take_error(), StepFailure::Refused};
   try {
     // A first tick the stop abandons takes the step back to where the host last saw the battle.
-    std::optional<BattleState> before;
-    if (ticks != 0 && stop && !commands.empty() && heavy_board(*b.state)) before.emplace(*b.state);
+    std::unique_ptr<BattleState> before;
+    if (ticks != 0 && stop && !commands.empty() && heavy_board(*b.state))
+      before = std::make_unique<BattleState>(*b.state);
     auto rows = apply_commands(*b.state, commands, b.card_ids);
     if (!rows.ok()) return {std::move(rows), StepFailure::Command};
     b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop, std::move(before));

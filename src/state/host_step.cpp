@@ -178,11 +178,11 @@ bool tick_or_abandon(BattleState& s, const std::function<bool()>* stop, BattleSt
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
                                   std::span<const std::int32_t> card_ids,
                                   const std::function<bool()>& stop,
-                                  std::optional<BattleState> before_step) {
+                                  std::unique_ptr<BattleState> before_step) {
   std::vector<StepLogRow> log;
   // The battle as the tick found it, while a stop may abandon the tick: copied over at each tick
   // so that its storage is kept.
-  std::optional<BattleState>& before = before_step;
+  std::unique_ptr<BattleState>& before = before_step;
   for (std::uint32_t n = 0; n < ticks && !s.outcome; ++n) {
     if (n != 0 && stop && stop()) break;
     const std::uint32_t t = s.tick;
@@ -191,7 +191,7 @@ std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
         if (before)
           *before = s;
         else
-          before.emplace(s);
+          before = std::make_unique<BattleState>(s);
       }
       if (!tick_or_abandon(s, &stop, *before)) break;
     } else {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,11 +79,12 @@ inline constexpr std::int32_t HEAVY_SEPARATIONS = 64;
 // tick, every few units of its longest loops; an answer of true there abandons the tick, and the
 // battle is put back as the tick found it, or, for the first tick, as `before_step` holds it when
 // given (the battle before the step's commands). The caller refuses with check_step what the
-// tick range cannot hold.
+// tick range cannot hold. The copies are kept on the heap, made only on a heavy board: a battle
+// on the stack costs every step its zero-filling.
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
                                   std::span<const std::int32_t> card_ids,
                                   const std::function<bool()>& stop = {},
-                                  std::optional<BattleState> before_step = std::nullopt);
+                                  std::unique_ptr<BattleState> before_step = nullptr);
 
 // The rows of the latest tick's command log: (team, ability, reason).
 std::uint8_t command_run_reason(const CommandRun& run);

@@ -9,13 +9,12 @@
 
 namespace skirmosim::card {
 
+using detail::not_negative;
 using detail::positive;
 using text::dbg;
 using text::refuse;
 
 namespace {
-
-bool not_negative(const std::optional<std::int32_t>& v) { return v && *v >= 0; }
 
 bool one_charge(const RawAbility& a) {
   return a.max_charges == 1 && !a.cooldown_ms && a.mana_cost >= 0 && a.cast_ms >= 0 &&

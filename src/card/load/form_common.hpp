@@ -22,8 +22,8 @@ namespace skirmosim::card {
 
 // The three shapes of a value check: present and above 0, present and 0 or more, present and
 // within 0..=100.
+using detail::not_negative;
 using detail::positive;
-inline bool not_negative(const std::optional<std::int32_t>& v) { return v && *v >= 0; }
 inline bool percent(const std::optional<std::int32_t>& v) { return v && *v >= 0 && *v <= 100; }
 // Present and within lo..=hi.
 inline bool within(const std::optional<std::int32_t>& v, std::int32_t lo, std::int32_t hi) {

@@ -63,6 +63,8 @@ std::string_view unit_ref_label(UnitRefTag tag);
 
 // A tethered pair: the second summon gets the monster's ability, both pointing at each other.
 void pair_tethers(CardDb& db);
+// A death bomb: a summon-only row that carries a spell.
+inline bool is_death_bomb(const CardDef& d) { return d.summon_only && d.spell.has_value(); }
 // A death bomb may only be released as a death spawn (or dropped by a lane switch).
 void refuse_death_bombs(const CardDb& db, Refusals& refused);
 // Refuses, to a fixpoint, every row that puts down a refused or unresolved row.

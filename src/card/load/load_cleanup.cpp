@@ -14,8 +14,6 @@ namespace skirmosim::card {
 
 namespace {
 
-bool is_death_bomb(const CardDef& d) { return d.summon_only && d.spell.has_value(); }
-
 void erase_names_of(CardDb& db, std::uint16_t r) {
   std::erase_if(db.names, [r](const auto& entry) { return entry.second == r; });
 }

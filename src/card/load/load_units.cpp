@@ -65,8 +65,6 @@ bool already_carries_object(const CardDef& d) {
          d.deploy_area_effect || d.spawn_area_effect || d.idle_area || d.deploy_spawn_area;
 }
 
-bool is_death_bomb(const CardDef& d) { return d.summon_only && d.spell.has_value(); }
-
 std::optional<SpellDef>& object_field(CardDef& d, UnitUseTag t) {
   switch (t) {
     case UnitUseTag::DeathProjectile:

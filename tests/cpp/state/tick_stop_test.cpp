@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,7 +123,7 @@ TEST(TickStop, AnAbandonedFirstTickTakesBackTheStepsCommands) {
   ASSERT_EQ(apply_commands(s, knight, ids).value().at(0).reason, 0);
   ASSERT_NE(hash_state(s, false), hash_state(before, false));
   std::size_t asked = 0;
-  run_ticks(s, 5, ids, [&] { return ++asked == 3; }, before);
+  run_ticks(s, 5, ids, [&] { return ++asked == 3; }, std::make_unique<BattleState>(before));
   EXPECT_EQ(asked, 3u);
   EXPECT_EQ(hash_state(s, false), hash_state(before, false));
   EXPECT_EQ(save(s), save(before));
