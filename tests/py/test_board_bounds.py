@@ -107,6 +107,13 @@ CASES = [
      "scheduled[0].cost"),
     ("Balloon form 2 at 12", ("scheduled", 0, "action", "Ability", "cost"), 11, 10,
      "scheduled[0].cost"),
+    # A pulsing area catches up on its due pulses each tick: its countdown stands above two ticks
+    # below zero, where a catch-up of a billion milliseconds would cast a pulse for each period.
+    ("Wizard form 2 at 40", ("spells", 1, "motion", "Pulsing", "next_ms"), -(2**30), -100,
+     "spells[1].motion.Pulsing.next_ms"),
+    # A lifetime's drain carries less than one hitpoint in hundredths.
+    ("Tombstone form 2 at 210", ("lifetime_acc", 5), 2**31 - 1, 99, "lifetime_acc[5]"),
+    ("Tombstone form 2 at 210", ("lifetime_acc", 5), -100, -99, "lifetime_acc[5]"),
     # The hero's quest stamps lie behind the clock.
     ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, None, "quests[0].born"),
 ]

@@ -129,7 +129,8 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
         evo.volleys.emplace_back(self, 1u);
       } else {
         count = v->second;
-        v->second = fixed::add(count, 1u);
+        // Only the count's remainder by the volley's period is read: at its top it wraps.
+        v->second = count + 1u;
       }
       if (count % fv.every == 0) {
         const std::int32_t m = mult();

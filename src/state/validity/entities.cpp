@@ -288,6 +288,11 @@ Status enchant(const BattleState& s) {
 
 Status check_entities(const BattleState& s, LevelChecks& levels) {
   SK_TRY(entity_bounds::check_levels(s, levels));
+  // A lifetime's drain carries the hundredths of a hitpoint it has not yet taken.
+  for (std::size_t i = 0; i < s.lifetime_acc.size(); ++i)
+    if (s.lifetime_acc[i] <= -100 || s.lifetime_acc[i] >= 100)
+      return refuse(at("lifetime_acc", i),
+                    str(s.lifetime_acc[i]) + " is not the hundredths of one hitpoint");
   return check_entity_members(s);
 }
 

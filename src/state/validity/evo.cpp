@@ -80,9 +80,12 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
                                    {"evo.souls", &evo.souls},
                                    {"evo.witch_waves", &evo.witch_waves},
                                    {"evo.freed", &evo.freed},
-                                   {"evo.spawn_gates", &evo.spawn_gates},
-                                   {"evo.volleys", &evo.volleys}})
+                                   {"evo.spawn_gates", &evo.spawn_gates}})
     SK_TRY(unit_ticks(b, name, *list));
+  SK_TRY(unit_ticks(b, "evo.volleys", evo.volleys));
+  // A hit of the unit's adds one to its volley count, as to a rage count.
+  for (std::size_t k = 0; k < evo.volleys.size(); ++k)
+    SK_TRY(b.within(at("evo.volleys", k), evo.volleys[k].second, 0, most_a_tick(b)));
   for (std::size_t k = 0; k < evo.winds.size(); ++k) {
     const WindState& w = evo.winds[k];
     const std::string m = at("evo.winds", k);

@@ -144,7 +144,11 @@ Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& mo
   if (const auto* p = std::get_if<Pulsing>(&motion)) {
     SK_TRY(b.point(m + ".Pulsing.pos", p->pos));
     SK_TRY(b.countdown(m + ".Pulsing.life_ms", p->life_ms));
-    return b.timer(m + ".Pulsing.next_ms", p->next_ms);
+    // Each tick catches up on the pulses due and then counts a tick off, and a pulse is cast no
+    // sooner than due: the countdown stands above two ticks below zero. Lower, the catch-up would
+    // cast a pulse for every period it lies behind.
+    const std::int64_t t = b.battle().config.calib.tick_ms;
+    return b.within(m + ".Pulsing.next_ms", p->next_ms, -2 * t, TIMER_CEILING);
   }
   if (const auto* f = std::get_if<Fuse>(&motion)) {
     SK_TRY(b.point(m + ".Fuse.pos", f->pos));
