@@ -32,6 +32,9 @@ import time
 import skirmosim
 from skirmosim import Battle
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ledger_laws import law_alternatives  # noqa: E402 - beside this script
+
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 START = 100
 LAST_TICK = 2**32 - 1
@@ -118,25 +121,6 @@ def commands(b, rng):
                 if checked(b, side, slot, x, y) == 0:
                     out.append((side, slot, x, y))
                     break
-    return out
-
-
-def law_alternatives():
-    """Each law of the ledger with the override texts of the candidates it does not ship."""
-    ledger = json.loads(skirmosim.EMBEDDED_CALIBRATION_JSON)
-    out = []
-    for section, entries in ledger.items():
-        for key, entry in entries.items() if isinstance(entries, dict) else ():
-            if not isinstance(entry, dict) or "candidates" not in entry:
-                continue
-            value = entry["value"]
-            field = next((f for f in ("arm", "regime") if isinstance(value, dict) and f in value),
-                         None)
-            shipped = value[field] if field else value
-            others = [json.dumps({**value, field: c} if field else c)
-                      for c in entry["candidates"] if c != shipped]
-            if others:
-                out.append((f"{section}.{key}", others))
     return out
 
 

@@ -32,6 +32,9 @@ import zlib
 import skirmosim
 from skirmosim import Battle
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ledger_laws import law_alternatives  # noqa: E402 - beside this script
+
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 START = 100
 TILE = 18000
@@ -55,26 +58,6 @@ def catalogue():
 
 CARDS = catalogue()
 IDS = {row["name"]: i for i, row in enumerate(CARDS)}
-
-
-def law_alternatives():
-    """Every law entry of the ledger with the override texts of the candidates it does not ship
-    (a law held in a record is its `arm`, or its `regime`)."""
-    ledger = json.loads(skirmosim.EMBEDDED_CALIBRATION_JSON)
-    out = []
-    for section, entries in ledger.items():
-        for key, entry in entries.items() if isinstance(entries, dict) else ():
-            if not isinstance(entry, dict) or "candidates" not in entry:
-                continue
-            value = entry["value"]
-            field = next((f for f in ("arm", "regime") if isinstance(value, dict) and f in value),
-                         None)
-            shipped = value[field] if field else value
-            others = [json.dumps({**value, field: c} if field else c)
-                      for c in entry["candidates"] if c != shipped]
-            if others:
-                out.append((f"{section}.{key}", others))
-    return out
 
 
 ALTERNATIVES = law_alternatives()
