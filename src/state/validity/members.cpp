@@ -1,12 +1,12 @@
 #include "state/validity/members.hpp"
 
-#include <array>
+#include <span>
 
 namespace skirmosim::state::validity {
 
 namespace {
 
-constexpr std::array HOLDS = {
+constexpr MemberHold HOLDS[] = {
     MemberHold{"Ability", "cost", "bound: an amount the rules write"},
     MemberHold{"Ability", "hero", "bound: a slot of the entity table"},
     MemberHold{"Airborne", "aim", "bound: a point near the arena"},
