@@ -226,6 +226,14 @@ bool Arena::is_passable_ground(Vec2 p) const {
   return (touching_bits(p) & bit_water) == 0;
 }
 
+Vec2 Arena::nearest_near(Vec2 p) const {
+  const auto into = [](std::int32_t v, std::int32_t size) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, -std::int64_t{size}, 2 * std::int64_t{size}));
+  };
+  return {into(p.x, width), into(p.y, height)};
+}
+
 std::uint8_t Arena::territory_zone(Vec2 p, bool red, PlacementKind placement,
                                    std::span<const Rect> enemy_rects) const {
   if (placement == PlacementKind::Anywhere || placement == PlacementKind::AnywhereButWater)

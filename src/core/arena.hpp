@@ -151,6 +151,14 @@ struct Arena {
   std::uint8_t touching_bits(Vec2 p) const;
   // On the arena and touching no water.
   bool is_passable_ground(Vec2 p) const;
+  // On the arena or within its size past an edge: where any point of a battle lies. A unit
+  // placed beyond it is placed at its nearest point of it, which no battle reaches but a loaded
+  // one may, so that every battle a tick makes from an accepted one is accepted too.
+  bool is_near(std::int64_t x, std::int64_t y) const {
+    return x >= -std::int64_t{width} && y >= -std::int64_t{height} &&
+           x <= 2 * std::int64_t{width} && y <= 2 * std::int64_t{height};
+  }
+  Vec2 nearest_near(Vec2 p) const;
   // ZONE_FORBIDDEN or ZONE_LEGAL by the rows the point touches, in the side's own frame, and for
   // TroopTerritory the enemy rectangles (edges included).
   std::uint8_t territory_zone(Vec2 p, bool red, PlacementKind placement,

@@ -84,6 +84,11 @@ std::int32_t BattleCore::row_speed(std::uint16_t r) const {
 Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int32_t level,
                                          std::int32_t x, std::int32_t y, EntityKind kind,
                                          bool fresh) {
+  if (kind == EntityKind::Troop) {
+    const Vec2 near = arena().nearest_near({x, y});
+    x = near.x;
+    y = near.y;
+  }
   const std::uint16_t source = next_source.value_or(card);
   next_source.reset();
   const CardDef& d = row(card);

@@ -403,9 +403,9 @@ def test_a_board_member_that_cannot_run_is_refused_by_name(varied, name, where, 
 # failures and the passes of its whole run. The seeds, in the sweep's terms: a spawner, a drill,
 # a hero form, a champion, an evolved form and a battle of law alternatives.
 EDGE_DEEP = [("Witch", 1, [60]), ("GoblinDrill", 0, [30]), ("Balloon", 2, [22]),
-             ("GildedKnight", 0, [22])]
+             ("GildedKnight", 0, [22]), ("Tombstone", 2, [2]), ("AxeMan", 1, [44])]
 EDGE_RANDOM = [(2, 6, [150])]
-EDGE_EVOLVED = ["Skeletons"]
+EDGE_EVOLVED = ["Skeletons", "SkeletonBalloon"]
 # (seed, member path): each bisected to its largest and its smallest accepted value, and the
 # battle at each edge played, saved and loaded.
 EDGE_SAMPLE = [
@@ -428,6 +428,11 @@ EDGE_SAMPLE = [
     ("Skeletons x4 evolved at 300", ("evo", "hits", 0, 0)),
     ("random 2 with 6 laws at 150", ("players", 0, "mana")),
     ("random 2 with 6 laws at 150", ("calib", "tick_ms")),
+    # A monster in its tomb steps out past where it stands; an out-and-back shot starting out
+    # past its aim flies out from its origin; units a flight lands stand around its aim.
+    ("Tombstone form 2 at 2", ("ents", "pos", 10, "x")),
+    ("AxeMan form 1 at 44", ("projectiles", 1, "straight", "start")),
+    ("SkeletonBalloon x4 evolved at 480", ("spells", 0, "motion", "Flight", "aim", "x")),
 ]
 # Members whose accepted edges still end in a fault or in a save load refuses, each with what it
 # does there. Remove a member once its bound holds: its case then passes, and a passing case

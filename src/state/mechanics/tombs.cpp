@@ -19,9 +19,6 @@ const card::TombMonsterDef* tomb_of(const card::CardDef& d) {
   return t ? &t->def : nullptr;
 }
 
-// How far the pressed monster steps out of its tomb, along both axes, toward its enemy.
-constexpr std::int32_t STEP_OUT = 1908;
-
 }  // namespace
 
 void detail::tomb_monsters(BattleCore& s, WarpBoard& warps) {
@@ -35,7 +32,7 @@ void detail::tomb_monsters(BattleCore& s, WarpBoard& warps) {
     const bool monster = s.ents.is_alive(r.monster);
     if (r.pressed) {
       if (now == runs::at(*r.pressed, 1) && monster && standing) {
-        const std::int32_t d = r.team == Team::Blue ? -STEP_OUT : STEP_OUT;
+        const std::int32_t d = r.team == Team::Blue ? -TOMB_STEP_OUT : TOMB_STEP_OUT;
         Vec2& p = s.ents.pos[r.monster.index];
         p = {fixed::add(p.x, d), fixed::add(p.y, d)};
         moved = true;

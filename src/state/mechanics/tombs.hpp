@@ -8,6 +8,9 @@
 
 namespace skirmosim::state {
 
+// How far the pressed monster steps out of its tomb, along both axes, toward its enemy.
+inline constexpr std::int32_t TOMB_STEP_OUT = 1908;
+
 namespace detail {
 void tomb_monsters(BattleCore& s, WarpBoard& warps);
 }  // namespace detail

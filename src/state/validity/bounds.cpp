@@ -111,8 +111,7 @@ Status Bounds::per_tick(const std::string& m, std::uint32_t count) const {
 }
 
 Status Bounds::point(const std::string& m, Vec2 p) const {
-  if (!near_arena(s_.arena(), p.x, p.y))
-    return refuse(m, point_text(p) + " lies far off the arena");
+  if (!s_.arena().is_near(p.x, p.y)) return refuse(m, point_text(p) + " lies far off the arena");
   return {};
 }
 
@@ -123,7 +122,7 @@ Status Bounds::point(const std::string& m, const std::optional<Vec2>& p) const {
 Status Bounds::travel(const std::string& m, Vec2 p, std::int64_t rest) const {
   SK_TRY(point(m, p));
   const std::int64_t d = std::max<std::int64_t>(rest, 0);
-  if (!near_arena(s_.arena(), p.x, p.y - d) || !near_arena(s_.arena(), p.x, p.y + d))
+  if (!s_.arena().is_near(p.x, p.y - d) || !s_.arena().is_near(p.x, p.y + d))
     return refuse(m, point_text(p) + " with " + str(d) + " still to travel runs far off the arena");
   return {};
 }
@@ -131,7 +130,7 @@ Status Bounds::travel(const std::string& m, Vec2 p, std::int64_t rest) const {
 Status Bounds::reach(const std::string& m, Vec2 p, std::int64_t reach) const {
   SK_TRY(point(m, p));
   const std::int64_t d = std::max<std::int64_t>(reach, 0);
-  if (!near_arena(s_.arena(), p.x - d, p.y - d) || !near_arena(s_.arena(), p.x + d, p.y + d))
+  if (!s_.arena().is_near(p.x - d, p.y - d) || !s_.arena().is_near(p.x + d, p.y + d))
     return refuse(m, point_text(p) + " sends things " + str(d) + " out, far off the arena");
   return {};
 }

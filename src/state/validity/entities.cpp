@@ -101,10 +101,9 @@ std::string entry(std::string_view column, std::uint32_t slot) {
 // or a tower stands where it was put, on the arena, and its footprint blocks the grid there.
 Status positions(const BattleState& s) {
   const Entities& e = s.ents;
-  const std::int64_t w = s.arena().width, h = s.arena().height;
   const std::int64_t cols = std::int64_t{s.arena().cols} * path16402::CELL;
   const std::int64_t rows = std::int64_t{s.arena().rows} * path16402::CELL;
-  const auto far_off = [&](Vec2 p) { return p.x < -w || p.y < -h || p.x > 2 * w || p.y > 2 * h; };
+  const auto far_off = [&](Vec2 p) { return !s.arena().is_near(p.x, p.y); };
   const auto off = [&](std::string_view column, std::uint32_t i, Vec2 p) {
     return refuse(entry(column, i), pair_text(p) + " lies far off the arena");
   };

@@ -57,6 +57,9 @@ Status check_straight(const Bounds& b, const std::string& m, const Straight& st)
   const std::int64_t widest = card::fastest().distance;
   SK_TRY(b.within(m + ".reach", st.reach, 0, widest));
   SK_TRY(b.within(m + ".start", st.start, 0, widest));
+  // An out-and-back shot that starts out past its aim flies out that far from its origin, to a
+  // subtile rounding of the native units it is taken in.
+  SK_TRY(b.reach(m + ".origin", st.origin, std::int64_t{st.start} + fixed::SUBTILE_PER_MILLITILE));
   SK_TRY(b.amount(m + ".push", st.push));
   SK_TRY(b.countdown(m + ".hold", st.hold));
   // Twice the flight's tick is taken against its period; it counts up to the period and ends.

@@ -8,11 +8,6 @@
 
 namespace skirmosim::state::validity {
 
-bool near_arena(const Arena& a, std::int64_t x, std::int64_t y) {
-  const std::int64_t w = a.width, h = a.height;
-  return x >= -w && y >= -h && x <= 2 * w && y <= 2 * h;
-}
-
 path16402::Occluder occluder_of(const Shape& shape, std::int32_t radius) {
   const Vec2 c = native(path::shape_centre(shape));
   return {c.x, c.y, radius / fixed::SUBTILE_PER_MILLITILE};
@@ -21,7 +16,7 @@ path16402::Occluder occluder_of(const Shape& shape, std::int32_t radius) {
 bool occluder_fits(const Arena& a, const path16402::Occluder& o) {
   // Natively: a subtile point scaled down stays as near, so a building's box fits where it does.
   constexpr std::int64_t K = fixed::SUBTILE_PER_MILLITILE;
-  return near_arena(a, o.x * K, o.y * K) && o.r >= 0 && o.r * K <= std::int64_t{a.width} + a.height;
+  return a.is_near(o.x * K, o.y * K) && o.r >= 0 && o.r * K <= std::int64_t{a.width} + a.height;
 }
 
 Status check_footprints(const BattleState& s) {

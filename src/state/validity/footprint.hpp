@@ -13,10 +13,6 @@
 
 namespace skirmosim::state::validity {
 
-// Any point of a battle, in subtiles: on the arena or within its size past an edge. What moves
-// starts on the arena, and no rule carries it further.
-bool near_arena(const Arena& a, std::int64_t x, std::int64_t y);
-
 // The 16402 grid's box of a building's obstacle, in native units, as the grid makes it.
 path16402::Occluder occluder_of(const Shape& shape, std::int32_t radius);
 
