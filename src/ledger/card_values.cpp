@@ -154,6 +154,13 @@ std::int64_t top_multiplier(const card::CardDb& db, const card::CardDef& row) {
   return top;
 }
 
+// The strongest damage percent a buff lends its carrier's blows, at least the whole.
+std::int64_t top_damage_buff(const card::CardDb& db) {
+  std::int64_t top = 100;
+  for (const BuffDef& b : db.buffs) top = std::max<std::int64_t>(top, b.damage_pct);
+  return top;
+}
+
 // A statistic is scaled to a unit's level as value x multiplier / 100 and held in 32 bits: the
 // value at the row's top multiplier stays within them either way.
 Status scaled_fits(const CardValue& cv, std::int64_t top, const std::string& label) {
@@ -165,8 +172,10 @@ Status scaled_fits(const CardValue& cv, std::int64_t top, const std::string& lab
              std::to_string(top) + "%, it must stay within 32 bits)");
 }
 
+// `buff` is the strongest damage percent a buff lends a carrier's blows, which scales a shot's
+// damage where it is fired.
 Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& label,
-                    std::int64_t top) {
+                    std::int64_t top, std::int64_t buff) {
   switch (cv.column) {
     case CardColumn::Hitpoints:
       if (row.kind == card::CardKind::Spell) return err(label + ": a spell has no hitpoints");
@@ -175,7 +184,7 @@ Status apply_to_row(card::CardDef& row, const CardValue& cv, const std::string& 
       return {};
     case CardColumn::ProjectileDamage:
       if (!row.projectile) return err(label + ": the card fires no projectile");
-      SK_TRY(scaled_fits(cv, top, label));
+      SK_TRY(scaled_fits(cv, top * buff / 100, label));
       row.damage = cv.value;
       return {};
     case CardColumn::CrownTowerDamagePercent:
@@ -235,13 +244,6 @@ std::int64_t unit_damage(const card::CardDef& row) {
   return most;
 }
 
-// The strongest damage percent a buff lends its carrier's blows, at least the whole.
-std::int64_t top_damage_buff(const card::CardDb& db) {
-  std::int64_t top = 100;
-  for (const BuffDef& b : db.buffs) top = std::max<std::int64_t>(top, b.damage_pct);
-  return top;
-}
-
 // The largest enchant bonus a unit of the row can carry, by magnitude: the added damage of any
 // enchanting row at its top level, times the row's per-attacker thousandths.
 std::int64_t top_enchant_bonus(const card::CardDb& db, const card::CardDef& row) {
@@ -291,7 +293,7 @@ Status apply(card::CardDb& db, const CardValue& cv) {
   const auto r = db.index(cv.card);
   if (!r) return err(label + ": no card of that name is loaded");
   card::CardDef& row = db.row_mut(*r);
-  return apply_to_row(row, cv, label, top_multiplier(db, row));
+  return apply_to_row(row, cv, label, top_multiplier(db, row), top_damage_buff(db));
 }
 
 // Whether the catalogue already carries every correction (each sets a value, so applying them
@@ -301,7 +303,8 @@ bool carries_all(const card::CardDb& db, const std::vector<CardValue>& values) {
     const auto r = db.index(cv.card);
     if (!r) return false;
     card::CardDef row = db.row(*r);
-    if (!apply_to_row(row, cv, label_of(cv), top_multiplier(db, row)).ok() || !(row == db.row(*r)))
+    if (!apply_to_row(row, cv, label_of(cv), top_multiplier(db, row), top_damage_buff(db)).ok() ||
+        !(row == db.row(*r)))
       return false;
   }
   return true;

@@ -1,6 +1,7 @@
 // Unit creation, the deployed state, the deploy countdown and riders; and the Spawn phase that
 // makes the spawn queue real.
 
+#include <algorithm>
 #include <limits>
 
 #include "movement/formation_geometry.hpp"
@@ -84,10 +85,15 @@ std::int32_t BattleCore::row_speed(std::uint16_t r) const {
 Result<EntityId> BattleState::spawn_with(Team team, std::uint16_t card, std::int32_t level,
                                          std::int32_t x, std::int32_t y, EntityKind kind,
                                          bool fresh) {
+  // Where a unit may stand: no battle places one beyond, but a loaded one may derive a point
+  // from a unit put at the edge, and each battle a tick makes from it must load too.
   if (kind == EntityKind::Troop) {
     const Vec2 near = arena().nearest_near({x, y});
     x = near.x;
     y = near.y;
+  } else if (kind == EntityKind::Building) {
+    x = std::clamp(x, 0, arena().width);
+    y = std::clamp(y, 0, arena().height);
   }
   const std::uint16_t source = next_source.value_or(card);
   next_source.reset();

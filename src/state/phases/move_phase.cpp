@@ -90,7 +90,8 @@ void BattleState::carry_riders() {
                      fixed::narrow<std::int32_t>(
                          (std::int64_t{now.y} * off.y - std::int64_t{now.x} * off.x) / 256)};
     }
-    ents.pos[r] = ents.pos[m].add(*o);
+    // A mount a loaded battle put at the edge of the near-arena region keeps its rider in it.
+    ents.pos[r] = arena().nearest_near(ents.pos[m].add(*o));
     if (ents.attack_phase[r] == AttackPhase::Idle) ents.facing[r] = ents.facing[m];
   }
 }
