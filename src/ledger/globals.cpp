@@ -67,7 +67,7 @@ Result<bool> bool_in(const card::CsvTable& t, std::string_view name) {
 }
 
 // The compiled-in table never changes, so one parse serves every lookup of the process.
-const card::CsvTable& compiled_in() {
+const card::CsvTable& compiled_in_globals() {
   static const card::CsvTable table = card::parse_orvane_csv(embedded::globals_csv());
   return table;
 }
@@ -83,9 +83,9 @@ Result<bool> globals_bool_in(std::string_view csv, std::string_view name) {
 }
 
 Result<std::int32_t> globals_number(std::string_view name) {
-  return number_in(compiled_in(), name);
+  return number_in(compiled_in_globals(), name);
 }
 
-Result<bool> globals_bool() { return bool_in(compiled_in(), LANE_FLAG); }
+Result<bool> globals_bool() { return bool_in(compiled_in_globals(), LANE_FLAG); }
 
 }  // namespace skirmosim::state

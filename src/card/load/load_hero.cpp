@@ -22,7 +22,7 @@ namespace skirmosim::card {
 
 namespace {
 
-bool only_classes(const RawActionGraph& g, std::initializer_list<std::string_view> allowed) {
+bool graph_has_only(const RawActionGraph& g, std::initializer_list<std::string_view> allowed) {
   return std::all_of(g.class_types.begin(), g.class_types.end(), [&](const std::string& c) {
     return std::find(allowed.begin(), allowed.end(), c) != allowed.end();
   });
@@ -38,10 +38,10 @@ void clear_action_graph(RawCard& raw, std::string_view kind) {
     drop = true;
   } else if (kind == "siege") {
     drop = g.spawns.empty() &&
-           only_classes(g, {"ActionGroup", "ActionFilter", "ActionInterval", "ActionPlayEffect",
-                            "ActionSetVariable", "ActionSetAttackSequenceIndex"});
+           graph_has_only(g, {"ActionGroup", "ActionFilter", "ActionInterval", "ActionPlayEffect",
+                              "ActionSetVariable", "ActionSetAttackSequenceIndex"});
   } else if (kind == "decoy_warp") {
-    drop = g.spawns.empty() && only_classes(g, {"ActionSetAttackSequenceIndex"});
+    drop = g.spawns.empty() && graph_has_only(g, {"ActionSetAttackSequenceIndex"});
   }
   if (drop) raw.action_graph.reset();
 }
