@@ -10,6 +10,11 @@
 
 namespace skirmosim::path16402 {
 
+Occluder occluder_of(const Shape& shape, std::int32_t radius) {
+  const Vec2 c = fixed::native(path::shape_centre(shape));
+  return {c.x, c.y, radius / fixed::SUBTILE_PER_MILLITILE};
+}
+
 using fixed::add;
 using fixed::mul;
 using fixed::sub;

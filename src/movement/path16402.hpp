@@ -43,6 +43,9 @@ struct Occluder {
   friend bool operator==(const Occluder&, const Occluder&) = default;
 };
 
+// The box the grid makes of a building's obstacle, in native units.
+Occluder occluder_of(const Shape& shape, std::int32_t radius);
+
 // A rule with a true static `plain` member promises what `PathFinder::Run::expand` reads it for.
 template <class Rule>
 inline constexpr bool rule_is_plain = [] {

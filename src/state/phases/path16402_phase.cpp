@@ -9,7 +9,6 @@
 #include "state/held.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
-#include "state/validity/footprint.hpp"
 
 namespace skirmosim::state {
 
@@ -62,7 +61,7 @@ void refresh_grid(BattleState& s) {
   std::vector<path16402::Occluder> occ;
   occ.reserve(s.scratch.obstacles[0].size());
   for (const path::Obstacle& o : s.scratch.obstacles[0])
-    occ.push_back(validity::occluder_of(o.shape, o.radius));
+    occ.push_back(path16402::occluder_of(o.shape, o.radius));
   grid->refresh(std::move(occ), s.scratch.friendly_sig);
 }
 

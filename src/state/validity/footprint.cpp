@@ -8,11 +8,6 @@
 
 namespace skirmosim::state::validity {
 
-path16402::Occluder occluder_of(const Shape& shape, std::int32_t radius) {
-  const Vec2 c = native(path::shape_centre(shape));
-  return {c.x, c.y, radius / fixed::SUBTILE_PER_MILLITILE};
-}
-
 bool occluder_fits(const Arena& a, const path16402::Occluder& o) {
   // Natively: a subtile point scaled down stays as near, so a building's box fits where it does.
   constexpr std::int64_t K = fixed::SUBTILE_PER_MILLITILE;
@@ -26,7 +21,7 @@ Status check_footprints(const BattleState& s) {
     if (e.kind[i] == EntityKind::Troop) continue;
     const std::optional<Team> king =
         e.kind[i] == EntityKind::KingTower ? std::optional{e.team[i]} : std::nullopt;
-    const path16402::Occluder o = occluder_of(
+    const path16402::Occluder o = path16402::occluder_of(
         a.building_shape(s.config.footprint_model, e.pos[i], e.radius[i], king), e.radius[i]);
     if (occluder_fits(a, o)) continue;
     std::string box = "(";

@@ -13,9 +13,6 @@
 
 namespace skirmosim::state::validity {
 
-// The 16402 grid's box of a building's obstacle, in native units, as the grid makes it.
-path16402::Occluder occluder_of(const Shape& shape, std::int32_t radius);
-
 // A box of the 16402 grid: its centre near the arena as any point, its half side no wider than
 // the arena is wide and high. The grid stamps what of it lies on the arena, in 32 bits.
 bool occluder_fits(const Arena& a, const path16402::Occluder& o);
