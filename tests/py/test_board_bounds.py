@@ -114,6 +114,8 @@ CASES = [
     # A lifetime's drain carries less than one hitpoint in hundredths.
     ("Tombstone form 2 at 210", ("lifetime_acc", 5), 2**31 - 1, 99, "lifetime_acc[5]"),
     ("Tombstone form 2 at 210", ("lifetime_acc", 5), -100, -99, "lifetime_acc[5]"),
+    # A tether leaves its monster where it stands: the monster may stand wherever any unit may.
+    ("GoblinColossus form 0 at 172", ("ents", "pos", 7, "x"), -324001, -324000, "ents.pos[7]"),
     # The hero's quest stamps lie behind the clock.
     ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, None, "quests[0].born"),
 ]

@@ -112,10 +112,6 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     const std::string m = at("warps.tethers", k);
     SK_TRY(b.id(m + ".doctor", r.doctor));
     SK_TRY(b.id(m + ".monster", r.monster));
-    // A monster still in its tomb steps out once, past where it stands.
-    if (b.battle().ents.is_alive(r.monster))
-      SK_TRY(b.reach(at("ents.pos", r.monster.index), b.battle().ents.pos[r.monster.index],
-                     TOMB_STEP_OUT));
     SK_TRY(b.row(m + ".card", r.card));
     // The pulses scale by the doctor's own row at the run's level.
     if (e.is_alive(r.doctor)) SK_TRY(b.level(m, e.card[r.doctor.index], r.level));
