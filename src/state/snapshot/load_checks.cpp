@@ -207,10 +207,10 @@ Status check_rebuild_inputs(const Snapshot& d, const Arena& arena) {
     for (std::size_t n = 0; n < (*set)->size(); ++n) {
       const path16402::Occluder& o = (**set)[n];
       if (!validity::occluder_fits(arena, o))
-        return refuse(std::string("grid16402.") + (set == &d.grid16402->cur ? "cur" : "prev") +
-                          "[" + str(static_cast<std::int64_t>(n)) + "]",
-                      "(" + str(o.x) + ", " + str(o.y) + ", radius " + str(o.r) +
-                          ") is not an occluder on the arena");
+        return refuse(
+            validity::at(set == &d.grid16402->cur ? "grid16402.cur" : "grid16402.prev", n),
+            "(" + str(o.x) + ", " + str(o.y) + ", radius " + str(o.r) +
+                ") is not an occluder on the arena");
     }
   }
   return {};

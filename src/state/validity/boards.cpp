@@ -22,7 +22,7 @@ const T* ability_of(const BattleState& s, EntityId id) {
 
 // What is left of a chain of `count`: it starts at the count and each hop takes one off, the
 // last hop from one (or from the count, when it is none) with no next.
-Status chain_left(const Bounds& b, const std::string& m, std::int32_t left, std::int32_t count,
+Status chain_left(const Bounds& b, const Name& m, std::int32_t left, std::int32_t count,
                   bool hop_to_come) {
   const std::int64_t lo = std::min(0, count) - (hop_to_come ? 0 : 1);
   return b.within(m, left, lo, std::max(count, 0));
@@ -33,45 +33,45 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
   SK_TRY(one_a_hero(b, "spins", s.spins, by_id));
   for (std::size_t k = 0; k < s.hero_units.size(); ++k) {
     const HeroUnit& h = s.hero_units[k];
-    const std::string m = at("hero_units", k);
-    SK_TRY(b.id(m + ".id", h.id));
-    SK_TRY(b.ahead(m + ".recharge_at", h.recharge_at));
+    const Name m = at("hero_units", k);
+    SK_TRY(b.id(m.dot("id"), h.id));
+    SK_TRY(b.ahead(m.dot("recharge_at"), h.recharge_at));
   }
   for (std::size_t k = 0; k < s.chains.size(); ++k) {
     const ChainRun& r = s.chains[k];
-    const std::string m = at("chains", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.past(m + ".mark", r.mark));
-    SK_TRY(b.id(m + ".target", r.target));
-    SK_TRY(b.ids(m + ".hit", r.hit));
+    const Name m = at("chains", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.past(m.dot("mark"), r.mark));
+    SK_TRY(b.id(m.dot("target"), r.target));
+    SK_TRY(b.ids(m.dot("hit"), r.hit));
     if (const auto* d = ability_of<card::AbilityEffect::DashChain>(s, r.id))
-      SK_TRY(chain_left(b, m + ".left", r.left, d->count, r.phase != ChainPhase::Landed));
-    SK_TRY(b.point(m + ".aim", r.aim));
+      SK_TRY(chain_left(b, m.dot("left"), r.left, d->count, r.phase != ChainPhase::Landed));
+    SK_TRY(b.point(m.dot("aim"), r.aim));
   }
   for (std::size_t k = 0; k < s.throws.size(); ++k) {
     const ThrowRun& r = s.throws[k];
-    const std::string m = at("throws", k);
-    SK_TRY(b.id(m + ".hero", r.hero));
+    const Name m = at("throws", k);
+    SK_TRY(b.id(m.dot("hero"), r.hero));
     SK_TRY(b.level(m, r.card, r.level));
-    SK_TRY(b.ahead(m + ".seek_at", r.seek_at));
-    SK_TRY(b.id(m + ".target", r.target));
-    SK_TRY(b.ahead(m + ".appear_at", r.appear_at));
-    SK_TRY(b.point(m + ".pos", r.pos));
-    SK_TRY(b.point(m + ".aim", r.aim));
-    SK_TRY(b.carry(m + ".frac", r.frac));
-    SK_TRY(b.per_tick(m + ".moves", r.moves));
+    SK_TRY(b.ahead(m.dot("seek_at"), r.seek_at));
+    SK_TRY(b.id(m.dot("target"), r.target));
+    SK_TRY(b.ahead(m.dot("appear_at"), r.appear_at));
+    SK_TRY(b.point(m.dot("pos"), r.pos));
+    SK_TRY(b.point(m.dot("aim"), r.aim));
+    SK_TRY(b.carry(m.dot("frac"), r.frac));
+    SK_TRY(b.per_tick(m.dot("moves"), r.moves));
   }
   for (std::size_t k = 0; k < s.spins.size(); ++k) {
     const SpinRun& r = s.spins[k];
-    const std::string m = at("spins", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.past(m + ".fired", r.fired));
-    SK_TRY(b.past(m + ".began", r.began));
-    SK_TRY(b.id(m + ".target", r.target));
-    SK_TRY(b.ids(m + ".reached", r.reached));
+    const Name m = at("spins", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.past(m.dot("fired"), r.fired));
+    SK_TRY(b.past(m.dot("began"), r.began));
+    SK_TRY(b.id(m.dot("target"), r.target));
+    SK_TRY(b.ids(m.dot("reached"), r.reached));
     if (const auto* d = ability_of<card::AbilityEffect::SpinChain>(s, r.id))
-      SK_TRY(chain_left(b, m + ".left", r.left, d->count, r.target.has_value()));
-    SK_TRY(b.per_tick(m + ".blows", r.blows));
+      SK_TRY(chain_left(b, m.dot("left"), r.left, d->count, r.target.has_value()));
+    SK_TRY(b.per_tick(m.dot("blows"), r.blows));
   }
   return {};
 }
@@ -80,39 +80,39 @@ Status check_forms(const Bounds& b, const BattleState& s) {
   SK_TRY(one_a_hero(b, "lifts", s.lifts, by_id));
   for (std::size_t k = 0; k < s.lifts.size(); ++k) {
     const LiftRun& r = s.lifts[k];
-    const std::string m = at("lifts", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.past(m + ".fired", r.fired));
-    SK_TRY(b.row(m + ".ground", r.ground));
+    const Name m = at("lifts", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.past(m.dot("fired"), r.fired));
+    SK_TRY(b.row(m.dot("ground"), r.ground));
   }
   for (std::size_t k = 0; k < s.quests.size(); ++k) {
     const QuestRun& r = s.quests[k];
-    const std::string m = at("quests", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.past(m + ".born", r.born));
+    const Name m = at("quests", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.past(m.dot("born"), r.born));
     // Filled a tick at a time up to the interval, then emptied.
-    SK_TRY(b.within(m + ".filled_ms", r.filled_ms, 0, TIMER_CEILING));
+    SK_TRY(b.within(m.dot("filled_ms"), r.filled_ms, 0, TIMER_CEILING));
     // A reset a filled interval, a tick apart at least; a stack gained at each reset.
-    SK_TRY(b.within(m + ".resets", r.resets, 0, s.tick));
-    SK_TRY(b.within(m + ".stack", r.stack, 0, r.resets));
+    SK_TRY(b.within(m.dot("resets"), r.resets, 0, s.tick));
+    SK_TRY(b.within(m.dot("stack"), r.stack, 0, r.resets));
   }
   for (std::size_t k = 0; k < s.falls.size(); ++k) {
     const FallRun& r = s.falls[k];
-    const std::string m = at("falls", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.row(m + ".card", r.card));
-    SK_TRY(b.plus_one(m + ".land_at", r.land_at));
+    const Name m = at("falls", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.row(m.dot("card"), r.card));
+    SK_TRY(b.plus_one(m.dot("land_at"), r.land_at));
     // The flier of its card, or the unit it lands as, at a level both have.
     const card::CardDef& d = s.row(r.card);
     if (!d.evo || !d.evo->fall || !s.ents.is_alive(r.id)) continue;
     const std::uint32_t i = r.id.index;
     const std::uint16_t grounded = d.evo->fall->grounded.unit;
     if (s.ents.card[i] != r.card && s.ents.card[i] != grounded)
-      return refuse(m + ".id", "names a unit of row " + str(s.ents.card[i]) +
-                                   ", neither the flier of its card nor the unit it lands as");
+      return refuse(m.dot("id"), "names a unit of row " + str(s.ents.card[i]) +
+                                     ", neither the flier of its card nor the unit it lands as");
     for (const std::uint16_t row : {r.card, grounded})
       if (auto ok = s.cards().check_levels(row, s.ents.level[i]); !ok.ok())
-        return refuse_as(m + ".id", ok.error());
+        return refuse_as(m.dot("id"), ok.error());
   }
   return {};
 }
@@ -120,32 +120,33 @@ Status check_forms(const Bounds& b, const BattleState& s) {
 Status check_taunts_and_slaps(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.taunts.areas.size(); ++k) {
     const TauntRun& r = s.taunts.areas[k];
-    const std::string m = at("taunts.areas", k);
-    SK_TRY(b.id(m + ".by", r.by));
-    SK_TRY(b.past(m + ".made", r.made));
-    SK_TRY(b.ids(m + ".taken", r.taken));
+    const Name m = at("taunts.areas", k);
+    SK_TRY(b.id(m.dot("by"), r.by));
+    SK_TRY(b.past(m.dot("made"), r.made));
+    SK_TRY(b.ids(m.dot("taken"), r.taken));
   }
   for (std::size_t k = 0; k < s.taunts.taunted.size(); ++k) {
     const Taunted& r = s.taunts.taunted[k];
-    const std::string m = at("taunts.taunted", k);
-    SK_TRY(b.id(m + ".victim", r.victim));
-    SK_TRY(b.id(m + ".by", r.by));
-    SK_TRY(b.ahead(m + ".until", r.until));
+    const Name m = at("taunts.taunted", k);
+    SK_TRY(b.id(m.dot("victim"), r.victim));
+    SK_TRY(b.id(m.dot("by"), r.by));
+    SK_TRY(b.ahead(m.dot("until"), r.until));
   }
   constexpr std::uint8_t HOLD = 1, REST = 3;
   SK_TRY(one_a_hero(b, "slaps.runs", s.slaps.runs, by_id));
   for (std::size_t k = 0; k < s.slaps.runs.size(); ++k) {
     const SlapRun& r = s.slaps.runs[k];
-    const std::string m = at("slaps.runs", k);
-    SK_TRY(b.id(m + ".id", r.id));
+    const Name m = at("slaps.runs", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
     // Seek, hold, fling and rest; a hold holds the unit it picked.
-    SK_TRY(b.within(m + ".phase", r.phase, 0, REST));
-    if (r.phase == HOLD && !r.target) return refuse(m + ".target", "is none while the slap holds");
-    SK_TRY(b.id(m + ".target", r.target));
-    SK_TRY(b.past(m + ".mark", r.mark));
+    SK_TRY(b.within(m.dot("phase"), r.phase, 0, REST));
+    if (r.phase == HOLD && !r.target)
+      return refuse(m.dot("target"), "is none while the slap holds");
+    SK_TRY(b.id(m.dot("target"), r.target));
+    SK_TRY(b.past(m.dot("mark"), r.mark));
     // The fling's way along x.
-    SK_TRY(b.within(m + ".dir", r.dir, -1, 1));
-    SK_TRY(b.ids(m + ".tried", r.tried));
+    SK_TRY(b.within(m.dot("dir"), r.dir, -1, 1));
+    SK_TRY(b.ids(m.dot("tried"), r.tried));
   }
   for (std::size_t k = 0; k < s.deflects.size(); ++k) {
     SK_TRY(b.id(at("deflects", k), s.deflects[k].first));

@@ -24,7 +24,7 @@ std::string point_text(Vec2 p) {
 
 }  // namespace
 
-Status Bounds::id(const std::string& m, EntityId v) const {
+Status Bounds::id(const Name& m, EntityId v) const {
   // A stale generation only reads as a unit gone; a slot beyond the table is read out of it.
   const Entities& e = s_.ents;
   if (v.index >= e.len())
@@ -32,19 +32,19 @@ Status Bounds::id(const std::string& m, EntityId v) const {
   return {};
 }
 
-Status Bounds::id(const std::string& m, const std::optional<EntityId>& v) const {
+Status Bounds::id(const Name& m, const std::optional<EntityId>& v) const {
   return v ? id(m, *v) : Status{};
 }
 
-Status Bounds::ids(const std::string& m, const std::vector<EntityId>& v) const {
+Status Bounds::ids(const Name& m, const std::vector<EntityId>& v) const {
   if (v.size() > s_.ents.len())
     return refuse(m, "holds " + str(static_cast<std::int64_t>(v.size())) +
                          " units, more than the entity table has slots");
-  for (std::size_t k = 0; k < v.size(); ++k) SK_TRY(id(at(m, k), v[k]));
+  for (std::size_t k = 0; k < v.size(); ++k) SK_TRY(id(m[k], v[k]));
   return {};
 }
 
-Status Bounds::distinct(const std::string& m, const std::vector<EntityId>& v) const {
+Status Bounds::distinct(const Name& m, const std::vector<EntityId>& v) const {
   std::vector<std::uint64_t> keys;
   keys.reserve(v.size());
   for (const EntityId a : v) keys.push_back(std::uint64_t{a.index} << 32 | a.generation);
@@ -58,32 +58,32 @@ Status Bounds::distinct(const std::string& m, const std::vector<EntityId>& v) co
   return {};
 }
 
-Status Bounds::row(const std::string& m, std::uint16_t card) const {
+Status Bounds::row(const Name& m, std::uint16_t card) const {
   if (card >= s_.cards().rows.size()) return refuse(m, str(card) + " is not a catalogue row");
   return {};
 }
 
-Status Bounds::row(const std::string& m, const std::optional<std::uint16_t>& card) const {
+Status Bounds::row(const Name& m, const std::optional<std::uint16_t>& card) const {
   return card ? row(m, *card) : Status{};
 }
 
-Status Bounds::level(const std::string& record, std::uint16_t card, std::int32_t level) const {
-  SK_TRY(row(record + ".card", card));
+Status Bounds::level(const Name& record, std::uint16_t card, std::int32_t level) const {
+  SK_TRY(row(record.dot("card"), card));
   if (auto ok = s_.cards().check_levels(card, level); !ok.ok())
-    return refuse_as(record + ".level", ok.error());
+    return refuse_as(record.dot("level"), ok.error());
   return {};
 }
 
-Status Bounds::past(const std::string& m, std::uint32_t stamp) const {
+Status Bounds::past(const Name& m, std::uint32_t stamp) const {
   if (stamp > s_.tick) return refuse(m, str(stamp) + " is past the battle's tick " + str(s_.tick));
   return {};
 }
 
-Status Bounds::past(const std::string& m, const std::optional<std::uint32_t>& stamp) const {
+Status Bounds::past(const Name& m, const std::optional<std::uint32_t>& stamp) const {
   return stamp ? past(m, *stamp) : Status{};
 }
 
-Status Bounds::ahead(const std::string& m, std::uint32_t stamp) const {
+Status Bounds::ahead(const Name& m, std::uint32_t stamp) const {
   const std::int64_t tick_ms = std::max<std::int64_t>(s_.calib().tick_ms, 1);
   // Two ticks over the longest duration: a due tick may count the tick it was set in and the next.
   const std::int64_t last =
@@ -94,32 +94,32 @@ Status Bounds::ahead(const std::string& m, std::uint32_t stamp) const {
   return {};
 }
 
-Status Bounds::ahead(const std::string& m, const std::optional<std::uint32_t>& stamp) const {
+Status Bounds::ahead(const Name& m, const std::optional<std::uint32_t>& stamp) const {
   return stamp ? ahead(m, *stamp) : Status{};
 }
 
-Status Bounds::plus_one(const std::string& m, const std::optional<std::uint32_t>& stamp) const {
+Status Bounds::plus_one(const Name& m, const std::optional<std::uint32_t>& stamp) const {
   if (stamp && *stamp == std::numeric_limits<std::uint32_t>::max())
     return refuse(m, str(*stamp) + " is the top tick, which no run records");
   return ahead(m, stamp);
 }
 
-Status Bounds::per_tick(const std::string& m, std::uint32_t count) const {
+Status Bounds::per_tick(const Name& m, std::uint32_t count) const {
   if (count > s_.tick)
     return refuse(m, str(count) + " is more than the battle's " + str(s_.tick) + " ticks");
   return {};
 }
 
-Status Bounds::point(const std::string& m, Vec2 p) const {
+Status Bounds::point(const Name& m, Vec2 p) const {
   if (!s_.arena().is_near(p.x, p.y)) return refuse(m, point_text(p) + " lies far off the arena");
   return {};
 }
 
-Status Bounds::point(const std::string& m, const std::optional<Vec2>& p) const {
+Status Bounds::point(const Name& m, const std::optional<Vec2>& p) const {
   return p ? point(m, *p) : Status{};
 }
 
-Status Bounds::travel(const std::string& m, Vec2 p, std::int64_t rest) const {
+Status Bounds::travel(const Name& m, Vec2 p, std::int64_t rest) const {
   SK_TRY(point(m, p));
   const std::int64_t d = std::max<std::int64_t>(rest, 0);
   if (!s_.arena().is_near(p.x, p.y - d) || !s_.arena().is_near(p.x, p.y + d))
@@ -127,7 +127,7 @@ Status Bounds::travel(const std::string& m, Vec2 p, std::int64_t rest) const {
   return {};
 }
 
-Status Bounds::reach(const std::string& m, Vec2 p, std::int64_t reach) const {
+Status Bounds::reach(const Name& m, Vec2 p, std::int64_t reach) const {
   SK_TRY(point(m, p));
   const std::int64_t d = std::max<std::int64_t>(reach, 0);
   if (!s_.arena().is_near(p.x - d, p.y - d) || !s_.arena().is_near(p.x + d, p.y + d))
@@ -135,26 +135,25 @@ Status Bounds::reach(const std::string& m, Vec2 p, std::int64_t reach) const {
   return {};
 }
 
-Status Bounds::carry(const std::string& m, Vec2 frac) const {
+Status Bounds::carry(const Name& m, Vec2 frac) const {
   if (frac.x <= -CARRY || frac.x >= CARRY || frac.y <= -CARRY || frac.y >= CARRY)
     return refuse(m, point_text(frac) + " is more than the fraction of a step");
   return {};
 }
 
-Status Bounds::amount(const std::string& m, std::int64_t v) const {
+Status Bounds::amount(const Name& m, std::int64_t v) const {
   return within(m, v, -AMOUNT_CEILING, AMOUNT_CEILING);
 }
 
-Status Bounds::countdown(const std::string& m, std::int64_t v) const {
+Status Bounds::countdown(const Name& m, std::int64_t v) const {
   return within(m, v, TIMER_FLOOR, I32_MAX);
 }
 
-Status Bounds::timer(const std::string& m, std::int64_t v) const {
+Status Bounds::timer(const Name& m, std::int64_t v) const {
   return within(m, v, TIMER_FLOOR, TIMER_CEILING);
 }
 
-Status Bounds::within(const std::string& m, std::int64_t v, std::int64_t lo,
-                      std::int64_t hi) const {
+Status Bounds::within(const Name& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const {
   if (v < lo || v > hi) return refuse(m, str(v) + " is not between " + str(lo) + " and " + str(hi));
   return {};
 }

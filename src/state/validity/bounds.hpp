@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/result.hpp"
 #include "state/battle_state.hpp"
+#include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
 
@@ -33,41 +33,41 @@ class Bounds {
   const BattleState& battle() const { return s_; }
 
   // An id a battle holds names a slot of the table.
-  Status id(const std::string& m, EntityId v) const;
-  Status id(const std::string& m, const std::optional<EntityId>& v) const;
+  Status id(const Name& m, EntityId v) const;
+  Status id(const Name& m, const std::optional<EntityId>& v) const;
   // Distinct units, so no more of them than the table has slots.
-  Status ids(const std::string& m, const std::vector<EntityId>& v) const;
+  Status ids(const Name& m, const std::vector<EntityId>& v) const;
   // The same unit at most once.
-  Status distinct(const std::string& m, const std::vector<EntityId>& v) const;
-  Status row(const std::string& m, std::uint16_t card) const;
-  Status row(const std::string& m, const std::optional<std::uint16_t>& card) const;
+  Status distinct(const Name& m, const std::vector<EntityId>& v) const;
+  Status row(const Name& m, std::uint16_t card) const;
+  Status row(const Name& m, const std::optional<std::uint16_t>& card) const;
   // A record's catalogue row (its `.card`) at a level (its `.level`) the row has, with the units
   // it puts down.
-  Status level(const std::string& record, std::uint16_t card, std::int32_t level) const;
+  Status level(const Name& record, std::uint16_t card, std::int32_t level) const;
   // A stamp of something that happened: no later than the clock.
-  Status past(const std::string& m, std::uint32_t stamp) const;
-  Status past(const std::string& m, const std::optional<std::uint32_t>& stamp) const;
+  Status past(const Name& m, std::uint32_t stamp) const;
+  Status past(const Name& m, const std::optional<std::uint32_t>& stamp) const;
   // A stamp of something due: a card duration (32-bit milliseconds) ahead of the clock at most.
-  Status ahead(const std::string& m, std::uint32_t stamp) const;
-  Status ahead(const std::string& m, const std::optional<std::uint32_t>& stamp) const;
+  Status ahead(const Name& m, std::uint32_t stamp) const;
+  Status ahead(const Name& m, const std::optional<std::uint32_t>& stamp) const;
   // A stamp the state hash feeds plus one, so that its top value would read as none.
-  Status plus_one(const std::string& m, const std::optional<std::uint32_t>& stamp) const;
+  Status plus_one(const Name& m, const std::optional<std::uint32_t>& stamp) const;
   // A count that grows by one a tick at most.
-  Status per_tick(const std::string& m, std::uint32_t count) const;
+  Status per_tick(const Name& m, std::uint32_t count) const;
   // On the arena or near it: what moves starts on the arena and goes at most its size past it.
-  Status point(const std::string& m, Vec2 p) const;
-  Status point(const std::string& m, const std::optional<Vec2>& p) const;
+  Status point(const Name& m, Vec2 p) const;
+  Status point(const Name& m, const std::optional<Vec2>& p) const;
   // A point that still travels `rest` along y, either way: where it ends lies near the arena too.
-  Status travel(const std::string& m, Vec2 p, std::int64_t rest) const;
+  Status travel(const Name& m, Vec2 p, std::int64_t rest) const;
   // A point that things fly out from up to `reach` in any direction: they land near the arena.
-  Status reach(const std::string& m, Vec2 p, std::int64_t reach) const;
-  Status carry(const std::string& m, Vec2 frac) const;
-  Status amount(const std::string& m, std::int64_t v) const;
+  Status reach(const Name& m, Vec2 p, std::int64_t reach) const;
+  Status carry(const Name& m, Vec2 frac) const;
+  Status amount(const Name& m, std::int64_t v) const;
   // A countdown a tick is taken off.
-  Status countdown(const std::string& m, std::int64_t v) const;
+  Status countdown(const Name& m, std::int64_t v) const;
   // A countdown that a period is also added to.
-  Status timer(const std::string& m, std::int64_t v) const;
-  Status within(const std::string& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const;
+  Status timer(const Name& m, std::int64_t v) const;
+  Status within(const Name& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const;
 
  private:
   const BattleState& s_;
@@ -75,7 +75,7 @@ class Bounds {
 
 // A list that keeps one run a hero: a new run of the hero replaces its last.
 template <class Run, class Key>
-Status one_a_hero(const Bounds& b, const std::string& m, const std::vector<Run>& list, Key key) {
+Status one_a_hero(const Bounds& b, const Name& m, const std::vector<Run>& list, Key key) {
   std::vector<EntityId> heroes;
   heroes.reserve(list.size());
   for (const Run& r : list) heroes.push_back(key(r));

@@ -32,12 +32,14 @@ Status check_levels(const BattleState& s, LevelChecks& levels) {
     Status ok = k == EntityKind::KingTower || k == EntityKind::PrincessTower
                     ? levels.tower(level)
                     : levels.card(s.ents.card[i], level);
-    if (!ok.ok()) return refuse_as("ents.level[" + str(i) + "]", ok.error());
+    if (!ok.ok()) return refuse_as(entity_checks::entry("level", i), ok.error());
   }
   for (std::size_t n = 0; n < s.spawn_queue.size(); ++n) {
     const PendingSpawn& e = s.spawn_queue[n];
-    if (auto ok = levels.card(e.card, e.level); !ok.ok())
-      return refuse_as(at("spawn_queue", n) + ".level", ok.error());
+    if (auto ok = levels.card(e.card, e.level); !ok.ok()) {
+      const Name m = at("spawn_queue", n);
+      return refuse_as(m.dot("level"), ok.error());
+    }
   }
   return {};
 }
@@ -90,12 +92,6 @@ bool pulse_runs(const BuffSlot& b, const BuffDef& d, std::int32_t t) {
 namespace entity_checks {
 
 using namespace entity_bounds;
-
-std::string entry(std::string_view column, std::uint32_t slot) {
-  std::string out = "ents.";
-  out.append(column).append("[").append(std::to_string(slot)).append("]");
-  return out;
-}
 
 // A troop stands on the arena or near it: pushes may carry it a little past an edge. A building
 // or a tower stands where it was put, on the arena, and its footprint blocks the grid there.
@@ -246,22 +242,22 @@ Status buffs(const BattleState& s) {
   const auto& table = s.cards().buffs;
   const std::int32_t t = s.config.calib.tick_ms;
   for (std::size_t k = 0; k < e.buffs.size(); ++k)
-    if (e.buffs[k].id > table.size())
-      return refuse(at("ents.buffs", k) + ".id",
-                    str(e.buffs[k].id) + " names no buff row (the table has " +
-                        str(static_cast<std::int64_t>(table.size())) + ")");
+    if (const Name m = at("ents.buffs", k); e.buffs[k].id > table.size())
+      return refuse(m.dot("id"), str(e.buffs[k].id) + " names no buff row (the table has " +
+                                     str(static_cast<std::int64_t>(table.size())) + ")");
   for (std::uint32_t i : e.live_indices()) {
     const auto slots = e.buffs_of(i);
     for (std::size_t k = 0; k < slots.size(); ++k) {
       const BuffSlot& b = slots[k];
       if (b.empty()) continue;
-      const std::string name = at("ents.buffs", status::BUFF_SLOTS * i + k);
+      const Name name = at("ents.buffs", status::BUFF_SLOTS * i + k);
       // The countdown takes a tick off before it looks.
       if (!fits32(i128{b.ms} - t))
-        return refuse(name + ".ms", str(b.ms) + " is below any timer a tick counts down");
+        return refuse(name.dot("ms"), str(b.ms) + " is below any timer a tick counts down");
       if (b.pulse_amount != 0 && !pulse_runs(b, table[b.id - 1u], t))
-        return refuse(name + ".pulse_ms", str(b.pulse_ms) + " with pulse_amount " +
-                                              str(b.pulse_amount) + " makes a pulse past 32 bits");
+        return refuse(name.dot("pulse_ms"), str(b.pulse_ms) + " with pulse_amount " +
+                                                str(b.pulse_amount) +
+                                                " makes a pulse past 32 bits");
     }
   }
   return {};
@@ -273,7 +269,7 @@ Status enchant(const BattleState& s) {
   for (std::uint32_t i : e.live_indices()) {
     const auto& en = e.enchant[i];
     if (!en) continue;
-    const std::string name = entry("enchant", i) + ".count";
+    const Name carrier = entry("enchant", i), name = carrier.dot("count");
     if (en->count == std::numeric_limits<std::uint32_t>::max())
       return refuse(name, str(en->count) + " leaves no room for the next attack");
     if (en->count > std::int64_t{s.tick} + 1)

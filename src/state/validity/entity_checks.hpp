@@ -3,15 +3,18 @@
 // first entry out of bound ("snapshot: ents.{column}[{slot}] {why}").
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "core/result.hpp"
 #include "state/battle_state.hpp"
+#include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity::entity_checks {
 
-std::string entry(std::string_view column, std::uint32_t slot);
+inline constexpr Name ENTS{"ents"};
+
+// "ents.{column}[{slot}]".
+constexpr Name entry(std::string_view column, std::uint32_t slot) { return ENTS.at(column, slot); }
 
 // The table's own members.
 Status counters(const BattleState& s);

@@ -44,10 +44,11 @@ std::int32_t top_pct(const BattleState& s, std::uint16_t r) {
   return most;
 }
 
-Status between(const std::string& m, std::int64_t v, std::int64_t lo, std::int64_t hi,
-               const std::string& what) {
+// `what` says what the range is, asked only for a refusal.
+template <class What>
+Status between(const Name& m, std::int64_t v, std::int64_t lo, std::int64_t hi, What what) {
   if (v < lo || v > hi)
-    return refuse(m, str(v) + " is not between " + str(lo) + " and " + str(hi) + ", " + what);
+    return refuse(m, str(v) + " is not between " + str(lo) + " and " + str(hi) + ", " + what());
   return {};
 }
 
@@ -82,7 +83,7 @@ Status counters(const BattleState& s) {
   constexpr std::uint32_t CEILING = std::numeric_limits<std::uint32_t>::max() - A_TICK;
   const Entities& e = s.ents;
   const std::int64_t most = (std::int64_t{s.tick} + 1) * A_TICK;
-  const auto check = [&](const std::string& m, std::uint32_t v) {
+  const auto check = [&](const Name& m, std::uint32_t v) {
     if (v > CEILING) return refuse(m, str(v) + " is past any battle's");
     if (v > most)
       return refuse(m, str(v) + " is more creations than " + str(s.tick + std::int64_t{1}) +
@@ -164,18 +165,21 @@ Status hits(const BattleState& s) {
     const card::CardDef& d = s.row(r);
     if (top[r] < 0) top[r] = top_pct(s, r);
     std::int32_t pct = top[r];
-    std::string whose = "the " + d.name + " at its top level";
-    if (is_crown_tower(e.kind[i]) && s.calib().tower_ladder != TowerLadder::CommonCardLadder) {
+    const bool own_ladder =
+        is_crown_tower(e.kind[i]) && s.calib().tower_ladder != TowerLadder::CommonCardLadder;
+    if (own_ladder) {
       const auto t = level_pct(s, i, &s.calib().tower_dmg_pct);
       if (!t.ok()) return refuse_as(entry("level", i), t.error());
       pct = t.value();
-      whose = "the " + d.name + " at level " + str(e.level[i]);
     }
     const auto [lo, hi] = none_or(d.damage, pct);
-    SK_TRY(between(entry("damage", i), e.damage[i], lo, hi, "the hit of " + whose));
+    SK_TRY(between(entry("damage", i), e.damage[i], lo, hi, [&] {
+      return "the hit of the " + d.name +
+             (own_ladder ? " at level " + str(e.level[i]) : std::string(" at its top level"));
+    }));
     const auto [dlo, dhi] = none_or(d.death_damage, top[r]);
     SK_TRY(between(entry("death_damage", i), e.death_damage[i], dlo, dhi,
-                   "the death damage of the " + d.name + " at its top level"));
+                   [&] { return "the death damage of the " + d.name + " at its top level"; }));
   }
   return {};
 }
@@ -202,8 +206,9 @@ Status max_hp(const BattleState& s) {
       if (auto pct = level_pct(s, i, &s.calib().tower_hp_pct); pct.ok())
         top = std::max(top, std::int64_t{s.row(e.card[i]).hitpoints} * pct.value() / 100);
     if (e.cloned[i]) top = std::max<std::int64_t>(top, s.calib().clone_hitpoints.first);
-    SK_TRY(between(entry("max_hp", i), e.max_hp[i], 0, top,
-                   "the most hitpoints a unit is made with at level " + str(e.level[i])));
+    SK_TRY(between(entry("max_hp", i), e.max_hp[i], 0, top, [&] {
+      return "the most hitpoints a unit is made with at level " + str(e.level[i]);
+    }));
   }
   return {};
 }
@@ -235,8 +240,9 @@ Status ids(const BattleState& s) {
     for (const auto& [name, column] : columns) SK_TRY(b.id(entry(name, i), (*column)[i]));
     SK_TRY(b.ids(entry("enchant_picks", i), e.enchant_picks[i]));
     if (const auto& en = e.enchant[i]) {
-      SK_TRY(b.id(entry("enchant", i) + ".source", en->source));
-      SK_TRY(b.level(entry("enchant", i), en->card, en->level));
+      const Name m = entry("enchant", i);
+      SK_TRY(b.id(m.dot("source"), en->source));
+      SK_TRY(b.level(m, en->card, en->level));
     }
   }
   return {};
@@ -290,9 +296,10 @@ Status pushes(const BattleState& s) {
   const std::int64_t h = s.arena().height / fixed::SUBTILE_PER_MILLITILE;
   for (std::uint32_t i : e.live_indices()) {
     const std::int64_t lo = e.push_active[i] ? 0 : -move16402::LADDER_STEP;
-    SK_TRY(between(entry("push_speed", i), e.push_speed[i], lo, top,
-                   e.push_active[i] ? "the speeds of a running pushback ladder"
-                                    : "the speeds a pushback ladder leaves"));
+    SK_TRY(between(entry("push_speed", i), e.push_speed[i], lo, top, [&] {
+      return std::string(e.push_active[i] ? "the speeds of a running pushback ladder"
+                                          : "the speeds a pushback ladder leaves");
+    }));
     const Vec2 p = e.push_target[i];
     if (p.x < -w - longest || p.y < -h - longest || p.x > 2 * w + longest ||
         p.y > 2 * h + longest) {
@@ -312,7 +319,7 @@ Status spawner(const BattleState& s) {
     const card::CardDef& d = s.row(e.card[i]);
     const std::int64_t most = d.spawner ? std::max(d.spawner->number - 1, 0) : 0;
     SK_TRY(between(entry("spawn_wave_left", i), e.spawn_wave_left[i], 0, most,
-                   "the units left of a wave of " + d.name));
+                   [&] { return "the units left of a wave of " + d.name; }));
   }
   return {};
 }

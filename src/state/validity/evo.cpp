@@ -8,13 +8,13 @@ namespace skirmosim::state::validity {
 
 namespace {
 
-Status unit_ticks(const Bounds& b, const std::string& m, const std::vector<UnitTick>& list) {
-  for (std::size_t k = 0; k < list.size(); ++k) SK_TRY(b.id(at(m, k), list[k].first));
+Status unit_ticks(const Bounds& b, const Name& m, const std::vector<UnitTick>& list) {
+  for (std::size_t k = 0; k < list.size(); ++k) SK_TRY(b.id(m[k], list[k].first));
   return {};
 }
 
-Status id_list(const Bounds& b, const std::string& m, const std::vector<EntityId>& list) {
-  for (std::size_t k = 0; k < list.size(); ++k) SK_TRY(b.id(at(m, k), list[k]));
+Status id_list(const Bounds& b, const Name& m, const std::vector<EntityId>& list) {
+  for (std::size_t k = 0; k < list.size(); ++k) SK_TRY(b.id(m[k], list[k]));
   return {};
 }
 
@@ -51,7 +51,8 @@ Status check_groups(const Bounds& b, const EvoBoard& evo) {
   }
   units.clear();
   for (std::size_t k = 0; k < evo.armies.size(); ++k) {
-    SK_TRY(b.id(at("evo.armies", k) + ".id", evo.armies[k].id));
+    const Name m = at("evo.armies", k);
+    SK_TRY(b.id(m.dot("id"), evo.armies[k].id));
     units.push_back(evo.armies[k].id);
   }
   // A soldier is listed once, when its army is put down.
@@ -67,9 +68,10 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.id(at("evo.spears", k), evo.spears[k].first));
   for (std::size_t k = 0; k < evo.rams.size(); ++k) {
     const RamState& r = evo.rams[k];
-    SK_TRY(b.id(at("evo.rams", k) + ".id", r.id));
-    SK_TRY(b.ahead(at("evo.rams", k) + ".armed_at", r.armed_at));
-    SK_TRY(b.ids(at("evo.rams", k) + ".struck", r.struck));
+    const Name m = at("evo.rams", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.ahead(m.dot("armed_at"), r.armed_at));
+    SK_TRY(b.ids(m.dot("struck"), r.struck));
   }
   for (std::size_t k = 0; k < evo.rages.size(); ++k) {
     SK_TRY(b.id(at("evo.rages", k), evo.rages[k].first));
@@ -88,26 +90,26 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.within(at("evo.volleys", k), evo.volleys[k].second, 0, most_a_tick(b)));
   for (std::size_t k = 0; k < evo.winds.size(); ++k) {
     const WindState& w = evo.winds[k];
-    const std::string m = at("evo.winds", k);
-    SK_TRY(b.id(m + ".id", w.id));
-    SK_TRY(b.row(m + ".card", w.card));
-    SK_TRY(b.point(m + ".at", w.at));
-    SK_TRY(b.countdown(m + ".life_ms", w.life_ms));
-    SK_TRY(b.timer(m + ".next_ms", w.next_ms));
-    if (w.stay_ms) SK_TRY(b.countdown(m + ".stay_ms", *w.stay_ms));
+    const Name m = at("evo.winds", k);
+    SK_TRY(b.id(m.dot("id"), w.id));
+    SK_TRY(b.row(m.dot("card"), w.card));
+    SK_TRY(b.point(m.dot("at"), w.at));
+    SK_TRY(b.countdown(m.dot("life_ms"), w.life_ms));
+    SK_TRY(b.timer(m.dot("next_ms"), w.next_ms));
+    if (w.stay_ms) SK_TRY(b.countdown(m.dot("stay_ms"), *w.stay_ms));
   }
   SK_TRY(id_list(b, "evo.attack_areas", evo.attack_areas));
   for (std::size_t k = 0; k < evo.uppercut_counts.size(); ++k)
     SK_TRY(b.id(at("evo.uppercut_counts", k), evo.uppercut_counts[k].first));
   for (std::size_t k = 0; k < evo.uppercuts.size(); ++k) {
     const UppercutRun& r = evo.uppercuts[k];
-    const std::string m = at("evo.uppercuts", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.ahead(m + ".mark", r.mark));
-    SK_TRY(b.timer(m + ".push", r.push));
-    SK_TRY(b.ahead(m + ".root_from", r.root_from));
-    SK_TRY(b.ahead(m + ".root_until", r.root_until));
-    SK_TRY(b.point(m + ".pin", r.pin));
+    const Name m = at("evo.uppercuts", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.ahead(m.dot("mark"), r.mark));
+    SK_TRY(b.timer(m.dot("push"), r.push));
+    SK_TRY(b.ahead(m.dot("root_from"), r.root_from));
+    SK_TRY(b.ahead(m.dot("root_until"), r.root_until));
+    SK_TRY(b.point(m.dot("pin"), r.pin));
   }
   SK_TRY(id_list(b, "evo.barrel_drops", evo.barrel_drops));
   SK_TRY(id_list(b, "evo.first_hits", evo.first_hits));
@@ -121,81 +123,82 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
 Status check_runs(const Bounds& b, const EvoBoard& evo) {
   for (std::size_t k = 0; k < evo.cages.size(); ++k) {
     const CageRun& r = evo.cages[k];
-    const std::string m = at("evo.cages", k);
-    SK_TRY(b.id(m + ".cage", r.cage));
-    SK_TRY(b.id(m + ".captive", r.captive));
-    SK_TRY(b.ahead(m + ".grab", r.grab));
-    SK_TRY(b.point(m + ".from", r.from));
-    SK_TRY(b.ahead(m + ".free_at", r.free_at));
+    const Name m = at("evo.cages", k);
+    SK_TRY(b.id(m.dot("cage"), r.cage));
+    SK_TRY(b.id(m.dot("captive"), r.captive));
+    SK_TRY(b.ahead(m.dot("grab"), r.grab));
+    SK_TRY(b.point(m.dot("from"), r.from));
+    SK_TRY(b.ahead(m.dot("free_at"), r.free_at));
   }
   for (std::size_t k = 0; k < evo.nets.size(); ++k) {
     const NetRun& r = evo.nets[k];
-    const std::string m = at("evo.nets", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.ahead(m + ".ready_at", r.ready_at));
-    SK_TRY(b.id(m + ".target", r.target));
-    SK_TRY(b.ahead(m + ".since", r.since));
-    SK_TRY(b.ahead(m + ".throw_at", r.throw_at));
+    const Name m = at("evo.nets", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.ahead(m.dot("ready_at"), r.ready_at));
+    SK_TRY(b.id(m.dot("target"), r.target));
+    SK_TRY(b.ahead(m.dot("since"), r.since));
+    SK_TRY(b.ahead(m.dot("throw_at"), r.throw_at));
   }
   for (std::size_t k = 0; k < evo.poisons.size(); ++k) {
     const PoisonRun& r = evo.poisons[k];
-    const std::string m = at("evo.poisons", k);
-    SK_TRY(b.id(m + ".target", r.target));
+    const Name m = at("evo.poisons", k);
+    SK_TRY(b.id(m.dot("target"), r.target));
     SK_TRY(b.level(m, r.card, r.level));
     // A landed dart adds one: no more a tick than the table has units.
-    SK_TRY(b.within(m + ".stacks", r.stacks, 0, most_a_tick(b)));
-    SK_TRY(b.ahead(m + ".next_spawn", r.next_spawn));
-    SK_TRY(b.ahead(m + ".until", r.until));
+    SK_TRY(b.within(m.dot("stacks"), r.stacks, 0, most_a_tick(b)));
+    SK_TRY(b.ahead(m.dot("next_spawn"), r.next_spawn));
+    SK_TRY(b.ahead(m.dot("until"), r.until));
     for (std::size_t h = 0; h < r.hits.size(); ++h) {
       const PoisonHit& p = r.hits[h];
-      const std::string n = at(m + ".hits", h);
-      SK_TRY(b.ahead(n + ".pick_at", p.pick_at));
-      SK_TRY(b.ahead(n + ".due", p.due));
-      SK_TRY(b.amount(n + ".damage", p.damage));
-      SK_TRY(b.point(n + ".pos", p.pos));
-      SK_TRY(b.ids(n + ".victims", p.victims));
+      const Name n = m.at("hits", h);
+      SK_TRY(b.ahead(n.dot("pick_at"), p.pick_at));
+      SK_TRY(b.ahead(n.dot("due"), p.due));
+      SK_TRY(b.amount(n.dot("damage"), p.damage));
+      SK_TRY(b.point(n.dot("pos"), p.pos));
+      SK_TRY(b.ids(n.dot("victims"), p.victims));
     }
   }
   for (std::size_t k = 0; k < evo.furnaces.size(); ++k) {
     const FurnaceRun& r = evo.furnaces[k];
-    const std::string m = at("evo.furnaces", k);
-    SK_TRY(b.id(m + ".id", r.id));
+    const Name m = at("evo.furnaces", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.level(m, r.card, r.level));
-    SK_TRY(b.point(m + ".at", r.at));
-    SK_TRY(b.ahead(m + ".next", r.next));
-    SK_TRY(b.ahead(m + ".hold_until", r.hold_until));
+    SK_TRY(b.point(m.dot("at"), r.at));
+    SK_TRY(b.ahead(m.dot("next"), r.next));
+    SK_TRY(b.ahead(m.dot("hold_until"), r.hold_until));
     for (std::size_t l = 0; l < r.launches.size(); ++l)
-      SK_TRY(b.ahead(at(m + ".launches", l), r.launches[l].first));
+      SK_TRY(b.ahead(m.at("launches", l), r.launches[l].first));
     for (std::size_t l = 0; l < r.landings.size(); ++l) {
-      SK_TRY(b.ahead(at(m + ".landings", l), r.landings[l].first));
-      SK_TRY(b.point(at(m + ".landings", l), r.landings[l].second));
+      SK_TRY(b.ahead(m.at("landings", l), r.landings[l].first));
+      SK_TRY(b.point(m.at("landings", l), r.landings[l].second));
     }
   }
   for (std::size_t k = 0; k < evo.drills.size(); ++k) {
-    SK_TRY(b.id(at("evo.drills", k) + ".id", evo.drills[k].id));
-    SK_TRY(b.ahead(at("evo.drills", k) + ".under_at", evo.drills[k].under_at));
-    SK_TRY(b.ahead(at("evo.drills", k) + ".wave_at", evo.drills[k].wave_at));
+    const Name m = at("evo.drills", k);
+    SK_TRY(b.id(m.dot("id"), evo.drills[k].id));
+    SK_TRY(b.ahead(m.dot("under_at"), evo.drills[k].under_at));
+    SK_TRY(b.ahead(m.dot("wave_at"), evo.drills[k].wave_at));
     // Two waves a drill: the next one to come, and the one that came.
-    SK_TRY(b.within(at("evo.drills", k) + ".next", evo.drills[k].next, 0, 2));
-    SK_TRY(b.within(at("evo.drills", k) + ".wave", evo.drills[k].wave, 0, 1));
+    SK_TRY(b.within(m.dot("next"), evo.drills[k].next, 0, 2));
+    SK_TRY(b.within(m.dot("wave"), evo.drills[k].wave, 0, 1));
   }
   for (std::size_t k = 0; k < evo.rings.size(); ++k) {
     const RingRun& r = evo.rings[k];
-    const std::string m = at("evo.rings", k);
-    SK_TRY(b.id(m + ".id", r.id));
+    const Name m = at("evo.rings", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.level(m, r.card, r.level));
-    SK_TRY(b.point(m + ".at", r.at));
-    SK_TRY(b.ahead(m + ".made", r.made));
-    SK_TRY(b.ids(m + ".taken", r.taken));
+    SK_TRY(b.point(m.dot("at"), r.at));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
+    SK_TRY(b.ids(m.dot("taken"), r.taken));
   }
   for (std::size_t k = 0; k < evo.rage_ghosts.size(); ++k) {
     const RageGhostRun& r = evo.rage_ghosts[k];
-    const std::string m = at("evo.rage_ghosts", k);
+    const Name m = at("evo.rage_ghosts", k);
     SK_TRY(b.level(m, r.card, r.level));
-    SK_TRY(b.point(m + ".pos", r.pos));
-    SK_TRY(b.ahead(m + ".made", r.made));
-    SK_TRY(b.id(m + ".ghost", r.ghost));
-    SK_TRY(b.ahead(m + ".last_in", r.last_in));
+    SK_TRY(b.point(m.dot("pos"), r.pos));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
+    SK_TRY(b.id(m.dot("ghost"), r.ghost));
+    SK_TRY(b.ahead(m.dot("last_in"), r.last_in));
   }
   return {};
 }

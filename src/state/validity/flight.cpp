@@ -19,179 +19,181 @@ Status check_projectile_cards(const BattleState& s, LevelChecks& levels) {
   const std::size_t rows = s.cards().rows.size();
   for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
     const Projectile& p = s.projectiles[n];
-    const std::string name = "projectiles[" + str(static_cast<std::int64_t>(n)) + "]";
+    const Name name = at("projectiles", n);
     if (p.firer_card && *p.firer_card >= rows)
-      return refuse(name + ".firer_card", str(*p.firer_card) + " is not a catalogue row");
+      return refuse(name.dot("firer_card"), str(*p.firer_card) + " is not a catalogue row");
     if (p.release) {
       if (p.release->first >= rows)
-        return refuse(name + ".release", str(p.release->first) + " is not a catalogue row");
+        return refuse(name.dot("release"), str(p.release->first) + " is not a catalogue row");
       if (auto ok = levels.card(p.release->first, p.release->second); !ok.ok())
-        return refuse_as(name + ".release", ok.error());
+        return refuse_as(name.dot("release"), ok.error());
     }
   }
   return {};
 }
 
-Status buff_row(const Bounds& b, const std::string& m, std::uint16_t buff) {
+Status buff_row(const Bounds& b, const Name& m, std::uint16_t buff) {
   if (buff >= b.battle().cards().buffs.size()) return refuse(m, str(buff) + " is not a buff row");
   return {};
 }
 
 // A shot's hit: its amount with the bonus, and its crown share with the crown bonus, are summed
 // in 32 bits.
-Status hit_sum(const std::string& m, std::int64_t damage, std::int64_t pct, std::int64_t bonus,
+Status hit_sum(const Name& m, std::int64_t damage, std::int64_t pct, std::int64_t bonus,
                std::int64_t bonus_crown) {
   const std::int64_t crown = std::abs(damage) * std::abs(pct) / 100 + 1;
   if (std::abs(damage) + std::abs(bonus) > I32_MAX)
-    return refuse(m + ".bonus",
+    return refuse(m.dot("bonus"),
                   str(bonus) + " with the damage " + str(damage) + " is past a 32-bit hit");
   if (crown + std::abs(bonus_crown) > I32_MAX)
-    return refuse(m + ".crown_pct", str(pct) + " of the damage " + str(damage) +
-                                        " with its crown bonus is past a 32-bit hit");
+    return refuse(m.dot("crown_pct"), str(pct) + " of the damage " + str(damage) +
+                                          " with its crown bonus is past a 32-bit hit");
   return {};
 }
 
-Status check_straight(const Bounds& b, const std::string& m, const Straight& st) {
-  SK_TRY(b.point(m + ".origin", st.origin));
+Status check_straight(const Bounds& b, const Name& m, const Straight& st) {
+  SK_TRY(b.point(m.dot("origin"), st.origin));
   // The flight's reach and where it starts out along it are card distances.
   const std::int64_t widest = card::fastest().distance;
-  SK_TRY(b.within(m + ".reach", st.reach, 0, widest));
-  SK_TRY(b.within(m + ".start", st.start, 0, widest));
+  SK_TRY(b.within(m.dot("reach"), st.reach, 0, widest));
+  SK_TRY(b.within(m.dot("start"), st.start, 0, widest));
   // An out-and-back shot that starts out past its aim flies out that far from its origin, to a
   // subtile rounding of the native units it is taken in.
-  SK_TRY(b.reach(m + ".origin", st.origin, std::int64_t{st.start} + fixed::SUBTILE_PER_MILLITILE));
-  SK_TRY(b.amount(m + ".push", st.push));
-  SK_TRY(b.countdown(m + ".hold", st.hold));
+  SK_TRY(
+      b.reach(m.dot("origin"), st.origin, std::int64_t{st.start} + fixed::SUBTILE_PER_MILLITILE));
+  SK_TRY(b.amount(m.dot("push"), st.push));
+  SK_TRY(b.countdown(m.dot("hold"), st.hold));
   // Twice the flight's tick is taken against its period; it counts up to the period and ends.
-  SK_TRY(b.within(m + ".period", st.period, 0, TIMER_CEILING));
-  SK_TRY(b.within(m + ".t", st.t, 0, st.period));
-  SK_TRY(b.ids(m + ".hit", st.hit));
-  return b.id(m + ".thrower", st.thrower);
+  SK_TRY(b.within(m.dot("period"), st.period, 0, TIMER_CEILING));
+  SK_TRY(b.within(m.dot("t"), st.t, 0, st.period));
+  SK_TRY(b.ids(m.dot("hit"), st.hit));
+  return b.id(m.dot("thrower"), st.thrower);
 }
 
-Status check_projectile(const Bounds& b, const std::string& m, const Projectile& p) {
-  SK_TRY(b.point(m + ".pos", p.pos));
-  SK_TRY(b.point(m + ".aim", p.aim));
-  SK_TRY(b.carry(m + ".frac", p.frac));
-  SK_TRY(b.id(m + ".target", p.target));
+Status check_projectile(const Bounds& b, const Name& m, const Projectile& p) {
+  SK_TRY(b.point(m.dot("pos"), p.pos));
+  SK_TRY(b.point(m.dot("aim"), p.aim));
+  SK_TRY(b.carry(m.dot("frac"), p.frac));
+  SK_TRY(b.id(m.dot("target"), p.target));
   // A card's shot speed at most, times the multiplier; its sign is turned for the way back.
   const std::int64_t fastest =
       card::fastest().any * std::int64_t{b.battle().calib().projectile_speed_to_subtiles_per_tick};
-  SK_TRY(b.within(m + ".speed", p.speed, -fastest, fastest));
+  SK_TRY(b.within(m.dot("speed"), p.speed, -fastest, fastest));
   SK_TRY(hit_sum(m, p.damage, p.crown_pct, p.bonus, p.bonus_crown));
-  SK_TRY(b.amount(m + ".pulse", p.pulse));
+  SK_TRY(b.amount(m.dot("pulse"), p.pulse));
   if (p.buff) {
-    SK_TRY(buff_row(b, m + ".buff.buff", p.buff->buff));
-    SK_TRY(b.countdown(m + ".buff.time_ms", p.buff->time_ms));
+    SK_TRY(buff_row(b, m.dot("buff.buff"), p.buff->buff));
+    SK_TRY(b.countdown(m.dot("buff.time_ms"), p.buff->time_ms));
   }
-  SK_TRY(b.id(m + ".firer", p.firer));
-  if (p.straight) SK_TRY(check_straight(b, m + ".straight", *p.straight));
-  SK_TRY(b.id(m + ".hook", p.hook));
+  SK_TRY(b.id(m.dot("firer"), p.firer));
+  if (p.straight) SK_TRY(check_straight(b, m.dot("straight"), *p.straight));
+  SK_TRY(b.id(m.dot("hook"), p.hook));
   if (p.carrier) {
     const Carrier& c = *p.carrier;
-    SK_TRY(b.point(m + ".carrier.from", c.from));
-    SK_TRY(b.row(m + ".carrier.card", c.card));
+    SK_TRY(b.point(m.dot("carrier.from"), c.from));
+    SK_TRY(b.row(m.dot("carrier.card"), c.card));
     // Its sparks fly out from where it lands, their range.
     if (const auto& spark = b.battle().row(c.card).spark)
-      SK_TRY(b.reach(m + ".aim", p.aim, spark->range));
-    SK_TRY(hit_sum(m + ".carrier", c.damage, 100, c.bonus, c.bonus_crown));
+      SK_TRY(b.reach(m.dot("aim"), p.aim, spark->range));
+    SK_TRY(hit_sum(m.dot("carrier"), c.damage, 100, c.bonus, c.bonus_crown));
   }
   if (p.enchant) {
-    SK_TRY(b.id(m + ".enchant.source", p.enchant->source));
-    SK_TRY(b.level(m + ".enchant", p.enchant->card, p.enchant->level));
+    SK_TRY(b.id(m.dot("enchant.source"), p.enchant->source));
+    SK_TRY(b.level(m.dot("enchant"), p.enchant->card, p.enchant->level));
   }
-  if (p.trail) SK_TRY(b.level(m + ".trail", p.trail->card, p.trail->level));
-  if (p.chain) SK_TRY(b.ids(m + ".chain.hit", p.chain->hit));
+  if (p.trail) SK_TRY(b.level(m.dot("trail"), p.trail->card, p.trail->level));
+  if (p.chain) SK_TRY(b.ids(m.dot("chain.hit"), p.chain->hit));
   if (p.bounce) {
-    SK_TRY(b.point(m + ".bounce.from", p.bounce->from));
-    SK_TRY(b.ids(m + ".bounce.hit", p.bounce->hit));
+    SK_TRY(b.point(m.dot("bounce.from"), p.bounce->from));
+    SK_TRY(b.ids(m.dot("bounce.hit"), p.bounce->hit));
   }
   return {};
 }
 
 // Each motion as the spell step reads it: its points, its countdowns and how far it has rolled.
 // `roll` is how far a capture roll rolls from where its flight lands, none for other spells.
-Status check_motion(const Bounds& b, const std::string& m, const SpellMotion& motion,
-                    std::int64_t roll) {
+Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, std::int64_t roll) {
   using namespace motion;
   if (const auto* f = std::get_if<Flight>(&motion)) {
-    SK_TRY(b.point(m + ".Flight.pos", f->pos));
-    SK_TRY(b.travel(m + ".Flight.aim", f->aim, roll));
-    SK_TRY(b.carry(m + ".Flight.frac", f->frac));
-    return b.countdown(m + ".Flight.delay_ms", f->delay_ms);
+    SK_TRY(b.point(m.dot("Flight.pos"), f->pos));
+    SK_TRY(b.travel(m.dot("Flight.aim"), f->aim, roll));
+    SK_TRY(b.carry(m.dot("Flight.frac"), f->frac));
+    return b.countdown(m.dot("Flight.delay_ms"), f->delay_ms);
   }
   if (const auto* a = std::get_if<Airborne>(&motion)) {
-    SK_TRY(b.point(m + ".Airborne.pos", a->pos));
-    SK_TRY(b.point(m + ".Airborne.aim", a->aim));
-    SK_TRY(b.carry(m + ".Airborne.frac", a->frac));
-    SK_TRY(b.point(m + ".Airborne.roll_start", a->roll_start));
-    return b.timer(m + ".Airborne.roll_len", a->roll_len);
+    SK_TRY(b.point(m.dot("Airborne.pos"), a->pos));
+    SK_TRY(b.point(m.dot("Airborne.aim"), a->aim));
+    SK_TRY(b.carry(m.dot("Airborne.frac"), a->frac));
+    SK_TRY(b.point(m.dot("Airborne.roll_start"), a->roll_start));
+    return b.timer(m.dot("Airborne.roll_len"), a->roll_len);
   }
   if (const auto* r = std::get_if<Rolling>(&motion)) {
     // A roll's length is what is left of it to travel, taken a tick's step at a time.
-    SK_TRY(b.timer(m + ".Rolling.len", r->len));
-    SK_TRY(b.within(m + ".Rolling.travelled", r->travelled, 0, std::max(r->len, 0)));
-    SK_TRY(b.travel(m + ".Rolling.pos", r->pos, std::int64_t{r->len} - r->travelled));
-    return b.ids(m + ".Rolling.hit", r->hit);
+    SK_TRY(b.timer(m.dot("Rolling.len"), r->len));
+    SK_TRY(b.within(m.dot("Rolling.travelled"), r->travelled, 0, std::max(r->len, 0)));
+    SK_TRY(b.travel(m.dot("Rolling.pos"), r->pos, std::int64_t{r->len} - r->travelled));
+    return b.ids(m.dot("Rolling.hit"), r->hit);
   }
   if (const auto* c = std::get_if<CaptureRoll>(&motion)) {
-    SK_TRY(b.within(m + ".CaptureRoll.travelled", c->travelled, 0, TIMER_CEILING));
-    SK_TRY(b.travel(m + ".CaptureRoll.pos", c->pos, roll - c->travelled));
+    SK_TRY(b.within(m.dot("CaptureRoll.travelled"), c->travelled, 0, TIMER_CEILING));
+    SK_TRY(b.travel(m.dot("CaptureRoll.pos"), c->pos, roll - c->travelled));
     // One step of age a tick since the roll was cast.
-    SK_TRY(b.per_tick(m + ".CaptureRoll.age", c->age));
-    for (std::size_t k = 0; k < c->captives.size(); ++k)
-      SK_TRY(b.id(at(m + ".CaptureRoll.captives", k) + ".id", c->captives[k].id));
+    SK_TRY(b.per_tick(m.dot("CaptureRoll.age"), c->age));
+    for (std::size_t k = 0; k < c->captives.size(); ++k) {
+      const Name captive = m.at("CaptureRoll.captives", k);
+      SK_TRY(b.id(captive.dot("id"), c->captives[k].id));
+    }
     return {};
   }
-  if (const auto* a = std::get_if<Area>(&motion)) return b.point(m + ".Area.pos", a->pos);
+  if (const auto* a = std::get_if<Area>(&motion)) return b.point(m.dot("Area.pos"), a->pos);
   if (const auto* p = std::get_if<Pulsing>(&motion)) {
-    SK_TRY(b.point(m + ".Pulsing.pos", p->pos));
-    SK_TRY(b.countdown(m + ".Pulsing.life_ms", p->life_ms));
+    SK_TRY(b.point(m.dot("Pulsing.pos"), p->pos));
+    SK_TRY(b.countdown(m.dot("Pulsing.life_ms"), p->life_ms));
     // Each tick catches up on the pulses due and then counts a tick off, and a pulse is cast no
     // sooner than due: the countdown stands above two ticks below zero. Lower, the catch-up would
     // cast a pulse for every period it lies behind.
     const std::int64_t t = b.battle().config.calib.tick_ms;
-    return b.within(m + ".Pulsing.next_ms", p->next_ms, -2 * t, TIMER_CEILING);
+    return b.within(m.dot("Pulsing.next_ms"), p->next_ms, -2 * t, TIMER_CEILING);
   }
   if (const auto* f = std::get_if<Fuse>(&motion)) {
-    SK_TRY(b.point(m + ".Fuse.pos", f->pos));
-    return b.countdown(m + ".Fuse.ms", f->ms);
+    SK_TRY(b.point(m.dot("Fuse.pos"), f->pos));
+    return b.countdown(m.dot("Fuse.ms"), f->ms);
   }
   if (const auto* k = std::get_if<Strikes>(&motion)) {
-    SK_TRY(b.point(m + ".Strikes.pos", k->pos));
-    SK_TRY(b.countdown(m + ".Strikes.life_ms", k->life_ms));
-    SK_TRY(b.timer(m + ".Strikes.next_ms", k->next_ms));
-    return b.ids(m + ".Strikes.struck", k->struck);
+    SK_TRY(b.point(m.dot("Strikes.pos"), k->pos));
+    SK_TRY(b.countdown(m.dot("Strikes.life_ms"), k->life_ms));
+    SK_TRY(b.timer(m.dot("Strikes.next_ms"), k->next_ms));
+    return b.ids(m.dot("Strikes.struck"), k->struck);
   }
   if (const auto* d = std::get_if<motion::Scheduled>(&motion)) {
-    SK_TRY(b.point(m + ".Scheduled.pos", d->pos));
-    return b.past(m + ".Scheduled.born", d->born);
+    SK_TRY(b.point(m.dot("Scheduled.pos"), d->pos));
+    return b.past(m.dot("Scheduled.born"), d->born);
   }
   const auto& a = std::get<Attached>(motion);
-  SK_TRY(b.id(m + ".Attached.parent", a.parent));
-  SK_TRY(b.point(m + ".Attached.pos", a.pos));
-  SK_TRY(b.countdown(m + ".Attached.life_ms", a.life_ms));
-  return b.timer(m + ".Attached.next_ms", a.next_ms);
+  SK_TRY(b.id(m.dot("Attached.parent"), a.parent));
+  SK_TRY(b.point(m.dot("Attached.pos"), a.pos));
+  SK_TRY(b.countdown(m.dot("Attached.life_ms"), a.life_ms));
+  return b.timer(m.dot("Attached.next_ms"), a.next_ms);
 }
 
-Status check_spell(const Bounds& b, const std::string& m, const Spell& s) {
+Status check_spell(const Bounds& b, const Name& m, const Spell& s) {
   // Cast at a level its card has: what it releases is cast at it again.
   SK_TRY(b.level(m, s.card, s.level));
-  SK_TRY(b.amount(m + ".damage", s.damage));
-  SK_TRY(b.amount(m + ".pulse", s.pulse));
+  SK_TRY(b.amount(m.dot("damage"), s.damage));
+  SK_TRY(b.amount(m.dot("pulse"), s.pulse));
   std::int64_t roll = 0;
   const auto& rows = b.battle().cards().rows;
   if (s.card < rows.size() && rows[s.card].spell)
     if (const auto* c = rows[s.card].spell->shape.get_if<card::SpellShape::CaptureRoll>())
       roll = c->def->roll_len;
-  return check_motion(b, m + ".motion", s.motion, roll);
+  return check_motion(b, m.dot("motion"), s.motion, roll);
 }
 
 Status check_buffers(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.dmg.hits.size(); ++k) {
-    const std::string m = at("dmg.hits", k);
-    SK_TRY(b.id(m + ".target", s.dmg.hits[k].target));
-    SK_TRY(b.amount(m + ".amount", s.dmg.hits[k].amount));
+    const Name m = at("dmg.hits", k);
+    SK_TRY(b.id(m.dot("target"), s.dmg.hits[k].target));
+    SK_TRY(b.amount(m.dot("amount"), s.dmg.hits[k].amount));
   }
   const EffectBuffer& fx = s.effects;
   for (std::size_t k = 0; k < fx.stuns.size(); ++k) {
@@ -204,14 +206,14 @@ Status check_buffers(const Bounds& b, const BattleState& s) {
   }
   for (std::size_t k = 0; k < fx.buffs.size(); ++k) {
     const BuffHit& h = fx.buffs[k];
-    const std::string m = at("effects.buffs", k);
-    SK_TRY(b.id(m + ".target", h.target));
-    SK_TRY(buff_row(b, m + ".buff", h.buff));
-    SK_TRY(b.countdown(m + ".time_ms", h.time_ms));
-    SK_TRY(b.amount(m + ".pulse_amount", h.pulse_amount));
-    SK_TRY(b.amount(m + ".crown_amount", h.crown_amount));
-    SK_TRY(b.point(m + ".source", h.source));
-    if (h.first_pulse_ms) SK_TRY(b.countdown(m + ".first_pulse_ms", *h.first_pulse_ms));
+    const Name m = at("effects.buffs", k);
+    SK_TRY(b.id(m.dot("target"), h.target));
+    SK_TRY(buff_row(b, m.dot("buff"), h.buff));
+    SK_TRY(b.countdown(m.dot("time_ms"), h.time_ms));
+    SK_TRY(b.amount(m.dot("pulse_amount"), h.pulse_amount));
+    SK_TRY(b.amount(m.dot("crown_amount"), h.crown_amount));
+    SK_TRY(b.point(m.dot("source"), h.source));
+    if (h.first_pulse_ms) SK_TRY(b.countdown(m.dot("first_pulse_ms"), *h.first_pulse_ms));
   }
   for (std::size_t k = 0; k < fx.hooks.size(); ++k) {
     const auto& [victim, thrower, landing] = fx.hooks[k];
@@ -227,36 +229,36 @@ Status check_buffers(const Bounds& b, const BattleState& s) {
 Status check_queues(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.spawn_queue.size(); ++k) {
     const PendingSpawn& p = s.spawn_queue[k];
-    const std::string m = at("spawn_queue", k);
+    const Name m = at("spawn_queue", k);
     // Put down at a level its card has; the unit it came from, a row or none.
     SK_TRY(b.level(m, p.card, p.level));
-    if (p.source != card::NO_ROW) SK_TRY(b.row(m + ".source", p.source));
-    SK_TRY(b.point(m + ".pos", p.pos));
-    SK_TRY(b.id(m + ".owner", p.owner));
-    SK_TRY(b.countdown(m + ".stagger_ms", p.stagger_ms));
-    SK_TRY(b.point(m + ".slide_centre", p.slide_centre));
-    SK_TRY(b.point(m + ".slide_end", p.slide_end));
-    if (p.deploy_ms) SK_TRY(b.countdown(m + ".deploy_ms", *p.deploy_ms));
+    if (p.source != card::NO_ROW) SK_TRY(b.row(m.dot("source"), p.source));
+    SK_TRY(b.point(m.dot("pos"), p.pos));
+    SK_TRY(b.id(m.dot("owner"), p.owner));
+    SK_TRY(b.countdown(m.dot("stagger_ms"), p.stagger_ms));
+    SK_TRY(b.point(m.dot("slide_centre"), p.slide_centre));
+    SK_TRY(b.point(m.dot("slide_end"), p.slide_end));
+    if (p.deploy_ms) SK_TRY(b.countdown(m.dot("deploy_ms"), *p.deploy_ms));
   }
   for (std::size_t k = 0; k < s.death_queue.size(); ++k)
     SK_TRY(b.id(at("death_queue", k), s.death_queue[k]));
   for (std::size_t k = 0; k < s.scheduled.size(); ++k) {
     const Scheduled& d = s.scheduled[k];
-    const std::string m = at("scheduled", k);
+    const Name m = at("scheduled", k);
     // A tick is taken off what is left, which starts at a card delay.
-    SK_TRY(b.countdown(m + ".ms", d.ms));
+    SK_TRY(b.countdown(m.dot("ms"), d.ms));
     if (const auto* t = std::get_if<action::Transform>(&d.action))
-      SK_TRY(b.id(m + ".entity", t->entity));
+      SK_TRY(b.id(m.dot("entity"), t->entity));
     if (const auto* h = std::get_if<action::Damage>(&d.action)) {
-      SK_TRY(b.id(m + ".target", h->target));
+      SK_TRY(b.id(m.dot("target"), h->target));
       SK_TRY(hit_sum(m, h->amount, h->crown_pct, 0, 0));
     }
     if (const auto* f = std::get_if<action::Buff>(&d.action)) {
-      SK_TRY(b.id(m + ".target", f->target));
-      SK_TRY(b.countdown(m + ".time_ms", f->time_ms));
+      SK_TRY(b.id(m.dot("target"), f->target));
+      SK_TRY(b.countdown(m.dot("time_ms"), f->time_ms));
     }
     if (const auto* a = std::get_if<action::Ability>(&d.action)) {
-      SK_TRY(b.id(m + ".hero", a->hero));
+      SK_TRY(b.id(m.dot("hero"), a->hero));
       // A hero ability's cost, paid by the press out of what a side can hold; a refund gives it
       // back.
       const Calib& c = s.calib();
@@ -264,7 +266,7 @@ Status check_queues(const Bounds& b, const BattleState& s) {
       std::int64_t least = 0;
       for (const card::CardDef& row : s.cards().rows)
         if (row.ability) least = std::min<std::int64_t>(least, row.ability->cost);
-      SK_TRY(b.within(m + ".cost", a->cost, least, most));
+      SK_TRY(b.within(m.dot("cost"), a->cost, least, most));
     }
   }
   return {};

@@ -16,10 +16,6 @@ namespace skirmosim::state::validity {
 namespace setup_bounds {
 namespace {
 
-std::string at(std::string_view member, std::size_t side, std::size_t k) {
-  return validity::at(validity::at(member, side), k);
-}
-
 std::vector<std::uint16_t> sorted(std::vector<std::uint16_t> v) {
   std::sort(v.begin(), v.end());
   return v;
@@ -80,30 +76,31 @@ Status check_side(const BattleState& s, std::size_t side, SetupOrigin origin, Le
         break;
     }
     const bool per_entry = where.entry && member != "card_level";
-    return refuse_as(per_entry ? at(member, side, *where.entry) : validity::at(member, side),
-                     rows.error());
+    const Name of_side = at(member, side);
+    return refuse_as(per_entry ? of_side[*where.entry] : of_side, rows.error());
   }
   // The level of the cards a deck level does not cover; without deck levels the deck's own check
   // asked it of every card, and refused as this would.
   if (!c.deck_levels[side].empty())
     for (std::uint16_t r : rows.value())
       if (auto ok = levels.card(r, c.card_level[side]); !ok.ok())
-        return refuse_as(validity::at("card_level", side), ok.error());
+        return refuse_as(at("card_level", side), ok.error());
   if (derived) {
     levels.created_towers_at(c.tower_level[side]);
     return {};
   }
   if (auto ok = levels.tower(c.tower_level[side]); !ok.ok())
-    return refuse_as(validity::at("tower_level", side), ok.error());
-  const std::string player = validity::at("players", side);
+    return refuse_as(at("tower_level", side), ok.error());
+  const Name player = at("players", side);
   if (saved.heroes != built.heroes)
-    return refuse(player + ".heroes", "are not the heroes its deck and forms mark");
+    return refuse(player.dot("heroes"), "are not the heroes its deck and forms mark");
   if (saved.champions != built.champions)
-    return refuse(player + ".champions", "are not the champions of its deck");
+    return refuse(player.dot("champions"), "are not the champions of its deck");
   if (counters(saved.evo) != counters(built.evo))
-    return refuse(player + ".evo", "does not hold the evolution counters its deck and forms give");
+    return refuse(player.dot("evo"),
+                  "does not hold the evolution counters its deck and forms give");
   if (sorted(held_cards(saved)) != sorted(rows.value()))
-    return refuse(player + ".hand", "and queue do not hold the cards of its deck");
+    return refuse(player.dot("hand"), "and queue do not hold the cards of its deck");
   return {};
 }
 
@@ -112,8 +109,7 @@ Status check_side(const BattleState& s, std::size_t side, SetupOrigin origin, Le
 Status check_elixir(const BattleState& s, std::size_t side) {
   const Calib& c = s.config.calib;
   const PlayerState& p = s.players[side];
-  // Named only in a refusal: most battles pass.
-  const auto player = [side] { return validity::at("players", side); };
+  const Name player = at("players", side);
   // A side starts at start_mana and regeneration, refunds and producers stop at the cap.
   const fixed::i128 most = fixed::i128{std::max(c.max_mana, c.start_mana)} * s.mana_unit;
   // Below none only from a negative start; a negative cap drains a little every tick without
@@ -128,7 +124,7 @@ Status check_elixir(const BattleState& s, std::size_t side) {
             drain * fixed::i128{s.tick};
   }
   if (p.mana < least || p.mana > most)
-    return refuse(player() + ".mana", str(p.mana) + " is not between " +
+    return refuse(player.dot("mana"), str(p.mana) + " is not between " +
                                           str(static_cast<std::int64_t>(least)) + " and " +
                                           str(static_cast<std::int64_t>(most)) + " elixir units");
   // A draw sets the period of the clock's regime, a play that period and one tick more, and the
@@ -139,7 +135,7 @@ Status check_elixir(const BattleState& s, std::size_t side) {
     longest = std::max<std::int64_t>(longest, std::int64_t{ms} + c.tick_ms);
   }
   if (p.refill_ms < shortest || p.refill_ms > longest)
-    return refuse(player() + ".refill_ms", str(p.refill_ms) + " is not between " + str(shortest) +
+    return refuse(player.dot("refill_ms"), str(p.refill_ms) + " is not between " + str(shortest) +
                                                " and " + str(longest) + " ms");
   return {};
 }
@@ -166,16 +162,16 @@ Status check_commands(const BattleState& s) {
   std::int64_t held[2] = {0, 0};
   for (std::size_t k = 0; k < s.commands.size(); ++k) {
     const PendingCommand& cmd = s.commands[k];
-    const std::string name = validity::at("commands", k);
+    const Name name = at("commands", k);
     if (const auto* d = cmd.kind.as_deploy(); d && d->card >= s.cards().rows.size())
-      return refuse(name + ".kind", str(d->card) + " is not a catalogue row");
+      return refuse(name.dot("kind"), str(d->card) + " is not a catalogue row");
     // The deploy check sums a side's waiting costs and the next play's in 32 bits.
     std::int64_t& sum = held[team_index(cmd.team)];
     sum += cmd.cost;
     if (sum + hi > I32_MAX || sum + lo < I32_MIN)
-      return refuse(name + ".cost", str(cmd.cost) + " brings its side's waiting costs to " +
-                                        str(sum) +
-                                        ", past what a play's cost can be added to in 32 bits");
+      return refuse(name.dot("cost"), str(cmd.cost) + " brings its side's waiting costs to " +
+                                          str(sum) +
+                                          ", past what a play's cost can be added to in 32 bits");
   }
   return {};
 }
@@ -186,7 +182,7 @@ Status check_king_wake(const BattleState& s) {
   for (std::size_t side = 0; side < 2; ++side) {
     const auto& w = s.king_wake_ms[side];
     if (!w) continue;
-    const std::string name = validity::at("king_wake_ms", side);
+    const Name name = at("king_wake_ms", side);
     if (*w > I32_MAX - t)
       return refuse(name, str(*w) + " leaves no room for the next tick's " + str(t) + " ms");
     // No more ticks have run than the clock shows: a clock set back is refused here.

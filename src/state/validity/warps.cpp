@@ -14,51 +14,51 @@ namespace {
 Status check_moves(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.runs.size(); ++k) {
     const WarpRun& r = w.runs[k];
-    const std::string m = at("warps.runs", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.id(m + ".target", r.target));
-    SK_TRY(b.ahead(m + ".made", r.made));
+    const Name m = at("warps.runs", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.id(m.dot("target"), r.target));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
     // A step speeds up or slows down by the warp's pace each tick.
-    SK_TRY(b.timer(m + ".step", r.step));
-    SK_TRY(b.per_tick(m + ".moves", r.moves));
+    SK_TRY(b.timer(m.dot("step"), r.step));
+    SK_TRY(b.per_tick(m.dot("moves"), r.moves));
   }
   for (std::size_t k = 0; k < w.strikes.size(); ++k) {
     const StrikeRun& r = w.strikes[k];
-    const std::string m = at("warps.strikes", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.ahead(m + ".until", r.until));
-    SK_TRY(b.plus_one(m + ".crown_from", r.crown_from));
+    const Name m = at("warps.strikes", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.ahead(m.dot("until"), r.until));
+    SK_TRY(b.plus_one(m.dot("crown_from"), r.crown_from));
   }
   for (std::size_t k = 0; k < w.ramps.size(); ++k) {
     const RampRun& r = w.ramps[k];
-    const std::string m = at("warps.ramps", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.countdown(m + ".grace_ms", r.grace_ms));
-    SK_TRY(b.point(m + ".at", r.at));
+    const Name m = at("warps.ramps", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.countdown(m.dot("grace_ms"), r.grace_ms));
+    SK_TRY(b.point(m.dot("at"), r.at));
   }
   for (std::size_t k = 0; k < w.guards.size(); ++k) {
     const GuardRun& r = w.guards[k];
-    const std::string m = at("warps.guards", k);
+    const Name m = at("warps.guards", k);
     SK_TRY(b.level(m, r.card, r.level));
-    SK_TRY(b.ahead(m + ".made", r.made));
-    SK_TRY(b.point(m + ".from", r.from));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
+    SK_TRY(b.point(m.dot("from"), r.from));
     // The guard comes down a step ahead of where the hero called it.
-    SK_TRY(b.point(m + ".from", guards::spawn_point(r)));
-    SK_TRY(b.id(m + ".guard", r.guard));
-    SK_TRY(b.ahead(m + ".born", r.born));
+    SK_TRY(b.point(m.dot("from"), guards::spawn_point(r)));
+    SK_TRY(b.id(m.dot("guard"), r.guard));
+    SK_TRY(b.ahead(m.dot("born"), r.born));
     // Stamped with the tick the guard arrives on.
-    SK_TRY(b.plus_one(m + ".arrived", r.arrived));
-    SK_TRY(b.past(m + ".arrived", r.arrived));
-    SK_TRY(b.ids(m + ".hit", r.hit));
+    SK_TRY(b.plus_one(m.dot("arrived"), r.arrived));
+    SK_TRY(b.past(m.dot("arrived"), r.arrived));
+    SK_TRY(b.ids(m.dot("hit"), r.hit));
   }
   for (std::size_t k = 0; k < w.dismounts.size(); ++k) {
     const DismountRun& r = w.dismounts[k];
-    const std::string m = at("warps.dismounts", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.row(m + ".card", r.card));
-    SK_TRY(b.ahead(m + ".made", r.made));
-    SK_TRY(b.point(m + ".at", r.at));
-    SK_TRY(b.id(m + ".mount", r.mount));
+    const Name m = at("warps.dismounts", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.row(m.dot("card"), r.card));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
+    SK_TRY(b.point(m.dot("at"), r.at));
+    SK_TRY(b.id(m.dot("mount"), r.mount));
   }
   return {};
 }
@@ -67,65 +67,65 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
   const Entities& e = b.battle().ents;
   for (std::size_t k = 0; k < w.magic.size(); ++k) {
     const MagicRun& r = w.magic[k];
-    const std::string m = at("warps.magic", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.row(m + ".card", r.card));
-    SK_TRY(b.ahead(m + ".made", r.made));
+    const Name m = at("warps.magic", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.row(m.dot("card"), r.card));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
   }
   for (std::size_t k = 0; k < w.sieges.size(); ++k) {
     const SiegeRun& r = w.sieges[k];
-    const std::string m = at("warps.sieges", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.row(m + ".form", r.form));
-    SK_TRY(b.ahead(m + ".made", r.made));
+    const Name m = at("warps.sieges", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.row(m.dot("form"), r.form));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
     // The hero held in the siege unit of its form, which it turns back into at the form's level.
     const auto& ability = b.battle().row(r.form).ability;
     const auto* siege = ability ? ability->effect.get_if<card::AbilityEffect::Siege>() : nullptr;
     if (!siege || !e.is_alive(r.id)) continue;
     const std::uint32_t i = r.id.index;
     if (e.card[i] != siege->def.unit)
-      return refuse(m + ".id", "names a unit of row " + str(e.card[i]) +
-                                   ", not its form's siege unit (row " + str(siege->def.unit) +
-                                   ")");
+      return refuse(m.dot("id"), "names a unit of row " + str(e.card[i]) +
+                                     ", not its form's siege unit (row " + str(siege->def.unit) +
+                                     ")");
     if (auto ok = b.battle().cards().check_levels(r.form, e.level[i]); !ok.ok())
-      return refuse_as(m + ".id", ok.error());
+      return refuse_as(m.dot("id"), ok.error());
   }
   for (std::size_t k = 0; k < w.rerolls.size(); ++k) {
     const RerollRun& r = w.rerolls[k];
-    const std::string m = at("warps.rerolls", k);
-    SK_TRY(b.id(m + ".id", r.id));
+    const Name m = at("warps.rerolls", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.level(m, r.card, r.level));
     // The log it rolls is cast at the run's level.
     const auto& ability = b.battle().row(r.card).ability;
     const auto* roll = ability ? ability->effect.get_if<card::AbilityEffect::ReRoll>() : nullptr;
     if (roll) SK_TRY(b.level(m, roll->def.log, r.level));
-    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
     if (!r.start) continue;
     // The hero rides its log's range from the start at most.
     const card::CardDef& log = b.battle().row(roll ? roll->def.log : r.card);
     const auto* rolling =
         log.spell ? log.spell->shape.get_if<card::SpellShape::Rolling>() : nullptr;
-    SK_TRY(b.travel(m + ".start", *r.start, rolling ? rolling->range : 0));
+    SK_TRY(b.travel(m.dot("start"), *r.start, rolling ? rolling->range : 0));
   }
   for (std::size_t k = 0; k < w.tethers.size(); ++k) {
     const TetherRun& r = w.tethers[k];
-    const std::string m = at("warps.tethers", k);
-    SK_TRY(b.id(m + ".doctor", r.doctor));
-    SK_TRY(b.id(m + ".monster", r.monster));
-    SK_TRY(b.row(m + ".card", r.card));
+    const Name m = at("warps.tethers", k);
+    SK_TRY(b.id(m.dot("doctor"), r.doctor));
+    SK_TRY(b.id(m.dot("monster"), r.monster));
+    SK_TRY(b.row(m.dot("card"), r.card));
     // The pulses scale by the doctor's own row at the run's level.
     if (e.is_alive(r.doctor)) SK_TRY(b.level(m, e.card[r.doctor.index], r.level));
-    SK_TRY(b.ahead(m + ".first", r.first));
+    SK_TRY(b.ahead(m.dot("first"), r.first));
   }
   for (std::size_t k = 0; k < w.flags.size(); ++k) {
     const FlagRun& r = w.flags[k];
-    const std::string m = at("warps.flags", k);
-    SK_TRY(b.id(m + ".id", r.id));
-    SK_TRY(b.row(m + ".form", r.form));
-    SK_TRY(b.ahead(m + ".made", r.made));
+    const Name m = at("warps.flags", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(b.row(m.dot("form"), r.form));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
     // Stamped with the tick of the press.
-    SK_TRY(b.plus_one(m + ".trigger", r.trigger));
-    SK_TRY(b.past(m + ".trigger", r.trigger));
+    SK_TRY(b.plus_one(m.dot("trigger"), r.trigger));
+    SK_TRY(b.past(m.dot("trigger"), r.trigger));
   }
   for (std::size_t k = 0; k < w.flag_plays.size(); ++k) {
     const auto& [team, form, played] = w.flag_plays[k];
@@ -134,24 +134,25 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
   }
   for (std::size_t k = 0; k < w.tombs.size(); ++k) {
     const TombRun& r = w.tombs[k];
-    const std::string m = at("warps.tombs", k);
-    SK_TRY(b.row(m + ".form", r.form));
-    SK_TRY(b.id(m + ".tomb", r.tomb));
-    SK_TRY(b.id(m + ".monster", r.monster));
+    const Name m = at("warps.tombs", k);
+    SK_TRY(b.row(m.dot("form"), r.form));
+    SK_TRY(b.id(m.dot("tomb"), r.tomb));
+    SK_TRY(b.id(m.dot("monster"), r.monster));
     // A monster still in its tomb steps out once, past where it stands.
     if (b.battle().ents.is_alive(r.monster))
       SK_TRY(b.reach(at("ents.pos", r.monster.index), b.battle().ents.pos[r.monster.index],
                      TOMB_STEP_OUT));
-    SK_TRY(b.ahead(m + ".made", r.made));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
     // Stamped with the tick of the press, and the tick before the one the tomb is seen gone.
-    SK_TRY(b.plus_one(m + ".pressed", r.pressed));
-    SK_TRY(b.past(m + ".pressed", r.pressed));
-    SK_TRY(b.plus_one(m + ".tomb_gone", r.tomb_gone));
-    SK_TRY(b.past(m + ".tomb_gone", r.tomb_gone));
+    SK_TRY(b.plus_one(m.dot("pressed"), r.pressed));
+    SK_TRY(b.past(m.dot("pressed"), r.pressed));
+    SK_TRY(b.plus_one(m.dot("tomb_gone"), r.tomb_gone));
+    SK_TRY(b.past(m.dot("tomb_gone"), r.tomb_gone));
   }
   for (std::size_t k = 0; k < w.lanes.size(); ++k) {
-    SK_TRY(b.id(at("warps.lanes", k) + ".id", w.lanes[k].id));
-    SK_TRY(b.ahead(at("warps.lanes", k) + ".made", w.lanes[k].made));
+    const Name m = at("warps.lanes", k);
+    SK_TRY(b.id(m.dot("id"), w.lanes[k].id));
+    SK_TRY(b.ahead(m.dot("made"), w.lanes[k].made));
   }
   return {};
 }
@@ -160,31 +161,31 @@ Status check_souls(const Bounds& b, const WarpBoard& w) {
   const Entities& e = b.battle().ents;
   for (std::size_t k = 0; k < w.souls.size(); ++k) {
     const SoulKing& r = w.souls[k];
-    const std::string m = at("warps.souls", k);
-    SK_TRY(b.id(m + ".id", r.id));
+    const Name m = at("warps.souls", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
     // A soul a fallen unit, and no more fell than were created.
-    SK_TRY(b.within(m + ".souls", r.souls, 0, e.creation_counter));
+    SK_TRY(b.within(m.dot("souls"), r.souls, 0, e.creation_counter));
   }
   for (std::size_t k = 0; k < w.soul_runs.size(); ++k) {
     const SoulRun& r = w.soul_runs[k];
-    const std::string m = at("warps.soul_runs", k);
-    SK_TRY(b.id(m + ".id", r.id));
+    const Name m = at("warps.soul_runs", k);
+    SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.level(m, r.card, r.level));
-    SK_TRY(b.ahead(m + ".made", r.made));
-    SK_TRY(b.point(m + ".at", r.at));
+    SK_TRY(b.ahead(m.dot("made"), r.made));
+    SK_TRY(b.point(m.dot("at"), r.at));
     // The order is dealt once, one entry a point but the first, and read by the souls let out.
-    SK_TRY(b.within(m + ".count", r.count, std::numeric_limits<std::int32_t>::min() + 1,
+    SK_TRY(b.within(m.dot("count"), r.count, std::numeric_limits<std::int32_t>::min() + 1,
                     std::numeric_limits<std::uint8_t>::max() + 1));
-    SK_TRY(b.within(m + ".done", r.done, 0, std::max(r.count, 1)));
+    SK_TRY(b.within(m.dot("done"), r.done, 0, std::max(r.count, 1)));
     if (r.order.empty()) continue;
     const std::size_t dealt = static_cast<std::uint8_t>(std::max(r.count - 1, 1));
     if (r.order.size() != dealt)
-      return refuse(m + ".order", "holds " + str(static_cast<std::int64_t>(r.order.size())) +
-                                      " entries, not the " + str(static_cast<std::int64_t>(dealt)) +
-                                      " its count deals");
+      return refuse(m.dot("order"), "holds " + str(static_cast<std::int64_t>(r.order.size())) +
+                                        " entries, not the " +
+                                        str(static_cast<std::int64_t>(dealt)) + " its count deals");
     for (std::size_t o = 0; o < r.order.size(); ++o)
       if (r.order[o] >= dealt)
-        return refuse(at(m + ".order", o), str(r.order[o]) + " is not one of the dealt points");
+        return refuse(m.at("order", o), str(r.order[o]) + " is not one of the dealt points");
   }
   return {};
 }
