@@ -148,10 +148,16 @@ Status take_champions(const DeckBuild& b, std::size_t side,
     if (card::is_champion(b.db.row(r)) &&
         std::find(p.champions.begin(), p.champions.end(), r) == p.champions.end())
       p.champions.push_back(r);
-  if (p.heroes.size() + p.champions.size() > ABILITY_BUTTONS)
+  if (p.heroes.size() + p.champions.size() > ABILITY_BUTTONS) {
+    const std::string most = "; a side has at most " + str(ABILITY_BUTTONS) + " ability buttons";
+    // With no hero marked, the deck alone holds too many champions, whatever the forms say.
+    if (p.heroes.empty()) {
+      b.at(SetupMember::Decks, std::nullopt);
+      return err("decks[" + str(side) + "] holds " + str(p.champions.size()) + " champions" + most);
+    }
     return err("forms[" + str(side) + "] marks " + str(p.heroes.size()) + " heroes beside " +
-               str(p.champions.size()) + " champions; a side has at most " + str(ABILITY_BUTTONS) +
-               " ability buttons");
+               str(p.champions.size()) + " champions" + most);
+  }
   for (std::uint16_t h : p.heroes)
     if (std::count(order.begin(), order.end(), h) > 1)
       return err(b.db.row(h).name + " is marked a hero and is in the deck more than once");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state {
 

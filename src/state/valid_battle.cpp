@@ -1,5 +1,6 @@
 #include "state/valid_battle.hpp"
 
+#include "state/battle_state.hpp"
 #include "state/validity/boards.hpp"
 #include "state/validity/entities.hpp"
 #include "state/validity/flight.hpp"

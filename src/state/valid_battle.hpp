@@ -5,10 +5,13 @@
 // a tick reaches passes it. A load asks it of the battle a snapshot assembles, a reset of the one
 // it builds, a debug nudge of the one it moves.
 
+#include <cstdint>
+
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
 
 namespace skirmosim::state {
+
+struct BattleState;
 
 // Where a battle's setup (its calibration, decks, forms, levels and what they derive) comes from:
 // brought by a snapshot, which is checked and derived again and compared, or derived by the

@@ -536,6 +536,15 @@ BAD = [
      "spawn Knight at (100000, 288000): Water"),
     ("spawn_a_spell", ValueError, 'spawn Fireball at (81000, 180000): UnsupportedCard("Fireball", '
      '"a spell is not a board unit; it cannot be a setup spawn")'),
+    # The catalogue shows a variant card as a troop: the refusal says which rows can stand.
+    ("spawn_a_variant", ValueError, 'spawn MergeMaiden at (81000, 180000): UnsupportedCard('
+     '"MergeMaiden", "its form is chosen by the elixir at play; place a form by name '
+     '(MergeMaiden_Mounted, MergeMaiden_Normal)")'),
+    # Too many buttons: the deck is named when its champions alone pass the limit.
+    ("four_champions", ValueError,
+     "decks[0] holds 4 champions; a side has at most 3 ability buttons"),
+    ("a_hero_beside_three_champions", ValueError,
+     "forms[1] marks 1 heroes beside 3 champions; a side has at most 3 ability buttons"),
     (bad_reset(forms=[[0] * 8]), ValueError, "forms must be [blue, red]"),
     (bad_reset(forms=[[0] * 7, []]), ValueError, "forms[0] has 7 entries for a deck of 8"),
     (bad_reset(forms=[[3] + [0] * 7, []]), ValueError,
@@ -589,10 +598,17 @@ def busy(ids):
 def test_bad_arguments_raise_and_leave_the_battle(ids, busy, call, exc, text):
     before = snapshot(busy)
     knight = ids["Knight"]
+    champions = deck(ids, ["SturdyMiner", "BoneMonarch", "ArcherMatriarch", "GildedKnight"])
     if call == "spawn_knight_out_of_arena":
         call = bad_reset(spawns=[(0, knight, 81000, 180000, -1), (0, knight, -1, 0, -1)])
     elif call == "spawn_a_spell":
         call = bad_reset(spawns=[(1, knight, *RED_TAP, -1), (0, ids["Fireball"], *BLUE_TAP, -1)])
+    elif call == "spawn_a_variant":
+        call = bad_reset(spawns=[(0, ids["MergeMaiden"], *BLUE_TAP, -1)])
+    elif call == "four_champions":
+        call = bad_reset(decks=[champions + [knight], [knight]])
+    elif call == "a_hero_beside_three_champions":
+        call = bad_reset(decks=[[knight], champions[:3] + [knight]], forms=[[], [0, 0, 0, 2]])
     which, kw = call
     with pytest.raises(exc) as info:
         if which == "reset" and kw is None:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -29,8 +29,8 @@ inline constexpr std::int64_t CARRY = std::int64_t{1} << 16;
 
 class Bounds {
  public:
-  explicit Bounds(const BattleState& s) : s_(s) {}
-  const BattleState& battle() const { return s_; }
+  explicit Bounds(const BattleCore& s) : s_(s) {}
+  const BattleCore& battle() const { return s_; }
 
   // An id a battle holds names a slot of the table.
   Status id(const Name& m, EntityId v) const;
@@ -70,7 +70,7 @@ class Bounds {
   Status within(const Name& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const;
 
  private:
-  const BattleState& s_;
+  const BattleCore& s_;
 };
 
 // A list that keeps one run a hero: a new run of the hero replaces its last.

@@ -25,7 +25,7 @@ using fixed::i128;
 bool fits32(i128 v) { return v >= I32_MIN && v <= I32_MAX; }
 
 // Every live unit at a level its card has, crown towers at a tower level.
-Status check_levels(const BattleState& s, LevelChecks& levels) {
+Status check_levels(const BattleCore& s, LevelChecks& levels) {
   for (std::uint32_t i : s.ents.live_indices()) {
     const EntityKind k = s.ents.kind[i];
     const std::int32_t level = s.ents.level[i];
@@ -52,7 +52,7 @@ struct TickSteps {
   std::int64_t attack = 0, credit = 0, cycle = 0;
 };
 
-TickSteps tick_steps(const BattleState& s) {
+TickSteps tick_steps(const BattleCore& s) {
   std::int64_t hit_pct = 100, speed_pct = 100, period = 0, cycle = 0;
   for (const BuffDef& d : s.cards().buffs) {
     hit_pct = std::max<std::int64_t>(hit_pct, d.hit_speed_pct);
@@ -95,7 +95,7 @@ using namespace entity_bounds;
 
 // A troop stands on the arena or near it: pushes may carry it a little past an edge. A building
 // or a tower stands where it was put, on the arena, and its footprint blocks the grid there.
-Status positions(const BattleState& s) {
+Status positions(const BattleCore& s) {
   const Entities& e = s.ents;
   const std::int64_t cols = std::int64_t{s.arena().cols} * path16402::CELL;
   const std::int64_t rows = std::int64_t{s.arena().rows} * path16402::CELL;
@@ -117,7 +117,7 @@ Status positions(const BattleState& s) {
   return {};
 }
 
-Status timers(const BattleState& s) {
+Status timers(const BattleCore& s) {
   // Countdowns stop at none or a tick below it; this floor leaves any tick room to count on.
   constexpr std::int32_t FLOOR = -(1 << 30);
   const Entities& e = s.ents;
@@ -161,7 +161,7 @@ Status timers(const BattleState& s) {
 }
 
 // Radii are card values; squares of sums of them stay inside 64 bits.
-Status radius(const BattleState& s) {
+Status radius(const BattleCore& s) {
   constexpr std::int32_t CEILING = 1 << 24;
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {
@@ -178,7 +178,7 @@ Status radius(const BattleState& s) {
 
 // A speed is written from the unit's row alone (buffs and charges act on it where it is read), so
 // no unit is faster than its row, and the row's speed is one the calibration's check let run.
-Status speed(const BattleState& s) {
+Status speed(const BattleCore& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {
     const std::int32_t v = e.speed[i];
@@ -193,7 +193,7 @@ Status speed(const BattleState& s) {
 }
 
 // The walk adds its credit to the stomp clock and takes a cycle off it, in 32 bits.
-Status stomp_clock(const BattleState& s) {
+Status stomp_clock(const BattleCore& s) {
   const TickSteps steps = tick_steps(s);
   const std::int64_t top = I32_MAX - steps.credit, floor = I32_MIN + steps.cycle;
   const Entities& e = s.ents;
@@ -206,7 +206,7 @@ Status stomp_clock(const BattleState& s) {
 }
 
 // The card a unit came from names the row its path plan and its frame read.
-Status source(const BattleState& s) {
+Status source(const BattleCore& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices())
     if (e.source[i] != card::NO_ROW && e.source[i] >= s.cards().rows.size())
@@ -214,7 +214,7 @@ Status source(const BattleState& s) {
   return {};
 }
 
-Status headings(const BattleState& s) {
+Status headings(const BattleCore& s) {
   // The 16402 contact pass takes the dot product of two headings in 32 bits.
   constexpr std::int32_t HEADING = 32767;
   // A rider's seat is turned by its mount's heading and divided by 256 in 32 bits.
@@ -237,7 +237,7 @@ Status headings(const BattleState& s) {
 }
 
 // Every slot names a buff row or none; a live unit's slots count down and pulse in 32 bits.
-Status buffs(const BattleState& s) {
+Status buffs(const BattleCore& s) {
   const Entities& e = s.ents;
   const auto& table = s.cards().buffs;
   const std::int32_t t = s.config.calib.tick_ms;
@@ -264,7 +264,7 @@ Status buffs(const BattleState& s) {
 }
 
 // An enchantment counts its carrier's attacks, one a tick at most, in 32 bits.
-Status enchant(const BattleState& s) {
+Status enchant(const BattleCore& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {
     const auto& en = e.enchant[i];
@@ -281,7 +281,7 @@ Status enchant(const BattleState& s) {
 
 }  // namespace entity_checks
 
-Status check_entities(const BattleState& s, LevelChecks& levels) {
+Status check_entities(const BattleCore& s, LevelChecks& levels) {
   SK_TRY(entity_bounds::check_levels(s, levels));
   // A lifetime's drain carries the hundredths of a hitpoint it has not yet taken.
   for (std::size_t i = 0; i < s.lifetime_acc.size(); ++i)

@@ -3,12 +3,12 @@
 // the table of member bounds declares for it.
 
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state::validity {
 
 class LevelChecks;
 
-Status check_entities(const BattleState& s, LevelChecks& levels);
+Status check_entities(const BattleCore& s, LevelChecks& levels);
 
 }  // namespace skirmosim::state::validity

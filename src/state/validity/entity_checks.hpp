@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity::entity_checks {
@@ -17,28 +17,28 @@ inline constexpr Name ENTS{"ents"};
 constexpr Name entry(std::string_view column, std::uint32_t slot) { return ENTS.at(column, slot); }
 
 // The table's own members.
-Status counters(const BattleState& s);
-Status sequence_numbers(const BattleState& s);
+Status counters(const BattleCore& s);
+Status sequence_numbers(const BattleCore& s);
 // Positions, timers, sizes and headings within what the tick's arithmetic holds.
-Status positions(const BattleState& s);
-Status timers(const BattleState& s);
-Status radius(const BattleState& s);
-Status speed(const BattleState& s);
-Status stomp_clock(const BattleState& s);
-Status source(const BattleState& s);
-Status headings(const BattleState& s);
-Status buffs(const BattleState& s);
-Status enchant(const BattleState& s);
+Status positions(const BattleCore& s);
+Status timers(const BattleCore& s);
+Status radius(const BattleCore& s);
+Status speed(const BattleCore& s);
+Status stomp_clock(const BattleCore& s);
+Status source(const BattleCore& s);
+Status headings(const BattleCore& s);
+Status buffs(const BattleCore& s);
+Status enchant(const BattleCore& s);
 // What the rules write, row by row.
-Status stamps(const BattleState& s);
-Status hits(const BattleState& s);
-Status max_hp(const BattleState& s);
-Status shield(const BattleState& s);
-Status ids(const BattleState& s);
-Status points(const BattleState& s);
-Status pushes(const BattleState& s);
-Status spawner(const BattleState& s);
-Status counts(const BattleState& s);
-Status forms(const BattleState& s);
+Status stamps(const BattleCore& s);
+Status hits(const BattleCore& s);
+Status max_hp(const BattleCore& s);
+Status shield(const BattleCore& s);
+Status ids(const BattleCore& s);
+Status points(const BattleCore& s);
+Status pushes(const BattleCore& s);
+Status spawner(const BattleCore& s);
+Status counts(const BattleCore& s);
+Status forms(const BattleCore& s);
 
 }  // namespace skirmosim::state::validity::entity_checks

@@ -138,8 +138,8 @@ constexpr std::array<MemberBound, 104> BOUNDS = {{
 
 std::span<const MemberBound> entity_member_bounds() { return BOUNDS; }
 
-Status check_entity_members(const BattleState& s) {
-  std::vector<Status (*)(const BattleState&)> ran;
+Status check_entity_members(const BattleCore& s) {
+  std::vector<Status (*)(const BattleCore&)> ran;
   for (const MemberBound& m : BOUNDS) {
     if (!m.check || std::find(ran.begin(), ran.end(), m.check) != ran.end()) continue;
     ran.push_back(m.check);

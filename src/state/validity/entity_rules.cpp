@@ -24,7 +24,7 @@ constexpr std::int64_t U32_TOP = std::numeric_limits<std::uint32_t>::max();
 
 // The multiplier the row's values are made with at the unit's level: a crown tower's own ladder
 // for its hitpoints and hit unless the towers climb the card ladder, else the card's.
-Result<std::int32_t> level_pct(const BattleState& s, std::uint32_t i, const TowerPercents* tower) {
+Result<std::int32_t> level_pct(const BattleCore& s, std::uint32_t i, const TowerPercents* tower) {
   const Entities& e = s.ents;
   if (tower && is_crown_tower(e.kind[i]) && s.calib().tower_ladder != TowerLadder::CommonCardLadder)
     return tower_multiplier(s.calib(), *tower, e.kind[i] == EntityKind::KingTower, e.level[i]);
@@ -32,7 +32,7 @@ Result<std::int32_t> level_pct(const BattleState& s, std::uint32_t i, const Towe
 }
 
 // The largest multiplier of the levels the row has.
-std::int32_t top_pct(const BattleState& s, std::uint16_t r) {
+std::int32_t top_pct(const BattleCore& s, std::uint16_t r) {
   const card::CardDb& cards = s.cards();
   const card::RarityRow* rarity = cards.rarity_of(cards.row(r));
   std::int32_t most = 100;
@@ -78,7 +78,7 @@ Status distinct_live(const Entities& e, const char* column, Key key) {
 // per side, past the largest a row of the side holds. A tick makes no more units than the table
 // holds slots, so the counters grow no faster than that a tick; the ceiling keeps a tick's worth
 // of room below the 32-bit top for a battle old enough to have come near it.
-Status counters(const BattleState& s) {
+Status counters(const BattleCore& s) {
   constexpr std::uint32_t A_TICK = 1u << 16;
   constexpr std::uint32_t CEILING = std::numeric_limits<std::uint32_t>::max() - A_TICK;
   const Entities& e = s.ents;
@@ -112,7 +112,7 @@ Status counters(const BattleState& s) {
 }
 
 // A live unit's numbers are its own: no two live units share one.
-Status sequence_numbers(const BattleState& s) {
+Status sequence_numbers(const BattleCore& s) {
   const Entities& e = s.ents;
   SK_TRY(distinct_live(e, "creation_seq", [&](std::uint32_t i) { return e.creation_seq[i]; }));
   return distinct_live(e, "team_seq", [&](std::uint32_t i) {
@@ -123,7 +123,7 @@ Status sequence_numbers(const BattleState& s) {
 // Stamps of what happened, against the clock: made at the clock, revealed, landed or set to burst
 // a tick after the clock at most, acquirable seven ticks after its making at most; due stamps a
 // card duration ahead at most.
-Status stamps(const BattleState& s) {
+Status stamps(const BattleCore& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
   const std::int64_t next = std::int64_t{s.tick} + 1;
@@ -157,7 +157,7 @@ Status stamps(const BattleState& s) {
 // A unit's hit and death blast are its row's at a level the row has: the make, the rebind and the
 // level-up write them so, and buffs and rage scale them where they are read; a death blast may be
 // spent. A crown tower's hit climbs its own ladder to its level.
-Status hits(const BattleState& s) {
+Status hits(const BattleCore& s) {
   const Entities& e = s.ents;
   std::vector<std::int32_t> top(s.cards().rows.size(), -1);  // per row, once asked
   for (std::uint32_t i : e.live_indices()) {
@@ -186,7 +186,7 @@ Status hits(const BattleState& s) {
 
 // The most hitpoints a unit is made or rebuilt with: a row's at the unit's level (a unit keeps
 // them when it becomes another row at that level), a crown tower's, or a clone's.
-Status max_hp(const BattleState& s) {
+Status max_hp(const BattleCore& s) {
   const Entities& e = s.ents;
   std::vector<std::pair<std::int32_t, std::int64_t>> most;  // per level met
   const auto most_at = [&](std::int32_t level) {
@@ -214,7 +214,7 @@ Status max_hp(const BattleState& s) {
 }
 
 // A shield only takes hits, down to none.
-Status shield(const BattleState& s) {
+Status shield(const BattleCore& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices())
     if (e.shield[i] < 0) return refuse(entry("shield", i), str(e.shield[i]) + " is below none");
@@ -222,7 +222,7 @@ Status shield(const BattleState& s) {
 }
 
 // Every reference names a slot of the table (a stale generation reads as a unit gone).
-Status ids(const BattleState& s) {
+Status ids(const BattleCore& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
   const std::pair<const char*, const std::vector<std::optional<EntityId>>*> columns[] = {
@@ -250,7 +250,7 @@ Status ids(const BattleState& s) {
 
 // Points a unit is headed for or slides along are points it or a deploy stood at: near the arena
 // as a unit stands. A tunnel's end is a deploy point, or an on-arena unit's mirror across it.
-Status points(const BattleState& s) {
+Status points(const BattleCore& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
   const std::int64_t across = std::int64_t{s.arena().width} + s.arena().height;
@@ -287,7 +287,7 @@ Status points(const BattleState& s) {
 // A pushback ladder starts at the speed that covers the longest pushback and loses a step a tick
 // while it runs; it ends a step below none. Its target lies that pushback from where the unit
 // stood, in native units.
-Status pushes(const BattleState& s) {
+Status pushes(const BattleCore& s) {
   const Entities& e = s.ents;
   const std::int32_t longest = std::max(s.calib().max_pushback_length, 0);
   const auto top_ladder = move16402::start_pushback({0, 0}, {-1, 0}, longest, longest, {});
@@ -313,7 +313,7 @@ Status pushes(const BattleState& s) {
 }
 
 // A spawner's wave counts down from its card's number, and a row that spawns nothing holds none.
-Status spawner(const BattleState& s) {
+Status spawner(const BattleCore& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {
     const card::CardDef& d = s.row(e.card[i]);
@@ -326,7 +326,7 @@ Status spawner(const BattleState& s) {
 
 // Counts: a unit emitted for each of a life-state spawner's counts, and a charge's run-up that
 // only grows.
-Status counts(const BattleState& s) {
+Status counts(const BattleCore& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
   for (std::uint32_t i : e.live_indices()) {
@@ -360,7 +360,7 @@ void rebinds_of(const card::CardDef& d, std::vector<std::uint16_t>& out) {
 
 // A rebind keeps the unit's level, so each row a unit may become, and the row a siege or a lift
 // brings it back to, has that level.
-Status forms(const BattleState& s) {
+Status forms(const BattleCore& s) {
   const Entities& e = s.ents;
   const auto& rows = s.cards().rows;
   // The rows each row's units may stand as, by the rebinds either way.

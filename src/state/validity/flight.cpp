@@ -15,7 +15,7 @@ namespace skirmosim::state::validity {
 
 namespace {
 
-Status check_projectile_cards(const BattleState& s, LevelChecks& levels) {
+Status check_projectile_cards(const BattleCore& s, LevelChecks& levels) {
   const std::size_t rows = s.cards().rows.size();
   for (std::size_t n = 0; n < s.projectiles.size(); ++n) {
     const Projectile& p = s.projectiles[n];
@@ -189,7 +189,7 @@ Status check_spell(const Bounds& b, const Name& m, const Spell& s) {
   return check_motion(b, m.dot("motion"), s.motion, roll);
 }
 
-Status check_buffers(const Bounds& b, const BattleState& s) {
+Status check_buffers(const Bounds& b, const BattleCore& s) {
   for (std::size_t k = 0; k < s.dmg.hits.size(); ++k) {
     const Name m = at("dmg.hits", k);
     SK_TRY(b.id(m.dot("target"), s.dmg.hits[k].target));
@@ -226,7 +226,7 @@ Status check_buffers(const Bounds& b, const BattleState& s) {
   return {};
 }
 
-Status check_queues(const Bounds& b, const BattleState& s) {
+Status check_queues(const Bounds& b, const BattleCore& s) {
   for (std::size_t k = 0; k < s.spawn_queue.size(); ++k) {
     const PendingSpawn& p = s.spawn_queue[k];
     const Name m = at("spawn_queue", k);
@@ -274,7 +274,7 @@ Status check_queues(const Bounds& b, const BattleState& s) {
 
 }  // namespace
 
-Status check_flight(const BattleState& s, LevelChecks& levels) {
+Status check_flight(const BattleCore& s, LevelChecks& levels) {
   SK_TRY(check_projectile_cards(s, levels));
   const Bounds b(s);
   for (std::size_t k = 0; k < s.projectiles.size(); ++k)

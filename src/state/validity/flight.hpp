@@ -3,12 +3,12 @@
 // buffers, the spawn and death queues and the scheduled actions.
 
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state::validity {
 
 class LevelChecks;
 
-Status check_flight(const BattleState& s, LevelChecks& levels);
+Status check_flight(const BattleCore& s, LevelChecks& levels);
 
 }  // namespace skirmosim::state::validity

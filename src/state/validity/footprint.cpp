@@ -14,7 +14,7 @@ bool occluder_fits(const Arena& a, const path16402::Occluder& o) {
   return a.is_near(o.x * K, o.y * K) && o.r >= 0 && o.r * K <= std::int64_t{a.width} + a.height;
 }
 
-Status check_footprints(const BattleState& s) {
+Status check_footprints(const BattleCore& s) {
   const Arena& a = s.arena();
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {

@@ -9,7 +9,7 @@
 #include "core/result.hpp"
 #include "movement/path.hpp"
 #include "movement/path16402.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state::validity {
 
@@ -18,6 +18,6 @@ namespace skirmosim::state::validity {
 bool occluder_fits(const Arena& a, const path16402::Occluder& o);
 
 // Every standing building's box fits, its obstacle made as the path phase makes it.
-Status check_footprints(const BattleState& s);
+Status check_footprints(const BattleCore& s);
 
 }  // namespace skirmosim::state::validity

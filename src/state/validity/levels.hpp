@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 
 namespace skirmosim::state::validity {
 
 class LevelChecks {
  public:
-  explicit LevelChecks(const BattleState& s) : s_(s) {}
+  explicit LevelChecks(const BattleCore& s) : s_(s) {}
   // A row at a level, and the units it puts down at theirs.
   Status card(std::uint16_t row, std::int32_t level);
   // A crown-tower level as a reset checks it.
@@ -24,7 +24,7 @@ class LevelChecks {
   std::vector<std::pair<std::uint16_t, std::int32_t>>& met() { return visited_; }
 
  private:
-  const BattleState& s_;
+  const BattleCore& s_;
   // What the walks have met. A refusal ends the pass, so everything met so far has passed.
   std::vector<std::pair<std::uint16_t, std::int32_t>> visited_;
   std::vector<std::int32_t> towers_;

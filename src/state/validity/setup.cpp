@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "state/battle_state.hpp"
 #include "state/setup_check.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/levels.hpp"
@@ -199,7 +200,7 @@ Status check_king_wake(const BattleState& s) {
 
 using namespace setup_bounds;
 
-Status tower_level_ok(const BattleState& s, std::int32_t level) {
+Status tower_level_ok(const BattleCore& s, std::int32_t level) {
   // The rows' own levels first: they bound the level, so the compound ladder is never climbed far
   // for a level no tower has.
   for (const char* name : {"KingTower", "PrincessTower"})

@@ -4,7 +4,7 @@
 // calibration; elixir, refill timers and the commands waiting under a delay; the king's wake-up.
 
 #include "core/result.hpp"
-#include "state/battle_state.hpp"
+#include "state/battle_core.hpp"
 #include "state/valid_battle.hpp"
 
 namespace skirmosim::state::validity {
@@ -13,6 +13,6 @@ class LevelChecks;
 
 Status check_setup(const BattleState& s, SetupOrigin origin, LevelChecks& levels);
 // A crown-tower level as a reset checks it.
-Status tower_level_ok(const BattleState& s, std::int32_t level);
+Status tower_level_ok(const BattleCore& s, std::int32_t level);
 
 }  // namespace skirmosim::state::validity
