@@ -1,12 +1,16 @@
 """The host's guide, docs/hosts.md, against the module: its loop runs to the end of a match, and
 its tables and numbers are the module's."""
 
+import array
 import concurrent.futures
 import contextlib
 import copy
 import io
 import json
+import os
 import re
+import subprocess
+import sys
 import time
 
 import pytest
@@ -944,7 +948,7 @@ def test_the_classes_of_load_refusal(ids):
     snap = json.loads(b.save())
     kinds = [e["card_id"] for e in entity_rows(frame(b))[6:8]]
     assert kinds == [ids["Witch"], ids["Knight"]] and snap["ents"]["speed"][7] == 1080
-    for _, edit, refusal in rows:
+    for _, edit, refusal, unsealed in rows:
         member, value = re.fullmatch(r"`([^`]+)` = (.+)", edit).groups()
         doc = json.loads(b.save())
         path = [int(k) if k.isdigit() else k for k in re.findall(r"[a-z_]+|\d+", member)]
@@ -953,22 +957,27 @@ def test_the_classes_of_load_refusal(ids):
             holder = holder[k]
         holder[path[-1]] = guide_value(value)
         quoted = re.match(r'"([^"]+)"', refusal).group(1).removesuffix(" …")
-        c = Battle(None, SLOTS)
-        with pytest.raises(ValueError) as e:
-            c.load(sealed(doc))
-        assert str(e.value).startswith(quoted), (member, str(e.value))
+        # Each row both ways: as edited, and with the hash its state rebuilds.
+        first = quoted if unsealed == "the same" else re.fullmatch(r'"([^"]+)"', unsealed).group(1)
+        for text, expected in [(json.dumps(doc).encode(), first), (sealed(doc), quoted)]:
+            c = Battle(None, SLOTS)
+            with pytest.raises(ValueError) as e:
+                c.load(text)
+            assert str(e.value).startswith(expected), (member, str(e.value))
 
 
-def test_debug_units_costs_several_frames():
+def test_the_readers_cost_table():
     text = section("Reading the board without the frame")
-    assert "on a board of 22 entities (16 troops walking to the towers)" in text
+    assert "on a board\nof 22 entities (16 troops walking to the towers)" in text
+    rows = {r[0]: r[1] for r in table(text, "Call")}
     b = Battle(None, SLOTS)
-    rows = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
-    one = [rows[n] for n in ["Knight", "Giant", "Valkyrie", "Fusilier", "Bomber", "Prince",
-                             "BoarRider", "IceWizard"]]
+    ids = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
+    one = [ids[n] for n in ["Knight", "Giant", "Valkyrie", "Fusilier", "Bomber", "Prince",
+                            "BoarRider", "IceWizard"]]
     b.reset(seed=9, decks=[one, one], shuffle=0, start_tick=100, elixir_milli=None,
             tower_hp=None, spawns=[(k % 2, one[k % 8], 40000 + 14000 * (k // 2 % 10),
                                     400000 if k % 2 else 170000, -1) for k in range(16)])
+
     def cost(call):
         best = float("inf")
         for _ in range(20):
@@ -978,10 +987,385 @@ def test_debug_units_costs_several_frames():
             best = min(best, time.thread_time_ns() - start)
         return best
 
-    cells = []
-    for ticks in (20, 40):  # from the longest routes to the shorter ones 40 ticks on
-        b.step([], ticks)
-        assert (len(frame(b)["entities"]), len(b.debug_units())) == (22, 16)
-        cells.append(sum(len(u[6]) for u in b.debug_units()))
-        assert cost(b.debug_units) > 2 * cost(b.state_json), ticks
-    assert cells[0] > 300 and cells[1] < 150  # "100 to 360 cells in all"
+    # Ratios, not times; each is held only to the side of 1 the table puts it on, with room.
+    b.step([], 20)
+    assert (len(frame(b)["entities"]), len(b.debug_units())) == (22, 16)
+    frame_text = b.state_json()
+    one_frame = cost(b.state_json)
+    ratio = lambda call: cost(call) / one_frame
+    assert rows["`json.loads` of the frame's text"] == "about 16"
+    assert ratio(lambda: json.loads(frame_text)) > 5
+    assert rows["`spawner_states()`, `hidden_uids()`, `charge_states()`"] == "about 1 each"
+    for reader in (b.spawner_states, b.hidden_uids, b.charge_states):
+        assert 0.3 < ratio(reader) < 3
+    assert rows["`hand_costs(team)`, `tower_positions()`"] == "under 0.5"
+    assert ratio(lambda: b.hand_costs(0)) < 1 and ratio(b.tower_positions) < 1
+    cells = [sum(len(u[6]) for u in b.debug_units())]
+    longest = ratio(b.debug_units)
+    b.step([], 40)  # from the longest routes to the shorter ones 40 ticks on
+    cells.append(sum(len(u[6]) for u in b.debug_units()))
+    shorter = ratio(b.debug_units)
+    assert longest > 3 and shorter > 1.5 and longest > shorter
+    assert cells[0] > 300 and cells[1] < 150  # "360 cells", "100 cells"
+
+
+# ---- the king blocks -------------------------------------------------------------------------
+
+SEATS = {"Blue's": 0, "Red's": 1}
+TROOPS = ["Knight", "Goblins"]
+CLOSED = ["Cannon", "Heal", "Log"]  # a building, and spells of placements 0 and 3
+NEVER = ["Fireball", "GoblinBarrel", "Miner"]  # placements 2, 4 and 5
+
+
+def king_blocks():
+    """Each side's king block in subtiles, (x0, y0, x1, y1), from the arena document."""
+    arena = json.loads(skirmosim.EMBEDDED_ARENA_JSON)
+    return [tuple(round(b[k] * skirmosim.SUBTILE) for k in ("x_min", "y_min", "x_max", "y_max"))
+            for b in arena["king_blocks"]]
+
+
+def test_the_guide_gives_the_king_blocks():
+    text = section("Where a card goes down")
+    (bx0, by0, bx1, by1), (rx0, ry0, rx1, ry1) = king_blocks()
+    assert f"Blue's covers {bx0} ≤ x ≤ {bx1}, {by0} ≤ y ≤ {by1}" in text
+    assert (rx0, rx1) == (bx0, bx1) and f"same x with\n{ry0} ≤ y ≤ {ry1}" in text
+
+
+def test_each_edge_of_the_king_blocks_for_each_placement_and_seat(ids):
+    rows = table(section("Where a card goes down"), "Block")
+    assert len(rows) == 8
+    blocks = king_blocks()
+    for block, edge, _, troop, closed in rows:
+        team = SEATS[block]
+        x0, y0, x1, y1 = blocks[team]
+        axis, at = re.fullmatch(r"(x|y) = (\d+)", edge).groups()
+        at = int(at)
+        # The edge's point, the other coordinate at the block's middle, and one subtile outside.
+        outward = -1 if at in (x0, y0) else 1
+        if axis == "x":
+            on, off = (at, (y0 + y1) // 2), (at + outward, (y0 + y1) // 2)
+        else:
+            on, off = ((x0 + x1) // 2, at), ((x0 + x1) // 2, at + outward)
+        for cards, expected in [(TROOPS, troop), (CLOSED, closed)]:
+            want = "OK" if expected == "passes" else name(expected)
+            b = hands(ids, cards + ["Fireball", "GoblinBarrel", "Miner", "Zap"][: 4 - len(cards)])
+            for slot, card in enumerate(cards):
+                assert reason(b, team, slot, *on) == want, (block, edge, card)
+                assert reason(b, team, slot, *off) == "OK", (block, edge, card, "outside")
+        b = hands(ids, NEVER + ["Zap"])
+        assert [reason(b, team, slot, *on) for slot in range(3)] == ["OK"] * 3, (block, edge)
+
+
+def test_a_troop_on_an_upper_edge_goes_down_beside_the_king(ids):
+    b = hands(ids, ["Knight", "Giant", "Archer", "Goblins"])
+    assert b.step([(0, 0, 189000, 45000)], 0)[0][3:] == (207000, 45000)
+
+
+def test_the_tiles_each_seat_sees_refused_at_its_king(ids):
+    text = section("Where a card goes down")
+    b = hands(ids, ["Knight", "Giant", "Archer", "Goblins"])
+    tile = skirmosim.SUBTILE
+
+    def centre(col, row, team):
+        """A tile centre counted from the seat's own left and back."""
+        x, y = col * tile + tile // 2, row * tile + tile // 2
+        return (x, y) if team == 0 else (324000 - x, 576000 - y)
+
+    flat = " ".join(text.split())
+    m = re.search(r"Blue's block refuses a troop at tile columns (\d+) to (\d+) and rows (\d+) to "
+                  r"(\d+), Red's at columns (\d+) to (\d+) and rows (\d+) to (\d+)", flat)
+    spans = [int(v) for v in m.groups()]
+    for team, name_ in [(0, "Blue's"), (1, "Red's")]:
+        c0, c1, r0, r1 = spans[4 * team: 4 * team + 4]
+        refused = {(c, r) for c in range(6, 12) for r in range(0, 7)
+                   if reason(b, team, 0, *centre(c, r, team)) == "NO_DEPLOY"}
+        assert refused == {(c, r) for c in range(c0, c1 + 1) for r in range(r0, r1 + 1)}, name_
+    differ = sum(reason(b, 0, 0, *centre(c, r, 0)) != reason(b, 1, 0, *centre(c, r, 1))
+                 for c in range(18) for r in range(32))
+    assert differ == 20 and "For the Knight, 20 of the 576 tile centres" in flat
+
+
+# ---- which fault answers ---------------------------------------------------------------------
+
+
+def fault_order():
+    text = section("Why a play was refused")
+    order = text.split("**Which fault answers.**")[1].split("So the slot-level")[0]
+    return re.findall(r"`([A-Z_]+)`", order)
+
+
+def decided(ids):
+    b = started(ids, start_tick=7000, elixir_milli=[0, 0])
+    b.step([], 1)
+    return b
+
+
+# Each a battle, a command and every fault the command has there: the answer is the first of the
+# guide's order.
+FAULTS = [
+    (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (2, 0, 0, 0),
+     {"BAD_TEAM", "TOO_EARLY", "OUT_OF_ARENA"}),
+    (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, 9, 0, 0),
+     {"TOO_EARLY", "BAD_SLOT", "OUT_OF_ARENA"}),
+    (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, 0, 100000, 288000),
+     {"TOO_EARLY", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (lambda ids: started(ids, start_tick=89), (0, 5, 0, 0), {"TOO_EARLY", "NO_HERO"}),
+    (decided, (0, 9, 0, 0), {"GAME_OVER", "BAD_SLOT", "OUT_OF_ARENA"}),
+    (decided, (0, 0, 100000, 288000), {"GAME_OVER", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (lambda ids: started(ids, elixir_milli=[0, 0]), (0, 7, 162000, 45000),
+     {"BAD_SLOT", "NO_DEPLOY"}),
+    (lambda ids: started(ids, decks=[deck(ids, ["Knight"])] * 2, elixir_milli=[0, 0]),
+     (0, 2, 0, 0), {"EMPTY_SLOT", "OUT_OF_ARENA"}),
+    (lambda ids: started(ids, decks=[deck(ids, ["Mirror"])] * 2, elixir_milli=[0, 0]),
+     (0, 0, 100000, 288000), {"NOTHING_TO_MIRROR", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (lambda ids: pending(ids), (0, 0, 0, 0), {"CARD_PENDING", "NOT_ENOUGH_ELIXIR", "OUT_OF_ARENA"}),
+    (lambda ids: pending(ids), (0, 1, 100000, 288000),
+     {"NOT_ENOUGH_ELIXIR", "WATER"}),
+    (lambda ids: started(ids, elixir_milli=[0, 0]), (0, 0, 0, 100000),
+     {"NOT_ENOUGH_ELIXIR", "OUT_OF_ARENA"}),
+    (lambda ids: started(ids, elixir_milli=[0, 0]), (0, 0, 162000, 45000),
+     {"NOT_ENOUGH_ELIXIR", "NO_DEPLOY"}),
+    (lambda ids: started(ids, elixir_milli=[0, 0]), (0, 0, 100000, 400000),
+     {"NOT_ENOUGH_ELIXIR", "OUT_OF_TERRITORY"}),
+    (lambda ids: started(ids, decks=[deck(ids, ["Miner"])] * 2, elixir_milli=[0, 0]),
+     (0, 0, 63000, 459000), {"NOT_ENOUGH_ELIXIR", "OCCUPIED"}),
+]
+
+
+def pending(ids):
+    """Blue's Knight waits under a delay, and nothing is left to pay for another card."""
+    b = Battle(None, SLOTS)
+    b.set_command_delay_ticks(5, 0)
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100,
+            elixir_milli=[3000, 3000], tower_hp=None, spawns=[])
+    assert b.step([(0, 0, 81000, 180000)], 0)[0][1] == 0
+    return b
+
+
+@pytest.mark.parametrize("make, command, faults", FAULTS)
+def test_the_first_fault_in_the_guides_order_answers(ids, make, command, faults):
+    order = fault_order()
+    assert set(order) | {"DUPLICATE_TEAM"} <= set(skirmosim.DEPLOY_REASONS)
+    first = min(faults, key=lambda f: order.index(f) if f in order else len(order))
+    assert reason(make(ids), *command) == first
+
+
+# ---- decks, forms and the cards a deck may hold ----------------------------------------------
+
+CHAMPIONS = ["SturdyMiner", "BoneMonarch", "ArcherMatriarch", "GildedKnight"]
+
+
+def quoted_refusals(text, start):
+    """The guide's quoted refusal texts that begin with `start`, whatever their line breaks."""
+    return re.findall(rf'"({re.escape(start)}[^"]+)"', " ".join(text.split()))
+
+
+@pytest.mark.parametrize("cards, forms, buttons, refusal", [
+    (CHAMPIONS[:3], [], 3, None),
+    (CHAMPIONS[:2] + ["Knight"], [0, 0, 2], 3, None),
+    (CHAMPIONS[:1] * 2 + CHAMPIONS[1:3], [], 3, None),  # a champion twice is one button
+    (CHAMPIONS, [], None, "decks[0] holds 4 champions"),
+    (CHAMPIONS, [0, 0, 0, 0], None, "decks[0] holds 4 champions"),
+    (CHAMPIONS[:3] + ["Knight"], [0, 0, 0, 2], None, "forms[0] marks 1 heroes beside 3 champions"),
+])
+def test_at_most_three_ability_buttons(ids, catalogue, cards, forms, buttons, refusal):
+    assert all(catalogue[c][1]["champion"] for c in CHAMPIONS)
+    text = section("Starting a battle")
+    given = deck(ids, cards + ["Giant", "Archer", "Goblins", "Cannon"])
+    kw = dict(decks=[given, deck(ids, DECK)], forms=[forms + [0] * (len(given) - len(forms)), []])
+    if refusal is None:
+        assert len(frame(started(ids, **kw))["players"][0]["abilities"]) == buttons
+        return
+    with pytest.raises(ValueError) as e:
+        started(ids, **kw)
+    assert str(e.value) in quoted_refusals(text, refusal[:5])
+    assert str(e.value).startswith(refusal)
+
+
+def test_an_omitted_card_with_no_card_to_swap_with_stays(ids):
+    text = " ".join(section("Starting a battle").split())
+    m = re.search(r"One with no such card left in the queue stays where it is: ([A-Za-z ,]+) opens "
+                  r"with (\w+) in slot 0", text)
+    given = m.group(1).split(", ")
+    assert given[0] == m.group(2) == "Mirror" and given[-1] == "Elixir Collector"
+    hand = frame(started(ids, decks=[deck(ids, given)] * 2))["players"][0]["hand"]
+    assert hand == deck(ids, given[:4])
+
+
+def test_a_variant_form_row_plays_at_its_own_fixed_cost(ids, catalogue):
+    text = " ".join(section("Starting a battle").split())
+    forms = re.search(r"A variant card's form rows \(`(\w+)`, `(\w+)`\)", text).groups()
+    costs = [int(c) for c in re.search(r"own fixed cost \((\d+) and (\d+)\)", text).groups()]
+    variant = forms[0].split("_")[0]
+    assert {v[1] for v in catalogue[variant][1]["variants"]} == {ids[f] for f in forms}
+    given = deck(ids, list(forms) + [variant, "Knight"])
+    b = started(ids, decks=[given, given], elixir_milli=[10000, 2000])
+    for p in frame(b)["players"]:  # whatever the elixir held
+        assert p["hand_costs"][:2] == costs
+    assert [p["hand_costs"][2] for p in frame(b)["players"]] == [6, 3]  # the variant chooses
+    assert b.step([(0, 1, 81000, 180000), (1, 1, 81000, 400000)], 1)[1][1] == 4  # 2 held, 3 due
+    b = started(ids, decks=[given, given], elixir_milli=[6000, 6000])
+    assert b.step([(0, 1, 81000, 180000)], 1)[0][:2] == (ids[forms[1]], 0)
+    f = frame(b)
+    assert f["players"][0]["elixir_milli"] < 1000
+    assert [e["card_id"] for e in entity_rows(f) if e["kind"] == 0] == [ids[forms[1]]]
+
+
+def test_a_variant_card_cannot_be_a_spawn(ids):
+    text = section("Starting a battle")
+    quoted = re.search(r"`(UnsupportedCard\(.+?\))`", " ".join(text.split())).group(1)
+    with pytest.raises(ValueError) as e:
+        started(ids, spawns=[(0, ids["MergeMaiden"], 81000, 180000, -1)])
+    assert str(e.value) == "spawn MergeMaiden at (81000, 180000): " + quoted
+    b = Battle(None, SLOTS)
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    with pytest.raises(ValueError) as preview:  # the same words as the preview's
+        b.formation_preview(0, "MergeMaiden", 81000, 180000)
+    assert str(preview.value) == quoted
+
+
+# ---- commands, the Mirror and the host slots ------------------------------------------------
+
+
+def test_a_mirror_plays_one_level_higher_at_one_elixir_more(ids, catalogue):
+    text = " ".join(section("Commands and steps").split())
+    m = re.search(r"after a Knight \((\d+) elixir, level (\d+)\) the Mirror's `hand_costs` "
+                  r"entry is (\d+) and it puts down a level-(\d+) Knight", text)
+    cost, level, mirrored, copied = (int(v) for v in m.groups())
+    assert catalogue["Knight"][1]["elixir"] == cost and mirrored == cost + 1 and copied == level + 1
+    b = started(ids, decks=[deck(ids, ["Knight", "Giant", "Archer", "Goblins", "Mirror"])] * 2,
+                elixir_milli=[10000, 10000])
+    b.step([(0, 0, 81000, 180000)], 30)
+    p = frame(b)["players"][0]
+    assert (p["hand"][0], p["hand_costs"][0]) == (ids["Mirror"], mirrored)
+    assert b.step([(0, 0, 150000, 180000)], 30)[0][:2] == (ids["Mirror"], 0)
+    knights = [e["level"] for e in entity_rows(frame(b)) if e["card_id"] == ids["Knight"]]
+    assert knights == [level, copied]
+
+
+@pytest.mark.parametrize("team, slot, code", [
+    (2**63 - 1, 0, "BAD_TEAM"), (-2**63, 0, "BAD_TEAM"), (2, 0, "BAD_TEAM"), (-1, 0, "BAD_TEAM"),
+    (0, 2**63 - 1, "BAD_SLOT"), (0, -2**63, "BAD_SLOT"), (0, 7, "BAD_SLOT"), (0, -1, "BAD_SLOT"),
+    (2**63, 0, None), (-2**63 - 1, 0, None), (0, 2**63, None), (0, -2**63 - 1, None),
+])
+def test_team_and_slot_take_any_signed_64_bit_integer(ids, team, slot, code):
+    assert "any signed 64-bit integer, −2^63 to 2^63 − 1" in " ".join(
+        section("Starting a battle").split())
+    b = started(ids)
+    if code is None:
+        for call in (lambda: b.check_deploy(team, slot, 81000, 180000),
+                     lambda: b.step([(team, slot, 81000, 180000)], 0)):
+            with pytest.raises(OverflowError, match="^int too big to convert$"):
+                call()
+        return
+    assert reason(b, team, slot, 81000, 180000) == code
+    assert b.step([(team, slot, 81000, 180000)], 0)[0][1] == skirmosim.DEPLOY_REASONS.index(code)
+
+
+def test_the_one_line_conversion_of_actions(ids):
+    text = section("Commands and steps")
+    code = re.search(r"```python\n(.*?)```", text, re.S).group(1).splitlines()[1]
+    assert code.startswith("rows = b.step(")
+    refusal = re.search(r"""`TypeError` "(argument 'commands': [^"]+)\"""",
+                        " ".join(text.split())).group(1)
+    plain = [(0, 0, 81000, 180000), (1, 0, 81000, 400000)]
+    expected = started(ids).step(plain, 5)
+    for actions in ([list(a) for a in plain], [array.array("q", a) for a in plain]):
+        b = started(ids)
+        with pytest.raises(TypeError) as e:
+            b.step(actions, 5)
+        assert str(e.value) == refusal.replace("'list'", f"'{type(actions[0]).__name__}'")
+        scope = {"b": b, "actions": actions, "ticks": 5}
+        exec(code, scope)
+        assert scope["rows"] == expected
+
+
+def test_the_host_slots_are_the_objects_across_load(ids):
+    text = " ".join(section("Snapshots and the state hash").split())
+    m = re.search(r"A battle with Blue's towers at (\[[\d, ]+\]) by k, saved by an object of "
+                  r"`(\[\[.+?\]\])` and loaded into one of `(\[\[.+?\]\])`, reads `tower_hp` "
+                  r"(\[[\d, ]+\]) in the first and (\[[\d, ]+\]) in the second", text)
+    by_k, saver, loader, first, second = (json.loads(g) for g in m.groups())
+    b = started(ids, slots=saver, tower_hp=[by_k, [4824, 3052, 3052]])
+    c = Battle(None, loader)
+    c.load(b.save())
+    assert frame(b)["players"][0]["tower_hp"] == first
+    assert frame(c)["players"][0]["tower_hp"] == second
+    slots = {e["uid"]: e["tower_slot"] for e in entity_rows(frame(c)) if e["kind"] >= 2}
+    assert slots == {0: 0, 2: 2, 4: 1, 1: 0, 3: 1, 5: 2}
+    assert c.save() == b.save()  # the snapshot holds no host slots
+
+
+def test_a_troop_loaded_off_the_arena(ids):
+    rows = table(section("Snapshots and the state hash"), "A Knight loaded at")
+    b = witch_and_knight()
+    point = lambda c: tuple(int(v) for v in c.replace("−", "-").strip("()").split(", "))
+    for at, one, twenty in rows:
+        doc = json.loads(b.save())
+        doc["ents"]["pos"][7] = dict(zip("xy", point(at)))
+        c = Battle(None, SLOTS)
+        c.load(sealed(doc))
+        knight = lambda: next((e["x"], e["y"]) for e in entity_rows(frame(c)) if e["team"] == 1
+                              and e["kind"] == 0)
+        c.step([], 1)
+        assert knight() == point(one), at
+        c.step([], 19)
+        if twenty == "walking on the arena":
+            assert knight() != point(one) and 0 < knight()[0] < 324000, at
+        else:
+            assert knight() == point(twenty), at
+
+
+def test_a_bridge_is_walked_and_tapped_on_different_intervals(ids):
+    text = section("Units")
+    walked = re.search(r"bridges at (\d+) ≤ x < (\d+) and (\d+) ≤ x < (\d+), where units walk",
+                       text).groups()
+    tapped = re.search(r"a tap on a bridge is (\d+) < x < (\d+) or (\d+) < x < (\d+)",
+                       text).groups()
+    assert walked == tapped
+    cells = Battle.passable_half_cells()
+    half = skirmosim.SUBTILE // 2
+    river = [row for i, row in enumerate(cells) if 270000 <= i * half + half // 2 <= 306000]
+    dry = [c for c in range(len(river[0])) if all(row[c] for row in river)]
+    spans = [(dry[0] * half, (dry[0] + 4) * half), (dry[4] * half, (dry[4] + 4) * half)]
+    assert dry == [5, 6, 7, 8, 27, 28, 29, 30]
+    assert [str(v) for span in spans for v in span] == list(walked)
+    # A walker's half cell is its x // 9000: the low edge is on the bridge, the high one is not.
+    for lo, hi in spans:
+        assert [river[0][(lo - 1) // half], river[0][lo // half], river[0][hi // half]] == [0, 1, 0]
+
+
+OTHER_THREAD = """
+import json, os, signal, sys, threading, time
+import skirmosim
+from skirmosim import Battle
+b = Battle(None, [[0, 1, 2], [0, 1, 2]])
+ids = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
+deck = [ids[n] for n in ["Knight", "Giant", "Archer", "Goblins"]]
+crowd = [(0, ids["Knight"], 9000 + (k * 7919 % 300) * 1000, 60000 + (k * 104729 % 100) * 1000, -1)
+         for k in range(600)]
+b.reset(seed=1, decks=[deck, deck], shuffle=0, start_tick=100, elixir_milli=None,
+        tower_hp=[[2**31 - 1] * 3] * 2, spawns=crowd)
+worker = threading.Thread(target=lambda: b.step([], 200))
+worker.start()
+try:
+    os.kill(os.getpid(), signal.SIGINT)
+    worker.join()
+    print("not interrupted")
+except KeyboardInterrupt:
+    print("main interrupted")
+worker.join()
+print(json.loads(b.state_json())["tick"])
+"""
+
+
+def test_ctrl_c_reaches_only_a_step_on_the_main_thread():
+    text = " ".join(section("Commands and steps").split())
+    assert "only a step on the main thread sees Ctrl-C: one on another thread runs on" in text
+    env = {**os.environ, "PYTHONPATH": os.path.dirname(skirmosim.__file__) + os.pathsep +
+           os.environ.get("PYTHONPATH", "")}
+    out = subprocess.run([sys.executable, "-c", OTHER_THREAD], env=env, capture_output=True,
+                         text=True, timeout=120)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.splitlines() == ["main interrupted", "300"]  # all 200 ticks from tick 100
