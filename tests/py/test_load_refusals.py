@@ -12,6 +12,7 @@ from skirmosim import Battle
 
 BLUE = ["Knight", "Archer", "Giant", "Valkyrie", "Cannon", "Fireball", "Arrows", "Wizard"]
 RED = ["Monk", "Archer", "Knight", "Goblins", "Cannon", "Fireball", "Arrows", "Bomber"]
+CHAMPIONS = ["SturdyMiner", "BoneMonarch", "ArcherMatriarch", "GildedKnight"]
 # Blue's Knight in its hero form, Archer and Valkyrie evolved; Red's Archer evolved, Monk a
 # champion.
 FORMS = [[2, 1, 0, 1, 0, 0, 0, 0], [0, 1, 0, 0, 0, 0, 0, 0]]
@@ -126,6 +127,9 @@ LOAD_CASES = [
      "snapshot: decks[0][0]: PrincessTower is a crown tower, not a card"),
     ("forms of 7", lambda d: d.update(forms=[[7] * 8] * 2),
      "snapshot: forms[0][0]: deck entry 0 (Knight): form 7 is not simulated"),
+    ("a deck of four champions", lambda d: d.update(decks=[CHAMPIONS + d["decks"][0][4:],
+                                                            d["decks"][1]], forms=[[], []]),
+     "snapshot: decks[0]: decks[0] holds 4 champions; a side has at most 3 ability buttons"),
     ("forms of the wrong length", lambda d: d.update(forms=[[0] * 3, []]),
      "snapshot: forms[0]: forms[0] has 3 entries for a deck of 8"),
     ("deck_levels of the wrong length", lambda d: d.update(deck_levels=[[1] * 3, []]),
