@@ -8,6 +8,7 @@
 #include "state/battle_state.hpp"
 #include "state/mechanics/ability_buttons.hpp"
 #include "state/mechanics/dash_chains.hpp"
+#include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/warp_strikes.hpp"
 #include "state/phases/effects.hpp"
 #include "target/target.hpp"
@@ -26,9 +27,6 @@ void replace_run(std::vector<Run>& list, EntityId hero, Key key, Run run) {
   std::erase_if(list, [&](const Run& r) { return key(r) == hero; });
   list.push_back(std::move(run));
 }
-
-// Where a dismounted mount stands, per team in its own frame, millitiles from the hero.
-constexpr std::array<Vec2, 2> DISMOUNT_MOUNT_OFFSET{Vec2{-49, -86}, Vec2{-60, -119}};
 
 constexpr auto by_id = [](const auto& r) { return r.id; };
 

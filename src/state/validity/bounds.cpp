@@ -119,6 +119,18 @@ Status Bounds::point(const Name& m, const std::optional<Vec2>& p) const {
   return p ? point(m, *p) : Status{};
 }
 
+Status Bounds::beside(const Name& m, Vec2 p, std::int64_t d) const {
+  const Arena& a = s_.arena();
+  // Each coordinate moved up to `d` toward the near band.
+  const auto toward = [d](std::int64_t v, std::int64_t lo, std::int64_t hi) {
+    return v > hi ? std::max(v - d, hi) : v < lo ? std::min(v + d, lo) : v;
+  };
+  const std::int64_t w = a.width, h = a.height;
+  if (!a.is_near(toward(p.x, -w, 2 * w), toward(p.y, -h, 2 * h)))
+    return refuse(m, point_text(p) + " lies far off the arena");
+  return {};
+}
+
 Status Bounds::travel(const Name& m, Vec2 p, std::int64_t rest) const {
   SK_TRY(point(m, p));
   const std::int64_t d = std::max<std::int64_t>(rest, 0);
@@ -151,6 +163,10 @@ Status Bounds::countdown(const Name& m, std::int64_t v) const {
 
 Status Bounds::timer(const Name& m, std::int64_t v) const {
   return within(m, v, TIMER_FLOOR, TIMER_CEILING);
+}
+
+Status Bounds::slide_radius(const Name& m, std::int64_t v) const {
+  return within(m, v, 0, std::int64_t{s_.arena().width} + s_.arena().height);
 }
 
 Status Bounds::within(const Name& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const {

@@ -57,6 +57,8 @@ class Bounds {
   // On the arena or near it: what moves starts on the arena and goes at most its size past it.
   Status point(const Name& m, Vec2 p) const;
   Status point(const Name& m, const std::optional<Vec2>& p) const;
+  // A point at most `d` along either axis from one near the arena.
+  Status beside(const Name& m, Vec2 p, std::int64_t d) const;
   // A point that still travels `rest` along y, either way: where it ends lies near the arena too.
   Status travel(const Name& m, Vec2 p, std::int64_t rest) const;
   // A point that things fly out from up to `reach` in any direction: they land near the arena.
@@ -67,6 +69,8 @@ class Bounds {
   Status countdown(const Name& m, std::int64_t v) const;
   // A countdown that a period is also added to.
   Status timer(const Name& m, std::int64_t v) const;
+  // None or a card's death slide radius: within the arena's size.
+  Status slide_radius(const Name& m, std::int64_t v) const;
   Status within(const Name& m, std::int64_t v, std::int64_t lo, std::int64_t hi) const;
 
  private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/fastest.hpp"
+#include "movement/move16402.hpp"
 #include "movement/path16402.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/entity_checks.hpp"
@@ -73,17 +74,24 @@ std::string pair_text(Vec2 p) {
   return out;
 }
 
-// A buff slot's pulse as the Status phase runs it: the countdown, the periods it catches up on and
-// the amount they multiply, each in 32 bits.
+// A buff slot's pulse as the Status phase runs it, step by step in 32 bits: the countdown, its
+// negation, the periods it catches up on and their sum, the amount they multiply and what a heal,
+// a building or a crown tower takes of it.
 bool pulse_runs(const BuffSlot& b, const BuffDef& d, std::int32_t t) {
   const i128 left = i128{b.pulse_ms} - t;
   if (!fits32(left)) return false;
   if (left > 0) return true;
   const i128 period = std::max(d.hit_frequency_ms, t);
+  if (!fits32(-left)) return false;
   const i128 n = -left / period + 1;
+  const i128 periods = n * period;
   const i128 a = i128{b.pulse_amount} * n;
-  return fits32(n) && fits32(left + n * period) && fits32(a) && fits32(-a) &&
-         fits32(i128{b.crown_amount} * n) && fits32(a * d.building_pct / 100);
+  if (!fits32(n) || !fits32(periods) || !fits32(left + periods) || !fits32(a)) return false;
+  if (a <= 0) return fits32(-a);
+  // A crown share rounds up by 99 hundredths at most.
+  const i128 share = a * d.crown_pct;
+  return fits32(a * d.building_pct / 100) && fits32(i128{b.crown_amount} * n) &&
+         fits32(share / 100) && fits32((share + 99) / 100);
 }
 
 }  // namespace
@@ -217,6 +225,11 @@ Status source(const BattleCore& s) {
 Status headings(const BattleCore& s) {
   // The 16402 contact pass takes the dot product of two headings in 32 bits.
   constexpr std::int32_t HEADING = 32767;
+  // A segment's way, scaled to a heading's length over the floor root of its saturated square:
+  // a way wider than that root comes out longer, up to a 32-bit component's share. The walk
+  // measures along it in 64 bits.
+  constexpr std::int32_t SEGMENT = static_cast<std::int32_t>(
+      (std::int64_t{1} << 31) * move16402::HEADING / move16402::SAT_COMPONENT);
   // A rider's seat is turned by its mount's heading and divided by 256 in 32 bits.
   constexpr std::int32_t SEAT = 1 << 22;
   const auto outside = [](std::string_view column, std::uint32_t i, Vec2 p, std::int32_t most) {
@@ -228,8 +241,7 @@ Status headings(const BattleCore& s) {
   const Entities& e = s.ents;
   for (std::uint32_t i : e.live_indices()) {
     if (beyond(e.facing[i], HEADING)) return outside("facing", i, e.facing[i], HEADING);
-    // A segment's way, a heading of length 256 like the facing.
-    if (beyond(e.seg_dir[i], HEADING)) return outside("seg_dir", i, e.seg_dir[i], HEADING);
+    if (beyond(e.seg_dir[i], SEGMENT)) return outside("seg_dir", i, e.seg_dir[i], SEGMENT);
     if (beyond(e.attach_offset[i], SEAT))
       return outside("attach_offset", i, e.attach_offset[i], SEAT);
   }
@@ -288,6 +300,10 @@ Status check_entities(const BattleCore& s, LevelChecks& levels) {
     if (s.lifetime_acc[i] <= -100 || s.lifetime_acc[i] >= 100)
       return refuse(at("lifetime_acc", i),
                     str(s.lifetime_acc[i]) + " is not the hundredths of one hitpoint");
+  // A lifetime starts at its card's and a tick is taken off it until it runs out.
+  const Bounds b(s);
+  for (std::size_t i = 0; i < s.lifetime_ms.size(); ++i)
+    if (const auto& life = s.lifetime_ms[i]) SK_TRY(b.countdown(at("lifetime_ms", i), *life));
   return check_entity_members(s);
 }
 

@@ -12,6 +12,7 @@
 
 #include "movement/move16402.hpp"
 #include "state/setup_check.hpp"
+#include "state/snapshot/load_checks.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/entity_checks.hpp"
 #include "state/validity/refusal.hpp"
@@ -75,13 +76,20 @@ Status distinct_live(const Entities& e, const char* column, Key key) {
 
 // Each creation numbers the row it makes with the counter and counts on, so the counter is one
 // past the largest number a row holds (a row keeps its number until a later creation takes it);
-// per side, past the largest a row of the side holds. A tick makes no more units than the table
-// holds slots, so the counters grow no faster than that a tick; the ceiling keeps a tick's worth
-// of room below the 32-bit top for a battle old enough to have come near it.
+// per side, past the largest a row of the side holds. A tick makes a unit in a new row or a free
+// one: no more than the table holds slots, and as many again in the rows its deaths free, as a
+// reset's fallen towers free theirs for its scripted units. The counters grow no faster than that
+// a tick; the ceiling keeps a tick's worth of room below the 32-bit top for a battle old enough
+// to have come near it.
 Status counters(const BattleCore& s) {
-  constexpr std::uint32_t A_TICK = 1u << 16;
+  constexpr std::uint32_t A_TICK = 2 * static_cast<std::uint32_t>(snapshot::MAX_SLOTS);
   constexpr std::uint32_t CEILING = std::numeric_limits<std::uint32_t>::max() - A_TICK;
   const Entities& e = s.ents;
+  // A load takes no larger table: a reset's scripted units may not make one.
+  if (e.len() > snapshot::MAX_SLOTS)
+    return refuse("ents",
+                  "holds " + str(static_cast<std::int64_t>(e.len())) + " slots, more than the " +
+                      str(static_cast<std::int64_t>(snapshot::MAX_SLOTS)) + " a table holds");
   const std::int64_t most = (std::int64_t{s.tick} + 1) * A_TICK;
   const auto check = [&](const Name& m, std::uint32_t v) {
     if (v > CEILING) return refuse(m, str(v) + " is past any battle's");
@@ -248,12 +256,32 @@ Status ids(const BattleCore& s) {
   return {};
 }
 
+namespace {
+
+// The longest slide a clone's hold gives a unit under the battle's tick: the card's step, half
+// its distance, a tick of the hold, in subtiles along either axis.
+std::int64_t longest_clone_slide(const BattleCore& s) {
+  const std::int64_t t = std::max(s.calib().tick_ms, 1);
+  std::int64_t most = 0;
+  for (const card::CardDef& r : s.cards().rows) {
+    const auto* clone = r.spell ? r.spell->shape.get_if<card::SpellShape::Clone>() : nullptr;
+    if (!clone) continue;
+    const std::int64_t ticks = std::max(clone->hold.time_ms, 0) / t;
+    const std::int64_t step = std::abs(std::int64_t{clone->rules.distance_y} / 2);
+    most = std::max(most, ticks * step * fixed::SUBTILE_PER_MILLITILE);
+  }
+  return most;
+}
+
+}  // namespace
+
 // Points a unit is headed for or slides along are points it or a deploy stood at: near the arena
 // as a unit stands. A tunnel's end is a deploy point, or an on-arena unit's mirror across it.
 Status points(const BattleCore& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
-  const std::int64_t across = std::int64_t{s.arena().width} + s.arena().height;
+  const std::int64_t knock_way =
+      std::int64_t{s.arena().width} + s.arena().height + longest_clone_slide(s);
   for (std::uint32_t i : e.live_indices()) {
     SK_TRY(b.point(entry("chase_last_pos", i), e.chase_last_pos[i]));
     SK_TRY(b.point(entry("death_slide_centre", i), e.death_slide_centre[i]));
@@ -268,16 +296,16 @@ Status points(const BattleCore& s) {
     }
     SK_TRY(b.carry(entry("move_frac", i), e.move_frac[i]));
     // What is left of a knock's way: knocks that each carry a unit a few tiles, summed over a
-    // knock's hold, go nowhere near across the arena; added to a position in 32 bits.
+    // knock's hold, go nowhere near across the arena, and a clone's slide comes on top; added to
+    // a position in 32 bits.
     if (const Vec2 k = e.knock_rem[i];
-        std::abs(std::int64_t{k.x}) > across || std::abs(std::int64_t{k.y}) > across) {
+        std::abs(std::int64_t{k.x}) > knock_way || std::abs(std::int64_t{k.y}) > knock_way) {
       std::string why = "(";
       why.append(str(k.x)).append(", ").append(str(k.y)).append(
-          ") is further than across the arena (");
-      return refuse(entry("knock_rem", i), why.append(str(across)).append(")"));
+          ") is further than across the arena and a clone's slide (");
+      return refuse(entry("knock_rem", i), why.append(str(knock_way)).append(")"));
     }
-    SK_TRY(b.within(entry("death_slide_radius", i), e.death_slide_radius[i], 0,
-                    std::int64_t{s.arena().width} + s.arena().height));
+    SK_TRY(b.slide_radius(entry("death_slide_radius", i), e.death_slide_radius[i]));
     SK_TRY(b.within(entry("avoid_offset", i), e.avoid_offset[i], -move16402::MAX_OFFSET,
                     move16402::MAX_OFFSET));
   }

@@ -84,6 +84,9 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
                                    {"evo.freed", &evo.freed},
                                    {"evo.spawn_gates", &evo.spawn_gates}})
     SK_TRY(unit_ticks(b, name, *list));
+  // A stage entry is stamped with the tick its unit last swung, or was made.
+  for (std::size_t k = 0; k < evo.stages.size(); ++k)
+    SK_TRY(b.past(at("evo.stages", k), evo.stages[k].second));
   SK_TRY(unit_ticks(b, "evo.volleys", evo.volleys));
   // A hit of the unit's adds one to its volley count, as to a rage count.
   for (std::size_t k = 0; k < evo.volleys.size(); ++k)
@@ -166,6 +169,8 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.point(m.dot("at"), r.at));
     SK_TRY(b.ahead(m.dot("next"), r.next));
     SK_TRY(b.ahead(m.dot("hold_until"), r.hold_until));
+    // One more each tick its furnace moves.
+    SK_TRY(b.per_tick(m.dot("moving"), r.moving));
     for (std::size_t l = 0; l < r.launches.size(); ++l)
       SK_TRY(b.ahead(m.at("launches", l), r.launches[l].first));
     for (std::size_t l = 0; l < r.landings.size(); ++l) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include "card/fastest.hpp"
@@ -70,6 +71,17 @@ Status check_straight(const Bounds& b, const Name& m, const Straight& st) {
   return b.id(m.dot("thrower"), st.thrower);
 }
 
+// The most hops and the widest range of any bounce the catalogue's rows give a shot.
+std::pair<std::int64_t, std::int64_t> widest_bounce(const card::CardDb& cards) {
+  std::int64_t hops = 0, range = 0;
+  for (const card::CardDef& r : cards.rows)
+    if (r.evo && r.evo->bounce) {
+      hops = std::max<std::int64_t>(hops, r.evo->bounce->count);
+      range = std::max<std::int64_t>(range, r.evo->bounce->range);
+    }
+  return {hops, range};
+}
+
 Status check_projectile(const Bounds& b, const Name& m, const Projectile& p) {
   SK_TRY(b.point(m.dot("pos"), p.pos));
   SK_TRY(b.point(m.dot("aim"), p.aim));
@@ -104,8 +116,15 @@ Status check_projectile(const Bounds& b, const Name& m, const Projectile& p) {
   if (p.trail) SK_TRY(b.level(m.dot("trail"), p.trail->card, p.trail->level));
   if (p.chain) SK_TRY(b.ids(m.dot("chain.hit"), p.chain->hit));
   if (p.bounce) {
-    SK_TRY(b.point(m.dot("bounce.from"), p.bounce->from));
-    SK_TRY(b.ids(m.dot("bounce.hit"), p.bounce->hit));
+    const BounceHop& h = *p.bounce;
+    SK_TRY(b.point(m.dot("bounce.from"), h.from));
+    SK_TRY(b.ids(m.dot("bounce.hit"), h.hit));
+    // An evolved card's bounce, its hops taken down by one each: every hop flies its range on
+    // from the last aim.
+    const auto [most_left, widest] = widest_bounce(b.battle().cards());
+    SK_TRY(b.within(m.dot("bounce.left"), h.left, 0, most_left));
+    SK_TRY(b.within(m.dot("bounce.range"), h.range, 0, widest));
+    SK_TRY(b.reach(m.dot("aim"), p.aim, std::int64_t{h.left} * h.range));
   }
   return {};
 }
@@ -124,8 +143,9 @@ Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, s
     SK_TRY(b.point(m.dot("Airborne.pos"), a->pos));
     SK_TRY(b.point(m.dot("Airborne.aim"), a->aim));
     SK_TRY(b.carry(m.dot("Airborne.frac"), a->frac));
-    SK_TRY(b.point(m.dot("Airborne.roll_start"), a->roll_start));
-    return b.timer(m.dot("Airborne.roll_len"), a->roll_len);
+    // It lands to roll a card's range, at most, from where its roll starts.
+    SK_TRY(b.within(m.dot("Airborne.roll_len"), a->roll_len, 0, card::fastest().distance));
+    return b.travel(m.dot("Airborne.roll_start"), a->roll_start, a->roll_len);
   }
   if (const auto* r = std::get_if<Rolling>(&motion)) {
     // A roll's length is what is left of it to travel, taken a tick's step at a time.
@@ -173,7 +193,10 @@ Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, s
   SK_TRY(b.id(m.dot("Attached.parent"), a.parent));
   SK_TRY(b.point(m.dot("Attached.pos"), a.pos));
   SK_TRY(b.countdown(m.dot("Attached.life_ms"), a.life_ms));
-  return b.timer(m.dot("Attached.next_ms"), a.next_ms);
+  // Caught up on as a pulsing area's is: a countdown behind by more would cast a pulse for every
+  // period it lies behind.
+  return b.within(m.dot("Attached.next_ms"), a.next_ms,
+                  -2 * std::int64_t{b.battle().calib().tick_ms}, TIMER_CEILING);
 }
 
 Status check_spell(const Bounds& b, const Name& m, const Spell& s) {
@@ -238,6 +261,7 @@ Status check_queues(const Bounds& b, const BattleCore& s) {
     SK_TRY(b.countdown(m.dot("stagger_ms"), p.stagger_ms));
     SK_TRY(b.point(m.dot("slide_centre"), p.slide_centre));
     SK_TRY(b.point(m.dot("slide_end"), p.slide_end));
+    SK_TRY(b.slide_radius(m.dot("slide_radius"), p.slide_radius));
     if (p.deploy_ms) SK_TRY(b.countdown(m.dot("deploy_ms"), *p.deploy_ms));
   }
   for (std::size_t k = 0; k < s.death_queue.size(); ++k)

@@ -166,6 +166,11 @@ Status check_commands(const BattleState& s) {
     const Name name = at("commands", k);
     if (const auto* d = cmd.kind.as_deploy(); d && d->card >= s.cards().rows.size())
       return refuse(name.dot("kind"), str(d->card) + " is not a catalogue row");
+    // A press names one of a side's ability buttons.
+    if (const auto* a = cmd.kind.as_ability(); a && a->button >= ABILITY_BUTTONS)
+      return refuse(name.dot("kind.Ability.button"),
+                    std::to_string(a->button) + " is not one of the " +
+                        str(static_cast<std::int64_t>(ABILITY_BUTTONS)) + " ability buttons");
     // The deploy check sums a side's waiting costs and the next play's in 32 bits.
     std::int64_t& sum = held[team_index(cmd.team)];
     sum += cmd.cost;

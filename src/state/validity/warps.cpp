@@ -1,8 +1,10 @@
 #include "state/validity/warps.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
+#include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/tombs.hpp"
 #include "state/validity/refusal.hpp"
@@ -10,6 +12,14 @@
 namespace skirmosim::state::validity {
 
 namespace {
+
+// The farthest a dismounted mount's seat lies from its hero along either axis, in subtiles.
+std::int64_t dismount_reach() {
+  std::int64_t most = 0;
+  for (const Vec2 o : DISMOUNT_MOUNT_OFFSET)
+    most = std::max({most, std::abs(std::int64_t{o.x}), std::abs(std::int64_t{o.y})});
+  return most * fixed::SUBTILE_PER_MILLITILE;
+}
 
 Status check_moves(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.runs.size(); ++k) {
@@ -57,7 +67,8 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.row(m.dot("card"), r.card));
     SK_TRY(b.ahead(m.dot("made"), r.made));
-    SK_TRY(b.point(m.dot("at"), r.at));
+    // Where its hero stood, or the mount's seat beside it.
+    SK_TRY(b.beside(m.dot("at"), r.at, dismount_reach()));
     SK_TRY(b.id(m.dot("mount"), r.mount));
   }
   return {};
@@ -94,6 +105,12 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     const RerollRun& r = w.rerolls[k];
     const Name m = at("warps.rerolls", k);
     SK_TRY(b.id(m.dot("id"), r.id));
+    // A hero's press makes the run, and the run carries its hero along: a troop, never a
+    // building that stands where it was put.
+    if (const Entities& e = b.battle().ents;
+        e.is_alive(r.id) && e.kind[r.id.index] != EntityKind::Troop)
+      return refuse(m.dot("id"), "names the unit in slot " + str(r.id.index) +
+                                     ", which is no troop a run carries");
     SK_TRY(b.level(m, r.card, r.level));
     // The log it rolls is cast at the run's level.
     const auto& ability = b.battle().row(r.card).ability;

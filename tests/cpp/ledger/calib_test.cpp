@@ -1149,7 +1149,12 @@ INSTANTIATE_TEST_SUITE_P(
                c.tick_ms = 65537;
              },
              "combat.POST_KILL_RETARGET_WAIT.value.ticks = 32768 is not a wait in ticks (times "
-             "time.TICK_MS = 65537 it passes the 32-bit range)"}),
+             "time.TICK_MS = 65537 it passes the 32-bit range)"},
+        // A shot replayed to the step cap, one tick more when fresh, timed in 32 bits.
+        Rule{"tick_past_a_shot_s_landing_time", [](Calib& c) { c.tick_ms = 21475; },
+             "time.TICK_MS = 21475 cannot run: a shot's landing time, up to 100001 ticks of it, "
+             "passes the 32-bit range; a tick of 1 to 21474 ms runs"},
+        Rule{"the_longest_tick_a_shot_is_timed_in", [](Calib& c) { c.tick_ms = 21474; }, ""}),
     [](const testing::TestParamInfo<Rule>& i) { return std::string(i.param.label); });
 
 }  // namespace
