@@ -102,9 +102,13 @@ REFUSED = [
     ("Knight", "max_hp", HIGH,
      "2147483647 is not between 0 and 6144, the most hitpoints a unit is made with at level 11"),
     ("Knight", "shield", -1, "-1 is below none"),
-    ("Knight", "knock_rem", {"x": 0, "y": -900001},
-     "(0, -900001) is further than across the arena (900000)"),
-    ("Knight", "seg_dir", {"x": 32768, "y": 0}, "(32768, 0) has a component beyond 32767"),
+    # Across the arena, and the Clone's slide on top: nine 50 ms ticks of its hold at 125 native
+    # units a tick.
+    ("Knight", "knock_rem", {"x": 0, "y": -922501},
+     "(0, -922501) is further than across the arena and a clone's slide (922500)"),
+    # A segment's way is a heading scaled over the saturated root of its square, 46340.
+    ("Knight", "seg_dir", {"x": 11863527, "y": 0}, "(11863527, 0) has a component beyond 11863526"),
+    ("Knight", "seg_dir", {"x": 0, "y": LOW}, "(0, -2147483648) has a component beyond 11863526"),
     # A load that long ran its unit's attack clock below any a tick counts down.
     ("Knight", "attack_load_ms", HIGH, f"2147483647 is not between 0 and 2550, {LOAD}"),
     ("Knight", "attack_load_ms", -1, f"-1 is not between 0 and 2550, {LOAD}"),
@@ -173,6 +177,7 @@ EDGES = [
     ("Knight", "attack_load_ms", 2550),
     (1, "pos", {"x": -17, "y": 117000}),
     ("Knight", "acquirable_from", lambda d, i: d["ents"]["spawn_tick"][i] + 7),
+    ("Knight", "seg_dir", {"x": -11863526, "y": 11863526}),
 ]
 
 
@@ -197,11 +202,13 @@ def test_a_running_pushback_ladder_at_its_top_toward_its_farthest_target_plays_o
     plays_on(b)
 
 
-def test_a_knock_as_long_as_the_arena_is_across_plays_on(saved, ids):
+# Across the arena; and with the Clone's slide on top, as a cloned unit in a knock takes it.
+@pytest.mark.parametrize("way", [900000, 922500])
+def test_a_knock_as_long_as_the_arena_is_across_plays_on(saved, ids, way):
     d = json.loads(saved)
     i = slot_of(d, ids, "Knight")
     e = d["ents"]
-    e["knock_rem"][i], e["knock_ms"][i] = {"x": -900000, "y": 900000}, 100
+    e["knock_rem"][i], e["knock_ms"][i] = {"x": -way, "y": way}, 100
     b = Battle(None, SLOTS)
     b.load(seal(dump(d)))
     plays_on(b)
@@ -212,7 +219,7 @@ def test_counters_far_along_load_and_play_on(saved):
     creations, each tick's room with the clock."""
     d = json.loads(saved)
     e = d["ents"]
-    top = 141 * 2**16  # the most the 141 ticks up to tick 140 make
+    top = 141 * 2**17  # the most the 141 ticks up to tick 140 make
     e["creation_seq"][0] = top - 1
     e["creation_counter"] = top
     e["team_counter"] = [top, top]
@@ -222,8 +229,8 @@ def test_counters_far_along_load_and_play_on(saved):
     e["creation_seq"][0], e["creation_counter"] = top, top + 1
     with pytest.raises(ValueError) as info:
         Battle(None, SLOTS).load(seal(dump(d)))
-    assert str(info.value) == ("snapshot: ents.creation_counter 9240577 is more creations than "
-                               "141 ticks make, 65536 a tick at most")
+    assert str(info.value) == ("snapshot: ents.creation_counter 18481153 is more creations than "
+                               "141 ticks make, 131072 a tick at most")
 
 
 def test_a_unit_in_siege_keeps_a_level_its_hero_row_has(ids):
@@ -244,3 +251,29 @@ def test_a_unit_in_siege_keeps_a_level_its_hero_row_has(ids):
     c = Battle(None, SLOTS)
     c.load(seal(dump(doc)))
     plays_on(c)
+
+
+def test_a_reset_s_scripted_units_take_the_rows_of_its_fallen_towers(ids):
+    """Blue's princess towers start fallen: their rows are freed and the scripted units take them,
+    so a reset at tick 0 makes more units than the table has slots. Before, the 65538 creations
+    were refused as more than a tick makes; a crowd one larger needs a table no load takes."""
+    def crowd(n):
+        return [(0, ids["Knight"], 9000 + k % 300 * 1000, 9000 + k // 300 * 1000, -1)
+                for k in range(n)]
+
+    def reset(b, n):
+        d = [ids[n] for n in DECK]
+        b.reset(seed=1, decks=[d, d], shuffle=0, start_tick=0, elixir_milli=None,
+                tower_hp=[[4000, 0, 0], [4000, 2000, 2000]], spawns=crowd(n))
+
+    b = Battle(None, SLOTS)
+    reset(b, 65532)
+    before = b.save()
+    e = json.loads(before)["ents"]
+    assert (e["creation_counter"], len(e["alive"])) == (65538, 2**16)
+    Battle(None, SLOTS).load(before)
+    with pytest.raises(ValueError) as info:
+        reset(b, 65533)
+    assert str(info.value) == ("reset builds a battle no tick can run: ents holds 65537 slots, "
+                               "more than the 65536 a table holds")
+    assert b.save() == before
