@@ -9,7 +9,7 @@ import json
 import random
 
 import pytest
-from conftest import FILLER, SLOTS, START
+from conftest import FILLER, ROOT, SLOTS, START
 from skirmosim import Battle
 from test_load_fuzz import SWEEP_BATTLES, dump, put, seal, sweep_battle, sweep_commands
 
@@ -31,7 +31,32 @@ def saved(ids):
         b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
         t += 2
     out["Skeletons form 1 counting"] = b.save()
+    # Blue's evolved Inferno Dragons, played until one stands with its damage stages, and Blue's
+    # evolved Furnaces, until one has walked a while.
+    for card, path, ticks in (("InfernoDragon", ("evo", "stages"), 0),
+                              ("FirespiritHut", ("evo", "furnaces"), 40)):
+        b = evolved_only(ids, card)
+        while not json.loads(b.save())[path[0]][path[1]]:
+            b.step([(0, 0, 81000, 220000)] if b.check_deploy(0, 0, 81000, 220000) == 0 else [], 1)
+        b.step([], ticks)
+        out[f"{card} form 1 out"] = b.save()
+    # Battles the module saved deep into random play, each holding a record few seeds reach.
+    for name in ("pulsing_buff", "delayed_press", "bouncing_shot", "queued_slide",
+                 "airborne_roll"):
+        out[name] = (DATA / f"{name}.snap").read_bytes()
     return out
+
+
+DATA = ROOT / "tests" / "py" / "data"
+
+
+def evolved_only(ids, card):
+    """Both decks all `card`, Blue's marked evolved."""
+    b = Battle(None, SLOTS)
+    d = [ids[card]] * 8
+    b.reset(seed=7, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[], forms=[[1] * 8, [0] * 8])
+    return b
 
 
 def plays_on(b, make=lambda: Battle(None, SLOTS), steps=40):
@@ -118,6 +143,71 @@ CASES = [
     ("GoblinColossus form 0 at 172", ("ents", "pos", 7, "x"), -324001, -324000, "ents.pos[7]"),
     # The hero's quest stamps lie behind the clock.
     ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, None, "quests[0].born"),
+    # A damage stage is stamped with the tick its unit last swung: behind the clock, where the
+    # decay test's sum has room.
+    ("InfernoDragon form 1 out", ("evo", "stages", 0, 1), lambda d: d["tick"] + 1,
+     lambda d: d["tick"], "evo.stages[0]"),
+    ("InfernoDragon form 1 out", ("evo", "stages", 0, 1), 2**32 - 140, None, "evo.stages[0]"),
+    # A furnace counts one a tick it moves.
+    ("FirespiritHut form 1 out", ("evo", "furnaces", 0, "moving"), lambda d: d["tick"] + 1,
+     lambda d: d["tick"], "evo.furnaces[0].moving"),
+    ("FirespiritHut form 1 out", ("evo", "furnaces", 0, "moving"), 2**32 - 1, None,
+     "evo.furnaces[0].moving"),
+    # A pulse that has fallen behind is caught up on, negated and multiplied in 32 bits.
+    ("pulsing_buff", ("ents", "buffs", 20, "pulse_ms"), -2147483598, -(2**30),
+     "ents.buffs[20].pulse_ms"),
+    ("pulsing_buff", ("ents", "buffs", 20, "pulse_ms"), -2147483597, -51,
+     "ents.buffs[20].pulse_ms"),
+    # A lifetime counts down a tick at a time from its card's.
+    ("Tombstone form 2 at 210", ("lifetime_ms", 25), -(2**30) - 1, -(2**30), "lifetime_ms[25]"),
+    ("Tombstone form 2 at 210", ("lifetime_ms", 25), -(2**31), None, "lifetime_ms[25]"),
+    # An attached area catches up on its pulses as a pulsing one does.
+    ("IceGolemite form 2 at 22", ("spells", 0, "motion", "Attached", "next_ms"), -(2**30), -100,
+     "spells[0].motion.Attached.next_ms"),
+    ("IceGolemite form 2 at 22", ("spells", 0, "motion", "Attached", "next_ms"), -101, None,
+     "spells[0].motion.Attached.next_ms"),
+    # A delayed press names one of the three buttons; the host reads it as a slot past the hand.
+    ("delayed_press", ("commands", 0, "kind", "Ability", "button"), 3, 2,
+     "commands[0].kind.Ability.button"),
+    ("delayed_press", ("commands", 0, "kind", "Ability", "button"), 2**63 - 1, None,
+     "commands[0].kind.Ability.button"),
+    ("delayed_press", ("commands", 0, "kind", "Ability", "button"), 2**64 - 1, None,
+     "commands[0].kind.Ability.button"),
+    # A bounce is the evolved card's: two hops of 54000 at most, each flown on from the last aim.
+    ("bouncing_shot", ("projectiles", 1, "bounce", "range"), 54001, 54000,
+     "projectiles[1].bounce.range"),
+    ("bouncing_shot", ("projectiles", 1, "bounce", "range"), 10**6, 0,
+     "projectiles[1].bounce.range"),
+    ("bouncing_shot", ("projectiles", 1, "bounce", "left"), 255, 2, "projectiles[1].bounce.left"),
+    ("bouncing_shot", ("projectiles", 1, "bounce", "left"), 3, 0, "projectiles[1].bounce.left"),
+    # A queued unit's slide radius is a card's, as the unit's own is once made.
+    ("queued_slide", ("spawn_queue", 0, "slide_radius"), 900001, 900000,
+     "spawn_queue[0].slide_radius"),
+    ("queued_slide", ("spawn_queue", 0, "slide_radius"), -1, 0, "spawn_queue[0].slide_radius"),
+    ("queued_slide", ("spawn_queue", 0, "slide_radius"), 2**31 - 1, None,
+     "spawn_queue[0].slide_radius"),
+    ("queued_slide", ("spawn_queue", 0, "slide_radius"), -(2**31), None,
+     "spawn_queue[0].slide_radius"),
+    # A launched roll lands to roll a card's range from its start: the start lies that far
+    # inside the arena's reach.
+    ("airborne_roll", ("spells", 0, "motion", "Airborne", "roll_len"), 540001, 540000,
+     "spells[0].motion.Airborne.roll_len"),
+    ("airborne_roll", ("spells", 0, "motion", "Airborne", "roll_len"), 2**30, None,
+     "spells[0].motion.Airborne.roll_len"),
+    ("airborne_roll", ("spells", 0, "motion", "Airborne", "roll_start", "y"), 1035001, 1035000,
+     "spells[0].motion.Airborne.roll_start"),
+    ("airborne_roll", ("spells", 0, "motion", "Airborne", "roll_start", "y"), -459001, -459000,
+     "spells[0].motion.Airborne.roll_start"),
+    # A reroll run carries the hero that pressed: a troop, never a tower; alone, its start at the
+    # edge runs (above).
+    ("BarbLog form 2 at 128", ("warps", "rerolls", 0, "id"),
+     lambda d: {"index": 0, "generation": d["ents"]["generation"][0]}, None,
+     "warps.rerolls[0].id"),
+    # A dismount's point is its hero's, or the mount's seat beside it, 119 millitiles off.
+    ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "at", "x"), 650143, 650142,
+     "warps.dismounts[0].at"),
+    ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "at", "y"), -578143, -578142,
+     "warps.dismounts[0].at"),
 ]
 
 
@@ -137,6 +227,26 @@ def test_a_member_past_what_the_rules_write_is_refused_and_its_edge_runs(saved, 
         return
     b.load(edited(blob, path, edge))
     plays_on(b)
+
+
+def test_a_hero_at_the_edge_presses_its_dismount_and_plays_on():
+    """Red's Dark Prince hero stands at the far edge of where a unit may (x = 648000) and presses:
+    its mount's seat lies past that edge. Before, the battle's own save was refused."""
+    b = Battle(None, SLOTS)
+    b.load((DATA / "hero_at_the_edge.snap").read_bytes())
+    assert b.step([(1, 4, 0, 0)], 2)[0][1] == 0
+    assert json.loads(b.save())["warps"]["dismounts"][0]["at"] == {"x": 649080, "y": 454050}
+    plays_on(b)
+
+
+def test_a_walk_at_the_fastest_speed_saves_what_load_accepts():
+    """A battle under the top speed conversion, 1789506, whose next steps write a segment's way
+    past a heading's length. Before, its own save was refused (seg_dir)."""
+    b = Battle(None, SLOTS)
+    b.load((DATA / "fastest_walk.snap").read_bytes())
+    for _ in range(30):
+        b.step([], 10)
+        Battle(None, SLOTS).load(b.save())
 
 
 def path_battle():
