@@ -274,3 +274,68 @@ def test_check_deploy_and_step_agree_on_a_delay_past_the_last_tick(ids, delay, s
     assert b.save() == before
     # A command that fails its own check answers its code, as the step would.
     assert b.check_deploy(0, 0, -5, 180000) == b.step([(0, 0, -5, 180000)], 0)[0][1] != 0
+
+
+# ---- calibration edges whose battles write members at the edge of their bounds --------------
+
+TICK = "time.TICK_MS"
+SPEED = "time.SPEED_TO_SUBTILES_PER_TICK"
+# Fire Spirits, Skeleton Dragons and a Witch: shots in flight from the first ticks on.
+SHOOTERS = [("FireSpirits", 0, 71664, 262986), ("SkeletonDragons", 1, 27380, 313912),
+            ("Witch", 1, 200459, 443088)]
+
+
+def test_a_tick_past_a_shot_s_landing_time_is_refused_at_construction():
+    # Before: 357913941 was accepted, and the first tick with a shot out ended in the fault.
+    for v in (21475, 357913941):
+        with pytest.raises(ValueError) as e:
+            Battle(None, SLOTS, calibration_overrides={TICK: str(v)})
+        assert str(e.value) == (
+            DOOR + f"{TICK} = {v} cannot run: a shot's landing time, up to 100001 ticks of it, "
+            "passes the 32-bit range; a tick of 1 to 21474 ms runs")
+
+
+# (case, overrides, the units on the board at the start). Each runs whole, its copies going on
+# as it does. Before, the battle's own saves were refused in the last two.
+EDGE_BATTLES = [
+    ("the longest tick with shots out", {TICK: "21474"}, SHOOTERS, 0),
+    ("the most backward walk beside a Tombstone", {SPEED: "-125829"},
+     [("Tombstone", 0, 81000, 180000)], 2000),
+    ("a backward walk past the saturated root", {SPEED: "-118262"},
+     [("Tombstone", 0, 81000, 180000)], 2000),
+]
+
+
+def edge_battle(ids, overrides, units, start=2000):
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    d = deck(ids, ["Clone", "Knight", "Giant", "Archer"])
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=start, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(team, ids[n], x, y, -1) for n, team, x, y in units])
+    return b
+
+
+def runs_with_copies(b, overrides):
+    for k in range(60):
+        b.step([(0, 1 + k % 3, *BLUE_TAP), (1, 1 + (k + 1) % 3, *RED_TAP)], 5)
+        copy_of(b, overrides).step([], 1)
+
+
+@pytest.mark.parametrize("overrides, units, start", [c[1:] for c in EDGE_BATTLES],
+                         ids=[c[0] for c in EDGE_BATTLES])
+def test_a_battle_at_a_calibration_edge_runs_and_its_saves_load(ids, overrides, units, start):
+    runs_with_copies(edge_battle(ids, overrides, units, start), overrides)
+
+
+def test_a_clone_under_a_1_ms_tick_slides_its_pair_and_both_load(ids):
+    """At 1 ms a tick the Clone's hold is 450 ticks of its step: its pair slide 1122750 apart,
+    past the across of the arena. Before, the battle's own save was refused (knock_rem)."""
+    overrides = {TICK: "1"}
+    b = edge_battle(ids, overrides, [("Knight", 0, 100000, 150000)])
+    b.step([], 1)
+    x, y = next((r[5], r[6]) for r in json.loads(b.state_json())["entities"]
+                if r[3] == ids["Knight"])
+    assert b.step([(0, 0, x, y)], 2)[0][1] == 0
+    e = json.loads(b.save())["ents"]
+    assert sorted(v["y"] for a, v in zip(e["alive"], e["knock_rem"]) if a and v["y"]) == [
+        -1122750, 1122750]
+    runs_with_copies(b, overrides)
