@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -280,8 +281,9 @@ std::int64_t longest_clone_slide(const BattleCore& s) {
 Status points(const BattleCore& s) {
   const Entities& e = s.ents;
   const Bounds b(s);
-  const std::int64_t knock_way =
-      std::int64_t{s.arena().width} + s.arena().height + longest_clone_slide(s);
+  const std::int64_t across = std::int64_t{s.arena().width} + s.arena().height;
+  // Read from the catalogue only for a way past the across, which few battles hold.
+  std::optional<std::int64_t> knock_way;
   for (std::uint32_t i : e.live_indices()) {
     SK_TRY(b.point(entry("chase_last_pos", i), e.chase_last_pos[i]));
     SK_TRY(b.point(entry("death_slide_centre", i), e.death_slide_centre[i]));
@@ -298,12 +300,16 @@ Status points(const BattleCore& s) {
     // What is left of a knock's way: knocks that each carry a unit a few tiles, summed over a
     // knock's hold, go nowhere near across the arena, and a clone's slide comes on top; added to
     // a position in 32 bits.
-    if (const Vec2 k = e.knock_rem[i];
-        std::abs(std::int64_t{k.x}) > knock_way || std::abs(std::int64_t{k.y}) > knock_way) {
-      std::string why = "(";
-      why.append(str(k.x)).append(", ").append(str(k.y)).append(
-          ") is further than across the arena and a clone's slide (");
-      return refuse(entry("knock_rem", i), why.append(str(knock_way)).append(")"));
+    const Vec2 k = e.knock_rem[i];
+    if (const std::int64_t way = std::max(std::abs(std::int64_t{k.x}), std::abs(std::int64_t{k.y}));
+        way > across) {
+      if (!knock_way) knock_way = across + longest_clone_slide(s);
+      if (way > *knock_way) {
+        std::string why = "(";
+        why.append(str(k.x)).append(", ").append(str(k.y)).append(
+            ") is further than across the arena and a clone's slide (");
+        return refuse(entry("knock_rem", i), why.append(str(*knock_way)).append(")"));
+      }
     }
     SK_TRY(b.slide_radius(entry("death_slide_radius", i), e.death_slide_radius[i]));
     SK_TRY(b.within(entry("avoid_offset", i), e.avoid_offset[i], -move16402::MAX_OFFSET,
