@@ -423,6 +423,9 @@ struct WarpBoard {
   std::vector<LaneRun> lanes;
   std::vector<SoulKing> souls;
   std::vector<SoulRun> soul_runs;
+  // The ramping units whose own walk stepped in the last Move phase, in ramp list order: the grace
+  // that drains only on a unit's own walk reads them in the next Status phase.
+  std::vector<EntityId> ramps_walked;
   friend bool operator==(const WarpBoard&, const WarpBoard&) = default;
 };
 

@@ -76,3 +76,82 @@ def test_random_battles_copied_at_every_tick_go_on_as_the_original(fixed, roster
     sweep.play(b, rng, WARM_UP, rate=0.3)
     counts = sweep.copied_battle(b, rng, COPIED, window=3, rate=0.3)
     assert counts["copied"] > 0
+
+
+# Tick 183 of five knights and a ramping prince, under the law by which a ramp's grace drains only
+# on the ticks its unit's own walk stepped. The prince walked in tick 183's Move phase; tick 184's
+# Status phase drains its grace from 300 to 250.
+OWN_WALK = {"combat.RAMP_GRACE_MOVE": '"client15535_own_walk"'}
+OWN_WALK_AT_184 = 12234679284722000153
+
+
+def own_walk_battle():
+    b = Battle(None, SLOTS, calibration_overrides=OWN_WALK)
+    ids = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
+    blue = [ids[n] for n in ["Knight", "Archer", "Giant", "Goblins", "Arrows", "Fireball",
+                             "Cannon", "Zap"]]
+    red = [ids["YoungPrince"]] + blue[:7]
+    knights = [(232935, 154741, -1), (279341, 181319, -1), (54404, 255496, -1),
+               (264747, 241065, 100), (102839, 165352, 100)]
+    b.reset(seed=15, decks=[blue, red], shuffle=0, start_tick=100, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(0, ids["Knight"], x, y, hp) for x, y, hp in knights])
+    b.step([], 29)
+    b.step([(1, 0, 225648, 376627)], 1)
+    b.step([], 53)
+    return b
+
+
+def ramp_grace(b):
+    return json.loads(b.save())["warps"]["ramps"][0]["grace_ms"]
+
+
+def test_a_ramp_copied_after_its_own_walk_drains_as_the_original():
+    b = own_walk_battle()
+    c = Battle(None, SLOTS)
+    c.load(b.save())
+    b.step([], 1)
+    c.step([], 1)
+    assert b.state_hash() == OWN_WALK_AT_184
+    assert c.state_hash() == OWN_WALK_AT_184
+    assert ramp_grace(c) == ramp_grace(b) == 250
+    for _ in range(20):
+        b.step([], 1)
+        c.step([], 1)
+        assert c.save() == b.save()
+
+
+def test_a_save_made_before_the_walk_marks_loads_with_every_ramp_standing():
+    b = own_walk_battle()
+    doc = json.loads(b.save())
+    assert doc["warps"].pop("ramps_walked")
+    c = Battle(None, SLOTS)
+    c.load(json.dumps(doc, separators=(",", ":")).encode())
+    c.step([], 1)
+    assert ramp_grace(c) == 300
+
+
+def test_a_walk_mark_of_no_ramping_unit_is_refused_by_name():
+    b = own_walk_battle()
+    doc = json.loads(b.save())
+    tower = doc["towers"][0][0]
+    doc["warps"]["ramps_walked"] = [tower]
+    c = own_walk_battle()
+    before = c.save()
+    with pytest.raises(ValueError, match=r"warps\.ramps_walked\[0\] is the unit of no ramp run"):
+        c.load(json.dumps(doc, separators=(",", ":")).encode())
+    assert c.save() == before
+
+
+# Found by the check module: loaded, stepped one tick and copied, the copy parted one tick later.
+RAMP_WALK_AT_284 = DATA / "ramp_walk_at284.snap"
+
+
+def test_a_copy_one_tick_after_a_load_goes_on_as_the_battle():
+    b = Battle(None, SLOTS)
+    b.load(RAMP_WALK_AT_284.read_bytes())
+    b.step([], 1)
+    c = Battle(None, SLOTS)
+    c.load(b.save())
+    b.step([], 1)
+    c.step([], 1)
+    assert b.state_hash() == c.state_hash() == 7810121444997866302

@@ -11,15 +11,23 @@ namespace skirmosim::state {
 
 namespace {
 
-// Whether the unit asked for a step in the last Move phase; units made after it have no entry and
-// count as standing.
-bool took_a_step(const Scratch& sc, std::uint32_t i) {
-  return i < sc.walk_step.size() && sc.walk_step[i] > 0;
+bool marked(const std::vector<EntityId>& walked, EntityId id) {
+  return std::find(walked.begin(), walked.end(), id) != walked.end();
 }
 
 }  // namespace
 
-void detail::ramp_pass(BattleCore& s, std::vector<RampRun>& runs) {
+void detail::note_ramp_walks(const BattleCore& s, WarpBoard& w) {
+  w.ramps_walked.clear();
+  const std::vector<std::int32_t>& steps = s.scratch.walk_step;
+  for (const RampRun& r : w.ramps) {
+    const std::uint32_t i = r.id.index;
+    if (s.ents.is_alive(r.id) && i < steps.size() && steps[i] > 0) w.ramps_walked.push_back(r.id);
+  }
+}
+
+void detail::ramp_pass(BattleCore& s, std::vector<RampRun>& runs,
+                       const std::vector<EntityId>& walked) {
   const card::CardDb& db = s.cards();
   const Calib& c = s.calib();
   std::size_t kept = 0;
@@ -31,7 +39,7 @@ void detail::ramp_pass(BattleCore& s, std::vector<RampRun>& runs) {
     if (!ramp) continue;
     const Vec2 p = s.ents.pos[i];
     const bool moved =
-        c.ramp_grace_move == RampGraceMove::PointChanged ? p != r.at : took_a_step(s.scratch, i);
+        c.ramp_grace_move == RampGraceMove::PointChanged ? p != r.at : marked(walked, r.id);
     if (moved) r.grace_ms = std::max(fixed::sub(r.grace_ms, c.tick_ms), 0);
     r.at = p;
     const bool frozen = status::speed_product(db.buffs, status::slots_of(s.ents.buffs, i),

@@ -10,12 +10,19 @@
 namespace skirmosim::state {
 
 namespace detail {
-void ramp_pass(BattleCore& s, std::vector<RampRun>& runs);
+void ramp_pass(BattleCore& s, std::vector<RampRun>& runs, const std::vector<EntityId>& walked);
+void note_ramp_walks(const BattleCore& s, WarpBoard& w);
 }  // namespace detail
 // Drains the ramping units' grace and drops the ramps a stun, a freeze or a spent grace ends.
 // The test runs inline, so that a tick with nothing to do pays no call.
-inline void ramp_pass(BattleCore& s, std::vector<RampRun>& runs) {
-  if (!runs.empty()) detail::ramp_pass(s, runs);
+inline void ramp_pass(BattleCore& s, WarpBoard& w) {
+  if (!w.ramps.empty()) detail::ramp_pass(s, w.ramps, w.ramps_walked);
+}
+// Marks, at the end of the Move phase, the ramping units whose own walk stepped in it: the mark is
+// saved with the board, as the walk itself is gone by the next Status phase.
+inline void note_ramp_walks(const BattleCore& s, WarpBoard& w) {
+  if (s.calib().ramp_grace_move == RampGraceMove::Client15535OwnWalk && !w.ramps.empty())
+    detail::note_ramp_walks(s, w);
 }
 
 }  // namespace skirmosim::state

@@ -8,6 +8,7 @@
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/live_units.hpp"
+#include "state/mechanics/ramps.hpp"
 #include "state/mechanics/rams.hpp"
 #include "state/mechanics/snipes.hpp"
 #include "state/mechanics/spears.hpp"
@@ -262,6 +263,7 @@ void BattleState::phase_move() {
   if (!evo.rams.empty()) ram_pass(*this, evo);
   if (!evo.stages.empty()) stage_pass(*this, evo.stages);
   if (!evo.winds.empty()) wind_pass(*this, evo.winds);
+  note_ramp_walks(*this, warps);
 }
 
 }  // namespace skirmosim::state

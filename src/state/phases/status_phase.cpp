@@ -108,7 +108,7 @@ void BattleState::phase_status() {
   hero_form_passes();
   if (!warps.soul_runs.empty() && calib().soul_point_base == SoulPointBase::PreMove)
     soul_pass(*this, warps, client_rng);
-  ramp_pass(*this, warps.ramps);
+  ramp_pass(*this, warps);
   roll_pass(*this, warps);
   dismount_pass(*this, warps);
   tomb_monsters(*this, warps);

@@ -132,7 +132,8 @@ struct Record<state::WarpBoard> {
       field<&R::tombs>("tombs").or_default().omit_if_empty(),
       field<&R::lanes>("lanes").or_default().omit_if_empty(),
       field<&R::souls>("souls").or_default().omit_if_empty(),
-      field<&R::soul_runs>("soul_runs").or_default().omit_if_empty()};
+      field<&R::soul_runs>("soul_runs").or_default().omit_if_empty(),
+      field<&R::ramps_walked>("ramps_walked").or_default().omit_if_empty()};
 };
 SKIRMOSIM_JSON_ONCE_RECORD(state::WarpBoard)
 

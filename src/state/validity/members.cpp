@@ -392,6 +392,7 @@ constexpr MemberHold HOLDS[] = {
     MemberHold{"WarpBoard", "lanes", "bound: each element's members, in the checks of its list"},
     MemberHold{"WarpBoard", "magic", "bound: each element's members, in the checks of its list"},
     MemberHold{"WarpBoard", "ramps", "bound: each element's members, in the checks of its list"},
+    MemberHold{"WarpBoard", "ramps_walked", "bound: each the unit of a ramp run"},
     MemberHold{"WarpBoard", "rerolls", "bound: each element's members, in the checks of its list"},
     MemberHold{"WarpBoard", "runs", "bound: each element's members, in the checks of its list"},
     MemberHold{"WarpBoard", "sieges", "bound: each element's members, in the checks of its list"},

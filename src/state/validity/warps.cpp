@@ -46,6 +46,14 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.countdown(m.dot("grace_ms"), r.grace_ms));
     SK_TRY(b.point(m.dot("at"), r.at));
   }
+  // The Move phase marks the units of the runs it finds, and only the Status phase drops a run.
+  for (std::size_t k = 0; k < w.ramps_walked.size(); ++k) {
+    const EntityId id = w.ramps_walked[k];
+    const Name m = at("warps.ramps_walked", k);
+    SK_TRY(b.id(m, id));
+    if (std::none_of(w.ramps.begin(), w.ramps.end(), [&](const RampRun& r) { return r.id == id; }))
+      return refuse(m, "is the unit of no ramp run");
+  }
   for (std::size_t k = 0; k < w.guards.size(); ++k) {
     const GuardRun& r = w.guards[k];
     const Name m = at("warps.guards", k);

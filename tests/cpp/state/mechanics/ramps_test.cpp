@@ -63,7 +63,7 @@ TEST(Ramp, LevelsLandAtTheirMarksAndTheCountStopsAt99) {
   const std::vector<std::uint16_t> second{f.lv2};
   for (int k = 1; k <= 110; ++k) {
     f.fire();
-    ramp_pass(f.s, f.s.warps.ramps);  // standing still: the count survives every pass
+    ramp_pass(f.s, f.s.warps);  // standing still: the count survives every pass
     EXPECT_EQ(f.run().count, std::min(k, 99)) << k;
     EXPECT_EQ(f.held(), k < 3 ? none : k < 6 ? first : second) << k;
   }
@@ -75,58 +75,91 @@ TEST(Ramp, MovingWithoutAttackingSpendsTheGraceOnTheSixthPass) {
   const std::int32_t tick = f.s.calib().tick_ms;
   ASSERT_EQ(tick, 50);
   for (int k = 0; k < 3; ++k) f.fire();
-  ramp_pass(f.s, f.s.warps.ramps);
+  ramp_pass(f.s, f.s.warps);
   ASSERT_EQ(f.held().size(), 1u);
   for (int pass = 1; pass <= 6; ++pass) {
     f.walk();
-    ramp_pass(f.s, f.s.warps.ramps);
+    ramp_pass(f.s, f.s.warps);
     EXPECT_EQ(f.run().grace_ms, 300 - 50 * pass) << pass;
     EXPECT_EQ(f.run().count, pass < 6 ? 3 : 0) << pass;
     EXPECT_EQ(f.held().empty(), pass == 6) << pass;
     EXPECT_EQ(f.run().at, f.s.ents.pos[f.a]);
   }
   // A pass that finds it standing drains nothing; an attack refills the grace.
-  ramp_pass(f.s, f.s.warps.ramps);
+  ramp_pass(f.s, f.s.warps);
   EXPECT_EQ(f.run().grace_ms, 0);
   f.fire();
   EXPECT_EQ(f.run().count, 1);
   EXPECT_EQ(f.run().grace_ms, 300);
 }
 
-TEST(Ramp, UnderTheOwnWalkLawOnlyAStepTheUnitAskedForDrains) {
-  Start st;
-  st.calib.ramp_grace_move = RampGraceMove::Client15535OwnWalk;
-  Ramp f(st);
-  f.fire();
-  auto& sc = f.s.scratch;
+TEST(Ramp, UnderTheOwnWalkLawOnlyAStepTheUnitAskedForInTheLastMoveDrains) {
   struct Case {
     const char* what;
     std::int32_t step;
     std::uint8_t pushed;
+    bool entry;   // the unit has an entry in the Move phase's walk record
+    bool loaded;  // the working buffers are lost between the Move and the Status phase
     bool drains;
   };
   const Case cases[] = {
-      {"walked", 40, 0, true},
-      {"stood", 0, 0, false},
-      {"stepped by its ladder", 40, 1, true},
-      {"pushed without a step", 0, 1, false},
+      {"walked", 40, 0, true, false, true},
+      {"stood", 0, 0, true, false, false},
+      {"stepped by its ladder", 40, 1, true, false, true},
+      {"pushed without a step", 0, 1, true, false, false},
+      {"made after the Move phase", 40, 0, false, false, false},
+      // A copy started as loaded holds no walk record; the mark travels with the board.
+      {"walked, then saved and loaded", 40, 0, true, true, true},
+      {"stood, then saved and loaded", 0, 0, true, true, false},
   };
   for (const Case& c : cases) {
-    sc.walk_step.assign(f.s.ents.len(), 0);
-    sc.pushed.assign(f.s.ents.len(), 0);
-    sc.walk_step[f.a] = c.step;
-    sc.pushed[f.a] = c.pushed;
+    Start st;
+    st.calib.ramp_grace_move = RampGraceMove::Client15535OwnWalk;
+    Ramp f(st);
+    f.fire();
+    auto& sc = f.s.scratch;
+    const std::size_t n = c.entry ? f.s.ents.len() : f.a;
+    sc.walk_step.assign(n, 0);
+    sc.pushed.assign(n, 0);
+    if (c.entry) {
+      sc.walk_step[f.a] = c.step;
+      sc.pushed[f.a] = c.pushed;
+    }
+    note_ramp_walks(f.s, f.s.warps);
+    if (c.loaded) sc = Scratch{};
     f.walk(-500);  // carried, whatever it walked
     const std::int32_t before = f.run().grace_ms;
-    ramp_pass(f.s, f.s.warps.ramps);
+    ASSERT_EQ(before, 300) << c.what;
+    ramp_pass(f.s, f.s.warps);
     EXPECT_EQ(f.run().grace_ms, c.drains ? before - 50 : before) << c.what;
   }
-  // No entry for the unit (made after the Move phase): it did not walk.
-  sc.walk_step.clear();
-  sc.pushed.clear();
-  const std::int32_t before = f.run().grace_ms;
-  ramp_pass(f.s, f.s.warps.ramps);
-  EXPECT_EQ(f.run().grace_ms, before);
+}
+
+TEST(Ramp, AWalkMarkBelongsToTheUnitNotToItsSlot) {
+  Start st;
+  st.calib.ramp_grace_move = RampGraceMove::Client15535OwnWalk;
+  Ramp f(st);
+  f.s.scratch.walk_step.assign(f.s.ents.len(), 0);
+  f.s.scratch.walk_step[f.a] = 40;
+  note_ramp_walks(f.s, f.s.warps);
+  ASSERT_EQ(f.s.warps.ramps_walked, std::vector<EntityId>{f.s.ents.id_of(f.a)});
+  // The walker dies after the Move phase and a new ramping unit takes its slot: the new unit
+  // stood, whatever the old one's entry of the walk record says.
+  f.s.ents.despawn(f.s.ents.id_of(f.a));
+  const Vec2 p = Field::at(3000, 3000);
+  ASSERT_TRUE(f.s.spawn_with(Team::Blue, f.ramper, 1, p.x, p.y, EntityKind::Troop, true).ok());
+  ASSERT_EQ(f.s.warps.ramps.back().id.index, f.a);
+  f.s.warps.ramps.back().grace_ms = 300;
+  ramp_pass(f.s, f.s.warps);
+  ASSERT_EQ(f.s.warps.ramps.size(), 1u);
+  EXPECT_EQ(f.run().grace_ms, 300);
+}
+
+TEST(Ramp, TheShippedLawMarksNoWalk) {
+  Ramp f;
+  f.s.scratch.walk_step.assign(f.s.ents.len(), 40);
+  note_ramp_walks(f.s, f.s.warps);
+  EXPECT_TRUE(f.s.warps.ramps_walked.empty());
 }
 
 TEST(Ramp, StunAndFullHitSlowDropTheRampButANearlyFullSlowDoesNot) {
@@ -147,7 +180,7 @@ TEST(Ramp, StunAndFullHitSlowDropTheRampButANearlyFullSlowDoesNot) {
     if (c.stun) f.s.ents.stun_ms[f.a] = 100;
     if (c.slow == 1) f.give(f.a, f.slow99);
     if (c.slow == 2) f.give(f.a, f.jam);
-    ramp_pass(f.s, f.s.warps.ramps);
+    ramp_pass(f.s, f.s.warps);
     EXPECT_EQ(f.run().count, c.falls ? 0 : 4) << c.what;
     EXPECT_EQ(f.held().empty(), c.falls) << c.what;
     // Only the ramp's buffs go: the slow stays.
@@ -161,12 +194,12 @@ TEST(Ramp, RowWithoutARampOrAGoneUnitDropsTheRecordForGood) {
   Ramp f;
   f.fire();
   f.s.rebind_unit(f.a, f.plain, false);
-  ramp_pass(f.s, f.s.warps.ramps);
+  ramp_pass(f.s, f.s.warps);
   EXPECT_TRUE(f.s.warps.ramps.empty());
   // Turning back brings no record, and attacks with none do nothing.
   f.s.rebind_unit(f.a, f.ramper, false);
   f.fire();
-  ramp_pass(f.s, f.s.warps.ramps);
+  ramp_pass(f.s, f.s.warps);
   EXPECT_TRUE(f.s.warps.ramps.empty());
 
   // A dead carrier whose slot is taken by a new ramping unit: the old record is dropped, the new
@@ -180,7 +213,7 @@ TEST(Ramp, RowWithoutARampOrAGoneUnitDropsTheRecordForGood) {
   ASSERT_NE(g.s.ents.id_of(again), old);
   g.fire();  // the new unit has no record: nothing counts
   EXPECT_EQ(g.run().count, 3);
-  ramp_pass(g.s, g.s.warps.ramps);
+  ramp_pass(g.s, g.s.warps);
   EXPECT_TRUE(g.s.warps.ramps.empty());
 }
 

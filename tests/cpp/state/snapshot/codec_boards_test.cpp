@@ -227,18 +227,24 @@ TEST(BoardCodec, ReadsAndRefuses) {
   expect_cases<EvoBoard>({{a29, "trailing characters at line 1 column 85",
                            "invalid length 29, expected fewer elements in array"}});
   const std::string EMPTY_WARP = R"({"runs":[],"strikes":[]})";
-  std::string a16 = "[[]";
-  for (int i = 1; i < 16; ++i) a16 += ",[]";
-  a16 += "]";
+  // A save made before the walk marks holds at most 15 lists; the marks read as none.
+  std::string a15 = "[[]", a17 = "[[]";
+  for (int i = 1; i < 15; ++i) a15 += ",[]";
+  for (int i = 1; i < 17; ++i) a17 += ",[]";
+  const std::string a16 = a15 + R"(,[{"index":3,"generation":2}]])";
+  a15 += "]";
+  a17 += "]";
   expect_cases<WarpBoard>({
       {"[[],[]]", "", "", EMPTY_WARP},
       {"[[],[],[]]", "", "", EMPTY_WARP},
-      {"[]", "invalid length 0, expected struct WarpBoard with 15 elements at line 1 column 2",
-       "invalid length 0, expected struct WarpBoard with 15 elements"},
-      {"[[]]", "invalid length 1, expected struct WarpBoard with 15 elements at line 1 column 4",
-       "invalid length 1, expected struct WarpBoard with 15 elements"},
-      {a16, "trailing characters at line 1 column 47",
-       "invalid length 16, expected fewer elements in array"},
+      {"[]", "invalid length 0, expected struct WarpBoard with 16 elements at line 1 column 2",
+       "invalid length 0, expected struct WarpBoard with 16 elements"},
+      {"[[]]", "invalid length 1, expected struct WarpBoard with 16 elements at line 1 column 4",
+       "invalid length 1, expected struct WarpBoard with 16 elements"},
+      {a15, "", "", EMPTY_WARP},
+      {a16, "", "", R"({"runs":[],"strikes":[],"ramps_walked":[{"index":3,"generation":2}]})"},
+      {a17, "trailing characters at line 1 column 50",
+       "invalid length 17, expected fewer elements in array"},
       {"{}", "missing field `runs` at line 1 column 2", "missing field `runs`"},
       {R"({"strikes":[]})", "missing field `runs` at line 1 column 14", "missing field `runs`"},
       {R"({"runs":[]})", "missing field `strikes` at line 1 column 11", "missing field `strikes`"},
