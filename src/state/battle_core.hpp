@@ -40,6 +40,7 @@
 #include "state/reap_scratch.hpp"
 #include "state/records.hpp"
 #include "state/scheduled_scratch.hpp"
+#include "state/stamped.hpp"
 #include "state/tick_stop.hpp"
 #include "target/target_decision.hpp"
 #include "target/tower_sight.hpp"
@@ -161,11 +162,12 @@ struct LiveUnits {
   std::vector<std::uint32_t, UnsetOnGrowth<std::uint32_t>> slots;
 };
 
-// Working buffers of the tick; none is saved. Most are emptied by the step that refills them. What
-// one tick leaves to the next only spares work, never changes a result: the obstacle lists (kept
-// while their buildings stand as they were), the idle mark, the trace-fitted search's kept boxes
-// and routes, the separation sweep's last order, and the 16402 board's bodies with the columns
-// they were made from.
+// Working buffers of the tick; none is saved. Most are emptied by the step that refills them, and
+// the columns one phase fills for later ones carry the tick they were filled for (`Stamped`).
+// What one tick leaves to the next only spares work, never changes a result: the obstacle lists
+// (kept while their buildings stand as they were), the idle mark, the trace-fitted search's kept
+// boxes and routes, the separation sweep's last order, and the 16402 board's bodies with the
+// columns they were made from.
 struct Scratch {
   // Set by the check that ticks a copy beside the battle: every unit takes the full way, settled
   // or not (decided, at rest or not, and its decision written back), and the two must stay alike.
@@ -206,13 +208,13 @@ struct Scratch {
   std::optional<std::uint32_t> obstacles_tick;
   std::optional<path16402::TunnelGrid> tunnel_grid;  // built on the first underground plan
   std::vector<path::UnitBlocker> blockers;           // of the walker being planned
-  std::vector<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
+  Stamped<Vec2> moves;  // each slot's displacement planned by the Path phase, arena frame
   std::vector<std::int32_t> stomp_credits;  // each slot's stomp advance of this tick
   std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
   std::vector<EntityId> ghosts_claimed;     // rage ghosts bound so far this tick
   std::vector<std::pair<std::uint32_t, std::int32_t>> guard_pushes;  // (slot, strength)
   std::vector<EntityId> switched;     // units whose rebind reset their attack this tick
-  FlagColumn lane_doomed;             // princess towers doomed, for the Path phase and charges
+  Stamped<Flag> lane_doomed;          // princess towers doomed, for the Path phase and charges
   std::vector<std::int32_t> turn_hp;  // hitpoints as a sequential turn saw them
   // Reused by every Target phase: its decisions, candidates and per-slot lists.
   std::vector<target::TargetDecision> decisions;
@@ -240,10 +242,10 @@ struct Scratch {
   std::vector<std::uint32_t> turn_restored;  // slots set back to their start for one decision
   DrainScratch drain;
   std::vector<std::uint8_t> path_doomed;  // dies in this tick's Resolve, as the path sees
-  std::vector<std::int32_t> walk_step;    // the step each slot asked for, native
-  std::vector<std::uint8_t> pushed;       // ran a ladder tick
-  std::vector<std::uint8_t> jumped;       // ran a leap tick
-  std::vector<Vec2> move_start;           // every position before the moves apply
+  Stamped<std::int32_t> walk_step;        // the step each slot asked for, native
+  Stamped<std::uint8_t> pushed;           // ran a ladder tick
+  Stamped<std::uint8_t> jumped;           // ran a leap tick
+  Stamped<Vec2> move_start;               // every position before the moves apply
   std::vector<Vec2> contact_push;         // the separation push of one iteration
   // Per slot: 0 when it is no mobile unit, else 1 on the ground and 2 in the air.
   std::vector<std::uint8_t> contact_layer;

@@ -20,4 +20,10 @@ TargetCtx context_of(const state::BattleCore& s) {
   return ctx;
 }
 
+Flags lane_doomed_of(const state::BattleCore& s) {
+  const auto& lanes = s.scratch.lane_doomed;
+  if (s.calib().doomed_lane_tower == state::DoomedLaneTower::Standing) return Flags{&lanes};
+  return Flags{&lanes.of(s.tick)};
+}
+
 }  // namespace skirmosim::target

@@ -3,6 +3,7 @@
 // other spells later in the tick; what the early step made is dropped.
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -34,8 +35,11 @@ void BattleState::land_barrage_early() {
     return;
   EffectBuffer fx;
   spell::ReleaseOutputs out;
-  const spell::StrikeContext ctx{spell::HitContext{ents, spatial, cards(), calib()}, scratch.moves,
-                                 tick};
+  // Early bombs land at the head of the Path phase, before it plans this tick's steps: no unit has
+  // one yet, whatever the last tick planned.
+  const std::span<const Vec2> planned =
+      scratch.moves.is_for(tick) ? std::span<const Vec2>(scratch.moves) : std::span<const Vec2>{};
+  const spell::StrikeContext ctx{spell::HitContext{ents, spatial, cards(), calib()}, planned, tick};
   std::vector<Spell> one;
   for (std::size_t i = 0; i < spells.size();) {
     if (!early_bomb(*this, spells[i])) {

@@ -19,7 +19,7 @@ bool marked(const std::vector<EntityId>& walked, EntityId id) {
 
 void detail::note_ramp_walks(const BattleCore& s, WarpBoard& w) {
   w.ramps_walked.clear();
-  const std::vector<std::int32_t>& steps = s.scratch.walk_step;
+  const std::vector<std::int32_t>& steps = s.scratch.walk_step.of(s.tick);
   for (const RampRun& r : w.ramps) {
     const std::uint32_t i = r.id.index;
     if (s.ents.is_alive(r.id) && i < steps.size() && steps[i] > 0) w.ramps_walked.push_back(r.id);

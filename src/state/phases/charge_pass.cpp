@@ -48,7 +48,13 @@ void BattleState::charge_pass() {
   if (!any_live(*this, trait::CHARGE)) return;
   const Calib& c = calib();
   const bool arm = arm16402();
+  // This tick's walk, as the Path phase (or, off the 16402 arm, the ladders) and the moves left it.
   const Scratch& sc = scratch;
+  const std::vector<std::int32_t>& steps = sc.walk_step.of(tick);
+  const std::vector<std::uint8_t>& pushed = sc.pushed.of(tick);
+  const std::vector<std::uint8_t>& jumped = arm ? sc.jumped.of(tick) : sc.jumped;
+  const std::vector<Vec2>& moves = sc.moves.of(tick);
+  const std::vector<Vec2>& starts = sc.move_start.of(tick);
   // Each slot lands in at most one of the two lists and no entry reads another slot's run-up,
   // so every outcome is written as it is found.
   const auto reset = [&](std::uint32_t i) {
@@ -77,11 +83,11 @@ void BattleState::charge_pass() {
     const auto& charge = row(ents.card[i]).charge;
     if (!charge) continue;
     const std::int64_t range = std::max(charge->range_raw, 1);
-    const std::int32_t walk = entry<std::int32_t>(sc.walk_step, i, 0);
-    if (entry<std::uint8_t>(sc.pushed, i, 0) == 0) {
-      if (ents.charged[i] || (arm && entry<std::uint8_t>(sc.jumped, i, 0) != 0)) continue;
-      const Vec2 m = entry(sc.moves, i, Vec2{});
-      const Vec2 start = entry(sc.move_start, i, ents.pos[i]);
+    const std::int32_t walk = entry<std::int32_t>(steps, i, 0);
+    if (entry<std::uint8_t>(pushed, i, 0) == 0) {
+      if (ents.charged[i] || (arm && entry<std::uint8_t>(jumped, i, 0) != 0)) continue;
+      const Vec2 m = entry(moves, i, Vec2{});
+      const Vec2 start = entry(starts, i, ents.pos[i]);
       const std::int64_t m2 = m.len2();
       std::int64_t gain = 0;
       switch (c.charge_accumulator) {
@@ -96,7 +102,7 @@ void BattleState::charge_pass() {
           std::optional<EntityId> goal = ents.target[i];
           if (!standing(goal)) {
             target::TargetCtx ctx = target::context_of(*this);
-            ctx.lane_doomed = target::Flags{&sc.lane_doomed};
+            ctx.lane_doomed = target::lane_doomed_of(*this);
             goal = target::default_tower(ctx, i);
           }
           const Vec2 delta = standing(goal) ? ents.pos[goal->index].sub(start) : Vec2{};

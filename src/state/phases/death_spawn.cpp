@@ -167,13 +167,16 @@ void BattleState::place_death_spawn(std::uint32_t u, const card::DeathSpawnDef& 
 
   Vec2 heading;
   bool chosen = false;
+  // The walk of this tick's Move phase, which the Reap phase follows in every tick order.
   if (cal.death_ring_direction == DeathRingDirection::Client15535WalkStep) {
-    if (u < scratch.move_start.size()) {
-      heading = p.sub(scratch.move_start[u]);
+    const std::vector<Vec2>& starts = scratch.move_start.of(tick);
+    if (u < starts.size()) {
+      heading = p.sub(starts[u]);
       chosen = heading != Vec2{};
     }
   } else if (cal.death_ring_direction == DeathRingDirection::Client15535Facing) {
-    if (u < scratch.walk_step.size() && scratch.walk_step[u] > 0) {
+    const std::vector<std::int32_t>& steps = scratch.walk_step.of(tick);
+    if (u < steps.size() && steps[u] > 0) {
       heading = {mul(ents.facing[u].x, SUBTILE_PER_MILLITILE),
                  mul(ents.facing[u].y, SUBTILE_PER_MILLITILE)};
       chosen = heading != Vec2{};

@@ -123,6 +123,8 @@ void BattleState::step_knock_slides() {
 void BattleState::step_pushback_ladders() {
   scratch.pushed.assign(ents.len(), 0);
   scratch.walk_step.assign(ents.len(), 0);
+  scratch.pushed.filled_for(tick);
+  scratch.walk_step.filled_for(tick);
   const Arena& a = arena();
   const std::int32_t cell = a.cell;
   const std::span<const arena::Shape> shapes = footprints(*this);
@@ -237,8 +239,9 @@ void BattleState::step_hook_drags() {
 
 void BattleState::apply_moves(bool arm) {
   scratch.move_start = ents.pos;
+  scratch.move_start.filled_for(tick);
   // The moves, the arena and the points are taken once: a step moves units and makes none.
-  const std::span<const Vec2> moves = scratch.moves;
+  const std::span<const Vec2> moves = scratch.moves.of(tick);
   const Arena& a = arena();
   Vec2* const pos = ents.pos.data();
   for (const std::uint32_t i : live_slots(*this)) {

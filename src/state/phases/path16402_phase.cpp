@@ -359,6 +359,10 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   }
   refresh_grid(*this);
   zero(n, sc.moves, sc.walk_step, sc.pushed, sc.jumped);
+  sc.moves.filled_for(tick);
+  sc.walk_step.filled_for(tick);
+  sc.pushed.filled_for(tick);
+  sc.jumped.filled_for(tick);
   if (p.stood.size() < n) p.stood.resize(n);
   p.landings.clear();
   p.dash_landings.clear();

@@ -119,7 +119,7 @@ std::int32_t walk_radius(const BattleState& s, std::uint32_t i) {
 
 target::TargetCtx walk_context(const BattleState& s) {
   target::TargetCtx ctx = target::context_of(s);
-  ctx.lane_doomed = target::Flags{&s.scratch.lane_doomed};
+  ctx.lane_doomed = target::lane_doomed_of(s);
   // No tower is made, removed or newly doomed while the phase walks its units; the full way, beside
   // which the settled test runs this one, asks each walker afresh.
   ctx.towers_kept = !s.scratch.settled_off;

@@ -187,6 +187,7 @@ void BattleState::phase_path() {
 
 void BattleState::plan_units(bool fitted2026) {
   scratch.moves.assign(ents.len(), Vec2{});
+  scratch.moves.filled_for(tick);
   std::vector<std::int32_t>& credits = scratch.stomp_credits;
   credits.clear();
   if (fitted2026)
@@ -221,7 +222,7 @@ void BattleState::plan_units(bool fitted2026) {
     std::optional<EntityId> aim = ents.target[i];
     if (!standing(aim)) {
       target::TargetCtx ctx = target::context_of(*this);
-      ctx.lane_doomed = target::Flags{&scratch.lane_doomed};
+      ctx.lane_doomed = target::lane_doomed_of(*this);
       aim = target::default_tower(ctx, i);
     }
     if (!standing(aim)) continue;

@@ -42,6 +42,9 @@ void BattleState::phase_target_attack_sequential(
   if (!only) {
     scratch.strike_lethal.clear();
     scratch.launched.clear();
+    // The sequential pass dooms no tower ahead of its turns: the walkers find every one standing.
+    scratch.lane_doomed.clear();
+    scratch.lane_doomed.filled_for(tick);
     spatial.rebuild(ents);
     hide_pass(*this, evo.rings, scratch.candidates);
     if (!evo.rings.empty()) ring_pass(*this, evo);

@@ -26,8 +26,8 @@ std::vector<PendingSpawn>& release_queue(BattleState& bs) {
 void BattleState::step_spells() {
   spell::ReleaseOutputs& out = scratch.spell_out;
   out.clear();
-  const spell::StrikeContext ctx{spell::HitContext{ents, spatial, cards(), calib()}, scratch.moves,
-                                 tick};
+  const spell::StrikeContext ctx{spell::HitContext{ents, spatial, cards(), calib()},
+                                 scratch.moves.of(tick), tick};
   spell::step_spells(ctx, spells, dmg, effects, out, scratch.near);
 }
 

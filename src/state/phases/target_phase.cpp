@@ -323,7 +323,10 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // The lane towers' list is the pass's own, handed over rather than copied bit by bit: nothing
   // past the phase reads the pass's list, and the pass reads it where it now lies.
   const bool lane_doomed = c.doomed_lane_tower != DoomedLaneTower::Standing;
-  if (lane_doomed) scratch.lane_doomed.swap(scratch.doomed);
+  if (lane_doomed) {
+    scratch.lane_doomed.swap(scratch.doomed);
+    scratch.lane_doomed.filled_for(tick);
+  }
   const FlagColumn& doomed = lane_doomed ? scratch.lane_doomed : scratch.doomed;
   for (const auto& [slot, stun] : casting) ents.stun_ms[slot] = 0;
   scratch.slap_air.clear();
