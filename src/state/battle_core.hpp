@@ -213,7 +213,7 @@ struct Scratch {
   std::vector<std::uint32_t> slides_done;   // death slides the Path phase ends
   std::vector<EntityId> ghosts_claimed;     // rage ghosts bound so far this tick
   std::vector<std::pair<std::uint32_t, std::int32_t>> guard_pushes;  // (slot, strength)
-  std::vector<EntityId> switched;     // units whose rebind reset their attack this tick
+  Stamped<EntityId> switched;         // units whose rebind reset their attack this tick
   Stamped<Flag> lane_doomed;          // princess towers doomed, for the Path phase and charges
   std::vector<std::int32_t> turn_hp;  // hitpoints as a sequential turn saw them
   // Reused by every Target phase: its decisions, candidates and per-slot lists.
@@ -232,9 +232,9 @@ struct Scratch {
   std::vector<std::int64_t> damage_sums;     // per slot: the Resolve landing's summed amounts
   std::vector<combat::BuffHeal> buff_heals;  // queued for the Resolve phase
   combat::LandingReport landing;             // of the Resolve phase
-  std::vector<std::pair<Vec2, std::uint16_t>> area_pairs;  // (position, buff id) of live areas
-  std::vector<EntityId> kamikaze_deaths;                   // leave no death spawn
-  std::vector<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
+  std::vector<std::pair<Vec2, std::uint16_t>> area_pairs;      // (position, buff id) of live areas
+  std::vector<EntityId> kamikaze_deaths;                       // leave no death spawn
+  Stamped<std::tuple<EntityId, std::uint32_t>> strike_lethal;  // (troop, attacker creation_seq)
   std::vector<EntityId> launched;            // kamikazes whose launch landed at once in this pass
   std::vector<EntityId> pass_struck;         // left at 0 hitpoints or less by the sequential pass
   std::vector<std::uint32_t> turn_order;     // the sequential pass's attackers
@@ -282,10 +282,10 @@ struct Scratch {
   std::vector<std::uint32_t> emitted;       // the units one hand-over created
   std::vector<std::uint32_t> arming;        // spawners whose hitpoint gate opens this tick
   std::vector<EntityId> surfaced;           // carriers that leave without dying at the next Reap
-  std::vector<EntityId> thrown;             // units throws put down in this Projectile phase
+  Stamped<EntityId> thrown;                 // units throws put down in this Projectile phase
   std::vector<EntityId> captives;           // held by some cage when the cage pass began
   std::vector<Emission> drill_wave;         // the drills' waves of this tick
-  std::vector<EntityId> chain_ended;        // heroes whose dash chain ended in this tick's pass
+  Stamped<EntityId> chain_ended;            // heroes whose dash chain ended in this tick's pass
   FlagColumn chain_over;                    // per run of the pass stepping a run list: it ends
   ScheduledScratch scheduled_run;
   std::vector<EntityId> late_casts;  // heroes whose waited press casts after the move

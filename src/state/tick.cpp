@@ -70,6 +70,17 @@ namespace {
   if (any_live(s, trait::MANA_COLLECT) || !s.scratch.emitted.empty()) mana_pass(s);
 }
 
+// The lists one phase hands to a later one of the same tick, each emptied by the phase that takes
+// it. No snapshot holds them, so none may outlive its tick: a list left over would reach the next
+// tick in the battle and not in its copy.
+bool handed_over(const Scratch& k) {
+  return k.first_hits.empty() && k.shield_breaks.empty() && k.buff_heals.empty() &&
+         k.kamikaze_deaths.empty() && k.parry_candidates.empty() && k.late_casts.empty() &&
+         k.clone_requests.empty() && k.evo_copies.empty() && k.spectrals.empty() &&
+         k.surfaced.empty() && k.mount_bodies.empty() && k.tomb_press_kills.empty() &&
+         k.dying_bodies.empty();
+}
+
 // Written out in the tick for each phase of the order, so that the switch folds away.
 [[gnu::always_inline]] inline void run_one(BattleState& s, Phase p) {
   if (s.phase_log) s.phase_log->push_back(static_cast<std::uint8_t>(p));
@@ -239,6 +250,7 @@ void BattleState::tick_full() {
     }
     ++tick;
   }
+  require(handed_over(scratch), "a list one phase hands to a later one outlived its tick");
   // No row was made or removed in the tick, none ran a command, and it began where the last one
   // left a quiet board: the tick found that board as it ended, and its phases left every kept
   // working list (the obstacles, the path grid's epochs, the spatial hash) as they stay.

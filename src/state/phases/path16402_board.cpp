@@ -248,7 +248,8 @@ void build_board(BattleState& s) {
       doomed_static &&
       c.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed;
   const bool landed_off = c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd;
-  const bool chains = !s.chains.empty() || (landed_off && !s.scratch.chain_ended.empty());
+  const bool chains =
+      !s.chains.empty() || (landed_off && !s.scratch.chain_ended.of(s.tick).empty());
   const bool landing_off = c.jump_landing_scope == JumpLandingScope::Client15535WholeTick;
   const bool staggers = c.formation_stagger_wait == StaggerWait::Client16402;
   const bool cast_holds =

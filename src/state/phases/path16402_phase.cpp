@@ -81,7 +81,7 @@ bool freed_now(const BattleState& s, std::uint32_t i) {
 void gather_strikes(BattleState& s) {
   auto& strikes = s.scratch.pass16402.strikes;
   strikes.clear();
-  for (const auto& [victim, seq] : s.scratch.strike_lethal)
+  for (const auto& [victim, seq] : s.scratch.strike_lethal.of(s.tick))
     if (s.ents.is_alive(victim)) strikes.emplace_back(seq, victim.index);
   std::stable_sort(strikes.begin(), strikes.end());
 }

@@ -15,6 +15,7 @@ void BattleState::path_passes() {
     scratch.chain_ended.clear();
   else
     chain_pass(*this, chains, hero_units);
+  scratch.chain_ended.filled_for(tick);
   if (!spins.empty()) spin_seek(*this, spins);
   if (!warps.runs.empty()) warp_pass(*this, warps);
   // A bomb that lands early is a spell on the board.

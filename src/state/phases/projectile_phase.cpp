@@ -128,6 +128,7 @@ void BattleState::phase_projectile() {
     sc.thrown.clear();
   else
     throw_runs();
+  sc.thrown.filled_for(tick);
   slap_runs(*this, slaps, hero_units);
   uppercut_runs(*this, evo);
   if (!cage_before && !evo.cages.empty()) cage_pass(*this, evo);

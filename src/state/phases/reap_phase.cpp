@@ -74,7 +74,8 @@ void BattleState::reap_wave() {
   reap_souls(*this, warps);
   // Each dead unit asks the list: its keys, not a scan.
   r.kamikazes.assign(r.kamikaze, id_key);
-  if (scratch.thrown.size() > r.thrown.SCAN_MAX) r.thrown.assign(scratch.thrown, id_key);
+  const std::vector<EntityId>& thrown = scratch.thrown.of(tick);
+  if (thrown.size() > r.thrown.SCAN_MAX) r.thrown.assign(thrown, id_key);
   for (const EntityId id : r.dead)
     if (ents.is_alive(id) && row(ents.card[id.index]).death_spawn &&
         !r.kamikazes.contains(id_key(id)))
@@ -225,7 +226,7 @@ void BattleState::death_blow(std::uint32_t u) {
   if (c.thrown_unit_death_blow == ThrownUnitDeathBlow::Client15535Unreached &&
       !scratch.thrown.empty()) {
     // A few are scanned; more were keyed as the wave began.
-    const std::vector<EntityId>& t = scratch.thrown;
+    const std::vector<EntityId>& t = scratch.thrown.of(tick);
     const bool keyed = t.size() > r.thrown.SCAN_MAX;
     dmg.hits.erase(
         std::remove_if(dmg.hits.begin() + static_cast<std::ptrdiff_t>(from), dmg.hits.end(),

@@ -41,6 +41,7 @@ void BattleState::phase_target_attack_sequential(
   const Calib& c = config.calib;
   if (!only) {
     scratch.strike_lethal.clear();
+    scratch.strike_lethal.filled_for(tick);
     scratch.launched.clear();
     // The sequential pass dooms no tower ahead of its turns: the walkers find every one standing.
     scratch.lane_doomed.clear();

@@ -99,6 +99,7 @@ Hit own_hit(EntityId id, std::int32_t amount) { return Hit{id, amount, true, tru
 
 void BattleState::phase_status() {
   scratch.switched.clear();
+  scratch.switched.filled_for(tick);
   if (!scheduled.empty()) fire_scheduled();
   // A pass is asked only when it has a unit to act on: a call that returns at once still costs its
   // register saves.

@@ -354,8 +354,8 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   auto& decisions = scratch.decisions;
   decisions.clear();
   // Most ticks no mechanic drives an attack, and no unit needs the look.
-  const bool any_driven = !scratch.switched.empty() || !evo.snipers.empty() || !chains.empty() ||
-                          !spins.empty() || !warps.runs.empty();
+  const bool any_driven = !scratch.switched.of(tick).empty() || !evo.snipers.empty() ||
+                          !chains.empty() || !spins.empty() || !warps.runs.empty();
   // A taunt may yet give any unit a target, so only without one is a decision left out.
   const bool untaunted = taunts.taunted.empty();
   sum_doomed(*this, shots);
