@@ -1,0 +1,884 @@
+#!/usr/bin/env python3
+"""The member sweep: every entry of the two member tables (the entity table's columns and the
+members of the boards, run lists and flight lists), made live by a battle begun by `reset` from a
+seed recipe (decks, forms, spawns, plays and overrides), then played at its edges; and every
+numeric calibration entry at its accepted edges, alone and in random pairs, crossed with the
+recipes and with every card.
+
+A member is live where a battle's save holds it written: a column where a live unit holds other
+than its resting value, a record's member where the record stands on a board. Each live member is
+then edited on the battle's own save (the hash re-sealed as a forger would): a member that runs at
+any value at its type's extremes and their neighbours, a bounded one at both of the edges `load`
+accepts, and the members of one record in pairs at their edges. Every accepted case runs some
+hundreds of ticks with plays, presses, frames and a save loaded into a fresh object every few
+steps, in workers under a memory cap.
+
+    PYTHONPATH=build/ci/check python3 tools/member_sweep.py [--workers 6] [--ticks 300]
+        [--part members|calibration|all] [--records FILE]
+
+It prints the coverage table (entry, seeds where live, edges played, result) and the calibration
+table, and exits with 1 on a fault, a crash, a blow-up, a hang, a later save refused, or an entry
+that no recipe makes live and that `NEVER_LIVE` does not list with its reason.
+"""
+
+import argparse
+import collections
+import json
+import os
+import pathlib
+import random
+import re
+import resource
+import sys
+import time
+
+import skirmosim
+from skirmosim import Battle
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import edge_sweep as es  # noqa: E402 - beside this script
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SLOTS = es.SLOTS
+START = es.START
+W, H = 324000, 576000
+ROWS = json.loads(Battle(None, SLOTS).catalogue_json())
+IDS = {r[0]: i for i, r in enumerate(ROWS)}
+BY_ID = {i: dict(zip(skirmosim.CATALOGUE_FIELDS, r)) for i, r in enumerate(ROWS)}
+PLAYABLE = [i for i, r in BY_ID.items() if r["elixir"] is not None and r["elixir"] > 0]
+LEDGER = json.loads(skirmosim.EMBEDDED_CALIBRATION_JSON)
+
+# ---- the tables, read from the sources that declare them ----
+
+
+def _strings(text):
+    return "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', text))
+
+
+def column_table():
+    """(column, checked, why) of each entry of the entity table, in its order."""
+    src = (ROOT / "src/state/validity/entity_columns.cpp").read_text()
+    consts = {m.group(1): _strings(m.group(2)) for m in
+              re.finditer(r"constexpr const char\* (\w+) =\s*((?:\"(?:[^\"\\]|\\.)*\"\s*)+);", src)}
+    body = src[src.index("BOUNDS = {{"):]
+    out = []
+    for m in re.finditer(r'\{"(\w+)",\s*(nullptr|ec::\w+),\s*((?:"(?:[^"\\]|\\.)*"\s*)+|\w+)\}',
+                         body):
+        why = consts.get(m.group(3), None) or _strings(m.group(3))
+        out.append((m.group(1), m.group(2) != "nullptr", why))
+    return out
+
+
+def member_table():
+    """(record, member, held) of each entry of the boards' table."""
+    src = (ROOT / "src/state/validity/members.cpp").read_text()
+    return [(r, m, _strings(h)) for r, m, h in
+            re.findall(r'MemberHold\{"(\w+)",\s*"(\w+)",\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\}', src)]
+
+
+def codec_records():
+    """{record name: [(its keys, the keys that must stand)]} from the snapshot codecs; a name two
+    records share lists both."""
+    out = collections.defaultdict(list)
+    for f in sorted((ROOT / "src/state/snapshot").glob("codec_*.hpp")):
+        for m in re.finditer(r"struct Record<[\w:]+>\s*\{(.*?)\n\};", f.read_text(), re.S):
+            name = re.search(r'name = "(\w+)"', m.group(1))
+            fields = re.findall(r'field<&[\w:]+(?:,\s*\w+)?>\("(\w+)"\)(\.or_default\(\))?',
+                                m.group(1))
+            if name and fields:
+                out[name.group(1)].append((frozenset(k for k, _ in fields),
+                                           frozenset(k for k, d in fields if not d)))
+    return out
+
+
+COLUMNS = column_table()
+MEMBERS = member_table()
+RECORDS = codec_records()
+# A column whose every value runs, by the table's own reason, is played as an "any".
+ANY_COLUMN = re.compile(r"every (16-bit )?value runs|compared and masked only|small state number|"
+                        r"wrapping at 2\^32|caps at its card")
+# A flag, an enum and the free list are held by their type or by the load's shape check.
+TYPED_COLUMN = re.compile(r"^a flag|^an enum|^dead rows")
+
+
+def entries():
+    """(entry name, kind) of each entry of both tables: kind is "any", "bound" or "typed"."""
+    out = []
+    for name, checked, why in COLUMNS:
+        kind = ("typed" if TYPED_COLUMN.search(why) else
+                "bound" if checked and not ANY_COLUMN.search(why) else "any")
+        out.append((f"ents.{name}", kind))
+    for record, member, held in MEMBERS:
+        out.append((f"{record}.{member}", "any" if held.startswith("any") else "bound"))
+    return out
+
+
+# Entries that no battle can make live, each with its reason.
+DRAINED = ("filled by the tick's hits and emptied by its effect phase, which runs every tick: a "
+           "save between ticks holds it empty, and a loaded one is played by the next tick")
+NEVER_LIVE = {
+    **{f"EffectBuffer.{m}": DRAINED for m in ("knocks", "stuns", "buffs", "hooks", "enchants",
+                                               "grounds")},
+    **{f"BuffHit.{m}": "an entry of the effects' buff list only: " + DRAINED for m in (
+        "buff", "crown_amount", "first_pulse_ms", "pulse_amount", "source", "src_level",
+        "target", "time_ms")},
+}
+
+
+# ---- where a save holds each entry ----
+
+def records_of(obj, parent):
+    """The record names the object is an instance of: by the variant tag it stands under, else
+    by its keys."""
+    keys = set(obj)
+    if parent in RECORDS and any(req <= keys <= ks for ks, req in RECORDS[parent]):
+        return [parent]
+    return [name for name, forms in RECORDS.items()
+            if any(req <= keys <= ks and keys for ks, req in forms)]
+
+
+def zero_like(v):
+    if isinstance(v, dict):
+        return all(zero_like(x) for x in v.values())
+    if isinstance(v, list):
+        return not v
+    return v in (0, False, None, "")
+
+
+def live_paths(doc):
+    """{entry: [path]} of the entries this save holds written."""
+    out = collections.defaultdict(list)
+    ents = doc["ents"]
+    alive = [i for i, a in enumerate(ents["alive"]) if a]
+    rows = len(ents["alive"])
+    for col, values in ents.items():
+        if not isinstance(values, list) or not rows or len(values) % rows or not values:
+            if col in ("team_counter", "creation_counter") and not zero_like(values):
+                out[f"ents.{col}"].append(("ents", col))
+            continue
+        per = len(values) // rows  # a column of slots holds `per` a row, side by side
+        seen = {json.dumps(values[i * per]) for i in alive}
+        for i in alive:
+            for j in range(i * per, i * per + per):
+                if not zero_like(values[j]) or (isinstance(values[j], str) and len(seen) > 1):
+                    out[f"ents.{col}"].append(("ents", col, j))
+    if ents.get("free"):
+        out["ents.free"].append(("ents", "free"))
+
+    def walk(v, path, parent):
+        if isinstance(v, dict):
+            names = records_of(v, parent) if path and path[0] != "ents" else []
+            for k, x in v.items():
+                for name in names:  # the record stands: what it holds was written, but no list
+                    if x is not None and x != []:
+                        out[f"{name}.{k}"].append(path + (k,))
+                walk(x, path + (k,), k)
+        elif isinstance(v, list):
+            for i, x in enumerate(v):
+                walk(x, path + (i,), parent)
+
+    for k, v in doc.items():
+        if k not in ("ents", "calib"):
+            walk(v, (k,), k)
+    return out
+
+
+def numeric_leaves(v, path):
+    """(path, value) of each integer inside the member, each list at its first and last."""
+    if isinstance(v, dict):
+        for k, x in v.items():
+            yield from numeric_leaves(x, path + (k,))
+    elif isinstance(v, list) and v:
+        for i in sorted({0, len(v) - 1}):
+            yield from numeric_leaves(v[i], path + (i,))
+    elif isinstance(v, int) and not isinstance(v, bool):
+        yield path, v
+
+
+def at(doc, path):
+    for k in path:
+        doc = doc[k]
+    return doc
+
+
+# ---- the seed recipes ----
+
+def taps(side):
+    out = []
+    for x, y in es.TAPS + [(18000, 250000), (306000, 250000), (162000, 270000), (9000, 9000),
+                           (81000, 400000), (243000, 420000), (162000, 500000), (63000, 459000)]:
+        out.append((x, y if side == 0 else H - y))
+    return out
+
+
+def unit_spots(doc, side, rng):
+    """Where a spell finds targets: two of the enemy's units, one of its towers, and one of the
+    side's own units (for a spell that helps)."""
+    ents = doc["ents"]
+    team = "Red" if side == 0 else "Blue"
+    live = [i for i, a in enumerate(ents["alive"]) if a and ents["kind"][i] == "Troop"]
+    units = [i for i in live if ents["team"][i] == team]
+    own = [i for i in live if ents["team"][i] != team]
+    towers = [i for i, (a, t) in enumerate(zip(ents["alive"], ents["team"]))
+              if a and t == team and ents["kind"][i] != "Troop"]
+    picks = (rng.sample(units, min(2, len(units))) + rng.sample(towers, min(1, len(towers)))
+             + rng.sample(own, min(1, len(own))))
+    return [(ents["pos"][i]["x"], ents["pos"][i]["y"]) for i in picks]
+
+
+def play_round(b, rng, press=True):
+    """Each side presses a button that takes one, else plays the first slot a tap takes: on its
+    own half, or on the enemy's units and towers."""
+    out = []
+    doc = json.loads(b.save())
+    for side in (0, 1):
+        done = False
+        if press:
+            for slot in (4, 5, 6):
+                if es.checked(b, side, slot, 0, 0) == 0:
+                    out.append((side, slot, 0, 0))
+                    done = True
+                    break
+        if done:
+            continue
+        spots = taps(side)
+        rng.shuffle(spots)
+        for x, y in unit_spots(doc, side, rng) + spots[:3]:
+            for slot in range(4):
+                if es.checked(b, side, slot, x, y) == 0:
+                    out.append((side, slot, x, y))
+                    done = True
+                    break
+            if done:
+                break
+    return out
+
+
+def filler(card):
+    return [IDS[n] for n in es.FILLER if IDS[n] != card][:7]
+
+
+def marks_for(card, form):
+    """A deck of the card four times and fillers, marked with the form where the card takes it;
+    an evolved form fills the deck (repeats are taken), so that every play counts toward it."""
+    row = BY_ID[card]
+    if form == 2 and row["hero"] is None or form == 1 and not row["evo_cycle"]:
+        form = 0
+    if form == 1:
+        return [card] * 8, [1] * 8
+    deck = [card] * 4 + filler(card)[:4]
+    if form == 2 or row["champion"]:
+        deck = [card] + filler(card)
+    marks = [form if c == card else 0 for c in deck]
+    if form == 2 and deck.count(card) > 1:
+        marks = [2] + [0] * 7
+    return deck, marks
+
+
+def solo(card, form, overrides=None, seed=5):
+    """Blue plays the card (four copies, or one for a hero or a champion) in the form, Red a
+    mixed deck; both play whenever they can."""
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    deck, marks = marks_for(card, form)
+    red = [IDS[n] for n in es.FILLER]
+    b.reset(seed=seed, decks=[deck, red], shuffle=1, start_tick=START,
+            elixir_milli=[10000, 10000], tower_hp=None, spawns=[], forms=[marks, [0] * 8])
+    return b
+
+
+def crowd(overrides=None, seed=11):
+    """A crowded start: scripted units at the arena's corners and edges, a stack in the middle,
+    towers low, both sides playing."""
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    spawns = []
+    troops = ["Knight", "Giant", "Skeletons", "Balloon", "Golem", "Hog", "Bats", "Witch"]
+    troops = [IDS[n] for n in troops if n in IDS]
+    spots = [(0, 0), (W, 0), (0, H), (W, H), (W // 2, 0), (W // 2, H), (0, 250000), (W, 330000),
+             (1, 1), (W - 1, H - 1)]
+    for k, (x, y) in enumerate(spots):
+        spawns.append((k % 2, troops[k % len(troops)], x, y, -1))
+    for k in range(60):
+        spawns.append((k % 2, IDS["Knight"], W // 2 + k % 3, 234000 + k % 5, -1))
+    d = [IDS[n] for n in es.FILLER]
+    b.reset(seed=seed, decks=[d, d], shuffle=1, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=[[1, 1, 2000], [1, 1, 2000]], spawns=spawns)
+    return b
+
+
+SPELLS = ["Fireball", "Freeze", "Rage", "Poison", "Log", "Tornado", "Snowball", "Zap",
+          "Earthquake", "Lightning", "Rocket", "BarbLog", "Clone", "Heal", "GiantSnowball",
+          "Arrows", "Mirror", "Graveyard", "Void", "RoyalDelivery"]
+
+
+def spells_on_crowds(k, overrides=None):
+    """Crowds of troops on both sides of the river, and decks of spells (eight a deck, a
+    different eight for each k) played on them; the troops' own card is the deck's lead."""
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    names = [n for n in SPELLS if n in IDS]
+    deck = [IDS[n] for n in (names[k * 4:] + names)[:8]]
+    troops = [IDS[n] for n in ("Knight", "Giant", "Skeletons", "Archer", "Goblins", "Valkyrie",
+                               "Prince", "Hog", "Witch", "Bats") if n in IDS]
+    spawns = []
+    for j in range(24):
+        team = j % 2
+        y = 200000 + 6000 * (j % 4) if team == 0 else 376000 - 6000 * (j % 4)
+        spawns.append((team, troops[(j + k) % len(troops)], 60000 + 9000 * j, y, -1))
+    b.reset(seed=20 + k, decks=[deck, deck[::-1]], shuffle=1, start_tick=START,
+            elixir_milli=[10000, 10000], tower_hp=None, spawns=spawns)
+    return b
+
+
+def released_next_phase(overrides=None, seed=17):
+    """Death spawners, a parrying swordsman and units that change form, under the law alternative
+    that holds released units for the next Spawn phase, so that a save between ticks holds them
+    waiting."""
+    o = dict(overrides or {})
+    o.setdefault("spawner.RELEASE_TIMING", json.dumps("next_spawn_phase"))
+    b = Battle(None, SLOTS, calibration_overrides=o)
+    d = [IDS[n] for n in ("Golem", "Tombstone", "Ronin", "MovingCannon", "GoblinDemolisher",
+                          "Witch", "Skeletons", "Knight") if n in IDS][:8]
+    spawns = [(1, IDS["Knight"], 81000 + 9000 * k, 330000, -1) for k in range(6)]
+    b.reset(seed=seed, decks=[d, d[::-1]], shuffle=1, start_tick=START,
+            elixir_milli=[10000, 10000], tower_hp=None, spawns=spawns)
+    return b
+
+
+def far_clock(overrides=None, seed=13):
+    """A battle begun near the last tick, so that stamps stand high."""
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    d = [IDS[n] for n in ("Tombstone", "InfernoDragon", "Witch", "GoblinHut", "Clone", "Freeze",
+                          "Poison", "Tornado") if n in IDS]
+    d += [IDS[n] for n in es.FILLER if IDS[n] not in d][:8 - len(d)]
+    b.reset(seed=seed, decks=[d, d], shuffle=1, start_tick=2**32 - 1 - 2000,
+            elixir_milli=[10000, 10000], tower_hp=None, spawns=[])
+    return b
+
+
+def deep(card, form, overrides=None):
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    d = [IDS[card]] + filler(IDS[card])
+    marks = [form] + [0] * 7
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(1, IDS["Knight"], 81000, 250000, -1)], forms=[marks, marks])
+    return b
+
+
+def randoms(seed, drawn, overrides=None):
+    b, _ = es.random_battle(seed, drawn, IDS, BY_ID)
+    if overrides:
+        doc = json.loads(b.save())
+        c = Battle(None, SLOTS, calibration_overrides=overrides)
+        c.reset(seed=seed, decks=[[IDS[n] for n in doc["decks"][s]] for s in (0, 1)], shuffle=1,
+                start_tick=START, elixir_milli=[10000, 10000], tower_hp=None, spawns=[],
+                forms=doc["forms"])
+        return c
+    return b
+
+
+def recipes():
+    """(name, builder(overrides), ticks to save at, ticks between scans) of every seed recipe."""
+    out = []
+    for card, form, ticks in es.DEEP:
+        out.append((f"{card} form {form}", lambda o, c=card, f=form: deep(c, f, o),
+                    [t for t in ticks if t <= 600] or [300], 6))
+    for i in sorted(PLAYABLE, key=lambda i: BY_ID[i]["name"]):
+        row = BY_ID[i]
+        forms = [0] + ([1] if row["evo_cycle"] else []) + ([2] if row["hero"] is not None else [])
+        for form in forms:
+            out.append((f"{row['name']} solo form {form}", lambda o, c=i, f=form: solo(c, f, o),
+                        [90, 240, 420] + ([700, 1000] if form == 1 else []), 6))
+    out.append(("crowd", crowd, [4, 40, 160, 400], 2))
+    for k in range(5):
+        out.append((f"spells on crowds {k}", lambda o, k=k: spells_on_crowds(k, o),
+                    [60, 200, 400], 6))
+    out.append(("far clock", far_clock, [20, 200, 600], 6))
+    out.append(("released next phase", released_next_phase, [60, 200, 400, 700], 1))
+    for seed, drawn, ticks in es.RANDOM:
+        out.append((f"random {seed} with {drawn} laws",
+                    lambda o, s=seed, d=drawn: randoms(s, d, o), ticks, 6))
+    return out
+
+
+def recipe_saves(recipe, overrides=None, every=2):
+    """(name, blob, live paths) of the recipe's saves: those at its ticks, and each save between
+    (taken every `scan` ticks) that makes an entry live that no save of the recipe did. The plays
+    are drawn from the recipe's name."""
+    name, build, ticks, scan = recipe
+    b = build(overrides)
+    rng = random.Random(name)
+    out, seen, t = [], set(), 0
+    for stop in ticks:
+        while t < stop and not json.loads(b.state_json())["game_over"]:
+            step = min(every, scan)
+            b.step(play_round(b, rng) if t % 10 == 0 else [], step)
+            t += step
+            if t % scan == 0 and t < stop:
+                blob = b.save()
+                found = live_paths(json.loads(blob))
+                if set(found) - seen:
+                    seen |= set(found)
+                    out.append((f"{name} at {t}", blob, found))
+        blob = b.save()
+        found = live_paths(json.loads(blob))
+        seen |= set(found)
+        out.append((f"{name} at {t}", blob, found))
+    return out
+
+
+def _recipe_saves(k):
+    return [(n, b, {e: [list(p) for p in ps[:3]] for e, ps in f.items()})
+            for n, b, f in recipe_saves(recipes()[k])]
+
+
+def seed_saves(rs, workers=6):
+    """(name, blob) of every recipe's saves, and {entry: [(save index, path)]}."""
+    import multiprocessing
+    names = {r[0]: k for k, r in enumerate(recipes())}
+    with multiprocessing.Pool(workers) as pool:
+        made = pool.map(_recipe_saves, [names[r[0]] for r in rs], chunksize=1)
+    out, live = [], collections.defaultdict(list)
+    for saves in made:
+        for name, blob, found in saves:
+            for entry, paths in found.items():
+                live[entry] += [(len(out), p) for p in paths]
+            out.append((name, blob))
+    return out, live
+
+
+# ---- the cases ----
+
+def extremes():
+    """The values an "any" member is played at: each integer type's extremes, none, minus one,
+    and their neighbours; `load` refuses those outside the member's own type."""
+    vs = {0, 1, -1, -2, 2}
+    for lo, hi in ((-(2**7), 2**7 - 1), (0, 2**8 - 1), (-(2**15), 2**15 - 1), (0, 2**16 - 1),
+                   (-(2**31), 2**31 - 1), (0, 2**32 - 1), (-(2**63), 2**63 - 1), (0, 2**64 - 1)):
+        vs |= {lo, lo + 1, hi, hi - 1}
+    return sorted(vs)
+
+
+EXTREMES = extremes()
+
+
+def cases(blobs, live, kinds, instances):
+    """(entry, seed index, plan) of every member case: each live entry on up to `instances` of
+    its paths, from different seeds; each leaf of an "any" at the extremes, each leaf of a bound
+    at its edges; and the leaves of one record in pairs."""
+    out = []
+    for entry, kind in kinds:
+        if kind == "typed":
+            continue
+        picked, seen = [], set()
+        for n, path in live.get(entry, []):
+            if n in seen:
+                continue
+            seen.add(n)
+            picked.append((n, path))
+            if len(picked) == instances:
+                break
+        for n, path in picked:
+            doc = json.loads(blobs[n][1])
+            leaves = list(numeric_leaves(at(doc, path), tuple(path)))[:4]
+            for leaf, _ in leaves:
+                out.append((entry, n, {"mode": kind, "paths": [list(leaf)]}))
+    # Pairs: on one instance of each record, every two bounded leaves of different members.
+    by_record = collections.defaultdict(list)
+    for entry, kind in kinds:
+        if entry.startswith("ents.") or kind == "typed":
+            continue
+        record, member = entry.split(".", 1)
+        for n, path in live.get(entry, [])[:1]:
+            by_record[(record, n, tuple(path[:-1]))].append(path)
+    done = set()
+    for (record, n, holder), paths in sorted(by_record.items()):
+        if record in done or len(paths) < 2:
+            continue
+        done.add(record)
+        doc = json.loads(blobs[n][1])
+        leaves = [list(leaf) for p in paths for leaf, _ in list(numeric_leaves(at(doc, p),
+                                                                              tuple(p)))[:2]]
+        for i in range(len(leaves)):
+            for j in range(i + 1, len(leaves)):
+                if leaves[i][:len(holder) + 1] != leaves[j][:len(holder) + 1]:
+                    out.append((f"{record} pair", n, {"mode": "pair",
+                                                     "paths": [leaves[i], leaves[j]]}))
+    out += column_pairs(blobs, live)
+    return out
+
+
+# Columns one of which reads the other: a run and its length, a start and its reach.
+PAIRED_COLUMNS = [
+    ("ents.knock_rem", "ents.knock_ms"), ("ents.push_target", "ents.push_speed"),
+    ("ents.death_slide_centre", "ents.death_slide_radius"),
+    ("ents.death_slide_radius", "ents.death_slide_until"), ("ents.pos", "ents.route"),
+    ("ents.pos", "ents.knock_rem"), ("ents.pos", "ents.dash_goal"),
+    ("ents.seg_dir", "ents.move_frac"), ("ents.speed", "ents.seg_dir"),
+    ("ents.attack_ms", "ents.attack_load_ms"), ("ents.spawn_ms", "ents.spawn_wave_left"),
+    ("ents.pos", "ents.tunnel_dest"), ("ents.stomp_clock", "ents.speed"),
+    ("ents.charge_progress", "ents.speed"), ("ents.attach_offset", "ents.pos"),
+]
+
+
+def column_pairs(blobs, live):
+    out = []
+    for a, b in PAIRED_COLUMNS:
+        rows_a = {(n, p[2]): p for n, p in live.get(a, []) if len(p) > 2}
+        for n, p in live.get(b, []):
+            if len(p) > 2 and (n, p[2]) in rows_a:
+                doc = json.loads(blobs[n][1])
+                la = [list(x) for x, _ in numeric_leaves(at(doc, rows_a[(n, p[2])]),
+                                                         tuple(rows_a[(n, p[2])]))][:2]
+                lb = [list(x) for x, _ in numeric_leaves(at(doc, p), tuple(p))][:2]
+                for x in la:
+                    for y in lb:
+                        out.append((f"{a}+{b[5:]}", n, {"mode": "pair", "paths": [x, y]}))
+                break
+    return out
+
+
+# ---- the worker's part ----
+
+def edited_play(doc, edits, ticks, name):
+    """Loads the document with the edits (re-sealed) and plays it: the result and its text."""
+    for path, value in edits:
+        es.put(doc, path, value)
+    notes = []
+    try:
+        b, refusal = es.try_load(doc)
+        if b is None:
+            return "refused", refusal
+        es.play(b, ticks, random.Random(f"{name} {edits}"), lambda k, t: notes.append((k, t)))
+    except es.Fault as e:
+        notes.append(("fault", str(e)))
+    except MemoryError as e:
+        notes.append(("memory", f"MemoryError: {e}"))
+    except BaseException as e:  # noqa: B036 - the fault is what this looks for
+        notes.append(("fault", f"{type(e).__name__}: {e}"))
+    if notes:
+        return notes[0][0], notes[0][1][:400]
+    return "ran", ""
+
+
+def member_job(blobs, job, ticks, out):
+    entry, n, plan = job
+    blob = blobs[n][1]
+    seed = blobs[n][0]
+
+    def progress(what, value):
+        out({"progress": what, "value": value})
+
+    def result(res, text, edits):
+        out({"result": res, "member": entry, "seed": seed, "path": plan["paths"],
+             "value": [v for _, v in edits], "text": text})
+
+    base = json.loads(blob)
+    if plan["mode"] == "any":
+        path = plan["paths"][0]
+        for v in EXTREMES:
+            progress("play", v)
+            res, text = edited_play(json.loads(blob), [(path, v)], ticks, entry)
+            result(res, text, [(path, v)])
+        return
+    edges = []
+    for path in plan["paths"]:
+        start = at(base, path)
+        mine = []
+        for up in (True, False):
+            doc = json.loads(blob)
+            try:
+                mine.append(es.edge(doc, path, start, up, progress))
+            except es.Fault as e:
+                result("fault", str(e), [(path, at(doc, path))])
+        edges.append((path, sorted(set(mine) - {start}) or [start]))
+    if plan["mode"] == "bound":
+        path, values = edges[0]
+        for v in values:
+            if v == at(base, path):
+                result("no room", "", [(path, v)])
+                continue
+            progress("play", v)
+            res, text = edited_play(json.loads(blob), [(path, v)], ticks, entry)
+            result(res, text, [(path, v)])
+        return
+    (pa, va), (pb, vb) = edges
+    for a in va:
+        for b in vb:
+            progress("play", [a, b])
+            res, text = edited_play(json.loads(blob), [(pa, a), (pb, b)], ticks, entry)
+            result(res, text, [(pa, a), (pb, b)])
+
+
+def calib_job(job, ticks, out):
+    """Begins the recipe (or a card's battle) under the overrides and plays it, loading each
+    few steps' save into a fresh object of the same calibration."""
+    entry, recipe, overrides = job
+    seed = f"{recipe} under {overrides}"
+    out({"progress": "play", "value": overrides})
+    notes = []
+    rs = {r[0]: (r[1], r[2]) for r in recipes()}
+    try:
+        try:
+            build, stops = rs[recipe]
+            b = build(overrides)
+        except ValueError as e:
+            out({"result": "refused", "member": entry, "seed": seed, "path": recipe,
+                 "value": overrides, "text": str(e)[:300]})
+            return
+        rng = random.Random(seed)
+        live = played_under(b, overrides, ticks, rng, lambda k, t: notes.append((k, t)))
+    except MemoryError as e:
+        notes.append(("memory", f"MemoryError: {e}"))
+    except BaseException as e:  # noqa: B036 - the fault is what this looks for
+        notes.append(("fault", f"{type(e).__name__}: {e}"))
+        live = None
+    res, text = (notes[0][0], notes[0][1][:400]) if notes else ("ran", "")
+    out({"result": res, "member": entry, "seed": seed, "path": recipe, "value": overrides,
+         "text": text, "hash": live})
+
+
+def played_under(b, overrides, ticks, rng, note):
+    """Plays the battle with rounds of plays and presses, a frame each step and a save loaded
+    into a fresh object of the same calibration every third; the last state hash."""
+    for k in range(max(1, ticks // 10)):
+        f = json.loads(b.state_json())
+        if f["game_over"] or f["tick"] >= es.LAST_TICK - 10:
+            break
+        try:
+            rows = b.step(play_round(b, rng), 10)
+        except ValueError as e:
+            note("step refused", str(e))
+            break
+        if any(r[1] != 0 for r in rows):
+            note("step refused", f"check_deploy passed, step answered {rows}")
+        if k % 3 == 2:
+            c = Battle(None, SLOTS, calibration_overrides=overrides)
+            try:
+                c.load(b.save())
+            except ValueError as e:
+                note("save refused", f"at tick {f['tick'] + 10}: {e}")
+                break
+    return b.state_hash()
+
+
+def worker(seed_file, ticks, memory):
+    resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+    with open(seed_file, encoding="utf-8") as f:
+        blobs = [(name, blob.encode()) for name, blob in json.load(f)]
+
+    def out(record):
+        sys.stdout.write(json.dumps(record) + "\n")
+        sys.stdout.flush()
+
+    for line in sys.stdin:
+        job = json.loads(line)
+        out({"begin": job})
+        if isinstance(job[2], dict):
+            member_job(blobs, job, ticks, out)
+        else:
+            calib_job(job, ticks, out)
+        out({"end": True})
+
+
+class Pool(es.Pool):
+    def __init__(self, seed_file, names, workers, ticks, memory, timeout):
+        super().__init__(seed_file, names, workers, ticks, memory, timeout)
+        self.args[1] = os.path.abspath(__file__)
+
+    def lost(self, s, kind, why, record):
+        name, n, path = s["job"]
+        last = s["last"] or {}
+        record({"result": kind, "member": name, "seed": self.names[n] if isinstance(n, int)
+                else n, "path": path, "value": last.get("value"),
+                "text": f"{why}, while it ran {last.get('progress')}"})
+        s["job"], s["last"] = None, None
+        if s["proc"].poll() is None:
+            s["proc"].kill()
+            s["proc"].wait()
+
+
+def run_pool(blobs, jobs, workers, ticks, memory, timeout, report=None):
+    seed_file = f"/tmp/member_sweep_seeds_{os.getpid()}.json"
+    with open(seed_file, "w", encoding="utf-8") as f:
+        json.dump([(name, blob.decode()) for name, blob in blobs], f)
+    records = []
+    try:
+        Pool(seed_file, [name for name, _ in blobs], workers, ticks, memory, timeout).run(
+            jobs, records.append, report)
+    finally:
+        os.remove(seed_file)
+    return records
+
+
+FAILURES = es.FAILURES
+
+
+# ---- calibration ----
+
+def numeric_calibration():
+    """(entry, shipped value) of each integer calibration entry the engine reads."""
+    out = []
+    for section, items in LEDGER.items():
+        if not isinstance(items, dict):
+            continue
+        for key, e in items.items():
+            if (isinstance(e, dict) and isinstance(e.get("value"), int)
+                    and not isinstance(e["value"], bool)
+                    and not e.get("engine", "").startswith("Not read")):
+                out.append((f"{section}.{key}", e["value"]))
+    return out
+
+
+def door_accepts(entry, value):
+    try:
+        Battle(None, SLOTS, calibration_overrides={entry: json.dumps(value)}).reset(
+            seed=0, decks=[[IDS[n] for n in es.FILLER]] * 2, shuffle=0, start_tick=START,
+            elixir_milli=None, tower_hp=None, spawns=[])
+        return True
+    except ValueError:
+        return False
+
+
+def calibration_edges(entry, shipped):
+    """The lowest and the highest value construction and reset accept, from the shipped one."""
+    out = []
+    for far in (-(2**31), 2**31 - 1):
+        good, bad = shipped, None
+        for probe in (far, far // 2**16, far // 2**24, far // 2**28, far // 2**30):
+            if (probe > good) if far > 0 else (probe < good):
+                if door_accepts(entry, probe):
+                    good = probe
+                    break
+                bad = probe
+        if bad is not None:
+            while abs(bad - good) > 1:
+                mid = (good + bad) // 2
+                if door_accepts(entry, mid):
+                    good = mid
+                else:
+                    bad = mid
+        out.append(good)
+    return out
+
+
+def calibration_jobs(edges, rs, pairs, rng):
+    """(entry, recipe, overrides): each entry's edges alone on every recipe, and random pairs
+    of entries at their edges on a recipe each."""
+    out = []
+    for entry, (lo, hi, shipped) in sorted(edges.items()):
+        for v in sorted({lo, hi} - {shipped}):
+            for r in rs:
+                out.append((entry, r[0], {entry: json.dumps(v)}))
+    names = sorted(edges)
+    for _ in range(pairs):
+        a, b = rng.sample(names, 2)
+        o = {a: json.dumps(rng.choice(edges[a][:2])), b: json.dumps(rng.choice(edges[b][:2]))}
+        out.append((f"{a}+{b}", rng.choice(rs)[0], o))
+    return out
+
+
+# ---- the parent ----
+
+def coverage(kinds, live_by_entry, records):
+    """{entry: [live seeds, edges played, faults, closure breaks, refused at load]}."""
+    table = {e: [len({n for n, _ in live_by_entry.get(e, [])}), 0, 0, 0] for e, _ in kinds}
+    for r in records:
+        names = [r["member"]]
+        if r["member"].endswith(" pair") or "+" in r["member"]:
+            names = []
+        for e in names:
+            if e not in table:
+                continue
+            if r["result"] not in ("refused", "no room"):
+                table[e][1] += 1
+            if r["result"] in ("fault", "crash", "memory", "hung"):
+                table[e][2] += 1
+            if r["result"] == "save refused":
+                table[e][3] += 1
+    return table
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--worker", help=argparse.SUPPRESS)
+    ap.add_argument("--workers", type=int, default=6)
+    ap.add_argument("--instances", type=int, default=2)
+    ap.add_argument("--ticks", type=int, default=300)
+    ap.add_argument("--memory", type=int, default=2 << 30, help="bytes a worker may map")
+    ap.add_argument("--timeout", type=float, default=120.0, help="seconds of silence a job has")
+    ap.add_argument("--part", default="all", choices=("members", "calibration", "all",
+                                                       "liveness"))
+    ap.add_argument("--pairs", type=int, default=200, help="random calibration pairs")
+    ap.add_argument("--only", help="a regular expression the entries must match")
+    ap.add_argument("--records", help="a file to write every result to, as JSON lines")
+    args = ap.parse_args()
+    if args.worker:
+        worker(args.worker, args.ticks, args.memory)
+        return 0
+    t0 = time.time()
+    rs = recipes()
+    kinds = entries()
+    blobs, live = seed_saves(rs, args.workers)
+    print(f"{len(rs)} recipes, {len(blobs)} saves, built in {time.time() - t0:.0f} s", flush=True)
+    unlive = [e for e, _ in kinds if e not in live and e not in NEVER_LIVE]
+    records = []
+    report = lambda text: print(text, file=sys.stderr, flush=True)  # noqa: E731
+    if args.part in ("members", "all"):
+        jobs = cases(blobs, live, kinds, args.instances)
+        if args.only:
+            jobs = [j for j in jobs if re.search(args.only, j[0])]
+        print(f"{len(jobs)} member cases", flush=True)
+        records += run_pool(blobs, jobs, args.workers, args.ticks, args.memory, args.timeout,
+                            report)
+    cal = []
+    if args.part in ("calibration", "all"):
+        edges = {}
+        for entry, shipped in numeric_calibration():
+            if args.only and not re.search(args.only, entry):
+                continue
+            lo, hi = calibration_edges(entry, shipped)
+            edges[entry] = (lo, hi, shipped)
+        print("calibration edges: " + json.dumps(edges), flush=True)
+        jobs = calibration_jobs(edges, rs, args.pairs, random.Random(77))
+        print(f"{len(jobs)} calibration battles", flush=True)
+        cal = run_pool(blobs, jobs, args.workers, args.ticks, args.memory, args.timeout,
+                       report)
+        records += cal
+    if args.records:
+        with open(args.records, "w", encoding="utf-8") as f:
+            f.writelines(json.dumps(r) + "\n" for r in records)
+    table = coverage(kinds, live, records)
+    print(f"{'entry':48} {'kind':6} {'live':>5} {'played':>7} result")
+    for e, kind in kinds:
+        seeds_live, played, faults, breaks = table[e]
+        res = ("never live: " + NEVER_LIVE[e] if e in NEVER_LIVE else
+               "NOT LIVE" if not seeds_live else
+               "typed" if kind == "typed" else
+               f"{faults} faults, {breaks} closure breaks" if faults or breaks else "clean")
+        print(f"{e:48} {kind:6} {seeds_live:5} {played:7} {res}")
+    failures = [r for r in records if r["result"] in FAILURES]
+    counts = collections.Counter(r["result"] for r in records)
+    summary = {"entries": len(kinds), "live": sum(1 for e, _ in kinds if table[e][0]),
+               "never live (listed)": sum(1 for e, _ in kinds if e in NEVER_LIVE),
+               "not live": len(unlive), "cases": len(records), "ran": counts["ran"],
+               "refused by load": counts["refused"],
+               "internal faults": counts["fault"], "crashes": counts["crash"],
+               "memory": counts["memory"], "hung": counts["hung"],
+               "closure breaks": counts["save refused"], "step refused": counts["step refused"],
+               "calibration battles": len(cal),
+               "calibration refused at the door": sum(r["result"] == "refused" for r in cal)}
+    print(json.dumps(summary))
+    for e in unlive:
+        print(f"not live: {e}")
+    by = collections.defaultdict(list)
+    for r in failures:
+        by[r["member"]].append(r)
+    for m in sorted(by):
+        print(f"{m}: {len(by[m])}")
+        for r in by[m][:3]:
+            print(f"  {r['result']}: {r['value']} at {r['path']} in {r['seed']}: {r['text']}")
+    print(f"done in {time.time() - t0:.0f} s")
+    return 1 if failures or unlive else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
