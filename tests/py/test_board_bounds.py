@@ -44,6 +44,19 @@ def saved(ids):
     for name in ("pulsing_buff", "delayed_press", "bouncing_shot", "queued_slide",
                  "airborne_roll"):
         out[name] = (DATA / f"{name}.snap").read_bytes()
+    # An evolved snowball's roll dragging the Knight it caught.
+    b = Battle(None, SLOTS)
+    b.reset(seed=5, decks=[[ids["Snowball"]] * 8, [ids["Knight"]] * 8], shuffle=0,
+            start_tick=START, elixir_milli=[10000, 10000], tower_hp=None, spawns=[],
+            forms=[[1] * 8, [0] * 8])
+    for t in range(900):
+        if any(s["motion"].get("CaptureRoll", {}).get("captives")
+               for s in json.loads(b.save())["spells"]):
+            break
+        tap = (81000, 330000)
+        b.step([(side, 0, *tap) for side in (1, 0) if (side or t > 30)
+                and b.check_deploy(side, 0, *tap) == 0], 1)
+    out["Snowball form 1 dragging"] = b.save()
     return out
 
 
@@ -141,6 +154,11 @@ CASES = [
     ("Tombstone form 2 at 210", ("lifetime_acc", 5), -100, -99, "lifetime_acc[5]"),
     # A tether leaves its monster where it stands: the monster may stand wherever any unit may.
     ("GoblinColossus form 0 at 172", ("ents", "pos", 7, "x"), -324001, -324000, "ents.pos[7]"),
+    # A caught unit's distance from the roll is none or more: the drag scales its way by it.
+    ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "d0"),
+     -(2**31), 0, "spells[0].motion.CaptureRoll.captives[0].d0"),
+    ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "d0"),
+     -1, 2**31 - 1, "spells[0].motion.CaptureRoll.captives[0].d0"),
     # The hero's quest stamps lie behind the clock.
     ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, None, "quests[0].born"),
     # A damage stage is stamped with the tick its unit last swung: behind the clock, where the

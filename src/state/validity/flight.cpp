@@ -162,6 +162,9 @@ Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, s
     for (std::size_t k = 0; k < c->captives.size(); ++k) {
       const Name captive = m.at("CaptureRoll.captives", k);
       SK_TRY(b.id(captive.dot("id"), c->captives[k].id));
+      // The captive's distance from the roll when caught: the drag scales the way left by it,
+      // which a negative distance would turn past 32 bits.
+      SK_TRY(b.within(captive.dot("d0"), c->captives[k].d0, 0, I32_MAX));
     }
     return {};
   }

@@ -52,7 +52,7 @@ constexpr MemberHold HOLDS[] = {
     MemberHold{"CageRun", "free_at", "bound: against the clock or a count the rules write"},
     MemberHold{"CageRun", "from", "bound: a point near the arena"},
     MemberHold{"CageRun", "grab", "bound: against the clock or a count the rules write"},
-    MemberHold{"Captive", "d0", "any: the captive's first distance, compared and never summed"},
+    MemberHold{"Captive", "d0", "bound: a distance, none or more (the drag scales by it)"},
     MemberHold{"Captive", "id", "bound: a slot of the entity table"},
     MemberHold{"CaptureRoll", "age", "bound: against the clock or a count the rules write"},
     MemberHold{"CaptureRoll", "captives",
