@@ -211,6 +211,11 @@ def taps(side):
     return out
 
 
+# The elixir the recipes begin with: full, or (where a calibration's cap leaves no room for it) the
+# calibration's own start.
+ELIXIR = [[10000, 10000]]
+
+
 def unit_spots(doc, side, rng):
     """Where a spell finds targets: two of the enemy's units, one of its towers, and one of the
     side's own units (for a spell that helps)."""
@@ -282,7 +287,7 @@ def solo(card, form, overrides=None, seed=5):
     deck, marks = marks_for(card, form)
     red = [IDS[n] for n in es.FILLER]
     b.reset(seed=seed, decks=[deck, red], shuffle=1, start_tick=START,
-            elixir_milli=[10000, 10000], tower_hp=None, spawns=[], forms=[marks, [0] * 8])
+            elixir_milli=ELIXIR[0], tower_hp=None, spawns=[], forms=[marks, [0] * 8])
     return b
 
 
@@ -300,7 +305,7 @@ def crowd(overrides=None, seed=11):
     for k in range(60):
         spawns.append((k % 2, IDS["Knight"], W // 2 + k % 3, 234000 + k % 5, -1))
     d = [IDS[n] for n in es.FILLER]
-    b.reset(seed=seed, decks=[d, d], shuffle=1, start_tick=START, elixir_milli=[10000, 10000],
+    b.reset(seed=seed, decks=[d, d], shuffle=1, start_tick=START, elixir_milli=ELIXIR[0],
             tower_hp=[[1, 1, 2000], [1, 1, 2000]], spawns=spawns)
     return b
 
@@ -324,7 +329,7 @@ def spells_on_crowds(k, overrides=None):
         y = 200000 + 6000 * (j % 4) if team == 0 else 376000 - 6000 * (j % 4)
         spawns.append((team, troops[(j + k) % len(troops)], 60000 + 9000 * j, y, -1))
     b.reset(seed=20 + k, decks=[deck, deck[::-1]], shuffle=1, start_tick=START,
-            elixir_milli=[10000, 10000], tower_hp=None, spawns=spawns)
+            elixir_milli=ELIXIR[0], tower_hp=None, spawns=spawns)
     return b
 
 
@@ -339,7 +344,7 @@ def released_next_phase(overrides=None, seed=17):
                           "Witch", "Skeletons", "Knight") if n in IDS][:8]
     spawns = [(1, IDS["Knight"], 81000 + 9000 * k, 330000, -1) for k in range(6)]
     b.reset(seed=seed, decks=[d, d[::-1]], shuffle=1, start_tick=START,
-            elixir_milli=[10000, 10000], tower_hp=None, spawns=spawns)
+            elixir_milli=ELIXIR[0], tower_hp=None, spawns=spawns)
     return b
 
 
@@ -350,7 +355,7 @@ def far_clock(overrides=None, seed=13):
                           "Poison", "Tornado") if n in IDS]
     d += [IDS[n] for n in es.FILLER if IDS[n] not in d][:8 - len(d)]
     b.reset(seed=seed, decks=[d, d], shuffle=1, start_tick=2**32 - 1 - 2000,
-            elixir_milli=[10000, 10000], tower_hp=None, spawns=[])
+            elixir_milli=ELIXIR[0], tower_hp=None, spawns=[])
     return b
 
 
@@ -358,7 +363,7 @@ def deep(card, form, overrides=None):
     b = Battle(None, SLOTS, calibration_overrides=overrides)
     d = [IDS[card]] + filler(IDS[card])
     marks = [form] + [0] * 7
-    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=ELIXIR[0],
             tower_hp=None, spawns=[(1, IDS["Knight"], 81000, 250000, -1)], forms=[marks, marks])
     return b
 
@@ -369,7 +374,7 @@ def randoms(seed, drawn, overrides=None):
         doc = json.loads(b.save())
         c = Battle(None, SLOTS, calibration_overrides=overrides)
         c.reset(seed=seed, decks=[[IDS[n] for n in doc["decks"][s]] for s in (0, 1)], shuffle=1,
-                start_tick=START, elixir_milli=[10000, 10000], tower_hp=None, spawns=[],
+                start_tick=START, elixir_milli=ELIXIR[0], tower_hp=None, spawns=[],
                 forms=doc["forms"])
         return c
     return b
@@ -617,9 +622,16 @@ def calib_job(job, ticks, out):
     notes = []
     rs = {r[0]: (r[1], r[2]) for r in recipes()}
     try:
+        build, stops = rs[recipe]
         try:
-            build, stops = rs[recipe]
-            b = build(overrides)
+            try:
+                ELIXIR[0] = [10000, 10000]
+                b = build(overrides)
+            except ValueError as e:
+                if "elixir_milli" not in str(e):
+                    raise
+                ELIXIR[0] = None
+                b = build(overrides)
         except ValueError as e:
             out({"result": "refused", "member": entry, "seed": seed, "path": recipe,
                  "value": overrides, "text": str(e)[:300]})
@@ -672,7 +684,7 @@ def worker(seed_file, ticks, memory):
     for line in sys.stdin:
         job = json.loads(line)
         out({"begin": job})
-        if isinstance(job[2], dict):
+        if isinstance(job[1], int):  # a member case names its save; a calibration case, a recipe
             member_job(blobs, job, ticks, out)
         else:
             calib_job(job, ticks, out)
@@ -760,10 +772,16 @@ def calibration_edges(entry, shipped):
     return out
 
 
+# Entries whose accepted edge costs more than a sweep can pay, and the value played instead: every
+# separation iteration runs the whole contact pass, so a crowd's tick at the top count takes
+# minutes, as the guide says.
+PLAYED_INSTEAD = {"collision.SEPARATION_ITERATIONS": (None, 1000)}
+
+
 def calibration_jobs(edges, rs, pairs, rng):
     """(entry, recipe, overrides): each entry's edges alone on every recipe, and random pairs
     of entries at their edges on a recipe each."""
-    out = []
+    out = [("shipped", r[0], {}) for r in rs]
     for entry, (lo, hi, shipped) in sorted(edges.items()):
         for v in sorted({lo, hi} - {shipped}):
             for r in rs:
@@ -774,6 +792,41 @@ def calibration_jobs(edges, rs, pairs, rng):
         o = {a: json.dumps(rng.choice(edges[a][:2])), b: json.dumps(rng.choice(edges[b][:2]))}
         out.append((f"{a}+{b}", rng.choice(rs)[0], o))
     return out
+
+
+def calibration_table(edges, cal):
+    """{entry: [its edges, recipes where an edge changes the battle, battles, faults, closure
+    breaks, refused at the door]}: an entry is live where one of its edges plays a recipe to
+    another state than the shipped calibration does."""
+    shipped = {r["path"]: r.get("hash") for r in cal if r["member"] == "shipped"}
+    table = {e: [list(edges[e][:2]), set(), 0, 0, 0, 0] for e in edges}
+    for r in cal:
+        e = r["member"]
+        if e not in table:
+            continue
+        row = table[e]
+        row[2] += 1
+        if r.get("hash") is not None and r["hash"] != shipped.get(r["path"]):
+            row[1].add(r["path"])
+        row[3] += r["result"] in ("fault", "crash", "memory", "hung")
+        row[4] += r["result"] == "save refused"
+        row[5] += r["result"] == "refused"
+    return table
+
+
+def cards_on_board(blobs):
+    """The catalogue rows the saves hold on the board: as units, their sources, or spells."""
+    seen = set()
+    for _, blob in blobs:
+        doc = json.loads(blob)
+        ents = doc["ents"]
+        for i, a in enumerate(ents["alive"]):
+            if a:
+                seen.add(ents["card"][i])
+                if ents["source"][i] is not None:
+                    seen.add(ents["source"][i])
+        seen |= {sp["card"] for sp in doc["spells"]}
+    return seen
 
 
 # ---- the parent ----
@@ -836,7 +889,8 @@ def main():
             if args.only and not re.search(args.only, entry):
                 continue
             lo, hi = calibration_edges(entry, shipped)
-            edges[entry] = (lo, hi, shipped)
+            instead = PLAYED_INSTEAD.get(entry, (None, None))
+            edges[entry] = (instead[0] or lo, instead[1] or hi, shipped)
         print("calibration edges: " + json.dumps(edges), flush=True)
         jobs = calibration_jobs(edges, rs, args.pairs, random.Random(77))
         print(f"{len(jobs)} calibration battles", flush=True)
@@ -846,6 +900,15 @@ def main():
     if args.records:
         with open(args.records, "w", encoding="utf-8") as f:
             f.writelines(json.dumps(r) + "\n" for r in records)
+    if cal:
+        ct = calibration_table(edges, cal)
+        print(f"{'calibration entry':48} {'edges':>24} {'live in':>7} {'battles':>7} result")
+        for e, (ends, changed, n, faults, breaks, door) in sorted(ct.items()):
+            res = (f"{faults} faults, {breaks} closure breaks" if faults or breaks else "clean")
+            print(f"{e:48} {str(ends):>24} {len(changed):7} {n:7} {res}"
+                  + (f", {door} refused at the door" if door else ""))
+    missing = sorted(BY_ID[i]["name"] for i in set(PLAYABLE) - cards_on_board(blobs))
+    print(f"cards never on the board: {missing}")
     table = coverage(kinds, live, records)
     print(f"{'entry':48} {'kind':6} {'live':>5} {'played':>7} result")
     for e, kind in kinds:

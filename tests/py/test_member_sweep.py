@@ -1,0 +1,135 @@
+"""A fixed sample of the member sweep (tools/member_sweep.py): members that only a battle of a
+recipe makes live are live there, and cases played from those battles (an "any" at its type's
+extremes, a bound at both of its accepted edges, two members of one record at theirs, a
+calibration entry at its edge) run their ticks without the internal fault, a blow-up or a later
+save that load refuses."""
+
+import importlib.util
+import json
+
+import pytest
+from conftest import ROOT
+
+
+def _load_tool(name):
+    spec = importlib.util.spec_from_file_location(name, ROOT / "tools" / (name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+sweep = _load_tool("member_sweep")
+RECIPES = {r[0]: r for r in sweep.recipes()}
+FAILURES = sweep.FAILURES
+
+
+@pytest.mark.parametrize("entry, kind", [
+    ("ents.hp", "any"), ("ents.generation", "any"), ("ents.pos", "bound"),
+    ("ents.alive", "typed"), ("ents.buffs", "bound"), ("CageRun.d0", "any"),
+    ("Captive.d0", "bound"), ("FurnaceRun.moving", "any"), ("PendingSpawn.slide_radius", "any"),
+    ("Attached.next_ms", "bound"),
+])
+def test_the_tables_are_read_from_their_sources_with_each_entry_s_hold(entry, kind):
+    assert dict(sweep.entries())[entry] == kind
+
+
+def test_every_entry_said_never_live_is_an_entry_of_the_tables():
+    assert set(sweep.NEVER_LIVE) <= {e for e, _ in sweep.entries()}
+
+
+@pytest.fixture(scope="module")
+def saves():
+    """Each sampled recipe's saves (name, blob, live paths), by recipe."""
+    return {}
+
+
+def recipe(saves, name):
+    if name not in saves:
+        saves[name] = sweep.recipe_saves(RECIPES[name])
+    return saves[name]
+
+
+# (recipe, an entry it makes live that no battle of the older sweeps held).
+LIVE = [
+    ("InfernoDragon solo form 1", "EvoBoard.stages"),
+    ("FirespiritHut solo form 1", "FurnaceRun.moving"),
+    ("Snowball solo form 1", "Captive.d0"),
+    ("released next phase", "PendingSpawn.slide_radius"),
+    ("spells on crowds 2", "ents.knock_rem"),
+    ("spells on crowds 0", "ents.buffs"),
+]
+
+
+@pytest.mark.parametrize("name, entry", LIVE)
+def test_a_recipe_makes_its_member_live(saves, name, entry):
+    assert any(entry in found for _, _, found in recipe(saves, name))
+
+
+def first_save_with(saves, name, entry):
+    for n, (_, blob, found) in enumerate(recipe(saves, name)):
+        if entry in found:
+            return blob, [list(p) for p in found[entry]]
+    raise AssertionError(f"{entry} is not live in {name}")
+
+
+def leaf(blob, path):
+    return [list(p) for p, _ in sweep.numeric_leaves(sweep.at(json.loads(blob), path),
+                                                      tuple(path))][0]
+
+
+# (recipe, entry, mode, the members played: one, or two of one record).
+CASES = [
+    ("Snowball solo form 1", "Captive.d0", "any", ["d0"]),
+    # Before: a caught unit at -2^31 from the roll, the roll's own id moved onto a live unit,
+    # turned the drag past 32 bits.
+    ("Snowball solo form 1", "Captive pair", "pair", ["d0", "id"]),
+    ("crowd", "ents.hp", "any", [None]),
+    ("FirespiritHut solo form 1", "FurnaceRun.at", "bound", [None]),
+    ("spells on crowds 2", "ents.knock_rem", "bound", [None]),
+    ("spells on crowds 0", "ents.buffs", "bound", [None]),
+    ("released next phase", "PendingSpawn.deploy_ms", "bound", [None]),
+    ("released next phase", "PendingSpawn pair", "pair", ["pos", "deploy_ms"]),
+]
+
+
+def run_case(blob, entry, plan, ticks=300):
+    out = []
+    sweep.member_job([("sample", blob)], (entry, 0, plan), ticks, out.append)
+    return [r for r in out if "result" in r]
+
+
+@pytest.mark.parametrize("name, entry, mode, members", CASES, ids=[c[1] for c in CASES])
+def test_a_member_case_runs_its_ticks_and_its_saves_load(saves, name, entry, mode, members):
+    if mode == "pair":
+        record = entry.split()[0]
+        blob, paths = first_save_with(saves, name, f"{record}.{members[0]}")
+        holder = paths[0][:-1]
+        doc = json.loads(blob)
+        played = [leaf(blob, holder + [m]) for m in members if m in sweep.at(doc, holder)]
+    else:
+        blob, paths = first_save_with(saves, name, entry)
+        played = [leaf(blob, paths[0])]
+    results = run_case(blob, entry, {"mode": mode, "paths": played})
+    assert [r for r in results if r["result"] in FAILURES] == []
+    assert any(r["result"] == "ran" for r in results)
+
+
+# (calibration entry, its accepted edge, the value past it, recipe): an edge the door accepts
+# plays the recipe clean.
+CALIBRATION = [
+    ("time.TICK_MS", 1, 0, "Knight solo form 0"),
+    ("match.MAX_MANA", -14265426, -14265427, "crowd"),
+    ("pathfinding.MAX_PUSHBACK_LENGTH", 2**31 - 1, 2**31, "spells on crowds 1"),
+    ("combat.KING_DAMAGE_PERCENT_PER_LEVEL", 705, 706, "Tombstone form 2"),
+]
+
+
+@pytest.mark.parametrize("entry, value, past, name", CALIBRATION,
+                         ids=[c[0] for c in CALIBRATION])
+def test_a_calibration_edge_plays_a_recipe_clean(entry, value, past, name):
+    assert sweep.door_accepts(entry, value)
+    assert not sweep.door_accepts(entry, past)
+    out = []
+    sweep.calib_job((entry, name, {entry: json.dumps(value)}), 300, out.append)
+    results = [r for r in out if "result" in r]
+    assert [r["result"] for r in results] == ["ran"], results
