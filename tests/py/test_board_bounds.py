@@ -135,6 +135,11 @@ CASES = [
      "projectiles[0].straight.start"),
     ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "start"), -(2**31), None,
      "projectiles[0].straight.start"),
+    # An out-and-back flight lasts its card's time in the battle's ticks (1500 ms at 50 ms): kept
+    # out for a billion ticks it strikes unit after unit as rows are reused, and the battle's own
+    # save holds more hits than the table has slots.
+    ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "period"), 31, 30,
+     "projectiles[0].straight.period"),
     # A group's count of attacks: one a member a tick, and no more members than slots.
     ("Skeletons form 1 counting", ("evo", "hits", 0, 1),
      lambda d: d["tick"] * len(d["ents"]["card"]) + 1,

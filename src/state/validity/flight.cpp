@@ -52,6 +52,23 @@ Status hit_sum(const Name& m, std::int64_t damage, std::int64_t pct, std::int64_
   return {};
 }
 
+// The most ticks an out-and-back shot of the battle's cards flies: its time over the battle's
+// tick, one tick at least.
+std::int64_t longest_period(const BattleCore& s) {
+  const std::int64_t tick = std::max(s.config.calib.tick_ms, 1);
+  std::int64_t most = 1;
+  const auto take = [&](const card::RangeShotDef& shot) {
+    if (shot.pingpong_ms) most = std::max(most, *shot.pingpong_ms / tick);
+  };
+  for (const card::CardDef& row : s.cards().rows) {
+    if (row.range_shot) take(*row.range_shot);
+    if (!row.ability) continue;
+    if (const auto* w = row.ability->effect.get_if<card::AbilityEffect::DecoyWarp>())
+      take(w->def.power.middle.shot);
+  }
+  return most;
+}
+
 Status check_straight(const Bounds& b, const Name& m, const Straight& st) {
   SK_TRY(b.point(m.dot("origin"), st.origin));
   // The flight's reach and where it starts out along it are card distances.
@@ -64,8 +81,9 @@ Status check_straight(const Bounds& b, const Name& m, const Straight& st) {
       b.reach(m.dot("origin"), st.origin, std::int64_t{st.start} + fixed::SUBTILE_PER_MILLITILE));
   SK_TRY(b.amount(m.dot("push"), st.push));
   SK_TRY(b.countdown(m.dot("hold"), st.hold));
-  // Twice the flight's tick is taken against its period; it counts up to the period and ends.
-  SK_TRY(b.within(m.dot("period"), st.period, 0, TIMER_CEILING));
+  // It counts up to its period and ends: a flight kept out longer than its card's would strike
+  // unit after unit as rows are reused, past what its hit list holds.
+  SK_TRY(b.within(m.dot("period"), st.period, 0, longest_period(b.battle())));
   SK_TRY(b.within(m.dot("t"), st.t, 0, st.period));
   SK_TRY(b.ids(m.dot("hit"), st.hit));
   return b.id(m.dot("thrower"), st.thrower);

@@ -331,7 +331,7 @@ constexpr MemberHold HOLDS[] = {
     MemberHold{"Straight", "hit", "bound: each element's members, in the checks of its list"},
     MemberHold{"Straight", "hold", "bound: a countdown a tick is taken off"},
     MemberHold{"Straight", "origin", "bound: a point near the arena"},
-    MemberHold{"Straight", "period", "bound: a timer or length the tick counts on"},
+    MemberHold{"Straight", "period", "bound: the longest out-and-back time of a card, in ticks"},
     MemberHold{"Straight", "push", "bound: an amount the rules write"},
     MemberHold{"Straight", "reach", "bound: a card distance, the widest of the table at most"},
     MemberHold{"Straight", "start", "bound: a card distance, the widest of the table at most"},
