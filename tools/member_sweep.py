@@ -231,9 +231,10 @@ def unit_spots(doc, side, rng):
     return [(ents["pos"][i]["x"], ents["pos"][i]["y"]) for i in picks]
 
 
-def play_round(b, rng, press=True):
-    """Each side presses a button that takes one, else plays the first slot a tap takes: on its
-    own half, or on the enemy's units and towers."""
+def play_round(b, rng, press=True, prefer=None):
+    """Each side presses a button that takes one, else plays the first slot a tap takes (Blue only
+    the card `prefer` while its hand holds it): on its own half, or on the enemy's units and
+    towers."""
     out = []
     doc = json.loads(b.save())
     for side in (0, 1):
@@ -248,8 +249,12 @@ def play_round(b, rng, press=True):
             continue
         spots = taps(side)
         rng.shuffle(spots)
-        for x, y in unit_spots(doc, side, rng) + spots[:3]:
-            for slot in range(4):
+        hand = doc["players"][side]["hand"]
+        # Blue saves up for the card it prefers while it holds one.
+        order = [k for k in range(4) if side == 0 and hand[k] == prefer] or range(4)
+        places = unit_spots(doc, side, rng) + spots[:3]
+        for slot in order:
+            for x, y in places:
                 if es.checked(b, side, slot, x, y) == 0:
                     out.append((side, slot, x, y))
                     done = True
@@ -391,7 +396,8 @@ def recipes():
         forms = [0] + ([1] if row["evo_cycle"] else []) + ([2] if row["hero"] is not None else [])
         for form in forms:
             out.append((f"{row['name']} solo form {form}", lambda o, c=i, f=form: solo(c, f, o),
-                        [90, 240, 420] + ([700, 1000] if form == 1 else []), 6))
+                        [90, 240, 420] + ([700, 1000] if form == 1 else []),
+                        2 if form or row["champion"] else 6, i))
     out.append(("crowd", crowd, [4, 40, 160, 400], 2))
     for k in range(5):
         out.append((f"spells on crowds {k}", lambda o, k=k: spells_on_crowds(k, o),
@@ -406,18 +412,22 @@ def recipes():
 
 def recipe_saves(recipe, overrides=None, every=2):
     """(name, blob, live paths) of the recipe's saves: those at its ticks, and each save between
-    (taken every `scan` ticks) that makes an entry live that no save of the recipe did. The plays
-    are drawn from the recipe's name."""
-    name, build, ticks, scan = recipe
+    (taken every `scan` ticks, and on the tick after each play, where what a play launches stands
+    for a tick) that makes an entry live that no save of the recipe did. The plays, every ten
+    ticks, are drawn from the recipe's name."""
+    name, build, ticks, scan = recipe[:4]
+    prefer = recipe[4] if len(recipe) > 4 else None
     b = build(overrides)
     rng = random.Random(name)
-    out, seen, t = [], set(), 0
+    out, seen, t, due = [], set(), 0, 0
     for stop in ticks:
         while t < stop and not json.loads(b.state_json())["game_over"]:
-            step = min(every, scan)
-            b.step(play_round(b, rng) if t % 10 == 0 else [], step)
+            cmds = play_round(b, rng, prefer=prefer) if t >= due else []
+            due = t + 10 if t >= due else due
+            step = 1 if cmds else min(every, scan, due - t)
+            b.step(cmds, step)
             t += step
-            if t % scan == 0 and t < stop:
+            if (cmds or t % scan == 0) and t < stop:
                 blob = b.save()
                 found = live_paths(json.loads(blob))
                 if set(found) - seen:
@@ -620,9 +630,9 @@ def calib_job(job, ticks, out):
     seed = f"{recipe} under {overrides}"
     out({"progress": "play", "value": overrides})
     notes = []
-    rs = {r[0]: (r[1], r[2]) for r in recipes()}
+    rs = {r[0]: (r[1], r[4] if len(r) > 4 else None) for r in recipes()}
     try:
-        build, stops = rs[recipe]
+        build, prefer = rs[recipe]
         try:
             try:
                 ELIXIR[0] = [10000, 10000]
@@ -637,7 +647,7 @@ def calib_job(job, ticks, out):
                  "value": overrides, "text": str(e)[:300]})
             return
         rng = random.Random(seed)
-        live = played_under(b, overrides, ticks, rng, lambda k, t: notes.append((k, t)))
+        live = played_under(b, overrides, ticks, rng, lambda k, t: notes.append((k, t)), prefer)
     except MemoryError as e:
         notes.append(("memory", f"MemoryError: {e}"))
     except BaseException as e:  # noqa: B036 - the fault is what this looks for
@@ -648,7 +658,7 @@ def calib_job(job, ticks, out):
          "text": text, "hash": live})
 
 
-def played_under(b, overrides, ticks, rng, note):
+def played_under(b, overrides, ticks, rng, note, prefer=None):
     """Plays the battle with rounds of plays and presses, a frame each step and a save loaded
     into a fresh object of the same calibration every third; the last state hash."""
     for k in range(max(1, ticks // 10)):
@@ -656,7 +666,7 @@ def played_under(b, overrides, ticks, rng, note):
         if f["game_over"] or f["tick"] >= es.LAST_TICK - 10:
             break
         try:
-            rows = b.step(play_round(b, rng), 10)
+            rows = b.step(play_round(b, rng, prefer=prefer), 10)
         except ValueError as e:
             note("step refused", str(e))
             break
