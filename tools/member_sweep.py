@@ -401,7 +401,7 @@ def recipes():
     out.append(("crowd", crowd, [4, 40, 160, 400], 2))
     for k in range(5):
         out.append((f"spells on crowds {k}", lambda o, k=k: spells_on_crowds(k, o),
-                    [60, 200, 400], 6))
+                    [60, 200, 400], 2))
     out.append(("far clock", far_clock, [20, 200, 600], 6))
     out.append(("released next phase", released_next_phase, [60, 200, 400, 700], 1))
     for seed, drawn, ticks in es.RANDOM:

@@ -164,6 +164,9 @@ CASES = [
      -(2**31), 0, "spells[0].motion.CaptureRoll.captives[0].d0"),
     ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "d0"),
      -1, 2**31 - 1, "spells[0].motion.CaptureRoll.captives[0].d0"),
+    # Only troops are caught: a tower held as a captive was dragged off the arena with the roll.
+    ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "id"),
+     lambda d: other_live_slot(d, ()), None, "spells[0].motion.CaptureRoll.captives[0].id"),
     # The hero's quest stamps lie behind the clock.
     ("MiniIronclad form 2 at 2", ("quests", 0, "born"), 2**15, None, "quests[0].born"),
     # A damage stage is stamped with the tick its unit last swung: behind the clock, where the

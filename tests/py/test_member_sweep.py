@@ -55,7 +55,7 @@ LIVE = [
     ("FirespiritHut solo form 1", "FurnaceRun.moving"),
     ("Snowball solo form 1", "Captive.d0"),
     ("released next phase", "PendingSpawn.slide_radius"),
-    ("spells on crowds 2", "ents.knock_rem"),
+    ("random 3 with 8 laws", "ents.knock_rem"),
     ("spells on crowds 0", "ents.buffs"),
 ]
 
@@ -85,7 +85,7 @@ CASES = [
     ("Snowball solo form 1", "Captive pair", "pair", ["d0", "id"]),
     ("crowd", "ents.hp", "any", [None]),
     ("FirespiritHut solo form 1", "FurnaceRun.at", "bound", [None]),
-    ("spells on crowds 2", "ents.knock_rem", "bound", [None]),
+    ("random 3 with 8 laws", "ents.knock_rem", "bound", [None]),
     ("spells on crowds 0", "ents.buffs", "bound", [None]),
     ("released next phase", "PendingSpawn.deploy_ms", "bound", [None]),
     ("released next phase", "PendingSpawn pair", "pair", ["pos", "deploy_ms"]),

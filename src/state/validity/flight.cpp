@@ -179,7 +179,12 @@ Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, s
     SK_TRY(b.per_tick(m.dot("CaptureRoll.age"), c->age));
     for (std::size_t k = 0; k < c->captives.size(); ++k) {
       const Name captive = m.at("CaptureRoll.captives", k);
-      SK_TRY(b.id(captive.dot("id"), c->captives[k].id));
+      const EntityId id = c->captives[k].id;
+      SK_TRY(b.id(captive.dot("id"), id));
+      // Only troops are caught; a captive's row reused since reads as a unit gone.
+      const Entities& e = b.battle().ents;
+      if (e.is_alive(id) && e.kind[id.index] != EntityKind::Troop)
+        return refuse(captive.dot("id"), "names a live unit that is no troop");
       // The captive's distance from the roll when caught: the drag scales the way left by it,
       // which a negative distance would turn past 32 bits.
       SK_TRY(b.within(captive.dot("d0"), c->captives[k].d0, 0, I32_MAX));
