@@ -26,7 +26,7 @@ FAILURES = sweep.FAILURES
 @pytest.mark.parametrize("entry, kind", [
     ("ents.hp", "any"), ("ents.generation", "any"), ("ents.pos", "bound"),
     ("ents.alive", "typed"), ("ents.buffs", "bound"), ("CageRun.d0", "any"),
-    ("Captive.d0", "bound"), ("FurnaceRun.moving", "any"), ("PendingSpawn.slide_radius", "any"),
+    ("Captive.d0", "bound"), ("FurnaceRun.moving", "bound"), ("ChainHop.wait", "any"),
     ("Attached.next_ms", "bound"),
 ])
 def test_the_tables_are_read_from_their_sources_with_each_entry_s_hold(entry, kind):
