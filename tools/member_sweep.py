@@ -14,7 +14,7 @@ hundreds of ticks with plays, presses, frames and a save loaded into a fresh obj
 steps, in workers under a memory cap.
 
     PYTHONPATH=build/ci/check python3 tools/member_sweep.py [--workers 6] [--ticks 300]
-        [--part members|calibration|all] [--records FILE]
+        [--part members|calibration|all|liveness] [--pairs N] [--records FILE]
 
 It prints the coverage table (entry, seeds where live, edges played, result) and the calibration
 table, and exits with 1 on a fault, a crash, a blow-up, a hang, a later save refused, or an entry
