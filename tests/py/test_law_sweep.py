@@ -1,0 +1,57 @@
+"""A sample of the law sweep (tools/law_sweep.py): law alternatives run with the cards they change,
+under each tick order, with save/load copies stepping beside them. On the check build each tick
+also runs beside a copy that starts it as a loaded battle would, and stops with the internal fault
+where they part."""
+
+import importlib.util
+import sys
+
+import pytest
+from conftest import ROOT
+
+
+def _load_tool(name):
+    spec = importlib.util.spec_from_file_location(name, ROOT / "tools" / (name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[name] = module
+    spec.loader.exec_module(module)
+    return module
+
+
+sweep = _load_tool("law_sweep")
+ROWS = sweep.load_rows()
+BY_LAW = {(r["law"], r["alternative"]): r for r in ROWS}
+# The laws whose readers look at what a unit did in the last Move phase: the ramp's grace, the
+# death ring's heading, the charge.
+NAMED = ("combat.RAMP_GRACE_MOVE", "spawner.DEATH_RING_DIRECTION", "charge.")
+# A stride prime to the laws' alternatives, so that the sample walks every section.
+STRIDE = 17
+
+
+def sample():
+    named = [r for r in ROWS if r["recipes"] and r["law"].startswith(NAMED)]
+    strided = [r for r in ROWS[STRIDE // 2::STRIDE] if r["recipes"] and r not in named]
+    jobs = [(r, r["recipes"][0], order, sweep.COPY_EVERY)
+            for r in named + strided for order in sweep.tick_orders()
+            if r["law"] != sweep.TICK_ORDER or order is None]
+    return jobs
+
+
+def test_the_coverage_file_holds_every_alternative_of_the_ledger():
+    have = {(r["law"], r["alternative"]) for r in ROWS}
+    want = {(law, text) for law, text, _ in sweep.alternatives()}
+    assert want - have == set(), f"regenerate: {sweep.REGENERATE}"
+    assert have - want == set(), f"regenerate: {sweep.REGENERATE}"
+
+
+@pytest.mark.parametrize(
+    "job", sample(),
+    ids=lambda j: f"{j[0]['law']}={j[0]['alternative']}-{j[1]}-{j[2] or 'shipped'}")
+def test_an_alternative_runs_live_and_exact_with_its_recipe(job):
+    _, ticks, live, fault, error = sweep.check_one(job)
+    assert (fault, error) == (None, None)
+    assert ticks > 0
+    # The recipes were found under the shipped tick order; under another the alternative may
+    # change nothing there.
+    if job[2] is None:
+        assert live, "the recipe no longer tells the alternative from the shipped law"

@@ -1,0 +1,285 @@
+"""The recipes of the law sweep (tools/law_sweep.py): battles begun by `reset` that play one card
+in one of a few standard ways.
+
+- `meet`: both sides' copies meet at a bridge, each with a knight and an archer, and spells are
+  cast on them.
+- `crowd`: both sides' copies among a crowd of friends and foes of every kind (ground and air,
+  melee and ranged, a building), with spells of every kind cast on the foes and on the friends.
+- `played`: played by command at the bridge, in the evolved form where the card has one.
+- `right`: played by command in the other lane, the hero's abilities pressed once ready.
+- `killed`: put down nearly dead beside the enemy and finished by spells.
+- `tower`: put down at the enemy's princess tower.
+- `taps`: a deck of the card alone, played at odd taps: a tower, a building, the river, the enemy's
+  side, a tile's corner.
+- `late`: played in the last seconds of overtime with the towers damaged unevenly.
+
+A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
+pressed every 25 ticks wherever they are ready. Mirrored for Red (y reflected at the river).
+"""
+
+import json
+
+import skirmosim
+from skirmosim import Battle
+
+SLOTS = [[0, 1, 2], [0, 1, 2]]
+START = 100  # past the opening deploy lockout
+# Late enough that overtime ends within the recipe.
+LATE_START = 5800
+TILE = 18000
+LANE_X, OTHER_LANE_X = 63000, 261000
+RIVER_Y = 288000
+TICKS = {"meet": 300, "crowd": 300, "played": 360, "right": 360, "killed": 200, "tower": 300,
+         "taps": 320, "late": 400}
+TEMPLATES = tuple(TICKS)
+PRESS_EVERY = 25
+# What a deck holds beside the card; its hand is the first four.
+FILLER = ["Zap", "Fireball", "Arrows", "Log", "Knight", "Archer", "Giant", "Cannon"]
+CROWD_DECK = ["Zap", "Fireball", "Log", "Tornado", "Freeze", "Clone", "Rage", "Poison"]
+# Cast on one's own units rather than the enemy's.
+OWN_SPELLS = ("Clone", "Rage", "Heal", "WarmSpell")
+KILLED_HP = 40
+LATE_TOWERS = [[4824, 3052, 1900], [4824, 2400, 3052]]
+# The taps of `taps`, in Blue's frame: on and at the edges of the towers and the building, in the
+# river and at its banks, on the enemy's side, at the arena's edges, on corners and off the grid.
+TAPS = ((63000, 117000), (225000, 200000), (63000, 288000), (81000, 360000), (72000, 180000),
+        (162000, 54000), (270000, 279000), (90000, 117000), (63000, 145000), (162000, 92000),
+        (243000, 218000), (9000, 270000), (315000, 30000), (54001, 252001), (144000, 306000))
+
+
+def catalogue():
+    rows = json.loads(Battle(None, SLOTS).catalogue_json())
+    return [dict(zip(skirmosim.CATALOGUE_FIELDS, r)) for r in rows]
+
+
+CARDS = catalogue()
+IDS = {row["name"]: i for i, row in enumerate(CARDS)}
+
+
+def recipes():
+    """Every recipe, (template, card), in a fixed order."""
+    return [(t, row["name"]) for row in CARDS for t in TEMPLATES]
+
+
+def name_of(recipe):
+    return f"{recipe[1]} {recipe[0]}"
+
+
+def recipe_of(name):
+    card, template = name.rsplit(" ", 1)
+    return template, card
+
+
+def seed_of(recipe):
+    return sum(ord(c) * (i + 1) for i, c in enumerate(name_of(recipe))) & 0xFFFF
+
+
+def mirror(team, x, y):
+    return (x, y) if team == 0 else (x, 2 * RIVER_Y - y)
+
+
+def is_spell(card):
+    return CARDS[IDS[card]]["card_kind"] == "SPELL"
+
+
+def frame(b):
+    return json.loads(b.state_json())
+
+
+def hand_slot(f, team, card):
+    hand = f["players"][team]["hand"]
+    return hand.index(IDS[card]) if IDS[card] in hand else None
+
+
+def nearest(f, team, x, y, own=False):
+    """The unit or building of the enemy (or one's own) nearest (x, y), towers last; the point
+    when there is none."""
+    best = None
+    for e in f["entities"]:
+        if (e[1] == team) != own:
+            continue
+        key = (e[2] in (2, 3), (e[5] - x) ** 2 + (e[6] - y) ** 2, e[0])
+        if best is None or key < best[0]:
+            best = (key, (e[5], e[6]))
+    return best[1] if best else (x, y)
+
+
+def placed(b, team, slot, x, y):
+    """A command for the slot at (x, y), or at the first point toward one's own side where the
+    rules take it; None where none is taken."""
+    step = -TILE if team == 0 else TILE
+    for k in range(16):
+        if b.check_deploy(team, slot, x, y + k * step) == 0:
+            return (team, slot, x, y + k * step)
+    return None
+
+
+def cast(b, f, team, card, near):
+    """A command casting (or playing) the card from the hand on the unit nearest `near`: an
+    enemy's, or one's own for a spell that helps."""
+    slot = hand_slot(f, team, card)
+    if slot is None:
+        return None
+    x, y = nearest(f, team, *near, own=card in OWN_SPELLS)
+    return placed(b, team, slot, x, y)
+
+
+def play_at(b, f, team, card, x, y):
+    """A command playing the card at (x, y) of Blue's frame, moved toward one's side until the
+    rules take it."""
+    slot = hand_slot(f, team, card)
+    return None if slot is None else placed(b, team, slot, *mirror(team, x, y))
+
+
+def tap(b, f, team, card, x, y):
+    """A command playing the card at (x, y) of Blue's frame as it stands, whatever the rules make
+    of the tap."""
+    slot = hand_slot(f, team, card)
+    return None if slot is None else (team, slot, *mirror(team, x, y))
+
+
+def presses(b):
+    return [(team, slot, 0, 0) for team in (0, 1) for slot in (4, 5, 6)
+            if b.check_deploy(team, slot, 0, 0) == 0]
+
+
+class Plan:
+    """A recipe's reset and its commands by tick, each a function of the battle and its frame that
+    gives a command or None."""
+
+    def __init__(self, template, card):
+        self.card, self.spell = card, is_spell(card)
+        self.spawns, self.events, self.instead = [], {}, []
+        self.deck = [card] + [n for n in FILLER if n != card][:7]
+        self.evo = template == "played" and bool(CARDS[IDS[card]]["evo_cycle"])
+        self.start, self.tower_hp = START, None
+        getattr(self, template)()
+
+    def at(self, tick, fn):
+        for team in (0, 1):
+            self.events.setdefault(tick, []).append(lambda b, f, t=team: fn(b, f, t))
+
+    def spawn(self, name, x, y, hp=-1):
+        for team in (0, 1):
+            self.spawns.append((team, IDS[name], *mirror(team, x, y), hp))
+        if name == self.card:
+            # A card that cannot be a setup spawn is played there by command instead.
+            for team in (0, 1):
+                self.instead.append(lambda b, f, t=team: play_at(b, f, t, name, x, y))
+
+    def card_at(self, x, y, hp=-1, tick=1, near=(LANE_X, RIVER_Y)):
+        """The card put down at (x, y), or, a spell, cast on the enemy nearest `near`."""
+        if self.spell:
+            self.at(tick, lambda b, f, t: cast(b, f, t, self.card, mirror(t, *near)))
+        else:
+            self.spawn(self.card, x, y, hp)
+
+    def spells(self, timed, near=(LANE_X, RIVER_Y)):
+        for tick, name in timed:
+            self.at(tick, lambda b, f, t, n=name: cast(b, f, t, n, mirror(t, *near)))
+
+    def meet(self):
+        self.spawn("Knight", LANE_X + TILE, RIVER_Y - 4 * TILE)
+        self.spawn("Archer", LANE_X - TILE, RIVER_Y - 5 * TILE)
+        self.card_at(LANE_X, RIVER_Y - 3 * TILE, tick=40)
+        self.spells(((30, "Zap"), (80, "Fireball"), (130, "Arrows")))
+
+    def crowd(self):
+        self.deck = [self.card] + [n for n in CROWD_DECK if n != self.card][:7]
+        for name, dx, dy in (("Knight", 1, -4), ("Archer", -1, -5), ("Goblins", 2, -6),
+                             ("Minions", 0, -7), ("Giant", -2, -3), ("Valkyrie", 3, -4),
+                             ("Cannon", 1, -9)):
+            self.spawn(name, LANE_X + dx * TILE, RIVER_Y + dy * TILE)
+        self.card_at(LANE_X, RIVER_Y - 2 * TILE, tick=20)
+        hand = [n for n in self.deck if n != self.card]
+        self.spells([(30 + 30 * k, n) for k, n in enumerate(hand)] +
+                    [(30 + 30 * (k + len(hand)), n) for k, n in enumerate(hand)])
+
+    def played(self):
+        if self.spell:
+            self.at(1, lambda b, f, t: cast(b, f, t, self.card, mirror(t, LANE_X, 459000)))
+            self.spawn("Knight", LANE_X, RIVER_Y - 6 * TILE)
+        else:
+            self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, RIVER_Y - 2 * TILE))
+        self.at(60, lambda b, f, t: play_at(b, f, t, "Knight", LANE_X + TILE, 200000))
+
+    def right(self):
+        self.spawn("Archer", OTHER_LANE_X, RIVER_Y - 5 * TILE)
+        if self.spell:
+            self.at(30, lambda b, f, t: cast(b, f, t, self.card, mirror(t, OTHER_LANE_X,
+                                                                       RIVER_Y)))
+        else:
+            self.at(1, lambda b, f, t: play_at(b, f, t, self.card, OTHER_LANE_X, 200000))
+        self.at(90, lambda b, f, t: play_at(b, f, t, "Giant", OTHER_LANE_X - TILE, 160000))
+
+    def killed(self):
+        self.spawn("Knight", LANE_X + 2 * TILE, RIVER_Y - 3 * TILE)
+        if self.spell:
+            self.spawn("Giant", LANE_X, RIVER_Y - TILE, KILLED_HP)
+            self.spawn("Archer", LANE_X - TILE, RIVER_Y - 2 * TILE, KILLED_HP)
+        self.card_at(LANE_X, RIVER_Y - TILE, KILLED_HP, tick=8)
+        self.spells(((10, "Fireball"), (25, "Arrows"), (45, "Zap")))
+
+    def tower(self):
+        if self.spell:
+            self.spawn("Knight", LANE_X, 440000)
+        self.card_at(LANE_X, 430000, tick=5, near=(162000, 522000))
+        self.spawn("Archer", LANE_X + 2 * TILE, 420000)
+
+    def taps(self):
+        self.deck = [self.card] * 8
+        self.spawn("Cannon", OTHER_LANE_X - 2 * TILE, 200000)
+        self.spawn("Knight", LANE_X, RIVER_Y + 5 * TILE)
+        for k, (x, y) in enumerate(TAPS):
+            self.at(1 + 20 * k, lambda b, f, t, x=x, y=y: tap(b, f, t, self.card, x, y))
+
+    def late(self):
+        self.start, self.tower_hp = LATE_START, LATE_TOWERS
+        self.deck = [self.card] + [n for n in FILLER if n != self.card][:7]
+        self.spawn("Knight", LANE_X, RIVER_Y - 4 * TILE)
+        self.card_at(LANE_X, RIVER_Y - 3 * TILE, tick=20)
+        self.at(1, lambda b, f, t: play_at(b, f, t, self.card, OTHER_LANE_X, 200000))
+
+
+def begun(recipe, kwargs):
+    """The recipe's battle just reset under the constructor arguments, with its commands by tick;
+    None where the laws refuse a card of it."""
+    template, card = recipe
+    p = Plan(template, card)
+    b = Battle(None, SLOTS, **kwargs)
+    forms = [[1 if p.evo and n == card else 0 for n in p.deck]] * 2
+    reset = dict(seed=seed_of(recipe), decks=[[IDS[n] for n in p.deck]] * 2, shuffle=0,
+                 start_tick=p.start, elixir_milli=[10000, 10000], tower_hp=p.tower_hp, forms=forms)
+    events = p.events
+    try:
+        b.reset(spawns=p.spawns, **reset)
+    except ValueError as e:
+        if "does not run" in str(e):
+            return None
+        if f"spawn {card} " not in str(e) or not p.instead:
+            raise
+        b.reset(spawns=[s for s in p.spawns if s[1] != IDS[card]], **reset)
+        events = {**events, 1: p.instead + events.get(1, [])}
+    return b, events
+
+
+def commands_at(b, events, tick):
+    """The tick's commands: the recipe's, and the hero presses every PRESS_EVERY ticks; one a
+    side, since a second would wait behind the first."""
+    fns = events.get(tick, [])
+    out = []
+    if fns:
+        f = frame(b)
+        out = [c for c in (fn(b, f) for fn in fns) if c is not None]
+    if tick % PRESS_EVERY == 0:
+        out += presses(b)
+    teams = set()
+    return [c for c in out if not (c[0] in teams or teams.add(c[0]))]
+
+
+def stops(recipe):
+    """The ticks at which the recipe may give commands."""
+    template, card = recipe
+    ticks = TICKS[template]
+    events = {t for t in Plan(template, card).events if t < ticks}
+    return sorted(events | set(range(0, ticks, PRESS_EVERY)) | {1})

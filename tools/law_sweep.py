@@ -1,0 +1,461 @@
+#!/usr/bin/env python3
+"""Every law alternative run with the cards it changes.
+
+The alternatives are every non-shipped variant of every law of the ledger, the ledger's models and
+counts that copy_sweep varies, and the non-default strategy arguments. The recipes are those of
+tools/law_recipes.py: each card played in a few standard ways.
+
+`--search`, on the plain module, plays every recipe under the shipped laws and under each
+alternative, and keeps for each alternative the recipes whose hash trajectory it changes (the
+cards fewest alternatives change first). An alternative that changes none is searched again under
+each context (a path or push model, a strategy argument) that decides whether its readers run; one
+the ledger refuses alone is tried together with a companion alternative of the laws the refusal
+names. The found recipes go to tools/law_coverage.json, with the source files that read each law:
+
+    PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6
+
+Without `--search`, on the check module, each alternative's recipes run under each tick order in
+single ticks, a save/load copy stepping beside the battle every few ticks, and beside the same
+recipe without the alternative to tell whether it is live there:
+
+    PYTHONPATH=build/ci/check nice python3 tools/law_sweep.py --jobs 6
+
+It prints the coverage table (law, alternative, recipes, ticks, live, faults) and each fault, and
+exits with 1 on a fault, an error, or an alternative that no recipe makes live and that
+`NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample.
+"""
+
+import argparse
+import itertools
+import json
+import multiprocessing
+import os
+import pathlib
+import re
+import sys
+import time
+
+from skirmosim import Battle
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import law_recipes as lr  # noqa: E402 - beside this script
+from copy_sweep import OTHER_VALUES  # noqa: E402
+from ledger_laws import law_alternatives  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+COVERAGE_FILE = ROOT / "tools" / "law_coverage.json"
+REGENERATE = "PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6"
+TICK_ORDER = "match.TICK_ORDER"
+# The search compares the battle's hash every few ticks.
+SEARCH_EVERY = 10
+# The templates an alternative is searched with again under each context.
+CONTEXT_TEMPLATES = ("meet", "crowd")
+# Ticks between the save/load copies of the check run.
+COPY_EVERY = 20
+# Enough live recipes to choose from: an alternative that changes every battle stops there.
+ENOUGH = 24
+
+# The non-default values of the constructor's strategy arguments (the first value each documents
+# is the calibration's own).
+STRATEGIES = {
+    "path_search": ["trace_fitted_astar"],
+    "ground_y_clamp": ["deploy_column_range_own_frame", "none"],
+    "ground_deploy_point": ["none"],
+    "death_spawn_pushback": ["not_read"],
+    "tap_snap": ["none"],
+}
+
+# The models that choose which readers of other laws run.
+MODELS = ("pathfinding.ALGORITHM", "collision.PUSH_MODEL", "collision.BUILDING_FOOTPRINT_MODEL",
+          "arg path_search")
+
+# Alternatives that no battle of the shipped data can tell from the shipped law, and why.
+NEVER_LIVE = {
+    ("arg death_spawn_pushback", "not_read"):
+        "no card of the shipped roster asks for the death spawns' ring slide",
+}
+
+
+def overridden(law, text):
+    return {"calibration_overrides": {law: text}}
+
+
+def alternatives():
+    """Every alternative as (law, alternative text, constructor arguments)."""
+    laws = law_alternatives()
+    out = [(law, t, overridden(law, t)) for law, texts in laws for t in texts]
+    out += [(law, json.dumps(v), overridden(law, json.dumps(v)))
+            for law, values in OTHER_VALUES.items() if law not in dict(laws) for v in values]
+    out += [(f"arg {arg}", v, {arg: v}) for arg, values in STRATEGIES.items() for v in values]
+    return out
+
+
+def contexts():
+    """The models and strategy arguments under which other laws' readers run."""
+    return [kwargs for law, _, kwargs in alternatives() if law in MODELS]
+
+
+def merged(*kwargs):
+    """Constructor arguments together, the overrides joined."""
+    out, laws = {}, {}
+    for k in kwargs:
+        laws.update(k.get("calibration_overrides", {}))
+        out.update({n: v for n, v in k.items() if n != "calibration_overrides"})
+    if laws:
+        out["calibration_overrides"] = laws
+    return out
+
+
+def tick_orders():
+    """The tick orders as override texts, the shipped one as None."""
+    return [None] + dict(law_alternatives())[TICK_ORDER]
+
+
+def ordered(kwargs, order):
+    """The constructor arguments under a tick order; an alternative of the order itself keeps its
+    own."""
+    if order is None or TICK_ORDER in kwargs.get("calibration_overrides", {}):
+        return kwargs
+    return merged(kwargs, overridden(TICK_ORDER, order))
+
+
+def refusal(kwargs):
+    """The constructor's refusal of the arguments, or None."""
+    try:
+        Battle(None, lr.SLOTS, **kwargs)
+    except ValueError as e:
+        return str(e)
+    return None
+
+
+def named_laws(text):
+    return re.findall(r"\b([a-z]+\.[A-Z][A-Z0-9_]+)\b", text or "")
+
+
+def companions(law, kwargs):
+    """The alternatives of other laws with which the ledger takes the alternative, one at a time
+    for the first other law each refusal names; None where there are none."""
+    context = {}
+    for _ in range(6):
+        text = refusal(merged(context, kwargs))
+        if text is None:
+            return context
+        laws = [n for n in named_laws(text)
+                if n != law and n not in context.get("calibration_overrides", {})]
+        if not laws:
+            return None
+        for n, _, k in alternatives():
+            after = [m for m in named_laws(refusal(merged(context, k, kwargs))) if m != law]
+            if n == laws[0] and after[:1] != laws[:1]:
+                context = merged(context, k)
+                break
+        else:
+            return None
+    return None
+
+
+def law_members():
+    """Each ledger key's Calib member, from the law table's rows."""
+    out = {}
+    for path in sorted((ROOT / "src" / "ledger").glob("laws_*.def")):
+        text = re.sub(r"//[^\n]*", "", path.read_text(encoding="utf-8"))
+        for m in re.finditer(r'\bLAW\(\s*\w+,\s*(\w+),\s*\w+,\s*\w+,\s*\(\s*"(\w+)",\s*"(\w+)"',
+                             text):
+            out[f"{m.group(2)}.{m.group(3)}"] = m.group(1)
+    return out
+
+
+def readers(members):
+    """Each ledger key's reading files under src/, outside the ledger and the snapshot pins."""
+    texts = {}
+    for path in sorted((ROOT / "src").rglob("*")):
+        rel = path.relative_to(ROOT / "src").as_posix()
+        if path.suffix in (".cpp", ".hpp") and not rel.startswith("ledger/") \
+                and not rel.endswith("_pins.cpp"):
+            texts[rel] = path.read_text(encoding="utf-8")
+    return {law: [f for f, t in texts.items() if re.search(rf"\b{member}\b", t)]
+            for law, member in members.items()}
+
+
+# The search.
+
+def trajectory(recipe, kwargs):
+    """The recipe's hashes every SEARCH_EVERY ticks, its quiet ticks batched; None where it cannot
+    be played."""
+    started = lr.begun(recipe, kwargs)
+    if started is None:
+        return None
+    b, events = started
+    ticks = lr.TICKS[recipe[0]]
+    marks = sorted(set(lr.stops(recipe)) | set(range(0, ticks + 1, SEARCH_EVERY)) | {ticks})
+    hashes = []
+    for tick, stop in zip(marks, marks[1:]):
+        b.step(lr.commands_at(b, events, tick), 1)
+        if stop - tick > 1:
+            b.step([], stop - tick - 1)
+        if stop % SEARCH_EVERY == 0 or stop == ticks:
+            hashes.append(b.state_hash())
+    return hashes
+
+
+_baselines = {}
+
+
+def baseline(recipe, context):
+    key = (recipe, json.dumps(context, sort_keys=True))
+    if key not in _baselines:
+        _baselines[key] = trajectory(recipe, context)
+    return _baselines[key]
+
+
+def live_recipes(kwargs, context, templates=lr.TEMPLATES):
+    """The names of the recipes whose trajectory the arguments change over the context, the first
+    ENOUGH of them."""
+    live = []
+    for r in lr.recipes():
+        if r[0] not in templates:
+            continue
+        base = baseline(r, context)
+        if base is None:
+            continue
+        got = trajectory(r, merged(context, kwargs))
+        if got is not None and got != base:
+            live.append(lr.name_of(r))
+            if len(live) == ENOUGH:
+                break
+    return live
+
+
+def search_one(alt):
+    """(alternative, its constructor arguments, context, live recipe names, refusal): the recipes
+    that the alternative changes over the context. An alternative the ledger refuses alone takes
+    the companions it needs, in the context where the ledger takes them alone, else beside the
+    shipped laws. One that changes nothing is searched again under each model."""
+    law, _, kwargs = alt
+    refused = refusal(kwargs)
+    context = {}
+    if refused:
+        with_them = companions(law, kwargs)
+        if with_them is None:
+            return alt, kwargs, {}, [], refused
+        kwargs = merged(with_them, kwargs)
+        if refusal(with_them) is None:
+            context = with_them
+    live = live_recipes(kwargs, context)
+    for c in contexts() if not live and not refused else ():
+        if refusal(merged(c, kwargs)) is None and c != kwargs:
+            live = live_recipes(kwargs, c, CONTEXT_TEMPLATES)
+            if live:
+                return alt, kwargs, c, live, None
+    return alt, kwargs, context, live, None
+
+
+def chosen(live, live_count, keep):
+    """Up to `keep` recipes, those of the cards fewest alternatives change first, every card's
+    first before any card's second."""
+    def card(n):
+        return lr.recipe_of(n)[1]
+
+    order = sorted(live, key=lambda n: (live_count[card(n)], live.index(n)))
+    rank, seen = {}, {}
+    for n in order:
+        rank[n] = seen.get(card(n), 0)
+        seen[card(n)] = rank[n] + 1
+    return sorted(order, key=lambda n: rank[n])[:keep]
+
+
+def search(jobs, keep):
+    began = time.time()
+    with multiprocessing.Pool(jobs) as pool:
+        found = pool.map(search_one, alternatives(), chunksize=1)
+    live_count = {}
+    for _, _, _, live, _ in found:
+        for c in {lr.recipe_of(n)[1] for n in live}:
+            live_count[c] = live_count.get(c, 0) + 1
+    reading = readers(law_members())
+    rows = []
+    for (law, text, _), kwargs, context, live, refused in found:
+        row = {"law": law, "alternative": text, "kwargs": kwargs, "context": context}
+        if refused:
+            row["refused"] = refused
+        row["live_recipes"] = len(live)
+        row["live_cards"] = len({lr.recipe_of(n)[1] for n in live})
+        row["recipes"] = chosen(live, live_count, keep)
+        row["readers"] = reading.get(law, [])
+        rows.append(row)
+    doc = {"regenerate": REGENERATE, "recipes_kept": keep, "alternatives": rows}
+    COVERAGE_FILE.write_text(json.dumps(doc, indent=1) + "\n", encoding="utf-8")
+    dead = [r for r in rows if not r["recipes"]]
+    print(f"alternatives {len(rows)}, under a context {sum(bool(r['context']) for r in rows)}, "
+          f"not live {len(dead)}, in {time.time() - began:.0f} s")
+    for r in dead:
+        why = r.get("refused") or "read in " + (", ".join(r["readers"]) or "no law row")
+        print(f"  not live: {r['law']} = {r['alternative']} ({why})")
+    return 0
+
+
+# The check run.
+
+def internal_fault(e):
+    # The module raises its internal fault as a type of its own, which it does not export.
+    return type(e).__name__ == "InternalFault" and type(e).__module__ == "skirmosim"
+
+
+class Fault(Exception):
+    """A fault, with the hashes of the ticks before it."""
+
+    def __init__(self, text, hashes):
+        super().__init__(text)
+        self.hashes = hashes
+
+
+def checked(recipe, kwargs, copy_every, window=3):
+    """Plays the recipe single ticks, a save/load copy stepping beside it `window` ticks from every
+    `copy_every`-th tick (none for 0); the hashes after each tick, or None where it cannot be
+    played. Raises Fault at the first internal fault or parting copy."""
+    started = lr.begun(recipe, kwargs)
+    if started is None:
+        return None
+    b, events = started
+    hashes, copies = [], []
+    for tick in range(lr.TICKS[recipe[0]]):
+        if copy_every and tick % copy_every == copy_every // 2:
+            c = Battle(None, lr.SLOTS)
+            c.load(b.save())
+            copies.append((tick, c))
+        cmds = lr.commands_at(b, events, tick)
+        try:
+            rows = b.step(cmds, 1)
+        except BaseException as e:
+            if not internal_fault(e):
+                raise
+            raise Fault(f"tick {tick + 1}: {e}", hashes) from None
+        h = b.state_hash()
+        hashes.append(h)
+        for made, c in list(copies):
+            if c.step(cmds, 1) != rows or c.state_hash() != h:
+                raise Fault(f"the copy loaded at tick {made} parts at tick {tick + 1}", hashes)
+            if tick + 1 - made >= window:
+                if c.save() != b.save():
+                    raise Fault(f"the copy loaded at tick {made} saves other bytes", hashes)
+                copies.remove((made, c))
+    return hashes
+
+
+_checked_baselines = {}
+
+
+def checked_baseline(recipe, kwargs):
+    key = (recipe, json.dumps(kwargs, sort_keys=True))
+    if key not in _checked_baselines:
+        _checked_baselines[key] = checked(recipe, kwargs, 0)
+    return _checked_baselines[key]
+
+
+def check_one(job):
+    """One alternative's recipe under one tick order: (job, ticks, live, fault, error)."""
+    row, name, order, copy_every = job
+    recipe = lr.recipe_of(name)
+    context = ordered(row["context"], order)
+    fault = None
+    try:
+        try:
+            got = checked(recipe, ordered(merged(row["context"], row["kwargs"]), order),
+                          copy_every)
+        except Fault as e:
+            got, fault = e.hashes, str(e)
+        base = checked_baseline(recipe, context)
+    except BaseException as e:
+        # Nothing raised leaves the worker: the internal fault's type does not pickle.
+        return job, 0, None, None, f"{type(e).__name__}: {e}"[:300]
+    if got is None or base is None:
+        return job, 0, None, None, "the recipe no longer plays"
+    # A run that faulted is live where the ticks before the fault already part.
+    return job, len(got), got != base[:len(got)], fault, None
+
+
+def load_rows():
+    return json.loads(COVERAGE_FILE.read_text(encoding="utf-8"))["alternatives"]
+
+
+def jobs_of(rows, copy_every):
+    return [(row, name, order, copy_every) for row in rows for name in row["recipes"]
+            for order in (tick_orders() if row["law"] != TICK_ORDER else [None])]
+
+
+def sweep(rows, copy_every, jobs):
+    """The outcome of each alternative: its row, ticks, runs, live runs, faults and errors."""
+    out = {(r["law"], r["alternative"]): {"row": r, "ticks": 0, "live": 0, "runs": 0,
+                                          "faults": [], "errors": []} for r in rows}
+    with multiprocessing.Pool(jobs) as pool:
+        for job, ticks, live, fault, error in pool.imap_unordered(
+                check_one, jobs_of(rows, copy_every)):
+            row, name, order, _ = job
+            o = out[(row["law"], row["alternative"])]
+            o["ticks"] += ticks
+            o["runs"] += 1
+            o["live"] += bool(live)
+            if fault:
+                o["faults"].append((name, order, fault))
+            if error:
+                o["errors"].append((name, order, error))
+    return out
+
+
+def verdict(o):
+    """The live column, and whether it fails the sweep."""
+    r = o["row"]
+    if o["live"]:
+        return ("yes" if o["live"] == o["runs"] else f"yes ({o['live']}/{o['runs']} runs)"), False
+    if "refused" in r:
+        return f"no (refused: {r['refused']})", False
+    why = NEVER_LIVE.get((r["law"], r["alternative"]))
+    return (f"no ({why})", False) if why else ("no", True)
+
+
+def table(out):
+    """Prints the coverage table; whether a row fails the sweep."""
+    print(f"{'law':46} {'alternative':40} {'recipes':44} {'ticks':>6} {'live':5} faults")
+    failed = False
+    for o in out.values():
+        r = o["row"]
+        live, fails = verdict(o)
+        failed |= fails or bool(o["faults"]) or bool(o["errors"])
+        context = " +" + ",".join(f"{k}" for k in r["context"]) if r["context"] else ""
+        recipes = (", ".join(r["recipes"]) or "-") + context
+        print(f"{r['law']:46} {r['alternative'][:40]:40} {recipes[:44]:44} {o['ticks']:>6} "
+              f"{live:5} {len(o['faults'])}")
+    return failed
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--search", action="store_true", help="find the recipes (plain module)")
+    ap.add_argument("--keep", type=int, default=3, help="recipes kept for each alternative")
+    ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
+    ap.add_argument("--copy-every", type=int, default=COPY_EVERY,
+                    help="ticks between save/load copies")
+    ap.add_argument("--law", action="append", help="only this law (repeatable)")
+    a = ap.parse_args()
+    if a.search:
+        return search(a.jobs, a.keep)
+    rows = [r for r in load_rows() if not a.law or r["law"] in a.law]
+    began = time.time()
+    out = sweep(rows, a.copy_every, a.jobs)
+    failed = table(out)
+    outs = list(out.values())
+    print(f"alternatives {len(outs)}, live {sum(o['live'] > 0 for o in outs)}, "
+          f"runs {sum(o['runs'] for o in outs)}, ticks {sum(o['ticks'] for o in outs)}, "
+          f"faults {sum(len(o['faults']) for o in outs)}, "
+          f"errors {sum(len(o['errors']) for o in outs)}, in {time.time() - began:.0f} s")
+    for o in outs:
+        r = o["row"]
+        for kind in ("faults", "errors"):
+            for name, order, text in o[kind]:
+                print(f"  {kind[:-1]}: {r['law']} = {r['alternative']}, {name}, order {order}: "
+                      f"{text}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
