@@ -5,12 +5,18 @@ in one of a few standard ways.
   cast on them.
 - `crowd`: both sides' copies among a crowd of friends and foes of every kind (ground and air,
   melee and ranged, a building), with spells of every kind cast on the foes and on the friends.
+- `ranked`: `crowd` with Blue's cards and towers some levels below Red's.
+- `evolved`: `crowd` with the card in its evolved form (only for a card that has one).
+- `swarm`: the card put down in the middle of an enemy swarm of small units on the ground and
+  in the air.
 - `played`: played by command at the bridge, in the evolved form where the card has one.
 - `right`: played by command in the other lane, the hero's abilities pressed once ready.
 - `killed`: put down nearly dead beside the enemy and finished by spells.
 - `tower`: put down at the enemy's princess tower.
 - `taps`: a deck of the card alone, played at odd taps: a tower, a building, the river, the enemy's
   side, a tile's corner.
+- `skirmish1`, `skirmish2`: a deck of the card and seven drawn from the roster a side, every hand
+  card played now and then at a drawn point on one's own side, for 600 ticks.
 - `late`: played in the last seconds of overtime with the towers damaged unevenly.
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
@@ -18,6 +24,7 @@ pressed every 25 ticks wherever they are ready. Mirrored for Red (y reflected at
 """
 
 import json
+import random
 
 import skirmosim
 from skirmosim import Battle
@@ -29,8 +36,8 @@ LATE_START = 5800
 TILE = 18000
 LANE_X, OTHER_LANE_X = 63000, 261000
 RIVER_Y = 288000
-TICKS = {"meet": 300, "crowd": 300, "played": 360, "right": 360, "killed": 200, "tower": 300,
-         "taps": 320, "late": 400}
+TICKS = {"meet": 300, "crowd": 300, "ranked": 300, "evolved": 300, "swarm": 240, "played": 360, "right": 360, "killed": 200, "tower": 300,
+         "taps": 320, "late": 400, "skirmish1": 600, "skirmish2": 600}
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
 # What a deck holds beside the card; its hand is the first four.
@@ -40,6 +47,8 @@ CROWD_DECK = ["Zap", "Fireball", "Log", "Tornado", "Freeze", "Clone", "Rage", "P
 OWN_SPELLS = ("Clone", "Rage", "Heal", "WarmSpell")
 KILLED_HP = 40
 LATE_TOWERS = [[4824, 3052, 1900], [4824, 2400, 3052]]
+# Levels every rarity has.
+RANKED_LEVELS = (12, 15)
 # The taps of `taps`, in Blue's frame: on and at the edges of the towers and the building, in the
 # river and at its banks, on the enemy's side, at the arena's edges, on corners and off the grid.
 TAPS = ((63000, 117000), (225000, 200000), (63000, 288000), (81000, 360000), (72000, 180000),
@@ -58,7 +67,8 @@ IDS = {row["name"]: i for i, row in enumerate(CARDS)}
 
 def recipes():
     """Every recipe, (template, card), in a fixed order."""
-    return [(t, row["name"]) for row in CARDS for t in TEMPLATES]
+    return [(t, row["name"]) for row in CARDS for t in TEMPLATES
+            if t != "evolved" or row["evo_cycle"]]
 
 
 def name_of(recipe):
@@ -138,6 +148,21 @@ def tap(b, f, team, card, x, y):
     return None if slot is None else (team, slot, *mirror(team, x, y))
 
 
+def drawn_play(b, f, team, key):
+    """A command playing a hand card drawn by the key at a drawn point that the rules take on
+    one's own side, a spell on an enemy; None where the draw finds none."""
+    rng = random.Random(f"{key} {team}")
+    slot = rng.randrange(4)
+    card = CARDS[f["players"][team]["hand"][slot]]["name"]
+    if is_spell(card):
+        return cast(b, f, team, card, mirror(team, rng.randrange(324000), RIVER_Y))
+    for _ in range(6):
+        x, y = rng.randrange(9000, 315000), rng.randrange(20000, 270000)
+        if b.check_deploy(team, slot, *mirror(team, x, y)) == 0:
+            return (team, slot, *mirror(team, x, y))
+    return None
+
+
 def presses(b):
     return [(team, slot, 0, 0) for team in (0, 1) for slot in (4, 5, 6)
             if b.check_deploy(team, slot, 0, 0) == 0]
@@ -151,8 +176,8 @@ class Plan:
         self.card, self.spell = card, is_spell(card)
         self.spawns, self.events, self.instead = [], {}, []
         self.deck = [card] + [n for n in FILLER if n != card][:7]
-        self.evo = template == "played" and bool(CARDS[IDS[card]]["evo_cycle"])
-        self.start, self.tower_hp = START, None
+        self.evo = template in ("played", "evolved") and bool(CARDS[IDS[card]]["evo_cycle"])
+        self.start, self.tower_hp, self.levels = START, None, None
         getattr(self, template)()
 
     def at(self, tick, fn):
@@ -195,6 +220,23 @@ class Plan:
         self.spells([(30 + 30 * k, n) for k, n in enumerate(hand)] +
                     [(30 + 30 * (k + len(hand)), n) for k, n in enumerate(hand)])
 
+    def ranked(self):
+        self.crowd()
+        self.levels = RANKED_LEVELS
+
+    def evolved(self):
+        self.crowd()
+
+    def swarm(self):
+        # The enemy's swarm stands on one's own side, about where one's own card goes down.
+        for name, dx, dy in (("SkeletonArmy", 0, 2), ("Bats", 2, 0), ("MegaMinion", -2, 0),
+                             ("Barbarians", 0, -2), ("Goblins", 3, 3)):
+            for team in (0, 1):
+                x, y = mirror(1 - team, LANE_X + dx * TILE, 200000 + dy * TILE)
+                self.spawns.append((team, IDS[name], x, y, -1))
+        self.card_at(LANE_X, 200000, tick=10, near=(LANE_X, 200000))
+        self.spells(((40, "Zap"), (90, "Fireball")), near=(LANE_X, 200000))
+
     def played(self):
         if self.spell:
             self.at(1, lambda b, f, t: cast(b, f, t, self.card, mirror(t, LANE_X, 459000)))
@@ -233,6 +275,19 @@ class Plan:
         for k, (x, y) in enumerate(TAPS):
             self.at(1 + 20 * k, lambda b, f, t, x=x, y=y: tap(b, f, t, self.card, x, y))
 
+    def skirmish(self, draw):
+        rng = random.Random(f"{self.card} {draw}")
+        others = [r["name"] for r in CARDS if r["name"] != self.card]
+        self.deck = [self.card] + rng.sample(others, 7)
+        for tick in range(2, 600, 15):
+            self.at(tick, lambda b, f, t, k=tick: drawn_play(b, f, t, f"{draw} {k}"))
+
+    def skirmish1(self):
+        self.skirmish(1)
+
+    def skirmish2(self):
+        self.skirmish(2)
+
     def late(self):
         self.start, self.tower_hp = LATE_START, LATE_TOWERS
         self.deck = [self.card] + [n for n in FILLER if n != self.card][:7]
@@ -250,6 +305,8 @@ def begun(recipe, kwargs):
     forms = [[1 if p.evo and n == card else 0 for n in p.deck]] * 2
     reset = dict(seed=seed_of(recipe), decks=[[IDS[n] for n in p.deck]] * 2, shuffle=0,
                  start_tick=p.start, elixir_milli=[10000, 10000], tower_hp=p.tower_hp, forms=forms)
+    if p.levels:
+        reset.update(levels=[[v] * len(p.deck) for v in p.levels], tower_levels=list(p.levels))
     events = p.events
     try:
         b.reset(spawns=p.spawns, **reset)

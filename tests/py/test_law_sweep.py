@@ -25,7 +25,7 @@ BY_LAW = {(r["law"], r["alternative"]): r for r in ROWS}
 # death ring's heading, the charge.
 NAMED = ("combat.RAMP_GRACE_MOVE", "spawner.DEATH_RING_DIRECTION", "charge.")
 # A stride prime to the laws' alternatives, so that the sample walks every section.
-STRIDE = 17
+STRIDE = 11
 
 
 def sample():
