@@ -15,8 +15,9 @@ in one of a few standard ways.
 - `tower`: put down at the enemy's princess tower.
 - `taps`: a deck of the card alone, played at odd taps: a tower, a building, the river, the enemy's
   side, a tile's corner.
-- `skirmish1`, `skirmish2`: a deck of the card and seven drawn from the roster a side, every hand
-  card played now and then at a drawn point on one's own side, for 600 ticks.
+- `skirmish1` to `skirmish4`: a deck of the card and seven drawn from the roster a side, every
+  hand card played now and then (the last two twice as often) at a drawn point on one's own side,
+  for 600 ticks.
 - `late`: played in the last seconds of overtime with the towers damaged unevenly.
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
@@ -37,7 +38,8 @@ TILE = 18000
 LANE_X, OTHER_LANE_X = 63000, 261000
 RIVER_Y = 288000
 TICKS = {"meet": 300, "crowd": 300, "ranked": 300, "evolved": 300, "swarm": 240, "played": 360, "right": 360, "killed": 200, "tower": 300,
-         "taps": 320, "late": 400, "skirmish1": 600, "skirmish2": 600}
+         "taps": 320, "late": 400, "skirmish1": 600, "skirmish2": 600,
+         "skirmish3": 600, "skirmish4": 600}
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
 # What a deck holds beside the card; its hand is the first four.
@@ -275,11 +277,11 @@ class Plan:
         for k, (x, y) in enumerate(TAPS):
             self.at(1 + 20 * k, lambda b, f, t, x=x, y=y: tap(b, f, t, self.card, x, y))
 
-    def skirmish(self, draw):
+    def skirmish(self, draw, every=15):
         rng = random.Random(f"{self.card} {draw}")
         others = [r["name"] for r in CARDS if r["name"] != self.card]
         self.deck = [self.card] + rng.sample(others, 7)
-        for tick in range(2, 600, 15):
+        for tick in range(2, 600, every):
             self.at(tick, lambda b, f, t, k=tick: drawn_play(b, f, t, f"{draw} {k}"))
 
     def skirmish1(self):
@@ -287,6 +289,12 @@ class Plan:
 
     def skirmish2(self):
         self.skirmish(2)
+
+    def skirmish3(self):
+        self.skirmish(3, 7)
+
+    def skirmish4(self):
+        self.skirmish(4, 7)
 
     def late(self):
         self.start, self.tower_hp = LATE_START, LATE_TOWERS

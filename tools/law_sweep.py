@@ -413,18 +413,29 @@ def verdict(o):
     return (f"no ({why})", False) if why else ("no", True)
 
 
+def context_text(kwargs):
+    laws = kwargs.get("calibration_overrides", {})
+    return ", ".join([f"{k} = {v}" for k, v in laws.items()] +
+                     [f"{k} = {v}" for k, v in kwargs.items() if k != "calibration_overrides"])
+
+
 def table(out):
     """Prints the coverage table; whether a row fails the sweep."""
-    print(f"{'law':46} {'alternative':40} {'recipes':44} {'ticks':>6} {'live':5} faults")
+    print(f"{'law':46} {'alternative':40} {'ticks':>6} {'faults':>6}  {'live':4}  recipes")
     failed = False
     for o in out.values():
         r = o["row"]
         live, fails = verdict(o)
         failed |= fails or bool(o["faults"]) or bool(o["errors"])
-        context = " +" + ",".join(f"{k}" for k in r["context"]) if r["context"] else ""
-        recipes = (", ".join(r["recipes"]) or "-") + context
-        print(f"{r['law']:46} {r['alternative'][:40]:40} {recipes[:44]:44} {o['ticks']:>6} "
-              f"{live:5} {len(o['faults'])}")
+        recipes = ", ".join(r["recipes"]) or "-"
+        if r["context"]:
+            recipes += f" (under {context_text(r['context'])})"
+        joint = {k: v for k, v in r["kwargs"].get("calibration_overrides", {}).items()
+                 if k != r["law"] and k not in r["context"].get("calibration_overrides", {})}
+        if joint:
+            recipes += f" (with {context_text({'calibration_overrides': joint})})"
+        print(f"{r['law']:46} {r['alternative'][:40]:40} {o['ticks']:>6} {len(o['faults']):>6}  "
+              f"{live:4}  {recipes}")
     return failed
 
 
