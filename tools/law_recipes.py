@@ -38,7 +38,7 @@ TILE = 18000
 LANE_X, OTHER_LANE_X = 63000, 261000
 RIVER_Y = 288000
 TICKS = {"meet": 300, "crowd": 300, "ranked": 300, "evolved": 300, "swarm": 240, "played": 360, "right": 360, "killed": 200, "tower": 300,
-         "taps": 320, "late": 400, "skirmish1": 600, "skirmish2": 600,
+         "taps": 360, "late": 400, "skirmish1": 600, "skirmish2": 600,
          "skirmish3": 600, "skirmish4": 600}
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
@@ -52,10 +52,12 @@ LATE_TOWERS = [[4824, 3052, 1900], [4824, 2400, 3052]]
 # Levels every rarity has.
 RANKED_LEVELS = (12, 15)
 # The taps of `taps`, in Blue's frame: on and at the edges of the towers and the building, in the
-# river and at its banks, on the enemy's side, at the arena's edges, on corners and off the grid.
+# river and at its banks, on the enemy's side, at the arena's edges, on corners, off the grid and on
+# the centre line.
 TAPS = ((63000, 117000), (225000, 200000), (63000, 288000), (81000, 360000), (72000, 180000),
         (162000, 54000), (270000, 279000), (90000, 117000), (63000, 145000), (162000, 92000),
-        (243000, 218000), (9000, 270000), (315000, 30000), (54001, 252001), (144000, 306000))
+        (243000, 218000), (9000, 270000), (315000, 30000), (54001, 252001), (144000, 306000),
+        (162000, 200000), (162000, 261000))
 
 
 def catalogue():
