@@ -122,6 +122,14 @@ NEVER_LIVE = {
     **{f"BuffHit.{m}": "an entry of the effects' buff list only: " + DRAINED for m in (
         "buff", "crown_amount", "first_pulse_ms", "pulse_amount", "source", "src_level",
         "target", "time_ms")},
+    "ents.attach_offset": "set to none when a rider is made on its mount, and written by no "
+                          "other rule: only a loaded save holds it otherwise",
+    "DismountRun.mount_due": "read and cleared by the dismount, and set by no rule: only a "
+                             "loaded save holds it",
+    "ents.stagger_ms": "set only for a formation member whose card gives a deploy delay, and no "
+                       "card of the catalogue gives one",
+    "EvoBoard.attack_areas": "filled by the tick's attacks and taken whole once its hits land, "
+                             "in the same tick: a save between ticks holds it empty",
 }
 
 
@@ -385,6 +393,44 @@ def randoms(seed, drawn, overrides=None):
     return b
 
 
+def under(laws, build):
+    """The builder under the law alternatives: the overrides a calibration case brings come on
+    top of them."""
+    return lambda o: build({**{k: json.dumps(v) for k, v in laws.items()}, **(o or {})})
+
+
+# Members written only under a law alternative, or only for one tick of a mechanic that a save
+# every few ticks passes over: (name, builder, ticks to save at, ticks between scans, the card
+# Blue saves up for).
+CHASE_LAWS = {"targeting.CHASE_DROP_WALKING_AWAY": "client15535_growing_away",
+              "targeting.CHASE_RESCAN_PASS_OVER": "client15535_receding_lane_walk",
+              "combat.LOAD_TIMER_TARGET_LOSS": "client15535_stands_after_walk_loss"}
+LAW_RECIPES = [
+    ("Knight under the chase and load laws", under(CHASE_LAWS, lambda o: deep("Knight", 2, o)),
+     [60, 200, 400], 1),
+    ("BoarRider under the whole-tick landing", under(
+        {"movement.JUMP_LANDING_SCOPE": "client15535_whole_tick"},
+        lambda o: solo(IDS["BoarRider"], 0, o)), [90, 240, 420], 1, IDS["BoarRider"]),
+    ("YoungPrince under the own-walk ramp grace", under(
+        {"combat.RAMP_GRACE_MOVE": "client15535_own_walk"},
+        lambda o: deep("YoungPrince", 0, o)), [60, 200, 400], 1),
+    ("GoblinHut under the fitted search", under(
+        {"pathfinding.PATH_SEARCH": "trace_fitted_astar"},
+        lambda o: solo(IDS["GoblinHut"], 0, o)), [90, 240, 420], 1, IDS["GoblinHut"]),
+    ("Fisherman scanned each tick", lambda o: solo(IDS["Fisherman"], 0, o), [90, 240, 420], 1,
+     IDS["Fisherman"]),
+    ("Giant under the lane-flow path model", under(
+        {"pathfinding.ALGORITHM": "lane_flow_with_local_avoidance"},
+        lambda o: solo(IDS["Giant"], 0, o)), [90, 240, 420], 2, IDS["Giant"]),
+    ("BarbarianHut released next phase", under(
+        {"spawner.RELEASE_TIMING": "next_spawn_phase"},
+        lambda o: solo(IDS["BarbarianHut"], 0, o)), [90, 240, 420], 1, IDS["BarbarianHut"]),
+    ("Fusilier form 1 under the last-target snipe", under(
+        {"targeting.SNIPE_REPICK": "client15535_last_target_first"},
+        lambda o: solo(IDS["Fusilier"], 1, o)), [90, 240, 420, 700], 1, IDS["Fusilier"]),
+]
+
+
 def recipes():
     """(name, builder(overrides), ticks to save at, ticks between scans) of every seed recipe."""
     out = []
@@ -407,7 +453,7 @@ def recipes():
     for seed, drawn, ticks in es.RANDOM:
         out.append((f"random {seed} with {drawn} laws",
                     lambda o, s=seed, d=drawn: randoms(s, d, o), ticks, 6))
-    return out
+    return out + LAW_RECIPES
 
 
 def recipe_saves(recipe, overrides=None, every=2):
@@ -836,6 +882,10 @@ def cards_on_board(blobs):
                 if ents["source"][i] is not None:
                     seen.add(ents["source"][i])
         seen |= {sp["card"] for sp in doc["spells"]}
+    # A variant card is played as the form its elixir picks: the board holds that form's row.
+    for i, r in BY_ID.items():
+        if r["variants"] and any(v[1] in seen for v in r["variants"]):
+            seen.add(i)
     return seen
 
 
