@@ -293,15 +293,25 @@ def marks_for(card, form):
     return deck, marks
 
 
-def solo(card, form, overrides=None, seed=5):
+def solo(card, form, overrides=None, seed=5, spawns=()):
     """Blue plays the card (four copies, or one for a hero or a champion) in the form, Red a
     mixed deck; both play whenever they can."""
     b = Battle(None, SLOTS, calibration_overrides=overrides)
     deck, marks = marks_for(card, form)
     red = [IDS[n] for n in es.FILLER]
     b.reset(seed=seed, decks=[deck, red], shuffle=1, start_tick=START,
-            elixir_milli=ELIXIR[0], tower_hp=None, spawns=[], forms=[marks, [0] * 8])
+            elixir_milli=ELIXIR[0], tower_hp=None, spawns=list(spawns), forms=[marks, [0] * 8])
     return b
+
+
+def foes(names, waves=3):
+    """Red units put down on Blue's half, around the points Blue plays on, so that what Blue
+    plays meets them as soon as it stands."""
+    out = []
+    for k, y in enumerate((240000, 200000, 150000)[:waves]):
+        for j, n in enumerate(names):
+            out.append((1, IDS[n], (81000, 162000, 243000)[(k + j) % 3] + 6000 * j, y, -1))
+    return out
 
 
 def crowd(overrides=None, seed=11):
@@ -428,6 +438,15 @@ LAW_RECIPES = [
     ("Fusilier form 1 under the last-target snipe", under(
         {"targeting.SNIPE_REPICK": "client15535_last_target_first"},
         lambda o: solo(IDS["Fusilier"], 1, o)), [90, 240, 420, 700], 1, IDS["Fusilier"]),
+    # Spells and abilities that need foes in reach as soon as the card stands.
+    ("Vines on flyers", lambda o: solo(IDS["Vines"], 0, o, spawns=foes(
+        ["Bats", "Minions", "Balloon", "Knight"])), [90, 240, 420], 1, IDS["Vines"]),
+    ("Valkyrie form 2 among foes", lambda o: solo(IDS["Valkyrie"], 2, o, spawns=foes(
+        ["Knight", "Bats", "Minions", "Balloon", "Giant"])), [90, 240, 420, 700], 1,
+     IDS["Valkyrie"]),
+    # The tomb stands until it falls, its ability never pressed.
+    ("Tombstone form 2 never pressed", lambda o: solo(IDS["Tombstone"], 2, o, spawns=foes(
+        ["Knight", "Giant"])), [90, 240, 420, 700], 1, IDS["Tombstone"], False),
 ]
 
 
@@ -463,12 +482,13 @@ def recipe_saves(recipe, overrides=None, every=2):
     ticks, are drawn from the recipe's name."""
     name, build, ticks, scan = recipe[:4]
     prefer = recipe[4] if len(recipe) > 4 else None
+    press = recipe[5] if len(recipe) > 5 else True
     b = build(overrides)
     rng = random.Random(name)
     out, seen, t, due = [], set(), 0, 0
     for stop in ticks:
         while t < stop and not json.loads(b.state_json())["game_over"]:
-            cmds = play_round(b, rng, prefer=prefer) if t >= due else []
+            cmds = play_round(b, rng, press=press, prefer=prefer) if t >= due else []
             due = t + 10 if t >= due else due
             step = 1 if cmds else min(every, scan, due - t)
             b.step(cmds, step)
