@@ -891,7 +891,8 @@ def calibration_table(edges, cal):
 
 
 def cards_on_board(blobs):
-    """The catalogue rows the saves hold on the board: as units, their sources, or spells."""
+    """The catalogue rows the saves hold on the board: as units, their sources, spells, or a
+    side's last play."""
     seen = set()
     for _, blob in blobs:
         doc = json.loads(blob)
@@ -902,6 +903,8 @@ def cards_on_board(blobs):
                 if ents["source"][i] is not None:
                     seen.add(ents["source"][i])
         seen |= {sp["card"] for sp in doc["spells"]}
+        # A spell that strikes on its landing tick leaves nothing standing: its play is seen.
+        seen |= {p["last_played"] for p in doc["players"] if p.get("last_played") is not None}
     # A variant card is played as the form its elixir picks: the board holds that form's row.
     for i, r in BY_ID.items():
         if r["variants"] and any(v[1] in seen for v in r["variants"]):
