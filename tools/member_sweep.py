@@ -128,6 +128,9 @@ NEVER_LIVE = {
                              "loaded save holds it",
     "ents.stagger_ms": "set only for a formation member whose card gives a deploy delay, and no "
                        "card of the catalogue gives one",
+    "PendingSpawn.summon_x": "set only on the members of a played formation, which the Spawn "
+                             "phase makes in the tick the play is taken: a save between ticks "
+                             "holds none",
     "EvoBoard.attack_areas": "filled by the tick's attacks and taken whole once its hits land, "
                              "in the same tick: a save between ticks holds it empty",
 }
@@ -438,6 +441,9 @@ LAW_RECIPES = [
     ("Fusilier form 1 under the last-target snipe", under(
         {"targeting.SNIPE_REPICK": "client15535_last_target_first"},
         lambda o: solo(IDS["Fusilier"], 1, o)), [90, 240, 420, 700], 1, IDS["Fusilier"]),
+    ("Witch form 1 under next-tick emission", under(
+        {"spawner.EMISSION_TIMING": "spawn_phase_next_tick"},
+        lambda o: solo(IDS["Witch"], 1, o)), [90, 240, 420, 700], 1, IDS["Witch"]),
     # Spells and abilities that need foes in reach as soon as the card stands.
     ("Vines on flyers", lambda o: solo(IDS["Vines"], 0, o, spawns=foes(
         ["Bats", "Minions", "Balloon", "Knight"])), [90, 240, 420], 1, IDS["Vines"]),
