@@ -57,6 +57,10 @@ LIVE = [
     ("released next phase", "PendingSpawn.slide_radius"),
     ("random 3 with 8 laws", "ents.knock_rem"),
     ("spells on crowds 0", "ents.buffs"),
+    # Written only under a law alternative, or only while foes stand in reach.
+    ("Knight under the chase and load laws", "ents.load_hold"),
+    ("YoungPrince under the own-walk ramp grace", "WarpBoard.ramps_walked"),
+    ("Vines on flyers", "ents.grounded_ms"),
 ]
 
 
@@ -89,6 +93,8 @@ CASES = [
     ("spells on crowds 0", "ents.buffs", "bound", [None]),
     ("released next phase", "PendingSpawn.deploy_ms", "bound", [None]),
     ("released next phase", "PendingSpawn pair", "pair", ["pos", "deploy_ms"]),
+    ("Knight under the chase and load laws", "ents.load_hold", "any", [None]),
+    ("Vines on flyers", "ents.grounded_ms", "bound", [None]),
 ]
 
 
@@ -133,3 +139,31 @@ def test_a_calibration_edge_plays_a_recipe_clean(entry, value, past, name):
     sweep.calib_job((entry, name, {entry: json.dumps(value)}), 300, out.append)
     results = [r for r in out if "result" in r]
     assert [r["result"] for r in results] == ["ran"], results
+
+
+def one_play(deck, card, spawns=()):
+    """A save after Blue plays the card on its own half."""
+    b = sweep.Battle(None, sweep.SLOTS)
+    b.reset(seed=1, decks=[deck, deck], shuffle=0, start_tick=sweep.START,
+            elixir_milli=[10000, 10000], tower_hp=None, spawns=list(spawns))
+    slot = json.loads(b.save())["players"][0]["hand"].index(card)
+    assert [r[1] for r in b.step([(0, slot, 81000, 180000)], 1)] == [0]
+    b.step([], 1)
+    return b.save()
+
+
+@pytest.mark.parametrize("name, form", [
+    # A spell that strikes on its landing tick leaves nothing on the board but its play.
+    ("Zap", None),
+    # A variant card stands as the form its elixir picked.
+    ("MergeMaiden", "MergeMaiden_Mounted"),
+])
+def test_a_card_played_counts_as_on_the_board(name, form):
+    ids = sweep.IDS
+    card = ids[name]
+    deck = [card] + [ids[n] for n in ("Knight", "Archer", "Giant", "Goblins", "Cannon", "Arrows",
+                                      "Fireball")]
+    blob = one_play(deck, card)
+    assert card in sweep.cards_on_board([("sample", blob)])
+    if form:
+        assert ids[form] in json.loads(blob)["ents"]["card"]
