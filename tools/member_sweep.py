@@ -450,6 +450,10 @@ LAW_RECIPES = [
     ("Valkyrie form 2 among foes", lambda o: solo(IDS["Valkyrie"], 2, o, spawns=foes(
         ["Knight", "Bats", "Minions", "Balloon", "Giant"])), [90, 240, 420, 700], 1,
      IDS["Valkyrie"]),
+    # A parry's stun waits its first delay (50 ms) only where a tick is shorter than it.
+    ("Ronin at a 25 ms tick among foes", under({"time.TICK_MS": 25}, lambda o: solo(
+        IDS["Ronin"], 0, o, spawns=foes(["Knight", "Giant", "Valkyrie"]))), [90, 240, 420, 700],
+     1, IDS["Ronin"]),
     # The tomb stands until it falls, its ability never pressed.
     ("Tombstone form 2 never pressed", lambda o: solo(IDS["Tombstone"], 2, o, spawns=foes(
         ["Knight", "Giant"])), [90, 240, 420, 700], 1, IDS["Tombstone"], False),
