@@ -454,6 +454,10 @@ LAW_RECIPES = [
     ("Ronin at a 25 ms tick among foes", under({"time.TICK_MS": 25}, lambda o: solo(
         IDS["Ronin"], 0, o, spawns=foes(["Knight", "Giant", "Valkyrie"]))), [90, 240, 420, 700],
      1, IDS["Ronin"]),
+    ("GildedKnight form 2 aiming at the goal cell", under(
+        {"combat.DASH_CHAIN_AIM": "client15535_goal_cell"}, lambda o: solo(
+            IDS["GildedKnight"], 2, o, spawns=foes(["Knight", "Giant", "Valkyrie"]))),
+     [90, 240, 420, 700], 1, IDS["GildedKnight"]),
     # The tomb stands until it falls, its ability never pressed.
     ("Tombstone form 2 never pressed", lambda o: solo(IDS["Tombstone"], 2, o, spawns=foes(
         ["Knight", "Giant"])), [90, 240, 420, 700], 1, IDS["Tombstone"], False),
