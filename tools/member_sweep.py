@@ -131,6 +131,9 @@ NEVER_LIVE = {
     "PendingSpawn.summon_x": "set only on the members of a played formation, which the Spawn "
                              "phase makes in the tick the play is taken: a save between ticks "
                              "holds none",
+    **{f"FurnaceRun.{m}": "launched only while an evolved Furnace fights, and its unit attacks "
+                          "neither air nor ground: it never leaves the idle phase" for m in (
+        "launches", "landings")},
     "EvoBoard.attack_areas": "filled by the tick's attacks and taken whole once its hits land, "
                              "in the same tick: a save between ticks holds it empty",
 }
@@ -458,6 +461,9 @@ LAW_RECIPES = [
         {"combat.DASH_CHAIN_AIM": "client15535_goal_cell"}, lambda o: solo(
             IDS["GildedKnight"], 2, o, spawns=foes(["Knight", "Giant", "Valkyrie"]))),
      [90, 240, 420, 700], 1, IDS["GildedKnight"]),
+    # A net is cast at a target held in reach: a slow tank stays there.
+    ("Hunter form 1 against tanks", lambda o: solo(IDS["Hunter"], 1, o, spawns=foes(
+        ["Giant", "Golem"])), [90, 240, 420, 700], 1, IDS["Hunter"]),
     # The tomb stands until it falls, its ability never pressed.
     ("Tombstone form 2 never pressed", lambda o: solo(IDS["Tombstone"], 2, o, spawns=foes(
         ["Knight", "Giant"])), [90, 240, 420, 700], 1, IDS["Tombstone"], False),
