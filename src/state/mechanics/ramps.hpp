@@ -21,7 +21,9 @@ inline void ramp_pass(BattleCore& s, WarpBoard& w) {
 // Marks, at the end of the Move phase, the ramping units whose own walk stepped in it: the mark is
 // saved with the board, as the walk itself is gone by the next Status phase.
 inline void note_ramp_walks(const BattleCore& s, WarpBoard& w) {
-  if (s.calib().ramp_grace_move == RampGraceMove::Client15535OwnWalk && !w.ramps.empty())
+  // With the last run gone the marks go too: a mark of no run would outlive its tick.
+  if (s.calib().ramp_grace_move == RampGraceMove::Client15535OwnWalk &&
+      (!w.ramps.empty() || !w.ramps_walked.empty()))
     detail::note_ramp_walks(s, w);
 }
 
