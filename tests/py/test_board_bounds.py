@@ -214,6 +214,11 @@ CASES = [
      "spawn_queue[0].slide_radius"),
     ("queued_slide", ("spawn_queue", 0, "slide_radius"), -(2**31), None,
      "spawn_queue[0].slide_radius"),
+    # A queued unit takes the heading of the unit it came from, a heading as a unit's own is.
+    ("queued_slide", ("spawn_queue", 0, "facing"), {"x": 32768, "y": 0}, {"x": 32767, "y": 0},
+     "spawn_queue[0].facing.x"),
+    ("queued_slide", ("spawn_queue", 0, "facing"), {"x": 0, "y": -(2**31)},
+     {"x": 0, "y": -32767}, "spawn_queue[0].facing.y"),
     # A launched roll lands to roll a card's range from its start: the start lies that far
     # inside the arena's reach.
     ("airborne_roll", ("spells", 0, "motion", "Airborne", "roll_len"), 540001, 540000,
@@ -299,3 +304,22 @@ def test_a_nudged_building_s_battle_saves_what_load_accepts(ids, dx, dy):
         return
     assert moved
     plays_on(b, path_battle, steps=10)
+
+
+def test_a_ramping_unit_that_falls_under_the_own_walk_law_leaves_saves_that_load(ids):
+    """The Move phase marks the ramping units that walked; once the last ramp run is gone, its
+    mark goes with it (it stayed, and load refused it as the unit of no ramp run)."""
+    law = {"combat.RAMP_GRACE_MOVE": json.dumps("client15535_own_walk")}
+    b = Battle(None, SLOTS, calibration_overrides=law)
+    # At one hitpoint it falls to the tower's first shot, on its walk up to the tower.
+    b.reset(seed=2, decks=[[ids["Knight"]] * 8] * 2, shuffle=0, start_tick=START,
+            elixir_milli=None, tower_hp=None, spawns=[(0, ids["YoungPrince"], 81000, 330000, 1)])
+    marked = False
+    for _ in range(400):
+        b.step([], 1)
+        warps = json.loads(b.save())["warps"]
+        marked |= bool(warps.get("ramps_walked"))
+        Battle(None, SLOTS, calibration_overrides=law).load(b.save())
+        if marked and not warps.get("ramps"):
+            break
+    assert marked and not warps.get("ramps") and not warps.get("ramps_walked")

@@ -24,6 +24,8 @@ inline constexpr std::int64_t TIMER_CEILING = std::int64_t{1} << 30;
 // A hit's parts (its amount, bonus and crown share) are summed and multiplied by whole pulses in
 // 32 bits; three of this size still fit.
 inline constexpr std::int64_t AMOUNT_CEILING = std::int64_t{1} << 29;
+// A heading: the 16402 contact pass takes the dot product of two in 32 bits.
+inline constexpr std::int32_t HEADING = 32767;
 // A Q16 carry holds the fraction of one step.
 inline constexpr std::int64_t CARRY = std::int64_t{1} << 16;
 

@@ -223,8 +223,6 @@ Status source(const BattleCore& s) {
 }
 
 Status headings(const BattleCore& s) {
-  // The 16402 contact pass takes the dot product of two headings in 32 bits.
-  constexpr std::int32_t HEADING = 32767;
   // A segment's way, scaled to a heading's length over the floor root of its saturated square:
   // a way wider than that root comes out longer, up to a 32-bit component's share. The walk
   // measures along it in 64 bits.

@@ -288,6 +288,12 @@ Status check_queues(const Bounds& b, const BattleCore& s) {
     SK_TRY(b.point(m.dot("slide_centre"), p.slide_centre));
     SK_TRY(b.point(m.dot("slide_end"), p.slide_end));
     SK_TRY(b.slide_radius(m.dot("slide_radius"), p.slide_radius));
+    // The heading of the unit it came from, which the unit made takes as its own.
+    if (p.facing) {
+      const Name f = m.dot("facing");
+      SK_TRY(b.within(f.dot("x"), p.facing->x, -HEADING, HEADING));
+      SK_TRY(b.within(f.dot("y"), p.facing->y, -HEADING, HEADING));
+    }
     if (p.deploy_ms) SK_TRY(b.countdown(m.dot("deploy_ms"), *p.deploy_ms));
   }
   for (std::size_t k = 0; k < s.death_queue.size(); ++k)

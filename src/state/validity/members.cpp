@@ -199,7 +199,7 @@ constexpr MemberHold HOLDS[] = {
     MemberHold{"Occluder", "y", "bound: near the arena, as any point (occluder_fits)"},
     MemberHold{"PendingSpawn", "card", "bound: a catalogue row"},
     MemberHold{"PendingSpawn", "deploy_ms", "bound: a timer or length the tick counts on"},
-    MemberHold{"PendingSpawn", "facing", "any: a heading, normalised when the unit is made"},
+    MemberHold{"PendingSpawn", "facing", "bound: a heading, as the unit made takes it"},
     MemberHold{"PendingSpawn", "level", "bound: a level its row has"},
     MemberHold{"PendingSpawn", "owner", "bound: a slot of the entity table"},
     MemberHold{"PendingSpawn", "pos", "bound: a point near the arena"},
