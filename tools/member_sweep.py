@@ -134,6 +134,9 @@ NEVER_LIVE = {
     **{f"FurnaceRun.{m}": "launched only while an evolved Furnace fights, and its unit attacks "
                           "neither air nor ground: it never leaves the idle phase" for m in (
         "launches", "landings")},
+    **{f"ents.death_slide_{m}": "a death spawn slides only where its card pushes its death "
+                                "spawns back, and no card of the catalogue does" for m in (
+        "centre", "radius", "until", "end")},
     "EvoBoard.attack_areas": "filled by the tick's attacks and taken whole once its hits land, "
                              "in the same tick: a save between ticks holds it empty",
 }
