@@ -18,6 +18,19 @@ in one of a few standard ways.
 - `skirmish1` to `skirmish4`: a deck of the card and seven drawn from the roster a side, every
   hand card played now and then (the last two twice as often) at a drawn point on one's own side,
   for 600 ticks.
+- `centre`: put down on the arena's centre line, x exactly halfway, where a walker's lane is a
+  tie, beside a knight on the line as well.
+- `stacked`: played by command at a point of one's own side, then a knight and an archer tapped
+  on the same point while it is fresh.
+- `exact`: played at once with whole elixir held (six for Blue, four for Red), where a card that
+  chooses its form by the elixir held sits on the threshold.
+- `wounded`: cast or put down among foes whose biggest are nearly dead and whose small ones are
+  whole, so that ranking by hitpoints and by maximum hitpoints part.
+- `charged`: played by command at the bridge as many times as charge its evolved form and once
+  more, so that the last play is evolved, among a knight, an archer and goblins, with spells cast
+  on it after (only for a card that has one).
+- `hero`: played by command at the bridge in its hero form, its ability pressed once ready, among
+  a knight, an archer and goblins, with spells cast on it after (only for a card that has one).
 - `late`: played in the last seconds of overtime with the towers damaged unevenly.
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
@@ -37,9 +50,10 @@ LATE_START = 5800
 TILE = 18000
 LANE_X, OTHER_LANE_X = 63000, 261000
 RIVER_Y = 288000
+CENTRE_X = 162000
 TICKS = {"meet": 300, "crowd": 300, "ranked": 300, "evolved": 300, "swarm": 240, "played": 360, "right": 360, "killed": 200, "tower": 300,
          "taps": 360, "late": 400, "skirmish1": 600, "skirmish2": 600,
-         "skirmish3": 600, "skirmish4": 600}
+         "skirmish3": 600, "skirmish4": 600, "centre": 300, "stacked": 240, "exact": 200, "wounded": 200, "charged": 560, "hero": 400}
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
 # What a deck holds beside the card; its hand is the first four.
@@ -49,6 +63,10 @@ CROWD_DECK = ["Zap", "Fireball", "Log", "Tornado", "Freeze", "Clone", "Rage", "P
 OWN_SPELLS = ("Clone", "Rage", "Heal", "WarmSpell")
 KILLED_HP = 40
 LATE_TOWERS = [[4824, 3052, 1900], [4824, 2400, 3052]]
+# Ticks between the tries to play the card again in `charged`.
+EVO_EVERY = 20
+# The whole elixir that `exact` holds a side.
+EXACT_ELIXIR = [6000, 4000]
 # Levels every rarity has.
 RANKED_LEVELS = (12, 15)
 # The taps of `taps`, in Blue's frame: on and at the edges of the towers and the building, in the
@@ -72,7 +90,8 @@ IDS = {row["name"]: i for i, row in enumerate(CARDS)}
 def recipes():
     """Every recipe, (template, card), in a fixed order."""
     return [(t, row["name"]) for row in CARDS for t in TEMPLATES
-            if t != "evolved" or row["evo_cycle"]]
+            if (t not in ("evolved", "charged") or row["evo_cycle"])
+            and (t != "hero" or row["hero"] is not None)]
 
 
 def name_of(recipe):
@@ -180,8 +199,9 @@ class Plan:
         self.card, self.spell = card, is_spell(card)
         self.spawns, self.events, self.instead = [], {}, []
         self.deck = [card] + [n for n in FILLER if n != card][:7]
-        self.evo = template in ("played", "evolved") and bool(CARDS[IDS[card]]["evo_cycle"])
+        self.evo = template in ("played", "evolved", "charged") and bool(CARDS[IDS[card]]["evo_cycle"])
         self.start, self.tower_hp, self.levels = START, None, None
+        self.elixir = [10000, 10000]
         getattr(self, template)()
 
     def at(self, tick, fn):
@@ -298,6 +318,57 @@ class Plan:
     def skirmish4(self):
         self.skirmish(4, 7)
 
+    def centre(self):
+        self.spawn("Knight", CENTRE_X, RIVER_Y - 8 * TILE)
+        self.card_at(CENTRE_X, RIVER_Y - 6 * TILE, tick=10, near=(CENTRE_X, RIVER_Y))
+
+    def stacked(self):
+        point = (LANE_X, 200000)
+        self.deck = [self.card] + [n for n in ("Knight", "Archer", "Giant", "Zap", "Fireball",
+                                               "Arrows", "Log", "Cannon") if n != self.card][:7]
+        self.at(1, lambda b, f, t: tap(b, f, t, self.card, *point))
+        for tick, name in ((2, "Knight"), (6, "Archer")):
+            self.at(tick, lambda b, f, t, n=name: tap(b, f, t, n, *point))
+
+    def exact(self):
+        self.elixir = EXACT_ELIXIR
+        self.spawn("Knight", LANE_X, RIVER_Y - 4 * TILE)
+        # In the first tick, before any elixir comes in.
+        self.at(0, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, RIVER_Y - 2 * TILE))
+
+    def wounded(self):
+        for name, dx, dy, hp in (("Giant", 0, -3, KILLED_HP), ("Valkyrie", 1, -2, KILLED_HP),
+                                 ("Knight", -1, -2, -1), ("Archer", 2, -4, -1),
+                                 ("Goblins", -2, -3, -1), ("Minions", 0, -5, -1)):
+            self.spawn(name, LANE_X + dx * TILE, RIVER_Y + dy * TILE, hp)
+        self.card_at(LANE_X, RIVER_Y - 6 * TILE, tick=5, near=(LANE_X, RIVER_Y - 3 * TILE))
+        self.spells(((70, "Zap"),), near=(LANE_X, RIVER_Y - 3 * TILE))
+
+    def charged(self):
+        # The hand keeps the card for every play; the spells come up after.
+        self.deck = [self.card] * 4 + ["Zap", "Fireball", "Arrows", "Log"]
+        for name, dx, dy in (("Knight", 1, -4), ("Archer", -1, -5), ("Goblins", 2, -6)):
+            self.spawn(name, LANE_X + dx * TILE, RIVER_Y + dy * TILE)
+        plays, needed = [0, 0], CARDS[IDS[self.card]]["evo_cycle"] + 1
+
+        def play(b, f, t):
+            # Again as soon as the elixir allows, until the evolved play.
+            if plays[t] == needed:
+                return None
+            cmd = play_at(b, f, t, self.card, LANE_X, RIVER_Y - 2 * TILE)
+            plays[t] += cmd is not None
+            return cmd
+
+        for tick in range(1, TICKS["charged"] - 100, EVO_EVERY):
+            self.at(tick, play)
+        self.spells(((150, "Zap"), (300, "Fireball"), (450, "Arrows")))
+
+    def hero(self):
+        for name, dx, dy in (("Knight", 1, -4), ("Archer", -1, -5), ("Goblins", 2, -6)):
+            self.spawn(name, LANE_X + dx * TILE, RIVER_Y + dy * TILE)
+        self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, RIVER_Y - 2 * TILE))
+        self.spells(((120, "Zap"), (200, "Fireball"), (280, "Arrows")))
+
     def late(self):
         self.start, self.tower_hp = LATE_START, LATE_TOWERS
         self.deck = [self.card] + [n for n in FILLER if n != self.card][:7]
@@ -312,9 +383,10 @@ def begun(recipe, kwargs):
     template, card = recipe
     p = Plan(template, card)
     b = Battle(None, SLOTS, **kwargs)
-    forms = [[1 if p.evo and n == card else 0 for n in p.deck]] * 2
+    form = 2 if template == "hero" else 1 if p.evo else 0
+    forms = [[form if n == card else 0 for n in p.deck]] * 2
     reset = dict(seed=seed_of(recipe), decks=[[IDS[n] for n in p.deck]] * 2, shuffle=0,
-                 start_tick=p.start, elixir_milli=[10000, 10000], tower_hp=p.tower_hp, forms=forms)
+                 start_tick=p.start, elixir_milli=p.elixir, tower_hp=p.tower_hp, forms=forms)
     if p.levels:
         reset.update(levels=[[v] * len(p.deck) for v in p.levels], tower_levels=list(p.levels))
     events = p.events

@@ -14,6 +14,12 @@ names. The found recipes go to tools/law_coverage.json, with the source files th
 
     PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6
 
+`--law`, `--not-live`, `--template` and `--context-law` narrow a search (the file keeps the other
+alternatives as they stand), e.g. after a new template, for the alternatives no recipe made live:
+
+    PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --not-live --template centre \
+        --context-law match.TICK_ORDER
+
 Without `--search`, on the check module, each alternative's recipes run under each tick order in
 single ticks, a save/load copy stepping beside the battle every few ticks, and beside the same
 recipe without the alternative to tell whether it is live there:
@@ -66,13 +72,40 @@ STRATEGIES = {
 }
 
 # The models that choose which readers of other laws run.
+# The tick order too: some readers run only in the order that strikes one unit at a time.
 MODELS = ("pathfinding.ALGORITHM", "collision.PUSH_MODEL", "collision.BUILDING_FOOTPRINT_MODEL",
-          "arg path_search")
+          "arg path_search", TICK_ORDER)
 
 # Alternatives that no battle of the shipped data can tell from the shipped law, and why.
+NO_SLIDE = "no card of the shipped roster asks for the death spawns' ring slide"
+# The unit rows take their MultipleProjectiles and MultipleTargets from the units' raw game
+# columns, and the spell and death-bomb rows take 1.
+NO_RAW = "no unit of the shipped data carries raw game columns, so every row's {} is 1"
+NO_COLUMN = "no row of the shipped data has {}, so the reader's branch never runs"
+NO_BUFF_SPAWN = "no buff of the shipped data has a death_spawn, so no buff puts a unit down"
 NEVER_LIVE = {
-    ("arg death_spawn_pushback", "not_read"):
-        "no card of the shipped roster asks for the death spawns' ring slide",
+    ("arg death_spawn_pushback", "not_read"): NO_SLIDE,
+    ("spawner.DEATH_SPAWN_PUSHBACK", '"not_read"'): NO_SLIDE,
+    ("combat.MULTIPLE_PROJECTILES", '"one"'): NO_RAW.format("MultipleProjectiles"),
+    ("combat.MULTIPLE_TARGETS", '"not_read"'): NO_RAW.format("MultipleTargets"),
+    ("knockback.ATTACK_PUSHBACK", '"none"'): NO_COLUMN.format("attack_pushback_milli"),
+    ("knockback.DEATH_PUSHBACK", '"not_read"'): NO_COLUMN.format("death_pushback_milli"),
+    ("knockback.DEATH_PUSHBACK", '"every_death_bomb_ladder"'):
+        NO_COLUMN.format("death_pushback_milli"),
+    ("knockback.TROOP_DEATH_PUSHBACK", '"client15535_ladder"'):
+        NO_COLUMN.format("death_pushback_milli"),
+    ("spawner.DEATH_SPAWN_PROJECTILE", '"client_projectile"'):
+        NO_COLUMN.format("death_spawn_projectile"),
+    ("status.BUFF_DEATH_SPAWN_DEPLOY_TIME", '"zero"'): NO_BUFF_SPAWN,
+    ("status.APPLY_BUFF_BEFORE_DAMAGE", '"survivors_only"'): NO_BUFF_SPAWN,
+    ("status.BUFF_DEATH_SPAWN_LEVEL", '"victim_level"'): NO_BUFF_SPAWN,
+    ("status.BUFF_DEATH_SPAWN_POINT", '"death_position"'): NO_BUFF_SPAWN,
+    ("formation.DEPLOY_STAGGER", '"none"'):
+        NO_COLUMN.format("summon_deploy_delay_ms or summon_deploy_delay_second_ms"),
+    ("formation.LINE_LANE", '"client15535_line_centre"'): NO_COLUMN.format("summon_width_milli"),
+    ("formation.LINE_CENTRE_SEARCH", '"client15535_interleaved_first_ring"'):
+        NO_COLUMN.format("summon_width_milli"),
+    ("formation.LINE_FRAME", '"client15535_y_reflection"'): NO_COLUMN.format("summon_width_milli"),
 }
 
 
@@ -90,9 +123,14 @@ def alternatives():
     return out
 
 
+# Set by the command line: the templates of a narrowed search, and its context laws.
+SEARCH_TEMPLATES = lr.TEMPLATES
+SEARCH_MODELS = MODELS
+
+
 def contexts():
     """The models and strategy arguments under which other laws' readers run."""
-    return [kwargs for law, _, kwargs in alternatives() if law in MODELS]
+    return [kwargs for law, _, kwargs in alternatives() if law in SEARCH_MODELS]
 
 
 def merged(*kwargs):
@@ -241,10 +279,11 @@ def search_one(alt):
         kwargs = merged(with_them, kwargs)
         if refusal(with_them) is None:
             context = with_them
-    live = live_recipes(kwargs, context)
+    live = live_recipes(kwargs, context, SEARCH_TEMPLATES)
+    in_context = tuple(dict.fromkeys(CONTEXT_TEMPLATES + SEARCH_TEMPLATES))
     for c in contexts() if not live and not refused else ():
         if refusal(merged(c, kwargs)) is None and c != kwargs:
-            live = live_recipes(kwargs, c, CONTEXT_TEMPLATES)
+            live = live_recipes(kwargs, c, in_context)
             if live:
                 return alt, kwargs, c, live, None
     return alt, kwargs, context, live, None
@@ -264,16 +303,21 @@ def chosen(live, live_count, keep):
     return sorted(order, key=lambda n: rank[n])[:keep]
 
 
-def search(jobs, keep):
+def search(jobs, keep, only):
+    """Finds the recipes of every alternative, or, with `only`, of those it takes (the rest kept
+    as the file holds them)."""
     began = time.time()
+    todo = [a for a in alternatives() if only(a[0], a[1])]
     with multiprocessing.Pool(jobs) as pool:
-        found = pool.map(search_one, alternatives(), chunksize=1)
+        found = pool.map(search_one, todo, chunksize=1)
+    kept = [r for r in load_rows() if not only(r["law"], r["alternative"])] \
+        if len(todo) < len(alternatives()) else []
     live_count = {}
     for _, _, _, live, _ in found:
         for c in {lr.recipe_of(n)[1] for n in live}:
             live_count[c] = live_count.get(c, 0) + 1
     reading = readers(law_members())
-    rows = []
+    rows = list(kept)
     for (law, text, _), kwargs, context, live, refused in found:
         row = {"law": law, "alternative": text, "kwargs": kwargs, "context": context}
         if refused:
@@ -283,9 +327,11 @@ def search(jobs, keep):
         row["recipes"] = chosen(live, live_count, keep)
         row["readers"] = reading.get(law, [])
         rows.append(row)
+    order = {(law, text): k for k, (law, text, _) in enumerate(alternatives())}
+    rows.sort(key=lambda r: order.get((r["law"], r["alternative"]), len(order)))
     doc = {"regenerate": REGENERATE, "recipes_kept": keep, "alternatives": rows}
     COVERAGE_FILE.write_text(json.dumps(doc, indent=1) + "\n", encoding="utf-8")
-    dead = [r for r in rows if not r["recipes"]]
+    dead = [r for r in rows if not r["recipes"] and only(r["law"], r["alternative"])]
     print(f"alternatives {len(rows)}, under a context {sum(bool(r['context']) for r in rows)}, "
           f"not live {len(dead)}, in {time.time() - began:.0f} s")
     for r in dead:
@@ -447,10 +493,26 @@ def main():
     ap.add_argument("--copy-every", type=int, default=COPY_EVERY,
                     help="ticks between save/load copies")
     ap.add_argument("--law", action="append", help="only this law (repeatable)")
+    ap.add_argument("--not-live", action="store_true",
+                    help="only the alternatives that the coverage file holds no recipe for")
+    ap.add_argument("--template", action="append", choices=lr.TEMPLATES,
+                    help="search with only this template (repeatable), and under a context with "
+                         "it beside " + ", ".join(CONTEXT_TEMPLATES))
+    ap.add_argument("--context-law", action="append", choices=MODELS,
+                    help="search under only this law's contexts (repeatable)")
     a = ap.parse_args()
+    global SEARCH_TEMPLATES, SEARCH_MODELS
+    SEARCH_TEMPLATES = tuple(a.template or lr.TEMPLATES)
+    SEARCH_MODELS = tuple(a.context_law or MODELS)
+    dead = {(r["law"], r["alternative"]) for r in load_rows() if not r["recipes"]} \
+        if a.not_live else None
+
+    def only(law, text):
+        return (not a.law or law in a.law) and (dead is None or (law, text) in dead)
+
     if a.search:
-        return search(a.jobs, a.keep)
-    rows = [r for r in load_rows() if not a.law or r["law"] in a.law]
+        return search(a.jobs, a.keep, only)
+    rows = [r for r in load_rows() if only(r["law"], r["alternative"])]
     began = time.time()
     out = sweep(rows, a.copy_every, a.jobs)
     failed = table(out)
