@@ -86,6 +86,12 @@ NO_BUFF_SPAWN = "no buff of the shipped data has a death_spawn, so no buff puts 
 NEVER_LIVE = {
     ("arg death_spawn_pushback", "not_read"): NO_SLIDE,
     ("spawner.DEATH_SPAWN_PUSHBACK", '"not_read"'): NO_SLIDE,
+    # The slide's birth, stop, aim and route are read only for a unit on the ring slide.
+    ("spawner.DEATH_SLIDE_AIM", '"current_ray"'): NO_SLIDE,
+    ("spawner.DEATH_SLIDE_BIRTH", '"sine_table"'): NO_SLIDE,
+    ("spawner.DEATH_SLIDE_STOP", '"on_reach"'): NO_SLIDE,
+    ("spawner.DEATH_SPAWN_ROUTE", '"slide_end"'): NO_SLIDE,
+    ("spawner.DEATH_SPAWN_SEGMENT", '"refrozen"'): NO_SLIDE,
     ("combat.MULTIPLE_PROJECTILES", '"one"'): NO_RAW.format("MultipleProjectiles"),
     ("combat.MULTIPLE_TARGETS", '"not_read"'): NO_RAW.format("MultipleTargets"),
     ("knockback.ATTACK_PUSHBACK", '"none"'): NO_COLUMN.format("attack_pushback_milli"),
