@@ -21,9 +21,11 @@ def _load_tool(name):
 sweep = _load_tool("law_sweep")
 ROWS = sweep.load_rows()
 BY_LAW = {(r["law"], r["alternative"]): r for r in ROWS}
-# The laws whose readers look at what a unit did in the last Move phase: the ramp's grace, the
-# death ring's heading, the charge.
-NAMED = ("combat.RAMP_GRACE_MOVE", "spawner.DEATH_RING_DIRECTION", "charge.")
+# The laws whose readers look at what a unit did in the last Move phase (the ramp's grace, the
+# death ring's heading, the charge), and the fuse that marks a bomb whose units came down at its
+# end, a mark its saves hold.
+NAMED = ("combat.RAMP_GRACE_MOVE", "spawner.DEATH_RING_DIRECTION", "charge.",
+         "spawner.DEATH_BOMB_SPAWN_TIMING")
 # A stride prime to the laws' alternatives, so that the sample walks every section.
 STRIDE = 11
 

@@ -8,6 +8,7 @@
 
 #include "card/fastest.hpp"
 #include "spell/definitions.hpp"
+#include "spell/outputs.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
@@ -155,6 +156,10 @@ Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, s
     SK_TRY(b.point(m.dot("Flight.pos"), f->pos));
     SK_TRY(b.travel(m.dot("Flight.aim"), f->aim, roll));
     SK_TRY(b.carry(m.dot("Flight.frac"), f->frac));
+    // A fuse whose units came down at its end keeps the mark that its landing puts down none.
+    if (f->delay_ms == spell::FUSE_RELEASED &&
+        b.battle().calib().death_bomb_spawn_timing == DeathBombSpawnTiming::UnitsAtFuseEnd)
+      return {};
     return b.countdown(m.dot("Flight.delay_ms"), f->delay_ms);
   }
   if (const auto* a = std::get_if<Airborne>(&motion)) {
