@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""What the sweeps' battles run of `src/`, by folder, from the compiler's own line and branch
+counts; and the list of what no recipe reaches among the mechanics and the checked steps.
+
+The module is built with coverage in a build of its own (never the Release module):
+
+    CC=gcc CXX=g++ cmake -S . -B build/cov -G Ninja -DCMAKE_BUILD_TYPE=Release \\
+        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG --coverage" -DCMAKE_MODULE_LINKER_FLAGS=--coverage \\
+        -DCMAKE_SHARED_LINKER_FLAGS=--coverage -DSKIRMOSIM_PYTHON=ON && cmake --build build/cov -j6
+
+Each run writes its counts under a prefix of its own (GCOV_PREFIX), in processes that end by
+returning (a pool's workers are ended by a signal and write nothing):
+
+    python3 tools/cov_table.py --run before --prefix /tmp/cov_before
+    python3 tools/cov_table.py --run recipes --prefix /tmp/cov_recipes
+    python3 tools/cov_table.py --table /tmp/cov_before /tmp/cov_recipes [--unreached]
+
+`before` is the edge sweep's seeds; `recipes` is every seed recipe of the member sweep. The
+table's "after" is both together. `--unreached` prints each function of the mechanics with lines
+that no run reaches, and each function of the phases, mechanics, movement and spells with a
+checked step (a `require`, a `fault` or an overflow-checked operation) that none reaches, beside
+what `UNREACHED` says of it.
+"""
+
+import argparse
+import collections
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build" / "cov"
+CHECKED = re.compile(r"\b(require|fault|add|sub|mul|neg|div|rem|floor_div|narrow|percent_of|"
+                     r"millitiles)\s*[<(]")
+FOLDERS = ("state/phases", "state/mechanics", "movement", "spell")
+
+# What is known of a function that no run of the member sweep reaches: (file, function) to the
+# recipe elsewhere that reaches it, or the reason none does. A function not here is open.
+UNREACHED = {
+    ("src/state/mechanics/guard_charges.cpp", "grid_distance"):
+        "law sweep: combat.GUARD_CHARGE_STEP client15535_substeps_to_aim, FirespiritHut skirmish1",
+    ("src/state/mechanics/guard_charges.cpp", "substep"):
+        "law sweep: combat.GUARD_CHARGE_STEP client15535_substeps_to_aim, FirespiritHut skirmish1",
+    ("src/state/mechanics/guard_charges.cpp", "charge_aim"):
+        "law sweep: combat.GUARD_CHARGE_STEP client15535_substeps_to_aim, FirespiritHut skirmish1",
+    ("src/state/mechanics/lifts.cpp", "fall_ground_late"):
+        "law sweep: transform.FALL_GROUNDING client15535_late_kept_walk, CourtBoars charged",
+    ("src/state/mechanics/interval_spawners.cpp", "furnace_pass"):
+        "launches and landings: an evolved Furnace's unit attacks neither air nor ground, so it "
+        "never fights and nothing is launched; the hold after moving is open",
+    ("src/state/mechanics/dismounts.cpp", "dismount_hops"):
+        "the mount's making is read from mount_due, which no rule sets: only a loaded save "
+        "holds it",
+    ("src/state/mechanics/hero_shapes.cpp", "hero_shape"):
+        "read by load's checks only: the member sweep's cases load every recipe save",
+}
+
+
+def run(kind):
+    """Runs the battles of one kind in this process and its own children, each ending by
+    returning so that its counts are written."""
+    sys.path.insert(0, str(ROOT / "tools"))
+    if kind == "before":
+        import edge_sweep
+        edge_sweep.seeds()
+        return
+    import member_sweep
+    n = len(member_sweep.recipes())
+    kids = [subprocess.Popen([sys.executable, __file__, "--slice", str(w)], env=os.environ)
+            for w in range(6)]
+    assert n and all(k.wait() == 0 for k in kids)
+
+
+def run_slice(w):
+    sys.path.insert(0, str(ROOT / "tools"))
+    import member_sweep
+    for k in range(w, len(member_sweep.recipes()), 6):
+        member_sweep._recipe_saves(k)
+
+
+def collect(prefix):
+    """{source: {"lines": {n: count}, "fn": {n: function}, "branches": {(n, k): count}}}."""
+    base = pathlib.Path(prefix + str(BUILD))
+    for gcno in BUILD.rglob("*.gcno"):
+        dst = base / gcno.relative_to(BUILD)
+        dst.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(gcno, dst)
+    files = collections.defaultdict(lambda: {"lines": {}, "fn": {}, "branches": {}})
+    for gcda in base.rglob("*.gcda"):
+        out = subprocess.run(["gcov", "--json-format", "--stdout", "-b", str(gcda)],
+                             capture_output=True, text=True, cwd=BUILD, check=True).stdout
+        for line in filter(str.strip, out.splitlines()):
+            for f in json.loads(line)["files"]:
+                path = os.path.normpath(os.path.join(BUILD, f["file"]))
+                if not path.startswith(str(ROOT / "src") + os.sep):
+                    continue
+                d = files[os.path.relpath(path, ROOT)]
+                for ln in f["lines"]:
+                    n = ln["line_number"]
+                    d["lines"][n] = max(d["lines"].get(n, 0), ln["count"])
+                    d["fn"].setdefault(n, ln.get("function_name", ""))
+                    for k, br in enumerate(ln.get("branches", [])):
+                        d["branches"][(n, k)] = max(d["branches"].get((n, k), 0), br["count"])
+    return files
+
+
+def union(runs):
+    out = collections.defaultdict(lambda: {"lines": {}, "fn": {}, "branches": {}})
+    for files in runs:
+        for rel, d in files.items():
+            o = out[rel]
+            o["fn"].update(d["fn"])
+            for k in ("lines", "branches"):
+                for key, c in d[k].items():
+                    o[k][key] = max(o[k].get(key, 0), c)
+    return out
+
+
+def folder(rel):
+    parts = rel.split("/")
+    return "/".join(parts[:3]) if parts[1] == "state" and len(parts) > 3 else "/".join(parts[:2])
+
+
+def by_folder(files):
+    t = collections.defaultdict(lambda: [0, 0, 0, 0])
+    for rel, d in files.items():
+        r = t[folder(rel)]
+        r[0] += sum(1 for c in d["lines"].values() if c)
+        r[1] += len(d["lines"])
+        r[2] += sum(1 for c in d["branches"].values() if c)
+        r[3] += len(d["branches"])
+    return t
+
+
+def short(fn):
+    """The function's own name, from a demangled or mangled one."""
+    fn = fn.replace("(anonymous namespace)::", "").split("::{lambda")[0]
+    depth, name = 0, ""
+    for ch in fn:
+        depth += ch in "<(" and 1 or -(ch in ">)")
+        if depth == 0 and ch not in ">)":
+            name += ch
+        if depth == 0 and ch == ")":
+            break
+    return name.split("::")[-1]
+
+
+def unreached(files):
+    """[(file, function, lines unreached, checked steps unreached)], the mechanics' functions
+    with lines unreached and the folders' functions with checked steps unreached."""
+    out = collections.defaultdict(lambda: [0, 0])
+    for rel, d in sorted(files.items()):
+        sub = rel[len("src/"):]
+        if not sub.startswith(FOLDERS):
+            continue
+        src = (ROOT / rel).read_text().splitlines()
+        for n, c in d["lines"].items():
+            if c:
+                continue
+            fn = subprocess_demangle(d["fn"].get(n, ""))
+            if sub.startswith("state/mechanics/"):
+                out[(rel, fn)][0] += 1
+            if CHECKED.search(src[n - 1]):
+                out[(rel, fn)][1] += 1
+    return [(rel, fn, a, b) for (rel, fn), (a, b) in sorted(out.items())]
+
+
+_DEMANGLED = {}
+
+
+def subprocess_demangle(name):
+    if name and name not in _DEMANGLED:
+        _DEMANGLED[name] = short(subprocess.run(["c++filt", name], capture_output=True,
+                                                text=True).stdout.strip())
+    return _DEMANGLED.get(name, "")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--run", choices=("before", "recipes"))
+    ap.add_argument("--prefix")
+    ap.add_argument("--slice", type=int, help=argparse.SUPPRESS)
+    ap.add_argument("--table", nargs=2, metavar=("BEFORE", "RECIPES"))
+    ap.add_argument("--unreached", action="store_true")
+    args = ap.parse_args()
+    if args.slice is not None:
+        return run_slice(args.slice)
+    if args.run:
+        os.environ["GCOV_PREFIX"] = args.prefix
+        return run(args.run)
+    before, recipes = (collect(p) for p in args.table)
+    after = union([before, recipes])
+    ts = [by_folder(x) for x in (before, recipes, after)]
+    pc = lambda x, y: f"{100 * x / y:5.1f}%" if y else "  -  "  # noqa: E731
+    print("| folder | lines | before | recipes | after | branches | before | recipes | after |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    tot = [[0] * 4 for _ in ts]
+    for k in sorted(set().union(*ts)):
+        rows = [t.get(k, [0] * 4) for t in ts]
+        for i, r in enumerate(rows):
+            tot[i] = [a + b for a, b in zip(tot[i], r)]
+        print(f"| {k} | {rows[0][1]} | " + " | ".join(pc(r[0], r[1]) for r in rows)
+              + f" | {rows[0][3]} | " + " | ".join(pc(r[2], r[3]) for r in rows) + " |")
+    print(f"| total | {tot[0][1]} | " + " | ".join(pc(r[0], r[1]) for r in tot)
+          + f" | {tot[0][3]} | " + " | ".join(pc(r[2], r[3]) for r in tot) + " |")
+    if args.unreached:
+        rows = unreached(after)
+        known = sum(1 for r in rows if (r[0], r[1]) in UNREACHED)
+        for rel, fn, lines, checked in rows:
+            note = UNREACHED.get((rel, fn), "open")
+            print(f"{rel}:{fn}  lines {lines}  checked {checked}  {note}")
+        print(f"{len(rows)} functions: {known} with a recipe elsewhere or a reason, "
+              f"{len(rows) - known} open")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
