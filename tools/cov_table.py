@@ -55,6 +55,8 @@ UNREACHED = {
     ("src/state/mechanics/dismounts.cpp", "dismount_hops"):
         "the mount's making is read from mount_due, which no rule sets: only a loaded save "
         "holds it",
+    ("src/state/mechanics/cages.cpp", "cage_release"):
+        "no caller in the engine: only the mechanic's own tests release a cage this way",
     ("src/state/mechanics/hero_shapes.cpp", "hero_shape"):
         "read by load's checks only: the member sweep's cases load every recipe save",
 }
