@@ -53,7 +53,8 @@ RIVER_Y = 288000
 CENTRE_X = 162000
 TICKS = {"meet": 300, "crowd": 300, "ranked": 300, "evolved": 300, "swarm": 240, "played": 360, "right": 360, "killed": 200, "tower": 300,
          "taps": 360, "late": 400, "skirmish1": 600, "skirmish2": 600,
-         "skirmish3": 600, "skirmish4": 600, "centre": 300, "stacked": 240, "exact": 200, "wounded": 200, "charged": 560, "hero": 400}
+         "skirmish3": 600, "skirmish4": 600, "centre": 300, "stacked": 240, "exact": 200, "wounded": 200, "charged": 560, "hero": 400,
+         "watch": 200}
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
 # What a deck holds beside the card; its hand is the first four.
@@ -291,6 +292,16 @@ class Plan:
             self.spawn("Knight", LANE_X, 440000)
         self.card_at(LANE_X, 430000, tick=5, near=(162000, 522000))
         self.spawn("Archer", LANE_X + 2 * TILE, 420000)
+
+    def watch(self):
+        """Blue's card alone across the river, where Red's princess tower is in its sight (longer
+        toward crown towers) but beyond its range."""
+        x, y = LANE_X, RIVER_Y + 16000
+        if self.spell:
+            self.at(5, lambda b, f, t: cast(b, f, t, self.card, mirror(t, LANE_X, 459000)))
+            return
+        self.spawns.append((0, IDS[self.card], x, y, -1))
+        self.instead.append(lambda b, f: play_at(b, f, 0, self.card, x, y))
 
     def taps(self):
         self.deck = [self.card] * 8

@@ -83,7 +83,11 @@ NO_SLIDE = "no card of the shipped roster asks for the death spawns' ring slide"
 NO_RAW = "no unit of the shipped data carries raw game columns, so every row's {} is 1"
 NO_COLUMN = "no row of the shipped data has {}, so the reader's branch never runs"
 NO_BUFF_SPAWN = "no buff of the shipped data has a death_spawn, so no buff puts a unit down"
+# A death's fuse comes only from a death area that puts a bottle down.
+NO_DEATH_FUSE = ("the shipped death areas (HealArea, Rage, the hero monster's skeletons) put no "
+                 "bottle down, so no death leaves a fuse")
 NEVER_LIVE = {
+    ("spells.DEATH_FUSE_START", '"next_tick"'): NO_DEATH_FUSE,
     ("arg death_spawn_pushback", "not_read"): NO_SLIDE,
     ("spawner.DEATH_SPAWN_PUSHBACK", '"not_read"'): NO_SLIDE,
     # The slide's birth, stop, aim and route are read only for a unit on the ring slide.
