@@ -96,14 +96,8 @@ void furnace_run(Feed& f, const FurnaceRun& r) {
 void feed_warp_board(Feed& f, const WarpBoard& w) {
   const auto& [runs, strikes, magic, sieges, rerolls, tethers, ramps, guards, flags, flag_plays,
                dismounts, tombs, lanes, souls, soul_runs, ramps_walked /* not fed */] = w;
-  // A board that holds nothing but the walk marks feeds nothing either.
-  if (ramps_walked.empty()) {
-    if (w == WarpBoard{}) return;
-  } else {
-    WarpBoard marks_only;
-    marks_only.ramps_walked = ramps_walked;
-    if (w == marks_only) return;
-  }
+  // A walk mark names the unit of a ramp run, so a board with marks is never empty.
+  if (w == WarpBoard{}) return;
   f.tag(tag_of("WARP"));
   counted(f, runs, [&](const WarpRun& r) {
     const auto& [id, target, made, step, moves, arrived] = r;
