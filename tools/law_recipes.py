@@ -51,10 +51,30 @@ TILE = 18000
 LANE_X, OTHER_LANE_X = 63000, 261000
 RIVER_Y = 288000
 CENTRE_X = 162000
-TICKS = {"meet": 300, "crowd": 300, "ranked": 300, "evolved": 300, "swarm": 240, "played": 360, "right": 360, "killed": 200, "tower": 300,
-         "taps": 360, "late": 400, "skirmish1": 600, "skirmish2": 600,
-         "skirmish3": 600, "skirmish4": 600, "centre": 300, "stacked": 240, "exact": 200, "wounded": 200, "charged": 560, "hero": 400,
-         "watch": 200}
+TICKS = {
+    "meet": 300,
+    "crowd": 300,
+    "ranked": 300,
+    "evolved": 300,
+    "swarm": 240,
+    "played": 360,
+    "right": 360,
+    "killed": 200,
+    "tower": 300,
+    "taps": 360,
+    "late": 400,
+    "skirmish1": 600,
+    "skirmish2": 600,
+    "skirmish3": 600,
+    "skirmish4": 600,
+    "centre": 300,
+    "stacked": 240,
+    "exact": 200,
+    "wounded": 200,
+    "charged": 560,
+    "hero": 400,
+    "watch": 200,
+}
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
 # What a deck holds beside the card; its hand is the first four.
