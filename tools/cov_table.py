@@ -13,10 +13,12 @@ returning (a pool's workers are ended by a signal and write nothing):
 
     python3 tools/cov_table.py --run before --prefix /tmp/cov_before
     python3 tools/cov_table.py --run recipes --prefix /tmp/cov_recipes
-    python3 tools/cov_table.py --table /tmp/cov_before /tmp/cov_recipes [--unreached]
+    python3 tools/cov_table.py --run laws --prefix /tmp/cov_laws
+    python3 tools/cov_table.py --table /tmp/cov_before /tmp/cov_recipes /tmp/cov_laws [--unreached]
 
-`before` is the edge sweep's seeds; `recipes` is every seed recipe of the member sweep. The
-table's "after" is both together. `--unreached` prints each function of the mechanics with lines
+`before` is the edge sweep's seeds; `recipes` is every seed recipe of the member sweep; `laws` is
+every recipe of the law sweep under the shipped laws and each alternative's recipes under it. The
+table's "recipes" is the runs after the first together, and its "after" is all of them. `--unreached` prints each function of the mechanics with lines
 that no run reaches, and each function of the phases, mechanics, movement and spells with a
 checked step (a `require`, a `fault` or an overflow-checked operation) that none reaches, beside
 what `UNREACHED` says of it.
@@ -37,6 +39,7 @@ BUILD = ROOT / "build" / "cov"
 CHECKED = re.compile(r"\b(require|fault|add|sub|mul|neg|div|rem|floor_div|narrow|percent_of|"
                      r"millitiles)\s*[<(]")
 FOLDERS = ("state/phases", "state/mechanics", "movement", "spell")
+SLICES = 6
 
 # What is known of a function that no run of the member sweep reaches: (file, function) to the
 # recipe elsewhere that reaches it, or the reason none does. A function not here is open.
@@ -70,17 +73,30 @@ def run(kind):
         import edge_sweep
         edge_sweep.seeds()
         return
-    import member_sweep
-    n = len(member_sweep.recipes())
-    kids = [subprocess.Popen([sys.executable, __file__, "--slice", str(w)], env=os.environ)
-            for w in range(6)]
-    assert n and all(k.wait() == 0 for k in kids)
+    kids = [subprocess.Popen([sys.executable, __file__, "--run", kind, "--slice", str(w)],
+                             env=os.environ) for w in range(SLICES)]
+    assert all(k.wait() == 0 for k in kids)
 
 
-def run_slice(w):
+def law_runs():
+    """(recipe, constructor arguments) of every law sweep run."""
+    import law_recipes as lr
+    import law_sweep as ls
+    return [(r, {}) for r in lr.recipes()] + [
+        (lr.recipe_of(name), ls.merged(row["context"], row["kwargs"]))
+        for row in ls.load_rows() for name in row["recipes"]]
+
+
+def run_slice(kind, w):
     sys.path.insert(0, str(ROOT / "tools"))
+    if kind == "laws":
+        import law_sweep
+        runs = law_runs()
+        for k in range(w, len(runs), SLICES):
+            law_sweep.trajectory(*runs[k])
+        return
     import member_sweep
-    for k in range(w, len(member_sweep.recipes()), 6):
+    for k in range(w, len(member_sweep.recipes()), SLICES):
         member_sweep._recipe_saves(k)
 
 
@@ -152,22 +168,22 @@ def short(fn):
 
 
 def unreached(files):
-    """[(file, function, lines unreached, checked steps unreached)], the mechanics' functions
+    """[(file, function, lines unreached, the lines of the checked steps unreached)], the mechanics' functions
     with lines unreached and the folders' functions with checked steps unreached."""
-    out = collections.defaultdict(lambda: [0, 0])
+    out = collections.defaultdict(lambda: [0, []])
     for rel, d in sorted(files.items()):
         sub = rel[len("src/"):]
         if not sub.startswith(FOLDERS):
             continue
         src = (ROOT / rel).read_text().splitlines()
-        for n, c in d["lines"].items():
+        for n, c in sorted(d["lines"].items()):
             if c:
                 continue
             fn = subprocess_demangle(d["fn"].get(n, ""))
             if sub.startswith("state/mechanics/"):
                 out[(rel, fn)][0] += 1
             if CHECKED.search(src[n - 1]):
-                out[(rel, fn)][1] += 1
+                out[(rel, fn)][1].append(n)
     return [(rel, fn, a, b) for (rel, fn), (a, b) in sorted(out.items())]
 
 
@@ -183,18 +199,20 @@ def subprocess_demangle(name):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--run", choices=("before", "recipes"))
+    ap.add_argument("--run", choices=("before", "recipes", "laws"))
     ap.add_argument("--prefix")
     ap.add_argument("--slice", type=int, help=argparse.SUPPRESS)
-    ap.add_argument("--table", nargs=2, metavar=("BEFORE", "RECIPES"))
+    ap.add_argument("--table", nargs="+", metavar="PREFIX",
+                    help="the first run's prefix, then the others'")
     ap.add_argument("--unreached", action="store_true")
     args = ap.parse_args()
     if args.slice is not None:
-        return run_slice(args.slice)
+        return run_slice(args.run, args.slice)
     if args.run:
         os.environ["GCOV_PREFIX"] = args.prefix
         return run(args.run)
-    before, recipes = (collect(p) for p in args.table)
+    before, *others = (collect(p) for p in args.table)
+    recipes = union(others)
     after = union([before, recipes])
     ts = [by_folder(x) for x in (before, recipes, after)]
     pc = lambda x, y: f"{100 * x / y:5.1f}%" if y else "  -  "  # noqa: E731
@@ -214,7 +232,8 @@ def main():
         known = sum(1 for r in rows if (r[0], r[1]) in UNREACHED)
         for rel, fn, lines, checked in rows:
             note = UNREACHED.get((rel, fn), "open")
-            print(f"{rel}:{fn}  lines {lines}  checked {checked}  {note}")
+            at = f" (lines {','.join(map(str, checked))})" if checked else ""
+            print(f"{rel}:{fn}  lines {lines}  checked {len(checked)}{at}  {note}")
         print(f"{len(rows)} functions: {known} with a recipe elsewhere or a reason, "
               f"{len(rows) - known} open")
 
