@@ -32,6 +32,8 @@ in one of a few standard ways.
 - `hero`: played by command at the bridge in its hero form, its ability pressed once ready, among
   a knight, an archer and goblins, with spells cast on it after (only for a card that has one).
 - `late`: played in the last seconds of overtime with the towers damaged unevenly.
+- `flung`: Blue's card alone behind a hero giant of its own, on its own side, where an enemy knight
+  comes to the giant, which flings it toward the middle out of the card's sight.
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
 pressed every 25 ticks wherever they are ready. Mirrored for Red (y reflected at the river).
@@ -74,6 +76,7 @@ TICKS = {
     "charged": 560,
     "hero": 400,
     "watch": 200,
+    "flung": 240,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
@@ -219,6 +222,8 @@ class Plan:
     def __init__(self, template, card):
         self.card, self.spell = card, is_spell(card)
         self.spawns, self.events, self.instead = [], {}, []
+        # Deck cards other than the card played in their hero form.
+        self.heroes = ()
         self.deck = [card] + [n for n in FILLER if n != card][:7]
         self.evo = template in ("played", "evolved", "charged") and bool(CARDS[IDS[card]]["evo_cycle"])
         self.start, self.tower_hp, self.levels = START, None, None
@@ -323,6 +328,20 @@ class Plan:
         self.spawns.append((0, IDS[self.card], x, y, -1))
         self.instead.append(lambda b, f: play_at(b, f, 0, self.card, x, y))
 
+    def flung(self):
+        # The knight, the only enemy, comes within the card's sight; the flight toward the middle
+        # takes it out of sight across the card's line, before it is past the chase limit.
+        x, y = LANE_X, RIVER_Y - 2 * TILE
+        others = dict.fromkeys(["Giant"] + FILLER)
+        self.deck = [self.card] + [n for n in others if n != self.card][:7]
+        self.heroes = ("Giant",)
+        self.at(1, lambda b, f, t: play_at(b, f, t, "Giant", x, y) if t == 0 else None)
+        self.spawns.append((1, IDS["Knight"], x, y + 5 * TILE, -1))
+        if self.spell:
+            return
+        self.spawns.append((0, IDS[self.card], x, y - 5 * TILE, -1))
+        self.instead.append(lambda b, f: play_at(b, f, 0, self.card, x, y - 5 * TILE))
+
     def taps(self):
         self.deck = [self.card] * 8
         self.spawn("Cannon", OTHER_LANE_X - 2 * TILE, 200000)
@@ -415,7 +434,7 @@ def begun(recipe, kwargs):
     p = Plan(template, card)
     b = Battle(None, SLOTS, **kwargs)
     form = 2 if template == "hero" else 1 if p.evo else 0
-    forms = [[form if n == card else 0 for n in p.deck]] * 2
+    forms = [[form if n == card else 2 if n in p.heroes else 0 for n in p.deck]] * 2
     reset = dict(seed=seed_of(recipe), decks=[[IDS[n] for n in p.deck]] * 2, shuffle=0,
                  start_tick=p.start, elixir_milli=p.elixir, tower_hp=p.tower_hp, forms=forms)
     if p.levels:

@@ -8,9 +8,10 @@ tools/law_recipes.py: each card played in a few standard ways.
 `--search`, on the plain module, plays every recipe under the shipped laws and under each
 alternative, and keeps for each alternative the recipes whose hash trajectory it changes (the
 cards fewest alternatives change first). An alternative that changes none is searched again under
-each context (a path or push model, a strategy argument) that decides whether its readers run; one
-the ledger refuses alone is tried together with a companion alternative of the laws the refusal
-names. The found recipes go to tools/law_coverage.json, with the source files that read each law:
+each context (an alternative of the law that gates its readers, a path or push model, a strategy
+argument) that decides whether its readers run; one the ledger refuses alone is tried together
+with a companion alternative of the laws the refusal names. The found recipes go to
+tools/law_coverage.json, with the source files that read each law:
 
     PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6
 
@@ -75,6 +76,24 @@ STRATEGIES = {
 # The tick order too: some readers run only in the order that strikes one unit at a time.
 MODELS = ("pathfinding.ALGORITHM", "collision.PUSH_MODEL", "collision.BUILDING_FOOTPRINT_MODEL",
           "arg path_search", TICK_ORDER)
+# Laws whose readers all ask first for an alternative of another law: such a law is searched under
+# that law's alternatives before the models, each with the context its own row was found under.
+GATES = {
+    # A doomed unit is a static body, whose kamikaze and knocked kinds these rule, only under the
+    # doomed-static view of dying units.
+    "movement.KAMIKAZE_DEATH_CONTACT": "movement.DYING_UNIT_VISIBILITY",
+    "movement.KNOCKED_DOOMED_AVOIDANCE": "movement.DYING_UNIT_VISIBILITY",
+    "movement.DOOMED_OWN_UPDATE": "movement.DYING_UNIT_VISIBILITY",
+    # The held unit's waypoint test runs only while it turns toward its waypoint.
+    "movement.HELD_WAYPOINT_TEST": "movement.HELD_FACING",
+    # Receding troops are marked only where the chase drops a target growing away.
+    "targeting.CHASE_RESCAN_PASS_OVER": "targeting.CHASE_DROP_WALKING_AWAY",
+    # A unit counts as in a slap flight only where the flight makes it airborne.
+    "targeting.SLAP_FLIGHT_SIGHT_HOLD": "targeting.SLAP_FLIGHT_TARGETABILITY",
+    # The combo step's offset is held only where a combo's ladder is armed at its hit.
+    "knockback.COMBO_STEP_OFFSET": "knockback.COMBO_PUSHBACK",
+}
+CONTEXT_LAWS = MODELS + tuple(dict.fromkeys(GATES.values()))
 
 # Alternatives that no battle of the shipped data can tell from the shipped law, and why.
 NO_SLIDE = "no card of the shipped roster asks for the death spawns' ring slide"
@@ -86,6 +105,18 @@ NO_BUFF_SPAWN = "no buff of the shipped data has a death_spawn, so no buff puts 
 # A death's fuse comes only from a death area that puts a bottle down.
 NO_DEATH_FUSE = ("the shipped death areas (HealArea, Rage, the hero monster's skeletons) put no "
                  "bottle down, so no death leaves a fuse")
+# A ram's swing is barred while a ladder runs, so it lands on one only where its own attack pushback
+# arms it.
+NO_RECOIL = ("a ram recoils only on the ladder its own attack pushback arms, and no row of the "
+             "shipped data has attack_pushback_milli")
+NO_TAGGED_TROOP = ("the one row tagged avoidance_as_obstacle (PhoenixEgg) is a building, which "
+                   "avoidance takes as a static obstacle anyway and which takes no step")
+# Equal keys of the search need equal steps; the orthogonal and the diagonal neighbours keep their
+# order within each group under either law.
+NO_STEP_TIE = ("the shipped path costs (5, 8, 50) make no orthogonal step equal to a diagonal one "
+               "(7, 11, 70), so no two neighbours that the laws order apart tie")
+NO_OTHER_TRAVELLER = ("it refuses only the cards that travel under ground (Miner and GoblinDrill, "
+                      "the rows with spawn_pathfind), which then play no recipe")
 NEVER_LIVE = {
     ("spells.DEATH_FUSE_START", '"next_tick"'): NO_DEATH_FUSE,
     ("arg death_spawn_pushback", "not_read"): NO_SLIDE,
@@ -116,6 +147,17 @@ NEVER_LIVE = {
     ("formation.LINE_CENTRE_SEARCH", '"client15535_interleaved_first_ring"'):
         NO_COLUMN.format("summon_width_milli"),
     ("formation.LINE_FRAME", '"client15535_y_reflection"'): NO_COLUMN.format("summon_width_milli"),
+    # A unit waits staggered only where its formation's row has a deploy delay.
+    ("movement.WAITING_HEADING", '"kept"'):
+        NO_COLUMN.format("summon_deploy_delay_ms or summon_deploy_delay_second_ms"),
+    ("movement.WAITING_HEADING", '"zeroed"'):
+        NO_COLUMN.format("summon_deploy_delay_ms or summon_deploy_delay_second_ms"),
+    ("pathfinding.HELD_PRESS_ROUTE", '"client15535_replanned"'):
+        NO_COLUMN.format("an ability with a cast time (cast_ms above 0)"),
+    ("knockback.RECOIL_ROUTE", '"client15535_replanned"'): NO_RECOIL,
+    ("movement.AVOIDANCE_OBSTACLE_TAG", '"client15535_unpushed_obstacle"'): NO_TAGGED_TROOP,
+    ("pathfinding.TIE_BREAK", '"diag_first"'): NO_STEP_TIE,
+    ("movement.SPAWN_PATHFIND_STATES", '"not_modelled"'): NO_OTHER_TRAVELLER,
 }
 
 
@@ -135,12 +177,17 @@ def alternatives():
 
 # Set by the command line: the templates of a narrowed search, and its context laws.
 SEARCH_TEMPLATES = lr.TEMPLATES
-SEARCH_MODELS = MODELS
+SEARCH_MODELS = CONTEXT_LAWS
 
 
-def contexts():
-    """The models and strategy arguments under which other laws' readers run."""
-    return [kwargs for law, _, kwargs in alternatives() if law in SEARCH_MODELS]
+def contexts(law):
+    """The contexts under which the law's readers run: the alternatives of the law that gates it,
+    each as its row of the coverage file was found, then the models and strategy arguments."""
+    gate = GATES.get(law)
+    rows = {(r["law"], r["alternative"]): r for r in load_rows()} if gate in SEARCH_MODELS else {}
+    gated = [merged(rows[(n, t)]["context"], rows[(n, t)]["kwargs"]) if (n, t) in rows else k
+             for n, t, k in alternatives() if n == gate]
+    return gated + [kwargs for n, _, kwargs in alternatives() if n in SEARCH_MODELS and n in MODELS]
 
 
 def merged(*kwargs):
@@ -291,7 +338,7 @@ def search_one(alt):
             context = with_them
     live = live_recipes(kwargs, context, SEARCH_TEMPLATES)
     in_context = tuple(dict.fromkeys(CONTEXT_TEMPLATES + SEARCH_TEMPLATES))
-    for c in contexts() if not live and not refused else ():
+    for c in contexts(law) if not live and not refused else ():
         if refusal(merged(c, kwargs)) is None and c != kwargs:
             live = live_recipes(kwargs, c, in_context)
             if live:
@@ -508,12 +555,12 @@ def main():
     ap.add_argument("--template", action="append", choices=lr.TEMPLATES,
                     help="search with only this template (repeatable), and under a context with "
                          "it beside " + ", ".join(CONTEXT_TEMPLATES))
-    ap.add_argument("--context-law", action="append", choices=MODELS,
+    ap.add_argument("--context-law", action="append", choices=CONTEXT_LAWS,
                     help="search under only this law's contexts (repeatable)")
     a = ap.parse_args()
     global SEARCH_TEMPLATES, SEARCH_MODELS
     SEARCH_TEMPLATES = tuple(a.template or lr.TEMPLATES)
-    SEARCH_MODELS = tuple(a.context_law or MODELS)
+    SEARCH_MODELS = tuple(a.context_law or CONTEXT_LAWS)
     dead = {(r["law"], r["alternative"]) for r in load_rows() if not r["recipes"]} \
         if a.not_live else None
 
