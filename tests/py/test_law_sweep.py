@@ -46,6 +46,18 @@ def test_the_coverage_file_holds_every_alternative_of_the_ledger():
     assert have - want == set(), f"regenerate: {sweep.REGENERATE}"
 
 
+def test_the_gates_and_the_never_live_reasons_name_alternatives_of_the_ledger():
+    # A misspelt law would never be searched under, or would explain nothing.
+    laws = {law for law, _ in BY_LAW}
+    assert set(sweep.GATES) | set(sweep.GATES.values()) <= laws
+    assert set(sweep.NEVER_LIVE) <= set(BY_LAW)
+
+
+def test_no_alternative_said_never_live_has_a_recipe():
+    # A recipe found for one proves its reason wrong.
+    assert [k for k in sweep.NEVER_LIVE if BY_LAW[k]["recipes"]] == []
+
+
 @pytest.mark.parametrize(
     "job", sample(),
     ids=lambda j: f"{j[0]['law']}={j[0]['alternative']}-{j[1]}-{j[2] or 'shipped'}")
