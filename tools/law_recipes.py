@@ -34,6 +34,10 @@ in one of a few standard ways.
 - `late`: played in the last seconds of overtime with the towers damaged unevenly.
 - `flung`: Blue's card alone behind a hero giant of its own, on its own side, where an enemy knight
   comes to the giant, which flings it toward the middle out of the card's sight.
+- `stunned`: put down on its own side where it fights an enemy knight, and zapped by the enemy
+  now and then while it swings.
+- `mended`: put down on its own side where it goes for an enemy cannon, and healed by its own side
+  now and then from the first.
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
 pressed every 25 ticks wherever they are ready. Mirrored for Red (y reflected at the river).
@@ -77,6 +81,8 @@ TICKS = {
     "hero": 400,
     "watch": 200,
     "flung": 240,
+    "stunned": 240,
+    "mended": 200,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
@@ -87,6 +93,12 @@ CROWD_DECK = ["Zap", "Fireball", "Log", "Tornado", "Freeze", "Clone", "Rage", "P
 OWN_SPELLS = ("Clone", "Rage", "Heal", "WarmSpell")
 KILLED_HP = 40
 LATE_TOWERS = [[4824, 3052, 1900], [4824, 2400, 3052]]
+# Where `stunned` and `mended` put the card down, in Blue's frame; its foes stand below it.
+STUNNED_AT = (LANE_X, 200000 + 3 * TILE)
+# The tick of the enemy's first zap in `stunned`, and the ticks between its zaps.
+ZAPS_FROM, ZAP_EVERY = 30, 30
+# Ticks between one's own heals in `mended`.
+HEAL_EVERY = 25
 # Ticks between the tries to play the card again in `charged`.
 EVO_EVERY = 20
 # The whole elixir that `exact` holds a side.
@@ -253,6 +265,14 @@ class Plan:
         for tick, name in timed:
             self.at(tick, lambda b, f, t, n=name: cast(b, f, t, n, mirror(t, *near)))
 
+    def foes(self, *foes):
+        """The enemy's units on one's own side, each (name, dx, dy) in tiles from STUNNED_AT."""
+        x, y = STUNNED_AT
+        for name, dx, dy in foes:
+            for team in (0, 1):
+                at = mirror(1 - team, x + dx * TILE, y + dy * TILE)
+                self.spawns.append((team, IDS[name], *at, -1))
+
     def meet(self):
         self.spawn("Knight", LANE_X + TILE, RIVER_Y - 4 * TILE)
         self.spawn("Archer", LANE_X - TILE, RIVER_Y - 5 * TILE)
@@ -418,6 +438,24 @@ class Plan:
             self.spawn(name, LANE_X + dx * TILE, RIVER_Y + dy * TILE)
         self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, RIVER_Y - 2 * TILE))
         self.spells(((120, "Zap"), (200, "Fireball"), (280, "Arrows")))
+
+    def stunned(self):
+        self.deck = [self.card] + ["Zap"] * 7
+        x, y = STUNNED_AT
+        self.foes(("Knight", 0, -2))
+        self.card_at(x, y, tick=10, near=(x, y - 2 * TILE))
+        # The enemy's zaps on the card where it stands, once it swings.
+        for tick in range(ZAPS_FROM, TICKS["stunned"], ZAP_EVERY):
+            self.at(tick, lambda b, f, t: cast(b, f, t, "Zap", mirror(1 - t, x, y)))
+
+    def mended(self):
+        self.deck = [self.card] + ["Heal"] * 7
+        x, y = STUNNED_AT
+        self.foes(("Cannon", 0, -3))
+        self.card_at(x, y, tick=10, near=(x, y - 3 * TILE))
+        # One's own heals on the card where it stands, from the first.
+        for tick in range(5, TICKS["mended"], HEAL_EVERY):
+            self.at(tick, lambda b, f, t: cast(b, f, t, "Heal", mirror(t, x, y)))
 
     def late(self):
         self.start, self.tower_hp = LATE_START, LATE_TOWERS

@@ -117,6 +117,13 @@ NO_STEP_TIE = ("the shipped path costs (5, 8, 50) make no orthogonal step equal 
                "(7, 11, 70), so no two neighbours that the laws order apart tie")
 NO_OTHER_TRAVELLER = ("it refuses only the cards that travel under ground (Miner and GoblinDrill, "
                       "the rows with spawn_pathfind), which then play no recipe")
+# Only the collisions column stops a straight shot on a hit; the delay column holds it back.
+NO_COLLISION_COLUMNS = ("no row of the shipped data has random_delay_ms, check_collisions or "
+                        "projectile_start_extra_radius_milli, and every row's MultipleProjectiles "
+                        "is 1, so a shot that reads those columns flies as one that does not")
+NO_HOMING_START = ("only a homing shot's launch point is left unclamped, and the only rows with a "
+                   "projectile start radius (Bowler_hero and its BowlerHero_Siege) shoot shots "
+                   "that do not home")
 NEVER_LIVE = {
     ("spells.DEATH_FUSE_START", '"next_tick"'): NO_DEATH_FUSE,
     ("arg death_spawn_pushback", "not_read"): NO_SLIDE,
@@ -158,6 +165,11 @@ NEVER_LIVE = {
     ("movement.AVOIDANCE_OBSTACLE_TAG", '"client15535_unpushed_obstacle"'): NO_TAGGED_TROOP,
     ("pathfinding.TIE_BREAK", '"diag_first"'): NO_STEP_TIE,
     ("movement.SPAWN_PATHFIND_STATES", '"not_modelled"'): NO_OTHER_TRAVELLER,
+    ("combat.HELD_SHOT_TEST", '"client15535_untested"'): NO_COLUMN.format("check_collisions"),
+    ("combat.STRAIGHT_SHOT_BUILDING_REACH", '"circle"'): NO_COLUMN.format("check_collisions"),
+    ("combat.RANDOM_DELAY_STREAM", '"engine_own"'): NO_COLUMN.format("random_delay_ms"),
+    ("combat.PROJECTILE_COLLISIONS", '"not_read"'): NO_COLLISION_COLUMNS,
+    ("combat.LAUNCH_PAST_TARGET", '"client15535_homing_unclamped"'): NO_HOMING_START,
 }
 
 

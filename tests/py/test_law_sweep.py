@@ -4,10 +4,14 @@ also runs beside a copy that starts it as a loaded battle would, and stops with 
 where they part."""
 
 import importlib.util
+import json
+import re
 import sys
 
 import pytest
 from conftest import ROOT
+
+import skirmosim
 
 
 def _load_tool(name):
@@ -69,3 +73,43 @@ def test_an_alternative_runs_live_and_exact_with_its_recipe(job):
     # change nothing there.
     if job[2] is None:
         assert live, "the recipe no longer tells the alternative from the shipped law"
+
+
+def _dicts(value):
+    """Every object of a JSON document, nested ones included."""
+    if isinstance(value, dict):
+        yield value
+        for v in value.values():
+            yield from _dicts(v)
+    elif isinstance(value, list):
+        for v in value:
+            yield from _dicts(v)
+
+
+SHIPPED = list(_dicts(json.loads(skirmosim.EMBEDDED_CARDS_JSON)))
+
+
+def _named_columns():
+    """(law, alternative, column) for each column a reason says no row of the shipped data has
+    (a reason that names something other than a column is passed over)."""
+    out = []
+    for (law, text), why in sorted(sweep.NEVER_LIVE.items()):
+        m = re.match(r"no row of the shipped data has (.+?), (?:and|so) ", why)
+        names = re.split(r", | or ", m.group(1)) if m else []
+        out += [(law, text, c) for c in names if re.fullmatch(r"[a-z][a-z0-9_]*", c)]
+    return out
+
+
+@pytest.mark.parametrize("law,text,column", _named_columns())
+def test_no_shipped_row_has_a_column_that_a_never_live_reason_says_none_has(law, text, column):
+    # A row that gains the column can make the alternative live: it wants a recipe then.
+    assert [d.get("name") for d in SHIPPED if column in d] == []
+
+
+def test_the_rows_with_a_projectile_start_radius_shoot_shots_that_do_not_home():
+    # The claim under which an unclamped launch point changes no battle; a shot homes unless its
+    # row says otherwise.
+    rows = [d for d in SHIPPED if "projectile_start_radius_milli" in d
+            or "normal_start_radius_milli" in d.get("ability", {}).get("effect", {})]
+    assert sorted(d["name"] for d in rows) == ["BowlerHero_Siege", "Bowler_hero"]
+    assert [d["name"] for d in rows if d["projectile"].get("homing", True)] == []
