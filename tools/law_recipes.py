@@ -38,6 +38,13 @@ in one of a few standard ways.
   now and then while it swings.
 - `mended`: put down on its own side where it goes for an enemy cannon, and healed by its own side
   now and then from the first.
+- `rim`: Blue's card against the edge of a Red tombstone past the river: a spell tapped so that the
+  tombstone's edge lies a tenth of a tile beyond its radius (taken from the card data); any other
+  card played as many times as charge its evolved form in the other lane and once more at the
+  bridge, the tombstone standing where the bombs of an evolved barrage just reach its edge.
+- `enchanted`: put down at the enemy's princess tower with a GiantBuffer of its side five tiles
+  behind it, which enchants it: Blue's among Red's goblins and a knight, which Blue freezes, its
+  buffer stunned by Red as its first pick comes due; Red's alone before the tower.
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
 pressed every 25 ticks wherever they are ready. Mirrored for Red (y reflected at the river).
@@ -83,6 +90,8 @@ TICKS = {
     "flung": 240,
     "stunned": 240,
     "mended": 200,
+    "rim": 300,
+    "enchanted": 300,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
@@ -103,6 +112,15 @@ HEAL_EVERY = 25
 EVO_EVERY = 20
 # The whole elixir that `exact` holds a side.
 EXACT_ELIXIR = [6000, 4000]
+# The Red tombstone of `rim`: about 46300 from the nearest bomb of a barrage evolved at the bridge
+# (its bombs land at x 0 and 18000 either way of the left wall), between the bombs' reach of 45000
+# and that reach plus its radius; and a tenth of a tile beyond the edge of a spell of Lightning's
+# radius tapped on the tile centre before it.
+RIM_TOMBSTONE = (LANE_X, 325800)
+# Where `enchanted` puts the card and its buffer, in Blue's frame; when Blue freezes the foes about
+# its card, and when Red stuns Blue's buffer, as its first pick comes due.
+ENCHANTED_AT, BUFFER_AT = (LANE_X, 430000), (LANE_X, 340000)
+FREEZE_TICK, ZAP_TICK = 5, 10
 # Levels every rarity has.
 RANKED_LEVELS = (12, 15)
 # The taps of `taps`, in Blue's frame: on and at the edges of the towers and the building, in the
@@ -112,6 +130,14 @@ TAPS = ((63000, 117000), (225000, 200000), (63000, 288000), (81000, 360000), (72
         (162000, 54000), (270000, 279000), (90000, 117000), (63000, 145000), (162000, 92000),
         (243000, 218000), (9000, 270000), (315000, 30000), (54001, 252001), (144000, 306000),
         (162000, 200000), (162000, 261000))
+
+
+def spell_radius(card):
+    """The card's spell radius in subtiles from the card data, 0 where it has none."""
+    for row in json.loads(skirmosim.EMBEDDED_CARDS_JSON)["cards"]:
+        if row["name"] == card:
+            return row.get("spell", {}).get("radius_milli", 0) * skirmosim.SUBTILE_PER_MILLITILE
+    return 0
 
 
 def catalogue():
@@ -237,7 +263,8 @@ class Plan:
         # Deck cards other than the card played in their hero form.
         self.heroes = ()
         self.deck = [card] + [n for n in FILLER if n != card][:7]
-        self.evo = template in ("played", "evolved", "charged") and bool(CARDS[IDS[card]]["evo_cycle"])
+        self.evo = template in ("played", "evolved", "charged", "rim") and \
+            bool(CARDS[IDS[card]]["evo_cycle"])
         self.start, self.tower_hp, self.levels = START, None, None
         self.elixir = [10000, 10000]
         getattr(self, template)()
@@ -456,6 +483,40 @@ class Plan:
         # One's own heals on the card where it stands, from the first.
         for tick in range(5, TICKS["mended"], HEAL_EVERY):
             self.at(tick, lambda b, f, t: cast(b, f, t, "Heal", mirror(t, x, y)))
+
+    def rim(self):
+        self.spawns.append((1, IDS["Tombstone"], *RIM_TOMBSTONE, -1))
+        if self.spell:
+            x, y = RIM_TOMBSTONE
+            y -= spell_radius(self.card) + CARDS[IDS["Tombstone"]]["radius"] + TILE // 10
+            self.events[1] = [lambda b, f: tap(b, f, 0, self.card, x, y)]
+            return
+        self.deck = [self.card] * 4 + ["Zap", "Fireball", "Arrows", "Log"]
+        plays, needed = [0], CARDS[IDS[self.card]]["evo_cycle"] + 1
+
+        def play(b, f):
+            if plays[0] == needed:
+                return None
+            # The plays that charge it in the other lane, so that the evolved one takes the bridge.
+            x = LANE_X if plays[0] == needed - 1 else OTHER_LANE_X
+            cmd = play_at(b, f, 0, self.card, x, RIVER_Y - 2 * TILE)
+            plays[0] += cmd is not None
+            return cmd
+
+        for tick in range(1, TICKS["rim"] - 100, EVO_EVERY):
+            self.events.setdefault(tick, []).append(play)
+
+    def enchanted(self):
+        self.deck = [self.card] + [n for n in ("Freeze", "Zap", "Arrows", "Knight", "Archer",
+                                               "Giant", "Fireball") if n != self.card][:7]
+        self.spawn("GiantBuffer", *BUFFER_AT)
+        x, y = ENCHANTED_AT
+        for name, dx in (("Goblins", -1), ("Knight", 1)):
+            self.spawns.append((1, IDS[name], x + dx * TILE, y + TILE, -1))
+        self.card_at(x, y, tick=2, near=ENCHANTED_AT)
+        self.events.setdefault(FREEZE_TICK, []).append(
+            lambda b, f: cast(b, f, 0, "Freeze", ENCHANTED_AT))
+        self.events.setdefault(ZAP_TICK, []).append(lambda b, f: cast(b, f, 1, "Zap", BUFFER_AT))
 
     def late(self):
         self.start, self.tower_hp = LATE_START, LATE_TOWERS

@@ -8,10 +8,10 @@ tools/law_recipes.py: each card played in a few standard ways.
 `--search`, on the plain module, plays every recipe under the shipped laws and under each
 alternative, and keeps for each alternative the recipes whose hash trajectory it changes (the
 cards fewest alternatives change first). An alternative that changes none is searched again under
-each context (an alternative of the law that gates its readers, a path or push model, a strategy
-argument) that decides whether its readers run; one the ledger refuses alone is tried together
-with a companion alternative of the laws the refusal names. The found recipes go to
-tools/law_coverage.json, with the source files that read each law:
+each context (an alternative of the law that gates its readers, a calibration value at which its
+branch parts, a path or push model, a strategy argument) that decides whether its readers run; one
+the ledger refuses alone is tried together with a companion alternative of the laws the refusal
+names. The found recipes go to tools/law_coverage.json, with the source files that read each law:
 
     PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6
 
@@ -92,8 +92,18 @@ GATES = {
     "targeting.SLAP_FLIGHT_SIGHT_HOLD": "targeting.SLAP_FLIGHT_TARGETABILITY",
     # The combo step's offset is held only where a combo's ladder is armed at its hit.
     "knockback.COMBO_STEP_OFFSET": "knockback.COMBO_PUSHBACK",
+    # The range unit is read only off the shipped accumulator, which counts thousandths.
+    "charge.CHARGE_RANGE_UNIT": "charge.ACCUMULATOR",
+    # Under the shipped retarget progress a windup that the resume would carry is kept anyway.
+    "status.RESUME_RETARGET_WINDUP": "combat.RETARGET_PROGRESS",
 }
 CONTEXT_LAWS = MODELS + tuple(dict.fromkeys(GATES.values()))
+# Laws whose alternatives part from the shipped law only at a calibration value other than the
+# shipped one: searched beside it after the gates, before the models.
+CALIBRATIONS = {
+    # Every shipped schedule's delay is a whole number of 50 ms ticks, and of 40 ms ones not.
+    "actions.SUB_TICK_DELAY_ROUNDING": {"calibration_overrides": {"time.TICK_MS": "40"}},
+}
 
 # Alternatives that no battle of the shipped data can tell from the shipped law, and why.
 NO_SLIDE = "no card of the shipped roster asks for the death spawns' ring slide"
@@ -194,11 +204,13 @@ SEARCH_MODELS = CONTEXT_LAWS
 
 def contexts(law):
     """The contexts under which the law's readers run: the alternatives of the law that gates it,
-    each as its row of the coverage file was found, then the models and strategy arguments."""
+    each as its row of the coverage file was found, the calibration it needs, then the models and
+    strategy arguments."""
     gate = GATES.get(law)
     rows = {(r["law"], r["alternative"]): r for r in load_rows()} if gate in SEARCH_MODELS else {}
     gated = [merged(rows[(n, t)]["context"], rows[(n, t)]["kwargs"]) if (n, t) in rows else k
              for n, t, k in alternatives() if n == gate]
+    gated += [CALIBRATIONS[law]] if law in CALIBRATIONS else []
     return gated + [kwargs for n, _, kwargs in alternatives() if n in SEARCH_MODELS and n in MODELS]
 
 

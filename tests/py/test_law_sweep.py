@@ -53,8 +53,19 @@ def test_the_coverage_file_holds_every_alternative_of_the_ledger():
 def test_the_gates_and_the_never_live_reasons_name_alternatives_of_the_ledger():
     # A misspelt law would never be searched under, or would explain nothing.
     laws = {law for law, _ in BY_LAW}
-    assert set(sweep.GATES) | set(sweep.GATES.values()) <= laws
+    assert set(sweep.GATES) | set(sweep.GATES.values()) | set(sweep.CALIBRATIONS) <= laws
     assert set(sweep.NEVER_LIVE) <= set(BY_LAW)
+
+
+def test_a_law_that_parts_only_at_another_calibration_value_is_recorded_beside_it():
+    # Its recipes tell nothing under the shipped value, so the check run must take it too.
+    rows = [r for r in ROWS if r["law"] in sweep.CALIBRATIONS]
+    assert rows
+    for r in rows:
+        want = sweep.CALIBRATIONS[r["law"]]["calibration_overrides"]
+        got = r["context"].get("calibration_overrides", {})
+        assert r["recipes"] and {k: got.get(k) for k in want} == want, \
+            f"{r['law']} = {r['alternative']}: regenerate: {sweep.REGENERATE}"
 
 
 def test_no_alternative_said_never_live_has_a_recipe():
