@@ -134,7 +134,31 @@ NO_COLLISION_COLUMNS = ("no row of the shipped data has random_delay_ms, check_c
 NO_HOMING_START = ("only a homing shot's launch point is left unclamped, and the only rows with a "
                    "projectile start radius (Bowler_hero and its BowlerHero_Siege) shoot shots "
                    "that do not home")
+# A strike series aims at its area's centre only where the area's projectile releases units.
+NO_CENTRE_STRIKE = ("no area of the shipped data has a projectile that releases units "
+                    "(Lightning's, the only one, strikes its biggest targets), so no strike aims "
+                    "at an area's centre")
+NO_ZERO_FUSE = ("no area of the shipped data puts another down at once: Zap_EV1 echoes after "
+                "1000 ms, TriWizards_Deploy's areas follow after 300 ms, a bottle's fuse is its "
+                "deploy time of 500 ms")
 NEVER_LIVE = {
+    ("spells.AREA_PROJECTILE_IGNORE_BUILDINGS", '"area_row"'): NO_CENTRE_STRIKE,
+    ("spells.STRIKE_DUE", '"clock_below_zero"'): NO_CENTRE_STRIKE,
+    ("spells.AREA_SPAWNED_AREA_START", '"with_parent"'): NO_ZERO_FUSE,
+    ("spells.CHILD_AREA_BIRTH", '"with_parent"'):
+        NO_COLUMN.format("a pulsing area effect with spawn_area_effect_object"),
+    # A buff takes a source, a capped time or a pulse timed from its area only from these columns,
+    # so the release of a buff that outlives its area finds none.
+    ("status.AREA_BUFF_SOURCE_BINDING", '"not_read"'):
+        NO_COLUMN.format("cap_buff_time_to_area_effect_time, hit_tick_from_source or "
+                         "controlled_by_parent"),
+    # The floor of 1 acts only where the reduced product falls below 100.
+    ("status.DAMAGE_REDUCTION", '"truncated_no_floor"'):
+        "no hit of the shipped data comes to 1 or 2 on a unit under a damage reduction (30, 60 or "
+        "65 %): the least a troop takes is a Tornado pulse of 5, a crown tower a share of 3",
+    ("status.BUFF_PULSE_AMOUNT", '"per_second_times_frequency"'):
+        "every shipped buff's hit_frequency_ms divides 1000 and makes a whole amount a pulse, so "
+        "scaling by the level before or after the frequency truncates alike",
     ("spells.DEATH_FUSE_START", '"next_tick"'): NO_DEATH_FUSE,
     ("arg death_spawn_pushback", "not_read"): NO_SLIDE,
     ("spawner.DEATH_SPAWN_PUSHBACK", '"not_read"'): NO_SLIDE,
