@@ -519,7 +519,8 @@ void BattleState::evo_created(const PendingSpawn& e, EntityId u,
       auto m = cards().level_multiplier(ents.card[slot], ents.level[slot]);
       require(m.ok(), "the cannon's level is validated at the play");
       for (const auto& b : ev.barrage->bombs) {
-        const Vec2 at{b.x, add(ents.pos[slot].y, mul(sign, b.ahead))};
+        // The bombs are a grid laid out from the cannon: across by `x`, forward by `ahead`.
+        const Vec2 at{add(ents.pos[slot].x, b.x), add(ents.pos[slot].y, mul(sign, b.ahead))};
         Spell s;
         s.team = e.team;
         s.card = e.card;

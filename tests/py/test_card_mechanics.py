@@ -214,3 +214,32 @@ def test_an_evolved_rage_unit_leaves_a_ghost_that_is_bound_and_goes_in_its_time(
     s = json.loads(b.save())
     assert not (s["ents"]["alive"][ghost] and
                 s["ents"]["generation"][ghost] == run["ghost"]["generation"])
+
+
+@pytest.mark.parametrize("team,at,ahead", [(0, (99000, 189000), 1), (1, (225000, 387000), -1)])
+def test_an_evolved_cannon_lays_its_bombs_out_from_where_it_stands(ids, team, at, ahead):
+    """The bombs land on a grid around the cannon's own column, ahead of it on its side; a grid
+    from the arena's left wall would put a column of them off the arena."""
+    b = Battle(None, SLOTS)
+    card = ids["Cannon"]
+    deck = [card] + [ids[n] for n in FILLERS]
+    b.reset(seed=3, decks=[deck, deck], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=[[100000] * 3] * 2, spawns=[], forms=[[1] + [0] * 7] * 2)
+    spots = iter([(x, y if team == 0 else 576000 - y) for x, y in CORNER] * 4)
+    while True:
+        while card not in frame(b)["players"][team]["hand"]:
+            others = [c for c in frame(b)["players"][team]["hand"] if c not in (card, -1)]
+            if others:
+                play_when_able(b, team, others[0], next(spots))
+            else:
+                b.step([], 5)
+        _, plays, _, cycles = frame(b)["players"][team]["evo"][0]
+        play_when_able(b, team, card, at if plays >= cycles else next(spots))
+        if plays >= cycles:
+            break
+    aims = {(sp["motion"]["Flight"]["aim"]["x"], sp["motion"]["Flight"]["aim"]["y"])
+            for sp in json.loads(b.save())["spells"] if "Flight" in sp["motion"]}
+    x, y = at
+    assert {ax for ax, _ in aims} == {x - 18000, x, x + 18000}
+    # The taps are tile centres, where the cannon stands: rows two, three and four tiles ahead.
+    assert {(ay - y) * ahead for _, ay in aims} == {36000, 54000, 72000}
