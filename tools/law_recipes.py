@@ -28,7 +28,8 @@ in one of a few standard ways.
   whole, so that ranking by hitpoints and by maximum hitpoints part.
 - `charged`: played by command at the bridge as many times as charge its evolved form and once
   more, so that the last play is evolved, among a knight, an archer and goblins, with spells cast
-  on it after (only for a card that has one).
+  on it after (only for a card that has one). A card of six elixir or more is played in the
+  double-elixir time, its spells held until its evolved play.
 - `hero`: played by command at the bridge in its hero form, its ability pressed once ready, among
   a knight, an archer and goblins, with spells cast on it after (only for a card that has one).
 - `late`: played in the last seconds of overtime with the towers damaged unevenly.
@@ -110,6 +111,11 @@ ZAPS_FROM, ZAP_EVERY = 30, 30
 HEAL_EVERY = 25
 # Ticks between the tries to play the card again in `charged`.
 EVO_EVERY = 20
+# A card this dear is played in `charged` where the elixir comes in at double rate, and the ticks
+# from its evolved play to the first spell after it.
+DEAR_ELIXIR = 6
+DOUBLE_ELIXIR_START = 2400
+DEAR_SPELLS_AFTER = 40
 # The whole elixir that `exact` holds a side.
 EXACT_ELIXIR = [6000, 4000]
 # The Red tombstone of `rim`: about 46300 from the nearest bomb of a barrage evolved at the bridge
@@ -447,18 +453,35 @@ class Plan:
         for name, dx, dy in (("Knight", 1, -4), ("Archer", -1, -5), ("Goblins", 2, -6)):
             self.spawn(name, LANE_X + dx * TILE, RIVER_Y + dy * TILE)
         plays, needed = [0, 0], CARDS[IDS[self.card]]["evo_cycle"] + 1
+        # At the single rate the spells take the elixir a dear card's plays need, and the plays
+        # outlast the recipe: it is played in the double-elixir time, the spells after its evolved
+        # play.
+        dear = CARDS[IDS[self.card]]["elixir"] >= DEAR_ELIXIR
+        spells = ["Zap", "Fireball", "Arrows"]
+        cast_ = [0, 0]
+        evolved_at = [None, None]
 
         def play(b, f, t):
-            # Again as soon as the elixir allows, until the evolved play.
+            # Again as soon as the elixir allows, until the evolved play; then, for a dear card,
+            # each spell in turn as soon as the elixir allows.
             if plays[t] == needed:
-                return None
+                if not dear or cast_[t] == len(spells) or \
+                        f["tick"] < evolved_at[t] + DEAR_SPELLS_AFTER:
+                    return None
+                cmd = cast(b, f, t, spells[cast_[t]], mirror(t, LANE_X, RIVER_Y))
+                cast_[t] += cmd is not None
+                return cmd
             cmd = play_at(b, f, t, self.card, LANE_X, RIVER_Y - 2 * TILE)
             plays[t] += cmd is not None
+            evolved_at[t] = f["tick"]
             return cmd
 
         for tick in range(1, TICKS["charged"] - 100, EVO_EVERY):
             self.at(tick, play)
-        self.spells(((150, "Zap"), (300, "Fireball"), (450, "Arrows")))
+        if dear:
+            self.start = DOUBLE_ELIXIR_START
+        else:
+            self.spells(((150, "Zap"), (300, "Fireball"), (450, "Arrows")))
 
     def hero(self):
         for name, dx, dy in (("Knight", 1, -4), ("Archer", -1, -5), ("Goblins", 2, -6)):
