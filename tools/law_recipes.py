@@ -46,9 +46,17 @@ in one of a few standard ways.
 - `enchanted`: put down at the enemy's princess tower with a GiantBuffer of its side five tiles
   behind it, which enchants it: Blue's among Red's goblins and a knight, which Blue freezes, its
   buffer stunned by Red as its first pick comes due; Red's alone before the tower.
+- `beside`: put down beside an enemy's cannon, their bodies a tenth of a tile apart, so that a
+  reach that counts a building further than a troop takes the cannon in.
+- `leap`: played by command in its hero form on one's own bank midway between the bridges, its
+  ability pressed once it is over the river, which a jumping hero leaps (only for a card that has
+  one).
+- `fallen`: played by command in its hero form among enemy knights and a valkyrie, its ability
+  pressed only once the first body it was played as has fallen (only for a card that has one).
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
-pressed every 25 ticks wherever they are ready. Mirrored for Red (y reflected at the river).
+pressed every 25 ticks wherever they are ready, but in `leap` and `fallen`. Mirrored for Red (y
+reflected at the river).
 """
 
 import json
@@ -65,6 +73,8 @@ TILE = 18000
 LANE_X, OTHER_LANE_X = 63000, 261000
 RIVER_Y = 288000
 CENTRE_X = 162000
+# The bit of an entity's status flags that marks a hero.
+HERO_BIT = 1 << 4
 TICKS = {
     "meet": 300,
     "crowd": 300,
@@ -93,9 +103,19 @@ TICKS = {
     "mended": 200,
     "rim": 300,
     "enchanted": 300,
+    "beside": 200,
+    "leap": 200,
+    "fallen": 200,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
+# The templates that play the card in its hero form, and those of them that press its ability in
+# their own way rather than every PRESS_EVERY ticks.
+HERO_TEMPLATES = ("hero", "leap", "fallen")
+OWN_PRESSES = ("leap", "fallen")
+# The river's band of y, and the gap between the bodies in `beside` (subtiles).
+RIVER_BAND = range(270000, 306001)
+BESIDE_GAP = 1800
 # What a deck holds beside the card; its hand is the first four.
 FILLER = ["Zap", "Fireball", "Arrows", "Log", "Knight", "Archer", "Giant", "Cannon"]
 CROWD_DECK = ["Zap", "Fireball", "Log", "Tornado", "Freeze", "Clone", "Rage", "Poison"]
@@ -159,7 +179,7 @@ def recipes():
     """Every recipe, (template, card), in a fixed order."""
     return [(t, row["name"]) for row in CARDS for t in TEMPLATES
             if (t not in ("evolved", "charged") or row["evo_cycle"])
-            and (t != "hero" or row["hero"] is not None)]
+            and (t not in HERO_TEMPLATES or row["hero"] is not None)]
 
 
 def name_of(recipe):
@@ -259,13 +279,24 @@ def presses(b):
             if b.check_deploy(team, slot, 0, 0) == 0]
 
 
+def press(b, team):
+    """A command pressing the side's first ability button that takes a press, or None."""
+    return next(((team, slot, 0, 0) for slot in (4, 5, 6)
+                 if b.check_deploy(team, slot, 0, 0) == 0), None)
+
+
+class Events(dict):
+    """A recipe's commands by tick, and whether the hero presses come every PRESS_EVERY ticks."""
+    presses = True
+
+
 class Plan:
     """A recipe's reset and its commands by tick, each a function of the battle and its frame that
     gives a command or None."""
 
     def __init__(self, template, card):
         self.card, self.spell = card, is_spell(card)
-        self.spawns, self.events, self.instead = [], {}, []
+        self.spawns, self.events, self.instead = [], Events(), []
         # Deck cards other than the card played in their hero form.
         self.heroes = ()
         self.deck = [card] + [n for n in FILLER if n != card][:7]
@@ -506,6 +537,52 @@ class Plan:
         # One's own heals on the card where it stands, from the first.
         for tick in range(5, TICKS["mended"], HEAL_EVERY):
             self.at(tick, lambda b, f, t: cast(b, f, t, "Heal", mirror(t, x, y)))
+    def beside(self):
+        x, y = LANE_X, 200000
+        gap = CARDS[IDS[self.card]]["radius"] + CARDS[IDS["Cannon"]]["radius"] + BESIDE_GAP
+        for team in (0, 1):
+            self.spawns.append((1 - team, IDS["Cannon"], *mirror(team, x + gap, y), -1))
+        self.card_at(x, y, tick=1, near=(x + gap, y))
+
+    def leap(self):
+        self.events.presses = False
+        self.at(1, lambda b, f, t: play_at(b, f, t, self.card, CENTRE_X, RIVER_Y - 2 * TILE))
+        pressed = [False, False]
+
+        def over_river(b, f, t):
+            if pressed[t] or not any(e[1] == t and e[20] & HERO_BIT and e[6] in RIVER_BAND
+                                     for e in f["entities"]):
+                return None
+            cmd = press(b, t)
+            pressed[t] = cmd is not None
+            return cmd
+
+        for tick in range(2, TICKS["leap"]):
+            self.at(tick, over_river)
+
+    def fallen(self):
+        self.events.presses = False
+        for name, dx, dy in (("Knight", 1, 2), ("Knight", -1, 2), ("Knight", 0, 3),
+                             ("Knight", 2, 0), ("Valkyrie", 0, 2)):
+            for team in (0, 1):
+                x, y = mirror(team, LANE_X + dx * TILE, 200000 + dy * TILE)
+                self.spawns.append((1 - team, IDS[name], x, y, -1))
+        self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, 200000))
+        body, pressed = [None, None], [False, False]
+
+        def once_fallen(b, f, t):
+            uids = [e[0] for e in f["entities"] if e[1] == t and e[3] == IDS[self.card]]
+            if body[t] is None:
+                body[t] = uids[0] if uids else None
+                return None
+            if pressed[t] or body[t] in uids:
+                return None
+            cmd = press(b, t)
+            pressed[t] = cmd is not None
+            return cmd
+
+        for tick in range(2, TICKS["fallen"]):
+            self.at(tick, once_fallen)
 
     def rim(self):
         self.spawns.append((1, IDS["Tombstone"], *RIM_TOMBSTONE, -1))
@@ -555,7 +632,7 @@ def begun(recipe, kwargs):
     template, card = recipe
     p = Plan(template, card)
     b = Battle(None, SLOTS, **kwargs)
-    form = 2 if template == "hero" else 1 if p.evo else 0
+    form = 2 if template in HERO_TEMPLATES else 1 if p.evo else 0
     forms = [[form if n == card else 2 if n in p.heroes else 0 for n in p.deck]] * 2
     reset = dict(seed=seed_of(recipe), decks=[[IDS[n] for n in p.deck]] * 2, shuffle=0,
                  start_tick=p.start, elixir_milli=p.elixir, tower_hp=p.tower_hp, forms=forms)
@@ -570,7 +647,8 @@ def begun(recipe, kwargs):
         if f"spawn {card} " not in str(e) or not p.instead:
             raise
         b.reset(spawns=[s for s in p.spawns if s[1] != IDS[card]], **reset)
-        events = {**events, 1: p.instead + events.get(1, [])}
+        events = Events({**events, 1: p.instead + events.get(1, [])})
+        events.presses = p.events.presses
     return b, events
 
 
@@ -582,7 +660,7 @@ def commands_at(b, events, tick):
     if fns:
         f = frame(b)
         out = [c for c in (fn(b, f) for fn in fns) if c is not None]
-    if tick % PRESS_EVERY == 0:
+    if events.presses and tick % PRESS_EVERY == 0:
         out += presses(b)
     teams = set()
     return [c for c in out if not (c[0] in teams or teams.add(c[0]))]
