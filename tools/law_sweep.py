@@ -96,6 +96,11 @@ GATES = {
     "charge.CHARGE_RANGE_UNIT": "charge.ACCUMULATOR",
     # Under the shipped retarget progress a windup that the resume would carry is kept anyway.
     "status.RESUME_RETARGET_WINDUP": "combat.RETARGET_PROGRESS",
+    # A spectral unit steps among its parents' blockers only in a first update of its own.
+    "spawner.SPECTRAL_PARENT_BLOCKER": "spawner.SPECTRAL_FIRST_UPDATE",
+    # A pressed tomb's spawns step apart from the rest on the board as the tick began, which is
+    # noted only where a combo's ladder is armed at its hit.
+    "spawner.TOMB_PRESS_SPAWN_FIRST_UPDATE": "knockback.COMBO_PUSHBACK",
 }
 CONTEXT_LAWS = MODELS + tuple(dict.fromkeys(GATES.values()))
 # Laws whose alternatives part from the shipped law only at a calibration value other than the
@@ -141,7 +146,23 @@ NO_CENTRE_STRIKE = ("no area of the shipped data has a projectile that releases 
 NO_ZERO_FUSE = ("no area of the shipped data puts another down at once: Zap_EV1 echoes after "
                 "1000 ms, TriWizards_Deploy's areas follow after 300 ms, a bottle's fuse is its "
                 "deploy time of 500 ms")
+# Every spawner row (Witch, DarkWitch, BarbarianHut, Tombstone, GoblinPartyHut, GoblinDrill,
+# PhoenixEgg and their forms) has a start time.
+NO_STARTLESS_SPAWNER = ("every spawner row of the shipped data has start_time_ms, so no first wave "
+                        "waits a pause instead")
+# With no spawn_angle_shift_deg the ring starts at 0 degrees, and the shipped rings of 2 and 4 fall
+# on whole quarters, where the rounded and the measured offsets of a radius of whole millitiles are
+# the same point.
+SAME_RING = ("no row of the shipped data has spawn_angle_shift_deg and every spawner ring has 2 or "
+             "4 units: their points fall on whole quarters, where the rounded and the measured "
+             "offsets agree")
+# The riders are RamRider and SpearGoblinGiant.
+NO_RIDER_DEATH_SPAWN = ("no rider of the shipped data has a death_spawn, so no death spawn is "
+                        "placed from a mount")
 NEVER_LIVE = {
+    ("spawner.FIRST_WAVE", '"first_wave_after_one_pause"'): NO_STARTLESS_SPAWNER,
+    ("spawner.SPAWN_POINT", '"client16402_measured"'): SAME_RING,
+    ("rider.DISMOUNT_POINT", '"rider_position"'): NO_RIDER_DEATH_SPAWN,
     ("spells.AREA_PROJECTILE_IGNORE_BUILDINGS", '"area_row"'): NO_CENTRE_STRIKE,
     ("spells.STRIKE_DUE", '"clock_below_zero"'): NO_CENTRE_STRIKE,
     ("spells.AREA_SPAWNED_AREA_START", '"with_parent"'): NO_ZERO_FUSE,
