@@ -53,10 +53,13 @@ in one of a few standard ways.
   one).
 - `fallen`: played by command in its hero form among enemy knights and a valkyrie, its ability
   pressed only once the first body it was played as has fallen (only for a card that has one).
+- `doomed`: played by command in its hero form behind friendly archers that face enemy ice
+  golemites of one hitpoint, whose death blows then fall among what the hero's ability brings,
+  its ability pressed on every tick it is ready (only for a card that has one).
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
-pressed every 25 ticks wherever they are ready, but in `leap` and `fallen`. Mirrored for Red (y
-reflected at the river).
+pressed every 25 ticks wherever they are ready, but in `leap`, `fallen` and `doomed`. Mirrored
+for Red (y reflected at the river).
 """
 
 import json
@@ -106,13 +109,13 @@ TICKS = {
     "beside": 200,
     "leap": 200,
     "fallen": 200,
+    "doomed": 300,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
 # The templates that play the card in its hero form, and those of them that press its ability in
 # their own way rather than every PRESS_EVERY ticks.
-HERO_TEMPLATES = ("hero", "leap", "fallen")
-OWN_PRESSES = ("leap", "fallen")
+HERO_TEMPLATES = ("hero", "leap", "fallen", "doomed")
 # The river's band of y, and the gap between the bodies in `beside` (subtiles).
 RIVER_BAND = range(270000, 306001)
 BESIDE_GAP = 1800
@@ -617,6 +620,17 @@ class Plan:
         self.events.setdefault(FREEZE_TICK, []).append(
             lambda b, f: cast(b, f, 0, "Freeze", ENCHANTED_AT))
         self.events.setdefault(ZAP_TICK, []).append(lambda b, f: cast(b, f, 1, "Zap", BUFFER_AT))
+
+    def doomed(self):
+        self.events.presses = False
+        for dx, dy in ((0, 0), (1, 1), (-1, 1), (2, 0), (-2, 0), (0, 2)):
+            self.spawn("Archer", LANE_X + dx * TILE, 160000 + dy * TILE // 2)
+            for team in (0, 1):
+                x, y = mirror(team, LANE_X + dx * TILE, 218000 + dy * TILE)
+                self.spawns.append((1 - team, IDS["IceGolemite"], x, y, 1))
+        self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, 150000))
+        for tick in range(2, TICKS["doomed"]):
+            self.at(tick, lambda b, f, t: press(b, t))
 
     def late(self):
         self.start, self.tower_hp = LATE_START, LATE_TOWERS
