@@ -53,6 +53,9 @@ in one of a few standard ways.
   one).
 - `fallen`: played by command in its hero form among enemy knights and a valkyrie, its ability
   pressed only once the first body it was played as has fallen (only for a card that has one).
+- `rolled`: played by command before an enemy giant that comes up to it, a log rolled into the
+  giant as the card ends its deploy, so that the giant stands elsewhere as the tick begins than
+  after its move.
 - `doomed`: played by command in its hero form behind friendly archers that face enemy ice
   golemites of one hitpoint, whose death blows then fall among what the hero's ability brings,
   its ability pressed on every tick it is ready (only for a card that has one).
@@ -110,6 +113,7 @@ TICKS = {
     "leap": 200,
     "fallen": 200,
     "doomed": 300,
+    "rolled": 200,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
@@ -119,6 +123,8 @@ HERO_TEMPLATES = ("hero", "leap", "fallen", "doomed")
 # The river's band of y, and the gap between the bodies in `beside` (subtiles).
 RIVER_BAND = range(270000, 306001)
 BESIDE_GAP = 1800
+# The tick of the log in `rolled`.
+ROLL_AT = 15
 # What a deck holds beside the card; its hand is the first four.
 FILLER = ["Zap", "Fireball", "Arrows", "Log", "Knight", "Archer", "Giant", "Cannon"]
 CROWD_DECK = ["Zap", "Fireball", "Log", "Tornado", "Freeze", "Clone", "Rage", "Poison"]
@@ -620,6 +626,18 @@ class Plan:
         self.events.setdefault(FREEZE_TICK, []).append(
             lambda b, f: cast(b, f, 0, "Freeze", ENCHANTED_AT))
         self.events.setdefault(ZAP_TICK, []).append(lambda b, f: cast(b, f, 1, "Zap", BUFFER_AT))
+
+    def rolled(self):
+        self.deck = [self.card] + [n for n in ["Log"] + FILLER if n != self.card][:7]
+        giant = (LANE_X, 230000)
+        for team in (0, 1):
+            self.spawns.append((1 - team, IDS["Giant"], *mirror(team, *giant), -1))
+        if self.spell:
+            self.at(1, lambda b, f, t: cast(b, f, t, self.card, mirror(t, *giant)))
+        else:
+            self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, 200000))
+        # A deploy of 20 ticks ends as the log, rolling since ROLL_AT, pushes the giant.
+        self.spells(((ROLL_AT, "Log"),), near=giant)
 
     def doomed(self):
         self.events.presses = False
