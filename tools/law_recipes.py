@@ -56,13 +56,15 @@ in one of a few standard ways.
 - `rolled`: played by command before an enemy giant that comes up to it, a log rolled into the
   giant as the card ends its deploy, so that the giant stands elsewhere as the tick begins than
   after its move.
+- `mobbed`: played by command in its hero form where enemy goblins and barbarians come at it, its
+  ability pressed once, in the thick of the fight (only for a card that has one).
 - `doomed`: played by command in its hero form behind friendly archers that face enemy ice
   golemites of one hitpoint, whose death blows then fall among what the hero's ability brings,
   its ability pressed on every tick it is ready (only for a card that has one).
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
-pressed every 25 ticks wherever they are ready, but in `leap`, `fallen` and `doomed`. Mirrored
-for Red (y reflected at the river).
+pressed every 25 ticks wherever they are ready, but in `leap`, `fallen`, `doomed` and `mobbed`.
+Mirrored for Red (y reflected at the river).
 """
 
 import json
@@ -114,17 +116,19 @@ TICKS = {
     "fallen": 200,
     "doomed": 300,
     "rolled": 200,
+    "mobbed": 160,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
 # The templates that play the card in its hero form, and those of them that press its ability in
 # their own way rather than every PRESS_EVERY ticks.
-HERO_TEMPLATES = ("hero", "leap", "fallen", "doomed")
+HERO_TEMPLATES = ("hero", "leap", "fallen", "doomed", "mobbed")
 # The river's band of y, and the gap between the bodies in `beside` (subtiles).
 RIVER_BAND = range(270000, 306001)
 BESIDE_GAP = 1800
-# The tick of the log in `rolled`.
+# The tick of the log in `rolled`, and of the press in `mobbed`.
 ROLL_AT = 15
+MOB_PRESS_AT = 62
 # What a deck holds beside the card; its hand is the first four.
 FILLER = ["Zap", "Fireball", "Arrows", "Log", "Knight", "Archer", "Giant", "Cannon"]
 CROWD_DECK = ["Zap", "Fireball", "Log", "Tornado", "Freeze", "Clone", "Rage", "Poison"]
@@ -638,6 +642,14 @@ class Plan:
             self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, 200000))
         # A deploy of 20 ticks ends as the log, rolling since ROLL_AT, pushes the giant.
         self.spells(((ROLL_AT, "Log"),), near=giant)
+
+    def mobbed(self):
+        self.events.presses = False
+        for name, x, y in (("Goblins", LANE_X, 236000), ("Barbarians", LANE_X + TILE, 240000)):
+            for team in (0, 1):
+                self.spawns.append((1 - team, IDS[name], *mirror(team, x, y), -1))
+        self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, 200000))
+        self.at(MOB_PRESS_AT, lambda b, f, t: press(b, t))
 
     def doomed(self):
         self.events.presses = False

@@ -159,7 +159,12 @@ SAME_RING = ("no row of the shipped data has spawn_angle_shift_deg and every spa
 # The riders are RamRider and SpearGoblinGiant.
 NO_RIDER_DEATH_SPAWN = ("no rider of the shipped data has a death_spawn, so no death spawn is "
                         "placed from a mount")
+# The tomb's ring of 1,000 lies within the tomb's own reach, so the tomb is one neighbour of each
+# unit it emits and pushes it by the cut of 150: a second neighbour makes two.
+TOMB_PUSHES = ("a hero tomb's emitted units come out on its ring, inside the tomb's reach: the "
+               "tomb alone pushes each by 150, so no push of 1 from one neighbour comes")
 NEVER_LIVE = {
+    ("spawner.HERO_TOMB_EMISSION_NUDGE", '"client15535_right_one"'): TOMB_PUSHES,
     ("spawner.FIRST_WAVE", '"first_wave_after_one_pause"'): NO_STARTLESS_SPAWNER,
     ("spawner.SPAWN_POINT", '"client16402_measured"'): SAME_RING,
     ("rider.DISMOUNT_POINT", '"rider_position"'): NO_RIDER_DEATH_SPAWN,
