@@ -254,12 +254,17 @@ SEARCH_MODELS = CONTEXT_LAWS
 
 def contexts(law):
     """The contexts under which the law's readers run: the alternatives of the law that gates it,
-    each as its row of the coverage file was found, the calibration it needs, then the models and
-    strategy arguments."""
+    each as its row of the coverage file was found and then alone (the context of its row may bar
+    the gated readers, as a tick order does the first updates), the calibration it needs, then the
+    models and strategy arguments."""
     gate = GATES.get(law)
     rows = {(r["law"], r["alternative"]): r for r in load_rows()} if gate in SEARCH_MODELS else {}
-    gated = [merged(rows[(n, t)]["context"], rows[(n, t)]["kwargs"]) if (n, t) in rows else k
-             for n, t, k in alternatives() if n == gate]
+    gated = []
+    for n, t, k in alternatives():
+        if n != gate:
+            continue
+        found = merged(rows[(n, t)]["context"], rows[(n, t)]["kwargs"]) if (n, t) in rows else k
+        gated += [found] if found == k else [found, k]
     gated += [CALIBRATIONS[law]] if law in CALIBRATIONS else []
     return gated + [kwargs for n, _, kwargs in alternatives() if n in SEARCH_MODELS and n in MODELS]
 
