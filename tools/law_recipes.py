@@ -120,8 +120,7 @@ TICKS = {
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
-# The templates that play the card in its hero form, and those of them that press its ability in
-# their own way rather than every PRESS_EVERY ticks.
+# The templates that play the card in its hero form.
 HERO_TEMPLATES = ("hero", "leap", "fallen", "doomed", "mobbed")
 # The river's band of y, and the gap between the bodies in `beside` (subtiles).
 RIVER_BAND = range(270000, 306001)

@@ -153,8 +153,8 @@ NO_STARTLESS_SPAWNER = ("every spawner row of the shipped data has start_time_ms
 # With no spawn_angle_shift_deg the ring starts at 0 degrees, and the shipped rings of 2 and 4 fall
 # on whole quarters, where the rounded and the measured offsets of a radius of whole millitiles are
 # the same point.
-SAME_RING = ("no row of the shipped data has spawn_angle_shift_deg and every spawner ring has 2 or "
-             "4 units: their points fall on whole quarters, where the rounded and the measured "
+SAME_RING = ("no row of the shipped data has spawn_angle_shift_deg, and every spawner ring has 2 "
+             "or 4 units: their points fall on whole quarters, where the rounded and the measured "
              "offsets agree")
 # The riders are RamRider and SpearGoblinGiant.
 NO_RIDER_DEATH_SPAWN = ("no rider of the shipped data has a death_spawn, so no death spawn is "

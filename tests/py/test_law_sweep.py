@@ -124,3 +124,20 @@ def test_the_rows_with_a_projectile_start_radius_shoot_shots_that_do_not_home():
             or "normal_start_radius_milli" in d.get("ability", {}).get("effect", {})]
     assert sorted(d["name"] for d in rows) == ["BowlerHero_Siege", "Bowler_hero"]
     assert [d["name"] for d in rows if d["projectile"].get("homing", True)] == []
+
+
+def test_every_spawner_of_the_shipped_data_starts_on_a_start_time_and_rings_on_quarters():
+    # The claims under which a first wave after one pause and a measured ring point change no
+    # battle: a spawner without a start time, or a ring of 3, would want a recipe.
+    spawners = [d["spawner"] for d in SHIPPED if "spawner" in d and not d["spawner"].get("attach")]
+    assert spawners and [s for s in spawners if "start_time_ms" not in s] == []
+    rings = {s["number"] for s in spawners if "radius_milli" in s}
+    rings |= {d["waves_count"] for d in SHIPPED if "waves_count" in d}
+    assert rings == {2, 4}
+
+
+def test_no_rider_of_the_shipped_data_leaves_a_death_spawn():
+    # The claim under which the rider's dismount point changes no battle.
+    riders = {d["spawner"]["character"] for d in SHIPPED if d.get("spawner", {}).get("attach")}
+    assert riders == {"RamRider", "SpearGoblinGiant"}
+    assert [d["name"] for d in SHIPPED if d.get("name") in riders and "death_spawn" in d] == []
