@@ -78,6 +78,13 @@ void BattleState::gather_deflectors() {
 
 void BattleState::step_evolved_hops(combat::Flight& f) {
   if (calib().evo_chain_hop_first_step != EvoChainHopFirstStep::Client15535CreationTick) return;
+  // Each chain (firer, shot tick) lands at once on a unit no more than once a tick: between two
+  // foes within one step of each other it would hop at once for ever. A hop at a unit its chain
+  // has landed on here flies from the next tick, as under the shipped law.
+  std::vector<std::tuple<std::optional<EntityId>, std::uint32_t, EntityId>> landed;
+  const auto key = [](const Projectile& p) {
+    return std::tuple(p.firer, p.chain->evo->shot, p.target);
+  };
   for (;;) {
     std::vector<Projectile> all = f.hops.take();
     const auto evolved = std::stable_partition(
@@ -90,8 +97,15 @@ void BattleState::step_evolved_hops(combat::Flight& f) {
       for (Projectile& p : all) rest->push_back(std::move(p));
     }
     if (evo_hops.empty()) return;
-    for (Projectile& p : evo_hops)
-      if (combat::step_projectile(f, p)) projectiles.push_back(std::move(p));
+    for (Projectile& p : evo_hops) {
+      const auto k = key(p);
+      if (std::find(landed.begin(), landed.end(), k) == landed.end() &&
+          !combat::step_projectile(f, p)) {
+        landed.push_back(k);
+        continue;
+      }
+      projectiles.push_back(std::move(p));
+    }
   }
 }
 

@@ -270,6 +270,45 @@ TEST(ProjectilePhase, EvolvedHopsFlyAtOnceOnlyUnderTheirLaw) {
   }
 }
 
+// Under the creation-tick law an evolved chain between two foes within one step of each other
+// lands at once on each of them once, then waits for the next tick instead of hopping for ever.
+TEST(ProjectilePhase, AnEvolvedChainLandsAtOnceOnEachFoeOnceATick) {
+  Start st;
+  st.calib.evo_chain_hop_first_step = EvoChainHopFirstStep::Client15535CreationTick;
+  Board b(st);
+  card::CardDef z = base_row("Zapper", CardKind::Troop, 4);
+  z.evo = card::EvoDef{};
+  // Remember 2, reach 72000, never weak, hops as fast as the first shot.
+  z.evo->chain = card::EvoChainDef{2, 72000, 255, 0, 30, 1000, false};
+  const std::uint16_t zapper = b.db->push(z).value();
+  b.s.config.cards = b.db;
+  const std::uint32_t firer = b.put(Team::Blue, Field::at(0, -90000), b.melee);
+  const std::uint32_t a = b.put(Team::Red, Field::at(0, 9000), b.melee);
+  const std::uint32_t c = b.put(Team::Red, Field::at(9000, 9000), b.melee);
+  Projectile hop = b.shot_at(c, b.s.ents.pos[a], 18000);
+  hop.firer = b.s.ents.id_of(firer);
+  hop.firer_card = zapper;
+  hop.chain =
+      state::ChainHop{255, 72000, {b.s.ents.id_of(a), b.s.ents.id_of(c)}, 0, state::EvoHop{1, 7}};
+  b.s.scratch.hops.borrow()->push_back(hop);
+  combat::Flight f{b.s,
+                   b.s.scratch.deflectors,
+                   b.s.scratch.near,
+                   b.s.scratch.area_releases,
+                   b.s.scratch.unit_releases,
+                   b.s.scratch.hops};
+  b.s.step_evolved_hops(f);
+  EXPECT_EQ(b.hits_on(c), 1u);
+  EXPECT_EQ(b.hits_on(a), 1u);
+  EXPECT_TRUE(b.s.scratch.hops.take().empty());
+  // The third hop, back at the first foe, flies next tick.
+  ASSERT_EQ(b.s.projectiles.size(), 1u);
+  const Projectile& left = b.s.projectiles[0];
+  EXPECT_EQ(left.target, b.s.ents.id_of(c));
+  EXPECT_EQ(left.pos, b.s.ents.pos[a]);
+  EXPECT_EQ(left.chain->evo, (state::EvoHop{3, 7}));
+}
+
 // A released count of 0 still puts one unit down; a ground unit whose ring point lies in the
 // river is moved onto dry ground, a flyer stays over the water; the timing law picks the queue.
 TEST(ProjectilePhase, ReleasedUnitsFindTheirGround) {
