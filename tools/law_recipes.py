@@ -61,6 +61,10 @@ in one of a few standard ways.
 - `doomed`: played by command in its hero form behind friendly archers that face enemy ice
   golemites of one hitpoint, whose death blows then fall among what the hero's ability brings,
   its ability pressed on every tick it is ready (only for a card that has one).
+- `primed`: in double elixir time, played at the back of the other lane as many times as charge its
+  evolved form, then evolved before the bridge, beside two elixir collectors standing exactly a
+  chain's reach apart; then a Giant and goblins played at the bridge go over to the enemy's evolved
+  card (only for a card that has one).
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
 pressed every 25 ticks wherever they are ready, but in `leap`, `fallen`, `doomed` and `mobbed`.
@@ -117,6 +121,7 @@ TICKS = {
     "doomed": 300,
     "rolled": 200,
     "mobbed": 160,
+    "primed": 600,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
@@ -148,6 +153,11 @@ EVO_EVERY = 20
 DEAR_ELIXIR = 6
 DOUBLE_ELIXIR_START = 2400
 DEAR_SPELLS_AFTER = 40
+# Where `primed` charges the evolved form, out of the way, and where it plays it evolved.
+PRIMED_BACK = (OTHER_LANE_X, 60000)
+PRIMED_EVOLVED = (LANE_X, RIVER_Y - 2 * TILE)
+# An evolved chain's reach (4 tiles): `primed`'s collectors stand this far apart on one row.
+CHAIN_REACH = 72000
 # The whole elixir that `exact` holds a side.
 EXACT_ELIXIR = [6000, 4000]
 # The Red tombstone of `rim`: about 46300 from the nearest bomb of a barrage evolved at the bridge
@@ -190,7 +200,7 @@ IDS = {row["name"]: i for i, row in enumerate(CARDS)}
 def recipes():
     """Every recipe, (template, card), in a fixed order."""
     return [(t, row["name"]) for row in CARDS for t in TEMPLATES
-            if (t not in ("evolved", "charged") or row["evo_cycle"])
+            if (t not in ("evolved", "charged", "primed") or row["evo_cycle"])
             and (t not in HERO_TEMPLATES or row["hero"] is not None)]
 
 
@@ -312,7 +322,7 @@ class Plan:
         # Deck cards other than the card played in their hero form.
         self.heroes = ()
         self.deck = [card] + [n for n in FILLER if n != card][:7]
-        self.evo = template in ("played", "evolved", "charged", "rim") and \
+        self.evo = template in ("played", "evolved", "charged", "rim", "primed") and \
             bool(CARDS[IDS[card]]["evo_cycle"])
         self.start, self.tower_hp, self.levels = START, None, None
         self.elixir = [10000, 10000]
@@ -525,6 +535,30 @@ class Plan:
             self.start = DOUBLE_ELIXIR_START
         else:
             self.spells(((150, "Zap"), (300, "Fireball"), (450, "Arrows")))
+
+    def primed(self):
+        self.start = DOUBLE_ELIXIR_START
+        self.deck = [self.card] * 3 + [n for n in ("Giant", "Goblins", "Zap", "Fireball", "Arrows")
+                                       if n != self.card]
+        for dx in (0, CHAIN_REACH):
+            self.spawn("Elixir Collector", LANE_X + dx, RIVER_Y - 6 * TILE)
+        plays, needed = [0, 0], CARDS[IDS[self.card]]["evo_cycle"] + 1
+
+        def play(b, f, t):
+            # The charging plays at the back, the evolved one before the bridge, then the walkers.
+            k = plays[t]
+            if k < needed:
+                card, (x, y) = self.card, PRIMED_BACK if k < needed - 1 else PRIMED_EVOLVED
+            elif k < needed + 2:
+                card, (x, y) = ("Giant", "Goblins")[k - needed], (LANE_X, RIVER_Y - TILE)
+            else:
+                return None
+            cmd = play_at(b, f, t, card, x, y)
+            plays[t] += cmd is not None
+            return cmd
+
+        for tick in range(1, TICKS["primed"] - 100, EVO_EVERY // 4):
+            self.at(tick, play)
 
     def hero(self):
         for name, dx, dy in (("Knight", 1, -4), ("Archer", -1, -5), ("Goblins", 2, -6)):

@@ -101,6 +101,11 @@ GATES = {
     # A pressed tomb's spawns step apart from the rest on the board as the tick began, which is
     # noted only where a combo's ladder is armed at its hit.
     "spawner.TOMB_PRESS_SPAWN_FIRST_UPDATE": "knockback.COMBO_PUSHBACK",
+    # A death blow leaves victims for the same reap only where it lands on the death tick.
+    "combat.DEATH_BLOW_VICTIM_REAP": "combat.DEATH_DAMAGE_TICK",
+    # A unit an action makes (the one with a deploy projectile is the hero prince's mount) reads
+    # it only where its release waits for the Spawn phase.
+    "combat.DEPLOY_PROJECTILE": "spawner.RELEASE_TIMING",
 }
 CONTEXT_LAWS = MODELS + tuple(dict.fromkeys(GATES.values()))
 # Laws whose alternatives part from the shipped law only at a calibration value other than the
@@ -163,6 +168,12 @@ NO_RIDER_DEATH_SPAWN = ("no rider of the shipped data has a death_spawn, so no d
 # unit it emits and pushes it by the cut of 150: a second neighbour makes two.
 TOMB_PUSHES = ("a hero tomb's emitted units come out on its ring, inside the tomb's reach: the "
                "tomb alone pushes each by 150, so no push of 1 from one neighbour comes")
+# A direct hit's buff is read only where the attack lands at once: a row without a shot, or a
+# chosen melee attack.
+NO_DIRECT_BUFF = ("every row with an attack buff (IceWizard, IceSpirits and its evolved form, "
+                  "VoltSpirit, Snowball, RamRider by their shot's TargetBuff; VoltWizard, "
+                  "MiniArcwagons, WitchMother by BuffOnDamage) lands it by a shot, and the chosen "
+                  "melee attacks (ThreeFusiliers and its riders) carry none")
 NEVER_LIVE = {
     ("spawner.HERO_TOMB_EMISSION_NUDGE", '"client15535_right_one"'): TOMB_PUSHES,
     ("spawner.FIRST_WAVE", '"first_wave_after_one_pause"'): NO_STARTLESS_SPAWNER,
@@ -185,6 +196,7 @@ NEVER_LIVE = {
     ("status.BUFF_PULSE_AMOUNT", '"per_second_times_frequency"'):
         "every shipped buff's hit_frequency_ms divides 1000 and makes a whole amount a pulse, so "
         "scaling by the level before or after the frequency truncates alike",
+    ("combat.DIRECT_HIT_BUFF_COUNTDOWN", '"client15535_landing_tick"'): NO_DIRECT_BUFF,
     ("spells.DEATH_FUSE_START", '"next_tick"'): NO_DEATH_FUSE,
     ("arg death_spawn_pushback", "not_read"): NO_SLIDE,
     ("spawner.DEATH_SPAWN_PUSHBACK", '"not_read"'): NO_SLIDE,
