@@ -42,7 +42,8 @@ FOLDERS = ("state/phases", "state/mechanics", "movement", "spell")
 SLICES = 6
 
 # What is known of a function that no run of the member sweep reaches: (file, function) to the
-# recipe elsewhere that reaches it, or the reason none does. A function not here is open.
+# recipe elsewhere that reaches it, or the reason none does. A function not here, or whose note
+# begins "open:" (what is still unreached, then what reaches the rest), is open.
 UNREACHED = {
     ("src/state/mechanics/guard_charges.cpp", "grid_distance"):
         "law sweep: combat.GUARD_CHARGE_STEP client15535_substeps_to_aim, FirespiritHut skirmish1",
@@ -53,15 +54,130 @@ UNREACHED = {
     ("src/state/mechanics/lifts.cpp", "fall_ground_late"):
         "law sweep: transform.FALL_GROUNDING client15535_late_kept_walk, CourtBoars charged",
     ("src/state/mechanics/interval_spawners.cpp", "furnace_pass"):
-        "launches and landings: an evolved Furnace's unit attacks neither air nor ground, so it "
-        "never fights and nothing is launched; the hold after moving is open",
+        "member sweep: FirespiritHut form 1 pulled by tornadoes reaches the hold after moving; "
+        "the launches and landings are never reached: an evolved Furnace's unit attacks neither "
+        "air nor ground, so its attack phase never leaves Idle and the quick launches never start",
     ("src/state/mechanics/dismounts.cpp", "dismount_hops"):
-        "the mount's making is read from mount_due, which no rule sets: only a loaded save "
-        "holds it",
+        "open: a hop that lands on water, under transform.DISMOUNT_HOP_WATER "
+        "client15535_land_row_centre only; the law's test is reached by the member sweep's "
+        "DarkPrince form 2 hopping back to the river, and mount_due (set by the press under "
+        "transform.DISMOUNT_MOUNT_BIRTH client15535_hero_point) by the law sweep's DarkPrince "
+        "hero",
+    ("src/state/mechanics/dismounts.cpp", "land_row_centre"):
+        "open: read only under transform.DISMOUNT_HOP_WATER client15535_land_row_centre, by a hop "
+        "that lands on water; the hops go straight back two tiles, and no recipe has a hero "
+        "dismount within two tiles beyond the river off a bridge yet",
     ("src/state/mechanics/cages.cpp", "cage_release"):
-        "no caller in the engine: only the mechanic's own tests release a cage this way",
+        "no caller in the engine: the reap phase releases a fallen cage's captive by key_cages, "
+        "release_keyed and drop_released; only the mechanic's own tests call this single release",
+    ("src/state/mechanics/cages.cpp", "cage_pass"):
+        "open: a captive killed by the cage's own hits (the foes die to the towers first); the "
+        "drag and the hide are reached by the member sweep's GoblinCage form 1 against tanks",
     ("src/state/mechanics/hero_shapes.cpp", "hero_shape"):
         "read by load's checks only: the member sweep's cases load every recipe save",
+    ("src/state/mechanics/ability_buildings.cpp", "place_as_building"):
+        "open: the search's end with no clear row in nine, which takes nine half-rows behind the "
+        "point blocked by water, no-deploy cells or buildings; the search is reached by the "
+        "member sweep's Fusilier form 2 turrets at the river and a cannon",
+    ("src/state/mechanics/ability_buildings.cpp", "point_blocked"):
+        "member sweep: Fusilier form 2 turrets at the river and a cannon",
+    ("src/state/mechanics/ability_buildings.cpp", "ability_building_point"):
+        "member sweep: Fusilier form 2 turrets at the river and a cannon, under "
+        "spawner.RELATIVE_SPAWN_OFFSET tiles_owner_frame",
+    ("src/state/mechanics/ability_buildings.cpp", "release"):
+        "member sweep: DarkPrince form 2 hopping back to the river, released next phase "
+        "(spawner.RELEASE_TIMING next_spawn_phase)",
+    ("src/state/mechanics/ability_buttons.cpp", "button_hero_card"):
+        "a hero button whose card has no hero form: reset's hero mark refuses such a card "
+        "(mark_hero, battle_state.cpp) and load's checks admit only hero bases",
+    ("src/state/mechanics/ability_buttons.cpp", "button_verdict"):
+        "member sweep: Goblins form 2 never pressed (the flag's window passes)",
+    ("src/state/mechanics/ability_buttons.cpp", "check_ability_button"):
+        "member sweep: Knight form 2 under a command delay",
+    ("src/state/mechanics/ability_buttons.cpp", "press_ability_button"):
+        "member sweep: Knight form 2 under a command delay",
+    ("src/state/mechanics/ability_buttons.cpp", "start_ability"):
+        "the held press route reads a cast time above 0, which no ability row has: every "
+        "ability's cast_ms is 0 in data/derived/cards.json (the one 200 is the evolved net's)",
+    ("src/state/mechanics/barrage_bombs.cpp", "land_barrage_early"):
+        "open: an early bomb of the evolved Cannon's barrage that lands on a pushable troop; the "
+        "recipes' early bombs land on none",
+    ("src/state/mechanics/dash_chains.cpp", "chain_pass"):
+        "member sweep: GildedKnight form 2 under a chain cooldown (combat.DASH_CHAIN_COOLDOWN "
+        "500)",
+    ("src/state/mechanics/dash_chains.cpp", "chain_step"):
+        "open: a chain's target lost in the tick it dashes",
+    ("src/state/mechanics/dash_chains.cpp", "nearest_troop"):
+        "open: an invisible foe in a spin chain's reach (the spin chain alone asks for visible "
+        "troops)",
+    ("src/state/mechanics/emission_points.cpp", "facing_degree_q10"):
+        "read only for a spawner row with a spawn angle shift: no row of data/derived/cards.json "
+        "has spawn_angle_shift_deg",
+    ("src/state/mechanics/emission_points.cpp", "measured_ring_points"):
+        "member sweep: Witch form 1 at the measured spawn point (spawner.SPAWN_POINT "
+        "client16402_measured); the facing-based start needs spawn_angle_shift_deg, which no row "
+        "has",
+    ("src/state/mechanics/emissions.cpp", "create_emissions"):
+        "open: read only under spawner.HERO_TOMB_EMISSION_NUDGE client15535_right_one, by a hero "
+        "tomb's emission; the law sweep has no live recipe for it, and the member sweep's hero "
+        "tombs under it emitted none in 700 ticks",
+    ("src/state/mechanics/fire_ability.cpp", "fire_ability"):
+        "member sweep: GildedKnight form 2 ... immune the whole chain (combat.DASH_CHAIN_IMMUNITY "
+        "client15535_whole_chain); the lane switch's Spell line is the second line of a statement "
+        "whose first (the push) runs: the line count is gcov's, not a path",
+    ("src/state/mechanics/instant_effects.cpp", "fire_instant"):
+        "a spawn-ahead ability that is not placed as a building: the one spawn_ahead row "
+        "(Fusilier_hero's turret) has validate_as_building true",
+    ("src/state/mechanics/kill_heals.cpp", "tier"):
+        "open: an evolved Ironclad's own blow on a victim weighing 1,990 or more at level 10 (a "
+        "Giant, a Golem); the evolved form comes on the third play at 7 elixir",
+    ("src/state/mechanics/kill_heals.cpp", "victim_weight"):
+        "open: an evolved Ironclad's kill of a victim whose row has no level multiplier or no "
+        "hitpoints at level 10",
+    ("src/state/mechanics/life_state_spawners.cpp", "life_wave"):
+        "open: a wave whose two turned points lie within 14 millitiles in y",
+    ("src/state/mechanics/life_state_spawners.cpp", "life_state_pass"):
+        "open: a wave that follows another one interval later",
+    ("src/state/mechanics/lifts.cpp", "quest_pass"):
+        "member sweep: MiniIronclad form 2 never pressed, against tanks",
+    ("src/state/mechanics/nets_and_drills.cpp", "drill_runs"):
+        "open: a drill goblin offset off the arena or onto water; the whole-tile offset is "
+        "reached by the member sweep's GoblinDrill form 1 in whole tiles "
+        "(spawner.RELATIVE_SPAWN_OFFSET tiles_owner_frame)",
+    ("src/state/mechanics/parries.cpp", "step_delay"):
+        "member sweep: Ronin at a 25 ms tick, delays summed (actions.SUB_ACTIONS_DELAY "
+        "cumulative)",
+    ("src/state/mechanics/parries.cpp", "parry_pass"):
+        "a reflect with no delay: the one parry row (Ronin) reflects at its second step, 300 ms "
+        "from the group's start and 350 ms summed",
+    ("src/state/mechanics/periodic_spawners.cpp", "spawner_pass"):
+        "a limited spawner's count of its live units: the one row with a limit (the phoenix egg, "
+        "first wave at 4,000 ms, pause 10,000 ms, lifetime 4,500 ms) counts before its first wave "
+        "only, when it has made none",
+    ("src/state/mechanics/slaps.cpp", "slap_runs"):
+        "open: a slapping hero stunned while it seeks, a slap's target lost before the push (then "
+        "its rest and retry), a target on the arena's middle x",
+    ("src/state/mechanics/souls.cpp", "soul_refused"):
+        "open: a soul point tested while a lane switch's bomb is in flight",
+    ("src/state/mechanics/spin_chains.cpp", "seek"):
+        "open: a spin chain's target lost mid-chain",
+    ("src/state/mechanics/stages.cpp", "stage_pass"):
+        "open: an evolved Inferno Dragon alive 7 s after its last stage change",
+    ("src/state/mechanics/surfacing.cpp", "surface"):
+        "a morph row with a spawn area: only the hero-ability loader sets spawn_area_effect "
+        "(card/load/hero_abilities_units.cpp), and the morph rows (GoblinDrill, GoblinDrill_EV1) "
+        "are none of its rows",
+    ("src/state/mechanics/throws.cpp", "throw_runs"):
+        "member sweep: Balloon form 2 throwing by fraction-carry steps (combat.PROJECTILE_STEP "
+        "fraction_carry)",
+    ("src/state/mechanics/warp_strikes.cpp", "warp_pass"):
+        "open: a warp's target killed by others mid-warp",
+    ("src/state/mechanics/warps_back.cpp", "warp_of"):
+        "a magic run whose row is neither WarpBack nor DecoyWarp: fire_ability makes the run only "
+        "for those two, naming the firing hero's row, and only an edited save names another",
+    ("src/state/mechanics/wave_spawns.cpp", "witch_wave_pass"):
+        "the spawner of a soul-drain row without a radius: the one soul-drain row (the evolved "
+        "Witch) has a spawner radius of 2,000, so its ring always stands",
 }
 
 
@@ -229,7 +345,8 @@ def main():
           + f" | {tot[0][3]} | " + " | ".join(pc(r[2], r[3]) for r in tot) + " |")
     if args.unreached:
         rows = unreached(after)
-        known = sum(1 for r in rows if (r[0], r[1]) in UNREACHED)
+        known = sum(1 for r in rows
+                    if not UNREACHED.get((r[0], r[1]), "open").startswith("open"))
         for rel, fn, lines, checked in rows:
             note = UNREACHED.get((rel, fn), "open")
             at = f" (lines {','.join(map(str, checked))})" if checked else ""

@@ -302,12 +302,12 @@ def marks_for(card, form):
     return deck, marks
 
 
-def solo(card, form, overrides=None, seed=5, spawns=()):
+def solo(card, form, overrides=None, seed=5, spawns=(), red=None):
     """Blue plays the card (four copies, or one for a hero or a champion) in the form, Red a
-    mixed deck; both play whenever they can."""
+    mixed deck (or the cards `red` and fillers); both play whenever they can."""
     b = Battle(None, SLOTS, calibration_overrides=overrides)
     deck, marks = marks_for(card, form)
-    red = [IDS[n] for n in es.FILLER]
+    red = [IDS[n] for n in (list(red or []) + es.FILLER)][:8]
     b.reset(seed=seed, decks=[deck, red], shuffle=1, start_tick=START,
             elixir_milli=ELIXIR[0], tower_hp=None, spawns=list(spawns), forms=[marks, [0] * 8])
     return b
@@ -400,6 +400,65 @@ def deep(card, form, overrides=None):
     return b
 
 
+def hero_battle(card, overrides=None, spawns=(), beside=()):
+    """Both sides hold the card's hero form first in hand, then the cards beside and fillers, in
+    deck order."""
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    d = [IDS[card]] + [IDS[n] for n in beside]
+    d += [c for c in filler(IDS[card]) if c not in d][:8 - len(d)]
+    marks = [2] + [0] * 7
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=ELIXIR[0],
+            tower_hp=None, spawns=list(spawns), forms=[marks, marks])
+    return b
+
+
+def hero_pos(b, side):
+    doc = json.loads(b.save())
+    ents, team = doc["ents"], ("Blue", "Red")[side]
+    for h in reversed(doc["hero_units"]):
+        i = h["id"]["index"]
+        if ents["alive"][i] and ents["team"][i] == team:
+            return ents["pos"][i]["x"], ents["pos"][i]["y"]
+    return None
+
+
+def pressed(card, plays, overrides=None, spawns=(), beside=(), first=(), when=None, limit=300):
+    """A hero battle where the plays of `first` go down one a tick, then each side of `plays` puts
+    the hero down at its point and presses its ability on the first tick it may while `when` holds
+    of the hero's point; the recipe's random plays follow."""
+    b = hero_battle(card, overrides, spawns, beside)
+    for play in first:
+        b.step([play], 1)
+    b.step([(side, 0, x, y) for side, x, y in plays], 1)
+    left = {side for side, _, _ in plays}
+    for _ in range(limit):
+        if not left:
+            break
+        cmds = []
+        for side in sorted(left):
+            at = hero_pos(b, side)
+            if (when is None or at and when(*at)) and es.checked(b, side, 4, 0, 0) == 0:
+                cmds.append((side, 4, 0, 0))
+        left -= {c[0] for c in cmds}
+        b.step(cmds, 1)
+    return b
+
+
+def delayed(card, form, ticks, overrides=None):
+    """`solo` with both sides' commands held the ticks before they run, so that a press waits in
+    the command list while the next round's checks read it."""
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    b.set_command_delay_ticks(ticks, ticks)
+    deck, marks = marks_for(card, form)
+    b.reset(seed=5, decks=[deck, [IDS[n] for n in es.FILLER]], shuffle=1, start_tick=START,
+            elixir_milli=ELIXIR[0], tower_hp=None, spawns=[], forms=[marks, [0] * 8])
+    return b
+
+
+def past_river_off_bridge(x, y):
+    return y > 306000 and not 40000 <= x <= 86000
+
+
 def randoms(seed, drawn, overrides=None):
     b, _ = es.random_battle(seed, drawn, IDS, BY_ID)
     if overrides:
@@ -470,6 +529,56 @@ LAW_RECIPES = [
     # The tomb stands until it falls, its ability never pressed.
     ("Tombstone form 2 never pressed", lambda o: solo(IDS["Tombstone"], 2, o, spawns=foes(
         ["Knight", "Giant"])), [90, 240, 420, 700], 1, IDS["Tombstone"], False),
+    # A turret five tiles ahead in the river moves back to land; Blue's second lands on its own
+    # cannon and moves back again, clear of the first point; Red's lands on its princess tower.
+    ("Fusilier form 2 turrets at the river and a cannon, in whole tiles", under(
+        {"spawner.RELATIVE_SPAWN_OFFSET": "tiles_owner_frame"}, lambda o: pressed(
+            "Fusilier", [(0, 108000, 185000), (1, 63000, 549000)], o, beside=["Cannon"],
+            first=[(0, 1, 108000, 247500)])), [90, 240, 420], 1),
+    # The hero dismounts past the river beside it, off the bridge, where its hops go back toward
+    # the water; the mount waits for the next Spawn phase.
+    ("DarkPrince form 2 hopping back to the river, released next phase", under(
+        {"transform.DISMOUNT_HOP_WATER": "client15535_land_row_centre",
+         "spawner.RELEASE_TIMING": "next_spawn_phase"}, lambda o: pressed(
+            "DarkPrince", [(0, 63000, 200000)], o, when=past_river_off_bridge, spawns=[
+                (1, IDS["Knight"], 117000, 320000, -1), (1, IDS["Archer"], 126000, 315000, -1)])),
+     [90, 240, 420], 1),
+    # Presses wait twelve ticks, past the next round's checks.
+    ("Knight form 2 under a command delay", lambda o: delayed(IDS["Knight"], 2, 12, o),
+     [90, 240, 420], 1, IDS["Knight"]),
+    # An invisible ghost among the foes is passed over by the chain's pick.
+    ("GildedKnight form 2 under a chain cooldown, immune the whole chain", under(
+        {"combat.DASH_CHAIN_COOLDOWN": 500,
+         "combat.DASH_CHAIN_IMMUNITY": "client15535_whole_chain"}, lambda o: solo(IDS["GildedKnight"], 2, o, spawns=foes(
+            ["Knight", "Giant", "Valkyrie", "Ghost"]))), [90, 240, 420, 700], 1,
+     IDS["GildedKnight"]),
+    # A cage holds a tank long enough to drag it in and hit it, and kills a skeleton it holds.
+    ("GoblinCage form 1 against tanks", lambda o: solo(IDS["GoblinCage"], 1, o, spawns=foes(
+        ["Giant", "Golem", "Skeletons"])), [90, 240, 420, 700], 1, IDS["GoblinCage"]),
+    ("Balloon form 2 throwing by fraction-carry steps", under(
+        {"combat.PROJECTILE_STEP": "fraction_carry"}, lambda o: solo(IDS["Balloon"], 2, o)),
+     [90, 240, 420], 1, IDS["Balloon"]),
+    # Red's tornadoes drag the evolved furnace long enough to hold its spirits.
+    ("FirespiritHut form 1 pulled by tornadoes", lambda o: solo(
+        IDS["FirespiritHut"], 1, o, red=["Tornado", "Tornado"]), [90, 240, 420, 700], 1,
+     IDS["FirespiritHut"]),
+    # A flag hero left unpressed past its window.
+    ("Goblins form 2 never pressed", lambda o: solo(IDS["Goblins"], 2, o), [90, 240, 420], 1,
+     IDS["Goblins"], False),
+    # A level-up hero left unpressed fills its quest with its hits on a tank.
+    ("MiniIronclad form 2 never pressed, against tanks", lambda o: solo(
+        IDS["MiniIronclad"], 2, o, spawns=foes(["Giant", "Golem"])), [90, 240, 420, 700], 1,
+     IDS["MiniIronclad"], False),
+    ("Ronin at a 25 ms tick, delays summed, among foes", under(
+        {"time.TICK_MS": 25, "actions.SUB_ACTIONS_DELAY": "cumulative"}, lambda o: solo(
+            IDS["Ronin"], 0, o, spawns=foes(["Knight", "Giant", "Valkyrie"]))),
+     [90, 240, 420, 700], 1, IDS["Ronin"]),
+    ("Witch form 1 at the measured spawn point", under(
+        {"spawner.SPAWN_POINT": "client16402_measured"}, lambda o: solo(IDS["Witch"], 1, o)),
+     [90, 240, 420, 700], 1, IDS["Witch"]),
+    ("GoblinDrill form 1 in whole tiles", under(
+        {"spawner.RELATIVE_SPAWN_OFFSET": "tiles_owner_frame"},
+        lambda o: solo(IDS["GoblinDrill"], 1, o)), [90, 240, 420, 700], 1, IDS["GoblinDrill"]),
 ]
 
 
