@@ -148,15 +148,6 @@ void let_go(BattleCore& s, EvoBoard& evo, EntityId cage, const std::optional<Ent
 
 }  // namespace
 
-void cage_release(BattleCore& s, EvoBoard& evo, EntityId cage) {
-  const auto run = std::find_if(evo.cages.begin(), evo.cages.end(),
-                                [&](const CageRun& r) { return r.cage == cage; });
-  if (run == evo.cages.end()) return;
-  const std::optional<EntityId> captive = run->captive;
-  evo.cages.erase(run);
-  let_go(s, evo, cage, captive);
-}
-
 void key_cages(BattleCore& s, const EvoBoard& evo) {
   ReapScratch& r = s.scratch.reap;
   r.cage_runs.assign(evo.cages, [](const CageRun& run) { return id_key(run.cage); });

@@ -10,10 +10,9 @@ namespace skirmosim::state {
 
 // Each cage catches, drags and hits its captive.
 void cage_pass(BattleCore& s, EvoBoard& evo);
-// Drops a fallen cage's run and lets its captive go.
-void cage_release(BattleCore& s, EvoBoard& evo, EntityId cage);
-// The same over a wave of dead, with the runs keyed once: key_cages before the wave's first
-// release, release_keyed for each fallen unit in turn, drop_released after the last.
+// The release of fallen cages' captives over a wave of dead, with the runs keyed once: key_cages
+// before the wave's first release, release_keyed for each fallen unit in turn (a cage's first
+// run not yet taken lets its captive go), drop_released after the last.
 void key_cages(BattleCore& s, const EvoBoard& evo);
 void release_keyed(BattleCore& s, EvoBoard& evo, EntityId cage);
 void drop_released(BattleCore& s, EvoBoard& evo);

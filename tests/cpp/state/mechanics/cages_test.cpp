@@ -29,6 +29,12 @@ struct Caging : Mech {
     ++s.tick;
   }
   bool hidden(std::uint32_t slot) const { return s.ents.buffs_of(slot)[0].id == no_damage + 1; }
+  // The reap phase's release for a wave of one fallen unit.
+  void release(std::uint32_t slot) {
+    key_cages(s, s.evo);
+    release_keyed(s, s.evo, id(slot));
+    drop_released(s, s.evo);
+  }
 };
 
 // Chosen on tick 10 and grabbed on 13; held on its spot for ten ticks, dragged in five snaps,
@@ -150,14 +156,14 @@ TEST(Cages, AFallenCageReleasesItsCaptive) {
   const std::uint32_t v = f.put(Team::Red, Field::at(0, 36000), f.melee);
   while (f.s.tick <= 40) f.step();
   ASSERT_TRUE(f.hidden(v));
-  cage_release(f.s, f.s.evo, f.id(f.cage));
+  f.release(f.cage);
   EXPECT_TRUE(f.s.evo.cages.empty());
   EXPECT_FALSE(f.hidden(v));
   EXPECT_EQ(f.s.ents.stun_ms[v], 2 * f.s.calib().tick_ms);
   EXPECT_EQ(f.s.evo.freed, (std::vector<UnitTick>{{f.id(v), 42u}}));
   // A second release of the same cage, or of a unit that is no cage, changes nothing.
-  cage_release(f.s, f.s.evo, f.id(f.cage));
-  cage_release(f.s, f.s.evo, f.id(v));
+  f.release(f.cage);
+  f.release(v);
   EXPECT_EQ(f.s.evo.freed.size(), 1u);
 }
 
