@@ -57,21 +57,8 @@ UNREACHED = {
         "member sweep: FirespiritHut form 1 pulled by tornadoes reaches the hold after moving; "
         "the launches and landings are never reached: an evolved Furnace's unit attacks neither "
         "air nor ground, so its attack phase never leaves Idle and the quick launches never start",
-    ("src/state/mechanics/dismounts.cpp", "dismount_hops"):
-        "open: a hop that lands on water, under transform.DISMOUNT_HOP_WATER "
-        "client15535_land_row_centre only; the law's test is reached by the member sweep's "
-        "DarkPrince form 2 hopping back to the river, and mount_due (set by the press under "
-        "transform.DISMOUNT_MOUNT_BIRTH client15535_hero_point) by the law sweep's DarkPrince "
-        "hero",
-    ("src/state/mechanics/dismounts.cpp", "land_row_centre"):
-        "open: read only under transform.DISMOUNT_HOP_WATER client15535_land_row_centre, by a hop "
-        "that lands on water; the hops go straight back two tiles, and no recipe has a hero "
-        "dismount within two tiles beyond the river off a bridge yet",
-    ("src/state/mechanics/cages.cpp", "cage_release"):
-        "no caller in the engine: the reap phase releases a fallen cage's captive by key_cages, "
-        "release_keyed and drop_released; only the mechanic's own tests call this single release",
     ("src/state/mechanics/cages.cpp", "cage_pass"):
-        "open: a captive killed by the cage's own hits (the foes die to the towers first); the "
+        "open: a captive killed by the cage's own hits, which no recipe's captive is yet; the "
         "drag and the hide are reached by the member sweep's GoblinCage form 1 against tanks",
     ("src/state/mechanics/hero_shapes.cpp", "hero_shape"):
         "read by load's checks only: the member sweep's cases load every recipe save",
@@ -79,32 +66,15 @@ UNREACHED = {
         "open: the search's end with no clear row in nine, which takes nine half-rows behind the "
         "point blocked by water, no-deploy cells or buildings; the search is reached by the "
         "member sweep's Fusilier form 2 turrets at the river and a cannon",
-    ("src/state/mechanics/ability_buildings.cpp", "point_blocked"):
-        "member sweep: Fusilier form 2 turrets at the river and a cannon",
-    ("src/state/mechanics/ability_buildings.cpp", "ability_building_point"):
-        "member sweep: Fusilier form 2 turrets at the river and a cannon, under "
-        "spawner.RELATIVE_SPAWN_OFFSET tiles_owner_frame",
-    ("src/state/mechanics/ability_buildings.cpp", "release"):
-        "member sweep: DarkPrince form 2 hopping back to the river, released next phase "
-        "(spawner.RELEASE_TIMING next_spawn_phase)",
     ("src/state/mechanics/ability_buttons.cpp", "button_hero_card"):
         "a hero button whose card has no hero form: reset's hero mark refuses such a card "
         "(mark_hero, battle_state.cpp) and load's checks admit only hero bases",
-    ("src/state/mechanics/ability_buttons.cpp", "button_verdict"):
-        "member sweep: Goblins form 2 never pressed (the flag's window passes)",
-    ("src/state/mechanics/ability_buttons.cpp", "check_ability_button"):
-        "member sweep: Knight form 2 under a command delay",
-    ("src/state/mechanics/ability_buttons.cpp", "press_ability_button"):
-        "member sweep: Knight form 2 under a command delay",
     ("src/state/mechanics/ability_buttons.cpp", "start_ability"):
         "the held press route reads a cast time above 0, which no ability row has: every "
         "ability's cast_ms is 0 in data/derived/cards.json (the one 200 is the evolved net's)",
     ("src/state/mechanics/barrage_bombs.cpp", "land_barrage_early"):
         "open: an early bomb of the evolved Cannon's barrage that lands on a pushable troop; the "
         "recipes' early bombs land on none",
-    ("src/state/mechanics/dash_chains.cpp", "chain_pass"):
-        "member sweep: GildedKnight form 2 under a chain cooldown (combat.DASH_CHAIN_COOLDOWN "
-        "500)",
     ("src/state/mechanics/dash_chains.cpp", "chain_step"):
         "open: a chain's target lost in the tick it dashes",
     ("src/state/mechanics/dash_chains.cpp", "nearest_troop"):
@@ -122,9 +92,8 @@ UNREACHED = {
         "tomb's emission; the law sweep has no live recipe for it, and the member sweep's hero "
         "tombs under it emitted none in 700 ticks",
     ("src/state/mechanics/fire_ability.cpp", "fire_ability"):
-        "member sweep: GildedKnight form 2 ... immune the whole chain (combat.DASH_CHAIN_IMMUNITY "
-        "client15535_whole_chain); the lane switch's Spell line is the second line of a statement "
-        "whose first (the push) runs: the line count is gcov's, not a path",
+        "the lane switch's Spell line is the second line of a statement whose first (the push) "
+        "runs every time: the zero is gcov's count of the line, not a path",
     ("src/state/mechanics/instant_effects.cpp", "fire_instant"):
         "a spawn-ahead ability that is not placed as a building: the one spawn_ahead row "
         "(Fusilier_hero's turret) has validate_as_building true",
@@ -138,15 +107,10 @@ UNREACHED = {
         "open: a wave whose two turned points lie within 14 millitiles in y",
     ("src/state/mechanics/life_state_spawners.cpp", "life_state_pass"):
         "open: a wave that follows another one interval later",
-    ("src/state/mechanics/lifts.cpp", "quest_pass"):
-        "member sweep: MiniIronclad form 2 never pressed, against tanks",
     ("src/state/mechanics/nets_and_drills.cpp", "drill_runs"):
         "open: a drill goblin offset off the arena or onto water; the whole-tile offset is "
         "reached by the member sweep's GoblinDrill form 1 in whole tiles "
         "(spawner.RELATIVE_SPAWN_OFFSET tiles_owner_frame)",
-    ("src/state/mechanics/parries.cpp", "step_delay"):
-        "member sweep: Ronin at a 25 ms tick, delays summed (actions.SUB_ACTIONS_DELAY "
-        "cumulative)",
     ("src/state/mechanics/parries.cpp", "parry_pass"):
         "a reflect with no delay: the one parry row (Ronin) reflects at its second step, 300 ms "
         "from the group's start and 350 ms summed",
@@ -167,9 +131,6 @@ UNREACHED = {
         "a morph row with a spawn area: only the hero-ability loader sets spawn_area_effect "
         "(card/load/hero_abilities_units.cpp), and the morph rows (GoblinDrill, GoblinDrill_EV1) "
         "are none of its rows",
-    ("src/state/mechanics/throws.cpp", "throw_runs"):
-        "member sweep: Balloon form 2 throwing by fraction-carry steps (combat.PROJECTILE_STEP "
-        "fraction_carry)",
     ("src/state/mechanics/warp_strikes.cpp", "warp_pass"):
         "open: a warp's target killed by others mid-warp",
     ("src/state/mechanics/warps_back.cpp", "warp_of"):

@@ -535,14 +535,14 @@ LAW_RECIPES = [
         {"spawner.RELATIVE_SPAWN_OFFSET": "tiles_owner_frame"}, lambda o: pressed(
             "Fusilier", [(0, 108000, 185000), (1, 63000, 549000)], o, beside=["Cannon"],
             first=[(0, 1, 108000, 247500)])), [90, 240, 420], 1),
-    # The hero dismounts past the river beside it, off the bridge, where its hops go back toward
-    # the water; the mount waits for the next Spawn phase.
+    # The hero leaves the bridge for a cannon beyond the river and dismounts as soon as it stands
+    # past the water, off the bridge, where its hops go back onto the water; the mount waits for
+    # the next Spawn phase.
     ("DarkPrince form 2 hopping back to the river, released next phase", under(
         {"transform.DISMOUNT_HOP_WATER": "client15535_land_row_centre",
          "spawner.RELEASE_TIMING": "next_spawn_phase"}, lambda o: pressed(
-            "DarkPrince", [(0, 63000, 200000)], o, when=past_river_off_bridge, spawns=[
-                (1, IDS["Knight"], 117000, 320000, -1), (1, IDS["Archer"], 126000, 315000, -1)])),
-     [90, 240, 420], 1),
+            "DarkPrince", [(0, 63000, 200000)], o, when=past_river_off_bridge,
+            spawns=[(1, IDS["Cannon"], 135000, 340000, -1)])), [90, 240, 420], 1),
     # Presses wait twelve ticks, past the next round's checks.
     ("Knight form 2 under a command delay", lambda o: delayed(IDS["Knight"], 2, 12, o),
      [90, 240, 420], 1, IDS["Knight"]),
