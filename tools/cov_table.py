@@ -75,8 +75,6 @@ UNREACHED = {
     ("src/state/mechanics/barrage_bombs.cpp", "land_barrage_early"):
         "open: an early bomb of the evolved Cannon's barrage that lands on a pushable troop; the "
         "recipes' early bombs land on none",
-    ("src/state/mechanics/dash_chains.cpp", "chain_step"):
-        "open: a chain's target lost in the tick it dashes",
     ("src/state/mechanics/dash_chains.cpp", "nearest_troop"):
         "open: an invisible foe in a spin chain's reach (the spin chain alone asks for visible "
         "troops)",
@@ -88,9 +86,10 @@ UNREACHED = {
         "client16402_measured); the facing-based start needs spawn_angle_shift_deg, which no row "
         "has",
     ("src/state/mechanics/emissions.cpp", "create_emissions"):
-        "open: read only under spawner.HERO_TOMB_EMISSION_NUDGE client15535_right_one, by a hero "
-        "tomb's emission; the law sweep has no live recipe for it, and the member sweep's hero "
-        "tombs under it emitted none in 700 ticks",
+        "open: the nudge itself, for a hero tomb's unit pushed exactly one subtile by a single "
+        "neighbour at its emission; the test before it is reached by the member sweep's Tombstone "
+        "form 2 with its emissions nudged (spawner.HERO_TOMB_EMISSION_NUDGE "
+        "client15535_right_one)",
     ("src/state/mechanics/fire_ability.cpp", "fire_ability"):
         "the lane switch's Spell line is the second line of a statement whose first (the push) "
         "runs every time: the zero is gcov's count of the line, not a path",
@@ -123,8 +122,6 @@ UNREACHED = {
         "its rest and retry), a target on the arena's middle x",
     ("src/state/mechanics/souls.cpp", "soul_refused"):
         "open: a soul point tested while a lane switch's bomb is in flight",
-    ("src/state/mechanics/spin_chains.cpp", "seek"):
-        "open: a spin chain's target lost mid-chain",
     ("src/state/mechanics/stages.cpp", "stage_pass"):
         "open: an evolved Inferno Dragon alive 7 s after its last stage change",
     ("src/state/mechanics/surfacing.cpp", "surface"):

@@ -543,18 +543,28 @@ LAW_RECIPES = [
          "spawner.RELEASE_TIMING": "next_spawn_phase"}, lambda o: pressed(
             "DarkPrince", [(0, 63000, 200000)], o, when=past_river_off_bridge,
             spawns=[(1, IDS["Cannon"], 135000, 340000, -1)])), [90, 240, 420], 1),
+    # The hero tomb's skeletons under the law that moves one a millitile aside where a single
+    # neighbour pushed it one subtile at its birth.
+    ("Tombstone form 2 with its emissions nudged", under(
+        {"spawner.HERO_TOMB_EMISSION_NUDGE": "client15535_right_one"},
+        lambda o: pressed("Tombstone", [(0, 63000, 200000), (1, 261000, 376000)], o, limit=0)),
+     [90, 240, 420, 700], 1),
     # Presses wait twelve ticks, past the next round's checks.
     ("Knight form 2 under a command delay", lambda o: delayed(IDS["Knight"], 2, 12, o),
      [90, 240, 420], 1, IDS["Knight"]),
-    # An invisible ghost among the foes is passed over by the chain's pick.
     ("GildedKnight form 2 under a chain cooldown, immune the whole chain", under(
         {"combat.DASH_CHAIN_COOLDOWN": 500,
-         "combat.DASH_CHAIN_IMMUNITY": "client15535_whole_chain"}, lambda o: solo(IDS["GildedKnight"], 2, o, spawns=foes(
-            ["Knight", "Giant", "Valkyrie", "Ghost"]))), [90, 240, 420, 700], 1,
-     IDS["GildedKnight"]),
-    # A cage holds a tank long enough to drag it in and hit it, and kills a skeleton it holds.
+         "combat.DASH_CHAIN_IMMUNITY": "client15535_whole_chain"}, lambda o: solo(
+            IDS["GildedKnight"], 2, o, spawns=foes(["Knight", "Giant", "Valkyrie"]))),
+     [90, 240, 420, 700], 1, IDS["GildedKnight"]),
+    # Small foes die under the chain and the spin as they go, so that a target is lost mid-dash.
+    ("GildedKnight form 2 among skeletons", lambda o: solo(IDS["GildedKnight"], 2, o, spawns=foes(
+        ["Skeletons", "Goblins", "SpearGoblins"])), [90, 240, 420, 700], 1, IDS["GildedKnight"]),
+    ("Valkyrie form 2 among skeletons", lambda o: solo(IDS["Valkyrie"], 2, o, spawns=foes(
+        ["Skeletons", "Goblins", "SpearGoblins"])), [90, 240, 420, 700], 1, IDS["Valkyrie"]),
+    # A cage holds a tank long enough to drag it in and hit it.
     ("GoblinCage form 1 against tanks", lambda o: solo(IDS["GoblinCage"], 1, o, spawns=foes(
-        ["Giant", "Golem", "Skeletons"])), [90, 240, 420, 700], 1, IDS["GoblinCage"]),
+        ["Giant", "Golem"])), [90, 240, 420, 700], 1, IDS["GoblinCage"]),
     ("Balloon form 2 throwing by fraction-carry steps", under(
         {"combat.PROJECTILE_STEP": "fraction_carry"}, lambda o: solo(IDS["Balloon"], 2, o)),
      [90, 240, 420], 1, IDS["Balloon"]),
