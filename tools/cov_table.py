@@ -72,12 +72,6 @@ UNREACHED = {
     ("src/state/mechanics/ability_buttons.cpp", "start_ability"):
         "the held press route reads a cast time above 0, which no ability row has: every "
         "ability's cast_ms is 0 in data/derived/cards.json (the one 200 is the evolved net's)",
-    ("src/state/mechanics/barrage_bombs.cpp", "land_barrage_early"):
-        "open: an early bomb of the evolved Cannon's barrage that lands on a pushable troop; the "
-        "recipes' early bombs land on none",
-    ("src/state/mechanics/dash_chains.cpp", "nearest_troop"):
-        "open: an invisible foe in a spin chain's reach (the spin chain alone asks for visible "
-        "troops)",
     ("src/state/mechanics/emission_points.cpp", "facing_degree_q10"):
         "read only for a spawner row with a spawn angle shift: no row of data/derived/cards.json "
         "has spawn_angle_shift_deg",
@@ -96,12 +90,10 @@ UNREACHED = {
     ("src/state/mechanics/instant_effects.cpp", "fire_instant"):
         "a spawn-ahead ability that is not placed as a building: the one spawn_ahead row "
         "(Fusilier_hero's turret) has validate_as_building true",
-    ("src/state/mechanics/kill_heals.cpp", "tier"):
-        "open: an evolved Ironclad's own blow on a victim weighing 1,990 or more at level 10 (a "
-        "Giant, a Golem); the evolved form comes on the third play at 7 elixir",
     ("src/state/mechanics/kill_heals.cpp", "victim_weight"):
-        "open: an evolved Ironclad's kill of a victim whose row has no level multiplier or no "
-        "hitpoints at level 10",
+        "open: an evolved Ironclad's kill of a victim whose row gives no weight at level 10 (no "
+        "level multiplier there, or no hitpoints); its kills of giants are reached by the member "
+        "sweep's Ironclad form 1 on fast elixir against weakened giants",
     ("src/state/mechanics/life_state_spawners.cpp", "life_wave"):
         "open: a wave whose two turned points lie within 14 millitiles in y",
     ("src/state/mechanics/life_state_spawners.cpp", "life_state_pass"):
@@ -122,8 +114,6 @@ UNREACHED = {
         "its rest and retry), a target on the arena's middle x",
     ("src/state/mechanics/souls.cpp", "soul_refused"):
         "open: a soul point tested while a lane switch's bomb is in flight",
-    ("src/state/mechanics/stages.cpp", "stage_pass"):
-        "open: an evolved Inferno Dragon alive 7 s after its last stage change",
     ("src/state/mechanics/surfacing.cpp", "surface"):
         "a morph row with a spawn area: only the hero-ability loader sets spawn_area_effect "
         "(card/load/hero_abilities_units.cpp), and the morph rows (GoblinDrill, GoblinDrill_EV1) "

@@ -444,6 +444,19 @@ def pressed(card, plays, overrides=None, spawns=(), beside=(), first=(), when=No
     return b
 
 
+def played_at(card, form, x, y, plays, overrides=None, limit=300):
+    """`solo` where Blue's first plays of the card, `plays` of them, go down at one point as soon
+    as each may; the recipe's random plays follow."""
+    b = solo(card, form, overrides)
+    for _ in range(limit):
+        if plays == 0:
+            break
+        cmds = [(0, 0, x, y)] if es.checked(b, 0, 0, x, y) == 0 else []
+        plays -= len(cmds)
+        b.step(cmds, 1)
+    return b
+
+
 def delayed(card, form, ticks, overrides=None):
     """`solo` with both sides' commands held the ticks before they run, so that a press waits in
     the command list while the next round's checks read it."""
@@ -480,6 +493,7 @@ def under(laws, build):
 # Members written only under a law alternative, or only for one tick of a mechanic that a save
 # every few ticks passes over: (name, builder, ticks to save at, ticks between scans, the card
 # Blue saves up for).
+FAST_ELIXIR = {"match.MANA_REGEN_MS_1X": 1000}
 CHASE_LAWS = {"targeting.CHASE_DROP_WALKING_AWAY": "client15535_growing_away",
               "targeting.CHASE_RESCAN_PASS_OVER": "client15535_receding_lane_walk",
               "combat.LOAD_TIMER_TARGET_LOSS": "client15535_stands_after_walk_loss"}
@@ -562,6 +576,9 @@ LAW_RECIPES = [
         ["Skeletons", "Goblins", "SpearGoblins"])), [90, 240, 420, 700], 1, IDS["GildedKnight"]),
     ("Valkyrie form 2 among skeletons", lambda o: solo(IDS["Valkyrie"], 2, o, spawns=foes(
         ["Skeletons", "Goblins", "SpearGoblins"])), [90, 240, 420, 700], 1, IDS["Valkyrie"]),
+    # Ghosts, invisible until they swing, are passed over by the spin's picks.
+    ("Valkyrie form 2 among ghosts", lambda o: solo(IDS["Valkyrie"], 2, o, spawns=foes(
+        ["Ghost", "Skeletons", "Ghost"])), [90, 240, 420, 700], 1, IDS["Valkyrie"]),
     # A cage holds a tank long enough to drag it in and hit it.
     ("GoblinCage form 1 against tanks", lambda o: solo(IDS["GoblinCage"], 1, o, spawns=foes(
         ["Giant", "Golem"])), [90, 240, 420, 700], 1, IDS["GoblinCage"]),
@@ -572,6 +589,20 @@ LAW_RECIPES = [
     ("FirespiritHut form 1 pulled by tornadoes", lambda o: solo(
         IDS["FirespiritHut"], 1, o, red=["Tornado", "Tornado"]), [90, 240, 420, 700], 1,
      IDS["FirespiritHut"]),
+    # Elixir twenty-eight times as fast, so that an evolved form is played within the first
+    # rounds: an evolved Ironclad finishes giants left with 60 hitpoints on Red's side, an evolved
+    # Inferno Dragon put down in the back corner flies 7 s before its first swing, so that its
+    # stages decay, and an evolved Cannon's early bombs land on foes and push them.
+    ("Ironclad form 1 on fast elixir against weakened giants", under(FAST_ELIXIR, lambda o: solo(
+        IDS["Ironclad"], 1, o, spawns=[(1, IDS["Giant"], x, 400000, 60)
+                                       for x in (45000, 81000, 243000, 279000)])),
+     [90, 240, 420, 700], 1, IDS["Ironclad"]),
+    ("InfernoDragon form 1 from the back corner on fast elixir", under(
+        FAST_ELIXIR, lambda o: played_at(IDS["InfernoDragon"], 1, 18000, 27000, 3, o)),
+     [90, 240, 420, 700], 1, IDS["InfernoDragon"]),
+    ("Cannon form 1 on fast elixir among foes", under(FAST_ELIXIR, lambda o: solo(
+        IDS["Cannon"], 1, o, spawns=foes(["Golem", "Giant", "Knight", "Valkyrie"]))),
+     [90, 240, 420, 700], 1, IDS["Cannon"]),
     # A flag hero left unpressed past its window.
     ("Goblins form 2 never pressed", lambda o: solo(IDS["Goblins"], 2, o), [90, 240, 420], 1,
      IDS["Goblins"], False),
