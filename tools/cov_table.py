@@ -99,9 +99,11 @@ UNREACHED = {
     ("src/state/mechanics/life_state_spawners.cpp", "life_state_pass"):
         "open: a wave that follows another one interval later",
     ("src/state/mechanics/nets_and_drills.cpp", "drill_runs"):
-        "open: a drill goblin offset off the arena or onto water; the whole-tile offset is "
-        "reached by the member sweep's GoblinDrill form 1 in whole tiles "
-        "(spawner.RELATIVE_SPAWN_OFFSET tiles_owner_frame)",
+        "open, and likely out of any battle's reach: a drill goblin offset off the arena or onto "
+        "water; the goblins stand a tile (or half a tile) aside in x from the surfaced drill, "
+        "which stands where its play put it, and placement moves a drill's tap in from the side "
+        "edges (9,000 to 27,000) and off the river (a bridge tap at y 288,000 to 333,000); the "
+        "whole-tile offset is reached by the member sweep's GoblinDrill form 1 in whole tiles",
     ("src/state/mechanics/parries.cpp", "parry_pass"):
         "a reflect with no delay: the one parry row (Ronin) reflects at its second step, 300 ms "
         "from the group's start and 350 ms summed",
@@ -110,16 +112,13 @@ UNREACHED = {
         "first wave at 4,000 ms, pause 10,000 ms, lifetime 4,500 ms) counts before its first wave "
         "only, when it has made none",
     ("src/state/mechanics/slaps.cpp", "slap_runs"):
-        "open: a slapping hero stunned while it seeks, a slap's target lost before the push (then "
-        "its rest and retry), a target on the arena's middle x",
-    ("src/state/mechanics/souls.cpp", "soul_refused"):
-        "open: a soul point tested while a lane switch's bomb is in flight",
+        "open: a slap's target lost between the pick and the push (then the rest and the retry), "
+        "and a target standing on the arena's middle x; the hero stunned while it seeks is "
+        "reached by the member sweep's Giant form 2 slapping skeletons under zaps on fast elixir",
     ("src/state/mechanics/surfacing.cpp", "surface"):
         "a morph row with a spawn area: only the hero-ability loader sets spawn_area_effect "
         "(card/load/hero_abilities_units.cpp), and the morph rows (GoblinDrill, GoblinDrill_EV1) "
         "are none of its rows",
-    ("src/state/mechanics/warp_strikes.cpp", "warp_pass"):
-        "open: a warp's target killed by others mid-warp",
     ("src/state/mechanics/warps_back.cpp", "warp_of"):
         "a magic run whose row is neither WarpBack nor DecoyWarp: fire_ability makes the run only "
         "for those two, naming the firing hero's row, and only an edited save names another",

@@ -444,10 +444,10 @@ def pressed(card, plays, overrides=None, spawns=(), beside=(), first=(), when=No
     return b
 
 
-def played_at(card, form, x, y, plays, overrides=None, limit=300):
+def played_at(card, form, x, y, plays, overrides=None, limit=300, spawns=()):
     """`solo` where Blue's first plays of the card, `plays` of them, go down at one point as soon
     as each may; the recipe's random plays follow."""
-    b = solo(card, form, overrides)
+    b = solo(card, form, overrides, spawns=spawns)
     for _ in range(limit):
         if plays == 0:
             break
@@ -603,6 +603,26 @@ LAW_RECIPES = [
     ("Cannon form 1 on fast elixir among foes", under(FAST_ELIXIR, lambda o: solo(
         IDS["Cannon"], 1, o, spawns=foes(["Golem", "Giant", "Knight", "Valkyrie"]))),
      [90, 240, 420, 700], 1, IDS["Cannon"]),
+    # Red's arrows fall in waves, each wave a spell in flight, while the king's souls land.
+    ("BoneMonarch form 2 under arrows on fast elixir", under(FAST_ELIXIR, lambda o: solo(
+        IDS["BoneMonarch"], 2, o, spawns=foes(["Skeletons", "Goblins"]),
+        red=["Arrows", "Arrows", "Arrows", "Arrows"])), [90, 240, 420, 700], 1,
+     IDS["BoneMonarch"]),
+    # The warp's weakest target, a skeleton under the towers' fire, can die while the hero warps.
+    ("MegaMinion form 2 warping to skeletons on fast elixir", under(FAST_ELIXIR, lambda o: solo(
+        IDS["MegaMinion"], 2, o, spawns=foes(["Skeletons", "Skeletons", "Goblins"]))),
+     [90, 240, 420, 700], 1, IDS["MegaMinion"]),
+    # The slap's target, a skeleton, can die before the push, and Red's zaps and freezes stun the
+    # hero while it seeks.
+    ("Giant form 2 slapping skeletons under zaps on fast elixir", under(
+        FAST_ELIXIR, lambda o: solo(IDS["Giant"], 2, o, spawns=foes(["Skeletons", "Goblins"]),
+                                    red=["Zap", "Freeze", "Zap"])), [90, 240, 420, 700], 1,
+     IDS["Giant"]),
+    # A giant walks straight down the hut's own column and beats on it: the hut's waves aim
+    # straight ahead, where both turned points stand level, and follow one another.
+    ("GoblinHut in a giant's column", lambda o: played_at(
+        IDS["GoblinHut"], 0, 63000, 200000, 1, o, spawns=[(1, IDS["Giant"], 63000, 400000, -1)]),
+     [90, 240, 420, 700], 1, IDS["GoblinHut"]),
     # A flag hero left unpressed past its window.
     ("Goblins form 2 never pressed", lambda o: solo(IDS["Goblins"], 2, o), [90, 240, 420], 1,
      IDS["Goblins"], False),
