@@ -57,9 +57,6 @@ UNREACHED = {
         "member sweep: FirespiritHut form 1 pulled by tornadoes reaches the hold after moving; "
         "the launches and landings are never reached: an evolved Furnace's unit attacks neither "
         "air nor ground, so its attack phase never leaves Idle and the quick launches never start",
-    ("src/state/mechanics/cages.cpp", "cage_pass"):
-        "open: a captive killed by the cage's own hits, which no recipe's captive is yet; the "
-        "drag and the hide are reached by the member sweep's GoblinCage form 1 against tanks",
     ("src/state/mechanics/hero_shapes.cpp", "hero_shape"):
         "read by load's checks only: the member sweep's cases load every recipe save",
     ("src/state/mechanics/ability_buildings.cpp", "place_as_building"):

@@ -579,6 +579,12 @@ LAW_RECIPES = [
     # Ghosts, invisible until they swing, are passed over by the spin's picks.
     ("Valkyrie form 2 among ghosts", lambda o: solo(IDS["Valkyrie"], 2, o, spawns=foes(
         ["Ghost", "Skeletons", "Ghost"])), [90, 240, 420, 700], 1, IDS["Valkyrie"]),
+    # An evolved cage beyond the towers' reach, in the path of knights left with 150 hitpoints:
+    # a knight it holds dies to its hits.
+    ("GoblinCage form 1 among weakened knights on fast elixir", under(
+        FAST_ELIXIR, lambda o: played_at(IDS["GoblinCage"], 1, 162000, 250000, 3, o, spawns=[
+            (1, IDS["Knight"], 162000, y, 150) for y in (340000, 380000, 420000, 460000)])),
+     [90, 240, 420, 700], 1, IDS["GoblinCage"]),
     # A cage holds a tank long enough to drag it in and hit it.
     ("GoblinCage form 1 against tanks", lambda o: solo(IDS["GoblinCage"], 1, o, spawns=foes(
         ["Giant", "Golem"])), [90, 240, 420, 700], 1, IDS["GoblinCage"]),
