@@ -88,9 +88,10 @@ UNREACHED = {
         "a spawn-ahead ability that is not placed as a building: the one spawn_ahead row "
         "(Fusilier_hero's turret) has validate_as_building true",
     ("src/state/mechanics/kill_heals.cpp", "victim_weight"):
-        "open: an evolved Ironclad's kill of a victim whose row gives no weight at level 10 (no "
-        "level multiplier there, or no hitpoints); its kills of giants are reached by the member "
-        "sweep's Ironclad form 1 on fast elixir against weakened giants",
+        "open: an evolved Ironclad's own kill of a champion, whose rarity has no level 10 (its "
+        "levels start at 11), so that the weight falls back to the victim's maximum hitpoints; "
+        "its kills of giants are reached by the member sweep's Ironclad form 1 on fast elixir "
+        "against weakened giants",
     ("src/state/mechanics/life_state_spawners.cpp", "life_wave"):
         "open: a wave whose two turned points lie within 14 millitiles in y",
     ("src/state/mechanics/life_state_spawners.cpp", "life_state_pass"):
