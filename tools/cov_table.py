@@ -77,10 +77,10 @@ UNREACHED = {
         "client16402_measured); the facing-based start needs spawn_angle_shift_deg, which no row "
         "has",
     ("src/state/mechanics/emissions.cpp", "create_emissions"):
-        "open: the nudge itself, for a hero tomb's unit pushed exactly one subtile by a single "
-        "neighbour at its emission; the test before it is reached by the member sweep's Tombstone "
-        "form 2 with its emissions nudged (spawner.HERO_TOMB_EMISSION_NUDGE "
-        "client15535_right_one)",
+        "the nudge itself: a hero tomb's units come out on its ring, inside its reach, and the "
+        "tomb alone pushes each by 150, so no push of 1 from a single neighbour comes (the law "
+        "sweep's reason for spawner.HERO_TOMB_EMISSION_NUDGE client15535_right_one); the test "
+        "before it is reached by the member sweep's Tombstone form 2 with its emissions nudged",
     ("src/state/mechanics/fire_ability.cpp", "fire_ability"):
         "the lane switch's Spell line is the second line of a statement whose first (the push) "
         "runs every time: the zero is gcov's count of the line, not a path",
@@ -110,9 +110,10 @@ UNREACHED = {
         "first wave at 4,000 ms, pause 10,000 ms, lifetime 4,500 ms) counts before its first wave "
         "only, when it has made none",
     ("src/state/mechanics/slaps.cpp", "slap_runs"):
-        "open: a slap's target lost between the pick and the push (then the rest and the retry), "
-        "and a target standing on the arena's middle x; the hero stunned while it seeks is "
-        "reached by the member sweep's Giant form 2 slapping skeletons under zaps on fast elixir",
+        "open: a slap's target standing exactly on the arena's middle x (162,000) when it is "
+        "pushed; the hero stunned while it seeks is reached by the member sweep's Giant form 2 "
+        "slapping skeletons under zaps on fast elixir, the lost target and the retry by the law "
+        "sweep's recipes",
     ("src/state/mechanics/surfacing.cpp", "surface"):
         "a morph row with a spawn area: only the hero-ability loader sets spawn_area_effect "
         "(card/load/hero_abilities_units.cpp), and the morph rows (GoblinDrill, GoblinDrill_EV1) "
