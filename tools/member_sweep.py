@@ -124,10 +124,11 @@ NEVER_LIVE = {
         "target", "time_ms")},
     "ents.attach_offset": "set to none when a rider is made on its mount, and written by no "
                           "other rule: only a loaded save holds it otherwise",
-    "DismountRun.mount_due": "read and cleared by the dismount, and set by no rule: only a "
-                             "loaded save holds it",
     "ents.stagger_ms": "set only for a formation member whose card gives a deploy delay, and no "
                        "card of the catalogue gives one",
+    "DismountRun.mount_due": "set by a dismount's fire under the hero-point birth and taken by "
+                             "the same tick's hop pass after the move, as the run's first tick "
+                             "is a hop tick: a save between ticks holds none",
     "PendingSpawn.summon_x": "set only on the members of a played formation, which the Spawn "
                              "phase makes in the tick the play is taken: a save between ticks "
                              "holds none",
@@ -557,6 +558,11 @@ LAW_RECIPES = [
          "spawner.RELEASE_TIMING": "next_spawn_phase"}, lambda o: pressed(
             "DarkPrince", [(0, 63000, 200000)], o, when=past_river_off_bridge,
             spawns=[(1, IDS["Cannon"], 135000, 340000, -1)])), [90, 240, 420], 1),
+    # Under the hero-point birth the dismount's run carries whether its mount is made at once,
+    # until the next tick's dismount pass takes it.
+    ("DarkPrince form 2 dismounting at the hero point", under(
+        {"transform.DISMOUNT_MOUNT_BIRTH": "client15535_hero_point"},
+        lambda o: solo(IDS["DarkPrince"], 2, o)), [90, 240, 420], 1, IDS["DarkPrince"]),
     # The hero tomb's skeletons under the law that moves one a millitile aside where a single
     # neighbour pushed it one subtile at its birth.
     ("Tombstone form 2 with its emissions nudged", under(
@@ -1155,6 +1161,8 @@ def main():
     blobs, live = seed_saves(rs, args.workers)
     print(f"{len(rs)} recipes, {len(blobs)} saves, built in {time.time() - t0:.0f} s", flush=True)
     unlive = [e for e, _ in kinds if e not in live and e not in NEVER_LIVE]
+    # A reason is a claim the recipes can disprove.
+    disproven = sorted(e for e in NEVER_LIVE if e in live)
     records = []
     report = lambda text: print(text, file=sys.stderr, flush=True)  # noqa: E731
     if args.part in ("members", "all"):
@@ -1204,7 +1212,8 @@ def main():
     counts = collections.Counter(r["result"] for r in records)
     summary = {"entries": len(kinds), "live": sum(1 for e, _ in kinds if table[e][0]),
                "never live (listed)": sum(1 for e, _ in kinds if e in NEVER_LIVE),
-               "not live": len(unlive), "cases": len(records), "ran": counts["ran"],
+               "not live": len(unlive), "disproven": len(disproven), "cases": len(records),
+               "ran": counts["ran"],
                "refused by load": counts["refused"],
                "internal faults": counts["fault"], "crashes": counts["crash"],
                "memory": counts["memory"], "hung": counts["hung"],
@@ -1214,6 +1223,8 @@ def main():
     print(json.dumps(summary))
     for e in unlive:
         print(f"not live: {e}")
+    for e in disproven:
+        print(f"listed as never live, and live: {e}")
     by = collections.defaultdict(list)
     for r in failures:
         by[r["member"]].append(r)
@@ -1222,7 +1233,7 @@ def main():
         for r in by[m][:3]:
             print(f"  {r['result']}: {r['value']} at {r['path']} in {r['seed']}: {r['text']}")
     print(f"done in {time.time() - t0:.0f} s")
-    return 1 if failures or unlive else 0
+    return 1 if failures or unlive or disproven else 0
 
 
 if __name__ == "__main__":
