@@ -33,6 +33,8 @@ in one of a few standard ways.
 - `hero`: played by command at the bridge in its hero form, its ability pressed once ready, among
   a knight, an archer and goblins, with spells cast on it after (only for a card that has one).
 - `late`: played in the last seconds of overtime with the towers damaged unevenly.
+- `watch`: Blue's card alone across the river, where Red's princess tower is in its sight but
+  beyond its range.
 - `flung`: Blue's card alone behind a hero giant of its own, on its own side, where an enemy knight
   comes to the giant, which flings it toward the middle out of the card's sight.
 - `stunned`: put down on its own side where it fights an enemy knight, and zapped by the enemy
