@@ -67,6 +67,10 @@ in one of a few standard ways.
   evolved form, then evolved before the bridge, beside two elixir collectors standing exactly a
   chain's reach apart; then a Giant and goblins played at the bridge go over to the enemy's evolved
   card (only for a card that has one).
+- `shoved`: in double elixir time, Blue's card played at the back of the other lane as many times
+  as charge its evolved form, then evolved before the bridge, where it goes for a Red elixir
+  collector across the river; a Red giant put down behind the bridge walks down the lane through
+  it as it fires, shoving it back within its hold of the collector (only for a card that has one).
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
 pressed every 25 ticks wherever they are ready, but in `leap`, `fallen`, `doomed` and `mobbed`.
@@ -124,6 +128,7 @@ TICKS = {
     "rolled": 200,
     "mobbed": 160,
     "primed": 600,
+    "shoved": 240,
 }
 TEMPLATES = tuple(TICKS)
 PRESS_EVERY = 25
@@ -160,6 +165,9 @@ PRIMED_BACK = (OTHER_LANE_X, 60000)
 PRIMED_EVOLVED = (LANE_X, RIVER_Y - 2 * TILE)
 # An evolved chain's reach (4 tiles): `primed`'s collectors stand this far apart on one row.
 CHAIN_REACH = 72000
+# Where `shoved`'s Red giant goes down, in Blue's frame, and when: it reaches the bridge while the
+# evolved card, on it, fires on the collector.
+SHOVE_GIANT, SHOVE_AT = (LANE_X, 240000), 65
 # The whole elixir that `exact` holds a side.
 EXACT_ELIXIR = [6000, 4000]
 # The Red tombstone of `rim`: about 46300 from the nearest bomb of a barrage evolved at the bridge
@@ -202,7 +210,7 @@ IDS = {row["name"]: i for i, row in enumerate(CARDS)}
 def recipes():
     """Every recipe, (template, card), in a fixed order."""
     return [(t, row["name"]) for row in CARDS for t in TEMPLATES
-            if (t not in ("evolved", "charged", "primed") or row["evo_cycle"])
+            if (t not in ("evolved", "charged", "primed", "shoved") or row["evo_cycle"])
             and (t not in HERO_TEMPLATES or row["hero"] is not None)]
 
 
@@ -324,7 +332,7 @@ class Plan:
         # Deck cards other than the card played in their hero form.
         self.heroes = ()
         self.deck = [card] + [n for n in FILLER if n != card][:7]
-        self.evo = template in ("played", "evolved", "charged", "rim", "primed") and \
+        self.evo = template in ("played", "evolved", "charged", "rim", "primed", "shoved") and \
             bool(CARDS[IDS[card]]["evo_cycle"])
         self.start, self.tower_hp, self.levels = START, None, None
         self.elixir = [10000, 10000]
@@ -561,6 +569,27 @@ class Plan:
 
         for tick in range(1, TICKS["primed"] - 100, EVO_EVERY // 4):
             self.at(tick, play)
+
+    def shoved(self):
+        self.start = DOUBLE_ELIXIR_START
+        self.deck = [self.card] * 3 + [n for n in ("Giant", "Zap", "Fireball", "Arrows", "Knight",
+                                                   "Log") if n != self.card][:5]
+        self.spawns.append((1, IDS["Elixir Collector"], *mirror(1, LANE_X, RIVER_Y - 6 * TILE), -1))
+        plays, needed = [0], CARDS[IDS[self.card]]["evo_cycle"] + 1
+
+        def play(b, f):
+            # The charging plays at the back, the evolved one before the bridge.
+            if plays[0] == needed:
+                return None
+            at = PRIMED_BACK if plays[0] < needed - 1 else PRIMED_EVOLVED
+            cmd = play_at(b, f, 0, self.card, *at)
+            plays[0] += cmd is not None
+            return cmd
+
+        for tick in range(1, SHOVE_AT, EVO_EVERY // 4):
+            self.events.setdefault(tick, []).append(play)
+        self.events.setdefault(SHOVE_AT, []).append(
+            lambda b, f: play_at(b, f, 1, "Giant", *SHOVE_GIANT))
 
     def hero(self):
         for name, dx, dy in (("Knight", 1, -4), ("Archer", -1, -5), ("Goblins", 2, -6)):

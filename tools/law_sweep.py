@@ -106,6 +106,10 @@ GATES = {
     # A unit an action makes (the one with a deploy projectile is the hero prince's mount) reads
     # it only where its release waits for the Spawn phase.
     "combat.DEPLOY_PROJECTILE": "spawner.RELEASE_TIMING",
+    # The far shot is chosen beyond its range and both radii, a tile past where its target is held
+    # (the range, half a tile and both radii): only by the centre distance is a target of a radius
+    # above half a tile held there.
+    "combat.FAR_SHOT_SELECT_MOMENT": "combat.ATTACK_SELECT_RANGE",
 }
 CONTEXT_LAWS = MODELS + tuple(dict.fromkeys(GATES.values()))
 # Laws whose alternatives part from the shipped law only at a calibration value other than the
