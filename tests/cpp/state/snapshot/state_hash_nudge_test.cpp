@@ -314,6 +314,25 @@ TEST(StateHashNudge, EveryFedMemberChangesTheHashAndNoOtherDoes) {
 
 TEST(StateHashNudge, LegacyLeavesOutWhatFormatThreeLacked) { expect_nudges(rich(), true, LEGACY); }
 
+// A far shot's choice waits from the release or the load start for its hit. Once made it changes
+// the hash; a unit with none made hashes as it did before the choice was fed, so earlier saves keep
+// passing their self-check.
+TEST(StateHashNudge, AFarShotChoiceIsFedOnceMade) {
+  auto db = std::make_shared<card::CardDb>(*catalogue());
+  card::CardDef far = db->row(PLAIN);
+  far.name = "Far";
+  far.evo = card::EvoDef{};
+  far.evo->far_shot = card::FarShotDef{117000, 60};
+  const std::uint16_t row = db->push(far).value();
+  BattleState s = bare_state();
+  s.config.cards = db;
+  const EntityId id = add_unit(s, row);
+  constexpr std::uint64_t NONE_MADE = 66662877761875807u;
+  EXPECT_EQ(hash_state(s, false), NONE_MADE);
+  s.ents.attack_seq[id.index] = 1;
+  EXPECT_NE(hash_state(s, false), NONE_MADE);
+}
+
 TEST(StateHashNudge, EmptyBoardsFeedNothingAndAttackAreasStillCount) {
   const BattleState empty = bare_state();
   const std::uint64_t h = hash_state(empty, false);
