@@ -59,10 +59,6 @@ UNREACHED = {
         "air nor ground, so its attack phase never leaves Idle and the quick launches never start",
     ("src/state/mechanics/hero_shapes.cpp", "hero_shape"):
         "read by load's checks only: the member sweep's cases load every recipe save",
-    ("src/state/mechanics/ability_buildings.cpp", "place_as_building"):
-        "open: the search's end with no clear row in nine, which takes nine half-rows behind the "
-        "point blocked by water, no-deploy cells or buildings; the search is reached by the "
-        "member sweep's Fusilier form 2 turrets at the river and a cannon",
     ("src/state/mechanics/ability_buttons.cpp", "button_hero_card"):
         "a hero button whose card has no hero form: reset's hero mark refuses such a card "
         "(mark_hero, battle_state.cpp) and load's checks admit only hero bases",
@@ -87,21 +83,14 @@ UNREACHED = {
     ("src/state/mechanics/instant_effects.cpp", "fire_instant"):
         "a spawn-ahead ability that is not placed as a building: the one spawn_ahead row "
         "(Fusilier_hero's turret) has validate_as_building true",
-    ("src/state/mechanics/kill_heals.cpp", "victim_weight"):
-        "open: an evolved Ironclad's own kill of a champion, whose rarity has no level 10 (its "
-        "levels start at 11), so that the weight falls back to the victim's maximum hitpoints; "
-        "its kills of giants are reached by the member sweep's Ironclad form 1 on fast elixir "
-        "against weakened giants",
-    ("src/state/mechanics/life_state_spawners.cpp", "life_wave"):
-        "open: a wave whose two turned points lie within 14 millitiles in y",
-    ("src/state/mechanics/life_state_spawners.cpp", "life_state_pass"):
-        "open: a wave that follows another one interval later",
     ("src/state/mechanics/nets_and_drills.cpp", "drill_runs"):
-        "open, and likely out of any battle's reach: a drill goblin offset off the arena or onto "
-        "water; the goblins stand a tile (or half a tile) aside in x from the surfaced drill, "
-        "which stands where its play put it, and placement moves a drill's tap in from the side "
-        "edges (9,000 to 27,000) and off the river (a bridge tap at y 288,000 to 333,000); the "
-        "whole-tile offset is reached by the member sweep's GoblinDrill form 1 in whole tiles",
+        "a drill goblin offset off the arena or onto water: an evolved drill stands at the centre "
+        "its play's placement gave (only surface makes it, at the tunnel's end; a scripted spawn "
+        "makes the plain GoblinDrill, which has no drill run; pushes, pulls and hooks move troops "
+        "only), and that placement admits only a centre whose footprint of 3 tiles (radius 600) "
+        "lies on the arena off water, so a goblin one tile (or half a tile) aside, and every cell "
+        "it touches, stands inside that footprint; the whole-tile offset is reached by the member "
+        "sweep's GoblinDrill form 1 in whole tiles",
     ("src/state/mechanics/parries.cpp", "parry_pass"):
         "a reflect with no delay: the one parry row (Ronin) reflects at its second step, 300 ms "
         "from the group's start and 350 ms summed",
@@ -109,11 +98,6 @@ UNREACHED = {
         "a limited spawner's count of its live units: the one row with a limit (the phoenix egg, "
         "first wave at 4,000 ms, pause 10,000 ms, lifetime 4,500 ms) counts before its first wave "
         "only, when it has made none",
-    ("src/state/mechanics/slaps.cpp", "slap_runs"):
-        "open: a slap's target standing exactly on the arena's middle x (162,000) when it is "
-        "pushed; the hero stunned while it seeks is reached by the member sweep's Giant form 2 "
-        "slapping skeletons under zaps on fast elixir, the lost target and the retry by the law "
-        "sweep's recipes",
     ("src/state/mechanics/surfacing.cpp", "surface"):
         "a morph row with a spawn area: only the hero-ability loader sets spawn_area_effect "
         "(card/load/hero_abilities_units.cpp), and the morph rows (GoblinDrill, GoblinDrill_EV1) "

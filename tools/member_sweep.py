@@ -423,10 +423,12 @@ def hero_pos(b, side):
     return None
 
 
-def pressed(card, plays, overrides=None, spawns=(), beside=(), first=(), when=None, limit=300):
+def pressed(card, plays, overrides=None, spawns=(), beside=(), first=(), when=None, limit=300,
+            idle=0):
     """A hero battle where the plays of `first` go down one a tick, then each side of `plays` puts
     the hero down at its point and presses its ability on the first tick it may while `when` holds
-    of the hero's point; the recipe's random plays follow."""
+    of the hero's point, and the battle runs `idle` ticks with no play; the recipe's random plays
+    follow."""
     b = hero_battle(card, overrides, spawns, beside)
     for play in first:
         b.step([play], 1)
@@ -442,6 +444,8 @@ def pressed(card, plays, overrides=None, spawns=(), beside=(), first=(), when=No
                 cmds.append((side, 4, 0, 0))
         left -= {c[0] for c in cmds}
         b.step(cmds, 1)
+    if idle:
+        b.step([], idle)
     return b
 
 
@@ -550,6 +554,13 @@ LAW_RECIPES = [
         {"spawner.RELATIVE_SPAWN_OFFSET": "tiles_owner_frame"}, lambda o: pressed(
             "Fusilier", [(0, 108000, 185000), (1, 63000, 549000)], o, beside=["Cannon"],
             first=[(0, 1, 108000, 247500)])), [90, 240, 420], 1),
+    # Blue's hero in the back of the river's corner puts its turret five tiles ahead onto Red's
+    # cannon, and each half-row behind is the cannon, no-deploy ground or water: no row in nine is
+    # clear, and the turret stays where it was aimed. Nothing is played until it stands.
+    ("Fusilier form 2 turret past the river's corner onto a cannon, in whole tiles", under(
+        {"spawner.RELATIVE_SPAWN_OFFSET": "tiles_owner_frame"}, lambda o: pressed(
+            "Fusilier", [(0, 9000, 243000)], o, idle=25,
+            spawns=[(1, IDS["Cannon"], 9000, 328500, -1)])), [90, 240, 420], 1),
     # The hero leaves the bridge for a cannon beyond the river and dismounts as soon as it stands
     # past the water, off the bridge, where its hops go back onto the water; the mount waits for
     # the next Spawn phase.
@@ -630,6 +641,17 @@ LAW_RECIPES = [
         FAST_ELIXIR, lambda o: solo(IDS["Giant"], 2, o, spawns=foes(["Skeletons", "Goblins"]),
                                     red=["Zap", "Freeze", "Zap"])), [90, 240, 420, 700], 1,
      IDS["Giant"]),
+    # Red's knight, put down on the middle line with Blue's straight ahead of it, keeps that x
+    # until the hero grabs and pushes it: nothing is played between that could move it off.
+    ("Giant form 2 slapping a knight on the middle line", lambda o: pressed(
+        "Giant", [(0, 135000, 207000)], o, idle=30, spawns=[
+            (0, IDS["Knight"], W // 2, 170000, -1), (1, IDS["Knight"], W // 2, 230000, -1)]),
+     [90, 240, 420], 1),
+    # Champions' levels start past the kill heal's level 10, so their weight is their hitpoints.
+    ("Ironclad form 1 on fast elixir against weakened champions", under(FAST_ELIXIR, lambda o: solo(
+        IDS["Ironclad"], 1, o, spawns=[(1, IDS[n], x, 400000, 60) for n, x in (
+            ("GoblinColossus", 45000), ("Monk", 81000), ("YoungPrince", 243000),
+            ("SturdyMiner", 279000))])), [90, 240, 420, 700], 1, IDS["Ironclad"]),
     # A giant walks straight down the hut's own column and beats on it: the hut's waves aim
     # straight ahead, where both turned points stand level, and follow one another.
     ("GoblinHut in a giant's column", lambda o: played_at(
