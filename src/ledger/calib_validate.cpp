@@ -221,6 +221,39 @@ Status elixir_sums(const Calib& c) {
   return {};
 }
 
+// A rolling knock from its contact point reaches the contact radius past the unit's own, R, in
+// 32 bits: the ladder's source lies u.y / 18 - s x (R / 18 + radius) along y, for a unit up to
+// twice the arena's height in native units; the fixed-distance knock runs along
+// (u.x - centre x, s x (18 x radius + R)), whose square, times 65,536 for its scaling, stays in
+// 64 bits for two points near the arena (three widths apart along x). Read under that direction
+// alone.
+Status rolling_contact(const Calib& c) {
+  if (c.knock_direction_rolling != RollDirection::RadialFromContactPoint) return {};
+  static const std::pair<i128, i128> arena = [] {
+    const Arena a = Arena::shipped();
+    return std::pair{i128{a.width}, i128{a.height}};
+  }();
+  const i128 widest = card::fastest().radius;
+  i128 lo = 0, hi = 0;
+  if (c.knock_law == KnockLaw::Client16402) {
+    const i128 room = WIDE_I32_MAX - 2 * (arena.second / fixed::SUBTILE_PER_MILLITILE);
+    lo = -room;
+    hi = room - widest / fixed::SUBTILE_PER_MILLITILE;
+  } else {
+    const i128 across = 3 * arena.first;
+    const i128 room =
+        fixed::isqrt(static_cast<std::int64_t>((WIDE_I64_MAX >> 16) - across * across));
+    lo = -(room / fixed::SUBTILE_PER_MILLITILE);
+    hi = (room - widest) / fixed::SUBTILE_PER_MILLITILE;
+  }
+  const i128 v = c.knock_rolling_contact_radius;
+  if (v >= lo && v <= hi) return {};
+  return cannot_run("knockback.ROLLING_CONTACT_RADIUS", c.knock_rolling_contact_radius,
+                    "a rolling knock from its contact point, past a unit's radius of up to " +
+                        wide_text(widest) + " subtiles, leaves the range its push is taken in; " +
+                        wide_text(lo) + " to " + wide_text(hi) + " runs");
+}
+
 // Values outside input may set that the tick adds up: each within the range its arithmetic
 // holds.
 Status ranges(const Calib& c) {
@@ -245,6 +278,7 @@ Status ranges(const Calib& c) {
   if (Status s = reach_sums(c); !s.ok()) return s;
   if (Status s = path_sums(c); !s.ok()) return s;
   if (Status s = refill_sums(c); !s.ok()) return s;
+  if (Status s = rolling_contact(c); !s.ok()) return s;
   return elixir_sums(c);
 }
 

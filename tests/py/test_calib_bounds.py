@@ -326,6 +326,48 @@ def test_a_battle_at_a_calibration_edge_runs_and_its_saves_load(ids, overrides, 
     runs_with_copies(edge_battle(ids, overrides, units, start), overrides)
 
 
+CONTACT = "knockback.ROLLING_CONTACT_RADIUS"
+FROM_CONTACT = {"knockback.DIRECTION_ROLLING": '"radial_from_contact_point"'}
+FIXED_KNOCK = {"knockback.DISPLACEMENT_LAW": '"fixed_distance"',
+               "knockback.STACKING": '"vector_sum"', "knockback.ATTACK_PUSHBACK": '"none"'}
+# (case, the displacement laws, the lowest and the highest contact radius that run).
+ROLLING_CONTACTS = [("the ladder", {}, -2147419647, 2147418247),
+                    ("the fixed-distance push", FIXED_KNOCK, -656855, 655455)]
+
+
+def rolled_over_knights(ids, overrides):
+    """A Log rolled over three Red knights: where they stand 20 ticks later."""
+    b = Battle(None, SLOTS, calibration_overrides=overrides)
+    d = deck(ids, ["Log", "Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows"])
+    b.reset(seed=5, decks=[d, d], shuffle=0, start_tick=2000, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(1, ids["Knight"], 81000 + 9000 * k, 200000, -1)
+                                   for k in range(3)])
+    assert b.step([(0, 0, 90000, 190000)], 1)[0][1] == 0
+    b.step([], 20)
+    return b, [(r[5], r[6]) for r in json.loads(b.state_json())["entities"]
+               if r[3] == ids["Knight"]]
+
+
+@pytest.mark.parametrize("laws, lo, hi", [c[1:] for c in ROLLING_CONTACTS],
+                         ids=[c[0] for c in ROLLING_CONTACTS])
+def test_a_rolling_knock_s_contact_runs_to_its_edges_and_is_refused_past_them(ids, laws, lo, hi):
+    """Before, every 32-bit radius was accepted, and the first knock from the contact point at
+    -2^31 or 2^31 - 1 ended in the internal fault."""
+    for v in (lo - 1, hi + 1, -(2**31), 2**31 - 1):
+        with pytest.raises(ValueError) as e:
+            Battle(None, SLOTS, calibration_overrides={**laws, **FROM_CONTACT, CONTACT: str(v)})
+        assert str(e.value) == (
+            DOOR + f"{CONTACT} = {v} cannot run: a rolling knock from its contact point, past a "
+            f"unit's radius of up to 25200 subtiles, leaves the range its push is taken in; {lo} "
+            f"to {hi} runs")
+    shipped = rolled_over_knights(ids, {**laws, **FROM_CONTACT})[1]
+    for v in (lo, hi):
+        overrides = {**laws, **FROM_CONTACT, CONTACT: str(v)}
+        b, knights = rolled_over_knights(ids, overrides)
+        assert knights != shipped  # the knock came from the far contact point
+        runs_with_copies(b, overrides)
+
+
 def test_a_clone_under_a_1_ms_tick_slides_its_pair_and_both_load(ids):
     """At 1 ms a tick the Clone's hold is 450 ticks of its step: its pair slide 1122750 apart,
     past the across of the arena. Before, the battle's own save was refused (knock_rem)."""

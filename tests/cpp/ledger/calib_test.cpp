@@ -1154,7 +1154,51 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"tick_past_a_shot_s_landing_time", [](Calib& c) { c.tick_ms = 21475; },
              "time.TICK_MS = 21475 cannot run: a shot's landing time, up to 100001 ticks of it, "
              "passes the 32-bit range; a tick of 1 to 21474 ms runs"},
-        Rule{"the_longest_tick_a_shot_is_timed_in", [](Calib& c) { c.tick_ms = 21474; }, ""}),
+        Rule{"the_longest_tick_a_shot_is_timed_in", [](Calib& c) { c.tick_ms = 21474; }, ""},
+        // A rolling knock from its contact point: the ladder's source in 32 bits, the
+        // fixed-distance push's scaled square in 64; the radius is read under that direction alone.
+        Rule{"rolling_contact_past_the_ladder_s_source",
+             [](Calib& c) {
+               c.knock_direction_rolling = RollDirection::RadialFromContactPoint;
+               c.knock_rolling_contact_radius = 2147418248;
+             },
+             "knockback.ROLLING_CONTACT_RADIUS = 2147418248 cannot run: a rolling knock from its "
+             "contact point, past a unit's radius of up to 25200 subtiles, leaves the range its "
+             "push is taken in; -2147419647 to 2147418247 runs"},
+        Rule{"the_farthest_rolling_contact_of_the_ladder",
+             [](Calib& c) {
+               c.knock_direction_rolling = RollDirection::RadialFromContactPoint;
+               c.knock_rolling_contact_radius = 2147418247;
+             },
+             ""},
+        Rule{"the_nearest_rolling_contact_of_the_ladder",
+             [](Calib& c) {
+               c.knock_direction_rolling = RollDirection::RadialFromContactPoint;
+               c.knock_rolling_contact_radius = -2147419647;
+             },
+             ""},
+        Rule{"rolling_contact_past_the_fixed_push",
+             [](Calib& c) {
+               c.knock_law = KnockLaw::FixedDistance;
+               c.knock_stacking = KnockStacking::VectorSum;
+               c.attack_pushback = AttackPushback::None;
+               c.knock_direction_rolling = RollDirection::RadialFromContactPoint;
+               c.knock_rolling_contact_radius = -656856;
+             },
+             "knockback.ROLLING_CONTACT_RADIUS = -656856 cannot run: a rolling knock from its "
+             "contact point, past a unit's radius of up to 25200 subtiles, leaves the range its "
+             "push is taken in; -656855 to 655455 runs"},
+        Rule{"the_farthest_rolling_contact_of_the_fixed_push",
+             [](Calib& c) {
+               c.knock_law = KnockLaw::FixedDistance;
+               c.knock_stacking = KnockStacking::VectorSum;
+               c.attack_pushback = AttackPushback::None;
+               c.knock_direction_rolling = RollDirection::RadialFromContactPoint;
+               c.knock_rolling_contact_radius = 655455;
+             },
+             ""},
+        Rule{"a_rolling_contact_no_direction_reads",
+             [](Calib& c) { c.knock_rolling_contact_radius = INT32_MAX; }, ""}),
     [](const testing::TestParamInfo<Rule>& i) { return std::string(i.param.label); });
 
 }  // namespace
