@@ -485,13 +485,13 @@ void fire(state::BattleState& s, std::uint32_t a, std::uint32_t t, std::uint32_t
     const std::int32_t n = c.multiple_projectiles == state::MultipleProjectiles::ClientFan
                                ? std::max(row.multiple_projectiles, 1)
                                : 1;
-    const bool straight =
-        row.range_shot && (n > 1 || c.range_projectile == state::RangeProjectile::StraightToRange);
-    if (straight) {
-      const auto* warp =
-          row.ability ? row.ability->effect.get_if<card::AbilityEffect::DecoyWarp>() : nullptr;
-      // The card data holds a middle arrow as a shot with a range.
-      const bool power = warp && warp->def.power.middle.shot.range > 0 && e.attack_seq[a] == 1;
+    const bool fan = n > 1 || c.range_projectile == state::RangeProjectile::StraightToRange;
+    const auto* warp =
+        row.ability ? row.ability->effect.get_if<card::AbilityEffect::DecoyWarp>() : nullptr;
+    // The card data holds a middle arrow as a shot with a range. The power volley flies its own
+    // arrows, so a row whose own shot is a plain one fires it too.
+    const bool power = fan && warp && warp->def.power.middle.shot.range > 0 && e.attack_seq[a] == 1;
+    if (power || (row.range_shot && fan)) {
       straight_volley(s, a, target,
                       VolleyValues{v.own, v.crown, v.bonus, v.bonus_crown, v.buff, v.pulse, v.mult},
                       power);

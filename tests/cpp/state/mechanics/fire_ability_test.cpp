@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "hero_support.hpp"
+#include "state/phases/fire.hpp"
 
 namespace fire_ability_test {
 
@@ -446,6 +447,38 @@ TEST(FireAbility, ADecoyWarpArmsTheHerosNextShotAndAFlagMarksItsRun) {
   ++s.tick;
   s.fire_ability(flag);
   EXPECT_EQ(s.warps.flags.back().trigger, s.tick);
+}
+
+// The hero's own shot is a homing one; the attack its warp arms is the power volley all the same:
+// the middle arrow, then a side arrow on each side, each flying straight to the arrows' range.
+TEST(FireAbility, TheAttackADecoyWarpArmsIsThePowerVolley) {
+  Heroes h = plain();
+  BattleState& s = h.s();
+  const EntityId archer = h.put("EliteArcher_hero", Team::Blue, blue_spot());
+  const EntityId knight = h.put("Knight", Team::Red, blue_spot() + Vec2{0, 90000});
+  const auto fire_once = [&] {
+    s.projectiles.clear();
+    combat::fire(s, archer.index, knight.index, knight.generation, {}, s.scratch.near);
+    return s.projectiles;
+  };
+  const std::vector<Projectile> plain_shot = fire_once();
+  ASSERT_EQ(plain_shot.size(), 1u);
+  EXPECT_FALSE(plain_shot[0].straight);
+  s.fire_ability(archer);
+  const std::vector<Projectile> volley = fire_once();
+  ASSERT_EQ(volley.size(), 3u);
+  for (const Projectile& p : volley) {
+    ASSERT_TRUE(p.straight);
+    EXPECT_EQ(p.firer, archer);
+    EXPECT_EQ(p.crown_pct, 40);
+  }
+  // 180 and 90 at the hero's level.
+  EXPECT_EQ(volley[0].damage, 460);
+  EXPECT_EQ(volley[1].damage, 230);
+  EXPECT_EQ(volley[2].damage, 230);
+  // Two copies 1500 apart: half that each side of the middle arrow's line.
+  EXPECT_EQ(volley[1].pos.x - volley[0].pos.x, 13500);
+  EXPECT_EQ(volley[2].pos.x - volley[0].pos.x, -13500);
 }
 
 TEST(FireAbility, ARowWithoutAnAbilityFiresNothing) {
