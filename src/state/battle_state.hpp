@@ -339,8 +339,7 @@ struct BattleState : BattleCore, BattleBoards {
   void release_fuse_end(const spell::FuseEnd& f);
   // Where the units of a container bursting at (x, y) appear.
   Vec2 container_burst_point(Team team, std::int32_t x, std::int32_t y) const;
-  void poison_dart_hit(const combat::AreaRelease& a, const card::DartPoisonDef& def);
-  // Areas that landings released: attached areas, dart poison and the card's own cast.
+  // Areas that landings released: attached areas and the card's own cast.
   void release_areas(std::span<const combat::AreaRelease> areas);
   // Lands the tick's hits and heals, lists the tick's dead and runs the steps that follow.
   void phase_resolve();

@@ -7,12 +7,9 @@
 #include "spell/cast.hpp"
 #include "spell/step_spells.hpp"
 #include "state/battle_state.hpp"
-#include "state/mechanics/poison.hpp"
 
 namespace skirmosim::state {
 
-using fixed::add;
-using fixed::mul;
 using fixed::sub;
 
 namespace {
@@ -61,11 +58,8 @@ void BattleState::release_areas(std::span<const combat::AreaRelease> areas) {
   const Calib& c = calib();
   for (const combat::AreaRelease& a : areas) {
     const card::CardDef& d = row(a.card);
-    if (a.selector == combat::SELECT_DART_POISON) {
-      if (a.parent && ents.is_alive(*a.parent) && d.evo && d.evo->dart_poison)
-        poison_dart_hit(a, *d.evo->dart_poison);
-      continue;
-    }
+    // The poison runs took every dart's release before the areas are made.
+    if (a.selector == combat::SELECT_DART_POISON) continue;
     std::optional<std::uint8_t> selector = a.selector;
     if (!selector && a.parent && d.evo && d.evo->impact_area) selector = 254;
     if (selector) {
@@ -90,24 +84,6 @@ void BattleState::release_areas(std::span<const combat::AreaRelease> areas) {
       spells.push_back(std::move(s));
     }
   }
-}
-
-void BattleState::poison_dart_hit(const combat::AreaRelease& a, const card::DartPoisonDef& def) {
-  const EntityId target = *a.parent;
-  const EntityKind k = ents.kind[target.index];
-  const bool tower = k == EntityKind::KingTower || k == EntityKind::PrincessTower;
-  std::optional<std::uint32_t> until;
-  if (tower)
-    until = add<std::uint32_t>(
-        tick, static_cast<std::uint32_t>(std::max(def.tower_ms, 0) / calib().tick_ms));
-  for (PoisonRun& run : evo.poisons) {
-    if (run.target != target) continue;
-    run.stacks = add<std::uint32_t>(run.stacks, 1);
-    if (tower) run.until = until;
-    return;
-  }
-  evo.poisons.push_back(PoisonRun{target, a.team, a.card, a.level, 1, tick, until, {}});
-  poison_pass_for(*this, evo, evo.poisons.size() - 1);
 }
 
 }  // namespace skirmosim::state
