@@ -41,6 +41,16 @@ CHECKED = re.compile(r"\b(require|fault|add|sub|mul|neg|div|rem|floor_div|narrow
 FOLDERS = ("state/phases", "state/mechanics", "movement", "spell")
 SLICES = 6
 
+# Reasons several functions share.
+LINE_ONLY = ("the line formation's search and layout: taken only for a formation row with "
+             "summon_width_milli, and no row of the shipped data has it (law sweep NEVER_LIVE "
+             "formation.LINE_LANE, LINE_CENTRE_SEARCH, LINE_FRAME)")
+NO_SLIDE = ("the death spawns' ring slide: taken only for a dead unit whose row has "
+            "death_spawn_pushback, and no row of the shipped data has it (law sweep NEVER_LIVE "
+            "spawner.DEATH_SPAWN_PUSHBACK); death_slide_radius is written only from a slide")
+ATTACHED = ("a rider's attach_offset is other than none, which no rule writes (spawn.cpp sets it "
+            "to none when a rider is made): only a loaded save holds it, which the recipes run "
+            "does not count")
 # What is known of a function that no run of the member sweep reaches: (file, function) to the
 # recipe elsewhere that reaches it, or the reason none does. A function not here, or whose note
 # begins "open:" (what is still unreached, then what reaches the rest), is open.
@@ -108,6 +118,99 @@ UNREACHED = {
     ("src/state/mechanics/wave_spawns.cpp", "witch_wave_pass"):
         "the spawner of a soul-drain row without a radius: the one soul-drain row (the evolved "
         "Witch) has a spawner radius of 2,000, so its ring always stands",
+    # The phases, the movement and the spells.
+    **{("src/movement/formation_geometry.cpp", f): LINE_ONLY for f in (
+        "clear_of_towers", "line_centre", "line_centre_client", "max_abs_x", "finish")},
+    **{(f"src/{rel}", f): NO_SLIDE for rel, f in (
+        ("movement/motion.cpp", "container_ring_at"),
+        ("movement/motion.cpp", "frame_planned_slide"),
+        ("movement/move16402.cpp", "death_slide_to"),
+        ("movement/move16402.cpp", "death_slide_toward"),
+        ("state/phases/slides.cpp", "slide_ends"),
+        ("state/phases/death_spawn.cpp", "place_death_spawn"),
+        ("state/phases/path16402_contact.cpp", "death_slide"))},
+    ("src/state/phases/death_spawn.cpp", "death_spawn_points"):
+        NO_SLIDE + " (lines 69-75); the grid's pull onto the death radius (lines 100-101) runs "
+        "only where the grid spreads past it, one unit radius for two units up to 2.24 for six, "
+        "and every shipped death spawn of two or more lies within its radius (milli: Barbarian 500 "
+        "of 600, EssenceGolem1 700 of 800, Golemite 700 of 1500, Goblin 500 of 800, MagmaPups 894 "
+        "of 2500, Skeleton 424 of 700 and of 1000)",
+    **{(f"src/state/phases/{rel}", f): "read only where " + ATTACHED for rel, f in (
+        ("death_spawn.cpp", "dismount_point"), ("move_phase.cpp", "carry_riders"))},
+    ("src/movement/move16402.cpp", ""):
+        "file_named's check of the body count (line 153): the filing runs (its other lines are "
+        "reached on every pass), and the line's only block of its own is the refusal of 2^32 - 1 "
+        "bodies or more: the board holds one body a row, a row costs a creation, counted in a "
+        "checked 32-bit counter (entity.cpp), and such a table is far past any memory; load "
+        "refuses a table past 65,536 rows (load_checks.hpp MAX_SLOTS)",
+    ("src/movement/move16402.cpp", "move_towards_extra"):
+        "the heading of the saturated branch (line 749): the walk and the leap turn their heading "
+        "(set_dir) toward a route point or a unit on the board, at the row's speed or its jump's, "
+        "0 or more; such a square (at most 18,000^2 + 32,000^2 native) stays below the saturated "
+        "one, so the first branch takes it, and the push ladder, which may pass it, turns nothing",
+    **{("src/movement/move16402_tick.cpp", f): "called only by the binding's single-step helpers "
+       "(src/py/movement16402.cpp), which the movement tests call; the tick steps its units "
+       "through path16402_walk and path16402_contact" for f in ("body_of", "pushback_step")},
+    ("src/movement/path.cpp", "plan"):
+        "the internal fault itself: Pathfinder::plan is asked only by frame_planned_step, which "
+        "plan_units calls for the three frame-planned models alone (path_phase.cpp, "
+        "`fitted2026`); the 2026 model plans through phase_path_2026 or phase_path16402_for",
+    ("src/movement/path16402.cpp", "pop_min"):
+        "no caller in the engine: the search pops through its Run (path16402.hpp); only the "
+        "finder's own test calls pop_min, to see its refusal of an empty heap",
+    ("src/movement/path16402.cpp", ""):
+        "the goal cell's scan of every cell in the box (lines 389-403): taken only when the reach "
+        "passes 46,340 native or the mover stands more than 32,000 native from the box; a "
+        "walker's reach is its row's range and radius, at most (540,000 + 25,200) / 18 = 31,400 "
+        "native, and the board is 18,000 x 32,000 native: only a save edited to put a unit far "
+        "off the board takes it",
+    ("src/spell/step_areas.cpp", "strikes"):
+        "a strike at the area's centre comes only from an area with a projectile that does not "
+        "hit its biggest targets (convert_area_hits.cpp); the one shipped area with a projectile, "
+        "Lightning, hits its biggest targets",
+    ("src/state/phases/collide.cpp", "clamp_fault"):
+        "the internal fault itself: clamp_to asks it only for an arena of negative size, and the "
+        "arena is the compiled-in one, its size checked where it is read (arena_codec.cpp)",
+    **{("src/state/phases/collide.cpp", f): "the plain separation: it runs only where cuts are "
+       "off, in the check build's plain tick beside every tick (tick.cpp, "
+       "SKIRMOSIM_CHECK_BESIDE), which this build does not run, and in this build only for a "
+       "unit of negative radius, which load refuses (entities.cpp radius) and no row gives"
+       for f in ("pushers", "pushes", "push_from", "weights", "separation_plain")},
+    ("src/state/phases/death_casts.cpp", "death_areas"):
+        "the one-tick hop of a fuse a death puts down (line 28): the shipped death areas "
+        "(HealArea, Rage, the hero monster's skeletons) put no bottle down, as the law sweep's "
+        "NEVER_LIVE says for spells.DEATH_FUSE_START",
+    ("src/state/phases/death_casts.cpp", "death_projectiles"):
+        "read only for a row with a death projectile, which only the death_spawn_projectile "
+        "column gives, and no row of the shipped data has it (law sweep NEVER_LIVE "
+        "spawner.DEATH_SPAWN_PROJECTILE); line 44 is the internal fault of a row the loader "
+        "checked",
+    ("src/state/phases/fire.cpp", "fire"):
+        "the extra targets (line 545) come only from extra_bolts, for a row whose "
+        "MultipleTargets is 2 or more, and no unit of the shipped data carries the raw column "
+        "(law sweep NEVER_LIVE combat.MULTIPLE_TARGETS)",
+    ("src/state/phases/fire.cpp", "own_damage"):
+        "a buff's damage share (line 237) comes only from its damage_multiplier, and no buff of "
+        "the shipped data has one: every damage_pct is 0",
+    ("src/state/phases/hit_follow_ups.cpp", "hit_follow_ups"):
+        "an evolved fall on attack (line 50) needs a fall with on_attack, and the one evolved "
+        "fall of the data (CourtBoars_EV1) has it false; the quest (line 41) is the recipe "
+        "MiniIronclad form 2 never pressed's",
+    ("src/state/phases/reap_phase.cpp", "buff_death_spawns"):
+        "no buff of the shipped data has a death_spawn, so no buff puts a unit down (law sweep "
+        "NEVER_LIVE status.BUFF_DEATH_SPAWN_POINT)",
+    ("src/state/phases/scheduled_actions.cpp", "dash_ends_now"):
+        "a press waits on its hero's constant-time dash (line 55) only for a hero or champion "
+        "whose row dashes in constant time; the rows that do (GrandKnight and its evolved form) "
+        "have no ability to press",
+    ("src/state/phases/path16402_dash.cpp", "leap"):
+        "open: a leap that starts with no heading (line 295): the jump's start sets the heading "
+        "toward its landing cell, so only a unit whose heading is cleared between the jump's "
+        "start and its leap, or whose landing is the cell it stands on, takes it",
+    ("src/state/phases/straight.cpp", "killed_this_tick"):
+        "read only for a straight shot that stops on its hit, which needs a range shot with "
+        "check_collisions; no projectile of the shipped data has it, and the power arrows are "
+        "made without it",
 }
 
 

@@ -37,6 +37,7 @@ from skirmosim import Battle
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import edge_sweep as es  # noqa: E402 - beside this script
+import law_recipes as lr  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SLOTS = es.SLOTS
@@ -502,6 +503,11 @@ FAST_ELIXIR = {"match.MANA_REGEN_MS_1X": 1000}
 CHASE_LAWS = {"targeting.CHASE_DROP_WALKING_AWAY": "client15535_growing_away",
               "targeting.CHASE_RESCAN_PASS_OVER": "client15535_receding_lane_walk",
               "combat.LOAD_TIMER_TARGET_LOSS": "client15535_stands_after_walk_loss"}
+FITTED = {"pathfinding.PATH_SEARCH": "trace_fitted_astar"}
+STOMP_BY_TICK = "k_plus_1_times_tick_ms_mod_period_strictly_greater_than_stop"
+# The fixed-distance knock runs with the stacking and attack push that law allows.
+FIXED_KNOCK = {"knockback.DISPLACEMENT_LAW": "fixed_distance", "knockback.STACKING": "vector_sum",
+               "knockback.ATTACK_PUSHBACK": "none"}
 LAW_RECIPES = [
     ("Knight under the chase and load laws", under(CHASE_LAWS, lambda o: deep("Knight", 2, o)),
      [60, 200, 400], 1),
@@ -674,6 +680,79 @@ LAW_RECIPES = [
     ("GoblinDrill form 1 in whole tiles", under(
         {"spawner.RELATIVE_SPAWN_OFFSET": "tiles_owner_frame"},
         lambda o: solo(IDS["GoblinDrill"], 1, o)), [90, 240, 420, 700], 1, IDS["GoblinDrill"]),
+    # The separation among mobile units runs where the fitted search plans the routes; the crowd
+    # stacks foes on one point, pushed apart along y.
+    ("crowd under the fitted search and the speed-weighted push", under(
+        {**FITTED, "collision.PUSH_MODEL": "speed_weighted"}, crowd), [4, 40, 160], 2),
+    ("Giant under the fitted search and the tick-index stomp", under(
+        {**FITTED, "movement.STOMP_PAUSE_SCHEDULE": STOMP_BY_TICK},
+        lambda o: solo(IDS["Giant"], 0, o)), [90, 240, 420], 2, IDS["Giant"]),
+    # A walker replanned every tick plans from inside the river band: Red's knights on the right
+    # bridge turn toward Blue's units across the water.
+    ("Knight under the diagonal path model replanned each tick", under(
+        {"pathfinding.ALGORITHM": "post2025_diagonal_with_lookahead",
+         "pathfinding.REPATH_INTERVAL_TICKS": 1}, lambda o: solo(IDS["Knight"], 0, o, spawns=[
+             (1, IDS["Knight"], 261000, 300000 + 6000 * k, -1) for k in range(4)])),
+     [90, 240, 420], 2, IDS["Knight"]),
+    # At the top weight the search accepts, a weighted heuristic table would pass 32 bits: each
+    # cell's heuristic is worked out as the search asks it.
+    ("Giant under the heaviest heuristic weight", under(
+        {"pathfinding.PATHFINDING_COSTS": {**LEDGER["pathfinding"]["PATHFINDING_COSTS"]["value"],
+                                           "defaultheuristic": 2786846}},
+        lambda o: solo(IDS["Giant"], 0, o)), [90, 240, 420], 2, IDS["Giant"]),
+    # The rolling spells on crowds, under the fixed-distance knock in each of its directions; one
+    # with knocks that last.
+    *[(f"rolls on crowds knocked {way}", under({**FIXED_KNOCK, **extra,
+                                                "knockback.DIRECTION_ROLLING": way},
+                                               lambda o: spells_on_crowds(1, o)),
+       [60, 200, 400], 2) for way, extra in (
+           ("radial_from_projectile_centre", {}),
+           ("travel_direction", {"knockback.DURATION_MS": 300}),
+           ("radial_from_contact_point", {}))],
+    # The balloon's drain expires at once where its kamikaze time is within a tick; at shorter
+    # ticks it falls to the drain and the towers first.
+    ("SkeletonBalloon at a 300 ms tick under the flat drain then expiry", under(
+        {"combat.KAMIKAZE_TIME": "flat_drain_then_expire", "time.TICK_MS": 300},
+        lambda o: solo(IDS["SkeletonBalloon"], 0, o, spawns=foes(["Cannon"], 2))),
+     [90, 240, 420], 2, IDS["SkeletonBalloon"]),
+    # A cannon stands 600 ticks.
+    ("Cannon under the expiry hit", under(
+        {"lifetime.HP_DECAY": "expiry_hit"}, lambda o: solo(IDS["Cannon"], 0, o)),
+     [90, 240, 420, 700], 6, IDS["Cannon"]),
+    # A Log cast on knights still deploying, on the line through their centres: with the contact
+    # radius taking back a knight's own, the knock runs along no direction.
+    ("Log on deploying knights knocked from the contact point", under(
+        {**FIXED_KNOCK, "knockback.DIRECTION_ROLLING": "radial_from_contact_point",
+         "knockback.ROLLING_CONTACT_RADIUS": -BY_ID[IDS["Knight"]]["radius"] // 18},
+        lambda o: solo(IDS["Log"], 0, o, spawns=foes(["Knight"]))), [60, 200, 400], 1, IDS["Log"]),
+    # The quest fills on the hero's hits only while its ability stays unpressed.
+    ("MiniIronclad form 2 never pressed", lambda o: solo(IDS["MiniIronclad"], 2, o, spawns=foes(
+        ["Knight", "Giant"])), [90, 240, 420, 700], 1, IDS["MiniIronclad"], False),
+    # The warp arms the power volley for the hero's next shot, at a tank in reach.
+    ("EliteArcher form 2 among tanks", lambda o: solo(IDS["EliteArcher"], 2, o, spawns=foes(
+        ["Giant", "Golem", "Knight"])), [90, 240, 420, 700], 1, IDS["EliteArcher"]),
+    # The tomb pressed: the skeletons its fall releases take their first update from the tick's
+    # start.
+    ("Tombstone form 2 pressed under the start-of-tick first update", under(
+        {"spawner.TOMB_PRESS_SPAWN_FIRST_UPDATE": "client15535_start_of_tick"},
+        lambda o: solo(IDS["Tombstone"], 2, o, spawns=foes(["Knight", "Giant"]))),
+     [90, 240, 420, 700], 1, IDS["Tombstone"]),
+    # A combo's push lands at the hit on a unit stepping aside, its offset held from the tick's
+    # start: the law sweep's crowd about a Monk.
+    ("Monk in the law sweep's crowd under the held combo step, no presses", under(
+        {"match.TICK_ORDER": "legacy_move_before_attack",
+         "knockback.COMBO_PUSHBACK": "client15535_ladder_armed_at_hit",
+         "knockback.COMBO_STEP_OFFSET": "client15535_held_offset"},
+        lambda o: lr.begun(("crowd", "Monk"), {"calibration_overrides": o})[0]),
+     [60, 200, 300], 1, IDS["Monk"], False),
+    # Dashers put down in reach of Red's princess towers: a dash that lands on a crown tower, under
+    # each other rounding of its share.
+    *[(f"ChiefBandit at the towers under the {law} crown share", under(
+        {"combat.CROWN_TOWER_DAMAGE_ROUNDING": law},
+        lambda o: solo(IDS["ChiefBandit"], 0, o, spawns=[
+            (0, IDS["ChiefBandit"], x, 459000 - 18000 * d, -1) for x in (63000, 261000)
+            for d in (4, 6, 8)])), [90, 240, 420], 2, IDS["ChiefBandit"])
+      for law in ("floor", "round_half_up")],
 ]
 
 
