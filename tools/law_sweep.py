@@ -33,6 +33,7 @@ exits with 1 on a fault, an error, or an alternative that no recipe makes live a
 """
 
 import argparse
+import hashlib
 import itertools
 import json
 import multiprocessing
@@ -224,6 +225,9 @@ NEVER_LIVE = {
     ("status.APPLY_BUFF_BEFORE_DAMAGE", '"survivors_only"'): NO_BUFF_SPAWN,
     ("status.BUFF_DEATH_SPAWN_LEVEL", '"victim_level"'): NO_BUFF_SPAWN,
     ("status.BUFF_DEATH_SPAWN_POINT", '"death_position"'): NO_BUFF_SPAWN,
+    # The wait reads a unit's stagger time, which only those columns set.
+    ("formation.STAGGER_WAIT", '"deploying"'):
+        NO_COLUMN.format("summon_deploy_delay_ms or summon_deploy_delay_second_ms"),
     ("formation.DEPLOY_STAGGER", '"none"'):
         NO_COLUMN.format("summon_deploy_delay_ms or summon_deploy_delay_second_ms"),
     ("formation.LINE_LANE", '"client15535_line_centre"'): NO_COLUMN.format("summon_width_milli"),
@@ -367,11 +371,27 @@ def readers(members):
             for law, member in members.items()}
 
 
+# What a save holds of the battle's configuration rather than its state. The state hash feeds
+# some of it (the models, some laws), so by the hash a law whose value it feeds would part every
+# battle from its start, its readers run or not.
+CONFIGURATION = ("cards_fingerprint", "arena_fingerprint", "calib", "path_model", "push_model",
+                 "footprint_model", "tower_sight_reading", "state_hash")
+
+
+def state_key(b):
+    """A digest of the battle's state without its configuration: what tells whether a law's
+    readers changed the battle."""
+    doc = json.loads(b.save())
+    for k in CONFIGURATION:
+        doc.pop(k, None)
+    return hashlib.blake2b(json.dumps(doc, sort_keys=True).encode(), digest_size=8).hexdigest()
+
+
 # The search.
 
 def trajectory(recipe, kwargs):
-    """The recipe's hashes every SEARCH_EVERY ticks, its quiet ticks batched; None where it cannot
-    be played."""
+    """The recipe's state keys every SEARCH_EVERY ticks, its quiet ticks batched; None where it
+    cannot be played."""
     started = lr.begun(recipe, kwargs)
     if started is None:
         return None
@@ -384,7 +404,7 @@ def trajectory(recipe, kwargs):
         if stop - tick > 1:
             b.step([], stop - tick - 1)
         if stop % SEARCH_EVERY == 0 or stop == ticks:
-            hashes.append(b.state_hash())
+            hashes.append(state_key(b))
     return hashes
 
 
@@ -500,7 +520,7 @@ def internal_fault(e):
 
 
 class Fault(Exception):
-    """A fault, with the hashes of the ticks before it."""
+    """A fault, with the marks of the ticks before it."""
 
     def __init__(self, text, hashes):
         super().__init__(text)
@@ -509,8 +529,9 @@ class Fault(Exception):
 
 def checked(recipe, kwargs, copy_every, window=3):
     """Plays the recipe single ticks, a save/load copy stepping beside it `window` ticks from every
-    `copy_every`-th tick (none for 0); the hashes after each tick, or None where it cannot be
-    played. Raises Fault at the first internal fault or parting copy."""
+    `copy_every`-th tick (none for 0); a mark for each tick (its state key every SEARCH_EVERY
+    ticks and at the last, else None), or None where it cannot be played. Raises Fault at the
+    first internal fault or parting copy."""
     started = lr.begun(recipe, kwargs)
     if started is None:
         return None
@@ -529,7 +550,8 @@ def checked(recipe, kwargs, copy_every, window=3):
                 raise
             raise Fault(f"tick {tick + 1}: {e}", hashes) from None
         h = b.state_hash()
-        hashes.append(h)
+        last = tick + 1 == lr.TICKS[recipe[0]]
+        hashes.append(state_key(b) if (tick + 1) % SEARCH_EVERY == 0 or last else None)
         for made, c in list(copies):
             if c.step(cmds, 1) != rows or c.state_hash() != h:
                 raise Fault(f"the copy loaded at tick {made} parts at tick {tick + 1}", hashes)

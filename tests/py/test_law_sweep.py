@@ -73,6 +73,14 @@ def test_no_alternative_said_never_live_has_a_recipe():
     assert [k for k in sweep.NEVER_LIVE if BY_LAW[k]["recipes"]] == []
 
 
+def test_a_law_the_state_hash_feeds_is_live_only_where_its_readers_change_the_battle():
+    # The push model is fed to the hash, and its readers run only under the fitted path search.
+    recipe, law = ("meet", "Knight"), sweep.overridden("collision.PUSH_MODEL", '"equal_split"')
+    shipped, other = (sweep.lr.begun(recipe, k)[0] for k in ({}, law))
+    assert shipped.state_hash() != other.state_hash()
+    assert sweep.trajectory(recipe, law) == sweep.trajectory(recipe, {})
+
+
 @pytest.mark.parametrize(
     "job", sample(),
     ids=lambda j: f"{j[0]['law']}={j[0]['alternative']}-{j[1]}-{j[2] or 'shipped'}")
