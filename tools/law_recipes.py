@@ -342,6 +342,21 @@ class Plan:
         for team in (0, 1):
             self.events.setdefault(tick, []).append(lambda b, f, t=team: fn(b, f, t))
 
+    def press_once(self, template, ready):
+        """Each side presses its hero's ability once, on the first tick from the second that
+        `ready(b, f, team)` holds and the press is taken."""
+        pressed = [False, False]
+
+        def once(b, f, t):
+            if pressed[t] or not ready(b, f, t):
+                return None
+            cmd = press(b, t)
+            pressed[t] = cmd is not None
+            return cmd
+
+        for tick in range(2, TICKS[template]):
+            self.at(tick, once)
+
     def spawn(self, name, x, y, hp=-1):
         for team in (0, 1):
             self.spawns.append((team, IDS[name], *mirror(team, x, y), hp))
@@ -624,18 +639,8 @@ class Plan:
     def leap(self):
         self.events.presses = False
         self.at(1, lambda b, f, t: play_at(b, f, t, self.card, CENTRE_X, RIVER_Y - 2 * TILE))
-        pressed = [False, False]
-
-        def over_river(b, f, t):
-            if pressed[t] or not any(e[1] == t and e[20] & HERO_BIT and e[6] in RIVER_BAND
-                                     for e in f["entities"]):
-                return None
-            cmd = press(b, t)
-            pressed[t] = cmd is not None
-            return cmd
-
-        for tick in range(2, TICKS["leap"]):
-            self.at(tick, over_river)
+        self.press_once("leap", lambda b, f, t: any(
+            e[1] == t and e[20] & HERO_BIT and e[6] in RIVER_BAND for e in f["entities"]))
 
     def fallen(self):
         self.events.presses = False
@@ -645,21 +650,16 @@ class Plan:
                 x, y = mirror(team, LANE_X + dx * TILE, 200000 + dy * TILE)
                 self.spawns.append((1 - team, IDS[name], x, y, -1))
         self.at(1, lambda b, f, t: play_at(b, f, t, self.card, LANE_X, 200000))
-        body, pressed = [None, None], [False, False]
+        body = [None, None]
 
-        def once_fallen(b, f, t):
+        def fallen(b, f, t):
             uids = [e[0] for e in f["entities"] if e[1] == t and e[3] == IDS[self.card]]
             if body[t] is None:
                 body[t] = uids[0] if uids else None
-                return None
-            if pressed[t] or body[t] in uids:
-                return None
-            cmd = press(b, t)
-            pressed[t] = cmd is not None
-            return cmd
+                return False
+            return body[t] not in uids
 
-        for tick in range(2, TICKS["fallen"]):
-            self.at(tick, once_fallen)
+        self.press_once("fallen", fallen)
 
     def rim(self):
         self.spawns.append((1, IDS["Tombstone"], *RIM_TOMBSTONE, -1))
