@@ -382,6 +382,110 @@ def test_what_the_formation_arguments_change(ids):
                    "deploy_column_range_own_frame": 315000}
 
 
+def clamp_row():
+    rows = table(section("Building the object"), "Argument")
+    return next(" ".join(r[2].split()) for r in rows if r[0] == "`ground_y_clamp`")
+
+
+def goblins_at_the_river(ids, team, clamp):
+    """Goblins tapped at the river's edge: the rows they are laid on, and their rows in each
+    frame until they have deployed."""
+    b = Battle(None, SLOTS, ground_y_clamp=clamp)
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    row = b.step([(team, 3, 100000, 269000 if team == 0 else 307000)], 0)[0]
+    laid = sorted(y for _, _, y, _ in b.formation_preview(team, "Goblins", *row[3:]))
+    frames = []
+    while True:
+        b.step([], 1)
+        goblins = [e for e in entity_rows(frame(b)) if e["card_id"] == ids["Goblins"]]
+        if not any(e["deploy_ticks"] for e in goblins):
+            return laid, frames
+        frames.append(sorted(e["y"] for e in goblins))
+
+
+def test_the_clamped_goblins_as_a_frame_shows_them(ids, catalogue):
+    m = re.search(r"Blue's Goblins tapped at the river's edge are laid at y ≤ (\d+) .*?their two "
+                  r"rows (\d+) apart, less than two radii, so the first tick's separation pushes "
+                  r"the front two to y (\d+) and (\d+), where every frame shows them until they "
+                  r"have deployed; Red's are laid at y ≥ (\d+), (\d+) subtiles nearer the river "
+                  r"than Blue's mirrored, and stand at (\d+) and (\d+); with "
+                  r"`\"deploy_column_range_own_frame\"` Red's laid rows mirror Blue's exactly, "
+                  r"y ≥ (\d+), and stand at (\d+) and (\d+)", clamp_row())
+    (blue_top, apart, blue_a, blue_b, red_low, nearer, red_a, red_b, own_low, own_a,
+     own_b) = (int(v) for v in m.groups())
+    radius = catalogue["Goblins"][1]["radius"]
+    for clamp in ["client16402_deploy_column_range", "deploy_column_range_own_frame"]:
+        laid, frames = goblins_at_the_river(ids, 0, clamp)
+        assert laid[-1] == blue_top and laid[-1] - laid[0] == apart < 2 * radius
+        assert len(frames) > 1 and all(f[2:] == [blue_a, blue_b] for f in frames), clamp
+    for clamp, low, near in [("client16402_deploy_column_range", red_low, (red_b, red_a)),
+                             ("deploy_column_range_own_frame", own_low, (own_b, own_a))]:
+        laid, frames = goblins_at_the_river(ids, 1, clamp)
+        assert laid[0] == low and all(tuple(f[:2]) == near for f in frames), clamp
+    assert own_low == 576000 - blue_top and own_low - red_low == nearer
+
+
+# Taps whose play goes down where the preview of the point `step` answers lays it: in the open,
+# beside a tower and beside the king, a building, a flier, a ring.
+PREVIEWED = [(0, "Goblins", 100000, 200000), (1, "Goblins", 100000, 400000),
+             (0, "Knight", 68000, 118000), (0, "Knight", 189000, 45000),
+             (0, "Cannon", 63000, 140000), (0, "Archer", 100001, 200001),
+             (0, "Minions", 100000, 200000), (0, "Barbarians", 100000, 200000)]
+
+
+@pytest.mark.parametrize("team, card, x, y", PREVIEWED)
+def test_a_preview_of_the_point_step_answers_is_where_the_units_stand(ids, team, card, x, y):
+    b = hands(ids, [card] + [n for n in ["Knight", "Giant", "Archer", "Zap"] if n != card][:3])
+    placed = b.building_placement(team, card, x, y)
+    row = b.step([(team, 0, x, y)], 0)[0]
+    assert row[1] == 0 and (placed is None or placed[:2] == row[3:])
+    preview = b.formation_preview(team, card, *row[3:])
+    b.step([], 1)
+    stand = [(e["x"], e["y"]) for e in entity_rows(frame(b)) if e["card_id"] == ids[card]]
+    assert [(px, py) for _, px, py, _ in preview] == stand
+    off = [max(abs(px - sx), abs(py - sy))
+           for (_, px, py, _), (sx, sy) in zip(b.formation_preview(team, card, x, y), stand)]
+    tile = skirmosim.SUBTILE
+    if row[3:] == (x // tile * tile + tile // 2, y // tile * tile + tile // 2):
+        assert 0 < max(off) <= 9000  # up to half a tile off where the play is only snapped
+    else:
+        assert max(off) > 9000  # and further where it is moved
+
+
+def test_the_guides_preview_example_and_what_a_spell_answers(ids, catalogue):
+    text = " ".join(section("Where a card goes down").split())
+    m = re.search(r"Goblins tapped at \((\d+), (\d+)\) go down at \((\d+), (\d+)\), and the "
+                  r"preview from there, ((?:\(\d+, \d+\),? (?:and )?)+)is where the frame", text)
+    tap, down = (int(m[1]), int(m[2])), (int(m[3]), int(m[4]))
+    listed = [tuple(int(v) for v in p) for p in re.findall(r"\((\d+), (\d+)\)", m[5])]
+    b = hands(ids, ["Goblins", "Fireball", "Mirror", "MergeMaiden"])
+    assert b.step([(0, 0, *tap)], 0)[0][3:] == down
+    assert [(px, py) for _, px, py, _ in b.formation_preview(0, "Goblins", *down)] == listed
+    b.step([], 1)
+    assert [(e["x"], e["y"]) for e in entity_rows(frame(b))
+            if e["card_id"] == ids["Goblins"]] == listed
+    # A spell: one row of its own name, deploy_ms 0, at the point moved as a lone troop's; the
+    # spell aims at the point step answers.
+    assert "A spell that puts down no unit, which is every shipped spell, answers one row of its " \
+           "own name with deploy_ms 0" in text
+    spells = [n for n, (_, r) in catalogue.items() if r["card_kind"] == "SPELL" and n != "Mirror"]
+    for spell in spells:
+        assert [(n, ms) for n, _, _, ms in b.formation_preview(0, spell, 99000, 207000)] == [
+            (spell, 0)], spell
+    knight = b.formation_preview(0, "Knight", 99000, 297000)
+    fireball = b.formation_preview(0, "Fireball", 99000, 297000)
+    assert [p[1:3] for p in fireball] == [p[1:3] for p in knight] != [(99000, 297000)]
+    c = hands(ids, ["Fireball", "Knight", "Giant", "Archer"])
+    assert c.step([(0, 0, 100001, 300001)], 1)[0][3:] == (99000, 297000)
+    f = frame(c)
+    assert [(s[5], s[6]) for s in f["spells"]] == [(99000, 297000)]
+    assert not [e for e in entity_rows(f) if e["card_id"] == ids["Fireball"]]
+    for refused in ["Mirror", "MergeMaiden"]:
+        with pytest.raises(ValueError, match="UnsupportedCard"):
+            b.formation_preview(0, refused, 99000, 207000)
+
+
 def test_the_trace_fitted_search_sets_the_knockback_rules(ids):
     b = Battle(None, SLOTS, path_search="trace_fitted_astar")
     b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
@@ -1089,31 +1193,68 @@ def test_the_tiles_each_seat_sees_refused_at_its_king(ids):
 
 
 def fault_order():
+    """The guide's order of faults, each a code and the word its "for a ..." names it by."""
     text = section("Why a play was refused")
     order = text.split("**Which fault answers.**")[1].split("So the slot-level")[0]
-    return re.findall(r"`([A-Z_]+)`", order)
+    return [f"{code} {kind}".strip()
+            for code, kind in re.findall(r"`([A-Z_]+)`(?: for an? ([a-z]+))?", order)]
 
 
 def decided(ids):
+    """Level towers past tick 6147: a draw on the first tick."""
     b = started(ids, start_tick=7000, elixir_milli=[0, 0])
     b.step([], 1)
+    assert frame(b)["winner"] == 2
     return b
 
 
+def king_fell(ids):
+    """Red's king falls to a Knight beside it before the lockout ends."""
+    b = started(ids, start_tick=0, elixir_milli=[0, 0],
+                tower_hp=[[4824, 3052, 3052], [1, 3052, 3052]],
+                spawns=[(0, ids["Knight"], 162000, 500000, -1)])
+    b.step([], 30)
+    f = frame(b)
+    assert f["winner"] == 0 and f["tick"] < 90
+    return b
+
+
+def frozen(ids, overrides=None):
+    """Level towers on tick 6001: plays refused for the tiebreak, the battle not decided."""
+    b = started(ids, overrides=overrides, start_tick=6000, elixir_milli=[0, 0])
+    b.step([], 1)
+    assert frame(b)["winner"] == -1
+    return b
+
+
+LATE = {"match.DEPLOY_LOCKOUT_TICKS": "100000"}
 # Each a battle, a command and every fault the command has there: the answer is the first of the
 # guide's order.
 FAULTS = [
     (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (2, 0, 0, 0),
      {"BAD_TEAM", "TOO_EARLY", "OUT_OF_ARENA"}),
+    (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, -1, 0, 0),
+     {"BAD_SLOT negative", "TOO_EARLY", "OUT_OF_ARENA"}),
     (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, 9, 0, 0),
-     {"TOO_EARLY", "BAD_SLOT", "OUT_OF_ARENA"}),
+     {"TOO_EARLY", "BAD_SLOT slot", "OUT_OF_ARENA"}),
     (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, 0, 100000, 288000),
      {"TOO_EARLY", "NOT_ENOUGH_ELIXIR", "WATER"}),
     (lambda ids: started(ids, start_tick=89), (0, 5, 0, 0), {"TOO_EARLY", "NO_HERO"}),
-    (decided, (0, 9, 0, 0), {"GAME_OVER", "BAD_SLOT", "OUT_OF_ARENA"}),
-    (decided, (0, 0, 100000, 288000), {"GAME_OVER", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (decided, (0, 9, 0, 0), {"GAME_OVER decided", "BAD_SLOT slot", "OUT_OF_ARENA"}),
+    (decided, (0, 0, 100000, 288000), {"GAME_OVER decided", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (king_fell, (7, 0, 0, 0), {"GAME_OVER decided", "BAD_TEAM", "TOO_EARLY", "OUT_OF_ARENA"}),
+    (king_fell, (0, -1, 0, 0), {"GAME_OVER decided", "BAD_SLOT negative", "TOO_EARLY"}),
+    (king_fell, (0, 5, 0, 0), {"GAME_OVER decided", "TOO_EARLY", "NO_HERO"}),
+    (frozen, (7, 0, 0, 0), {"BAD_TEAM", "GAME_OVER frozen", "OUT_OF_ARENA"}),
+    (frozen, (0, -1, 0, 0), {"BAD_SLOT negative", "GAME_OVER frozen"}),
+    (lambda ids: frozen(ids, LATE), (0, 0, 100000, 288000),
+     {"TOO_EARLY", "GAME_OVER frozen", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (lambda ids: frozen(ids, LATE), (0, 5, 0, 0), {"TOO_EARLY", "GAME_OVER frozen", "NO_HERO"}),
+    (frozen, (0, 9, 0, 0), {"GAME_OVER frozen", "BAD_SLOT slot", "OUT_OF_ARENA"}),
+    (frozen, (0, 0, 100000, 288000), {"GAME_OVER frozen", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (frozen, (0, 5, 0, 0), {"GAME_OVER frozen", "NO_HERO"}),
     (lambda ids: started(ids, elixir_milli=[0, 0]), (0, 7, 162000, 45000),
-     {"BAD_SLOT", "NO_DEPLOY"}),
+     {"BAD_SLOT slot", "NO_DEPLOY"}),
     (lambda ids: started(ids, decks=[deck(ids, ["Knight"])] * 2, elixir_milli=[0, 0]),
      (0, 2, 0, 0), {"EMPTY_SLOT", "OUT_OF_ARENA"}),
     (lambda ids: started(ids, decks=[deck(ids, ["Mirror"])] * 2, elixir_milli=[0, 0]),
@@ -1145,9 +1286,12 @@ def pending(ids):
 @pytest.mark.parametrize("make, command, faults", FAULTS)
 def test_the_first_fault_in_the_guides_order_answers(ids, make, command, faults):
     order = fault_order()
-    assert set(order) | {"DUPLICATE_TEAM"} <= set(skirmosim.DEPLOY_REASONS)
+    assert {f.split()[0] for f in order} | {"DUPLICATE_TEAM"} <= set(skirmosim.DEPLOY_REASONS)
+    assert faults - {"NO_HERO"} <= set(order)  # a press's own codes come after the order
     first = min(faults, key=lambda f: order.index(f) if f in order else len(order))
-    assert reason(make(ids), *command) == first
+    b = make(ids)
+    assert reason(b, *command) == first.split()[0]
+    assert b.step([command], 0)[0][1] == skirmosim.DEPLOY_REASONS.index(first.split()[0])
 
 
 # ---- decks, forms and the cards a deck may hold ----------------------------------------------
