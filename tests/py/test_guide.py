@@ -596,6 +596,41 @@ def test_what_reset_takes_and_refuses(ids):
         assert b.state_hash() == before
 
 
+def test_the_ranges_the_guide_gives_beside_refusals_that_name_none(ids):
+    flat = " ".join(section("Starting a battle").split())
+    m = re.search(r"An id outside the catalogue, 0 to its length less one \(0 to (\d+) for the "
+                  r"whole roster\), is refused, here as in `spawns` and `unit_hitpoints`, with a "
+                  r'text that names only the id: "(unknown card id 9999)"', flat)
+    last = int(m.group(1))
+    assert last == len(ids) - 1 and m.group(2) == "unknown card id 9999"
+    knight = ids["Knight"]
+    for card in (0, last):
+        started(ids, decks=[[card], [card]], spawns=[(0, knight, 100000, 200000, -1)])
+        Battle(None, SLOTS).unit_hitpoints(card, 11)
+    for card in (-1, last + 1, 9999):
+        for call in (lambda: started(ids, decks=[[knight], [card]]),
+                     lambda: started(ids, spawns=[(0, card, 100000, 200000, -1)]),
+                     lambda: Battle(None, SLOTS).unit_hitpoints(card, 11)):
+            with pytest.raises(ValueError, match=f"^unknown card id {card}$"):
+                call()
+    assert 'another value is refused ("unknown shuffle mode 3")' in flat
+    for mode in (0, 1, 2):
+        started(ids, shuffle=mode)
+    for mode in (3, 255):
+        with pytest.raises(ValueError, match=f"^unknown shuffle mode {mode}$"):
+            started(ids, shuffle=mode)
+    m = re.search(r'crown tower level, 1 to 16: one below 1 is refused as "(tower level 0 is not a '
+                  r'level)", one above 16 as "([^"]+)"', flat)
+    assert m.group(1) == "tower level 0 is not a level"
+    for level in (1, 16):
+        started(ids, tower_levels=[level, level])
+    for level, text in [(0, m.group(1)), (-1, "tower level -1 is not a level"),
+                        (17, m.group(2))]:
+        with pytest.raises(ValueError) as e:
+            started(ids, tower_levels=[11, level])
+        assert str(e.value) == text
+
+
 def test_towers_go_in_by_k_and_come_out_by_host_slot(ids):
     slots = [[0, 2, 1], [0, 1, 2]]
     assert "`slot_of_k = [[0, 2, 1], [0, 1, 2]]`" in section("Starting a battle")
@@ -832,11 +867,19 @@ def test_a_tap_on_a_bridge_is_out_of_territory_and_beside_it_water(ids):
 
 def test_the_opening_hand_leaves_out_mirror_and_elixir_collector(ids):
     text = section("Starting a battle")
-    cards = json.loads(skirmosim.EMBEDDED_CARDS_JSON)["cards"]
-    assert sorted(c["name"] for c in cards if c.get("omit_from_starting_hand")) == [
+    flat = " ".join(text.split())
+    where = re.search(r"the cards whose row of `(json\.loads\([^`]+)` has `(\w+)` true, "
+                      r"(\w+) and ([\w ]+), are kept out of it", flat)
+    rows, flag = eval(where.group(1), {"json": json, "skirmosim": skirmosim}), where.group(2)
+    assert sorted(c["name"] for c in rows if c.get(flag)) == sorted(where.group(3, 4)) == [
         "Elixir Collector", "Mirror"]
-    named = re.search(r"a deck of ([A-Za-z, ]+), …\n  opens with ([A-Za-z, ]+) in slots 0 to 3 "
-                      r"and (\w+) as `next_card`", text)
+    rule = json.loads(skirmosim.EMBEDDED_CALIBRATION_JSON)["economy"]["OMIT_FROM_STARTING_HAND"]
+    assert (rule["value"], rule["candidates"]) == (
+        "swap_with_first_eligible_in_queue", ["swap_with_first_eligible_in_queue", "not_modelled"])
+    assert '`economy.OMIT_FROM_STARTING_HAND` is the rule, not the list: under its ' \
+           '`"swap_with_first_eligible_in_queue"`' in flat and '(`"not_modelled"` keeps' in flat
+    named = re.search(r"a deck of ([A-Za-z, ]+), … opens with ([A-Za-z, ]+) in slots 0 to 3 "
+                      r"and (\w+) as `next_card`", flat)
     given = named.group(1).split(", ") + ["Cannon", "Fireball", "Arrows", "Zap"]
     blue = frame(started(ids, decks=[deck(ids, given)] * 2))["players"][0]
     assert blue["hand"] == deck(ids, named.group(2).replace(" and", ",").split(", "))
@@ -886,6 +929,20 @@ def test_a_level_refusal_counts_local_levels_from_the_rarity_lowest(catalogue):
                     Battle([card], SLOTS, level=level)
                 assert str(e.value) == (f"level {level}: {card} ({name}) has no level {level} "
                                         f"(local {local}, valid 1..={16 - (low - 1)})")
+
+
+def test_the_load_refusal_of_a_level_points_to_the_local_levels():
+    row = next(r for r in table(section("Snapshots and the state hash"), "What `load` refuses")
+               if r[1] == "`ents.level[6]` = 99")
+    m = re.fullmatch(r'"snapshot: ents\.level\[6\]: Witch \(Epic\) has no level 99 \(local (\d+), '
+                     r'valid 1\.\.=(\d+)\)", in the rarity\'s own levels \("([^"]+)": an Epic\'s '
+                     r"local 1 to (\d+) are levels (\d+) to 16\)", row[2])
+    local, top, where, top_again, lowest = m.groups()
+    assert "A level refusal counts in the rarity's own levels" in section(where)
+    epic = dict(table(section(where), "Rarity"))["Epic"]
+    assert epic == f"{lowest} to 16" and top == top_again
+    # The guide's rule over its own table gives the module's numbers.
+    assert (int(local), int(top)) == (99 - (int(lowest) - 1), 16 - (int(lowest) - 1)) == (94, 11)
 
 
 def test_the_catalogue_columns(ids):
@@ -994,7 +1051,25 @@ def unsigned_calls(ids):
             "set_command_delay_ticks(blue, red)": delays}
 
 
+NEGATIVE = "can't convert negative int to unsigned"
+TOO_BIG = "int too big to convert"
+OUT_OF_RANGE = "out of range integral type conversion attempted"
+
+
+def overflow_texts():
+    """The guide's overflow texts: the unsigned arguments' three and the signed 32-bit ones' two."""
+    flat = " ".join(section("Starting a battle").split())
+    unsigned = re.search(r'names no argument: "([^"]+)" for a negative value, "([^"]+)" for one '
+                         r'past 64 bits \(2\^64 or more\), and "([^"]+)" for one between the '
+                         r"range's top and 2\^64", flat).groups()
+    signed = re.search(r'past that range they raise `OverflowError` "([^"]+)", and past 64 bits '
+                       r'\(below −2\^63, or 2\^63 or more\) "([^"]+)"', flat).groups()
+    return unsigned, signed
+
+
 def test_the_unsigned_arguments_and_their_ranges(ids):
+    (negative, too_big, between), _ = overflow_texts()
+    assert (negative, too_big, between) == (NEGATIVE, TOO_BIG, OUT_OF_RANGE)
     rows = table(section("Starting a battle"), "Argument")
     calls = unsigned_calls(ids)
     assert names(r[0] for r in rows) == list(calls)
@@ -1002,14 +1077,36 @@ def test_the_unsigned_arguments_and_their_ranges(ids):
         top = eval(re.search(r"to (2\^\d+ − 1|\d+)", span).group(1).replace("^", "**")
                    .replace(" − ", "-"))
         call = calls[name(arg)]
-        for v in (-1, top + 1):
+        cases = [(-1, negative), (-2**64, negative), (2**64, too_big), (2**70, too_big)]
+        if top + 1 < 2**64:
+            cases += [(top + 1, between), (2**64 - 1, between)]
+        for v, text in cases:
             with pytest.raises(OverflowError) as e:
                 call(v)
-            assert name(arg) not in str(e.value)
+            assert str(e.value) == text, (name(arg), v)
         try:
             call(top)
         except ValueError as e:  # past the conversion: the call's own refusal
             assert re.search("unknown shuffle mode 255|past 4294967295", str(e)), e
+
+
+def test_the_signed_32_bit_arguments_and_their_overflow_texts(ids):
+    _, (past_32, past_64) = overflow_texts()
+    assert (past_32, past_64) == (OUT_OF_RANGE, TOO_BIG)
+    b = started(ids)
+    knight = ids["Knight"]
+    calls = {"x": lambda v: b.step([(0, 0, v, 180000)], 0),
+             "y": lambda v: b.check_deploy(0, 0, 81000, v),
+             "tower_hp": lambda v: started(ids, tower_hp=[[4824, v, 3052], [4824, 3052, 3052]]),
+             "hp": lambda v: started(ids, spawns=[(0, knight, 100000, 200000, v)])}
+    for arg, call in calls.items():
+        for v, text in [(2**31, past_32), (-2**31 - 1, past_32), (2**63 - 1, past_32),
+                        (2**63, past_64), (-2**63 - 1, past_64), (2**64, past_64)]:
+            with pytest.raises(OverflowError) as e:
+                call(v)
+            assert str(e.value) == text, (arg, v)
+        call(2**31 - 1)  # the range's ends convert
+        call(-2**31)
 
 
 def witch_and_knight():
