@@ -1167,40 +1167,43 @@ def test_the_classes_of_load_refusal(ids):
             assert str(e.value).startswith(expected), (member, str(e.value))
 
 
+def guide_board():
+    """The guide's board of the cost table, built by its own block."""
+    m = re.search(r"<!-- guide-board[^>]*-->\n```python\n(.*?)```", GUIDE, re.S)
+    scope = {"json": json, "Battle": Battle}
+    exec(m.group(1), scope)
+    return scope["b"]
+
+
+def cost(call):
+    best = float("inf")
+    for _ in range(20):
+        start = time.thread_time_ns()
+        for _ in range(20):
+            call()
+        best = min(best, time.thread_time_ns() - start)
+    return best
+
+
 def test_the_readers_cost_table():
     text = section("Reading the board without the frame")
-    assert "on a board\nof 22 entities (16 troops walking to the towers)" in text
     rows = {r[0]: r[1] for r in table(text, "Call")}
-    b = Battle(None, SLOTS)
-    ids = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
-    one = [ids[n] for n in ["Knight", "Giant", "Valkyrie", "Fusilier", "Bomber", "Prince",
-                            "BoarRider", "IceWizard"]]
-    b.reset(seed=9, decks=[one, one], shuffle=0, start_tick=100, elixir_milli=None,
-            tower_hp=None, spawns=[(k % 2, one[k % 8], 40000 + 14000 * (k // 2 % 10),
-                                    400000 if k % 2 else 170000, -1) for k in range(16)])
-
-    def cost(call):
-        best = float("inf")
-        for _ in range(20):
-            start = time.thread_time_ns()
-            for _ in range(20):
-                call()
-            best = min(best, time.thread_time_ns() - start)
-        return best
-
+    b = guide_board()
     # Ratios, not times; each is held only to the side of 1 the table puts it on, with room.
-    b.step([], 20)
     assert (len(frame(b)["entities"]), len(b.debug_units())) == (22, 16)
     frame_text = b.state_json()
     one_frame = cost(b.state_json)
     ratio = lambda call: cost(call) / one_frame
-    assert rows["`json.loads` of the frame's text"] == "about 16"
+    assert rows["`json.loads` of the frame's text"] == "11 to 13 on 3.11, 15 to 17 on 3.12 and 3.13"
     assert ratio(lambda: json.loads(frame_text)) > 5
-    assert rows["`spawner_states()`, `hidden_uids()`, `charge_states()`"] == "about 1 each"
+    assert rows["`spawner_states()`, `hidden_uids()`, `charge_states()`"] == "0.6 to 0.9 each"
     for reader in (b.spawner_states, b.hidden_uids, b.charge_states):
         assert 0.3 < ratio(reader) < 3
-    assert rows["`hand_costs(team)`, `tower_positions()`"] == "under 0.5"
+    assert rows["`hand_costs(team)`, `tower_positions()`"] == "0.1 to 0.3"
     assert ratio(lambda: b.hand_costs(0)) < 1 and ratio(b.tower_positions) < 1
+    assert (rows["`save()`"], rows["`load(blob)`, into another object"]) == ("24 to 30", "46 to 54")
+    blob, other = b.save(), Battle(None, SLOTS)
+    assert 5 < ratio(b.save) < ratio(lambda: other.load(blob))
     cells = [sum(len(u[6]) for u in b.debug_units())]
     longest = ratio(b.debug_units)
     b.step([], 40)  # from the longest routes to the shorter ones 40 ticks on
@@ -1208,6 +1211,32 @@ def test_the_readers_cost_table():
     shorter = ratio(b.debug_units)
     assert longest > 3 and shorter > 1.5 and longest > shorter
     assert cells[0] > 300 and cells[1] < 150  # "360 cells", "100 cells"
+
+
+def test_a_loaded_battles_first_tick_costs_more():
+    """Forty ticks into the guide's board, where many units look for a route: a copy just loaded
+    searches them all in full, the object that played the forty ticks finds them in its memos."""
+    assert "A loaded battle's first tick costs more than the same tick on the object that played " \
+           "it" in " ".join(section("Many battles at once").split())
+
+    def played():
+        b = guide_board()
+        b.step([], 20)
+        return b
+
+    blob = played().save()
+    copy_ = Battle(None, SLOTS)
+    times = ([], [])  # the played object's tick, the copy's
+    for k in range(30):
+        copy_.load(blob)
+        pair = (played(), copy_)
+        for side in (k % 2, 1 - k % 2):  # in turn, so that neither always runs first
+            start = time.thread_time_ns()
+            pair[side].step([], 1)
+            times[side].append(time.thread_time_ns() - start)
+        assert pair[0].state_hash() == pair[1].state_hash()
+    median = [sorted(t)[len(t) // 2] for t in times]
+    assert median[1] > 1.2 * median[0]
 
 
 # ---- the king blocks -------------------------------------------------------------------------
