@@ -1213,30 +1213,22 @@ def test_the_readers_cost_table():
     assert cells[0] > 300 and cells[1] < 150  # "360 cells", "100 cells"
 
 
-def test_a_loaded_battles_first_tick_costs_more():
-    """Forty ticks into the guide's board, where many units look for a route: a copy just loaded
-    searches them all in full, the object that played the forty ticks finds them in its memos."""
+def test_a_loaded_battles_first_tick_plays_as_the_played_objects():
+    """The guide's dearer first tick after a load is a cost, never a difference: forty ticks into
+    the guide's board, where many units look for a route, a copy just loaded (its route memos
+    empty) steps to the same state as the object that played the forty ticks. The cost itself is
+    measured by bench/reader_costs.py."""
     assert "A loaded battle's first tick costs more than the same tick on the object that played " \
            "it" in " ".join(section("Many battles at once").split())
-
-    def played():
-        b = guide_board()
-        b.step([], 20)
-        return b
-
-    blob = played().save()
+    b = guide_board()
+    b.step([], 40)
     copy_ = Battle(None, SLOTS)
-    times = ([], [])  # the played object's tick, the copy's
-    for k in range(30):
-        copy_.load(blob)
-        pair = (played(), copy_)
-        for side in (k % 2, 1 - k % 2):  # in turn, so that neither always runs first
-            start = time.thread_time_ns()
-            pair[side].step([], 1)
-            times[side].append(time.thread_time_ns() - start)
-        assert pair[0].state_hash() == pair[1].state_hash()
-    median = [sorted(t)[len(t) // 2] for t in times]
-    assert median[1] > 1.2 * median[0]
+    copy_.load(b.save())
+    for _ in range(3):
+        b.step([], 1)
+        copy_.step([], 1)
+        assert copy_.state_hash() == b.state_hash()
+    assert copy_.save() == b.save()
 
 
 # ---- the king blocks -------------------------------------------------------------------------
