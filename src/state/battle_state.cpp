@@ -149,14 +149,12 @@ Status take_champions(const DeckBuild& b, std::size_t side,
         std::find(p.champions.begin(), p.champions.end(), r) == p.champions.end())
       p.champions.push_back(r);
   if (p.heroes.size() + p.champions.size() > ABILITY_BUTTONS) {
-    const std::string most = "; a side has at most " + str(ABILITY_BUTTONS) + " ability buttons";
-    // With no hero marked, the deck alone holds too many champions, whatever the forms say.
-    if (p.heroes.empty()) {
-      b.at(SetupMember::Decks, std::nullopt);
-      return err("decks[" + str(side) + "] holds " + str(p.champions.size()) + " champions" + most);
-    }
+    // With no hero marked, the deck alone holds too many champions, whatever the forms say: a
+    // load names the deck as the member at fault.
+    if (p.heroes.empty()) b.at(SetupMember::Decks, std::nullopt);
     return err("forms[" + str(side) + "] marks " + str(p.heroes.size()) + " heroes beside " +
-               str(p.champions.size()) + " champions" + most);
+               str(p.champions.size()) + " champions; a side has at most " + str(ABILITY_BUTTONS) +
+               " ability buttons");
   }
   for (std::uint16_t h : p.heroes)
     if (std::count(order.begin(), order.end(), h) > 1)

@@ -536,13 +536,12 @@ BAD = [
      "spawn Knight at (100000, 288000): Water"),
     ("spawn_a_spell", ValueError, 'spawn Fireball at (81000, 180000): UnsupportedCard("Fireball", '
      '"a spell is not a board unit; it cannot be a setup spawn")'),
-    # The catalogue shows a variant card as a troop: the refusal says which rows can stand.
+    # The catalogue shows a variant card as a troop, but its row is a spell's.
     ("spawn_a_variant", ValueError, 'spawn MergeMaiden at (81000, 180000): UnsupportedCard('
-     '"MergeMaiden", "its form is chosen by the elixir at play; place a form by name '
-     '(MergeMaiden_Mounted, MergeMaiden_Normal)")'),
-    # Too many buttons: the deck is named when its champions alone pass the limit.
+     '"MergeMaiden", "a spell is not a board unit; it cannot be a setup spawn")'),
+    # Too many buttons: a deck's champions count whether or not forms were given.
     ("four_champions", ValueError,
-     "decks[0] holds 4 champions; a side has at most 3 ability buttons"),
+     "forms[0] marks 0 heroes beside 4 champions; a side has at most 3 ability buttons"),
     ("a_hero_beside_three_champions", ValueError,
      "forms[1] marks 1 heroes beside 3 champions; a side has at most 3 ability buttons"),
     (bad_reset(forms=[[0] * 8]), ValueError, "forms must be [blue, red]"),

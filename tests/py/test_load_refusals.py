@@ -129,7 +129,8 @@ LOAD_CASES = [
      "snapshot: forms[0][0]: deck entry 0 (Knight): form 7 is not simulated"),
     ("a deck of four champions", lambda d: d.update(decks=[CHAMPIONS + d["decks"][0][4:],
                                                             d["decks"][1]], forms=[[], []]),
-     "snapshot: decks[0]: decks[0] holds 4 champions; a side has at most 3 ability buttons"),
+     "snapshot: decks[0]: forms[0] marks 0 heroes beside 4 champions; a side has at most 3 "
+     "ability buttons"),
     ("forms of the wrong length", lambda d: d.update(forms=[[0] * 3, []]),
      "snapshot: forms[0]: forms[0] has 3 entries for a deck of 8"),
     ("deck_levels of the wrong length", lambda d: d.update(deck_levels=[[1] * 3, []]),
