@@ -115,6 +115,14 @@ TEST(ScheduledCodec, Errors) {
       {R"({"Damage":[[1,2],3]})",
        "invalid length 2, expected " + V + "Damage with 3 elements at line 1 column 19",
        "invalid type: sequence, expected struct variant"},
+      {R"({"Transform":[[1,2],3]})",
+       "invalid length 2, expected struct variant ScheduledAction::Transform with 3 elements at "
+       "line 1 column 22",
+       "invalid type: sequence, expected struct variant"},
+      {R"({"Buff":[[1,2],1]})",
+       "invalid length 2, expected struct variant ScheduledAction::Buff with 3 elements at line 1 "
+       "column 17",
+       "invalid type: sequence, expected struct variant"},
       {R"({"Ability":[]})",
        "invalid length 0, expected " + V + "Ability with 5 elements at line 1 column 13",
        "invalid type: sequence, expected struct variant"},
