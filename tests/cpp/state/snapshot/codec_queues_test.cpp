@@ -128,6 +128,18 @@ TEST(ScheduledCodec, Errors) {
        "invalid type: sequence, expected struct variant"},
       {R"({"Transform":[[1,2],3,true,4]})", "trailing characters at line 1 column 28",
        "invalid type: sequence, expected struct variant"},
+      {R"({"Transform":"x"})",
+       "invalid type: string \"x\", expected struct variant ScheduledAction::Transform at line 1 "
+       "column 16",
+       "invalid type: string \"x\", expected struct variant"},
+      {R"({"Damage":"x"})",
+       "invalid type: string \"x\", expected struct variant ScheduledAction::Damage at line 1 "
+       "column 13",
+       "invalid type: string \"x\", expected struct variant"},
+      {R"({"Ability":"x"})",
+       "invalid type: string \"x\", expected struct variant ScheduledAction::Ability at line 1 "
+       "column 14",
+       "invalid type: string \"x\", expected struct variant"},
       {R"({"Buff":"x"})", "invalid type: string \"x\", expected " + V + "Buff at line 1 column 11",
        "invalid type: string \"x\", expected struct variant"},
       {R"({"Buff":{"target":)" + id + R"(,"buff":65536,"time_ms":0}})",

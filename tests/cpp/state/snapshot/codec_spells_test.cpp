@@ -147,6 +147,39 @@ TEST(SpellCodec, ReadsAndRefuses) {
        "invalid length 0, expected struct variant SpellMotion::Attached with 5 elements at line 1 "
        "column 78",
        "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Airborne":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Airborne at line 1 column "
+       "77",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Rolling":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Rolling at line 1 column "
+       "76",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"CaptureRoll":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::CaptureRoll at line 1 "
+       "column 80",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Area":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Area at line 1 column 73",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Fuse":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Fuse at line 1 column 73",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Strikes":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Strikes at line 1 column "
+       "76",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Scheduled":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Scheduled at line 1 column "
+       "78",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Attached":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Attached at line 1 column "
+       "77",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"CaptureRoll":{"pos":{"x":0,"y":0},"travelled":0,"age":0,"captives":[5]}})"),
+       "invalid type: integer `5`, expected struct Captive at line 1 column 135",
+       "invalid type: integer `5`, expected struct Captive"},
       {spell(R"({"CaptureRoll":{"pos":{"x":0,"y":0},"travelled":0,"age":0,)"
              R"("captives":[[{"index":4,"generation":1},120]]}})"),
        "invalid length 2, expected struct Captive with 3 elements at line 1 column 166",
