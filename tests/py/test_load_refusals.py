@@ -155,8 +155,8 @@ LOAD_CASES = [
     ("forms of the wrong length", lambda d: d.update(forms=[[0] * 3, []]),
      "snapshot: forms[0]: forms[0] has 3 entries for a deck of 8"),
     ("deck_levels of the wrong length", lambda d: d.update(deck_levels=[[1] * 3, []]),
-     "snapshot: deck_levels[0]: levels[0] has 3 entries for a deck of 8: one level per deck "
-     "card, or none"),
+     "snapshot: deck_levels[0]: deck_levels[0] has 3 entries for a deck of 8: give one level "
+     "per deck card, or none"),
     ("bucket_subtiles 2**31-1", lambda d: d.update(bucket_subtiles=HIGH),
      "snapshot: bucket_subtiles 2147483647 is a spatial-hash cell larger than the arena (576000)"),
     ("a 16402 occluder at x = -2**31", first_occluder(x=LOW),
