@@ -71,7 +71,8 @@ def everything():
         ((["Knight_hero"], SLOTS), {}, ValueError,
          '"Knight_hero" is a hero form: name its base card and mark it with form 2 in reset\'s '
          "forms"),
-        ((["Skeleton"], SLOTS), {}, ValueError, '"Skeleton" is a unit a spell releases, not a card'),
+        ((["Skeleton"], SLOTS), {}, ValueError,
+         '"Skeleton" is a unit a spell releases, not a card'),
         ((["Knight_EV1"], SLOTS), {}, ValueError,
          '"Knight_EV1" is an evolved form: list its base card and mark it in reset\'s forms'),
         ((["Knight", "Knight", "NoSuchCard"], SLOTS), {}, ValueError,

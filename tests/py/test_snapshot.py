@@ -140,7 +140,8 @@ def test_a_refused_snapshot_leaves_the_battle_untouched(edit, text, ids):
 # A law's ledger name in a saved calibration: refused at the name's closing quote.
 @pytest.mark.parametrize("member, name, text", [
     ("slap_flight_sight_hold", "held",
-     "snapshot: unknown variant `held`, expected `Held` or `Client15535LetGo` at line {} column {}"),
+     "snapshot: unknown variant `held`, expected `Held` or `Client15535LetGo` at line {} "
+     "column {}"),
     ("parry_self", "none",
      "snapshot: unknown variant `none`, expected `AttackRestart` or `None` at line {} column {}"),
     ("charge_progress_on_stop", "reset",
@@ -150,7 +151,9 @@ def test_a_law_by_its_ledger_name_is_refused_where_it_stands(member, name, text,
     b = fixed(ids)
     blob = edited(b.save(), lambda d: d["calib"].update({member: name}))
     assert b"\n" not in blob
-    column = blob.index(b'"%s":"%s"' % (member.encode(), name.encode())) + len(member) + len(name) + 5
+    # The closing quote of "member":"name", counted from 1.
+    at = blob.index(b'"%s":"%s"' % (member.encode(), name.encode()))
+    column = at + len(member) + len(name) + 5
     assert refused(b, blob, text) == text.format(1, column)
 
 
