@@ -149,14 +149,12 @@ Status take_champions(const DeckBuild& b, std::size_t side,
         std::find(p.champions.begin(), p.champions.end(), r) == p.champions.end())
       p.champions.push_back(r);
   if (p.heroes.size() + p.champions.size() > ABILITY_BUTTONS) {
-    const std::string most = "; a side has at most " + str(ABILITY_BUTTONS) + " ability buttons";
-    // With no hero marked, the deck alone holds too many champions, whatever the forms say.
-    if (p.heroes.empty()) {
-      b.at(SetupMember::Decks, std::nullopt);
-      return err("decks[" + str(side) + "] holds " + str(p.champions.size()) + " champions" + most);
-    }
+    // With no hero marked, the deck alone holds too many champions, whatever the forms say: a
+    // load names the deck as the member at fault.
+    if (p.heroes.empty()) b.at(SetupMember::Decks, std::nullopt);
     return err("forms[" + str(side) + "] marks " + str(p.heroes.size()) + " heroes beside " +
-               str(p.champions.size()) + " champions" + most);
+               str(p.champions.size()) + " champions; a side has at most " + str(ABILITY_BUTTONS) +
+               " ability buttons");
   }
   for (std::uint16_t h : p.heroes)
     if (std::count(order.begin(), order.end(), h) > 1)
@@ -255,14 +253,6 @@ ElixirArithmetic elixir_arithmetic(const Calib& c) {
   return e;
 }
 
-Status check_deck_levels_length(const std::vector<std::string>& deck,
-                                const std::vector<std::int32_t>& levels, std::size_t side) {
-  if (!levels.empty() && levels.size() != deck.size())
-    return err("levels[" + str(side) + "] has " + str(levels.size()) + " entries for a deck of " +
-               str(deck.size()) + ": one level per deck card, or none");
-  return {};
-}
-
 Result<std::vector<std::uint16_t>> side_deck(const BattleConfig& cfg, std::size_t side,
                                              PlayerState& p, LevelsMet& met, SetupWhere* where) {
   const auto& deck = cfg.decks[side];
@@ -273,8 +263,12 @@ Result<std::vector<std::uint16_t>> side_deck(const BattleConfig& cfg, std::size_
   if (!forms.empty() && forms.size() != deck.size())
     return err("forms[" + str(side) + "] has " + str(forms.size()) + " entries for a deck of " +
                str(deck.size()));
+  // A reset has refused its levels argument before; a snapshot's deck_levels meet this first.
   b.at(SetupMember::Levels, std::nullopt);
-  SK_TRY(check_deck_levels_length(deck, levels, side));
+  if (!levels.empty() && levels.size() != deck.size())
+    return err("deck_levels[" + str(side) + "] has " + str(levels.size()) +
+               " entries for a deck of " + str(deck.size()) +
+               ": give one level per deck card, or none");
   std::vector<std::uint16_t> order;
   for (std::size_t k = 0; k < deck.size(); ++k) {
     const std::int32_t level = k < levels.size() ? levels[k] : cfg.card_level[side];

@@ -29,16 +29,6 @@ Result<std::array<std::array<Rect, 3>, 2>> tower_no_deploy_rects(const card::Car
   return out;
 }
 
-std::optional<DeployError> variant_by_name(const card::CardDb& cards, const card::CardDef& d) {
-  const auto* v = d.spell ? d.spell->shape.get_if<card::SpellShape::Variant>() : nullptr;
-  if (!v) return std::nullopt;
-  std::string forms;
-  for (std::size_t i = 0; i < v->options.size(); ++i)
-    forms += (i ? ", " : "") + cards.row(v->options[i].card).name;
-  return DeployError::unsupported_card(
-      d.name, "its form is chosen by the elixir at play; place a form by name (" + forms + ")");
-}
-
 namespace {
 
 // A line's centre is sought on rings of tiles up to 18 out, so at most 19 tiles from the point.
@@ -75,7 +65,14 @@ Result<std::vector<PreviewMember>> formation_preview(const BattleState& s, Team 
           d.name,
           "a Mirror replays its side's last play; play it from a hand, or place the copied card "
           "by name"));
-    if (const auto no = variant_by_name(s.cards(), d)) return refused(*no);
+    if (const auto* v = d.spell->shape.get_if<card::SpellShape::Variant>()) {
+      std::string forms;
+      for (std::size_t i = 0; i < v->options.size(); ++i)
+        forms += (i ? ", " : "") + s.row(v->options[i].card).name;
+      return refused(DeployError::unsupported_card(
+          d.name,
+          "its form is chosen by the elixir at play; place a form by name (" + forms + ")"));
+    }
   }
   const std::size_t t = team_index(team);
   std::int32_t level = s.config.card_level[t];

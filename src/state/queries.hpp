@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,10 +29,6 @@ struct PreviewMember {
 Result<std::vector<PreviewMember>> formation_preview(const BattleState& s, Team team,
                                                      std::string_view name, std::int32_t x,
                                                      std::int32_t y);
-
-// A card whose form the elixir at play chooses cannot be put down by name: the refusal names the
-// forms that can. None for every other card.
-std::optional<DeployError> variant_by_name(const card::CardDb& cards, const card::CardDef& d);
 
 // The catalogue id of the card a Mirror of the side would copy, or -1.
 std::int32_t mirror_target(const BattleState& s, Team team, std::span<const std::int32_t> card_ids);

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "state/battle_state.hpp"
-#include "state/setup_check.hpp"
 #include "state/valid_battle.hpp"
 
 namespace skirmosim::state {
@@ -63,7 +62,9 @@ Status reset_config(const ResetContext& ctx, const ResetArgs& args, BattleConfig
     if (args.levels->size() != 2) return err("levels must be [blue, red]");
     for (std::size_t side = 0; side < 2; ++side) {
       const auto& l = (*args.levels)[side];
-      SK_TRY(check_deck_levels_length(cfg.decks[side], l, side));
+      if (!l.empty() && l.size() != cfg.decks[side].size())
+        return err("levels[" + str(side) + "] has " + str(l.size()) + " entries for a deck of " +
+                   str(cfg.decks[side].size()) + ": one level per deck card, or none");
       cfg.deck_levels[side] = l;
     }
   }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "state/battle_state.hpp"
-#include "state/queries.hpp"
 
 namespace skirmosim::state {
 
@@ -76,8 +75,6 @@ BattleState::scenario_spawn_batch(const std::vector<ScenarioSpawn>& specs) {
       break;
     }
     const card::CardDef& d = row(card);
-    // A variant card is a spell row that the catalogue shows as its forms' kind.
-    if (const auto no = variant_by_name(cards(), d)) return refuse(*no);
     if (d.kind == CardKind::Spell)
       return refuse(DeployError::unsupported_card(
           s.card, "a spell is not a board unit; it cannot be a setup spawn"));

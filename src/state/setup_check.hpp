@@ -32,10 +32,6 @@ Result<std::vector<std::uint16_t>> side_deck(const BattleConfig& cfg, std::size_
                                              PlayerState& p, LevelsMet& met,
                                              SetupWhere* where = nullptr);
 
-// One level per deck card, or none.
-Status check_deck_levels_length(const std::vector<std::string>& deck,
-                                const std::vector<std::int32_t>& levels, std::size_t side);
-
 // A crown-tower level both towers can be created at.
 Status check_tower_level(const Calib& c, const card::CardDb& db, std::int32_t level);
 

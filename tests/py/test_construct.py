@@ -68,6 +68,13 @@ def everything():
          'card "NoSuchCard" is not simulable: not in cards.json'),
         ((["KingTower"], SLOTS), {}, ValueError, '"KingTower" is a crown tower, not a card'),
         ((["Knight", "Knight"], SLOTS), {}, ValueError, 'card "Knight" listed twice'),
+        ((["Knight_hero"], SLOTS), {}, ValueError,
+         '"Knight_hero" is a hero form: name its base card and mark it with form 2 in reset\'s '
+         "forms"),
+        ((["Skeleton"], SLOTS), {}, ValueError,
+         '"Skeleton" is a unit a spell releases, not a card'),
+        ((["Knight_EV1"], SLOTS), {}, ValueError,
+         '"Knight_EV1" is an evolved form: list its base card and mark it in reset\'s forms'),
         ((["Knight", "Knight", "NoSuchCard"], SLOTS), {}, ValueError,
          'card "NoSuchCard" is not simulable: not in cards.json'),
         (([], SLOTS), {"level": 99}, ValueError, None),
@@ -114,20 +121,30 @@ def test_slot_of_k_orders_the_frame_towers(slots):
         assert player["tower_hp"] == by_slot
 
 
+# Giant is Rare: its local level is two below the battle's, of 14; the crown towers' of 16.
 @pytest.mark.parametrize(
-    "kwargs, prefix",
+    "cards, kwargs, text",
     [
-        ({"level": -2**31}, "level -2147483648: "),
-        ({"level": -2**31 + 1}, "level -2147483647: "),
-        ({"level": 2**31 - 1}, "level 2147483647: "),
-        ({"tower_level": -2**31}, "tower_level -2147483648: "),
-        ({"tower_level": 2**31 - 1}, "tower_level 2147483647: "),
+        (["Giant"], {"level": -2**31}, "level -2147483648: Giant (Rare) has no level -2147483648 "
+         "(local -2147483650, valid 1..=14)"),
+        (["Giant"], {"level": -2**31 + 1}, "level -2147483647: Giant (Rare) has no level "
+         "-2147483647 (local -2147483649, valid 1..=14)"),
+        (["Giant"], {"level": 2**31 - 1}, "level 2147483647: Giant (Rare) has no level 2147483647 "
+         "(local 2147483645, valid 1..=14)"),
+        (["Knight"], {"level": 99}, "level 99: Knight (Common) has no level 99 (local 99, valid "
+         "1..=16)"),
+        (["Giant"], {"tower_level": -2**31}, "tower_level -2147483648: KingTower (Common) has no "
+         "level -2147483648 (local -2147483648, valid 1..=16)"),
+        (["Giant"], {"tower_level": 2**31 - 1}, "tower_level 2147483647: KingTower (Common) has no "
+         "level 2147483647 (local 2147483647, valid 1..=16)"),
+        ([], {"tower_level": 0}, "tower_level 0: KingTower (Common) has no level 0 (local 0, "
+         "valid 1..=16)"),
     ],
 )
-def test_levels_at_the_ends_of_the_range_are_refused(kwargs, prefix):
+def test_levels_out_of_the_ladders_are_refused(cards, kwargs, text):
     with pytest.raises(ValueError) as info:
-        Battle(["Giant"], SLOTS, **kwargs)
-    assert str(info.value).startswith(prefix)
+        Battle(cards, SLOTS, **kwargs)
+    assert str(info.value) == text
 
 
 @pytest.mark.parametrize(
@@ -155,13 +172,6 @@ def test_objects_share_no_catalogue_changes(root):
                        calibration_overrides={"cards.CLIENT16402_VALUES": json.dumps(edited)})
         assert hitpoints(other) != hitpoints(plain)
         assert hitpoints(Battle(["Knight"], SLOTS)) == hitpoints(plain)
-
-
-def test_level_errors_name_their_prefix():
-    with pytest.raises(ValueError, match=r"^tower_level 0: "):
-        Battle([], SLOTS, tower_level=0)
-    with pytest.raises(ValueError, match=r"^level 99: "):
-        Battle(["Knight"], SLOTS, level=99)
 
 
 def test_towers_only_object():

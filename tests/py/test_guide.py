@@ -1426,15 +1426,19 @@ def quoted_refusals(text, start):
     (CHAMPIONS[:3], [], 3, None),
     (CHAMPIONS[:2] + ["Knight"], [0, 0, 2], 3, None),
     (CHAMPIONS[:1] * 2 + CHAMPIONS[1:3], [], 3, None),  # a champion twice is one button
-    (CHAMPIONS, [], None, "decks[0] holds 4 champions"),
-    (CHAMPIONS, [0, 0, 0, 0], None, "decks[0] holds 4 champions"),
+    # The deck's champions count whether or not forms were passed; the text speaks of forms.
+    (CHAMPIONS, None, None, "forms[0] marks 0 heroes beside 4 champions"),
+    (CHAMPIONS, [], None, "forms[0] marks 0 heroes beside 4 champions"),
+    (CHAMPIONS, [0, 0, 0, 0], None, "forms[0] marks 0 heroes beside 4 champions"),
     (CHAMPIONS[:3] + ["Knight"], [0, 0, 0, 2], None, "forms[0] marks 1 heroes beside 3 champions"),
 ])
 def test_at_most_three_ability_buttons(ids, catalogue, cards, forms, buttons, refusal):
     assert all(catalogue[c][1]["champion"] for c in CHAMPIONS)
     text = section("Starting a battle")
+    assert "champions count whether or not `forms` was passed" in " ".join(text.split())
     given = deck(ids, cards + ["Giant", "Archer", "Goblins", "Cannon"])
-    kw = dict(decks=[given, deck(ids, DECK)], forms=[forms + [0] * (len(given) - len(forms)), []])
+    marks = None if forms is None else [forms + [0] * (len(given) - len(forms)), []]
+    kw = dict(decks=[given, deck(ids, DECK)], forms=marks)
     if refusal is None:
         assert len(frame(started(ids, **kw))["players"][0]["abilities"]) == buttons
         return
@@ -1473,18 +1477,20 @@ def test_a_variant_form_row_plays_at_its_own_fixed_cost(ids, catalogue):
     assert [e["card_id"] for e in entity_rows(f) if e["kind"] == 0] == [ids[forms[1]]]
 
 
-def test_a_variant_card_cannot_be_a_spawn(ids):
-    text = section("Starting a battle")
-    quoted = re.search(r"`(UnsupportedCard\(.+?\))`", " ".join(text.split())).group(1)
+def test_a_variant_card_is_refused_as_a_spawn_like_a_spell(ids, catalogue):
+    text = " ".join(section("Starting a battle").split())
+    m = re.search(r"A variant card is a spell row.*?`(UnsupportedCard\((.+?)\))`;"
+                  r" spawn one of its form rows \(`(\w+)`\) instead", text)
+    quoted, variant, form = m.group(1), m.group(2).split('"')[1], m.group(3)
+    assert catalogue[variant][1]["variants"] and catalogue[variant][1]["card_kind"] != "SPELL"
     with pytest.raises(ValueError) as e:
-        started(ids, spawns=[(0, ids["MergeMaiden"], 81000, 180000, -1)])
-    assert str(e.value) == "spawn MergeMaiden at (81000, 180000): " + quoted
-    b = Battle(None, SLOTS)
-    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
-            tower_hp=None, spawns=[])
-    with pytest.raises(ValueError) as preview:  # the same words as the preview's
-        b.formation_preview(0, "MergeMaiden", 81000, 180000)
-    assert str(preview.value) == quoted
+        started(ids, spawns=[(0, ids[variant], 81000, 180000, -1)])
+    assert str(e.value) == f"spawn {variant} at (81000, 180000): " + quoted
+    with pytest.raises(ValueError) as spell:  # a spell's own refusal, in the same words
+        started(ids, spawns=[(0, ids["Fireball"], 81000, 180000, -1)])
+    assert str(spell.value) == str(e.value).replace(variant, "Fireball")
+    b = started(ids, spawns=[(0, ids[form], 81000, 180000, -1)])
+    assert [e["card_id"] for e in entity_rows(frame(b)) if e["kind"] == 0] == [ids[form]]
 
 
 # ---- commands, the Mirror and the host slots ------------------------------------------------

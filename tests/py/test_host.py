@@ -536,13 +536,12 @@ BAD = [
      "spawn Knight at (100000, 288000): Water"),
     ("spawn_a_spell", ValueError, 'spawn Fireball at (81000, 180000): UnsupportedCard("Fireball", '
      '"a spell is not a board unit; it cannot be a setup spawn")'),
-    # The catalogue shows a variant card as a troop: the refusal says which rows can stand.
+    # The catalogue shows a variant card as a troop, but its row is a spell's.
     ("spawn_a_variant", ValueError, 'spawn MergeMaiden at (81000, 180000): UnsupportedCard('
-     '"MergeMaiden", "its form is chosen by the elixir at play; place a form by name '
-     '(MergeMaiden_Mounted, MergeMaiden_Normal)")'),
-    # Too many buttons: the deck is named when its champions alone pass the limit.
+     '"MergeMaiden", "a spell is not a board unit; it cannot be a setup spawn")'),
+    # Too many buttons: a deck's champions count whether or not forms were given.
     ("four_champions", ValueError,
-     "decks[0] holds 4 champions; a side has at most 3 ability buttons"),
+     "forms[0] marks 0 heroes beside 4 champions; a side has at most 3 ability buttons"),
     ("a_hero_beside_three_champions", ValueError,
      "forms[1] marks 1 heroes beside 3 champions; a side has at most 3 ability buttons"),
     (bad_reset(forms=[[0] * 8]), ValueError, "forms must be [blue, red]"),
@@ -551,12 +550,17 @@ BAD = [
      "deck entry 0 (Knight): form 3 is not simulated"),
     (bad_reset(forms=[[], [0, 2]]), ValueError,
      "Mirror has no loadable hero form: the table carries none"),
+    ("a_hero_twice", ValueError, "Knight is marked a hero twice in one deck"),
+    ("a_hero_twice_in_the_deck", ValueError,
+     "Knight is marked a hero and is in the deck more than once"),
     (bad_reset(forms=[[256] + [0] * 7, []]), OverflowError,
      "out of range integral type conversion attempted"),
     (bad_reset(levels=[[11]]), ValueError, "levels must be [blue, red]"),
     (bad_reset(levels=[[11], []]), ValueError,
      "levels[0] has 1 entries for a deck of 8: one level per deck card, or none"),
     (bad_reset(tower_levels=[11]), ValueError, "tower_levels must be [blue, red]"),
+    (bad_reset(tower_levels=[2**31 - 1, 11]), ValueError,
+     "tower level 2147483647: multiplier overflow"),
     (bad_reset(tower_levels="11"), TypeError,
      "argument 'tower_levels': Can't extract `str` to `Vec`"),
     (("reset", None), TypeError, "reset() missing required argument 'elixir_milli' (pos 5)"),
@@ -609,6 +613,9 @@ def test_bad_arguments_raise_and_leave_the_battle(ids, busy, call, exc, text):
         call = bad_reset(decks=[champions + [knight], [knight]])
     elif call == "a_hero_beside_three_champions":
         call = bad_reset(decks=[[knight], champions[:3] + [knight]], forms=[[], [0, 0, 0, 2]])
+    elif call in ("a_hero_twice", "a_hero_twice_in_the_deck"):
+        forms = [2, 2] if call == "a_hero_twice" else [2, 0]
+        call = bad_reset(decks=[[knight, knight], [knight]], forms=[forms, []])
     which, kw = call
     with pytest.raises(exc) as info:
         if which == "reset" and kw is None:
@@ -622,6 +629,27 @@ def test_bad_arguments_raise_and_leave_the_battle(ids, busy, call, exc, text):
     assert type(info.value) is exc
     assert str(info.value) == text
     assert snapshot(busy) == before
+
+
+# Under the law that does not run the underground walk, a tunnelling card is refused as a deck
+# card and as a setup spawn.
+@pytest.mark.parametrize("where, text", [
+    ("decks", "Miner travels underground, which movement.SPAWN_PATHFIND_STATES = not_modelled "
+     "does not run"),
+    ("spawns", 'spawn Miner at (81000, 180000): UnsupportedCard("Miner", '
+     '"movement.SPAWN_PATHFIND_STATES = not_modelled: a card that travels underground is not '
+     'run")'),
+])
+def test_an_underground_card_is_refused_where_the_walk_is_not_run(ids, where, text):
+    b = Battle(None, SLOTS, calibration_overrides={"movement.SPAWN_PATHFIND_STATES":
+                                                   '"not_modelled"'})
+    miner = ids["Miner"]
+    kw = dict(decks=[[miner], [ids["Knight"]]]) if where == "decks" else dict(
+        spawns=[(0, miner, *BLUE_TAP, -1)])
+    with pytest.raises(ValueError) as info:
+        b.reset(**reset_args(ids, **kw))
+    assert str(info.value) == text
+    b.reset(**reset_args(ids))  # the same object starts a battle without it
 
 
 def lying(length):

@@ -79,6 +79,15 @@ def first_occluder(**members):
 
 
 LOW, HIGH = -(2**31), 2**31 - 1
+def deck_card(k, name, form=None):
+    """Blue's deck entry k renamed, with its form mark when given."""
+    def edit(d):
+        d["decks"][0][k] = name
+        if form is not None:
+            d["forms"][0][k] = form
+    return edit
+
+
 LOAD_CASES = [
     # (case, edit of the saved document, the refusal)
     ("card_level below the table", lambda d: d.update(card_level=[-128, 11]),
@@ -125,16 +134,29 @@ LOAD_CASES = [
      "snapshot: decks[0][0]: deck card Nope unknown"),
     ("decks of crown towers", lambda d: d.update(decks=[["PrincessTower"] * 8] * 2),
      "snapshot: decks[0][0]: PrincessTower is a crown tower, not a card"),
+    # A deck names its cards: the rows a card is played as, or puts down, are no deck cards.
+    ("a deck of an evolved row", deck_card(2, "Knight_EV1"),
+     "snapshot: decks[0][2]: Knight_EV1 is an evolved form: put its base card in the deck and "
+     "mark it in forms"),
+    ("a deck of a hero row", deck_card(2, "Knight_hero"),
+     "snapshot: decks[0][2]: Knight_hero is a hero form: name its base card, with form 2"),
+    ("a deck of a spawned row", deck_card(2, "Skeleton"),
+     "snapshot: decks[0][2]: Skeleton is a spawned unit, not a playable card"),
+    ("a second Knight marked a hero", deck_card(2, "Knight", form=2),
+     "snapshot: forms[0][2]: Knight is marked a hero twice in one deck"),
+    ("a hero's card twice in the deck", deck_card(2, "Knight"),
+     "snapshot: forms[0]: Knight is marked a hero and is in the deck more than once"),
     ("forms of 7", lambda d: d.update(forms=[[7] * 8] * 2),
      "snapshot: forms[0][0]: deck entry 0 (Knight): form 7 is not simulated"),
     ("a deck of four champions", lambda d: d.update(decks=[CHAMPIONS + d["decks"][0][4:],
                                                             d["decks"][1]], forms=[[], []]),
-     "snapshot: decks[0]: decks[0] holds 4 champions; a side has at most 3 ability buttons"),
+     "snapshot: decks[0]: forms[0] marks 0 heroes beside 4 champions; a side has at most 3 "
+     "ability buttons"),
     ("forms of the wrong length", lambda d: d.update(forms=[[0] * 3, []]),
      "snapshot: forms[0]: forms[0] has 3 entries for a deck of 8"),
     ("deck_levels of the wrong length", lambda d: d.update(deck_levels=[[1] * 3, []]),
-     "snapshot: deck_levels[0]: levels[0] has 3 entries for a deck of 8: one level per deck "
-     "card, or none"),
+     "snapshot: deck_levels[0]: deck_levels[0] has 3 entries for a deck of 8: give one level "
+     "per deck card, or none"),
     ("bucket_subtiles 2**31-1", lambda d: d.update(bucket_subtiles=HIGH),
      "snapshot: bucket_subtiles 2147483647 is a spatial-hash cell larger than the arena (576000)"),
     ("a 16402 occluder at x = -2**31", first_occluder(x=LOW),

@@ -7,8 +7,11 @@ import re
 
 import pytest
 import skirmosim
-from conftest import SLOTS, START
+from conftest import ROOT, SLOTS, START
 from skirmosim import Battle
+from test_load_refusals import sealed
+
+DATA = ROOT / "tests" / "py" / "data"
 
 TICKS = 20
 STEPS = 40
@@ -134,6 +137,26 @@ def test_a_refused_snapshot_leaves_the_battle_untouched(edit, text, ids):
     assert re.fullmatch(re.escape(text) + r"( at line 1 column \d+)?", got), got
 
 
+# A law's ledger name in a saved calibration: refused at the name's closing quote.
+@pytest.mark.parametrize("member, name, text", [
+    ("slap_flight_sight_hold", "held",
+     "snapshot: unknown variant `held`, expected `Held` or `Client15535LetGo` at line {} "
+     "column {}"),
+    ("parry_self", "none",
+     "snapshot: unknown variant `none`, expected `AttackRestart` or `None` at line {} column {}"),
+    ("charge_progress_on_stop", "reset",
+     "snapshot: unknown variant `reset`, expected `Reset` or `Hold` at line {} column {}"),
+])
+def test_a_law_by_its_ledger_name_is_refused_where_it_stands(member, name, text, ids):
+    b = fixed(ids)
+    blob = edited(b.save(), lambda d: d["calib"].update({member: name}))
+    assert b"\n" not in blob
+    # The closing quote of "member":"name", counted from 1.
+    at = blob.index(b'"%s":"%s"' % (member.encode(), name.encode()))
+    column = at + len(member) + len(name) + 5
+    assert refused(b, blob, text) == text.format(1, column)
+
+
 def test_a_hash_mismatch_names_both_hashes(ids):
     b = fixed(ids)
     doc = json.loads(b.save())
@@ -174,14 +197,41 @@ def test_a_saved_document_wrong_twice_is_refused_by_the_probe_first(ids):
         "line 1 column %d" % (blob.index(b'"late"') + 6)
 
 
-@pytest.mark.parametrize("cards,text", [
-    (["Knight", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"],
+def standing_knight(ids):
+    """Four cards a side, and a Knight put down beside them."""
+    four = [ids[n] for n in FOUR]
+    b = Battle(None, SLOTS)
+    b.reset(seed=3, decks=[four, four], shuffle=0, start_tick=START, elixir_milli=None,
+            tower_hp=None, spawns=[(0, ids["Knight"], 81000, 180000, -1)])
+    return b.save()
+
+
+def queued_knight(ids):
+    """A battle the module saved with a flag waiting to stand, a Knight waiting in its place."""
+    doc = json.loads((DATA / "queued_slide.snap").read_bytes())
+    assert len(doc["spawn_queue"]) == 1
+    doc["spawn_queue"][0]["card"] = ids["Knight"]
+    return sealed(doc)
+
+
+FOUR = ["Giant", "Archer", "Goblins", "Cannon"]
+
+
+@pytest.mark.parametrize("make,cards,text", [
+    (lambda ids: fixed(ids).save(), ["Knight", "Archer", "Goblins", "Cannon", "Fireball",
+                                     "Arrows", "Mirror"],
      "snapshot hand card Giant not in catalogue"),
-    (["Knight", "Giant", "Archer", "Goblins"], "snapshot queue card Cannon not in catalogue"),
+    (lambda ids: fixed(ids).save(), ["Knight", "Giant", "Archer", "Goblins"],
+     "snapshot queue card Cannon not in catalogue"),
+    (queued_knight, None, "snapshot pending spawn Knight not in catalogue"),
+    (standing_knight, FOUR, "snapshot board entity Knight not in catalogue"),
 ])
-def test_the_first_card_outside_the_catalogue_is_named(cards, text, ids):
-    blob = fixed(ids).save()
-    small = Battle(cards, SLOTS)
+def test_the_first_card_outside_the_catalogue_is_named(make, cards, text, ids):
+    blob = make(ids)
+    Battle(None, SLOTS).load(blob)  # every card is in the whole catalogue
+    # None: a catalogue of the cards of both decks, every hand and queue card among them.
+    decks = json.loads(blob)["decks"]
+    small = Battle(cards or sorted(set(decks[0] + decks[1])), SLOTS)
     with pytest.raises(ValueError) as e:
         small.load(blob)
     assert str(e.value) == text

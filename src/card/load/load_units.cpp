@@ -304,7 +304,9 @@ class Worklist {
         }
         if (def.spell || def.death_area_effect || def.deploy_projectile || def.death_projectile ||
             def.deploy_area_effect || def.spawn_area_effect || def.projectile_area)
-          return units_name + ": death projectile " + ref + ": " + std::string(ALREADY_CARRIES);
+          return units_name + ": death projectile " + ref +
+                 ": the unit already carries a spell, an area or a projectile, and one spell "
+                 "object names one";
         def.death_projectile = std::move(shot->spell);
       } else if (use.tag == UnitUseTag::ProjectileArea) {
         auto a = s_.ctx.area_effect_objects.find(ref);

@@ -488,6 +488,21 @@ TEST(LoadCatalogue, DeploySpawnAreaUnits) {
   }
 }
 
+// A unit whose shot leaves an area takes no death projectile: the refusal speaks of the unit.
+TEST(LoadCatalogue, AUnitsSecondCarriedObjectIsRefused) {
+  Doc d{{troop("Card", spawner_of("Pup"))},
+        {unit("Pup", R"("projectile": {"speed": 600, "damage": 10,
+            "spawn_area_effect_object": "Grave"}, "death_spawn_projectile": "Shot")")}};
+  d.more = R"(, "area_effect_objects": {"Grave": {"name": "Grave", "life_duration_ms": 3000,
+      "radius_milli": 3000, "damage": 10, "hits_ground": true}}, "projectiles": {"Shot":
+      {"name": "Shot", "speed": 500, "damage": 50, "radius_milli": 1000}})";
+  EXPECT_EQ(load(d).skipped_cards,
+            (std::vector<NamedReason>{
+                {"Card",
+                 "units.Pup: death projectile Shot: the unit already carries a spell, an area or "
+                 "a projectile, and one spell object names one"}}));
+}
+
 TEST(LoadCatalogue, ACarriedObjectsUnitsComeAtTheCardsOwnDepth) {
   // The death area's schedule names Bone; it is queued as the card's own reference, before Tail,
   // which Pup (a unit of the card) names one level further down.

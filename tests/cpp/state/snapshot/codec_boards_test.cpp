@@ -93,6 +93,11 @@ TEST(TauntSlapCodec, ReadsAndRefuses) {
        "invalid length 2, expected struct FallRun with 3 elements"},
   });
   expect_cases<LiftRun>({
+      {"7", "invalid type: integer `7`, expected struct LiftRun at line 1 column 1",
+       "invalid type: integer `7`, expected struct LiftRun"},
+      {"[" + ID + ",1]",
+       "invalid length 2, expected struct LiftRun with 3 elements at line 1 column 30",
+       "invalid length 2, expected struct LiftRun with 3 elements"},
       {"{\"id\":" + ID + R"(,"ground":1})", "missing field `fired` at line 1 column 44",
        "missing field `fired`"},
       {"{\"id\":" + ID + R"(,"fired":1,"ground":65536})",

@@ -214,6 +214,8 @@ TEST(AttachmentCodec, ReadsAndRefuses) {
   });
   expect_cases<BuffApply>({
       {R"({"buff":1})", "missing field `time_ms` at line 1 column 10", "missing field `time_ms`"},
+      {"[1]", "invalid length 1, expected struct BuffApply with 2 elements at line 1 column 3",
+       "invalid length 1, expected struct BuffApply with 2 elements"},
       {R"("x")", "invalid type: string \"x\", expected struct BuffApply at line 1 column 3",
        "invalid type: string \"x\", expected struct BuffApply"},
   });

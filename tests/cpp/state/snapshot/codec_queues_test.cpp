@@ -115,11 +115,31 @@ TEST(ScheduledCodec, Errors) {
       {R"({"Damage":[[1,2],3]})",
        "invalid length 2, expected " + V + "Damage with 3 elements at line 1 column 19",
        "invalid type: sequence, expected struct variant"},
+      {R"({"Transform":[[1,2],3]})",
+       "invalid length 2, expected struct variant ScheduledAction::Transform with 3 elements at "
+       "line 1 column 22",
+       "invalid type: sequence, expected struct variant"},
+      {R"({"Buff":[[1,2],1]})",
+       "invalid length 2, expected struct variant ScheduledAction::Buff with 3 elements at line 1 "
+       "column 17",
+       "invalid type: sequence, expected struct variant"},
       {R"({"Ability":[]})",
        "invalid length 0, expected " + V + "Ability with 5 elements at line 1 column 13",
        "invalid type: sequence, expected struct variant"},
       {R"({"Transform":[[1,2],3,true,4]})", "trailing characters at line 1 column 28",
        "invalid type: sequence, expected struct variant"},
+      {R"({"Transform":"x"})",
+       "invalid type: string \"x\", expected struct variant ScheduledAction::Transform at line 1 "
+       "column 16",
+       "invalid type: string \"x\", expected struct variant"},
+      {R"({"Damage":"x"})",
+       "invalid type: string \"x\", expected struct variant ScheduledAction::Damage at line 1 "
+       "column 13",
+       "invalid type: string \"x\", expected struct variant"},
+      {R"({"Ability":"x"})",
+       "invalid type: string \"x\", expected struct variant ScheduledAction::Ability at line 1 "
+       "column 14",
+       "invalid type: string \"x\", expected struct variant"},
       {R"({"Buff":"x"})", "invalid type: string \"x\", expected " + V + "Buff at line 1 column 11",
        "invalid type: string \"x\", expected struct variant"},
       {R"({"Buff":{"target":)" + id + R"(,"buff":65536,"time_ms":0}})",

@@ -121,6 +121,10 @@ TEST(EvoRunCodec, ArmyGhostWindRingReadAndRefuse) {
       too_short<WindState>(ID, 1, "struct WindState with 7 elements", 28),
   });
   expect_cases<RingRun>({
+      {"7", "invalid type: integer `7`, expected struct RingRun at line 1 column 1",
+       "invalid type: integer `7`, expected struct RingRun"},
+      too_short<RingRun>(ID + R"(,"Blue",1,1,)" + P + ",1", 6, "struct RingRun with 7 elements",
+                         55),
       {"{\"id\":" + ID + R"(,"team":"Blue","card":65536,"level":1,"at":)" + P +
            R"(,"made":1,"taken":[]})",
        "invalid value: integer `65536`, expected u16 at line 1 column 59",

@@ -118,6 +118,72 @@ TEST(SpellCodec, ReadsAndRefuses) {
        "invalid length 0, expected struct variant SpellMotion::Area with 1 element at line 1 "
        "column 74",
        "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Airborne":[]})"),
+       "invalid length 0, expected struct variant SpellMotion::Airborne with 5 elements at line 1 "
+       "column 78",
+       "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Rolling":[]})"),
+       "invalid length 0, expected struct variant SpellMotion::Rolling with 4 elements at line 1 "
+       "column 77",
+       "invalid type: sequence, expected struct variant"},
+      {spell(R"({"CaptureRoll":[]})"),
+       "invalid length 0, expected struct variant SpellMotion::CaptureRoll with 4 elements at line "
+       "1 "
+       "column 81",
+       "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Fuse":[]})"),
+       "invalid length 0, expected struct variant SpellMotion::Fuse with 2 elements at line 1 "
+       "column 74",
+       "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Strikes":[]})"),
+       "invalid length 0, expected struct variant SpellMotion::Strikes with 5 elements at line 1 "
+       "column 77",
+       "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Scheduled":[]})"),
+       "invalid length 0, expected struct variant SpellMotion::Scheduled with 3 elements at line 1 "
+       "column 79",
+       "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Attached":[]})"),
+       "invalid length 0, expected struct variant SpellMotion::Attached with 5 elements at line 1 "
+       "column 78",
+       "invalid type: sequence, expected struct variant"},
+      {spell(R"({"Airborne":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Airborne at line 1 column "
+       "77",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Rolling":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Rolling at line 1 column "
+       "76",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"CaptureRoll":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::CaptureRoll at line 1 "
+       "column 80",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Area":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Area at line 1 column 73",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Fuse":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Fuse at line 1 column 73",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Strikes":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Strikes at line 1 column "
+       "76",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Scheduled":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Scheduled at line 1 column "
+       "78",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"Attached":5})"),
+       "invalid type: integer `5`, expected struct variant SpellMotion::Attached at line 1 column "
+       "77",
+       "invalid type: integer `5`, expected struct variant"},
+      {spell(R"({"CaptureRoll":{"pos":{"x":0,"y":0},"travelled":0,"age":0,"captives":[5]}})"),
+       "invalid type: integer `5`, expected struct Captive at line 1 column 135",
+       "invalid type: integer `5`, expected struct Captive"},
+      {spell(R"({"CaptureRoll":{"pos":{"x":0,"y":0},"travelled":0,"age":0,)"
+             R"("captives":[[{"index":4,"generation":1},120]]}})"),
+       "invalid length 2, expected struct Captive with 3 elements at line 1 column 166",
+       "invalid length 2, expected struct Captive with 3 elements"},
       {spell(R"({"Flight":{"pos":{"x":0,"y":0},"speed":3,"aim":{"x":0,"y":0},)"
              R"("frac":{"x":0,"y":0},"delay_ms":0}})"),
        "", ""},
