@@ -323,3 +323,51 @@ def test_a_ramping_unit_that_falls_under_the_own_walk_law_leaves_saves_that_load
         if marked and not warps.get("ramps"):
             break
     assert marked and not warps.get("ramps") and not warps.get("ramps_walked")
+
+
+def rolled_cannon(ids, y, path_search=None):
+    """Red's Moving Cannon at 60 % of its 960 hitpoints, at (81000, y), and Blue's deck of
+    Snowballs marked evolved: two casts cycle the evolution, and the third, twenty ticks on, is
+    cast where the cannon stands."""
+    make = lambda: Battle(None, SLOTS, path_search=path_search)  # noqa: E731
+    b = make()
+    b.reset(seed=5, decks=[[ids["Snowball"]] * 8, [ids["Knight"]] * 8], shuffle=0,
+            start_tick=START, elixir_milli=[10000, 10000], tower_hp=None,
+            spawns=[(1, ids["MovingCannon"], 81000, y, 576)], forms=[[1] * 8, [0] * 8])
+    for _ in range(2):
+        assert b.step([(0, 0, 60000, 100000)], 1)[0][1] == 0
+    b.step([], 20)
+    at = json.loads(b.save())["ents"]["pos"][6]
+    assert b.step([(0, 0, at["x"], at["y"])], 1)[0][1] == 0
+    return b, make
+
+
+@pytest.mark.parametrize("y, path_search, past_edge", [
+    (400000, None, False),
+    (400000, "client16402", False),
+    # Cast at Red's back row: the roll carries the broken cannon 45000 past the arena's end,
+    # where it is set down and stays.
+    (570000, None, True),
+    (570000, "client16402", True),
+])
+def test_a_rolled_cannon_that_breaks_down_while_held_leaves_saves_that_load(ids, y, path_search,
+                                                                             past_edge):
+    """The roll's hit takes the cannon below half, and it turns into Broken Cannon, a building in
+    the same slot, while the roll still holds it. Before, load refused the battle's own save 12
+    ticks into the hold ("... captives[0].id names a live unit that is no troop"), and the one
+    where the roll set the building down past the arena's end."""
+    b, make = rolled_cannon(ids, y, path_search)
+    held_as, set_down = set(), None
+    for _ in range(300):
+        b.step([], 1)
+        doc = json.loads(b.save())
+        ents = doc["ents"]
+        if any(s["motion"].get("CaptureRoll", {}).get("captives") for s in doc["spells"]):
+            held_as.add(ents["kind"][6])
+        elif held_as and ents["alive"][6] and set_down is None:
+            set_down = ents["pos"][6]["y"]
+        c = make()
+        c.load(b.save())
+        json.loads(c.state_json())
+    assert held_as == {"Troop", "Building"}
+    assert (set_down > 576000) == past_edge, set_down
