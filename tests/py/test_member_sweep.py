@@ -170,13 +170,16 @@ def test_a_card_played_counts_as_on_the_board(name, form):
 
 
 # The pairs of a holding mechanic and a change of the held unit whose battle changes the unit
-# while it is held. The others, and why: a capture roll's hold and a cage's grab stun the unit,
-# and a stunned hero's pressed ability waits until it is let go (capture roll: dismount, lift);
-# a cage lets go of its captive on the hit that kills it, before its death spawn stands (cage:
-# death spawn); a slap and a hook do not hurt what they hold, and nothing else hits it in their
-# battles (slap, hook: the transformations and the death spawn); the cage is never reached by
-# the demolisher, which stops at its range, nor by the lifted hero, which flies.
+# while it is held. The others, and why: a capture roll's hold, a cage's grab and the evolved ice
+# spirits' attached freeze stun the unit, and a stunned hero's pressed ability waits until it is
+# let go (capture roll, attachment: dismount, lift); a cage lets go of its captive on the hit
+# that kills it, before its death spawn stands (cage: death spawn); a slap and a hook do not hurt
+# what they hold, and nothing else hits it in their battles (slap, hook: the transformations and
+# the death spawn); the cage is never reached by the demolisher, which stops at its range, and
+# neither the cage nor the spirits take the lifted hero in their battles.
 HELD_AND_CHANGED = {
+    ("attachment", "transformation"), ("attachment", "delayed transformation"),
+    ("attachment", "death spawn"),
     ("capture roll", "transformation"), ("capture roll", "delayed transformation"),
     ("capture roll", "death spawn"), ("cage", "transformation"), ("cage", "dismount"),
     ("slap", "dismount"), ("slap", "lift"), ("hook", "dismount"), ("hook", "lift"),
@@ -192,4 +195,5 @@ def test_a_held_unit_that_changes_while_held_leaves_saves_that_load(mechanic, ch
     assert refusal is None
     assert loaded == 300
     assert changed == ((mechanic, change) in HELD_AND_CHANGED)
-    assert held or (mechanic, change) in {("cage", "delayed transformation"), ("cage", "lift")}
+    assert held or (mechanic, change) in {("cage", "delayed transformation"), ("cage", "lift"),
+                                          ("attachment", "lift")}
