@@ -20,6 +20,7 @@ void rebinds_of(const card::CardDef& d, std::vector<std::uint16_t>& out) {
 }
 
 bool becomes(const card::CardDb& cards, std::uint16_t from, std::uint16_t to) {
+  if (from == to) return true;
   std::vector<std::uint16_t> seen{from}, todo{from}, next;
   while (!todo.empty()) {
     const std::uint16_t r = todo.back();
