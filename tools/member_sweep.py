@@ -818,8 +818,11 @@ def hold_battle(mechanic, change, overrides=None):
                                 if a and ents["team"][i] == "Red" and ents["kind"][i] == "Troop"
                                 and (hp is not None or i in heroes))
         r = state["red"]
-        held = [h["index"] for h in held_of(doc) if h]
-        now = (ents["alive"][r], ents["card"][r], ents["kind"][r], ents["flying"][r])
+        state.setdefault("gen", ents["generation"][r])
+        held = [h["index"] for h in held_of(doc) if h and h["generation"] == state["gen"]]
+        # A unit gone reads as gone, whatever its slot holds since: a death spawn's unit.
+        now = (ents["alive"][r] and ents["generation"][r] == state["gen"], ents["card"][r],
+               ents["kind"][r], ents["flying"][r])
         if r in held:
             # As it stood the tick before it was first held: a hold may catch it on the tick it
             # changes.
