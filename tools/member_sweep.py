@@ -757,10 +757,10 @@ LAW_RECIPES = [
 
 
 # ---- holds: each mechanic that holds or carries a unit against each change of the held unit ----
-# Blue holds a Red unit (a capture roll, a cage, a slap, a hook, a net, an area attached to it)
-# and the Red unit changes while held: it transforms into a building at half its hitpoints,
-# transforms after a delay, dies into its death spawn, dismounts, or lifts into the air. Every
-# save of these battles loads.
+# Blue holds a Red unit (a capture roll, a cage, a slap, a hook, a net, an uppercut, an area
+# attached to it) and the Red unit changes while held: it transforms into a building at half its
+# hitpoints, transforms after a delay, dies into its death spawn, dismounts, or lifts into the
+# air. Every save of these battles loads.
 
 # The mechanic: Blue's card, its form, the plays that charge the form before the one that holds,
 # where the holding play goes from the held unit's point, and the units it holds in a save.
@@ -777,6 +777,8 @@ HOLD_MECHANICS = {
         for i, h in enumerate(d["ents"].get("hooked_by") or []) if h]),
     "net": ("Hunter", 1, 2, (0, -90000), lambda d: [
         r["target"] for r in d["evo"]["nets"] if r.get("target")]),
+    "uppercut": ("GrandKnight", 1, 1, (0, -20000), lambda d: [
+        r["id"] for r in d["evo"]["uppercuts"]]),
     "attachment": ("IceSpirits", 1, 2, (0, -90000), lambda d: [
         s["motion"]["Attached"]["parent"] for s in d["spells"] if "Attached" in s["motion"]]),
 }

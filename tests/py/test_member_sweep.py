@@ -176,8 +176,10 @@ def test_a_card_played_counts_as_on_the_board(name, form):
 # that kills it, before its death spawn stands (cage: death spawn); a slap and a hook do not hurt
 # what they hold, and nothing else hits it in their battles (slap, hook: the transformations and
 # the death spawn); the cage is never reached by the demolisher, which stops at its range, and
-# neither the cage nor the spirits take the lifted hero in their battles.
+# neither the cage nor the spirits take the lifted hero in their battles; the evolved knight's
+# uppercut never takes the cannon or the golem in theirs.
 HELD_AND_CHANGED = {
+    ("uppercut", "delayed transformation"), ("uppercut", "dismount"), ("uppercut", "lift"),
     ("attachment", "transformation"), ("attachment", "delayed transformation"),
     ("attachment", "death spawn"),
     ("capture roll", "transformation"), ("capture roll", "delayed transformation"),
@@ -196,4 +198,5 @@ def test_a_held_unit_that_changes_while_held_leaves_saves_that_load(mechanic, ch
     assert loaded == 300
     assert changed == ((mechanic, change) in HELD_AND_CHANGED)
     assert held or (mechanic, change) in {("cage", "delayed transformation"), ("cage", "lift"),
-                                          ("attachment", "lift")}
+                                          ("attachment", "lift"), ("uppercut", "transformation"),
+                                          ("uppercut", "death spawn")}
