@@ -816,9 +816,11 @@ def hold_battle(mechanic, change, overrides=None):
             if hp is None and not doc["hero_units"]:
                 return [(1, 0, *HOLD_AT)] if es.checked(b, 1, 0, *HOLD_AT) == 0 else []
             heroes = [h["id"]["index"] for h in doc["hero_units"]]
-            state["red"] = next(i for i, a in enumerate(ents["alive"])
-                                if a and ents["team"][i] == "Red" and ents["kind"][i] == "Troop"
-                                and (hp is not None or i in heroes))
+            state["red"] = next((i for i, a in enumerate(ents["alive"])
+                                 if a and ents["team"][i] == "Red" and ents["kind"][i] == "Troop"
+                                 and (hp is not None or i in heroes)), None)
+            if state["red"] is None:  # under a calibration that keeps it off the board
+                return []
         r = state["red"]
         state.setdefault("gen", ents["generation"][r])
         held = [h["index"] for h in held_of(doc) if h and h["generation"] == state["gen"]]
