@@ -14,7 +14,7 @@ hundreds of ticks with plays, presses, frames and a save loaded into a fresh obj
 steps, in workers under a memory cap.
 
     PYTHONPATH=build/ci/check python3 tools/member_sweep.py [--workers 6] [--ticks 300]
-        [--part members|calibration|all|liveness] [--pairs N] [--records FILE]
+        [--part members|calibration|all|liveness|holds] [--pairs N] [--records FILE]
 
 It prints the coverage table (entry, seeds where live, edges played, result) and the calibration
 table, and exits with 1 on a fault, a crash, a blow-up, a hang, a later save refused, or an entry
@@ -756,6 +756,154 @@ LAW_RECIPES = [
 ]
 
 
+# ---- holds: each mechanic that holds or carries a unit against each change of the held unit ----
+# Blue holds a Red unit (a capture roll, a cage, a slap, a hook, a net, an uppercut, an area
+# attached to it) and the Red unit changes while held: it transforms into a building at half its
+# hitpoints, transforms after a delay, dies into its death spawn, dismounts, or lifts into the
+# air. Every save of these battles loads.
+
+# The mechanic: Blue's card, its form, the plays that charge the form before the one that holds,
+# where the holding play goes from the held unit's point, and the units it holds in a save.
+HOLD_MECHANICS = {
+    "capture roll": ("Snowball", 1, 2, (0, 0), lambda d: [
+        c["id"] for s in d["spells"] for c in s["motion"].get("CaptureRoll", {})
+        .get("captives", [])]),
+    "cage": ("GoblinCage", 1, 2, (0, -40000), lambda d: [
+        r["captive"] for r in d["evo"]["cages"] if r.get("captive")]),
+    "slap": ("Giant", 2, 0, (0, -50000), lambda d: [
+        r["target"] for r in d["slaps"]["runs"] if r.get("target") and r["phase"] == 1]),
+    "hook": ("Fisherman", 0, 0, (0, -110000), lambda d: [
+        {"index": i, "generation": d["ents"]["generation"][i]}
+        for i, h in enumerate(d["ents"].get("hooked_by") or []) if h]),
+    "net": ("Hunter", 1, 2, (0, -90000), lambda d: [
+        r["target"] for r in d["evo"]["nets"] if r.get("target")]),
+    "uppercut": ("GrandKnight", 1, 1, (0, -20000), lambda d: [
+        r["id"] for r in d["evo"]["uppercuts"]]),
+    "attachment": ("IceSpirits", 1, 2, (0, -90000), lambda d: [
+        s["motion"]["Attached"]["parent"] for s in d["spells"] if "Attached" in s["motion"]]),
+}
+# The change: Red's card, its form, and its hitpoints as put down (a hero is played instead, and
+# presses its ability once held).
+HOLD_CHANGES = {
+    "transformation": ("MovingCannon", 0, 490),
+    "delayed transformation": ("GoblinDemolisher", 0, 700),
+    "death spawn": ("Golem", 0, 5),
+    "dismount": ("DarkPrince", 2, None),
+    "lift": ("Wizard", 2, None),
+}
+HOLD_AT = (81000, 330000)
+CYCLE_AT = (300000, 60000)
+
+
+def hold_battle(mechanic, change, overrides=None):
+    """The battle and its driver: a function of the battle giving the tick's commands, and
+    noting in `seen` whether the unit was held and whether it changed while held."""
+    card, form, cycles, (dx, dy), held_of = HOLD_MECHANICS[mechanic]
+    red, red_form, hp = HOLD_CHANGES[change]
+    b = Battle(None, SLOTS, calibration_overrides={
+        **{k: json.dumps(v) for k, v in FAST_ELIXIR.items()}, **(overrides or {})})
+    spawns = [] if hp is None else [(1, IDS[red], *HOLD_AT, hp)]
+    decks = [marks_for(IDS[card], form), marks_for(IDS[red], red_form)]
+    b.reset(seed=5, decks=[d for d, _ in decks], shuffle=0, start_tick=START,
+            elixir_milli=ELIXIR[0], tower_hp=None, spawns=spawns, forms=[m for _, m in decks])
+    state = {"cycles": cycles, "played": False, "red": None, "first": None}
+    seen = {"held": False, "changed": False}
+
+    def drive(b):
+        doc = json.loads(b.save())
+        ents = doc["ents"]
+        if state["red"] is None:
+            if hp is None and not doc["hero_units"]:
+                return [(1, 0, *HOLD_AT)] if es.checked(b, 1, 0, *HOLD_AT) == 0 else []
+            heroes = [h["id"]["index"] for h in doc["hero_units"]]
+            state["red"] = next((i for i, a in enumerate(ents["alive"])
+                                 if a and ents["team"][i] == "Red" and ents["kind"][i] == "Troop"
+                                 and (hp is not None or i in heroes)), None)
+            if state["red"] is None:  # under a calibration that keeps it off the board
+                return []
+        r = state["red"]
+        state.setdefault("gen", ents["generation"][r])
+        held = [h["index"] for h in held_of(doc) if h and h["generation"] == state["gen"]]
+        # A unit gone reads as gone, whatever its slot holds since: a death spawn's unit.
+        now = (ents["alive"][r] and ents["generation"][r] == state["gen"], ents["card"][r],
+               ents["kind"][r], ents["flying"][r])
+        if r in held:
+            # As it stood the tick before it was first held: a hold may catch it on the tick it
+            # changes.
+            seen["held"] = True
+            state["first"] = state["first"] or state.get("before", now)
+            seen["changed"] |= now != state["first"]
+        state["before"] = now
+        cmds = []
+        if hp is None and r in held and es.checked(b, 1, 4, 0, 0) == 0:
+            cmds.append((1, 4, 0, 0))
+        if state["cycles"]:
+            if es.checked(b, 0, 0, *CYCLE_AT) == 0:
+                cmds.append((0, 0, *CYCLE_AT))
+                state["cycles"] -= 1
+        elif not state["played"] and ents["alive"][r]:
+            p = ents["pos"][r]
+            at = (p["x"] + dx, max(p["y"] + dy, 30000))
+            if es.checked(b, 0, 0, *at) == 0:
+                cmds.append((0, 0, *at))
+                state["played"] = True
+        elif form == 2 and ents["alive"][r] and es.checked(b, 0, 4, 0, 0) == 0:
+            # The hero presses once it stands beside the unit.
+            p = ents["pos"][r]
+            if any(ents["alive"][i] and ents["team"][i] == "Blue" and ents["kind"][i] == "Troop"
+                   and abs(ents["pos"][i]["x"] - p["x"]) + abs(ents["pos"][i]["y"] - p["y"])
+                   < 60000 for i in range(len(ents["alive"]))):
+                cmds.append((0, 4, 0, 0))
+        return cmds
+
+    return b, drive, seen
+
+
+def hold_recipe(mechanic, change, ticks=240):
+    """A builder for the member sweep: the battle driven its first `ticks`."""
+    def build(overrides):
+        b, drive, _ = hold_battle(mechanic, change, overrides)
+        for _ in range(ticks):
+            b.step(drive(b), 1)
+        return b
+    return build
+
+
+def hold_table():
+    """Prints each pair's battle, a save loaded every tick: 1 where a save is refused."""
+    print(f"{'mechanic':14} {'change':24} {'held':5} {'changed while held':18} {'saves':>5} result")
+    failed = 0
+    for m in HOLD_MECHANICS:
+        for c in HOLD_CHANGES:
+            held, changed, loaded, refusal = hold_play(m, c)
+            failed += refusal is not None
+            print(f"{m:14} {c:24} {str(held):5} {str(changed):18} {loaded:5} {refusal or 'clean'}")
+    return 1 if failed else 0
+
+
+HOLD_RECIPES = [(f"{m} holding a {c}", hold_recipe(m, c), [260, 400], 2)
+                for m in HOLD_MECHANICS for c in HOLD_CHANGES]
+
+
+def hold_play(mechanic, change, ticks=400, every=1):
+    """Plays the pair, a save loaded into a fresh battle every `every` ticks: (held, changed
+    while held, saves loaded, the first refusal or fault)."""
+    b, drive, seen = hold_battle(mechanic, change)
+    loaded = 0
+    for t in range(ticks):
+        if json.loads(b.state_json())["game_over"]:
+            break
+        b.step(drive(b), 1)
+        if t % every == 0:
+            try:
+                Battle(None, SLOTS, calibration_overrides={
+                    k: json.dumps(v) for k, v in FAST_ELIXIR.items()}).load(b.save())
+                loaded += 1
+            except BaseException as e:  # noqa: B036 - a refused save is what this looks for
+                return seen["held"], seen["changed"], loaded, f"{type(e).__name__}: {e}"
+    return seen["held"], seen["changed"], loaded, None
+
+
 def recipes():
     """(name, builder(overrides), ticks to save at, ticks between scans) of every seed recipe."""
     out = []
@@ -778,7 +926,7 @@ def recipes():
     for seed, drawn, ticks in es.RANDOM:
         out.append((f"random {seed} with {drawn} laws",
                     lambda o, s=seed, d=drawn: randoms(s, d, o), ticks, 6))
-    return out + LAW_RECIPES
+    return out + LAW_RECIPES + HOLD_RECIPES
 
 
 def recipe_saves(recipe, overrides=None, every=2):
@@ -890,7 +1038,7 @@ def cases(blobs, live, kinds, instances):
                     out.append((f"{record} pair", n, {"mode": "pair",
                                                      "paths": [leaves[i], leaves[j]]}))
     out += column_pairs(blobs, live)
-    return out
+    return out + id_cases(blobs, live, kinds)
 
 
 # Columns one of which reads the other: a run and its length, a start and its reach.
@@ -921,6 +1069,82 @@ def column_pairs(blobs, live):
                         out.append((f"{a}+{b[5:]}", n, {"mode": "pair", "paths": [x, y]}))
                 break
     return out
+
+
+# ---- id members pointed at each kind of unit ----
+# An id member that names another unit is played pointed at a unit of each kind: a crown tower,
+# a building, a troop other than the one it names, and a unit that another record holds. Its
+# check either refuses the kind (a rule could not have made it) or the battle runs clean.
+
+UNIT_KINDS = ("tower", "building", "troop", "held")
+
+
+def is_unit_id(v):
+    return isinstance(v, dict) and set(v) == {"index", "generation"}
+
+
+def id_paths(doc):
+    """The path of every id outside the entity table that names a live unit."""
+    alive = doc["ents"]["alive"]
+    out = []
+
+    def walk(v, path):
+        if is_unit_id(v):
+            if v["index"] < len(alive) and alive[v["index"]]:
+                out.append(path)
+        elif isinstance(v, dict):
+            for k, x in v.items():
+                walk(x, path + (k,))
+        elif isinstance(v, list):
+            for i, x in enumerate(v):
+                walk(x, path + (i,))
+
+    for k, v in doc.items():
+        if k not in ("ents", "calib"):
+            walk(v, (k,))
+    return out
+
+
+def id_targets(doc, path):
+    """{kind: id} of a live unit of each kind other than the one the member names; "held" is a
+    unit another record of the save names."""
+    ents = doc["ents"]
+    named = at(doc, path)["index"]
+    live = [i for i, a in enumerate(ents["alive"]) if a and i != named]
+    pick = {"tower": lambda k: k in ("KingTower", "PrincessTower"),
+            "building": lambda k: k == "Building", "troop": lambda k: k == "Troop"}
+    out = {}
+    for kind, want in pick.items():
+        k = next((i for i in live if want(ents["kind"][i])), None)
+        if k is not None:
+            out[kind] = k
+    # The towers' own list names every tower, and a crown tower is played as one already.
+    held = [at(doc, p)["index"] for p in id_paths(doc)
+            if p[0] != "towers" and p[:2] != tuple(path[:2])]
+    k = next((i for i in held if i != named and ents["kind"][i] in ("Troop", "Building")), None)
+    if k is not None:
+        out["held"] = k
+    return {kind: {"index": k, "generation": ents["generation"][k]} for kind, k in out.items()}
+
+
+def id_cases(blobs, live, kinds):
+    """(entry, seed index, plan) of each id entry on its first live instance, to be pointed at
+    each kind of unit."""
+    out = []
+    for entry, kind in kinds:
+        if kind == "typed" or entry.startswith("ents."):
+            continue
+        for n, path in live.get(entry, [])[:1]:
+            if is_unit_id(at(json.loads(blobs[n][1]), path)):
+                out.append((f"{entry} pointed", n, {"mode": "id", "paths": [list(path)]}))
+    return out
+
+
+def id_job(blob, entry, path, ticks, result):
+    """Plays the member pointed at each kind of unit the save holds."""
+    for kind, target in id_targets(json.loads(blob), path).items():
+        res, text = edited_play(json.loads(blob), [(path, target)], ticks, entry)
+        result(res, f"at a {kind}: {text}" if text else f"at a {kind}", [(path, target)])
 
 
 # ---- the worker's part ----
@@ -958,6 +1182,8 @@ def member_job(blobs, job, ticks, out):
         out({"result": res, "member": entry, "seed": seed, "path": plan["paths"],
              "value": [v for _, v in edits], "text": text})
 
+    if plan["mode"] == "id":
+        return id_job(blob, entry, plan["paths"][0], ticks, result)
     base = json.loads(blob)
     if plan["mode"] == "any":
         path = plan["paths"][0]
@@ -1248,7 +1474,7 @@ def main():
     ap.add_argument("--memory", type=int, default=2 << 30, help="bytes a worker may map")
     ap.add_argument("--timeout", type=float, default=120.0, help="seconds of silence a job has")
     ap.add_argument("--part", default="all", choices=("members", "calibration", "all",
-                                                       "liveness"))
+                                                       "liveness", "holds"))
     ap.add_argument("--pairs", type=int, default=200, help="random calibration pairs")
     ap.add_argument("--only", help="a regular expression the entries must match")
     ap.add_argument("--records", help="a file to write every result to, as JSON lines")
@@ -1256,6 +1482,8 @@ def main():
     if args.worker:
         worker(args.worker, args.ticks, args.memory)
         return 0
+    if args.part == "holds":
+        return hold_table()
     t0 = time.time()
     rs = recipes()
     kinds = entries()

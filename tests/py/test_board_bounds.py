@@ -323,3 +323,160 @@ def test_a_ramping_unit_that_falls_under_the_own_walk_law_leaves_saves_that_load
         if marked and not warps.get("ramps"):
             break
     assert marked and not warps.get("ramps") and not warps.get("ramps_walked")
+
+
+def rolled_cannon(ids, y, path_search=None):
+    """Red's Moving Cannon at 60 % of its 960 hitpoints, at (81000, y), and Blue's deck of
+    Snowballs marked evolved: two casts cycle the evolution, and the third, twenty ticks on, is
+    cast where the cannon stands."""
+    make = lambda: Battle(None, SLOTS, path_search=path_search)  # noqa: E731
+    b = make()
+    b.reset(seed=5, decks=[[ids["Snowball"]] * 8, [ids["Knight"]] * 8], shuffle=0,
+            start_tick=START, elixir_milli=[10000, 10000], tower_hp=None,
+            spawns=[(1, ids["MovingCannon"], 81000, y, 576)], forms=[[1] * 8, [0] * 8])
+    for _ in range(2):
+        assert b.step([(0, 0, 60000, 100000)], 1)[0][1] == 0
+    b.step([], 20)
+    at = json.loads(b.save())["ents"]["pos"][6]
+    assert b.step([(0, 0, at["x"], at["y"])], 1)[0][1] == 0
+    return b, make
+
+
+@pytest.mark.parametrize("y, path_search, past_edge", [
+    (400000, None, False),
+    (400000, "client16402", False),
+    # Cast at Red's back row: the roll carries the broken cannon 45000 past the arena's end,
+    # where it is set down and stays.
+    (570000, None, True),
+    (570000, "client16402", True),
+])
+def test_a_rolled_cannon_that_breaks_down_while_held_leaves_saves_that_load(ids, y, path_search,
+                                                                             past_edge):
+    """The roll's hit takes the cannon below half, and it turns into Broken Cannon, a building in
+    the same slot, while the roll still holds it. Before, load refused the battle's own save 12
+    ticks into the hold ("... captives[0].id names a live unit that is no troop"), and the one
+    where the roll set the building down past the arena's end."""
+    b, make = rolled_cannon(ids, y, path_search)
+    held_as, set_down = set(), None
+    for _ in range(300):
+        b.step([], 1)
+        doc = json.loads(b.save())
+        ents = doc["ents"]
+        if any(s["motion"].get("CaptureRoll", {}).get("captives") for s in doc["spells"]):
+            held_as.add(ents["kind"][6])
+        elif held_as and ents["alive"][6] and set_down is None:
+            set_down = ents["pos"][6]["y"]
+        c = make()
+        c.load(b.save())
+        json.loads(c.state_json())
+    assert held_as == {"Troop", "Building"}
+    assert (set_down > 576000) == past_edge, set_down
+
+
+KINDS = {"tower": ("KingTower", "PrincessTower"), "building": ("Building",), "troop": ("Troop",)}
+
+
+def unit_of_kind(doc, path, kind):
+    """The id of a live unit of the kind, other than the one the member names; a path in place
+    of the kind names another record's member, whose unit that record holds."""
+    ents = doc["ents"]
+    if isinstance(kind, tuple):
+        held = doc
+        for k in kind:
+            held = held[k]
+        return held
+    named = doc
+    for k in path:
+        named = named[k]
+    k = next(i for i, a in enumerate(ents["alive"])
+             if a and i != named["index"] and ents["kind"][i] in KINDS[kind])
+    return {"index": k, "generation": ents["generation"][k]}
+
+
+# (saved battle, an id member, the kind of unit it is pointed at, whether its rule could have put
+# that unit there). A run of a card's unit (a hero that pressed, an evolved unit) never names a
+# crown tower, which no card puts down; a run that rebinds its unit names a unit of its form; a
+# hold that catches troops names a troop or what a troop becomes; a target may be any unit.
+ID_CASES = [
+    # A lift rebinds its hero to the air form and back: a tower lifted came down into the
+    # internal fault ("the transformation's level validated at deploy").
+    ("Wizard form 2 at 22", ("lifts", 0, "id"), "tower", False),
+    ("Wizard form 2 at 22", ("lifts", 0, "id"), "troop", False),
+    # A dismount rebinds its hero to the walker and hops it; the mount is a unit it put down.
+    ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "id"), "tower", False),
+    ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "id"), "troop", False),
+    ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "id"), ("warps", "dismounts", 0, "mount"),
+     False),
+    ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "mount"), "tower", False),
+    ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "mount"), "troop", True),
+    ("EliteArcher form 2 at 22", ("warps", "magic", 0, "id"), "tower", False),
+    ("EliteArcher form 2 at 22", ("warps", "magic", 0, "id"), "troop", False),
+    # A slap picks a troop and flings it.
+    ("Giant form 2 at 114", ("slaps", "runs", 0, "target"), "tower", False),
+    ("Giant form 2 at 114", ("slaps", "runs", 0, "target"), "troop", True),
+    ("Giant form 2 at 114", ("slaps", "runs", 0, "target"), ("projectiles", 0, "target"), True),
+    ("Giant form 2 at 22", ("slaps", "runs", 0, "id"), "tower", False),
+    # A warp, a dash chain, a spin and a throw carry their hero; their targets may be towers.
+    ("MegaMinion form 2 at 32", ("warps", "runs", 0, "id"), "tower", False),
+    ("MegaMinion form 2 at 32", ("warps", "runs", 0, "target"), "tower", True),
+    ("MegaMinion form 2 at 40", ("warps", "strikes", 0, "id"), "tower", False),
+    ("GildedKnight form 0 at 22", ("chains", 0, "id"), "tower", False),
+    ("GildedKnight form 0 at 22", ("chains", 0, "id"), "troop", True),
+    ("GildedKnight form 0 at 22", ("chains", 1, "target"), "tower", True),
+    ("Valkyrie form 2 at 62", ("spins", 0, "id"), "tower", False),
+    ("Valkyrie form 2 at 62", ("spins", 1, "target"), "building", True),
+    ("Balloon form 2 at 22", ("throws", 0, "hero"), "tower", False),
+    # A tomb is its form's building; the monster it lets out is a unit it put down.
+    ("Tombstone form 2 at 2", ("warps", "tombs", 0, "tomb"), "tower", False),
+    ("Tombstone form 2 at 2", ("warps", "tombs", 0, "tomb"), "troop", False),
+    ("Tombstone form 2 at 2", ("warps", "tombs", 0, "tomb"), "building", True),
+    ("Tombstone form 2 at 2", ("warps", "tombs", 0, "monster"), "tower", False),
+    ("MiniIronclad form 2 at 2", ("quests", 0, "id"), "tower", False),
+    ("MiniIronclad form 2 at 2", ("quests", 0, "id"), "troop", True),
+    ("Goblins form 2 at 126", ("warps", "flags", 0, "id"), "tower", False),
+    ("YoungPrince form 0 at 22", ("warps", "ramps", 0, "id"), "tower", False),
+    ("YoungPrince form 0 at 38", ("warps", "guards", 0, "guard"), "tower", False),
+    ("GoblinColossus form 0 at 172", ("warps", "tethers", 0, "doctor"), "tower", False),
+    ("GoblinColossus form 0 at 172", ("warps", "tethers", 0, "monster"), "tower", False),
+    ("BoneMonarch form 0 at 22", ("warps", "soul_runs", 0, "id"), "tower", False),
+    ("BoneMonarch form 0 at 22", ("warps", "soul_runs", 0, "id"), "troop", True),
+    ("FirespiritHut form 1 out", ("evo", "furnaces", 0, "id"), "tower", False),
+    ("SkeletonArmy form 1 at 1182", ("evo", "armies", 0, "id"), "tower", False),
+    # A capture roll catches troops, and holds whatever they become (above).
+    ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "id"),
+     "tower", False),
+    ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "id"),
+     "troop", True),
+    ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "id"),
+     ("projectiles", 0, "target"), True),
+    # An area rides whatever unit it was cast on; a hit lands on any unit.
+    ("IceGolemite form 2 at 22", ("spells", 0, "motion", "Attached", "parent"), "tower", True),
+    ("IceGolemite form 2 at 424", ("dmg", "hits", 0, "target"), "building", True),
+]
+
+
+def member_text(path):
+    out = ""
+    for k in path:
+        out += f"[{k}]" if isinstance(k, int) else ("." if out else "") + k
+    return out
+
+
+@pytest.mark.parametrize("name, path, kind, could", ID_CASES,
+                         ids=[f"{c[0]}: {member_text(c[1])} at " + (
+                             f"a {c[2]}" if isinstance(c[2], str) else member_text(c[2]) + "'s")
+                             for c in ID_CASES])
+def test_an_id_member_names_a_unit_its_rule_could_hold(saved, name, path, kind, could):
+    blob = saved[name]
+    b = Battle(None, SLOTS)
+    b.load(blob)
+    before = b.save()
+    forged = edited(blob, path, lambda d: unit_of_kind(d, path, kind))
+    if could:
+        b.load(forged)
+        plays_on(b)
+        return
+    with pytest.raises(ValueError) as info:
+        b.load(forged)
+    assert str(info.value).startswith(f"snapshot: {member_text(path)} names "), str(info.value)
+    assert b.save() == before

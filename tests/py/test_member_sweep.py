@@ -167,3 +167,36 @@ def test_a_card_played_counts_as_on_the_board(name, form):
     assert card in sweep.cards_on_board([("sample", blob)])
     if form:
         assert ids[form] in json.loads(blob)["ents"]["card"]
+
+
+# The pairs of a holding mechanic and a change of the held unit whose battle changes the unit
+# while it is held. The others, and why: a capture roll's hold, a cage's grab and the evolved ice
+# spirits' attached freeze stun the unit, and a stunned hero's pressed ability waits until it is
+# let go (capture roll, attachment: dismount, lift); a cage lets go of its captive on the hit
+# that kills it, before its death spawn stands (cage: death spawn); a slap and a hook do not hurt
+# what they hold, and nothing else hits it in their battles (slap, hook: the transformations and
+# the death spawn); the cage is never reached by the demolisher, which stops at its range, and
+# neither the cage nor the spirits take the lifted hero in their battles; the evolved knight's
+# uppercut never takes the cannon or the golem in theirs.
+HELD_AND_CHANGED = {
+    ("uppercut", "delayed transformation"), ("uppercut", "dismount"), ("uppercut", "lift"),
+    ("attachment", "transformation"), ("attachment", "delayed transformation"),
+    ("attachment", "death spawn"),
+    ("capture roll", "transformation"), ("capture roll", "delayed transformation"),
+    ("capture roll", "death spawn"), ("cage", "transformation"), ("cage", "dismount"),
+    ("slap", "dismount"), ("slap", "lift"), ("hook", "dismount"), ("hook", "lift"),
+    ("net", "transformation"), ("net", "delayed transformation"), ("net", "death spawn"),
+    ("net", "dismount"), ("net", "lift"),
+}
+
+
+@pytest.mark.parametrize("mechanic, change", [(m, c) for m in sweep.HOLD_MECHANICS
+                                              for c in sweep.HOLD_CHANGES])
+def test_a_held_unit_that_changes_while_held_leaves_saves_that_load(mechanic, change):
+    held, changed, loaded, refusal = sweep.hold_play(mechanic, change, ticks=300)
+    assert refusal is None
+    assert loaded == 300
+    assert changed == ((mechanic, change) in HELD_AND_CHANGED)
+    assert held or (mechanic, change) in {("cage", "delayed transformation"), ("cage", "lift"),
+                                          ("attachment", "lift"), ("uppercut", "transformation"),
+                                          ("uppercut", "death spawn")}

@@ -5,6 +5,7 @@
 
 #include "state/validity/bounds.hpp"
 #include "state/validity/evo.hpp"
+#include "state/validity/holds.hpp"
 #include "state/validity/refusal.hpp"
 #include "state/validity/warps.hpp"
 
@@ -12,12 +13,18 @@ namespace skirmosim::state::validity {
 
 namespace {
 
+// The ability of kind T on a catalogue row, or null.
+template <class T>
+const T* ability_of(const BattleState& s, std::uint16_t row) {
+  if (row >= s.cards().rows.size()) return nullptr;
+  const auto& ability = s.row(row).ability;
+  return ability ? ability->effect.get_if<T>() : nullptr;
+}
+
 // The ability of kind T on a live unit's row, or null: a run whose unit has none ends unread.
 template <class T>
 const T* ability_of(const BattleState& s, EntityId id) {
-  if (!s.ents.is_alive(id)) return nullptr;
-  const auto& ability = s.row(s.ents.card[id.index]).ability;
-  return ability ? ability->effect.get_if<T>() : nullptr;
+  return s.ents.is_alive(id) ? ability_of<T>(s, s.ents.card[id.index]) : nullptr;
 }
 
 // What is left of a chain of `count`: it starts at the count and each hop takes one off, the
@@ -34,13 +41,13 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.hero_units.size(); ++k) {
     const HeroUnit& h = s.hero_units[k];
     const Name m = at("hero_units", k);
-    SK_TRY(b.id(m.dot("id"), h.id));
+    SK_TRY(run_unit(b, m.dot("id"), h.id, "hero"));
     SK_TRY(b.ahead(m.dot("recharge_at"), h.recharge_at));
   }
   for (std::size_t k = 0; k < s.chains.size(); ++k) {
     const ChainRun& r = s.chains[k];
     const Name m = at("chains", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "dash chain"));
     SK_TRY(b.past(m.dot("mark"), r.mark));
     SK_TRY(b.id(m.dot("target"), r.target));
     SK_TRY(b.ids(m.dot("hit"), r.hit));
@@ -51,7 +58,7 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.throws.size(); ++k) {
     const ThrowRun& r = s.throws[k];
     const Name m = at("throws", k);
-    SK_TRY(b.id(m.dot("hero"), r.hero));
+    SK_TRY(run_unit(b, m.dot("hero"), r.hero, "throw"));
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m.dot("seek_at"), r.seek_at));
     SK_TRY(b.id(m.dot("target"), r.target));
@@ -64,7 +71,7 @@ Status check_heroes(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.spins.size(); ++k) {
     const SpinRun& r = s.spins[k];
     const Name m = at("spins", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "spin"));
     SK_TRY(b.past(m.dot("fired"), r.fired));
     SK_TRY(b.past(m.dot("began"), r.began));
     SK_TRY(b.id(m.dot("target"), r.target));
@@ -84,11 +91,19 @@ Status check_forms(const Bounds& b, const BattleState& s) {
     SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.past(m.dot("fired"), r.fired));
     SK_TRY(b.row(m.dot("ground"), r.ground));
+    // The hero that pressed, in its ground form or the form it lifts into, which it is rebound
+    // to and back at its own level.
+    const auto* g = ability_of<card::AbilityEffect::GroundToAir>(s, r.ground);
+    if (!g || !s.ents.is_alive(r.id)) continue;
+    SK_TRY(of_form(b, m.dot("id"), r.id, r.ground, "lift"));
+    for (const std::uint16_t row : {r.ground, g->unit})
+      if (auto ok = s.cards().check_levels(row, s.ents.level[r.id.index]); !ok.ok())
+        return refuse_as(m.dot("id"), ok.error());
   }
   for (std::size_t k = 0; k < s.quests.size(); ++k) {
     const QuestRun& r = s.quests[k];
     const Name m = at("quests", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "quest"));
     SK_TRY(b.past(m.dot("born"), r.born));
     // Filled a tick at a time up to the interval, then emptied.
     SK_TRY(b.within(m.dot("filled_ms"), r.filled_ms, 0, TIMER_CEILING));
@@ -137,12 +152,14 @@ Status check_taunts_and_slaps(const Bounds& b, const BattleState& s) {
   for (std::size_t k = 0; k < s.slaps.runs.size(); ++k) {
     const SlapRun& r = s.slaps.runs[k];
     const Name m = at("slaps.runs", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "slap"));
     // Seek, hold, fling and rest; a hold holds the unit it picked.
     SK_TRY(b.within(m.dot("phase"), r.phase, 0, REST));
     if (r.phase == HOLD && !r.target)
       return refuse(m.dot("target"), "is none while the slap holds");
     SK_TRY(b.id(m.dot("target"), r.target));
+    // A slap picks a troop, and holds and flings it whatever it becomes.
+    if (r.target) SK_TRY(caught(b, m.dot("target"), *r.target, "slap"));
     SK_TRY(b.past(m.dot("mark"), r.mark));
     // The fling's way along x.
     SK_TRY(b.within(m.dot("dir"), r.dir, -1, 1));

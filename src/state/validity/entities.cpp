@@ -12,6 +12,7 @@
 #include "state/validity/bounds.hpp"
 #include "state/validity/entity_checks.hpp"
 #include "state/validity/entity_columns.hpp"
+#include "state/validity/holds.hpp"
 #include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
 
@@ -102,7 +103,9 @@ namespace entity_checks {
 using namespace entity_bounds;
 
 // A troop stands on the arena or near it: pushes may carry it a little past an edge. A building
-// or a tower stands where it was put, on the arena, and its footprint blocks the grid there.
+// or a tower stands where it was put, on the arena, and its footprint blocks the grid there; but
+// a building a troop becomes stands where the troop was, which a capture roll that held it may
+// have carried past an edge.
 Status positions(const BattleCore& s) {
   const Entities& e = s.ents;
   const std::int64_t cols = std::int64_t{s.arena().cols} * path16402::CELL;
@@ -115,7 +118,8 @@ Status positions(const BattleCore& s) {
     if (far_off(e.pos[i])) return off("pos", i, e.pos[i]);
     // In the native units the grid's occluders are saved in, as the load reads them.
     const Vec2 n = fixed::native(e.pos[i]);
-    if (e.kind[i] != EntityKind::Troop && (n.x < 0 || n.y < 0 || n.x > cols || n.y > rows))
+    if (e.kind[i] != EntityKind::Troop && (n.x < 0 || n.y < 0 || n.x > cols || n.y > rows) &&
+        (is_crown_tower(e.kind[i]) || !troop_form(s.cards(), e.card[i])))
       return refuse(entry("pos", i),
                     pair_text(e.pos[i]) + " is not on the arena, where a building stands");
     for (const Vec2 p : e.route[i])

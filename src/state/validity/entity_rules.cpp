@@ -16,6 +16,7 @@
 #include "state/snapshot/load_checks.hpp"
 #include "state/validity/bounds.hpp"
 #include "state/validity/entity_checks.hpp"
+#include "state/validity/holds.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity::entity_checks {
@@ -373,24 +374,6 @@ Status counts(const BattleCore& s) {
 }  // namespace skirmosim::state::validity::entity_checks
 
 namespace skirmosim::state::validity::entity_checks {
-
-namespace {
-
-// The rows a unit of row `d` may become in place, keeping its level: its transformation, the
-// forms its ability rebinds it to and its fall's grounded form.
-void rebinds_of(const card::CardDef& d, std::vector<std::uint16_t>& out) {
-  using E = card::AbilityEffect;
-  if (d.transform_at_hp) out.push_back(d.transform_at_hp->unit);
-  if (d.evo && d.evo->fall) out.push_back(d.evo->fall->grounded.unit);
-  if (!d.ability) return;
-  const E& e = d.ability->effect;
-  if (const auto* a = e.get_if<E::Siege>()) out.push_back(a->def.unit);
-  if (const auto* a = e.get_if<E::GroundToAir>()) out.push_back(a->unit);
-  if (const auto* a = e.get_if<E::Dismount>()) out.push_back(a->def.walker);
-  if (const auto* a = e.get_if<E::TombMonster>()) out.push_back(a->def.active);
-}
-
-}  // namespace
 
 // A rebind keeps the unit's level, so each row a unit may become, and the row a siege or a lift
 // brings it back to, has that level.

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "state/validity/holds.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -52,7 +53,7 @@ Status check_groups(const Bounds& b, const EvoBoard& evo) {
   units.clear();
   for (std::size_t k = 0; k < evo.armies.size(); ++k) {
     const Name m = at("evo.armies", k);
-    SK_TRY(b.id(m.dot("id"), evo.armies[k].id));
+    SK_TRY(run_unit(b, m.dot("id"), evo.armies[k].id, "army"));
     units.push_back(evo.armies[k].id);
   }
   // A soldier is listed once, when its army is put down.
@@ -69,7 +70,7 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
   for (std::size_t k = 0; k < evo.rams.size(); ++k) {
     const RamState& r = evo.rams[k];
     const Name m = at("evo.rams", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "ram"));
     SK_TRY(b.ahead(m.dot("armed_at"), r.armed_at));
     SK_TRY(b.ids(m.dot("struck"), r.struck));
   }
@@ -94,7 +95,7 @@ Status check_units(const Bounds& b, const EvoBoard& evo) {
   for (std::size_t k = 0; k < evo.winds.size(); ++k) {
     const WindState& w = evo.winds[k];
     const Name m = at("evo.winds", k);
-    SK_TRY(b.id(m.dot("id"), w.id));
+    SK_TRY(run_unit(b, m.dot("id"), w.id, "wind"));
     SK_TRY(b.row(m.dot("card"), w.card));
     SK_TRY(b.point(m.dot("at"), w.at));
     SK_TRY(b.countdown(m.dot("life_ms"), w.life_ms));
@@ -128,7 +129,10 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     const CageRun& r = evo.cages[k];
     const Name m = at("evo.cages", k);
     SK_TRY(b.id(m.dot("cage"), r.cage));
+    SK_TRY(no_tower(b, m.dot("cage"), r.cage, "cage run"));
     SK_TRY(b.id(m.dot("captive"), r.captive));
+    // A cage catches a troop, and holds it whatever it becomes.
+    if (r.captive) SK_TRY(caught(b, m.dot("captive"), *r.captive, "cage"));
     SK_TRY(b.ahead(m.dot("grab"), r.grab));
     SK_TRY(b.point(m.dot("from"), r.from));
     SK_TRY(b.ahead(m.dot("free_at"), r.free_at));
@@ -136,7 +140,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
   for (std::size_t k = 0; k < evo.nets.size(); ++k) {
     const NetRun& r = evo.nets[k];
     const Name m = at("evo.nets", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "net"));
     SK_TRY(b.ahead(m.dot("ready_at"), r.ready_at));
     SK_TRY(b.id(m.dot("target"), r.target));
     SK_TRY(b.ahead(m.dot("since"), r.since));
@@ -164,7 +168,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
   for (std::size_t k = 0; k < evo.furnaces.size(); ++k) {
     const FurnaceRun& r = evo.furnaces[k];
     const Name m = at("evo.furnaces", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "furnace"));
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.point(m.dot("at"), r.at));
     SK_TRY(b.ahead(m.dot("next"), r.next));
@@ -180,7 +184,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
   }
   for (std::size_t k = 0; k < evo.drills.size(); ++k) {
     const Name m = at("evo.drills", k);
-    SK_TRY(b.id(m.dot("id"), evo.drills[k].id));
+    SK_TRY(run_unit(b, m.dot("id"), evo.drills[k].id, "drill"));
     SK_TRY(b.ahead(m.dot("under_at"), evo.drills[k].under_at));
     SK_TRY(b.ahead(m.dot("wave_at"), evo.drills[k].wave_at));
     // Two waves a drill: the next one to come, and the one that came.
@@ -190,7 +194,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
   for (std::size_t k = 0; k < evo.rings.size(); ++k) {
     const RingRun& r = evo.rings[k];
     const Name m = at("evo.rings", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "ring"));
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.point(m.dot("at"), r.at));
     SK_TRY(b.ahead(m.dot("made"), r.made));
@@ -202,7 +206,7 @@ Status check_runs(const Bounds& b, const EvoBoard& evo) {
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.point(m.dot("pos"), r.pos));
     SK_TRY(b.ahead(m.dot("made"), r.made));
-    SK_TRY(b.id(m.dot("ghost"), r.ghost));
+    SK_TRY(run_unit(b, m.dot("ghost"), r.ghost, "rage ghost"));
     SK_TRY(b.ahead(m.dot("last_in"), r.last_in));
   }
   return {};

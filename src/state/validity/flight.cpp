@@ -10,6 +10,7 @@
 #include "spell/definitions.hpp"
 #include "spell/outputs.hpp"
 #include "state/validity/bounds.hpp"
+#include "state/validity/holds.hpp"
 #include "state/validity/levels.hpp"
 #include "state/validity/refusal.hpp"
 
@@ -186,10 +187,8 @@ Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, s
       const Name captive = m.at("CaptureRoll.captives", k);
       const EntityId id = c->captives[k].id;
       SK_TRY(b.id(captive.dot("id"), id));
-      // Only troops are caught; a captive's row reused since reads as a unit gone.
-      const Entities& e = b.battle().ents;
-      if (e.is_alive(id) && e.kind[id.index] != EntityKind::Troop)
-        return refuse(captive.dot("id"), "names a live unit that is no troop");
+      // Only troops are caught, and a caught troop stays held whatever it becomes.
+      SK_TRY(caught(b, captive.dot("id"), id, "capture roll"));
       // The captive's distance from the roll when caught: the drag scales the way left by it,
       // which a negative distance would turn past 32 bits.
       SK_TRY(b.within(captive.dot("d0"), c->captives[k].d0, 0, I32_MAX));
@@ -308,8 +307,18 @@ Status check_queues(const Bounds& b, const BattleCore& s) {
     const Name m = at("scheduled", k);
     // A tick is taken off what is left, which starts at a card delay.
     SK_TRY(b.countdown(m.dot("ms"), d.ms));
-    if (const auto* t = std::get_if<action::Transform>(&d.action))
+    if (const auto* t = std::get_if<action::Transform>(&d.action)) {
       SK_TRY(b.id(m.dot("entity"), t->entity));
+      // Due from a unit's own transformation: it becomes the row its row's rebinds reach.
+      SK_TRY(b.row(m.dot("into"), t->into));
+      if (s.ents.is_alive(t->entity)) {
+        SK_TRY(no_tower(b, m.dot("entity"), t->entity, "transformation"));
+        if (!becomes(s.cards(), s.ents.card[t->entity.index], t->into))
+          return refuse(m.dot("entity"), "names a unit of row " +
+                                             str(s.ents.card[t->entity.index]) +
+                                             ", which never becomes the row " + str(t->into));
+      }
+    }
     if (const auto* h = std::get_if<action::Damage>(&d.action)) {
       SK_TRY(b.id(m.dot("target"), h->target));
       SK_TRY(hit_sum(m, h->amount, h->crown_pct, 0, 0));

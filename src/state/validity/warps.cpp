@@ -7,6 +7,7 @@
 #include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/tombs.hpp"
+#include "state/validity/holds.hpp"
 #include "state/validity/refusal.hpp"
 
 namespace skirmosim::state::validity {
@@ -25,7 +26,7 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.runs.size(); ++k) {
     const WarpRun& r = w.runs[k];
     const Name m = at("warps.runs", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "warp"));
     SK_TRY(b.id(m.dot("target"), r.target));
     SK_TRY(b.ahead(m.dot("made"), r.made));
     // A step speeds up or slows down by the warp's pace each tick.
@@ -35,14 +36,14 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.strikes.size(); ++k) {
     const StrikeRun& r = w.strikes[k];
     const Name m = at("warps.strikes", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "warp strike"));
     SK_TRY(b.ahead(m.dot("until"), r.until));
     SK_TRY(b.plus_one(m.dot("crown_from"), r.crown_from));
   }
   for (std::size_t k = 0; k < w.ramps.size(); ++k) {
     const RampRun& r = w.ramps[k];
     const Name m = at("warps.ramps", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "ramp"));
     SK_TRY(b.countdown(m.dot("grace_ms"), r.grace_ms));
     SK_TRY(b.point(m.dot("at"), r.at));
   }
@@ -62,7 +63,7 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.point(m.dot("from"), r.from));
     // The guard comes down a step ahead of where the hero called it.
     SK_TRY(b.point(m.dot("from"), guards::spawn_point(r)));
-    SK_TRY(b.id(m.dot("guard"), r.guard));
+    SK_TRY(run_unit(b, m.dot("guard"), r.guard, "guard run"));
     SK_TRY(b.ahead(m.dot("born"), r.born));
     // Stamped with the tick the guard arrives on.
     SK_TRY(b.plus_one(m.dot("arrived"), r.arrived));
@@ -74,10 +75,12 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     const Name m = at("warps.dismounts", k);
     SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.row(m.dot("card"), r.card));
+    // The hero that pressed, rebound to its walker and hopped along.
+    SK_TRY(of_form(b, m.dot("id"), r.id, r.card, "dismount"));
     SK_TRY(b.ahead(m.dot("made"), r.made));
     // Where its hero stood, or the mount's seat beside it.
     SK_TRY(b.beside(m.dot("at"), r.at, dismount_reach()));
-    SK_TRY(b.id(m.dot("mount"), r.mount));
+    SK_TRY(run_unit(b, m.dot("mount"), r.mount, "dismount"));
   }
   return {};
 }
@@ -89,6 +92,7 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     const Name m = at("warps.magic", k);
     SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.row(m.dot("card"), r.card));
+    SK_TRY(of_form(b, m.dot("id"), r.id, r.card, "magic run"));
     SK_TRY(b.ahead(m.dot("made"), r.made));
   }
   for (std::size_t k = 0; k < w.sieges.size(); ++k) {
@@ -135,8 +139,8 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.tethers.size(); ++k) {
     const TetherRun& r = w.tethers[k];
     const Name m = at("warps.tethers", k);
-    SK_TRY(b.id(m.dot("doctor"), r.doctor));
-    SK_TRY(b.id(m.dot("monster"), r.monster));
+    SK_TRY(run_unit(b, m.dot("doctor"), r.doctor, "tether"));
+    SK_TRY(run_unit(b, m.dot("monster"), r.monster, "tether"));
     SK_TRY(b.row(m.dot("card"), r.card));
     // The pulses scale by the doctor's own row at the run's level.
     if (e.is_alive(r.doctor)) SK_TRY(b.level(m, e.card[r.doctor.index], r.level));
@@ -145,7 +149,7 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.flags.size(); ++k) {
     const FlagRun& r = w.flags[k];
     const Name m = at("warps.flags", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "flag"));
     SK_TRY(b.row(m.dot("form"), r.form));
     SK_TRY(b.ahead(m.dot("made"), r.made));
     // Stamped with the tick of the press.
@@ -162,7 +166,8 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     const Name m = at("warps.tombs", k);
     SK_TRY(b.row(m.dot("form"), r.form));
     SK_TRY(b.id(m.dot("tomb"), r.tomb));
-    SK_TRY(b.id(m.dot("monster"), r.monster));
+    SK_TRY(of_form(b, m.dot("tomb"), r.tomb, r.form, "tomb"));
+    SK_TRY(run_unit(b, m.dot("monster"), r.monster, "tomb"));
     // A monster still in its tomb steps out once, past where it stands.
     if (b.battle().ents.is_alive(r.monster))
       SK_TRY(b.reach(at("ents.pos", r.monster.index), b.battle().ents.pos[r.monster.index],
@@ -176,7 +181,7 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
   }
   for (std::size_t k = 0; k < w.lanes.size(); ++k) {
     const Name m = at("warps.lanes", k);
-    SK_TRY(b.id(m.dot("id"), w.lanes[k].id));
+    SK_TRY(run_unit(b, m.dot("id"), w.lanes[k].id, "lane run"));
     SK_TRY(b.ahead(m.dot("made"), w.lanes[k].made));
   }
   return {};
@@ -187,14 +192,14 @@ Status check_souls(const Bounds& b, const WarpBoard& w) {
   for (std::size_t k = 0; k < w.souls.size(); ++k) {
     const SoulKing& r = w.souls[k];
     const Name m = at("warps.souls", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "soul count"));
     // A soul a fallen unit, and no more fell than were created.
     SK_TRY(b.within(m.dot("souls"), r.souls, 0, e.creation_counter));
   }
   for (std::size_t k = 0; k < w.soul_runs.size(); ++k) {
     const SoulRun& r = w.soul_runs[k];
     const Name m = at("warps.soul_runs", k);
-    SK_TRY(b.id(m.dot("id"), r.id));
+    SK_TRY(run_unit(b, m.dot("id"), r.id, "soul run"));
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m.dot("made"), r.made));
     SK_TRY(b.point(m.dot("at"), r.at));

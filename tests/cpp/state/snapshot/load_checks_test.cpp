@@ -143,7 +143,10 @@ TEST_F(Checks, AHeroRunningAsItsAbilitysFormLoads) {
   };
   auto as_hero = [&](std::uint16_t form) {
     return after([&](BattleState& s) {
+      // The tower's slot stands for the hero: a troop of the form's row, as a crown tower is no
+      // hero.
       s.ents.card[tower().index] = form;
+      s.ents.kind[tower().index] = EntityKind::Troop;
       // A rebind takes the row's radius with it.
       s.ents.radius[tower().index] = s.row(form).collision_radius;
       s.hero_units.push_back(HeroUnit{tower()});
