@@ -473,10 +473,6 @@ Status Calib::check_as_read() const {
   if (lane_id_based_deploy_sequence != *lanes)
     return not_read("lane_id_based_deploy_sequence",
                     lane_id_based_deploy_sequence ? "true" : "false", "the globals table's flag");
-  if (card_values_table.empty())
-    return not_read("card_values_table", "\"\"",
-                    "the version of the card table the values correct "
-                    "(cards.CLIENT16402_VALUES.value.table)");
   return validate();
 }
 
