@@ -385,15 +385,10 @@ Status not_read(std::string_view member, const std::string& value, std::string_v
              " is not what the ledger reads: " + std::string(rule));
 }
 
-// A distance the ledger gives in whole millitiles, within the 32 bits it is held in.
+// A distance the ledger gives in whole millitiles: within 32 bits, as any subtiles held are.
 Status read_distance(std::string_view member, std::int32_t st, std::string_view key) {
-  if (st % fixed::SUBTILE_PER_MILLITILE == 0 &&
-      st / fixed::SUBTILE_PER_MILLITILE >= -MILLITILE_LIMIT &&
-      st / fixed::SUBTILE_PER_MILLITILE <= MILLITILE_LIMIT)
-    return {};
-  return not_read(member, std::to_string(st),
-                  "whole millitiles (" + std::string(key) + "), at most " +
-                      std::to_string(MILLITILE_LIMIT) + " of them either way");
+  if (st % fixed::SUBTILE_PER_MILLITILE == 0) return {};
+  return not_read(member, std::to_string(st), "whole millitiles (" + std::string(key) + ")");
 }
 
 // A rate the globals table gives, which no ledger entry sets.

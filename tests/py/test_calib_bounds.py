@@ -410,8 +410,7 @@ CALIB_MEMBERS = [
      f'calib.pulsing_area_offsets[1] ("Poison", 250) {NOT_READ}a card name after the one '
      "before it, as object keys are"),
     ("a distance in part of a millitile", lambda c: c.update(melee_range_limit=34201),
-     f"calib.melee_range_limit 34201 {NOT_READ}whole millitiles (targeting.MELEE_RANGE_LIMIT), "
-     "at most 119304647 of them either way"),
+     f"calib.melee_range_limit 34201 {NOT_READ}whole millitiles (targeting.MELEE_RANGE_LIMIT)"),
     ("a tower's own cancel range below none", lambda c: c.update(
         tower_cancel_range={"Beyond": -18}),
      f"calib.tower_cancel_range -18 {NOT_READ}none for \"global\", else a distance of 0 or more "
