@@ -1038,7 +1038,60 @@ def cases(blobs, live, kinds, instances):
                     out.append((f"{record} pair", n, {"mode": "pair",
                                                      "paths": [leaves[i], leaves[j]]}))
     out += column_pairs(blobs, live)
+    out += carried_points(blobs, live) + calibration_pairs(blobs, live)
     return out + id_cases(blobs, live, kinds)
+
+
+# ---- points a run carries, and the calibration members the board's members read ----
+
+# A run's member naming the unit whose point the run moves or puts down: a rise and a ride, a
+# charge, a step out of a tomb, a drag, a dash, a warp, a dismount, a tether.
+CARRIERS = [("RerollRun", "id"), ("GuardRun", "guard"), ("TombRun", "monster"), ("Captive", "id"),
+            ("ChainRun", "id"), ("WarpRun", "id"), ("DismountRun", "id"), ("TetherRun", "monster")]
+
+
+def carried_points(blobs, live, instances=2):
+    """The point of each unit a run carries, on up to `instances` saves where the run stands,
+    along each axis at the edges load accepts while the run holds it."""
+    out = []
+    for record, member in CARRIERS:
+        seen = set()
+        for n, path in live.get(f"{record}.{member}", []):
+            if n in seen or len(seen) == instances:
+                continue
+            doc = json.loads(blobs[n][1])
+            unit = at(doc, path)
+            if not isinstance(unit, dict) or not doc["ents"]["alive"][unit["index"]]:
+                continue
+            seen.add(n)
+            for axis in ("x", "y"):
+                out.append((f"{record}.{member} carrying ents.pos", n,
+                            {"mode": "bound", "paths": [["ents", "pos", unit["index"], axis]]}))
+    return out
+
+
+# (a member of the snapshot's calibration, an entry whose next ticks read it): a push the knock's
+# duration keeps, countdowns the tick takes off, speeds the multipliers made.
+CALIB_READERS = [
+    ("knock_duration_ms", "Straight.push"), ("knock_duration_ms", "ents.knock_rem"),
+    ("knock_duration_ms", "ents.knock_ms"), ("tick_ms", "Straight.period"),
+    ("tick_ms", "Attached.next_ms"), ("tick_ms", "ents.attack_ms"),
+    ("projectile_speed_to_subtiles_per_tick", "Projectile.speed"),
+    ("speed_to_subtiles_per_tick", "ents.speed"), ("max_pushback_length", "ents.push_target"),
+]
+
+
+def calibration_pairs(blobs, live):
+    """Each calibration member with an entry that reads it, on the first save where the entry is
+    live, both at the edges load accepts."""
+    out = []
+    for member, entry in CALIB_READERS:
+        for n, path in live.get(entry, [])[:1]:
+            doc = json.loads(blobs[n][1])
+            for leaf, _ in list(numeric_leaves(at(doc, path), tuple(path)))[:2]:
+                out.append((f"calib.{member}+{entry}", n,
+                            {"mode": "pair", "paths": [["calib", member], list(leaf)]}))
+    return out
 
 
 # Columns one of which reads the other: a run and its length, a start and its reach.
@@ -1202,7 +1255,9 @@ def member_job(blobs, job, ticks, out):
                 mine.append(es.edge(doc, path, start, up, progress))
             except es.Fault as e:
                 result("fault", str(e), [(path, at(doc, path))])
-        edges.append((path, sorted(set(mine) - {start}) or [start]))
+        # In a pair, a member already at an edge (no room past it) is played there too.
+        keep = plan["mode"] == "pair" and start in mine
+        edges.append((path, sorted(set(mine) - ({start} if not keep else set())) or [start]))
     if plan["mode"] == "bound":
         path, values = edges[0]
         for v in values:

@@ -491,6 +491,11 @@ struct Calib {
   static Result<Calib> from_json(std::string_view text);
   // Law combinations the engine does not run, and non-positive speeds, costs and timings.
   Status validate() const;
+  // A record from elsewhere (a snapshot's) held to what the ledger's readers hold each member to
+  // beyond its type, then validated: distances in whole millitiles, pulsing offsets of 0 or more
+  // in card-name order, a copy's hitpoints, the rates of the globals table and the like. The
+  // refusal names the member ("calib.pulsing_area_offsets[0] ...").
+  Status check_as_read() const;
   // A copy of the record loaded from the compiled-in ledger, loaded on first use. A ledger that
   // does not load is an internal fault.
   static Calib shipped();

@@ -13,6 +13,9 @@ namespace skirmosim::state {
 
 namespace {
 
+// A ledger distance in millitiles is held in subtiles in 32 bits.
+constexpr std::int32_t MILLITILE_LIMIT = INT32_MAX / fixed::SUBTILE_PER_MILLITILE;
+
 // The load's reads in order. Once one refuses, every later read is skipped and the first
 // refusal is the load's result, so the order of the calls below decides which message a bad
 // ledger gives.
@@ -62,8 +65,7 @@ class Reads {
     into(out, [&]() -> Result<std::int32_t> {
       auto mt = int_at(root_, key);
       if (!mt.ok()) return mt;
-      constexpr std::int32_t LIMIT = INT32_MAX / fixed::SUBTILE_PER_MILLITILE;
-      if (*mt < -LIMIT || *mt > LIMIT)
+      if (*mt < -MILLITILE_LIMIT || *mt > MILLITILE_LIMIT)
         return err("calibration.json: " + key.path() + " " + std::to_string(*mt) +
                    " millitiles passes the 32-bit range in subtiles");
       return fixed::millitiles(*mt);
@@ -375,6 +377,99 @@ void read_values(Reads& r, Calib& c) {
 }
 
 }  // namespace
+
+namespace {
+
+Status not_read(std::string_view member, const std::string& value, std::string_view rule) {
+  return err("calib." + std::string(member) + " " + value +
+             " is not what the ledger reads: " + std::string(rule));
+}
+
+// A distance the ledger gives in whole millitiles: within 32 bits, as any subtiles held are.
+Status read_distance(std::string_view member, std::int32_t st, std::string_view key) {
+  if (st % fixed::SUBTILE_PER_MILLITILE == 0) return {};
+  return not_read(member, std::to_string(st), "whole millitiles (" + std::string(key) + ")");
+}
+
+// A rate the globals table gives, which no ledger entry sets.
+Status read_global(std::string_view member, std::int32_t v, std::string_view name) {
+  auto g = globals_number(name);
+  if (!g.ok()) return std::move(g).take_error();
+  if (v == *g) return {};
+  return not_read(member, std::to_string(v),
+                  "the globals table's " + std::string(name) + ", " + std::to_string(*g));
+}
+
+}  // namespace
+
+Status Calib::check_as_read() const {
+  const std::pair<std::string_view, std::pair<std::int32_t, std::string_view>> distances[] = {
+      {"extra_sight_range_to_crown_towers",
+       {extra_sight_range_to_crown_towers, "targeting.EXTRA_SIGHT_RANGE_TO_CROWN_TOWERS"}},
+      {"extra_sight_range_to_building",
+       {extra_sight_range_to_building, "targeting.EXTRA_SIGHT_RANGE_TO_BUILDING"}},
+      {"range_extension_to_keep_target",
+       {range_extension_to_keep_target, "targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET"}},
+      {"cancel_hit_from_long_distance_range",
+       {cancel_hit_from_long_distance_range,
+        "targeting.LOGIC_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE"}},
+      {"melee_range_limit", {melee_range_limit, "targeting.MELEE_RANGE_LIMIT"}},
+      {"waypoint_arrive_radius", {waypoint_arrive_radius, "pathfinding.WAYPOINT_ARRIVE_RADIUS"}}};
+  for (const auto& [member, d] : distances)
+    if (Status s = read_distance(member, d.first, d.second); !s.ok()) return s;
+  // Read as true, false or "projectile_attackers_only": the narrower scope only when it keeps.
+  if (!preserve_target_if_hit_started && preserve_target_scope != PreserveTargetScope::AllAttackers)
+    return not_read("preserve_target_scope", "ProjectileAttackersOnly",
+                    "a scope of a target that is not kept "
+                    "(targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED)");
+  // "global", or a distance of 0 or more millitiles.
+  if (tower_cancel_range.kind == TowerCancelRange::Kind::Global ? tower_cancel_range.beyond != 0
+                                                                : tower_cancel_range.beyond < 0)
+    return not_read("tower_cancel_range", std::to_string(tower_cancel_range.beyond),
+                    "none for \"global\", else a distance of 0 or more "
+                    "(targeting.TOWER_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE)");
+  if (tower_cancel_range.kind == TowerCancelRange::Kind::Beyond)
+    if (Status s = read_distance("tower_cancel_range", tower_cancel_range.beyond,
+                                 "targeting.TOWER_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE");
+        !s.ok())
+      return s;
+  if (dash_chain_cooldown_ms && *dash_chain_cooldown_ms < 0)
+    return not_read("dash_chain_cooldown_ms", std::to_string(*dash_chain_cooldown_ms),
+                    "\"none\" or 0 ms or more (combat.DASH_CHAIN_COOLDOWN)");
+  if (Status s = clone_check(clone_hitpoints); !s.ok())
+    return err("calib.clone_hitpoints: " + s.error());
+  // An object of card names, visited in key order, each offset an i32 of 0 or more.
+  for (std::size_t k = 0; k < pulsing_area_offsets.size(); ++k) {
+    const auto& [card, ms] = pulsing_area_offsets[k];
+    const std::string member = "pulsing_area_offsets[" + std::to_string(k) + "]";
+    const std::string value = "(\"" + card + "\", " + std::to_string(ms) + ")";
+    if (ms < 0)
+      return not_read(member, value,
+                      "an offset of 0 or more (spells.PULSING_AREA_EFFECT.hit_speed_offset_ms)");
+    if (k > 0 && !(pulsing_area_offsets[k - 1].first < card))
+      return not_read(member, value, "a card name after the one before it, as object keys are");
+  }
+  if (Status s = king_damage_percent(tower_dmg_pct.king); !s.ok())
+    return err("calib.tower_dmg_pct: " + s.error());
+  const std::pair<std::string_view, std::pair<std::int32_t, std::string_view>> rates[] = {
+      {"tower_hp_pct.king", {tower_hp_pct.king, "HITPOINT_INCREASE_PERCENT_PER_KING_LEVEL"}},
+      {"tower_hp_pct.princess",
+       {tower_hp_pct.princess, "HITPOINT_INCREASE_PERCENT_PER_TOWER_LEVEL"}},
+      {"tower_hp_pct.after_cap",
+       {tower_hp_pct.after_cap, "HITPOINT_INCREASE_PERCENT_PER_TOWER_LEVEL_AFTER_TOURNAMENTCAP"}},
+      {"tower_dmg_pct.princess",
+       {tower_dmg_pct.princess, "DAMAGE_INCREASE_PERCENT_PER_TOWER_LEVEL"}},
+      {"tower_dmg_pct.after_cap",
+       {tower_dmg_pct.after_cap, "DAMAGE_INCREASE_PERCENT_PER_TOWER_LEVEL_AFTER_TOURNAMENTCAP"}}};
+  for (const auto& [member, r] : rates)
+    if (Status s = read_global(member, r.first, r.second); !s.ok()) return s;
+  auto lanes = globals_bool();
+  if (!lanes.ok()) return std::move(lanes).take_error();
+  if (lane_id_based_deploy_sequence != *lanes)
+    return not_read("lane_id_based_deploy_sequence",
+                    lane_id_based_deploy_sequence ? "true" : "false", "the globals table's flag");
+  return validate();
+}
 
 Result<Calib> Calib::from_json(std::string_view text) {
   auto parsed = json::parse(text);

@@ -11,10 +11,10 @@
 namespace skirmosim::state {
 
 Status check_battle(const BattleState& s, SetupOrigin setup) {
-  // A calibration the engine cannot run (a zero tick length, say) bounds nothing below it; a
-  // construction refused one already.
+  // A calibration the ledger cannot give or the engine cannot run (a zero tick length, say)
+  // bounds nothing below it; a construction refused one already.
   if (setup == SetupOrigin::Brought)
-    if (Status v = s.config.calib.validate(); !v.ok()) return err("snapshot: " + v.error());
+    if (Status v = s.config.calib.check_as_read(); !v.ok()) return err("snapshot: " + v.error());
   validity::LevelChecks levels(s);
   SK_TRY(validity::check_setup(s, setup, levels));
   SK_TRY(validity::check_entities(s, levels));

@@ -57,6 +57,12 @@ def saved(ids):
         b.step([(side, 0, *tap) for side in (1, 0) if (side or t > 30)
                 and b.check_deploy(side, 0, *tap) == 0], 1)
     out["Snowball form 1 dragging"] = b.save()
+    # A Bowler's boulder on its way, a straight shot that pushes what it strikes.
+    b, rng, t = sweep_battle(ids, "Bowler", 2), random.Random(0), 0
+    while not any(p.get("straight") for p in json.loads(b.save())["projectiles"]):
+        b.step(sweep_commands(b, rng) if t % 10 == 0 else [], 2)
+        t += 2
+    out["Bowler form 2 throwing"] = b.save()
     return out
 
 
@@ -90,6 +96,17 @@ def edited(blob, path, value):
     doc = json.loads(blob)
     put(doc, path, value(doc) if callable(value) else value)
     return seal(dump(doc))
+
+
+def under_calib(value, **members):
+    """The value, in a document whose calibration members are also set as given."""
+    def edit(doc):
+        doc["calib"].update(members)
+        return value
+    return edit
+
+
+KNOCKS_LAST = 10**6  # ms a knock lasts: each push is added to what is left of the unit's knock
 
 
 def row_of(doc, path):
@@ -234,6 +251,34 @@ CASES = [
     ("BarbLog form 2 at 128", ("warps", "rerolls", 0, "id"),
      lambda d: {"index": 0, "generation": d["ents"]["generation"][0]}, None,
      "warps.rerolls[0].id"),
+    # A guard comes down a step ahead of its hero's point and charges to its aim past it, (4302,
+    # 55494) on for Blue: before, its point was held only where it comes down, and the guard
+    # charged off the region its save is read in.
+    ("YoungPrince form 0 at 22", ("warps", "guards", 0, "from", "x"), 643699, 643698,
+     "warps.guards[0].from"),
+    ("YoungPrince form 0 at 22", ("warps", "guards", 0, "from", "y"), 1096507, 1096506,
+     "warps.guards[0].from"),
+    ("YoungPrince form 0 at 38", ("warps", "guards", 1, "from", "x"), -319699, -319698,
+     "warps.guards[1].from"),
+    # A rising hero (Blue's, five ticks of 2556 back to rise) then rides its log's range of
+    # 117000 from where it stops: its point leaves room for both.
+    ("BarbLog form 2 at 122", ("ents", "pos", 19, "y"), -576000, None, "ents.pos[19]"),
+    ("BarbLog form 2 at 122", ("ents", "pos", 19, "y"), -446221, -446220, "ents.pos[19]"),
+    ("BarbLog form 2 at 122", ("ents", "pos", 19, "y"), 1047781, 1047780, "ents.pos[19]"),
+    # A straight shot strikes at its card's reach, the widest the Bowler's boulder: at the widest
+    # card distance it struck the whole arena each tick, and its hit list kept unit after unit as
+    # rows were reused, past the slots of the table.
+    ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "reach"), 540000, None,
+     "projectiles[0].straight.reach"),
+    ("AxeMan form 1 at 44", ("projectiles", 0, "straight", "reach"), 21601, 21600,
+     "projectiles[0].straight.reach"),
+    # It pushes by its card's knockback, the longest the boulder's; where knocks last, a push of
+    # ten million left a knock further than across the arena.
+    ("Bowler form 2 throwing", ("projectiles", 1, "straight", "push"),
+     under_calib(10**7, knock_duration_ms=KNOCKS_LAST),
+     under_calib(18000, knock_duration_ms=KNOCKS_LAST), "projectiles[1].straight.push"),
+    ("Bowler form 2 throwing", ("projectiles", 1, "straight", "push"), 18001,
+     under_calib(18000, knock_duration_ms=2**31 - 1), "projectiles[1].straight.push"),
     # A dismount's point is its hero's, or the mount's seat beside it, 119 millitiles off.
     ("DarkPrince form 2 at 22", ("warps", "dismounts", 0, "at", "x"), 650143, 650142,
      "warps.dismounts[0].at"),

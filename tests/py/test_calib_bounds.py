@@ -381,3 +381,83 @@ def test_a_clone_under_a_1_ms_tick_slides_its_pair_and_both_load(ids):
     assert sorted(v["y"] for a, v in zip(e["alive"], e["knock_rem"]) if a and v["y"]) == [
         -1122750, 1122750]
     runs_with_copies(b, overrides)
+
+
+# ---- a snapshot's calibration, held to what the ledger reads ---------------------------------
+
+def poison_battle(ids):
+    """Both sides hold Poison and Tornado first in hand, a Red Knight at Blue's bridge."""
+    b = Battle(None, SLOTS)
+    d = deck(ids, ["Poison", "Tornado", "Knight", "Archer", "Giant", "Goblins", "Cannon",
+                   "Arrows"])
+    b.reset(seed=3, decks=[d, d], shuffle=0, start_tick=START, elixir_milli=[10000, 10000],
+            tower_hp=None, spawns=[(1, ids["Knight"], 81000, 330000, -1)])
+    return b
+
+
+NOT_READ = "is not what the ledger reads: "
+OFFSET = "an offset of 0 or more (spells.PULSING_AREA_EFFECT.hit_speed_offset_ms)"
+
+# (case, an edit of the snapshot's calibration, the refusal after "snapshot: "). Before, each
+# loaded: the first offset ended the first cast of a Poison in the internal fault.
+CALIB_MEMBERS = [
+    ("an offset at the bottom of 32 bits",
+     lambda c: c["pulsing_area_offsets"][0].__setitem__(1, -2**31),
+     f'calib.pulsing_area_offsets[0] ("Poison", -2147483648) {NOT_READ}{OFFSET}'),
+    ("an offset below none", lambda c: c["pulsing_area_offsets"][1].__setitem__(1, -1),
+     f'calib.pulsing_area_offsets[1] ("Tornado", -1) {NOT_READ}{OFFSET}'),
+    ("offsets out of card-name order", lambda c: c["pulsing_area_offsets"].reverse(),
+     f'calib.pulsing_area_offsets[1] ("Poison", 250) {NOT_READ}a card name after the one '
+     "before it, as object keys are"),
+    ("a distance in part of a millitile", lambda c: c.update(melee_range_limit=34201),
+     f"calib.melee_range_limit 34201 {NOT_READ}whole millitiles (targeting.MELEE_RANGE_LIMIT)"),
+    ("a tower's own cancel range below none", lambda c: c.update(
+        tower_cancel_range={"Beyond": -18}),
+     f"calib.tower_cancel_range -18 {NOT_READ}none for \"global\", else a distance of 0 or more "
+     "(targeting.TOWER_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE)"),
+    ("a chain cooldown below none", lambda c: c.update(dash_chain_cooldown_ms=-1),
+     f"calib.dash_chain_cooldown_ms -1 {NOT_READ}\"none\" or 0 ms or more "
+     "(combat.DASH_CHAIN_COOLDOWN)"),
+    ("a copy with no hitpoints", lambda c: c.update(clone_hitpoints=[0, 1]),
+     "calib.clone_hitpoints: calibration.json: spells.CLONE_HITPOINTS {hitpoints 0, shield 1} is "
+     "not a copy's hitpoints"),
+    ("a king's rate past the ladder's sum", lambda c: c["tower_dmg_pct"].update(king=2**31 - 1),
+     "calib.tower_dmg_pct: calibration.json: combat.KING_DAMAGE_PERCENT_PER_LEVEL 2147483647 is "
+     "not a usable percent per level (100 + it passes the 32-bit range)"),
+    ("a tower rate no ledger sets", lambda c: c["tower_hp_pct"].update(princess=9),
+     f"calib.tower_hp_pct.princess 9 {NOT_READ}the globals table's "
+     "HITPOINT_INCREASE_PERCENT_PER_TOWER_LEVEL, 8"),
+    ("the deploy order the globals table does not give",
+     lambda c: c.update(lane_id_based_deploy_sequence=False),
+     f"calib.lane_id_based_deploy_sequence false {NOT_READ}the globals table's flag"),
+]
+
+
+@pytest.mark.parametrize("edit, refusal", [c[1:] for c in CALIB_MEMBERS],
+                         ids=[c[0] for c in CALIB_MEMBERS])
+def test_a_snapshot_s_calibration_member_the_ledger_cannot_give_is_refused_by_name(ids, edit,
+                                                                                  refusal):
+    b = poison_battle(ids)
+    before = (b.state_hash(), b.save())
+    doc = json.loads(before[1])
+    edit(doc["calib"])
+    with pytest.raises(ValueError) as e:
+        b.load(sealed(doc, None))
+    assert str(e.value) == "snapshot: " + refusal
+    assert (b.state_hash(), b.save()) == before
+
+
+# (offset, the Poison's and the Tornado's countdowns a tick after the cast): at none both pulse
+# at once, the Poison's next pulse a period (1000 ms) on; at the top each counts its offset down
+# from a tick less, a tick a tick.
+@pytest.mark.parametrize("ms, counts", [(0, [950, 0]), (2**31 - 1, [2**31 - 101] * 2)])
+def test_a_snapshot_s_pulsing_offset_at_the_ledger_s_edges_casts_and_its_saves_load(ids, ms,
+                                                                                   counts):
+    """Before, at 2^31 - 1 the Poison's first countdown was past what load took of it."""
+    doc = json.loads(poison_battle(ids).save())
+    doc["calib"]["pulsing_area_offsets"] = [["Poison", ms], ["Tornado", ms]]
+    b = Battle(None, SLOTS)
+    b.load(sealed(doc, None))
+    assert [r[1] for r in b.step([(0, 0, 81000, 330000), (1, 1, 81000, 200000)], 1)] == [0, 0]
+    assert [s["motion"]["Pulsing"]["next_ms"] for s in json.loads(b.save())["spells"]] == counts
+    runs_with_copies(b, None)

@@ -120,6 +120,31 @@ def test_a_member_case_runs_its_ticks_and_its_saves_load(saves, name, entry, mod
     assert any(r["result"] == "ran" for r in results)
 
 
+# (recipe, the run's entry naming the unit it carries, or the entry a calibration member is
+# paired with, the calibration member): the carried point along each axis at its edges, the
+# calibration member and the entry that reads it at theirs. Before, a hero rising in its reroll
+# was accepted where its ride left the region its save is read in, and a push of ten million
+# where knocks last left a knock further than across the arena.
+REACHED = [
+    ("BarbLog solo form 2", "RerollRun.id", None),
+    ("Bowler solo form 0", "Straight.push", "knock_duration_ms"),
+]
+
+
+@pytest.mark.parametrize("name, entry, member", REACHED, ids=[c[1] for c in REACHED])
+def test_a_carried_point_and_a_read_calibration_member_are_played_at_their_edges(
+        saves, name, entry, member):
+    blob, paths = first_save_with(saves, name, entry)
+    blobs, live = [("sample", blob)], {entry: [(0, p) for p in paths]}
+    jobs = (sweep.carried_points(blobs, live) if member is None else
+            [j for j in sweep.calibration_pairs(blobs, live) if j[0] == f"calib.{member}+{entry}"])
+    assert jobs
+    for case, _, plan in jobs[:2]:
+        results = run_case(blob, case, plan)
+        assert [r for r in results if r["result"] in FAILURES] == []
+        assert any(r["result"] == "ran" for r in results)
+
+
 # (calibration entry, its accepted edge, the value past it, recipe): an edge the door accepts
 # plays the recipe clean.
 CALIBRATION = [

@@ -19,12 +19,6 @@ namespace {
 
 using fixed::SUBTILE_PER_MILLITILE;
 
-Vec2 charge_aim(const GuardRun& r, GuardChargeStep law) {
-  const std::int32_t s = r.team == Team::Blue ? 1 : -1;
-  return law == GuardChargeStep::Rescaled ? r.from.add(Vec2{s * 4302, s * 55494})
-                                          : r.from.add(Vec2{s * 4500, s * 58500});
-}
-
 // One step of 7164 toward the aim, onto it when nearer; true on arrival.
 bool rescaled_step(Vec2& p, Vec2 aim) {
   const Vec2 d = aim.sub(p);
@@ -86,7 +80,7 @@ void guard_moves(BattleCore& s, WarpBoard& warps) {
     }
     s.ents.stun_ms[u] = std::max(s.ents.stun_ms[u], fixed::mul(t, 2));
     if (s.tick < fixed::add(r.born, 7u)) return false;
-    const Vec2 aim = charge_aim(r, c.guard_charge_step);
+    const Vec2 aim = guards::charge_aim(r, c.guard_charge_step);
     const bool arrived = c.guard_charge_step == GuardChargeStep::Rescaled
                              ? rescaled_step(s.ents.pos[u], aim)
                              : substep(s.ents.pos[u], aim);

@@ -61,6 +61,12 @@ Vec2 spawn_point(const GuardRun& r) {
   return r.from.add(Vec2{s * 324, -s * 34992});
 }
 
+Vec2 charge_aim(const GuardRun& r, GuardChargeStep law) {
+  const std::int32_t s = r.team == Team::Blue ? 1 : -1;
+  return law == GuardChargeStep::Rescaled ? r.from.add(Vec2{s * 4302, s * 55494})
+                                          : r.from.add(Vec2{s * 4500, s * 58500});
+}
+
 std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c) {
   return fixed::add(r.made, runs::whole_ticks(g.spawn_delay_ms, c));
 }

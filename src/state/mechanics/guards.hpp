@@ -55,6 +55,8 @@ namespace skirmosim::state::guards {
 const card::GuardDef* guard_of(const card::CardDef& d);
 // Behind the hero's firing position as seen from its side.
 Vec2 spawn_point(const GuardRun& r);
+// Where the guard charges to, past its hero, under the charge's law: the guard stops there.
+Vec2 charge_aim(const GuardRun& r, GuardChargeStep law);
 // The tick the guard unit is put down and bound.
 std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c);
 

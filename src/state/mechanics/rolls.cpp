@@ -35,12 +35,32 @@ std::int64_t roll_length(const card::SpellShape::Rolling& r, const Calib& c) {
   return std::max<std::int64_t>(std::int64_t{r.range} - roll_speed(r, c), 0);
 }
 
-// The tick the hero stops rising and the log starts: at least one tick after the press.
+// The ticks the hero rises for: at least one after the press.
+std::uint32_t rise_ticks(const card::ReRollDef& def, const Calib& c) {
+  return std::max(runs::ticks(c, def.spawn_delay_ms), 1u);
+}
+
+// The tick the hero stops rising and the log starts.
 std::uint32_t anchor_tick(const RerollRun& r, const card::ReRollDef& def, const Calib& c) {
-  return runs::at(r.made, std::max(runs::ticks(c, def.spawn_delay_ms), 1u));
+  return runs::at(r.made, rise_ticks(def, c));
+}
+
+// A tick's rise along y, in subtiles.
+std::int32_t rise_step(const card::ReRollDef& def, std::uint32_t roll, Team team) {
+  const std::int32_t step = def.offset / static_cast<std::int32_t>(roll);
+  return mul(mul(runs::forward(team), step), fixed::SUBTILE_PER_MILLITILE);
 }
 
 }  // namespace
+
+std::int64_t rise_left(const BattleCore& s, const RerollRun& r, const card::ReRollDef& def,
+                       Team team) {
+  const std::uint32_t roll = rise_ticks(def, s.calib());
+  // The hero moves on each tick from the one the battle runs next (and after its press) up to
+  // the roll.
+  const std::int64_t next = std::max<std::int64_t>(std::int64_t{s.tick} - r.made, 1);
+  return std::max<std::int64_t>(roll - next, 0) * rise_step(def, roll, team);
+}
 
 void reroll_logs(BattleCore& s, WarpBoard& warps) {
   const Calib& c = s.calib();
@@ -77,8 +97,7 @@ void detail::roll_pass(BattleCore& s, WarpBoard& warps) {
     const std::int32_t sign = runs::forward(s.ents.team[i]);
     s.ents.stun_ms[i] = std::max(s.ents.stun_ms[i], tm);
     if (r.made < s.tick && age < roll) {
-      const std::int32_t step = def.offset / static_cast<std::int32_t>(roll);
-      s.ents.pos[i].y = add(s.ents.pos[i].y, mul(mul(sign, step), fixed::SUBTILE_PER_MILLITILE));
+      s.ents.pos[i].y = add(s.ents.pos[i].y, rise_step(def, roll, s.ents.team[i]));
       moved = true;
       return false;
     }

@@ -139,6 +139,23 @@ Status Bounds::travel(const Name& m, Vec2 p, std::int64_t rest) const {
   return {};
 }
 
+Status Bounds::leads(const Name& m, Vec2 p, Vec2 to, std::string_view how) const {
+  SK_TRY(point(m, p));
+  if (!s_.arena().is_near(to.x, to.y))
+    return refuse(
+        m, point_text(p) + " " + std::string(how) + " " + point_text(to) + ", far off the arena");
+  return {};
+}
+
+Status Bounds::travel_after(const Name& m, Vec2 p, std::int64_t dy, std::int64_t rest) const {
+  SK_TRY(point(m, p));
+  const std::int64_t y = std::int64_t{p.y} + dy, d = std::max<std::int64_t>(rest, 0);
+  if (!s_.arena().is_near(p.x, y - d) || !s_.arena().is_near(p.x, y + d))
+    return refuse(m, point_text(p) + " moves " + str(dy) + " along y, then " + str(d) +
+                         " either way: far off the arena");
+  return {};
+}
+
 Status Bounds::reach(const Name& m, Vec2 p, std::int64_t reach) const {
   SK_TRY(point(m, p));
   const std::int64_t d = std::max<std::int64_t>(reach, 0);

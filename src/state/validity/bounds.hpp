@@ -63,6 +63,11 @@ class Bounds {
   Status beside(const Name& m, Vec2 p, std::int64_t d) const;
   // A point that still travels `rest` along y, either way: where it ends lies near the arena too.
   Status travel(const Name& m, Vec2 p, std::int64_t rest) const;
+  // A point near the arena from which something goes to `to`, near the arena too; the refusal
+  // says how it gets there ("(x, y) {how} (x, y), far off the arena").
+  Status leads(const Name& m, Vec2 p, Vec2 to, std::string_view how) const;
+  // A point that first moves `dy` along y, then travels `rest` from there as above.
+  Status travel_after(const Name& m, Vec2 p, std::int64_t dy, std::int64_t rest) const;
   // A point that things fly out from up to `reach` in any direction: they land near the arena.
   Status reach(const Name& m, Vec2 p, std::int64_t reach) const;
   Status carry(const Name& m, Vec2 frac) const;

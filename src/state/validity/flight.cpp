@@ -54,38 +54,58 @@ Status hit_sum(const Name& m, std::int64_t damage, std::int64_t pct, std::int64_
   return {};
 }
 
-// The most ticks an out-and-back shot of the battle's cards flies: its time over the battle's
-// tick, one tick at least.
-std::int64_t longest_period(const BattleCore& s) {
+// What the battle's cards give a straight shot: the most ticks an out-and-back one flies (its
+// time over the battle's tick, one tick at least), the widest reach it strikes at and the longest
+// push it gives. A shot is made from a row's range shot, a power volley's middle or side shots,
+// or a carrier's sparks, and keeps that reach and push while it flies.
+struct StraightShots {
+  std::int64_t period = 1;
+  std::int64_t reach = 0;
+  std::int64_t push_low = 0, push = 0;
+};
+
+StraightShots straight_shots(const BattleCore& s) {
   const std::int64_t tick = std::max(s.config.calib.tick_ms, 1);
-  std::int64_t most = 1;
-  const auto take = [&](const card::RangeShotDef& shot) {
-    if (shot.pingpong_ms) most = std::max(most, *shot.pingpong_ms / tick);
+  StraightShots most;
+  const auto take = [&](const card::RangeShotDef& shot, bool flies_back) {
+    if (flies_back && shot.pingpong_ms)
+      most.period = std::max(most.period, *shot.pingpong_ms / tick);
+    most.reach = std::max<std::int64_t>(most.reach, shot.reach);
+    if (!shot.knockback) return;
+    most.push_low = std::min<std::int64_t>(most.push_low, shot.knockback->distance);
+    most.push = std::max<std::int64_t>(most.push, shot.knockback->distance);
   };
   for (const card::CardDef& row : s.cards().rows) {
-    if (row.range_shot) take(*row.range_shot);
+    if (row.range_shot) take(*row.range_shot, true);
+    if (row.spark) most.reach = std::max<std::int64_t>(most.reach, row.spark->reach);
     if (!row.ability) continue;
-    if (const auto* w = row.ability->effect.get_if<card::AbilityEffect::DecoyWarp>())
-      take(w->def.power.middle.shot);
+    if (const auto* w = row.ability->effect.get_if<card::AbilityEffect::DecoyWarp>()) {
+      take(w->def.power.middle.shot, true);
+      take(w->def.power.side.shot, false);
+    }
   }
   return most;
 }
 
 Status check_straight(const Bounds& b, const Name& m, const Straight& st) {
   SK_TRY(b.point(m.dot("origin"), st.origin));
-  // The flight's reach and where it starts out along it are card distances.
-  const std::int64_t widest = card::fastest().distance;
-  SK_TRY(b.within(m.dot("reach"), st.reach, 0, widest));
-  SK_TRY(b.within(m.dot("start"), st.start, 0, widest));
+  const StraightShots cards = straight_shots(b.battle());
+  // The reach its card gives it: a reach past every card's would strike the whole arena each
+  // tick, and its hit list would keep unit after unit as rows are reused.
+  SK_TRY(b.within(m.dot("reach"), st.reach, 0, cards.reach));
+  // Where it starts out along its way is a card distance.
+  SK_TRY(b.within(m.dot("start"), st.start, 0, card::fastest().distance));
   // An out-and-back shot that starts out past its aim flies out that far from its origin, to a
   // subtile rounding of the native units it is taken in.
   SK_TRY(
       b.reach(m.dot("origin"), st.origin, std::int64_t{st.start} + fixed::SUBTILE_PER_MILLITILE));
-  SK_TRY(b.amount(m.dot("push"), st.push));
+  // The push its card's knockback gives each unit it strikes: with knocks that last, each is
+  // added to what is left of the unit's knock.
+  SK_TRY(b.within(m.dot("push"), st.push, cards.push_low, cards.push));
   SK_TRY(b.countdown(m.dot("hold"), st.hold));
   // It counts up to its period and ends: a flight kept out longer than its card's would strike
   // unit after unit as rows are reused, past what its hit list holds.
-  SK_TRY(b.within(m.dot("period"), st.period, 0, longest_period(b.battle())));
+  SK_TRY(b.within(m.dot("period"), st.period, 0, cards.period));
   SK_TRY(b.within(m.dot("t"), st.t, 0, st.period));
   SK_TRY(b.ids(m.dot("hit"), st.hit));
   return b.id(m.dot("thrower"), st.thrower);
@@ -201,9 +221,10 @@ Status check_motion(const Bounds& b, const Name& m, const SpellMotion& motion, s
     SK_TRY(b.countdown(m.dot("Pulsing.life_ms"), p->life_ms));
     // Each tick catches up on the pulses due and then counts a tick off, and a pulse is cast no
     // sooner than due: the countdown stands above two ticks below zero. Lower, the catch-up would
-    // cast a pulse for every period it lies behind.
+    // cast a pulse for every period it lies behind. A period is added only at zero or below, and
+    // an area's first countdown is its offset, any the ledger gives, less a tick.
     const std::int64_t t = b.battle().config.calib.tick_ms;
-    return b.within(m.dot("Pulsing.next_ms"), p->next_ms, -2 * t, TIMER_CEILING);
+    return b.within(m.dot("Pulsing.next_ms"), p->next_ms, -2 * t, I32_MAX);
   }
   if (const auto* f = std::get_if<Fuse>(&motion)) {
     SK_TRY(b.point(m.dot("Fuse.pos"), f->pos));

@@ -6,6 +6,7 @@
 
 #include "state/mechanics/dismounts.hpp"
 #include "state/mechanics/guards.hpp"
+#include "state/mechanics/rolls.hpp"
 #include "state/mechanics/tombs.hpp"
 #include "state/validity/holds.hpp"
 #include "state/validity/refusal.hpp"
@@ -60,9 +61,12 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     const Name m = at("warps.guards", k);
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m.dot("made"), r.made));
-    SK_TRY(b.point(m.dot("from"), r.from));
-    // The guard comes down a step ahead of where the hero called it.
-    SK_TRY(b.point(m.dot("from"), guards::spawn_point(r)));
+    // The guard comes down a step ahead of where the hero called it, and charges on past the
+    // hero to its aim, where it stands: the points between lie between the two.
+    SK_TRY(b.leads(m.dot("from"), r.from, guards::spawn_point(r), "puts its guard down at"));
+    SK_TRY(b.leads(m.dot("from"), r.from,
+                   guards::charge_aim(r, b.battle().calib().guard_charge_step),
+                   "charges its guard to"));
     SK_TRY(run_unit(b, m.dot("guard"), r.guard, "guard run"));
     SK_TRY(b.ahead(m.dot("born"), r.born));
     // Stamped with the tick the guard arrives on.
@@ -119,8 +123,7 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.id(m.dot("id"), r.id));
     // A hero's press makes the run, and the run carries its hero along: a troop, never a
     // building that stands where it was put.
-    if (const Entities& e = b.battle().ents;
-        e.is_alive(r.id) && e.kind[r.id.index] != EntityKind::Troop)
+    if (e.is_alive(r.id) && e.kind[r.id.index] != EntityKind::Troop)
       return refuse(m.dot("id"), "names the unit in slot " + str(r.id.index) +
                                      ", which is no troop a run carries");
     SK_TRY(b.level(m, r.card, r.level));
@@ -129,12 +132,21 @@ Status check_warp_forms(const Bounds& b, const WarpBoard& w) {
     const auto* roll = ability ? ability->effect.get_if<card::AbilityEffect::ReRoll>() : nullptr;
     if (roll) SK_TRY(b.level(m, roll->def.log, r.level));
     SK_TRY(b.ahead(m.dot("made"), r.made));
-    if (!r.start) continue;
     // The hero rides its log's range from the start at most.
     const card::CardDef& log = b.battle().row(roll ? roll->def.log : r.card);
     const auto* rolling =
         log.spell ? log.spell->shape.get_if<card::SpellShape::Rolling>() : nullptr;
-    SK_TRY(b.travel(m.dot("start"), *r.start, rolling ? rolling->range : 0));
+    const std::int64_t range = rolling ? rolling->range : 0;
+    if (r.start) {
+      SK_TRY(b.travel(m.dot("start"), *r.start, range));
+      continue;
+    }
+    // A hero still rising has the rest of its rise ahead, then rides its log from where it
+    // stops, as from a start.
+    if (!roll || !e.is_alive(r.id)) continue;
+    const std::uint32_t i = r.id.index;
+    SK_TRY(b.travel_after(at("ents.pos", i), e.pos[i],
+                          rise_left(b.battle(), r, roll->def, e.team[i]), range));
   }
   for (std::size_t k = 0; k < w.tethers.size(); ++k) {
     const TetherRun& r = w.tethers[k];

@@ -1221,6 +1221,74 @@ INSTANTIATE_TEST_SUITE_P(
              [](Calib& c) { c.knock_rolling_contact_radius = INT32_MAX; }, ""}),
     [](const testing::TestParamInfo<Rule>& i) { return std::string(i.param.label); });
 
+// ---- a record from elsewhere, held to what the ledger reads -----------------------------------
+
+class AsRead : public testing::TestWithParam<Rule> {};
+
+TEST_P(AsRead, AMemberTheLedgerCannotGiveIsRefusedByName) {
+  Calib c = Calib::shipped();
+  GetParam().change(c);
+  const Status s = c.check_as_read();
+  if (std::string_view(GetParam().message).empty()) {
+    EXPECT_TRUE(s.ok()) << s.error();
+  } else {
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), GetParam().message);
+  }
+}
+
+// The most millitiles a distance holds in 32 bits of subtiles.
+constexpr std::int32_t MT_TOP = INT32_MAX / 18;
+
+INSTANTIATE_TEST_SUITE_P(
+    Calib, AsRead,
+    testing::Values(
+        Rule{"shipped", [](Calib&) {}, ""},
+        Rule{"a_distance_at_the_top", [](Calib& c) { c.melee_range_limit = MT_TOP * 18; }, ""},
+        Rule{"a_distance_at_the_bottom", [](Calib& c) { c.waypoint_arrive_radius = -MT_TOP * 18; },
+             ""},
+        Rule{"a_distance_at_the_top_of_32_bits",
+             [](Calib& c) { c.extra_sight_range_to_building = INT32_MAX; },
+             "calib.extra_sight_range_to_building 2147483647 is not what the ledger reads: whole "
+             "millitiles (targeting.EXTRA_SIGHT_RANGE_TO_BUILDING)"},
+        Rule{"a_distance_in_part_of_a_millitile",
+             [](Calib& c) { c.range_extension_to_keep_target = -1; },
+             "calib.range_extension_to_keep_target -1 is not what the ledger reads: whole "
+             "millitiles (targeting.LOGIC_RANGE_EXTENSION_TO_KEEP_TARGET)"},
+        Rule{"a_narrow_scope_of_a_target_not_kept",
+             [](Calib& c) {
+               c.preserve_target_if_hit_started = false;
+               c.preserve_target_scope = PreserveTargetScope::ProjectileAttackersOnly;
+             },
+             "calib.preserve_target_scope ProjectileAttackersOnly is not what the ledger reads: a "
+             "scope of a target that is not kept (targeting.LOGIC_PRESERVE_TARGET_IF_HIT_STARTED)"},
+        Rule{"a_global_cancel_range_with_a_distance",
+             [](Calib& c) { c.tower_cancel_range = {TowerCancelRange::Kind::Global, 18}; },
+             "calib.tower_cancel_range 18 is not what the ledger reads: none for \"global\", else "
+             "a distance of 0 or more (targeting.TOWER_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE)"},
+        Rule{"a_cancel_range_of_none",
+             [](Calib& c) { c.tower_cancel_range = TowerCancelRange::beyond_subtiles(0); }, ""},
+        Rule{"a_cancel_range_in_part_of_a_millitile",
+             [](Calib& c) { c.tower_cancel_range = TowerCancelRange::beyond_subtiles(17); },
+             "calib.tower_cancel_range 17 is not what the ledger reads: whole millitiles "
+             "(targeting.TOWER_CANCEL_HIT_FROM_LONG_DISTANCE_RANGE)"},
+        Rule{"a_chain_cooldown_of_none", [](Calib& c) { c.dash_chain_cooldown_ms = 0; }, ""},
+        Rule{"no_pulsing_offsets", [](Calib& c) { c.pulsing_area_offsets.clear(); }, ""},
+        Rule{"a_pulsing_offset_at_the_top",
+             [](Calib& c) { c.pulsing_area_offsets = {{"Poison", INT32_MAX}}; }, ""},
+        Rule{"two_offsets_of_one_card",
+             [](Calib& c) { c.pulsing_area_offsets = {{"Poison", 0}, {"Poison", 0}}; },
+             "calib.pulsing_area_offsets[1] (\"Poison\", 0) is not what the ledger reads: a card "
+             "name after the one before it, as object keys are"},
+        Rule{"a_king_tower_rate_no_globals_give", [](Calib& c) { c.tower_hp_pct.king = 8; },
+             "calib.tower_hp_pct.king 8 is not what the ledger reads: the globals table's "
+             "HITPOINT_INCREASE_PERCENT_PER_KING_LEVEL, 7"},
+        Rule{"the_ledger_s_king_damage_rate", [](Calib& c) { c.tower_dmg_pct.king = 705; }, ""},
+        // Held to the ledger's readers first, then validated as construction validates.
+        Rule{"then_validated", [](Calib& c) { c.tick_ms = 0; },
+             "calibration.json: non-positive tick / regen / repath value"}),
+    [](const testing::TestParamInfo<Rule>& i) { return std::string(i.param.label); });
+
 }  // namespace
 
 }  // namespace calib_test
