@@ -404,6 +404,19 @@ def test_a_battle_plays_up_to_the_counter_s_top(ids, blue, units):
                                "4294967295")
 
 
+@pytest.mark.parametrize("back", [1, 3, 6])
+def test_a_fallen_skeleton_balloon_put_down_near_the_top_plays_to_it(ids, back):
+    # Before: its death on the first tick ended in the internal fault.
+    b = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+    b.reset(**reset_args(ids, start_tick=LAST_TICK - back,
+                         spawns=[(0, ids["SkeletonBalloon"], *BLUE_AT, 0)]))
+    for _ in range(back):
+        b.step([], 1)
+        json.loads(b.state_json())
+        Battle(None, SLOTS, calibration_overrides=LONG_MATCH).load(b.save())
+    assert frame(b)["tick"] == LAST_TICK
+
+
 def test_a_snapshot_near_the_top_with_a_button_cooling_down_loads_and_plays_to_it(ids):
     # A Mega Minion hero's warp comes ready 1500 ms (30 ticks) after the hero is made.
     b = near_the_top(ids, [("MegaMinion", 2)] + [(n, 0) for n in FILLER_RED[1:]], [], back=200)
