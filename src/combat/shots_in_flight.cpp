@@ -1,7 +1,6 @@
 #include "combat/shots_in_flight.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "combat/damage.hpp"
 #include "core/fault.hpp"
@@ -11,7 +10,6 @@
 namespace skirmosim::combat {
 
 using fixed::add;
-using fixed::mul;
 
 bool shots_in_flight_at(const Entities& ents, const state::Projectile& p,
                         const card::CardDb* cards) {
@@ -66,31 +64,20 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
   out.clear();
   const std::size_t n = ents.len();
   // Replaying a flight is the costly part: it is done only for a unit the shots at it would kill,
-  // and only as far as the limit. Where a replay to the step cap could time the tick past the
-  // 32-bit range, every shot is replayed in full as it comes, so that the overflow still faults.
-  const bool lazy =
-      tick_ms > 0 && tick_ms <= std::numeric_limits<std::int32_t>::max() / (LANDING_STEP_CAP + 1);
-  // Kept for their capacity: most ticks of a fight have shots out.
+  // and only as far as the limit in ticks, so that no landing time is taken in milliseconds
+  // whatever the tick's length. Kept for their capacity: most ticks of a fight have shots out.
   thread_local std::vector<std::int64_t> sum;
-  thread_local std::vector<std::int32_t> eta;
   thread_local std::vector<std::uint32_t> struck;  // the target of each counted shot
   struck.clear();
   for (const state::Projectile& p : shots) {
     if (!shots_in_flight_at(ents, p, cards)) continue;
-    if (struck.empty()) {
-      sum.assign(n, 0);
-      if (!lazy) eta.assign(n, 0);
-    }
+    if (struck.empty()) sum.assign(n, 0);
     const std::uint32_t u = p.target.index;
     const std::int32_t amount =
         entity::is_crown_tower(ents.kind[u])
             ? add(crown_share(p.damage, p.crown_pct, rounding), p.bonus_crown)
             : add(p.damage, p.bonus);
     sum[u] = add<std::int64_t>(sum[u], amount);
-    if (!lazy) {
-      const Vec2 dest = p.fixed ? p.aim : ents.pos[u];
-      eta[u] = std::max(eta[u], mul(ticks_to_land(p, dest, native_step), tick_ms));
-    }
     struck.push_back(u);
   }
   if (struck.empty()) return;
@@ -99,9 +86,8 @@ void doomed_by_shots_in_flight(const Entities& ents, std::span<const state::Proj
   for (const std::uint32_t i : struck) {
     const std::int64_t need =
         add<std::int64_t>(std::max(ents.hp[i], 0), std::max(ents.shield[i], 0));
-    out[i] = sum[i] > 0 && sum[i] >= need && (lazy || eta[i] <= DOOMED_ETA_LIMIT_MS);
+    out[i] = sum[i] > 0 && sum[i] >= need;
   }
-  if (!lazy) return;
   // The last shot lands in time when every one does.
   const std::int32_t limit = DOOMED_ETA_LIMIT_MS / tick_ms;
   for (const state::Projectile& p : shots) {

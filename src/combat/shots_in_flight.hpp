@@ -16,7 +16,8 @@ namespace skirmosim::combat {
 
 // The last counted shot must land within this time for its target to count as doomed.
 inline constexpr std::int32_t DOOMED_ETA_LIMIT_MS = 600;
-using state::LANDING_STEP_CAP;
+// A shot that has not arrived after this many replayed steps never will.
+inline constexpr std::int32_t LANDING_STEP_CAP = 100000;
 
 // Whether a shot flies at its target: a plain shot at a live slot; with `cards`, only a shot of a
 // homing firer row (or of no firer row).

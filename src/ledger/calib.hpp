@@ -41,10 +41,6 @@ struct TowerPercents {
   bool operator==(const TowerPercents&) const = default;
 };
 
-// A replayed shot that has not arrived after this many steps never will. Its landing time, the
-// steps and a fresh shot's tick more, times the tick length, is taken in 32 bits.
-inline constexpr std::int32_t LANDING_STEP_CAP = 100000;
-
 struct Calib {
   // Out of line: compiled into every source that holds one, these special members (and those
   // of all the members) cost more than the rest of such a source.

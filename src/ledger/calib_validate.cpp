@@ -267,13 +267,6 @@ Status ranges(const Calib& c) {
     return err("combat.POST_KILL_RETARGET_WAIT.value.ticks = " +
                std::to_string(c.post_kill_wait_ticks) + " is not a wait in ticks (times " +
                "time.TICK_MS = " + std::to_string(c.tick_ms) + " it passes the 32-bit range)");
-  // A shot's landing time is its replayed ticks times the tick length.
-  constexpr std::int64_t LANDING_TICKS = std::int64_t{LANDING_STEP_CAP} + 1;
-  if (c.tick_ms > INT32_MAX / LANDING_TICKS)
-    return cannot_run("time.TICK_MS", c.tick_ms,
-                      "a shot's landing time, up to " + std::to_string(LANDING_TICKS) +
-                          " ticks of it, passes the 32-bit range; a tick of 1 to " +
-                          std::to_string(INT32_MAX / LANDING_TICKS) + " ms runs");
   if (Status s = speed_products(c); !s.ok()) return s;
   if (Status s = reach_sums(c); !s.ok()) return s;
   if (Status s = path_sums(c); !s.ok()) return s;

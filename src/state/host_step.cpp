@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "core/tick_time.hpp"
 #include "state/tick_stop.hpp"
 #include "state/view.hpp"
 
@@ -82,8 +83,6 @@ Judged judge(const BattleState& s, std::span<const HostCommand> cmds,
   });
   return j;
 }
-
-constexpr std::uint32_t LAST_TICK = std::numeric_limits<std::uint32_t>::max();
 
 // A play or press under a delay is queued for tick + delay, which the tick counter must hold.
 Status schedulable(const BattleState& s, std::size_t team) {

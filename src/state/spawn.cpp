@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/tick_time.hpp"
 #include "movement/formation_geometry.hpp"
 #include "spell/cast.hpp"
 #include "state/battle_state.hpp"
@@ -477,7 +478,7 @@ EntityId BattleState::spawn_unit(const PendingSpawn& e,
     for (const CardDef& other : cards().rows)
       if (other.evo && other.evo->ghost)
         for (const auto& p : other.evo->ghost->pair) ghost = ghost || p.unit == e.card;
-    if (ghost) ents.acquirable_from[slot] = add<std::uint32_t>(ents.spawn_tick[slot], 1);
+    if (ghost) ents.acquirable_from[slot] = tick_at(ents.spawn_tick[slot], 1);
   }
   if (e.cloned) make_copy(slot);
   if (e.deploy_ms) {
@@ -550,14 +551,14 @@ void BattleState::evo_created(const PendingSpawn& e, EntityId u,
     std::int32_t wait = ev.net->initial_ms;
     if (config.calib.net_initial_cooldown == NetInitialCooldown::AfterDeploy)
       wait = add(wait, own.deploy_time_ms);
-    evo.nets.push_back(NetRun{u, add<std::uint32_t>(tick, static_cast<std::uint32_t>(wait / p)),
-                              std::nullopt, 0, std::nullopt});
+    evo.nets.push_back(NetRun{u, tick_at(tick, static_cast<std::uint32_t>(wait / p)), std::nullopt,
+                              0, std::nullopt});
   }
   if (ev.soul_drain) {
     // The first wave's period; the drain block keeps it with its waves.
     const std::int32_t period = ev.soul_drain->waves.first_ms;
     const std::int64_t due = std::int64_t{tick} + std::max(period / p, 1) - 1;
-    evo.witch_waves.emplace_back(u, fixed::narrow<std::uint32_t>(due));
+    evo.witch_waves.emplace_back(u, tick_held(due));
   }
   if (ev.stages) evo.stages.emplace_back(u, tick);
   if (ev.ram) evo.rams.push_back(RamState{u, std::nullopt, {}, false});

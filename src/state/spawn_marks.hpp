@@ -6,6 +6,7 @@
 
 #include "core/entity.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "state/records.hpp"
 
 namespace skirmosim::state {
@@ -16,8 +17,7 @@ inline void carry_spawn_marks(Entities& ents, std::uint32_t slot, const PendingS
   ents.stagger_ms[slot] = e.stagger_ms;
   ents.death_slide_centre[slot] = e.slide_centre;
   ents.death_slide_radius[slot] = e.slide_radius;
-  ents.death_slide_until[slot] =
-      e.slide_ticks > 0 ? fixed::add<std::uint32_t>(tick, e.slide_ticks) : 0;
+  ents.death_slide_until[slot] = e.slide_ticks > 0 ? tick_at(tick, e.slide_ticks) : 0;
   ents.death_slide_end[slot] = e.slide_end;
   if (e.facing) ents.facing[slot] = *e.facing;
 }

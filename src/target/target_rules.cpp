@@ -8,6 +8,7 @@
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
 #include "core/status.hpp"
+#include "core/tick_time.hpp"
 #include "target/target.hpp"
 
 namespace skirmosim::target {
@@ -71,7 +72,7 @@ bool candidate_airborne(const TargetCtx& ctx, std::uint32_t c, bool whole) {
   if (r == 0) return true;
   const std::int32_t t = tick_ms;
   const auto window = static_cast<std::uint32_t>(std::max(idle / t, 1));
-  const std::uint32_t end = add(add(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
+  const std::uint32_t end = tick_at(tick_at(r, window), INVIS_VISIBLE_AFTER_HIT_EXTRA);
   return tick < r || tick >= end;
 }
 

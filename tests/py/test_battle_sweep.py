@@ -556,6 +556,36 @@ HERO_HANDS = [
 LASTING = [16, 16]
 
 
+LONG_MATCH = {"match.REGULAR_TIME_S": "2147483647"}  # outlasts the tick counter
+LAST_TICK = 2**32 - 1
+# Battles begun 150 ticks below the counter's top, two evolved cards and some hero forms a side.
+# Before, each ended in the internal fault on a time scheduled past the top.
+NEAR_TOP_SEEDS = [3, 4, 21, 50, 61]
+
+
+@pytest.mark.parametrize("seed", NEAR_TOP_SEEDS)
+def test_random_battles_play_up_to_the_counter_s_top(catalogue, seed):
+    rng = random.Random(seed)
+    roster = sorted(i for i, _ in catalogue.values())
+    heroes = frozenset(i for i, row in catalogue.values() if row["hero"] is not None)
+    champions = frozenset(i for i, row in catalogue.values() if row["champion"])
+    evolved = rng.sample([i for i, row in catalogue.values() if row["evo_cycle"]], 2)
+    decks = [evolved + rng.sample([c for c in roster if c not in evolved], 6) for _ in range(2)]
+    forms = [[1 if c in evolved else f for c, f in zip(d, hero_forms(rng, d, heroes, champions))]
+             for d in decks]
+    b = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+    b.reset(seed=seed, decks=decks, shuffle=1, start_tick=LAST_TICK - 150,
+            elixir_milli=[10000, 10000], tower_hp=None, spawns=[], forms=forms)
+    for k in range(150):
+        b.step(legal_commands(b, rng), 1)
+        json.loads(b.state_json())
+        if k % 5 == 0 or k > 146:
+            c = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+            c.load(b.save())
+            assert c.state_hash() == b.state_hash()
+    assert frame(b)["tick"] == LAST_TICK
+
+
 def test_the_hands_hold_every_evolved_form_and_hero_form_once(catalogue):
     evolved = sorted(n for n, (_, row) in catalogue.items() if row["evo_cycle"])
     heroes = sorted(n for n, (_, row) in catalogue.items() if row["hero"] is not None)

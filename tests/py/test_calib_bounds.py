@@ -285,20 +285,40 @@ SHOOTERS = [("FireSpirits", 0, 71664, 262986), ("SkeletonDragons", 1, 27380, 313
             ("Witch", 1, 200459, 443088)]
 
 
-def test_a_tick_past_a_shot_s_landing_time_is_refused_at_construction():
-    # Before: 357913941 was accepted, and the first tick with a shot out ended in the fault.
-    for v in (21475, 357913941):
-        with pytest.raises(ValueError) as e:
-            Battle(None, SLOTS, calibration_overrides={TICK: str(v)})
-        assert str(e.value) == (
-            DOOR + f"{TICK} = {v} cannot run: a shot's landing time, up to 100001 ticks of it, "
-            "passes the 32-bit range; a tick of 1 to 21474 ms runs")
+# (tick length, ticks the battle runs to its end). A shot's landing is counted in ticks, so no
+# length is refused for it. Before: each was refused at construction (at b66c1a9, 357913941 ended
+# in the internal fault on its first tick with a shot out).
+LONG_TICKS = [(21475, 16), (1000000, 2),
+              # the longest the shipped retarget wait of 6 ticks holds in 32 bits of ms
+              (357913941, 2)]
+
+
+@pytest.mark.parametrize("tick_ms, ticks", LONG_TICKS, ids=[str(c[0]) for c in LONG_TICKS])
+def test_a_long_tick_runs_a_battle_of_shooters_to_its_end(ids, tick_ms, ticks):
+    overrides = {TICK: str(tick_ms)}
+    b = edge_battle(ids, overrides, SHOOTERS + [("Wizard", 0, 150000, 250000)], start=0)
+    shots = 0
+    for _ in range(ticks):
+        shots = max(shots, len(json.loads(b.save())["projectiles"]))
+        b.step([], 1)
+        json.loads(b.state_json())
+        copy_of(b, overrides)
+    doc = json.loads(b.save())
+    assert (doc["tick"], doc["outcome"], shots > 0) == (ticks, "Draw", True)
+
+
+def test_past_the_shipped_retarget_wait_a_tick_is_refused_as_before():
+    with pytest.raises(ValueError) as e:
+        Battle(None, SLOTS, calibration_overrides={TICK: "357913942"})
+    assert str(e.value) == (
+        DOOR + "combat.POST_KILL_RETARGET_WAIT.value.ticks = 6 is not a wait in ticks (times "
+        f"{TICK} = 357913942 it passes the 32-bit range)")
 
 
 # (case, overrides, the units on the board at the start). Each runs whole, its copies going on
 # as it does. Before, the battle's own saves were refused in the last two.
 EDGE_BATTLES = [
-    ("the longest tick with shots out", {TICK: "21474"}, SHOOTERS, 0),
+    ("a tick of 21474 ms with shots out", {TICK: "21474"}, SHOOTERS, 0),
     ("the most backward walk beside a Tombstone", {SPEED: "-125829"},
      [("Tombstone", 0, 81000, 180000)], 2000),
     ("a backward walk past the saturated root", {SPEED: "-118262"},

@@ -343,6 +343,104 @@ def test_a_step_at_the_edge_of_the_tick_range_runs(ids, delay, start, commands, 
     assert frame(b)["tick"] == tick
 
 
+# ---- the counter's top: a time past it is held there, and the battle plays up to it ----------
+
+# (case, Blue's cards with their forms (1 evolved, 2 hero), Blue's units put down at the start).
+# Red holds FILLER. Before, each ended in the internal fault within a few hundred ticks of the top.
+NEAR_THE_TOP = [
+    ("evolutions", [("InfernoDragon", 1), ("Witch", 1), ("Skeletons", 0), ("Knight", 0),
+                    ("Archer", 0), ("Giant", 0), ("Arrows", 0), ("Zap", 0)], []),
+    ("heroes with buttons", [("Knight", 2), ("Giant", 2), ("Wizard", 2), ("Archer", 0),
+                             ("Goblins", 0), ("Arrows", 0), ("Fireball", 0), ("Zap", 0)], []),
+    ("a siege", [("Bowler", 2), ("Valkyrie", 2), ("Knight", 0), ("Archer", 0), ("Goblins", 0),
+                 ("Arrows", 0), ("Fireball", 0), ("Zap", 0)], []),
+    ("spawners", [("Tombstone", 0), ("GoblinHut", 0), ("BarbarianHut", 0), ("Witch", 0),
+                  ("Knight", 0), ("Archer", 0), ("Arrows", 0), ("Zap", 0)],
+     [("Tombstone", 81000, 150000), ("GoblinHut", 240000, 150000)]),
+    ("invisibility", [("Ghost", 1), ("Ghost", 0), ("Knight", 0), ("Archer", 0), ("Goblins", 0),
+                      ("Arrows", 0), ("Fireball", 0), ("Zap", 0)],
+     [("Ghost", 81000, 250000), ("Ghost", 240000, 250000)]),
+]
+ABILITY_NOT_READY = 16
+FILLER_RED = ["Knight", "Giant", "Archer", "Goblins", "Cannon", "Fireball", "Arrows", "Mirror"]
+
+
+def near_the_top(ids, blue, units, back=120):
+    b = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+    b.reset(seed=11, decks=[deck(ids, [n for n, _ in blue]), deck(ids, FILLER_RED)], shuffle=0,
+            start_tick=LAST_TICK - back, elixir_milli=[10000, 10000], tower_hp=None,
+            spawns=[(0, ids[n], x, y, -1) for n, x, y in units],
+            forms=[[f for _, f in blue], [0] * 8])
+    return b
+
+
+def tap(b, team, k):
+    """The first of the side's hand and buttons that its check lets through, tapped on its own
+    half ahead of its towers."""
+    x, y = (81000 + 53000 * (k % 3), 200000) if team == 0 else (81000 + 53000 * (k % 3), 380000)
+    for slot in (4, 5, 6, 0, 1, 2, 3):
+        if b.check_deploy(team, slot, x, y) == 0:
+            return [(team, slot, x, y)]
+    return []
+
+
+@pytest.mark.parametrize("blue, units", [c[1:] for c in NEAR_THE_TOP],
+                         ids=[c[0] for c in NEAR_THE_TOP])
+def test_a_battle_plays_up_to_the_counter_s_top(ids, blue, units):
+    back = 120
+    b = near_the_top(ids, blue, units, back)
+    for k in range(back):
+        b.step(tap(b, 0, k) + tap(b, 1, k + 1) if k % 3 == 0 else [], 1)
+        json.loads(b.state_json())  # the frame, with its button verdicts, read every tick
+        if k % 7 == 0 or k > back - 4:
+            c = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+            c.load(b.save())
+            assert c.state_hash() == b.state_hash()
+    f = frame(b)
+    assert f["tick"] == LAST_TICK and not f["game_over"]
+    with pytest.raises(ValueError) as info:
+        b.step([], 1)
+    assert str(info.value) == ("ticks=1 from tick 4294967295 would carry the tick counter past "
+                               "4294967295")
+
+
+@pytest.mark.parametrize("back", [1, 3, 6])
+def test_a_fallen_skeleton_balloon_put_down_near_the_top_plays_to_it(ids, back):
+    # Before: its death on the first tick ended in the internal fault.
+    b = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+    b.reset(**reset_args(ids, start_tick=LAST_TICK - back,
+                         spawns=[(0, ids["SkeletonBalloon"], *BLUE_AT, 0)]))
+    for _ in range(back):
+        b.step([], 1)
+        json.loads(b.state_json())
+        Battle(None, SLOTS, calibration_overrides=LONG_MATCH).load(b.save())
+    assert frame(b)["tick"] == LAST_TICK
+
+
+def test_a_snapshot_near_the_top_with_a_button_cooling_down_loads_and_plays_to_it(ids):
+    # A Mega Minion hero's warp comes ready 1500 ms (30 ticks) after the hero is made.
+    b = near_the_top(ids, [("MegaMinion", 2)] + [(n, 0) for n in FILLER_RED[1:]], [], back=200)
+    b.step([(0, 0, *BLUE_TAP)], 1)
+    doc = json.loads(b.save())
+    hero = doc["hero_units"][0]["id"]["index"]
+    # Saved a few ticks on, the hero made 2 ticks before.
+    doc["tick"] = LAST_TICK - 3
+    doc["ents"]["spawn_tick"][hero] = LAST_TICK - 5
+    try:
+        Battle(None, SLOTS, calibration_overrides=LONG_MATCH).load(json.dumps(doc).encode())
+    except ValueError as e:  # re-sealed as a forger would
+        doc["state_hash"] = int(str(e).rsplit(" ", 1)[1], 16)
+    c = Battle(None, SLOTS, calibration_overrides=LONG_MATCH)
+    c.load(json.dumps(doc).encode())
+    # Before: the frame's button verdict, the check and the step ended in the internal fault.
+    for _ in range(3):
+        json.loads(c.state_json())
+        assert c.check_deploy(0, 4, 0, 0) == ABILITY_NOT_READY
+        c.step([], 1)
+        Battle(None, SLOTS, calibration_overrides=LONG_MATCH).load(c.save())
+    assert frame(c)["tick"] == LAST_TICK
+
+
 def test_a_battle_played_to_its_end_by_time(ids):
     b = started(ids, start_tick=0)
     assert b.step([], 1_000_000) == []

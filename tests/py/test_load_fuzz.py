@@ -397,6 +397,23 @@ def test_a_board_member_that_cannot_run_is_refused_by_name(varied, name, where, 
     assert b.save() == before
 
 
+def test_a_strike_s_crown_share_held_at_the_counter_s_top_loads_and_plays_to_it(varied):
+    # A strike that outlasts the counter holds its crown share at the top. Before: refused as a
+    # top tick no run records.
+    doc = json.loads(dict(varied)["MegaMinion form 2 at 40"])
+    doc["calib"]["regular_time_s"] = 2**31 - 1
+    doc["tick"] = TOP - 3
+    doc["warps"]["strikes"][0]["crown_from"] = TOP
+    b = Battle(None, SLOTS, calibration_overrides={"match.REGULAR_TIME_S": "2147483647"})
+    b.load(seal(dump(doc)))
+    for _ in range(3):
+        b.step([], 1)
+        json.loads(b.state_json())
+        Battle(None, SLOTS, calibration_overrides={"match.REGULAR_TIME_S": "2147483647"}).load(
+            b.save())
+    assert json.loads(b.state_json())["tick"] == TOP
+
+
 # ---- the edge sweep's sample: members bisected to the edges load accepts, then played ----
 
 # The edge sweep of tools/edge_sweep.py on a sample of its seeds and members, drawn from the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/hero_shapes.hpp"
 #include "state/mechanics/warp_strikes.hpp"
@@ -35,7 +36,7 @@ namespace {
 
 std::uint32_t tick_sum(std::uint32_t a, std::int64_t b) {
   require(b >= 0, "a tick sum adds a whole number of ticks");
-  return add(a, fixed::narrow<std::uint32_t>(b));
+  return tick_at(a, fixed::narrow<std::uint32_t>(b));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <tuple>
 
+#include "core/tick_time.hpp"
 #include "state/phases/effects.hpp"
 #include "state/reap_scratch.hpp"
 
@@ -56,7 +57,7 @@ void cage_pass(BattleCore& s, EvoBoard& evo) {
     }
     if (!best) return false;
     r.captive = s.ents.id_of(std::get<2>(*best));
-    r.grab = fixed::narrow<std::uint32_t>(t + std::max<std::int64_t>(d.grab_delay_ms / tt + 1, 0));
+    r.grab = tick_held(t + std::max<std::int64_t>(d.grab_delay_ms / tt + 1, 0));
     return r.grab <= t;
   };
   const auto hold = [&](CageRun& r, const card::CageDef& d, std::uint32_t b) {
@@ -108,7 +109,7 @@ void cage_pass(BattleCore& s, EvoBoard& evo) {
       s.ents.hp[ci] = sub(s.ents.hp[ci], dmg);
       if (s.ents.hp[ci] < 1) {
         r.captive.reset();
-        r.free_at = add(s.tick, static_cast<std::uint32_t>(std::max(d.cooldown_ms / tt, 0)));
+        r.free_at = tick_at(s.tick, static_cast<std::uint32_t>(std::max(d.cooldown_ms / tt, 0)));
       }
     }
   };
@@ -119,8 +120,8 @@ void cage_pass(BattleCore& s, EvoBoard& evo) {
     const card::CageDef& d = *own.evo->cage;
     if (r.captive && (!s.ents.is_alive(*r.captive) || s.ents.hp[r.captive->index] <= 0)) {
       r.captive.reset();
-      r.free_at = add(s.tick == 0 ? 0u : s.tick - 1,
-                      static_cast<std::uint32_t>(std::max(d.cooldown_ms / tt, 0)));
+      r.free_at = tick_at(s.tick == 0 ? 0u : s.tick - 1,
+                          static_cast<std::uint32_t>(std::max(d.cooldown_ms / tt, 0)));
     }
     if (!r.captive && (t <= r.free_at || !catch_one(r, d, b))) continue;
     hold(r, d, b);
@@ -143,7 +144,7 @@ void let_go(BattleCore& s, EvoBoard& evo, EntityId cage, const std::optional<Ent
   s.ents.stun_ms[ci] = c.cage_release_scan == CageReleaseScan::Stunned
                            ? mul(static_cast<std::int32_t>(CAGE_RELEASE_HOLD_TICKS + 1), c.tick_ms)
                            : 0;
-  evo.freed.emplace_back(*captive, add(s.tick, CAGE_RELEASE_HOLD_TICKS));
+  evo.freed.emplace_back(*captive, tick_at(s.tick, CAGE_RELEASE_HOLD_TICKS));
 }
 
 }  // namespace

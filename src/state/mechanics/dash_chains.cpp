@@ -7,6 +7,7 @@
 #include <limits>
 #include <tuple>
 
+#include "core/tick_time.hpp"
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
 #include "target/target.hpp"
@@ -48,7 +49,7 @@ namespace {
 
 // The Landed rule: a pause of two ticks, then the next pick or the end of the chain.
 bool landed_step(BattleCore& s, ChainRun& run, const DashChainDef& def, std::uint32_t hero) {
-  if (s.tick < fixed::add(run.mark, 2u)) return false;
+  if (s.tick < tick_at(run.mark, 2u)) return false;
   if (run.left > 0)
     if (const auto p = chain_pick(s, hero, def.second_range, run.hit)) {
       run.phase = ChainPhase::Poise;
@@ -127,7 +128,7 @@ void chain_pass(BattleCore& s, std::vector<ChainRun>& chains, std::vector<HeroUn
       } else {
         const DashChainDef* def = ability_of<DashChainDef>(s, r.id.index);
         const std::int32_t ms = def && def->immune_ms ? *def->immune_ms : 0;
-        until = fixed::add(s.tick, runs::whole_ticks(ms, c));
+        until = tick_at(s.tick, runs::whole_ticks(ms, c));
       }
     }
   for (std::size_t k = 0; k < chains.size(); ++k)
@@ -150,7 +151,7 @@ void chain_pass(BattleCore& s, std::vector<ChainRun>& chains, std::vector<HeroUn
   }
   if (c.dash_chain_cooldown_ms && !ended.empty()) {
     const std::uint32_t every = std::max(*c.dash_chain_cooldown_ms / c.tick_ms, std::int32_t{1});
-    const std::uint32_t due = fixed::add(s.tick, every);
+    const std::uint32_t due = tick_at(s.tick, every);
     for (const EntityId& id : ended) {
       const auto h =
           std::find_if(heroes.begin(), heroes.end(), [&](const HeroUnit& u) { return u.id == id; });

@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/ability_buttons.hpp"
 #include "state/mechanics/dash_chains.hpp"
@@ -106,13 +107,13 @@ void BattleState::fire_ability(EntityId hero) {
     if (!monster) return;
     replace_run(
         warps.tethers, hero, [](const TetherRun& r) { return r.doctor; },
-        TetherRun{hero, ents.id_of(*monster), t->def.monster, level, add(tick, 19u)});
+        TetherRun{hero, ents.id_of(*monster), t->def.monster, level, tick_at(tick, 19u)});
   } else if (e.is<AbilityEffect::SpinChain>()) {
     replace_run(spins, hero, by_id,
                 SpinRun{hero, tick, false, std::nullopt, false, std::nullopt, {}, 0, 0});
   } else if (e.is<AbilityEffect::Throw>()) {
-    throws.push_back(ThrowRun{hero, team, hero_row, level, add(tick, 1u), std::nullopt, 0, false,
-                              pos, pos, Vec2{}, 0});
+    throws.push_back(ThrowRun{hero, team, hero_row, level, tick_at(tick, 1u), std::nullopt, 0,
+                              false, pos, pos, Vec2{}, 0});
   } else if (e.is<AbilityEffect::Slap>()) {
     replace_run(slaps.runs, hero, by_id, SlapRun{hero, 0, std::nullopt, tick, 0, {}});
   } else if (const auto* s = e.get_if<AbilityEffect::SoulSummon>()) {
@@ -176,7 +177,7 @@ void BattleState::fire_ability(EntityId hero) {
     buff_hero(slot, BuffApply{d->stay, stay});
     const std::int32_t ticks = std::max(1, ms_as_ticks(d->active_ms, c.tick_ms));
     std::erase_if(deflects, [&](const auto& p) { return p.first == hero; });
-    deflects.emplace_back(hero, add(tick, static_cast<std::uint32_t>(ticks)));
+    deflects.emplace_back(hero, tick_at(tick, static_cast<std::uint32_t>(ticks)));
   } else if (const auto* sg = e.get_if<AbilityEffect::Siege>()) {
     buff_hero(slot, sg->def.buff);
     buff_hero(slot, sg->def.rate);

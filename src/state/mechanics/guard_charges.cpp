@@ -8,6 +8,7 @@
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "movement/move16402.hpp"
 #include "state/mechanics/guards.hpp"
 #include "state/mechanics/runs.hpp"
@@ -70,7 +71,7 @@ void guard_moves(BattleCore& s, WarpBoard& warps) {
     if (!g) return true;
     const std::uint32_t u = r.guard->index;
     if (r.arrived) {
-      if (s.tick < fixed::add(*r.arrived, 2u)) {
+      if (s.tick < tick_at(*r.arrived, 2u)) {
         s.ents.stun_ms[u] = std::max(s.ents.stun_ms[u], t);
         return false;
       }
@@ -79,7 +80,7 @@ void guard_moves(BattleCore& s, WarpBoard& warps) {
       return true;
     }
     s.ents.stun_ms[u] = std::max(s.ents.stun_ms[u], fixed::mul(t, 2));
-    if (s.tick < fixed::add(r.born, 7u)) return false;
+    if (s.tick < tick_at(r.born, 7u)) return false;
     const Vec2 aim = guards::charge_aim(r, c.guard_charge_step);
     const bool arrived = c.guard_charge_step == GuardChargeStep::Rescaled
                              ? rescaled_step(s.ents.pos[u], aim)

@@ -8,6 +8,7 @@
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "state/mechanics/queue_death.hpp"
 #include "state/mechanics/rolls.hpp"
 #include "state/mechanics/runs.hpp"
@@ -24,7 +25,7 @@ const card::RageGhostDef* rage_ghost_of(const card::CardDef& d) {
   return d.evo && d.evo->rage_ghost ? &*d.evo->rage_ghost : nullptr;
 }
 
-std::uint32_t ghost_due(const RageGhostRun& r) { return fixed::add(r.made, GHOST_WAIT_TICKS); }
+std::uint32_t ghost_due(const RageGhostRun& r) { return tick_at(r.made, GHOST_WAIT_TICKS); }
 
 // The live unit of the row and side created this tick nearest the point; the lower slot on a tie.
 template <class Skip>
@@ -68,7 +69,7 @@ Vec2 charge_aim(const GuardRun& r, GuardChargeStep law) {
 }
 
 std::uint32_t due(const GuardRun& r, const card::GuardDef& g, const Calib& c) {
-  return fixed::add(r.made, runs::whole_ticks(g.spawn_delay_ms, c));
+  return tick_at(r.made, runs::whole_ticks(g.spawn_delay_ms, c));
 }
 
 }  // namespace guards
@@ -188,7 +189,7 @@ void detail::rage_ghosts(BattleCore& s, EvoBoard& evo) {
         s.ents.pos[r.ghost->index].dist2(r.pos) <= radius * radius)
       r.last_in = s.tick;
     const std::uint32_t grace =
-        fixed::add(fixed::add(r.last_in, runs::whole_ticks(d->buff_time_ms, c)), 5u);
+        tick_at(tick_at(r.last_in, runs::whole_ticks(d->buff_time_ms, c)), 5u);
     if (s.tick < grace && age < runs::whole_ticks(d->life_ms, c)) return false;
     // The Reap phase handles the ghost like any other death.
     queue_death(s.death_queue, *r.ghost);

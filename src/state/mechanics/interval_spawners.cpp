@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {
@@ -47,17 +48,17 @@ void BattleState::furnace_pass() {
         if (fighting && !run.attacking && !run.quick) {
           run.quick = true;
           run.first = true;
-          run.next = fixed::add(tick, ticks_of(f.quick_after_ms, tms));
+          run.next = tick_at(tick, ticks_of(f.quick_after_ms, tms));
         }
         run.moving = fighting || p == run.at ? 0 : fixed::add<std::uint32_t>(run.moving, 1);
         if (run.moving == ticks_of(f.move_ms, tms)) {
           run.quick = false;
-          run.hold_until = fixed::add(fixed::add(tick, ticks_of(f.delay_ms, tms)), 1u);
+          run.hold_until = tick_at(tick_at(tick, ticks_of(f.delay_ms, tms)), 1u);
         } else if (run.quick && tick >= run.next) {
-          run.launches.emplace_back(fixed::add(tick, ticks_of(f.launch_ms, tms)), run.right);
+          run.launches.emplace_back(tick_at(tick, ticks_of(f.launch_ms, tms)), run.right);
           run.right = !run.right;
           const std::int32_t early = run.first ? std::max(tms, 1) : 0;
-          run.next = fixed::add(tick, ticks_of(fixed::sub(f.quick_ms, early), tms));
+          run.next = tick_at(tick, ticks_of(fixed::sub(f.quick_ms, early), tms));
           run.first = false;
         }
         run.attacking = fighting;
@@ -70,7 +71,7 @@ void BattleState::furnace_pass() {
           continue;
         }
         const std::int32_t side = right ? s : -s;
-        run.landings.emplace_back(fixed::add(tick, FLIGHT_TICKS),
+        run.landings.emplace_back(tick_at(tick, FLIGHT_TICKS),
                                   Vec2{fixed::add(p.x, fixed::mul(side, f.side_x)),
                                        fixed::sub(p.y, fixed::mul(s, f.back_y))});
       }

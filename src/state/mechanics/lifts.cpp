@@ -22,13 +22,6 @@ const T* ability_of(const card::CardDef& d) {
   return d.ability ? d.ability->effect.get_if<T>() : nullptr;
 }
 
-// A tick sum held at the largest tick rather than wrapping.
-std::uint32_t held(std::uint32_t a, std::uint32_t b) {
-  return b > std::numeric_limits<std::uint32_t>::max() - a
-             ? std::numeric_limits<std::uint32_t>::max()
-             : a + b;
-}
-
 }  // namespace
 
 void BattleState::hero_form_passes() {
@@ -89,32 +82,30 @@ void BattleState::fall_pass() {
     if (!f.land_at) {
       const std::int64_t hp100 = std::int64_t{ents.hp[i]} * 100;
       if (hp100 > std::int64_t{fd.at_hp_pct} * ents.max_hp[i]) return false;
-      const std::uint32_t l = runs::at(tick, runs::ticks(c, fd.transition_ms));
-      require(l != std::numeric_limits<std::uint32_t>::max(), "a fall lands past the last tick");
-      f.land_at = l + 1;
+      f.land_at = runs::at(runs::at(tick, runs::ticks(c, fd.transition_ms)), 1);
     }
     const std::uint32_t l = *f.land_at;
     if (tick == l && !late) {
       rebind_unit(i, fd.grounded.unit, false);
       ents.flying[i] = false;
     }
-    if (tick == held(l, 1)) {
+    if (tick == tick_at(l, 1)) {
       auto cast = cast_spells(ents.team[i], f.card, ents.level[i], ents.pos[i]);
       require(cast.ok(), "the landing area loads with its card");
       for (Spell& s : cast.value()) spells.push_back(std::move(s));
     }
-    if (tick < held(l, std::max(runs::ticks(c, fd.reset_path_ms), 1u))) return false;
+    if (tick < tick_at(l, std::max(runs::ticks(c, fd.reset_path_ms), 1u))) return false;
     ents.route[i].clear();
     ents.route_goal[i].reset();
     ents.seg_dir[i] = Vec2{};
-    return !(late && tick <= held(l, 1));
+    return !(late && tick <= tick_at(l, 1));
   });
 }
 
 void BattleState::fall_ground_late() {
   if (calib().fall_grounding != FallGrounding::Client15535LateKeptWalk) return;
   for (const FallRun& f : falls) {
-    if (!f.land_at || held(*f.land_at, 1) != tick || !ents.is_alive(f.id)) continue;
+    if (!f.land_at || tick_at(*f.land_at, 1) != tick || !ents.is_alive(f.id)) continue;
     const std::uint32_t i = f.id.index;
     const card::CardDef& d = row(ents.card[i]);
     if (!d.evo || !d.evo->fall) continue;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {
@@ -82,19 +83,20 @@ void BattleState::net_runs() {
         net.src_level = ents.level[i];
         projectiles.push_back(std::move(net));
       }
-      r.ready_at = add(add(t, static_cast<std::uint32_t>(std::max(n.cooldown_ms / tt, 0))), 1u);
+      r.ready_at =
+          tick_at(tick_at(t, static_cast<std::uint32_t>(std::max(n.cooldown_ms / tt, 0))), 1u);
       continue;
     }
     if (t < r.ready_at || ents.deploy_ms[i] > 0 || !aimed) continue;
     if (c.net_cast_window == NetCastWindow::TargetHold) {
-      if (t < add(r.since, NET_TARGET_HOLD_TICKS)) continue;
+      if (t < tick_at(r.since, NET_TARGET_HOLD_TICKS)) continue;
     } else if (near_a_shot(ents, def, i, tt)) {
       continue;
     }
     const std::uint32_t v = r.target->index;
     const std::int64_t reach = std::int64_t{n.range} + ents.radius[i] + ents.radius[v];
     if (ents.pos[i].dist2(ents.pos[v]) > reach * reach) continue;
-    r.throw_at = add(t, static_cast<std::uint32_t>(std::max(n.cast_ms / tt, 0)));
+    r.throw_at = tick_at(t, static_cast<std::uint32_t>(std::max(n.cast_ms / tt, 0)));
   }
 }
 
@@ -148,13 +150,13 @@ void BattleState::drill_runs() {
       r.wave_at = 0;
     }
     const std::uint32_t up_at =
-        r.under_at == 0 ? 0 : add(add(r.under_at, under), DRILL_SURFACE_TICKS);
+        r.under_at == 0 ? 0 : tick_at(tick_at(r.under_at, under), DRILL_SURFACE_TICKS);
     if (r.under_at != 0 && t == up_at) ents.hide[b] = HideState::Up;
     if (r.next < 2 && (r.under_at == 0 || t >= up_at) && ents.hp[b] > 0 &&
         mul<std::int64_t>(ents.hp[b], 100) / std::max(ents.max_hp[b], 1) <= d.thresholds[r.next]) {
       r.under_at = t;
       r.wave = r.next;
-      r.wave_at = add(t, static_cast<std::uint32_t>(std::max(d.spawn_ms / tt, 1)));
+      r.wave_at = tick_at(t, static_cast<std::uint32_t>(std::max(d.spawn_ms / tt, 1)));
       r.next = static_cast<std::uint8_t>(r.next + 1);
       ents.hide[b] = HideState::Hidden;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/live_units.hpp"
 
@@ -163,7 +164,7 @@ void BattleState::spawner_pass() {
     ents.spawn_wave_left[i] = w;
   }
   for (const std::uint32_t i : arming) {
-    evo.spawn_gates.emplace_back(ents.id_of(i), fixed::add<std::uint32_t>(tick, 1));
+    evo.spawn_gates.emplace_back(ents.id_of(i), tick_at(tick, 1));
     ents.spawn_ms[i] = row(ents.card[i]).spawner->start_time_ms.value_or(0);
     ents.spawn_wave_left[i] = 0;
   }

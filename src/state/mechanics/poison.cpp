@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/tick_time.hpp"
+
 namespace skirmosim::state {
 
 using fixed::add;
@@ -21,7 +23,7 @@ const card::DartPoisonDef* poison_of(const card::CardDef& row) {
 
 // The tick `ms` after tick t, in whole ticks truncated.
 std::uint32_t ticks_after(std::uint32_t t, std::int32_t ms, std::int32_t tt) {
-  return fixed::narrow<std::uint32_t>(add<std::int64_t>(t, ms / tt));
+  return tick_held(add<std::int64_t>(t, ms / tt));
 }
 
 }  // namespace

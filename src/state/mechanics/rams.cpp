@@ -7,6 +7,7 @@
 
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "state/mechanics/runs.hpp"
 
 namespace skirmosim::state {
@@ -39,7 +40,7 @@ void ram_pass(BattleCore& s, EvoBoard& evo) {
       r.struck.clear();
       continue;
     }
-    if (!r.armed_at) r.armed_at = add(s.tick, runs::whole_ticks(p.delay_ms, c));
+    if (!r.armed_at) r.armed_at = tick_at(s.tick, runs::whole_ticks(p.delay_ms, c));
     if (s.tick < *r.armed_at) continue;
     const Vec2 f = s.ents.facing[u];
     const std::int64_t l2 = add(mul<std::int64_t>(f.x, f.x), mul<std::int64_t>(f.y, f.y));

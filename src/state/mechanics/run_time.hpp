@@ -1,12 +1,13 @@
 #pragma once
-// Clock arithmetic shared by the hero-form runs: card durations as whole ticks, tick sums that
-// fault rather than wrap, and the owner's forward sign.
+// Clock arithmetic shared by the hero-form runs: card durations as whole ticks, tick sums held
+// at the counter's top, and the owner's forward sign.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "core/fixed.hpp"
 #include "core/lib.hpp"
+#include "core/tick_time.hpp"
 #include "ledger/calib.hpp"
 
 namespace skirmosim::state::runs {
@@ -16,7 +17,7 @@ inline std::uint32_t ticks(const Calib& c, std::int32_t ms) {
   return static_cast<std::uint32_t>(std::max(ms, 0) / c.tick_ms);
 }
 
-inline std::uint32_t at(std::uint32_t from, std::uint32_t ticks) { return fixed::add(from, ticks); }
+inline std::uint32_t at(std::uint32_t from, std::uint32_t ticks) { return tick_at(from, ticks); }
 
 // +1 for Blue, -1 for Red: the owner's forward direction along y.
 inline std::int32_t forward(Team t) { return t == Team::Blue ? 1 : -1; }

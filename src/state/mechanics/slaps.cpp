@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/tick_time.hpp"
 #include "state/held.hpp"
 #include "state/mechanics/knock_back.hpp"
 #include "state/mechanics/step_runs.hpp"
@@ -89,7 +90,7 @@ void detail::slap_runs(BattleCore& s, SlapBoard& slaps, std::vector<HeroUnit>& h
         return true;
       }
       case HOLD: {
-        if (t < add(r.mark, static_cast<std::uint32_t>(std::max(sd->push_delay_ms / tt, 0))))
+        if (t < tick_at(r.mark, static_cast<std::uint32_t>(std::max(sd->push_delay_ms / tt, 0))))
           return true;
         require(r.target.has_value(), "a picked slap has its target");
         const std::uint32_t v = r.target->index;
@@ -138,7 +139,7 @@ void detail::slap_runs(BattleCore& s, SlapBoard& slaps, std::vector<HeroUnit>& h
         return g < landing || g <= n;
       }
       default:
-        if (t >= add(r.mark, static_cast<std::uint32_t>(std::max(sd->retry_ms / tt, 0)))) {
+        if (t >= tick_at(r.mark, static_cast<std::uint32_t>(std::max(sd->retry_ms / tt, 0)))) {
           r.phase = SEEK;
           r.target.reset();
         }

@@ -9,6 +9,7 @@
 #include "core/fault.hpp"
 #include "core/fixed.hpp"
 #include "core/status.hpp"
+#include "core/tick_time.hpp"
 #include "state/reap_scratch.hpp"
 
 namespace skirmosim::state {
@@ -192,7 +193,7 @@ void soul_drain(BattleCore& s, EvoBoard& evo, EntityId dead) {
   if (w != 0) --w;
   if (s.ents.spawn_tick[dead.index] >= s.ents.spawn_tick[by->index] + w) return;
   const std::uint32_t due =
-      fixed::add(fixed::add(s.tick, static_cast<std::uint32_t>(std::max(d.flight_ms / t, 0))), 1u);
+      tick_at(tick_at(s.tick, static_cast<std::uint32_t>(std::max(d.flight_ms / t, 0))), 1u);
   evo.souls.emplace_back(*by, due);
 }
 

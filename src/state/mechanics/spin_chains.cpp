@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/fault.hpp"
+#include "core/tick_time.hpp"
 #include "spell/cast.hpp"
 #include "state/mechanics/runs.hpp"
 #include "state/mechanics/step_runs.hpp"
@@ -38,8 +39,7 @@ void seek(BattleCore& s, SpinRun& run, const SpinDef& def) {
   const std::uint32_t h = run.id.index;
   const std::uint32_t t = s.tick;
   Entities& e = s.ents;
-  if (!run.pending &&
-      t >= fixed::add(run.fired, runs::whole_ticks(def.pending_delay_ms, s.calib()))) {
+  if (!run.pending && t >= tick_at(run.fired, runs::whole_ticks(def.pending_delay_ms, s.calib()))) {
     run.pending = true;
     runs::hero_buff(s, h, def.pending_buff);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "state/held.hpp"
 
 namespace skirmosim::state {
@@ -19,7 +20,7 @@ void stage_pass(BattleCore& s, std::vector<UnitTick>& stages) {
     const std::uint32_t u = unit.index;
     const auto n = fixed::narrow<std::uint32_t>(d.evo->stages->decay_ms / c.tick_ms);
     if (held_under(s.ents, s.cards().buffs, u, c.full_stop_buff_is_stun)) s.ents.combo_ix[u] = 0;
-    if (s.tick >= fixed::add(last, n)) {
+    if (s.tick >= tick_at(last, n)) {
       s.ents.combo_ix[u] = 0;
       last = s.tick;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/fault.hpp"
+#include "core/tick_time.hpp"
 #include "state/mechanics/runs.hpp"
 
 namespace skirmosim::state {
@@ -28,7 +29,7 @@ std::int64_t floor_ticks(std::int32_t ms, const Calib& c) {
 
 std::uint32_t tick_after(std::uint32_t from, std::int64_t ticks) {
   const std::int64_t at = fixed::add<std::int64_t>(from, ticks);
-  return fixed::narrow<std::uint32_t>(std::max<std::int64_t>(at, 0));
+  return tick_held(std::max<std::int64_t>(at, 0));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/tick_time.hpp"
 #include "movement/path.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/step_runs.hpp"
@@ -57,7 +58,7 @@ void BattleState::throw_runs() {
       if (!ents.is_alive(r.hero)) return false;
       r.pos = ents.pos[r.hero.index];
       r.target = throw_pick(r.hero.index, th->radius);
-      r.appear_at = add(t, r.target ? 1u : 2u);
+      r.appear_at = tick_at(t, r.target ? 1u : 2u);
       return true;
     }
     if (r.flying) {

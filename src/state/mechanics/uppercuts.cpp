@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/tick_time.hpp"
 #include "state/mechanics/knock_back.hpp"
 #include "state/mechanics/step_runs.hpp"
 
@@ -43,11 +44,11 @@ void uppercut_count(BattleCore& s, EvoBoard& evo, std::uint32_t attacker, std::u
   const EntityId victim{struck, generation};
   if (!s.ents.is_alive(victim) || s.ents.kind[struck] != EntityKind::Troop) return;
   const std::int32_t tt = s.calib().tick_ms;
-  const std::uint32_t root_from = add(s.tick, static_cast<std::uint32_t>(u.root_delay_ms / tt));
+  const std::uint32_t root_from = tick_at(s.tick, static_cast<std::uint32_t>(u.root_delay_ms / tt));
   std::erase_if(evo.uppercuts, [&](const UppercutRun& r) { return r.id == victim; });
-  evo.uppercuts.push_back(UppercutRun{victim, s.tick, u.push, root_from,
-                                      add(root_from, static_cast<std::uint32_t>(u.root_ms / tt)),
-                                      std::nullopt});
+  evo.uppercuts.push_back(
+      UppercutRun{victim, s.tick, u.push, root_from,
+                  tick_at(root_from, static_cast<std::uint32_t>(u.root_ms / tt)), std::nullopt});
 }
 
 void detail::uppercut_runs(BattleCore& s, EvoBoard& evo) {

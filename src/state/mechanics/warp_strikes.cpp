@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/fault.hpp"
+#include "core/tick_time.hpp"
 #include "state/mechanics/runs.hpp"
 #include "target/target.hpp"
 
@@ -96,7 +97,7 @@ void tether_pulses(BattleCore& s, WarpBoard& warps) {
   std::erase_if(list, [&](const TetherRun& r) {
     const TetherAbility* tether = tether_of(s, r.card);
     if (!s.ents.is_alive(r.doctor) || !s.ents.is_alive(r.monster) || tether == nullptr) return true;
-    return s.tick >= fixed::add(r.first, runs::whole_ticks(tether->def.duration_ms, c));
+    return s.tick >= tick_at(r.first, runs::whole_ticks(tether->def.duration_ms, c));
   });
   for (const TetherRun& r : list) {
     const card::TetherDef& def = tether_of(s, r.card)->def;

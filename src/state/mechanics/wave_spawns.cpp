@@ -1,6 +1,7 @@
 // Evolved spawning troops that also release a whole wave of their spawner's unit on a fixed
 // schedule of ticks, whatever their own spawner's timer, stun or buffs.
 
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 
 namespace skirmosim::state {
@@ -44,7 +45,7 @@ void BattleState::witch_wave_pass() {
         e.deploy_ms = 0;
         out.push_back(Emission{e.team, ents.team_seq[i], static_cast<std::uint32_t>(k), e});
       }
-      due = fixed::add(due, static_cast<std::uint32_t>(std::max(w.every_ms / p, 0)));
+      due = tick_at(due, static_cast<std::uint32_t>(std::max(w.every_ms / p, 0)));
     }
     evo.witch_waves[kept++] = {id, due};
   }

@@ -5,6 +5,7 @@
 
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
@@ -312,7 +313,7 @@ Settled settled_cycle(BattleState& s, std::uint32_t i, const card::CardDef& def,
     e.attack_ms[i] = p;
     e.attack_load_ms[i] = std::max(def.load_time_ms, 0);
     const std::uint32_t reveal_before = e.reveal_from[i];
-    if (def.invisible_when_idle) e.reveal_from[i] = fixed::add(s.tick, 1u);
+    if (def.invisible_when_idle) e.reveal_from[i] = tick_at(s.tick, 1u);
     if (s.calib().hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot &&
         e.kind[i] == EntityKind::Building && def.hide)
       e.hide_ms[i] = def.hide->hide_time_ms;
@@ -476,7 +477,7 @@ void release_hit(BattleState& s, std::uint32_t i, const card::CardDef& def, bool
   }
   if (c.kamikaze_time != KamikazeTime::NotTaken && def.kamikaze_time_ms > 0 &&
       s.ents.kamikaze_from[i] == 0) {
-    s.ents.kamikaze_from[i] = fixed::add(s.tick, 1u);
+    s.ents.kamikaze_from[i] = tick_at(s.tick, 1u);
     const std::int64_t k = def.kamikaze_time_ms < 2 ? 1 : def.kamikaze_time_ms;
     const std::int64_t drain =
         std::max<std::int64_t>(fixed::mul<std::int64_t>(t_ms, s.ents.max_hp[i]) / k, 1);
@@ -743,7 +744,7 @@ void BattleState::attack_unit(std::uint32_t i) {
   ents.attack_load_ms[i] = cy.load;
   const std::uint32_t reveal_before = ents.reveal_from[i];
   if (cy.hit) {
-    if (def.invisible_when_idle) ents.reveal_from[i] = fixed::add(tick, 1u);
+    if (def.invisible_when_idle) ents.reveal_from[i] = tick_at(tick, 1u);
     if (c.hide_delay_meaning == HideDelayMeaning::TimeSinceLastShot &&
         ents.kind[i] == EntityKind::Building && def.hide)
       ents.hide_ms[i] = def.hide->hide_time_ms;

@@ -5,6 +5,7 @@
 
 #include "combat/damage.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/duplicates.hpp"
 #include "state/mechanics/uppercuts.hpp"
@@ -47,9 +48,9 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
     if (evo_def.fall && evo_def.fall->on_attack) {
       for (FallRun& f : falls) {
         if (f.id != self || f.land_at) continue;
-        f.land_at = fixed::add(fixed::add(tick, static_cast<std::uint32_t>(
-                                                    std::max(evo_def.fall->transition_ms, 0) / tt)),
-                               1u);
+        f.land_at = tick_at(tick_at(tick, static_cast<std::uint32_t>(
+                                              std::max(evo_def.fall->transition_ms, 0) / tt)),
+                            1u);
         break;
       }
     }
@@ -172,9 +173,9 @@ void BattleState::hit_follow_ups(std::uint32_t i, std::size_t shots_from, Entity
         });
         const std::uint16_t rows[] = {w.strike.buff};
         status::clear_buff_rows(ents.buffs, i, rows);
-        sr.crown_from = fixed::add(tick, delay);
+        sr.crown_from = tick_at(tick, delay);
       } else {
-        if (!sr.crown_from) sr.crown_from = fixed::add(sr.until, delay);
+        if (!sr.crown_from) sr.crown_from = tick_at(sr.until, delay);
         if (tick >= *sr.crown_from)
           own_shots([&](Projectile& p) { p.crown_pct = w.after_crown_pct; });
       }

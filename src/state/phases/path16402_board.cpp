@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/tick_time.hpp"
 #include "spell/definitions.hpp"
 #include "state/held.hpp"
 #include "state/mechanics/live_units.hpp"
@@ -170,7 +171,7 @@ void build_masks(BattleState& s) {
     if (d.under_at == 0 || !s.ents.is_alive(d.id)) continue;
     const auto& evo = s.row(s.ents.card[d.id.index]).evo;
     if (!evo || !evo->drill) continue;
-    if (fixed::add(d.under_at, static_cast<std::uint32_t>(evo->drill->hide_ms) / t) > s.tick)
+    if (tick_at(d.under_at, static_cast<std::uint32_t>(evo->drill->hide_ms) / t) > s.tick)
       mark(p.off_board, s, d.id);
   }
   for (const DismountRun& d : s.warps.dismounts) {
@@ -179,7 +180,7 @@ void build_masks(BattleState& s) {
         ability ? ability->effect.get_if<card::AbilityEffect::Dismount>() : nullptr;
     if (dismount == nullptr) continue;
     const card::DismountDef& def = dismount->def;
-    if (fixed::add(d.made, static_cast<std::uint32_t>(std::max(def.no_collide_ms, 0)) / t) > s.tick)
+    if (tick_at(d.made, static_cast<std::uint32_t>(std::max(def.no_collide_ms, 0)) / t) > s.tick)
       mark(p.off_board, s, d.id);
     if (s.calib().dismount_mount_hold_body == DismountMountHoldBody::Client15535NoBody) {
       const std::uint32_t since = s.tick >= d.made ? s.tick - d.made : 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "combat/spell_hit.hpp"
+#include "core/tick_time.hpp"
 #include "movement/jump16402.hpp"
 #include "movement/move16402_tick.hpp"
 #include "state/mechanics/uppercuts.hpp"
@@ -76,7 +77,7 @@ void dash_tick(BattleState& s, std::uint32_t i, const UnitStep& u, const card::D
     }
   } else {
     at = move16402::dash_half_step(at, goal, d.speed).pos;
-    const std::uint32_t blow = fixed::add(
+    const std::uint32_t blow = tick_at(
         e.dash_mark[i], static_cast<std::uint32_t>(*d.constant_time_ms / s.calib().tick_ms));
     if (s.tick == blow) {
       p.dash_landings.push_back({i, u.goal.has_value(), u.goal, subtiles(at)});
@@ -85,7 +86,7 @@ void dash_tick(BattleState& s, std::uint32_t i, const UnitStep& u, const card::D
         e.dash_goal[i] = subtiles(at);
       }
     }
-    ended = s.tick >= fixed::add(blow, 4u);
+    ended = s.tick >= tick_at(blow, 4u);
   }
   if (ended) end_dash(s, i, at);
   moved(s, i, at);
@@ -214,7 +215,7 @@ bool dash_block(BattleState& s, std::uint32_t i, UnitStep& u) {
       } else {
         e.dash_state[i] = DashState::Standing;
         const std::int32_t wait = std::max(d.cooldown_ms / c.tick_ms, 1);
-        e.dash_mark[i] = fixed::sub(fixed::add(s.tick, static_cast<std::uint32_t>(wait)), 1u);
+        e.dash_mark[i] = tick_at(s.tick, static_cast<std::uint32_t>(wait - 1));
       }
     }
   }
@@ -374,8 +375,7 @@ void after_pass(BattleState& s) {
     auto& strikes = s.warps.strikes;
     std::erase_if(strikes, [&](const StrikeRun& r) { return r.id == id; });
     strikes.push_back(StrikeRun{
-        id,
-        fixed::add(s.tick, static_cast<std::uint32_t>(std::max(warp->def.strike.time_ms, 0) / t)),
+        id, tick_at(s.tick, static_cast<std::uint32_t>(std::max(warp->def.strike.time_ms, 0) / t)),
         std::nullopt});
     const std::uint32_t g = target.index;
     if (target::in_attack_range(c.add_character_range_to_radius,
@@ -394,7 +394,7 @@ void after_pass(BattleState& s) {
     e.target_locked[i] = false;
     e.dash_immune_until[i] =
         row.dash && row.dash->immune_ms
-            ? fixed::add(s.tick, static_cast<std::uint32_t>(*row.dash->immune_ms / t))
+            ? tick_at(s.tick, static_cast<std::uint32_t>(*row.dash->immune_ms / t))
             : 0;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/tick_time.hpp"
 #include "state/held.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
@@ -512,7 +513,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     p.index.keep(p.board);
   }
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
-    for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
+    for (const std::uint32_t i : p.landings) ents.landed_at[i] = tick_at(tick, 1u);
   std::erase_if(ladder_asks, [&](const auto& a) {
     const EntityId& id = std::get<0>(a);
     return !ents.is_alive(id) || !ents.push_active[id.index];

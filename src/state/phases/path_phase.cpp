@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/debug.hpp"
+#include "core/tick_time.hpp"
 #include "movement/motion.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
@@ -273,7 +274,7 @@ void BattleState::frame_planned_step(std::uint32_t slot, std::uint32_t goal,
               goal_at.dist2(*planned_for) > fixed::mul<std::int64_t>(arena().cell, arena().cell);
   if (!plan && calib().repath_interval_ticks) {
     const auto every = static_cast<std::uint32_t>(std::max(*calib().repath_interval_ticks, 1));
-    plan = tick >= fixed::add(ents.last_plan_tick[slot], every);
+    plan = tick >= tick_at(ents.last_plan_tick[slot], every);
   }
   if (plan) {
     const bool red = req.team == Team::Red;

@@ -6,6 +6,7 @@
 #include "combat/damage.hpp"
 #include "combat/resolve.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/attack_areas.hpp"
 #include "state/mechanics/flags.hpp"
@@ -136,7 +137,7 @@ void BattleState::idle_buff_pass() {
         (ph == AttackPhase::Windup && !combat::idle_on(ents, rows, c.idle_buff, tick, i))) {
       const std::int64_t back =
           fixed::add<std::int64_t>(std::int64_t{tick} + 1, ceil_ticks(std::max(ib->idle_ms, 0), t));
-      ents.idle_back[i] = fixed::narrow<std::uint32_t>(back);
+      ents.idle_back[i] = tick_held(back);
     }
     if (ib->area_every_ms <= 0 || !combat::idle_on(ents, rows, c.idle_buff, tick + 1, i)) continue;
     const std::int64_t every = std::max<std::int64_t>(1, ceil_ticks(ib->area_every_ms, t));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "combat/damage.hpp"
+#include "core/tick_time.hpp"
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "target/target.hpp"
@@ -52,7 +53,7 @@ bool dash_ends_now(const BattleState& s, std::uint32_t i) {
   if (d->constant_time_ms) {
     const std::uint32_t ticks =
         static_cast<std::uint32_t>(*d->constant_time_ms / s.calib().tick_ms);
-    return s.tick >= add(add(e.dash_mark[i], ticks), 4u);
+    return s.tick >= tick_at(tick_at(e.dash_mark[i], ticks), 4u);
   }
   return dash_ends_by_steps(s, i, *d);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "combat/damage.hpp"
+#include "core/tick_time.hpp"
 #include "state/battle_state.hpp"
 #include "state/mechanics/barrel_drops.hpp"
 #include "state/mechanics/dismounts.hpp"
@@ -269,7 +270,7 @@ void BattleState::lifetimes() {
                                     [&](const DrillRun& r) { return r.id == id; });
       if (run != evo.drills.end() && run->under_at > 0 && run->under_at < tick) {
         const std::uint32_t hidden = static_cast<std::uint32_t>(d.evo->drill->hide_ms / tl);
-        if (tick <= add(add(run->under_at, hidden), 19u)) continue;
+        if (tick <= tick_at(tick_at(run->under_at, hidden), 19u)) continue;
       }
     }
     std::optional<std::int32_t>& life = lifetime_ms[i];

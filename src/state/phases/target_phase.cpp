@@ -9,6 +9,7 @@
 
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
+#include "core/tick_time.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/mechanics/stun_rings.hpp"
@@ -267,7 +268,7 @@ void BattleState::delay_acquisition(std::uint32_t slot, bool action_made) {
   const bool troop = ents.kind.at(slot) == EntityKind::Troop;
   const bool delayed =
       troop || (law == SpawnedUnitAcquireDelay::Client8thFrameActionBuildings && action_made);
-  if (delayed) ents.acquirable_from[slot] = fixed::add(ents.spawn_tick[slot], std::uint32_t{7});
+  if (delayed) ents.acquirable_from[slot] = tick_at(ents.spawn_tick[slot], std::uint32_t{7});
 }
 
 // Whether the unit's attack in progress is driven by a mechanic this tick.

@@ -86,7 +86,8 @@ class Feed {
     u32(v ? static_cast<std::uint32_t>(*v) : 0xFFFFFFFFu);
   }
   // The top value wraps onto an absent one's zero: the hash is taken before a load checks its
-  // members, and the battle's checker refuses a stamp that high.
+  // members. Only a time held at the counter's top (a strike's crown share, a fall's landing)
+  // stands there, and no tick reaches it.
   void plus_one(const std::optional<std::uint32_t>& v) {
     u32(v ? static_cast<std::uint32_t>(*v + 1u) : 0u);
   }

@@ -116,7 +116,8 @@ Status check_forms(const Bounds& b, const BattleState& s) {
     const Name m = at("falls", k);
     SK_TRY(b.id(m.dot("id"), r.id));
     SK_TRY(b.row(m.dot("card"), r.card));
-    SK_TRY(b.plus_one(m.dot("land_at"), r.land_at));
+    // A time ahead, held at the counter's top when the fall outlasts it.
+    SK_TRY(b.ahead(m.dot("land_at"), r.land_at));
     // The flier of its card, or the unit it lands as, at a level both have.
     const card::CardDef& d = s.row(r.card);
     if (!d.evo || !d.evo->fall || !s.ents.is_alive(r.id)) continue;

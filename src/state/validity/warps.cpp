@@ -39,7 +39,8 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     const Name m = at("warps.strikes", k);
     SK_TRY(run_unit(b, m.dot("id"), r.id, "warp strike"));
     SK_TRY(b.ahead(m.dot("until"), r.until));
-    SK_TRY(b.plus_one(m.dot("crown_from"), r.crown_from));
+    // A time ahead, held at the counter's top when the strike outlasts it.
+    SK_TRY(b.ahead(m.dot("crown_from"), r.crown_from));
   }
   for (std::size_t k = 0; k < w.ramps.size(); ++k) {
     const RampRun& r = w.ramps[k];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "combat/damage.hpp"
@@ -26,10 +27,10 @@ struct Doom {
     return b.shot(MID - Vec2{0, 18000 * ticks}, u, 18000, damage);
   }
   bool doomed(const std::vector<Projectile>& shots, bool native = true,
-              const card::CardDb* homing = nullptr) const {
+              const card::CardDb* homing = nullptr, std::int32_t tick_ms = 50) const {
     FlagColumn flags;
-    doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, 50, native, homing,
-                              flags);
+    doomed_by_shots_in_flight(b.s.ents, shots, CrownRounding::CeilKeptShare, tick_ms, native,
+                              homing, flags);
     EXPECT_TRUE(flags.empty() || flags.size() == b.s.ents.len());
     return u < flags.size() && flags[u];
   }
@@ -79,6 +80,14 @@ TEST(InFlight, TicksToLand) {
   EXPECT_EQ(combat::ticks_to_land(still, MID, true), combat::LANDING_STEP_CAP);
   EXPECT_EQ(combat::ticks_to_land(still, MID, false), combat::LANDING_STEP_CAP);
   EXPECT_FALSE(d.doomed({still}));
+  // Landing at the cap under the longest ticks: 100000 ticks of them pass 32 bits, and the shot
+  // still spares its target, as a shot next tick does under a tick past the 600 ms window.
+  for (const std::int32_t tick_ms : {21475, 357913941, std::numeric_limits<std::int32_t>::max()})
+    for (const bool native : {true, false}) {
+      EXPECT_FALSE(d.doomed({still}, native, nullptr, tick_ms));
+      EXPECT_FALSE(d.doomed({d.at(1, 1000)}, native, nullptr, tick_ms));
+    }
+  EXPECT_TRUE(d.doomed({d.at(1, 1000)}, true, nullptr, 600));
   // A fixed shot aimed 20 ticks off lands too late, wherever the target stands.
   Projectile fixed = d.at(1, 1000);
   fixed.fixed = true;
@@ -118,8 +127,8 @@ TEST(InFlight, LandsWithinMatchesTheWholeReplay) {
 }
 
 // Over random boards the doomed list is what summing every counted shot and replaying every one
-// of them to its end gives, on the lazy path (a short tick) and on the full one (a tick so long
-// that a capped replay would pass the 32-bit range).
+// of them to its end gives, under short ticks and under ticks so long that a capped replay's
+// landing time passes the 32-bit range.
 TEST(InFlight, DoomedMatchesEveryShotReplayedInFull) {
   std::mt19937 rng(4021);
   const auto pick = [&](std::int32_t lo, std::int32_t hi) {
@@ -152,7 +161,7 @@ TEST(InFlight, DoomedMatchesEveryShotReplayedInFull) {
       shots.push_back(p);
     }
     if (pick(0, 6) == 0 && units.size() > 1) b.kill(units.back());
-    for (const std::int32_t tick_ms : {50, 100, 30000}) {
+    for (const std::int32_t tick_ms : {50, 100, 30000, 1000000}) {
       for (const bool native : {true, false}) {
         SCOPED_TRACE(::testing::Message()
                      << "round " << round << " tick " << tick_ms << " native " << native);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/debug.hpp"
+#include "core/tick_time.hpp"
 
 namespace fixed_test {
 
@@ -241,6 +242,20 @@ TEST(Checked, UnitConversions) {
   EXPECT_EQ(fixed::tiles(2), 36000);
   EXPECT_THROW(fixed::millitiles(I32_MAX / 18 + 1), Fault);
   EXPECT_THROW(fixed::tiles(200000), Fault);
+}
+
+// A time on the tick counter is held at its top rather than wrapped or faulted; below the first
+// tick it is a fault as before.
+TEST(Checked, TickTimesHeldAtTheCounterSTop) {
+  constexpr std::uint32_t TOP = std::numeric_limits<std::uint32_t>::max();
+  EXPECT_EQ(tick_at(5, 7), 12u);
+  EXPECT_EQ(tick_at(TOP - 1, 1), TOP);
+  EXPECT_EQ(tick_at(TOP - 1, 2), TOP);
+  EXPECT_EQ(tick_at(TOP, TOP), TOP);
+  EXPECT_EQ(tick_held(std::int64_t{TOP} - 1), TOP - 1);
+  EXPECT_EQ(tick_held(std::int64_t{TOP} + 1), TOP);
+  EXPECT_EQ(tick_held(0), 0u);
+  EXPECT_THROW(tick_held(-1), Fault);
 }
 
 TEST(Vec2, DebugText) {

@@ -1170,11 +1170,9 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "combat.POST_KILL_RETARGET_WAIT.value.ticks = 32768 is not a wait in ticks (times "
              "time.TICK_MS = 65537 it passes the 32-bit range)"},
-        // A shot replayed to the step cap, one tick more when fresh, timed in 32 bits.
-        Rule{"tick_past_a_shot_s_landing_time", [](Calib& c) { c.tick_ms = 21475; },
-             "time.TICK_MS = 21475 cannot run: a shot's landing time, up to 100001 ticks of it, "
-             "passes the 32-bit range; a tick of 1 to 21474 ms runs"},
-        Rule{"the_longest_tick_a_shot_is_timed_in", [](Calib& c) { c.tick_ms = 21474; }, ""},
+        // A shot's landing is counted in ticks, never timed in milliseconds: any tick runs.
+        Rule{"a_tick_past_a_capped_landing_in_32_bits", [](Calib& c) { c.tick_ms = 21475; }, ""},
+        Rule{"a_tick_of_a_million_ms", [](Calib& c) { c.tick_ms = 1000000; }, ""},
         // A rolling knock from its contact point: the ladder's source in 32 bits, the
         // fixed-distance push's scaled square in 64; the radius is read under that direction alone.
         Rule{"rolling_contact_past_the_ladder_s_source",

@@ -220,13 +220,19 @@ TEST(Falls, AFallWhoseUnitDiesIsDroppedAndCastsNothing) {
   EXPECT_EQ(b.s.ents.card[u], rows().plain);
 }
 
-TEST(Falls, ALandingAtTheLastTickIsAFault) {
+// A fall armed on the last tick that runs lands at the counter's top or past it: held at the top,
+// which no tick reaches, the unit still falling.
+TEST(Falls, ALandingPastTheLastTickIsHeldAtTheCounterSTop) {
   Board b;
   const std::uint32_t u = b.put(Team::Blue, rows().faller, field());
   b.s.ents.hp[u] = 1;
   b.s.falls.push_back(FallRun{b.id(u), rows().faller, std::nullopt});
-  b.s.tick = std::numeric_limits<std::uint32_t>::max() - 10;
-  EXPECT_THROW(b.s.fall_pass(), Fault);
+  b.s.tick = std::numeric_limits<std::uint32_t>::max() - 1;
+  b.s.fall_pass();
+  ASSERT_EQ(b.s.falls.size(), 1u);
+  EXPECT_EQ(b.s.falls[0].land_at, std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(b.s.ents.card[u], rows().faller);
+  EXPECT_TRUE(b.s.spells.empty());
 }
 
 }  // namespace
