@@ -1,28 +1,17 @@
-"""A sample of the law sweep (tools/law_sweep.py): law alternatives run with the cards they change,
+"""A sample of the law sweep (sweeps.law): law alternatives run with the cards they change,
 under each tick order, with save/load copies stepping beside them. On the check build each tick
 also runs beside a copy that starts it as a loaded battle would, and stops with the internal fault
 where they part."""
 
-import importlib.util
 import json
 import re
-import sys
 
 import pytest
-from conftest import ROOT
 
 import skirmosim
 
+from sweeps import law as sweep
 
-def _load_tool(name):
-    spec = importlib.util.spec_from_file_location(name, ROOT / "tools" / (name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    sys.modules[name] = module
-    spec.loader.exec_module(module)
-    return module
-
-
-sweep = _load_tool("law_sweep")
 ROWS = sweep.load_rows()
 BY_LAW = {(r["law"], r["alternative"]): r for r in ROWS}
 # The laws whose readers look at what a unit did in the last Move phase (the ramp's grace, the

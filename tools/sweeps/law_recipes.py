@@ -1,4 +1,4 @@
-"""The recipes of the law sweep (tools/law_sweep.py): battles begun by `reset` that play one card
+"""The recipes of the law sweep (sweeps.law): battles begun by `reset` that play one card
 in one of a few standard ways.
 
 - `meet`: both sides' copies meet at a bridge, each with a knight and an archer, and spells are

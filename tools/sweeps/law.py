@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
 """Every law alternative run with the cards it changes.
 
 The alternatives are every non-shipped variant of every law of the ledger, the ledger's models and
 counts that copy_sweep varies, and the non-default strategy arguments. The recipes are those of
-tools/law_recipes.py: each card played in a few standard ways.
+sweeps.law_recipes: each card played in a few standard ways.
 
 `--search`, on the plain module, plays every recipe under the shipped laws and under each
 alternative, and keeps for each alternative the recipes whose hash trajectory it changes (the
@@ -11,21 +10,21 @@ cards fewest alternatives change first). An alternative that changes none is sea
 each context (an alternative of the law that gates its readers, a calibration value at which its
 branch parts, a path or push model, a strategy argument) that decides whether its readers run; one
 the ledger refuses alone is tried together with a companion alternative of the laws the refusal
-names. The found recipes go to tools/law_coverage.json, with the source files that read each law:
+names. The found recipes go to sweeps/law_coverage.json, with the source files that read each law:
 
-    PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6
+    PYTHONPATH=build/ci:tools nice python3 -m sweeps.law --search --jobs 6
 
 `--law`, `--not-live`, `--template` and `--context-law` narrow a search (the file keeps the other
 alternatives as they stand), e.g. after a new template, for the alternatives no recipe made live:
 
-    PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --not-live --template centre \
+    PYTHONPATH=build/ci:tools nice python3 -m sweeps.law --search --not-live --template centre \
         --context-law match.TICK_ORDER
 
 Without `--search`, on the check module, each alternative's recipes run under each tick order in
 single ticks, a save/load copy stepping beside the battle every few ticks, and beside the same
 recipe without the alternative to tell whether it is live there:
 
-    PYTHONPATH=build/ci/check nice python3 tools/law_sweep.py --jobs 6
+    PYTHONPATH=build/ci/check:tools nice python3 -m sweeps.law --jobs 6
 
 It prints the coverage table (law, alternative, recipes, ticks, live, faults) and each fault, and
 exits with 1 on a fault, an error, or an alternative that no recipe makes live and that
@@ -45,14 +44,13 @@ import time
 
 from skirmosim import Battle
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import law_recipes as lr  # noqa: E402 - beside this script
-from copy_sweep import OTHER_VALUES  # noqa: E402
-from ledger_laws import law_alternatives  # noqa: E402
+from . import law_recipes as lr
+from .copies import OTHER_VALUES
+from .ledger_laws import law_alternatives
 
-ROOT = pathlib.Path(__file__).resolve().parents[1]
-COVERAGE_FILE = ROOT / "tools" / "law_coverage.json"
-REGENERATE = "PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6"
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+COVERAGE_FILE = pathlib.Path(__file__).with_name("law_coverage.json")
+REGENERATE = "PYTHONPATH=build/ci:tools nice python3 -m sweeps.law --search --jobs 6"
 TICK_ORDER = "match.TICK_ORDER"
 # The search compares the battle's hash every few ticks.
 SEARCH_EVERY = 10
