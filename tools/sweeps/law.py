@@ -28,7 +28,9 @@ recipe without the alternative to tell whether it is live there:
 
 It prints the coverage table (law, alternative, recipes, ticks, live, faults) and each fault, and
 exits with 1 on a fault, an error, or an alternative that no recipe makes live and that
-`NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample.
+`NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample. The recipes' play under
+the shipped laws and under the alternatives found is pinned by sweeps.digests, which a search
+that finds other recipes moves.
 """
 
 import argparse
@@ -387,9 +389,10 @@ def state_key(b):
 
 # The search.
 
-def trajectory(recipe, kwargs):
-    """The recipe's state keys every SEARCH_EVERY ticks, its quiet ticks batched; None where it
-    cannot be played."""
+def trajectory(recipe, kwargs, key=state_key, answers=None):
+    """The recipe's state keys (or what `key` reads of the battle) every SEARCH_EVERY ticks, its
+    quiet ticks batched, the answers of its steps added to `answers` where it is a list; None
+    where it cannot be played."""
     started = lr.begun(recipe, kwargs)
     if started is None:
         return None
@@ -398,11 +401,13 @@ def trajectory(recipe, kwargs):
     marks = sorted(set(lr.stops(recipe)) | set(range(0, ticks + 1, SEARCH_EVERY)) | {ticks})
     hashes = []
     for tick, stop in zip(marks, marks[1:]):
-        b.step(lr.commands_at(b, events, tick), 1)
+        rows = b.step(lr.commands_at(b, events, tick), 1)
+        if answers is not None:
+            answers.append(rows)
         if stop - tick > 1:
             b.step([], stop - tick - 1)
         if stop % SEARCH_EVERY == 0 or stop == ticks:
-            hashes.append(state_key(b))
+            hashes.append(key(b))
     return hashes
 
 

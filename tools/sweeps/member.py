@@ -777,11 +777,12 @@ def recipes():
     return out + LAW_RECIPES
 
 
-def recipe_saves(recipe, overrides=None, every=2):
+def recipe_saves(recipe, overrides=None, every=2, pinned=None):
     """(name, blob, live paths) of the recipe's saves: those at its ticks, and each save between
     (taken every `scan` ticks, and on the tick after each play, where what a play launches stands
     for a tick) that makes an entry live that no save of the recipe did. The plays, every ten
-    ticks, are drawn from the recipe's name."""
+    ticks, are drawn from the recipe's name. Where `pinned` is a list, no save is made: it takes
+    the answer of each step that plays and the state hash at each of the recipe's ticks."""
     name, build, ticks, scan = recipe[:4]
     prefer = recipe[4] if len(recipe) > 4 else None
     press = recipe[5] if len(recipe) > 5 else True
@@ -793,14 +794,19 @@ def recipe_saves(recipe, overrides=None, every=2):
             cmds = play_round(b, rng, press=press, prefer=prefer) if t >= due else []
             due = t + 10 if t >= due else due
             step = 1 if cmds else min(every, scan, due - t)
-            b.step(cmds, step)
+            rows = b.step(cmds, step)
             t += step
-            if (cmds or t % scan == 0) and t < stop:
+            if pinned is not None:
+                pinned += [rows] if cmds else []
+            elif (cmds or t % scan == 0) and t < stop:
                 blob = b.save()
                 found = live_paths(json.loads(blob))
                 if set(found) - seen:
                     seen |= set(found)
                     out.append((f"{name} at {t}", blob, found))
+        if pinned is not None:
+            pinned.append(b.state_hash())
+            continue
         blob = b.save()
         found = live_paths(json.loads(blob))
         seen |= set(found)
