@@ -20,13 +20,15 @@ alternatives as they stand), e.g. after a new template, for the alternatives no 
     PYTHONPATH=build/ci:tools nice python3 -m sweeps.law --search --not-live --template centre \
         --context-law match.TICK_ORDER
 
-Without `--search`, on the check module, each alternative's recipes run under each tick order in
-single ticks, a save/load copy stepping beside the battle every few ticks, and beside the same
-recipe without the alternative to tell whether it is live there:
+Without `--search`, on the check module, each alternative's recipes run under each tick order,
+and with the card at the lowest level of its rarity, one between and the highest, in single
+ticks, a save/load copy stepping beside the battle every few ticks, and beside the same battle
+without the alternative to tell whether it is live there:
 
     PYTHONPATH=build/ci/check:tools nice python3 -m sweeps.law --jobs 6
 
-It prints the coverage table (law, alternative, recipes, ticks, live, faults) and each fault, and
+It prints the coverage table (law, alternative, ticks, faults, the battles where it is live,
+live, recipes), each fault and the alternatives live in fewer than three battles, and
 exits with 1 on a fault, an error, or an alternative that no recipe makes live and that
 `NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample. The recipes' play under
 the shipped laws and under the alternatives found is pinned by sweeps.digests, which a search
@@ -530,12 +532,12 @@ class Fault(Exception):
         self.hashes = hashes
 
 
-def checked(recipe, kwargs, copy_every, window=3):
-    """Plays the recipe single ticks, a save/load copy stepping beside it `window` ticks from every
-    `copy_every`-th tick (none for 0); a mark for each tick (its state key every SEARCH_EVERY
-    ticks and at the last, else None), or None where it cannot be played. Raises Fault at the
-    first internal fault or parting copy."""
-    started = lr.begun(recipe, kwargs)
+def checked(recipe, kwargs, copy_every, window=3, level=None):
+    """Plays the recipe single ticks (its card at `level`, where given), a save/load copy stepping
+    beside it `window` ticks from every `copy_every`-th tick (none for 0); a mark for each tick
+    (its state key every SEARCH_EVERY ticks and at the last, else None), or None where it cannot
+    be played. Raises Fault at the first internal fault or parting copy."""
+    started = lr.begun(recipe, kwargs, level)
     if started is None:
         return None
     b, events = started
@@ -568,26 +570,28 @@ def checked(recipe, kwargs, copy_every, window=3):
 _checked_baselines = {}
 
 
-def checked_baseline(recipe, kwargs):
-    key = (recipe, json.dumps(kwargs, sort_keys=True))
+def checked_baseline(recipe, kwargs, level=None):
+    key = (recipe, json.dumps(kwargs, sort_keys=True), level)
     if key not in _checked_baselines:
-        _checked_baselines[key] = checked(recipe, kwargs, 0)
+        _checked_baselines[key] = checked(recipe, kwargs, 0, level=level)
     return _checked_baselines[key]
 
 
 def check_one(job):
-    """One alternative's recipe under one tick order: (job, ticks, live, fault, error)."""
-    row, name, order, copy_every = job
+    """One alternative's recipe under one tick order, or with its card at another level under
+    the shipped order: (job, ticks, live, fault, error)."""
+    row, name, order, copy_every, *variant = job
+    level = variant[0] if variant else None
     recipe = lr.recipe_of(name)
     context = ordered(row["context"], order)
     fault = None
     try:
         try:
             got = checked(recipe, ordered(merged(row["context"], row["kwargs"]), order),
-                          copy_every)
+                          copy_every, level=level)
         except Fault as e:
             got, fault = e.hashes, str(e)
-        base = checked_baseline(recipe, context)
+        base = checked_baseline(recipe, context, level)
     except BaseException as e:
         # Nothing raised leaves the worker: the internal fault's type does not pickle.
         return job, 0, None, None, f"{type(e).__name__}: {e}"[:300]
@@ -602,26 +606,32 @@ def load_rows():
 
 
 def jobs_of(rows, copy_every):
+    """Each alternative's recipes under each tick order, then with the card at each level of
+    `lr.card_levels` under the shipped order."""
     return [(row, name, order, copy_every) for row in rows for name in row["recipes"]
-            for order in (tick_orders() if row["law"] != TICK_ORDER else [None])]
+            for order in (tick_orders() if row["law"] != TICK_ORDER else [None])] + [
+        (row, name, None, copy_every, level) for row in rows for name in row["recipes"]
+        for level in lr.card_levels(lr.recipe_of(name)[1])]
 
 
 def sweep(rows, copy_every, jobs):
-    """The outcome of each alternative: its row, ticks, runs, live runs, faults and errors."""
+    """The outcome of each alternative: its row, ticks, runs, live runs (each a battle of its
+    own), faults and errors."""
     out = {(r["law"], r["alternative"]): {"row": r, "ticks": 0, "live": 0, "runs": 0,
                                           "faults": [], "errors": []} for r in rows}
     with multiprocessing.Pool(jobs) as pool:
         for job, ticks, live, fault, error in pool.imap_unordered(
                 check_one, jobs_of(rows, copy_every)):
-            row, name, order, _ = job
+            row, name, order, _, *variant = job
+            where = f"level {variant[0]}" if variant else f"order {order}"
             o = out[(row["law"], row["alternative"])]
             o["ticks"] += ticks
             o["runs"] += 1
             o["live"] += bool(live)
             if fault:
-                o["faults"].append((name, order, fault))
+                o["faults"].append((name, where, fault))
             if error:
-                o["errors"].append((name, order, error))
+                o["errors"].append((name, where, error))
     return out
 
 
@@ -644,7 +654,8 @@ def context_text(kwargs):
 
 def table(out):
     """Prints the coverage table; whether a row fails the sweep."""
-    print(f"{'law':46} {'alternative':40} {'ticks':>6} {'faults':>6}  {'live':4}  recipes")
+    print(f"{'law':46} {'alternative':40} {'ticks':>7} {'faults':>6} {'battles':>7}  {'live':4}  "
+          "recipes")
     failed = False
     for o in out.values():
         r = o["row"]
@@ -657,8 +668,8 @@ def table(out):
                  if k != r["law"] and k not in r["context"].get("calibration_overrides", {})}
         if joint:
             recipes += f" (with {context_text({'calibration_overrides': joint})})"
-        print(f"{r['law']:46} {r['alternative'][:40]:40} {o['ticks']:>6} {len(o['faults']):>6}  "
-              f"{live:4}  {recipes}")
+        print(f"{r['law']:46} {r['alternative'][:40]:40} {o['ticks']:>7} {len(o['faults']):>6} "
+              f"{o['live']:>7}  {live:4}  {recipes}")
     return failed
 
 
@@ -698,12 +709,14 @@ def main():
           f"runs {sum(o['runs'] for o in outs)}, ticks {sum(o['ticks'] for o in outs)}, "
           f"faults {sum(len(o['faults']) for o in outs)}, "
           f"errors {sum(len(o['errors']) for o in outs)}, in {time.time() - began:.0f} s")
+    few = [o["row"] for o in outs if 0 < o["live"] < 3]
+    for r in few:
+        print(f"  live in fewer than three battles: {r['law']} = {r['alternative']}")
     for o in outs:
         r = o["row"]
         for kind in ("faults", "errors"):
-            for name, order, text in o[kind]:
-                print(f"  {kind[:-1]}: {r['law']} = {r['alternative']}, {name}, order {order}: "
-                      f"{text}")
+            for name, where, text in o[kind]:
+                print(f"  {kind[:-1]}: {r['law']} = {r['alternative']}, {name}, {where}: {text}")
     return 1 if failed else 0
 
 
