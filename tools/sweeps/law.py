@@ -21,14 +21,16 @@ alternatives as they stand), e.g. after a new template, for the alternatives no 
         --context-law match.TICK_ORDER
 
 Without `--search`, on the check module, each alternative's recipes run under each tick order,
-and with the card at the lowest level of its rarity, one between and the highest, in single
+and with the card at the lowest level of its rarity, one between and the highest; where all its
+recipes are staged, the skirmishes of their cards run too (ordinary play). Each runs in single
 ticks, a save/load copy stepping beside the battle every few ticks, and beside the same battle
 without the alternative to tell whether it is live there:
 
     PYTHONPATH=build/ci/check:tools nice python3 -m sweeps.law --jobs 6
 
-It prints the coverage table (law, alternative, ticks, faults, the battles where it is live,
-live, recipes), each fault and the alternatives live in fewer than three battles, and
+It prints the coverage table (law, alternative, ticks, faults, the battles where it is live and
+those of ordinary play among them, live, recipes), each fault and the alternatives live in fewer
+than three battles, and
 exits with 1 on a fault, an error, or an alternative that no recipe makes live and that
 `NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample. The recipes' play under
 the shipped laws and under the alternatives found is pinned by sweeps.digests, which a search
@@ -62,6 +64,10 @@ SEARCH_EVERY = 10
 CONTEXT_TEMPLATES = ("meet", "crowd")
 # Ticks between the save/load copies of the check run.
 COPY_EVERY = 20
+# The templates of ordinary play, a deck of the card and seven drawn from the roster a side played
+# now and then at drawn points; and the mark of a run of one that an alternative's recipes lack.
+PLAY_TEMPLATES = ("skirmish1", "skirmish2", "skirmish3", "skirmish4")
+PLAY = "ordinary play"
 # Enough live recipes to choose from: an alternative that changes every battle stops there.
 ENOUGH = 24
 
@@ -579,9 +585,9 @@ def checked_baseline(recipe, kwargs, level=None):
 
 def check_one(job):
     """One alternative's recipe under one tick order, or with its card at another level under
-    the shipped order: (job, ticks, live, fault, error)."""
+    the shipped order, or a skirmish of its card: (job, ticks, live, fault, error)."""
     row, name, order, copy_every, *variant = job
-    level = variant[0] if variant else None
+    level = variant[0] if variant and variant[0] != PLAY else None
     recipe = lr.recipe_of(name)
     context = ordered(row["context"], order)
     fault = None
@@ -596,7 +602,8 @@ def check_one(job):
         # Nothing raised leaves the worker: the internal fault's type does not pickle.
         return job, 0, None, None, f"{type(e).__name__}: {e}"[:300]
     if got is None or base is None:
-        return job, 0, None, None, "the recipe no longer plays"
+        # A skirmish's drawn deck may hold a card the laws refuse.
+        return job, 0, None, None, None if variant == [PLAY] else "the recipe no longer plays"
     # A run that faulted is live where the ticks before the fault already part.
     return job, len(got), got != base[:len(got)], fault, None
 
@@ -605,29 +612,42 @@ def load_rows():
     return json.loads(COVERAGE_FILE.read_text(encoding="utf-8"))["alternatives"]
 
 
+def ordinary(row):
+    """The skirmishes of the cards of the row's recipes, where none of its recipes is one."""
+    recipes = [lr.recipe_of(n) for n in row["recipes"]]
+    if any(t in PLAY_TEMPLATES for t, _ in recipes):
+        return []
+    return [lr.name_of((t, c)) for c in dict.fromkeys(c for _, c in recipes) for t in PLAY_TEMPLATES]
+
+
 def jobs_of(rows, copy_every):
     """Each alternative's recipes under each tick order, then with the card at each level of
-    `lr.card_levels` under the shipped order."""
+    `lr.card_levels` under the shipped order, then the skirmishes of `ordinary`."""
     return [(row, name, order, copy_every) for row in rows for name in row["recipes"]
             for order in (tick_orders() if row["law"] != TICK_ORDER else [None])] + [
         (row, name, None, copy_every, level) for row in rows for name in row["recipes"]
-        for level in lr.card_levels(lr.recipe_of(name)[1])]
+        for level in lr.card_levels(lr.recipe_of(name)[1])] + [
+        (row, name, None, copy_every, PLAY) for row in rows for name in ordinary(row)]
 
 
 def sweep(rows, copy_every, jobs):
     """The outcome of each alternative: its row, ticks, runs, live runs (each a battle of its
     own), faults and errors."""
-    out = {(r["law"], r["alternative"]): {"row": r, "ticks": 0, "live": 0, "runs": 0,
+    out = {(r["law"], r["alternative"]): {"row": r, "ticks": 0, "live": 0, "runs": 0, "played": 0,
                                           "faults": [], "errors": []} for r in rows}
     with multiprocessing.Pool(jobs) as pool:
         for job, ticks, live, fault, error in pool.imap_unordered(
                 check_one, jobs_of(rows, copy_every)):
             row, name, order, _, *variant = job
-            where = f"level {variant[0]}" if variant else f"order {order}"
+            where = (f"order {order}" if not variant else "ordinary play" if variant == [PLAY]
+                     else f"level {variant[0]}")
             o = out[(row["law"], row["alternative"])]
+            if not ticks and not error:
+                continue
             o["ticks"] += ticks
             o["runs"] += 1
             o["live"] += bool(live)
+            o["played"] += bool(live) and lr.recipe_of(name)[0] in PLAY_TEMPLATES
             if fault:
                 o["faults"].append((name, where, fault))
             if error:
@@ -654,8 +674,8 @@ def context_text(kwargs):
 
 def table(out):
     """Prints the coverage table; whether a row fails the sweep."""
-    print(f"{'law':46} {'alternative':40} {'ticks':>7} {'faults':>6} {'battles':>7}  {'live':4}  "
-          "recipes")
+    print(f"{'law':46} {'alternative':40} {'ticks':>7} {'faults':>6} {'battles':>7} {'played':>6}  "
+          f"{'live':4}  recipes")
     failed = False
     for o in out.values():
         r = o["row"]
@@ -669,7 +689,7 @@ def table(out):
         if joint:
             recipes += f" (with {context_text({'calibration_overrides': joint})})"
         print(f"{r['law']:46} {r['alternative'][:40]:40} {o['ticks']:>7} {len(o['faults']):>6} "
-              f"{o['live']:>7}  {live:4}  {recipes}")
+              f"{o['live']:>7} {o['played']:>6}  {live:4}  {recipes}")
     return failed
 
 
@@ -705,7 +725,8 @@ def main():
     out = sweep(rows, a.copy_every, a.jobs)
     failed = table(out)
     outs = list(out.values())
-    print(f"alternatives {len(outs)}, live {sum(o['live'] > 0 for o in outs)}, "
+    print(f"alternatives {len(outs)}, live {sum(o['live'] > 0 for o in outs)}, in ordinary play "
+          f"{sum(o['played'] > 0 for o in outs)}, "
           f"runs {sum(o['runs'] for o in outs)}, ticks {sum(o['ticks'] for o in outs)}, "
           f"faults {sum(len(o['faults']) for o in outs)}, "
           f"errors {sum(len(o['errors']) for o in outs)}, in {time.time() - began:.0f} s")
