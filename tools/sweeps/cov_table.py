@@ -10,11 +10,11 @@ The module is built with coverage in a build of its own (never the Release modul
 Each run writes its counts under a prefix of its own (GCOV_PREFIX), in processes that end by
 returning (a pool's workers are ended by a signal and write nothing):
 
-    PYTHONPATH=build/cov:tools python3 -m sweeps.cov_table --run before --prefix /tmp/cov_before
-    PYTHONPATH=build/cov:tools python3 -m sweeps.cov_table --run recipes --prefix /tmp/cov_recipes
-    PYTHONPATH=build/cov:tools python3 -m sweeps.cov_table --run laws --prefix /tmp/cov_laws
-    PYTHONPATH=tools python3 -m sweeps.cov_table --table /tmp/cov_before /tmp/cov_recipes \
-        /tmp/cov_laws [--unreached]
+    export PYTHONPATH=build/cov:tools
+    python3 -m sweeps.cov_table --run before --prefix /tmp/cov_before
+    python3 -m sweeps.cov_table --run recipes --prefix /tmp/cov_recipes
+    python3 -m sweeps.cov_table --run laws --prefix /tmp/cov_laws
+    python3 -m sweeps.cov_table --table /tmp/cov_before /tmp/cov_recipes /tmp/cov_laws [--unreached]
 
 `before` is the edge sweep's seeds; `recipes` is every seed recipe of the member sweep; `laws` is
 every recipe of the law sweep under the shipped laws and each alternative's recipes under it. The

@@ -617,7 +617,8 @@ def ordinary(row):
     recipes = [lr.recipe_of(n) for n in row["recipes"]]
     if any(t in PLAY_TEMPLATES for t, _ in recipes):
         return []
-    return [lr.name_of((t, c)) for c in dict.fromkeys(c for _, c in recipes) for t in PLAY_TEMPLATES]
+    cards = dict.fromkeys(c for _, c in recipes)
+    return [lr.name_of((t, c)) for c in cards for t in PLAY_TEMPLATES]
 
 
 def jobs_of(rows, copy_every):

@@ -6,7 +6,8 @@ every one.
 Run it on the check build (`SKIRMOSIM_CHECK_BESIDE` and `SKIRMOSIM_CHECK_IDLE_TICK`), whose ticks
 stop with the internal fault where a fast way and the plain way beside it part:
 
-    PYTHONPATH=build/ci/check:tools python3 -m sweeps.scenario [--jobs N] [--ticks N] [--card NAME ...]
+    PYTHONPATH=build/ci/check:tools python3 -m sweeps.scenario [--jobs N] [--ticks N] \
+        [--card NAME ...]
 
 It prints the counts (scenarios, those played, ticks, faults) and each fault's scenario with the
 tick it stopped on, and exits with 1 where there is one. On any build it also checks what every
