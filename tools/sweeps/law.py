@@ -397,11 +397,11 @@ def state_key(b):
 
 # The search.
 
-def trajectory(recipe, kwargs, key=state_key, answers=None):
+def trajectory(recipe, kwargs, key=state_key, answers=None, level=None):
     """The recipe's state keys (or what `key` reads of the battle) every SEARCH_EVERY ticks, its
-    quiet ticks batched, the answers of its steps added to `answers` where it is a list; None
-    where it cannot be played."""
-    started = lr.begun(recipe, kwargs)
+    quiet ticks batched, the answers of its steps added to `answers` where it is a list (its card
+    at `level`, where given); None where it cannot be played."""
+    started = lr.begun(recipe, kwargs, level)
     if started is None:
         return None
     b, events = started
