@@ -3,6 +3,7 @@ readings of a battle's frame."""
 
 import json
 import pathlib
+import sys
 
 import pytest
 
@@ -10,6 +11,8 @@ import skirmosim
 from skirmosim import Battle
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+# The sweeps, whose samples run here, are a package of the tools.
+sys.path.append(str(ROOT / "tools"))
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 START = 100  # past the opening deploy lockout

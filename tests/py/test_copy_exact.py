@@ -1,7 +1,6 @@
 """A battle copied through save and load into a fresh object goes on as the original: whatever a
-tick reads is saved, or made again from what is saved. tools/copy_sweep.py runs the whole sweep."""
+tick reads is saved, or made again from what is saved. sweeps.copies runs the whole sweep."""
 
-import importlib.util
 import json
 import random
 
@@ -9,15 +8,7 @@ import pytest
 from conftest import ROOT, SLOTS
 from skirmosim import Battle
 
-
-def load_sweep():
-    spec = importlib.util.spec_from_file_location("copy_sweep", ROOT / "tools" / "copy_sweep.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-sweep = load_sweep()
+from sweeps import copies as sweep
 
 DATA = ROOT / "tests" / "py" / "data"
 # Tick 1579 of a battle under the trace-fitted search, with five tombstones on the board: on tick

@@ -1,28 +1,17 @@
-"""A sample of the law sweep (tools/law_sweep.py): law alternatives run with the cards they change,
+"""A sample of the law sweep (sweeps.law): law alternatives run with the cards they change,
 under each tick order, with save/load copies stepping beside them. On the check build each tick
 also runs beside a copy that starts it as a loaded battle would, and stops with the internal fault
 where they part."""
 
-import importlib.util
 import json
 import re
-import sys
 
 import pytest
-from conftest import ROOT
 
 import skirmosim
 
+from sweeps import law as sweep
 
-def _load_tool(name):
-    spec = importlib.util.spec_from_file_location(name, ROOT / "tools" / (name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    sys.modules[name] = module
-    spec.loader.exec_module(module)
-    return module
-
-
-sweep = _load_tool("law_sweep")
 ROWS = sweep.load_rows()
 BY_LAW = {(r["law"], r["alternative"]): r for r in ROWS}
 # The laws whose readers look at what a unit did in the last Move phase (the ramp's grace, the
@@ -32,6 +21,10 @@ NAMED = ("combat.RAMP_GRACE_MOVE", "spawner.DEATH_RING_DIRECTION", "charge.",
          "spawner.DEATH_BOMB_SPAWN_TIMING")
 # A stride prime to the laws' alternatives, so that the sample walks every section.
 STRIDE = 11
+# Laws whose rules divide or scale what a card's level sets (its hitpoints, its damage): their
+# first recipe again with the card at the lowest level, one between and the highest, where a
+# remainder the default level leaves at 0 is not.
+LEVELLED = ("combat.KAMIKAZE_TIME", "charge.")
 
 
 def sample():
@@ -40,7 +33,15 @@ def sample():
     jobs = [(r, r["recipes"][0], order, sweep.COPY_EVERY)
             for r in named + strided for order in sweep.tick_orders()
             if r["law"] != sweep.TICK_ORDER or order is None]
+    jobs += [(r, r["recipes"][0], None, sweep.COPY_EVERY, level)
+             for r in ROWS if r["recipes"] and r["law"].startswith(LEVELLED)
+             for level in sweep.lr.card_levels(sweep.lr.recipe_of(r["recipes"][0])[1])]
     return jobs
+
+
+def job_id(job):
+    where = f"level {job[4]}" if len(job) > 4 else job[2] or "shipped"
+    return f"{job[0]['law']}={job[0]['alternative']}-{job[1]}-{where}"
 
 
 def test_the_coverage_file_holds_every_alternative_of_the_ledger():
@@ -81,16 +82,14 @@ def test_a_law_the_state_hash_feeds_is_live_only_where_its_readers_change_the_ba
     assert sweep.trajectory(recipe, law) == sweep.trajectory(recipe, {})
 
 
-@pytest.mark.parametrize(
-    "job", sample(),
-    ids=lambda j: f"{j[0]['law']}={j[0]['alternative']}-{j[1]}-{j[2] or 'shipped'}")
+@pytest.mark.parametrize("job", sample(), ids=job_id)
 def test_an_alternative_runs_live_and_exact_with_its_recipe(job):
     _, ticks, live, fault, error = sweep.check_one(job)
     assert (fault, error) == (None, None)
     assert ticks > 0
-    # The recipes were found under the shipped tick order; under another the alternative may
-    # change nothing there.
-    if job[2] is None:
+    # The recipes were found under the shipped tick order and the card's default level; under
+    # another the alternative may change nothing there.
+    if job[2] is None and len(job) == 4:
         assert live, "the recipe no longer tells the alternative from the shipped law"
 
 

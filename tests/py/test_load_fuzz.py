@@ -13,14 +13,12 @@ import collections
 import json
 import random
 import re
-import sys
 
 import pytest
-from conftest import ROOT, SLOTS, START
+from conftest import SLOTS, START
 from skirmosim import Battle
 
-sys.path.insert(0, str(ROOT / "tools"))
-import edge_sweep  # noqa: E402 - the sweep the sample below is drawn from
+from sweeps import edge as edge_sweep
 
 MUTATIONS = 700
 HUGE = [2**31 - 1, 2**31, 2**32 - 1, 2**32, 2**63 - 1, 2**64 - 1, 2**64, 10**30]
@@ -416,7 +414,7 @@ def test_a_strike_s_crown_share_held_at_the_counter_s_top_loads_and_plays_to_it(
 
 # ---- the edge sweep's sample: members bisected to the edges load accepts, then played ----
 
-# The edge sweep of tools/edge_sweep.py on a sample of its seeds and members, drawn from the
+# The edge sweep of sweeps.edge on a sample of its seeds and members, drawn from the
 # failures and the passes of its whole run. The seeds, in the sweep's terms: a spawner, a drill,
 # a hero form, a champion, an evolved form and a battle of law alternatives.
 EDGE_DEEP = [("Witch", 1, [60]), ("GoblinDrill", 0, [30]), ("Balloon", 2, [22]),

@@ -1,24 +1,15 @@
-"""A fixed sample of the member sweep (tools/member_sweep.py): members that only a battle of a
+"""A fixed sample of the member sweep (sweeps.member): members that only a battle of a
 recipe makes live are live there, and cases played from those battles (an "any" at its type's
 extremes, a bound at both of its accepted edges, two members of one record at theirs, a
 calibration entry at its edge) run their ticks without the internal fault, a blow-up or a later
 save that load refuses."""
 
-import importlib.util
 import json
 
 import pytest
-from conftest import ROOT
 
+from sweeps import member as sweep
 
-def _load_tool(name):
-    spec = importlib.util.spec_from_file_location(name, ROOT / "tools" / (name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-sweep = _load_tool("member_sweep")
 RECIPES = {r[0]: r for r in sweep.recipes()}
 FAILURES = sweep.FAILURES
 

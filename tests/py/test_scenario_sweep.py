@@ -1,22 +1,12 @@
-"""A fixed sample of the scenario sweep (tools/scenario_sweep.py): cards played at, beside or toward
+"""A fixed sample of the scenario sweep (sweeps.scenario): cards played at, beside or toward
 the crown towers, then single ticks. On the check build each tick also runs the plain way beside
 the fast one and stops with the internal fault where they part; on every build the ticks keep the
 sweep's invariants."""
 
-import importlib.util
-
 import pytest
-from conftest import ROOT
 
+from sweeps import scenario as sweep
 
-def _load_tool(name):
-    spec = importlib.util.spec_from_file_location(name, ROOT / "tools" / (name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-sweep = _load_tool("scenario_sweep")
 ALL = sweep.scenarios()
 # A stride prime to the scenarios of one card, so that the sample takes every side, tower, place,
 # kings and laws in turn as it walks the roster.

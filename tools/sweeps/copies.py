@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Random battles copied at every tick: on each tick the battle is saved and loaded into a fresh
 object, and every copy taken over the last few ticks steps beside it with the same commands. A
 copy whose state hash or saved bytes part from the original's is a divergence: the tick read
@@ -7,7 +6,7 @@ something its snapshot does not hold.
 The battles draw their strategy arguments and law alternatives (the knock, push, separation,
 contact and obstacle laws first), decks, levels, forms and command delays at random.
 
-  PYTHONPATH=build/rel python3 tools/copy_sweep.py --battles 300 --ticks 600
+  PYTHONPATH=build/rel:tools python3 -m sweeps.copies --battles 300 --ticks 600
 
 prints the states copied, the copy ticks stepped and each divergence with what repeats it; the
 exit status is 1 when one was found. tests/py/test_copy_exact.py runs a small sample.

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The member sweep: every entry of the two member tables (the entity table's columns and the
 members of the boards, run lists and flight lists), made live by a battle begun by `reset` from a
 seed recipe (decks, forms, spawns, plays and overrides), then played at its edges; and every
@@ -13,7 +12,7 @@ accepts, and the members of one record in pairs at their edges. Every accepted c
 hundreds of ticks with plays, presses, frames and a save loaded into a fresh object every few
 steps, in workers under a memory cap.
 
-    PYTHONPATH=build/ci/check python3 tools/member_sweep.py [--workers 6] [--ticks 300]
+    PYTHONPATH=build/ci/check:tools python3 -m sweeps.member [--workers 6] [--ticks 300]
         [--part members|calibration|all|liveness|holds] [--pairs N] [--records FILE]
 
 It prints the coverage table (entry, seeds where live, edges played, result) and the calibration
@@ -21,25 +20,22 @@ table, and exits with 1 on a fault, a crash, a blow-up, a hang, a later save ref
 that no recipe makes live and that `NEVER_LIVE` does not list with its reason.
 """
 
-import argparse
 import collections
 import json
-import os
 import pathlib
 import random
 import re
-import resource
 import sys
 import time
 
 import skirmosim
 from skirmosim import Battle
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import edge_sweep as es  # noqa: E402 - beside this script
-import law_recipes as lr  # noqa: E402
+from . import edge as es
+from . import law_recipes as lr
+from . import runner
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(__file__).resolve().parents[2]
 SLOTS = es.SLOTS
 START = es.START
 W, H = 324000, 576000
@@ -929,11 +925,12 @@ def recipes():
     return out + LAW_RECIPES + HOLD_RECIPES
 
 
-def recipe_saves(recipe, overrides=None, every=2):
+def recipe_saves(recipe, overrides=None, every=2, pinned=None):
     """(name, blob, live paths) of the recipe's saves: those at its ticks, and each save between
     (taken every `scan` ticks, and on the tick after each play, where what a play launches stands
     for a tick) that makes an entry live that no save of the recipe did. The plays, every ten
-    ticks, are drawn from the recipe's name."""
+    ticks, are drawn from the recipe's name. Where `pinned` is a list, no save is made: it takes
+    the answer of each step that plays and the state hash at each of the recipe's ticks."""
     name, build, ticks, scan = recipe[:4]
     prefer = recipe[4] if len(recipe) > 4 else None
     press = recipe[5] if len(recipe) > 5 else True
@@ -945,14 +942,19 @@ def recipe_saves(recipe, overrides=None, every=2):
             cmds = play_round(b, rng, press=press, prefer=prefer) if t >= due else []
             due = t + 10 if t >= due else due
             step = 1 if cmds else min(every, scan, due - t)
-            b.step(cmds, step)
+            rows = b.step(cmds, step)
             t += step
-            if (cmds or t % scan == 0) and t < stop:
+            if pinned is not None:
+                pinned += [rows] if cmds else []
+            elif (cmds or t % scan == 0) and t < stop:
                 blob = b.save()
                 found = live_paths(json.loads(blob))
                 if set(found) - seen:
                     seen |= set(found)
                     out.append((f"{name} at {t}", blob, found))
+        if pinned is not None:
+            pinned.append(b.state_hash())
+            continue
         blob = b.save()
         found = live_paths(json.loads(blob))
         seen |= set(found)
@@ -1335,56 +1337,24 @@ def played_under(b, overrides, ticks, rng, note, prefer=None):
     return b.state_hash()
 
 
+def run_job(blobs, job, ticks, out):
+    if isinstance(job[1], int):  # a member case names its save; a calibration case, a recipe
+        member_job(blobs, job, ticks, out)
+    else:
+        calib_job(job, ticks, out)
+
+
 def worker(seed_file, ticks, memory):
-    resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
-    with open(seed_file, encoding="utf-8") as f:
-        blobs = [(name, blob.encode()) for name, blob in json.load(f)]
-
-    def out(record):
-        sys.stdout.write(json.dumps(record) + "\n")
-        sys.stdout.flush()
-
-    for line in sys.stdin:
-        job = json.loads(line)
-        out({"begin": job})
-        if isinstance(job[1], int):  # a member case names its save; a calibration case, a recipe
-            member_job(blobs, job, ticks, out)
-        else:
-            calib_job(job, ticks, out)
-        out({"end": True})
-
-
-class Pool(es.Pool):
-    def __init__(self, seed_file, names, workers, ticks, memory, timeout):
-        super().__init__(seed_file, names, workers, ticks, memory, timeout)
-        self.args[1] = os.path.abspath(__file__)
-
-    def lost(self, s, kind, why, record):
-        name, n, path = s["job"]
-        last = s["last"] or {}
-        record({"result": kind, "member": name, "seed": self.names[n] if isinstance(n, int)
-                else n, "path": path, "value": last.get("value"),
-                "text": f"{why}, while it ran {last.get('progress')}"})
-        s["job"], s["last"] = None, None
-        if s["proc"].poll() is None:
-            s["proc"].kill()
-            s["proc"].wait()
+    runner.serve(seed_file, memory,
+                 lambda blobs, job, out: run_job(blobs, job, ticks, out))
 
 
 def run_pool(blobs, jobs, workers, ticks, memory, timeout, report=None):
-    seed_file = f"/tmp/member_sweep_seeds_{os.getpid()}.json"
-    with open(seed_file, "w", encoding="utf-8") as f:
-        json.dump([(name, blob.decode()) for name, blob in blobs], f)
-    records = []
-    try:
-        Pool(seed_file, [name for name, _ in blobs], workers, ticks, memory, timeout).run(
-            jobs, records.append, report)
-    finally:
-        os.remove(seed_file)
-    return records
+    return runner.run_pool("sweeps.member", blobs, jobs, workers, ticks, memory, timeout, report,
+                           prefix="member_sweep")
 
 
-FAILURES = es.FAILURES
+FAILURES = runner.FAILURES
 
 
 # ---- calibration ----
@@ -1521,18 +1491,11 @@ def coverage(kinds, live_by_entry, records):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--worker", help=argparse.SUPPRESS)
-    ap.add_argument("--workers", type=int, default=6)
-    ap.add_argument("--instances", type=int, default=2)
-    ap.add_argument("--ticks", type=int, default=300)
-    ap.add_argument("--memory", type=int, default=2 << 30, help="bytes a worker may map")
-    ap.add_argument("--timeout", type=float, default=120.0, help="seconds of silence a job has")
+    ap = runner.arguments(__doc__, workers=6, instances=2, timeout=120.0)
     ap.add_argument("--part", default="all", choices=("members", "calibration", "all",
                                                        "liveness", "holds"))
     ap.add_argument("--pairs", type=int, default=200, help="random calibration pairs")
     ap.add_argument("--only", help="a regular expression the entries must match")
-    ap.add_argument("--records", help="a file to write every result to, as JSON lines")
     args = ap.parse_args()
     if args.worker:
         worker(args.worker, args.ticks, args.memory)

@@ -1,4 +1,4 @@
-"""The recipes of the law sweep (tools/law_sweep.py): battles begun by `reset` that play one card
+"""The recipes of the law sweep (sweeps.law): battles begun by `reset` that play one card
 in one of a few standard ways.
 
 - `meet`: both sides' copies meet at a bridge, each with a knight and an archer, and spells are
@@ -77,6 +77,7 @@ pressed every 25 ticks wherever they are ready, but in `leap`, `fallen`, `doomed
 Mirrored for Red (y reflected at the river).
 """
 
+import functools
 import json
 import random
 
@@ -188,6 +189,23 @@ TAPS = ((63000, 117000), (225000, 200000), (63000, 288000), (81000, 360000), (72
         (162000, 54000), (270000, 279000), (90000, 117000), (63000, 145000), (162000, 92000),
         (243000, 218000), (9000, 270000), (315000, 30000), (54001, 252001), (144000, 306000),
         (162000, 200000), (162000, 261000))
+
+
+@functools.cache
+def card_levels(card):
+    """The lowest level of the card's rarity, one between it and the default level (or above the
+    default, where that is the lowest), and the highest; none for a card the card data does not
+    rank."""
+    doc = json.loads(skirmosim.EMBEDDED_CARDS_JSON)
+    rarity = next((r["rarity"] for r in doc["cards"] if r["name"] == card), None)
+    if rarity not in doc["rarities"]:
+        return ()
+    ladder = doc["rarities"][rarity]
+    low = ladder["relative_level"] + 1
+    high = ladder["relative_level"] + ladder["level_count"]
+    default = Battle(None, SLOTS).card_level()
+    between = (low + default) // 2 if low < default else (default + high + 1) // 2
+    return low, between, high
 
 
 def spell_radius(card):
@@ -734,9 +752,10 @@ class Plan:
         self.at(1, lambda b, f, t: play_at(b, f, t, self.card, OTHER_LANE_X, 200000))
 
 
-def begun(recipe, kwargs):
-    """The recipe's battle just reset under the constructor arguments, with its commands by tick;
-    None where the laws refuse a card of it."""
+def begun(recipe, kwargs, level=None):
+    """The recipe's battle just reset under the constructor arguments, with its commands by tick,
+    the card at `level` on both sides where it is given; None where the laws refuse a card of
+    it."""
     template, card = recipe
     p = Plan(template, card)
     b = Battle(None, SLOTS, **kwargs)
@@ -746,6 +765,9 @@ def begun(recipe, kwargs):
                  start_tick=p.start, elixir_milli=p.elixir, tower_hp=p.tower_hp, forms=forms)
     if p.levels:
         reset.update(levels=[[v] * len(p.deck) for v in p.levels], tower_levels=list(p.levels))
+    if level is not None:
+        sides = p.levels or [b.card_level()] * 2
+        reset["levels"] = [[level if n == card else v for n in p.deck] for v in sides]
     events = p.events
     try:
         b.reset(spawns=p.spawns, **reset)

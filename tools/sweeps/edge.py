@@ -9,7 +9,7 @@ bisected on a few instances, from different battles where it can. The work runs 
 processes under a memory cap, so a crash, a runaway allocation or a tick that does not end costs
 one job, not the sweep. It prints the counts and each failure with its member and value:
 
-    PYTHONPATH=build/rel python3 tools/edge_sweep.py [--workers 4] [--instances 3] [--ticks 300]
+    PYTHONPATH=build/rel:tools python3 -m sweeps.edge [--workers 4] [--instances 3] [--ticks 300]
 
 Faults: `load` or a later call ends in the internal fault ("fault"), the worker dies ("crash"),
 runs out of its memory cap ("memory") or a job outlives its time ("hung"), a save of the played
@@ -17,23 +17,18 @@ battle is refused by `load` ("save refused"), or `step` refuses a command `check
 or a step within the clock ("step refused").
 """
 
-import argparse
 import collections
 import json
-import os
 import random
 import re
-import resource
-import select
-import subprocess
 import sys
 import time
 
 import skirmosim
 from skirmosim import Battle
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ledger_laws import law_alternatives  # noqa: E402 - beside this script
+from . import runner
+from .ledger_laws import law_alternatives
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 START = 100
@@ -417,96 +412,10 @@ def doc_value(doc, path):
 
 
 def worker(seed_file, ticks, memory):
-    resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
-    with open(seed_file, encoding="utf-8") as f:
-        blobs = [(name, blob.encode(), lead) for name, blob, lead in json.load(f)]
-
-    def out(record):
-        sys.stdout.write(json.dumps(record) + "\n")
-        sys.stdout.flush()
-
-    for line in sys.stdin:
-        job = json.loads(line)
-        out({"begin": job})
-        run_job(blobs, job, ticks, out)
-        out({"end": True})
+    runner.serve(seed_file, memory, lambda blobs, job, out: run_job(blobs, job, ticks, out))
 
 
-# ---- the parent ----
-
-class Pool:
-    """Worker processes fed one job at a time; a worker that dies or outlives `timeout` seconds
-    of silence is replaced, its job recorded as a crash or a hang."""
-
-    def __init__(self, seed_file, names, workers, ticks, memory, timeout):
-        self.args = [sys.executable, os.path.abspath(__file__), "--worker", seed_file,
-                     "--ticks", str(ticks), "--memory", str(memory)]
-        self.names, self.size, self.timeout = names, workers, timeout
-
-    def spawn(self):
-        p = subprocess.Popen(self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL)
-        return {"proc": p, "job": None, "last": None, "seen": time.monotonic(), "buf": b""}
-
-    def feed(self, s, record):
-        """Reads what the worker wrote; False once it has died."""
-        data = os.read(s["proc"].stdout.fileno(), 1 << 16)
-        if not data:
-            return False
-        s["seen"] = time.monotonic()
-        s["buf"] += data
-        *lines, s["buf"] = s["buf"].split(b"\n")
-        for line in lines:
-            msg = json.loads(line)
-            if "progress" in msg:
-                s["last"] = msg
-            elif "end" in msg:
-                s["job"], s["last"] = None, None
-            elif "result" in msg:
-                record(msg)
-        return True
-
-    def run(self, jobs, record, report=None):
-        todo = list(jobs)
-        slots = [self.spawn() for _ in range(min(self.size, len(todo)))]
-        while todo or any(s["job"] for s in slots):
-            for k, s in enumerate(slots):
-                if s["job"] is None and todo:
-                    if report and len(todo) % 500 == 0:
-                        report(f"{len(jobs) - len(todo)} of {len(jobs)} jobs given out")
-                    s["job"] = todo.pop(0)
-                    s["seen"] = time.monotonic()
-                    s["proc"].stdin.write((json.dumps(s["job"]) + "\n").encode())
-                    s["proc"].stdin.flush()
-            busy = [s for s in slots if s["job"]]
-            ready, _, _ = select.select([s["proc"].stdout for s in busy], [], [], 1.0)
-            for s in busy:
-                if s["proc"].stdout in ready:
-                    if not self.feed(s, record):
-                        self.lost(s, "crash", f"exit {s['proc'].wait()}", record)
-                elif time.monotonic() - s["seen"] > self.timeout:
-                    s["proc"].kill()
-                    s["proc"].wait()
-                    self.lost(s, "hung", f"silent for {self.timeout} s", record)
-            for k, s in enumerate(slots):
-                if s["proc"].poll() is not None and s["job"] is None and todo:
-                    slots[k] = self.spawn()
-        for s in slots:
-            s["proc"].stdin.close()
-            s["proc"].wait()
-
-    def lost(self, s, kind, why, record):
-        name, n, path = s["job"]
-        last = s["last"] or {}
-        record({"result": kind, "member": name, "seed": self.names[n], "path": path,
-                "value": last.get("value"), "text": f"{why}, while it ran {last.get('progress')}"})
-        s["job"], s["last"] = None, None
-        if s["proc"].poll() is None:
-            s["proc"].kill()
-            s["proc"].wait()
-
-
-FAILURES = ("fault", "crash", "memory", "hung", "save refused", "step refused")
+FAILURES = runner.FAILURES
 
 
 def sweep(blobs, jobs, workers=4, ticks=300, memory=2 << 30, timeout=60.0, seed_file=None,
@@ -514,18 +423,8 @@ def sweep(blobs, jobs, workers=4, ticks=300, memory=2 << 30, timeout=60.0, seed_
     """Runs the jobs in worker processes; the counts and the failure records (all records go
     to the file `records` names, when it names one)."""
     out = records
-    own = seed_file is None
-    if own:
-        seed_file = f"/tmp/edge_sweep_seeds_{os.getpid()}.json"
-        with open(seed_file, "w", encoding="utf-8") as f:
-            json.dump([(name, blob.decode(), lead) for name, blob, lead in blobs], f)
-    records = []
-    try:
-        names = [name for name, _, _ in blobs]
-        Pool(seed_file, names, workers, ticks, memory, timeout).run(jobs, records.append, report)
-    finally:
-        if own:
-            os.remove(seed_file)
+    records = runner.run_pool("sweeps.edge", blobs, jobs, workers, ticks, memory, timeout, report,
+                              seed_file, "edge_sweep")
     if out:
         with open(out, "w", encoding="utf-8") as f:
             f.writelines(json.dumps(r) + "\n" for r in records)
@@ -542,15 +441,8 @@ def sweep(blobs, jobs, workers=4, ticks=300, memory=2 << 30, timeout=60.0, seed_
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--worker", help=argparse.SUPPRESS)
-    ap.add_argument("--workers", type=int, default=4)
-    ap.add_argument("--instances", type=int, default=3)
-    ap.add_argument("--ticks", type=int, default=300)
-    ap.add_argument("--memory", type=int, default=2 << 30, help="bytes a worker may map")
-    ap.add_argument("--timeout", type=float, default=60.0, help="seconds of silence a job has")
+    ap = runner.arguments(__doc__, workers=4, instances=3, timeout=60.0)
     ap.add_argument("--only", help="a regular expression the patterns must match")
-    ap.add_argument("--records", help="a file to write every job's result to, as JSON lines")
     args = ap.parse_args()
     if args.worker:
         worker(args.worker, args.ticks, args.memory)

@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 """Bisects every integer member of the boards, run lists and flight lists of the load fuzz's
 sweep battles to the largest and the smallest value load accepts (the blob re-signed), then plays
 each accepted edge for 200 ticks of plays and presses, with a frame, deploy checks and a save
 loaded into a fresh battle every five. Prints each edge that ends in the internal fault or in a
 save load refuses, and the counts. Takes some minutes a part; parts split the members.
 
-Usage: PYTHONPATH=<build dir> tools/board_edge_sweep.py [PART PARTS]
+Usage: PYTHONPATH=<build dir>:tools python3 -m sweeps.board_edge [PART PARTS]
 Exit status 0 when no edge faulted and no later save was refused.
 """
 
@@ -14,7 +13,8 @@ import pathlib
 import random
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "py"))
+# The load fuzz's battles and its helpers are the tests' own.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "py"))
 
 import test_load_fuzz as fuzz  # noqa: E402
 from conftest import SLOTS  # noqa: E402

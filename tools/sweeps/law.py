@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
 """Every law alternative run with the cards it changes.
 
 The alternatives are every non-shipped variant of every law of the ledger, the ledger's models and
 counts that copy_sweep varies, and the non-default strategy arguments. The recipes are those of
-tools/law_recipes.py: each card played in a few standard ways.
+sweeps.law_recipes: each card played in a few standard ways.
 
 `--search`, on the plain module, plays every recipe under the shipped laws and under each
 alternative, and keeps for each alternative the recipes whose hash trajectory it changes (the
@@ -11,25 +10,31 @@ cards fewest alternatives change first). An alternative that changes none is sea
 each context (an alternative of the law that gates its readers, a calibration value at which its
 branch parts, a path or push model, a strategy argument) that decides whether its readers run; one
 the ledger refuses alone is tried together with a companion alternative of the laws the refusal
-names. The found recipes go to tools/law_coverage.json, with the source files that read each law:
+names. The found recipes go to sweeps/law_coverage.json, with the source files that read each law:
 
-    PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6
+    PYTHONPATH=build/ci:tools nice python3 -m sweeps.law --search --jobs 6
 
 `--law`, `--not-live`, `--template` and `--context-law` narrow a search (the file keeps the other
 alternatives as they stand), e.g. after a new template, for the alternatives no recipe made live:
 
-    PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --not-live --template centre \
+    PYTHONPATH=build/ci:tools nice python3 -m sweeps.law --search --not-live --template centre \
         --context-law match.TICK_ORDER
 
-Without `--search`, on the check module, each alternative's recipes run under each tick order in
-single ticks, a save/load copy stepping beside the battle every few ticks, and beside the same
-recipe without the alternative to tell whether it is live there:
+Without `--search`, on the check module, each alternative's recipes run under each tick order,
+and with the card at the lowest level of its rarity, one between and the highest; where all its
+recipes are staged, the skirmishes of their cards run too (ordinary play). Each runs in single
+ticks, a save/load copy stepping beside the battle every few ticks, and beside the same battle
+without the alternative to tell whether it is live there:
 
-    PYTHONPATH=build/ci/check nice python3 tools/law_sweep.py --jobs 6
+    PYTHONPATH=build/ci/check:tools nice python3 -m sweeps.law --jobs 6
 
-It prints the coverage table (law, alternative, recipes, ticks, live, faults) and each fault, and
+It prints the coverage table (law, alternative, ticks, faults, the battles where it is live and
+those of ordinary play among them, live, recipes), each fault and the alternatives live in fewer
+than three battles, and
 exits with 1 on a fault, an error, or an alternative that no recipe makes live and that
-`NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample.
+`NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample. The recipes' play under
+the shipped laws and under the alternatives found is pinned by sweeps.digests, which a search
+that finds other recipes moves.
 """
 
 import argparse
@@ -45,14 +50,13 @@ import time
 
 from skirmosim import Battle
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import law_recipes as lr  # noqa: E402 - beside this script
-from copy_sweep import OTHER_VALUES  # noqa: E402
-from ledger_laws import law_alternatives  # noqa: E402
+from . import law_recipes as lr
+from .copies import OTHER_VALUES
+from .ledger_laws import law_alternatives
 
-ROOT = pathlib.Path(__file__).resolve().parents[1]
-COVERAGE_FILE = ROOT / "tools" / "law_coverage.json"
-REGENERATE = "PYTHONPATH=build/ci nice python3 tools/law_sweep.py --search --jobs 6"
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+COVERAGE_FILE = pathlib.Path(__file__).with_name("law_coverage.json")
+REGENERATE = "PYTHONPATH=build/ci:tools nice python3 -m sweeps.law --search --jobs 6"
 TICK_ORDER = "match.TICK_ORDER"
 # The search compares the battle's hash every few ticks.
 SEARCH_EVERY = 10
@@ -60,6 +64,10 @@ SEARCH_EVERY = 10
 CONTEXT_TEMPLATES = ("meet", "crowd")
 # Ticks between the save/load copies of the check run.
 COPY_EVERY = 20
+# The templates of ordinary play, a deck of the card and seven drawn from the roster a side played
+# now and then at drawn points; and the mark of a run of one that an alternative's recipes lack.
+PLAY_TEMPLATES = ("skirmish1", "skirmish2", "skirmish3", "skirmish4")
+PLAY = "ordinary play"
 # Enough live recipes to choose from: an alternative that changes every battle stops there.
 ENOUGH = 24
 
@@ -389,10 +397,11 @@ def state_key(b):
 
 # The search.
 
-def trajectory(recipe, kwargs):
-    """The recipe's state keys every SEARCH_EVERY ticks, its quiet ticks batched; None where it
-    cannot be played."""
-    started = lr.begun(recipe, kwargs)
+def trajectory(recipe, kwargs, key=state_key, answers=None, level=None):
+    """The recipe's state keys (or what `key` reads of the battle) every SEARCH_EVERY ticks, its
+    quiet ticks batched, the answers of its steps added to `answers` where it is a list (its card
+    at `level`, where given); None where it cannot be played."""
+    started = lr.begun(recipe, kwargs, level)
     if started is None:
         return None
     b, events = started
@@ -400,11 +409,13 @@ def trajectory(recipe, kwargs):
     marks = sorted(set(lr.stops(recipe)) | set(range(0, ticks + 1, SEARCH_EVERY)) | {ticks})
     hashes = []
     for tick, stop in zip(marks, marks[1:]):
-        b.step(lr.commands_at(b, events, tick), 1)
+        rows = b.step(lr.commands_at(b, events, tick), 1)
+        if answers is not None:
+            answers.append(rows)
         if stop - tick > 1:
             b.step([], stop - tick - 1)
         if stop % SEARCH_EVERY == 0 or stop == ticks:
-            hashes.append(state_key(b))
+            hashes.append(key(b))
     return hashes
 
 
@@ -527,12 +538,12 @@ class Fault(Exception):
         self.hashes = hashes
 
 
-def checked(recipe, kwargs, copy_every, window=3):
-    """Plays the recipe single ticks, a save/load copy stepping beside it `window` ticks from every
-    `copy_every`-th tick (none for 0); a mark for each tick (its state key every SEARCH_EVERY
-    ticks and at the last, else None), or None where it cannot be played. Raises Fault at the
-    first internal fault or parting copy."""
-    started = lr.begun(recipe, kwargs)
+def checked(recipe, kwargs, copy_every, window=3, level=None):
+    """Plays the recipe single ticks (its card at `level`, where given), a save/load copy stepping
+    beside it `window` ticks from every `copy_every`-th tick (none for 0); a mark for each tick
+    (its state key every SEARCH_EVERY ticks and at the last, else None), or None where it cannot
+    be played. Raises Fault at the first internal fault or parting copy."""
+    started = lr.begun(recipe, kwargs, level)
     if started is None:
         return None
     b, events = started
@@ -565,31 +576,34 @@ def checked(recipe, kwargs, copy_every, window=3):
 _checked_baselines = {}
 
 
-def checked_baseline(recipe, kwargs):
-    key = (recipe, json.dumps(kwargs, sort_keys=True))
+def checked_baseline(recipe, kwargs, level=None):
+    key = (recipe, json.dumps(kwargs, sort_keys=True), level)
     if key not in _checked_baselines:
-        _checked_baselines[key] = checked(recipe, kwargs, 0)
+        _checked_baselines[key] = checked(recipe, kwargs, 0, level=level)
     return _checked_baselines[key]
 
 
 def check_one(job):
-    """One alternative's recipe under one tick order: (job, ticks, live, fault, error)."""
-    row, name, order, copy_every = job
+    """One alternative's recipe under one tick order, or with its card at another level under
+    the shipped order, or a skirmish of its card: (job, ticks, live, fault, error)."""
+    row, name, order, copy_every, *variant = job
+    level = variant[0] if variant and variant[0] != PLAY else None
     recipe = lr.recipe_of(name)
     context = ordered(row["context"], order)
     fault = None
     try:
         try:
             got = checked(recipe, ordered(merged(row["context"], row["kwargs"]), order),
-                          copy_every)
+                          copy_every, level=level)
         except Fault as e:
             got, fault = e.hashes, str(e)
-        base = checked_baseline(recipe, context)
+        base = checked_baseline(recipe, context, level)
     except BaseException as e:
         # Nothing raised leaves the worker: the internal fault's type does not pickle.
         return job, 0, None, None, f"{type(e).__name__}: {e}"[:300]
     if got is None or base is None:
-        return job, 0, None, None, "the recipe no longer plays"
+        # A skirmish's drawn deck may hold a card the laws refuse.
+        return job, 0, None, None, None if variant == [PLAY] else "the recipe no longer plays"
     # A run that faulted is live where the ticks before the fault already part.
     return job, len(got), got != base[:len(got)], fault, None
 
@@ -598,27 +612,47 @@ def load_rows():
     return json.loads(COVERAGE_FILE.read_text(encoding="utf-8"))["alternatives"]
 
 
+def ordinary(row):
+    """The skirmishes of the cards of the row's recipes, where none of its recipes is one."""
+    recipes = [lr.recipe_of(n) for n in row["recipes"]]
+    if any(t in PLAY_TEMPLATES for t, _ in recipes):
+        return []
+    cards = dict.fromkeys(c for _, c in recipes)
+    return [lr.name_of((t, c)) for c in cards for t in PLAY_TEMPLATES]
+
+
 def jobs_of(rows, copy_every):
+    """Each alternative's recipes under each tick order, then with the card at each level of
+    `lr.card_levels` under the shipped order, then the skirmishes of `ordinary`."""
     return [(row, name, order, copy_every) for row in rows for name in row["recipes"]
-            for order in (tick_orders() if row["law"] != TICK_ORDER else [None])]
+            for order in (tick_orders() if row["law"] != TICK_ORDER else [None])] + [
+        (row, name, None, copy_every, level) for row in rows for name in row["recipes"]
+        for level in lr.card_levels(lr.recipe_of(name)[1])] + [
+        (row, name, None, copy_every, PLAY) for row in rows for name in ordinary(row)]
 
 
 def sweep(rows, copy_every, jobs):
-    """The outcome of each alternative: its row, ticks, runs, live runs, faults and errors."""
-    out = {(r["law"], r["alternative"]): {"row": r, "ticks": 0, "live": 0, "runs": 0,
+    """The outcome of each alternative: its row, ticks, runs, live runs (each a battle of its
+    own), faults and errors."""
+    out = {(r["law"], r["alternative"]): {"row": r, "ticks": 0, "live": 0, "runs": 0, "played": 0,
                                           "faults": [], "errors": []} for r in rows}
     with multiprocessing.Pool(jobs) as pool:
         for job, ticks, live, fault, error in pool.imap_unordered(
                 check_one, jobs_of(rows, copy_every)):
-            row, name, order, _ = job
+            row, name, order, _, *variant = job
+            where = (f"order {order}" if not variant else "ordinary play" if variant == [PLAY]
+                     else f"level {variant[0]}")
             o = out[(row["law"], row["alternative"])]
+            if not ticks and not error:
+                continue
             o["ticks"] += ticks
             o["runs"] += 1
             o["live"] += bool(live)
+            o["played"] += bool(live) and lr.recipe_of(name)[0] in PLAY_TEMPLATES
             if fault:
-                o["faults"].append((name, order, fault))
+                o["faults"].append((name, where, fault))
             if error:
-                o["errors"].append((name, order, error))
+                o["errors"].append((name, where, error))
     return out
 
 
@@ -641,7 +675,8 @@ def context_text(kwargs):
 
 def table(out):
     """Prints the coverage table; whether a row fails the sweep."""
-    print(f"{'law':46} {'alternative':40} {'ticks':>6} {'faults':>6}  {'live':4}  recipes")
+    print(f"{'law':46} {'alternative':40} {'ticks':>7} {'faults':>6} {'battles':>7} {'played':>6}  "
+          f"{'live':4}  recipes")
     failed = False
     for o in out.values():
         r = o["row"]
@@ -654,8 +689,8 @@ def table(out):
                  if k != r["law"] and k not in r["context"].get("calibration_overrides", {})}
         if joint:
             recipes += f" (with {context_text({'calibration_overrides': joint})})"
-        print(f"{r['law']:46} {r['alternative'][:40]:40} {o['ticks']:>6} {len(o['faults']):>6}  "
-              f"{live:4}  {recipes}")
+        print(f"{r['law']:46} {r['alternative'][:40]:40} {o['ticks']:>7} {len(o['faults']):>6} "
+              f"{o['live']:>7} {o['played']:>6}  {live:4}  {recipes}")
     return failed
 
 
@@ -691,16 +726,19 @@ def main():
     out = sweep(rows, a.copy_every, a.jobs)
     failed = table(out)
     outs = list(out.values())
-    print(f"alternatives {len(outs)}, live {sum(o['live'] > 0 for o in outs)}, "
+    print(f"alternatives {len(outs)}, live {sum(o['live'] > 0 for o in outs)}, in ordinary play "
+          f"{sum(o['played'] > 0 for o in outs)}, "
           f"runs {sum(o['runs'] for o in outs)}, ticks {sum(o['ticks'] for o in outs)}, "
           f"faults {sum(len(o['faults']) for o in outs)}, "
           f"errors {sum(len(o['errors']) for o in outs)}, in {time.time() - began:.0f} s")
+    few = [o["row"] for o in outs if 0 < o["live"] < 3]
+    for r in few:
+        print(f"  live in fewer than three battles: {r['law']} = {r['alternative']}")
     for o in outs:
         r = o["row"]
         for kind in ("faults", "errors"):
-            for name, order, text in o[kind]:
-                print(f"  {kind[:-1]}: {r['law']} = {r['alternative']}, {name}, order {order}: "
-                      f"{text}")
+            for name, where, text in o[kind]:
+                print(f"  {kind[:-1]}: {r['law']} = {r['alternative']}, {name}, {where}: {text}")
     return 1 if failed else 0
 
 

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The scenario sweep: every card of the roster played by each side at, beside or toward each of
 the six crown towers, with the kings asleep or awake, under the shipped laws or under law
 alternatives drawn at random, then single ticks, each its own step so that a check build checks
@@ -7,7 +6,8 @@ every one.
 Run it on the check build (`SKIRMOSIM_CHECK_BESIDE` and `SKIRMOSIM_CHECK_IDLE_TICK`), whose ticks
 stop with the internal fault where a fast way and the plain way beside it part:
 
-    PYTHONPATH=build/check python3 tools/scenario_sweep.py [--jobs N] [--ticks N] [--card NAME ...]
+    PYTHONPATH=build/ci/check:tools python3 -m sweeps.scenario [--jobs N] [--ticks N] \
+        [--card NAME ...]
 
 It prints the counts (scenarios, those played, ticks, faults) and each fault's scenario with the
 tick it stopped on, and exits with 1 where there is one. On any build it also checks what every
@@ -32,8 +32,8 @@ import zlib
 import skirmosim
 from skirmosim import Battle
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ledger_laws import law_alternatives  # noqa: E402 - beside this script
+from .ledger_laws import law_alternatives
+from .runner import TOOLS
 
 SLOTS = [[0, 1, 2], [0, 1, 2]]
 START = 100
@@ -319,8 +319,9 @@ def main():
         print(f"  {label(sc)}: tick {ran} after the play: {fault}")
         if a.explain:
             sys.stdout.flush()
-            subprocess.run([sys.executable, __file__, "--explain-one", json.dumps(sc), str(ran)],
-                           env={**os.environ, "PYTHONPATH": os.path.abspath(a.explain)},
+            path = os.pathsep.join([os.path.abspath(a.explain), str(TOOLS)])
+            subprocess.run([sys.executable, "-m", "sweeps.scenario", "--explain-one",
+                            json.dumps(sc), str(ran)], env={**os.environ, "PYTHONPATH": path},
                            check=True)
     for sc, error in errors:
         print(f"  {label(sc)}: error: {error}")

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """What the sweeps' battles run of `src/`, by folder, from the compiler's own line and branch
 counts; and the list of what no recipe reaches among the mechanics and the checked steps.
 
@@ -11,10 +10,11 @@ The module is built with coverage in a build of its own (never the Release modul
 Each run writes its counts under a prefix of its own (GCOV_PREFIX), in processes that end by
 returning (a pool's workers are ended by a signal and write nothing):
 
-    python3 tools/cov_table.py --run before --prefix /tmp/cov_before
-    python3 tools/cov_table.py --run recipes --prefix /tmp/cov_recipes
-    python3 tools/cov_table.py --run laws --prefix /tmp/cov_laws
-    python3 tools/cov_table.py --table /tmp/cov_before /tmp/cov_recipes /tmp/cov_laws [--unreached]
+    export PYTHONPATH=build/cov:tools
+    python3 -m sweeps.cov_table --run before --prefix /tmp/cov_before
+    python3 -m sweeps.cov_table --run recipes --prefix /tmp/cov_recipes
+    python3 -m sweeps.cov_table --run laws --prefix /tmp/cov_laws
+    python3 -m sweeps.cov_table --table /tmp/cov_before /tmp/cov_recipes /tmp/cov_laws [--unreached]
 
 `before` is the edge sweep's seeds; `recipes` is every seed recipe of the member sweep; `laws` is
 every recipe of the law sweep under the shipped laws and each alternative's recipes under it. The
@@ -34,7 +34,7 @@ import shutil
 import subprocess
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = ROOT / "build" / "cov"
 CHECKED = re.compile(r"\b(require|fault|add|sub|mul|neg|div|rem|floor_div|narrow|percent_of|"
                      r"millitiles)\s*[<(]")
@@ -217,36 +217,34 @@ UNREACHED = {
 def run(kind):
     """Runs the battles of one kind in this process and its own children, each ending by
     returning so that its counts are written."""
-    sys.path.insert(0, str(ROOT / "tools"))
     if kind == "before":
-        import edge_sweep
-        edge_sweep.seeds()
+        from . import edge
+        edge.seeds()
         return
-    kids = [subprocess.Popen([sys.executable, __file__, "--run", kind, "--slice", str(w)],
-                             env=os.environ) for w in range(SLICES)]
+    kids = [subprocess.Popen([sys.executable, "-m", "sweeps.cov_table", "--run", kind, "--slice",
+                              str(w)], env=os.environ) for w in range(SLICES)]
     assert all(k.wait() == 0 for k in kids)
 
 
 def law_runs():
     """(recipe, constructor arguments) of every law sweep run."""
-    import law_recipes as lr
-    import law_sweep as ls
+    from . import law as ls
+    from . import law_recipes as lr
     return [(r, {}) for r in lr.recipes()] + [
         (lr.recipe_of(name), ls.merged(row["context"], row["kwargs"]))
         for row in ls.load_rows() for name in row["recipes"]]
 
 
 def run_slice(kind, w):
-    sys.path.insert(0, str(ROOT / "tools"))
     if kind == "laws":
-        import law_sweep
+        from . import law
         runs = law_runs()
         for k in range(w, len(runs), SLICES):
-            law_sweep.trajectory(*runs[k])
+            law.trajectory(*runs[k])
         return
-    import member_sweep
-    for k in range(w, len(member_sweep.recipes()), SLICES):
-        member_sweep._recipe_saves(k)
+    from . import member
+    for k in range(w, len(member.recipes()), SLICES):
+        member._recipe_saves(k)
 
 
 def collect(prefix):
