@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "state/held.hpp"
+#include "state/listed.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
 
@@ -446,9 +447,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   p.chain_landings.clear();
   p.warp_arrivals.clear();
   p.ended_dashes.clear();
-  const auto stepped = [&](std::uint32_t i) {
-    return !only || std::find(only->begin(), only->end(), i) != only->end();
-  };
+  const Listed stepped(apart ? std::nullopt : only);
   if (!only) {
     // As bytes: the library's fill of a pair of ints goes one slot a step.
     if (n != 0) std::memset(static_cast<void*>(ents.push_applied.data()), 0, n * sizeof(Vec2));
