@@ -67,6 +67,13 @@ Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t tic
     if (!rows.ok()) return {std::move(rows), StepFailure::Command};
     b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop, std::move(before));
     return {std::move(rows), StepFailure::Command};
+  } catch (TickRefused& r) {
+    b.step_log.clear();
+    return {err(std::move(r.text)), StepFailure::Command};
+  } catch (const entity::TableFull&) {
+    // No copy of the battle was kept to put back: the step halts it, with the limit in the text.
+    halt(b, "a unit past the " + std::to_string(entity::CAPACITY) + " slots a table holds");
+    return {err(*b.halted), StepFailure::Command};
   } catch (const Fault& f) {
     halt(b, "an internal fault", f.text());
     throw;
