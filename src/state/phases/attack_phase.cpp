@@ -521,7 +521,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
   // walk over every row would see it: the slots are read again, and the walk goes on past the
   // attacker. An idle cycle makes no unit and changes no row; the kept list still names a unit
   // marked dead in the tick.
-  const Listed listed(only);
+  const bool up = only && ascending(*only);
   std::uint32_t from = 0;
   for (bool again = true; again;) {
     again = false;
@@ -536,7 +536,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       require(r < rows.size(), "catalogue row out of range");
       const card::CardDef& def = rows[r];
       if (def.hit_speed_ms < 1) continue;
-      if (!listed(i)) continue;
+      if (only && !names(*only, up, i)) continue;
       // The two ways take exclusive phases: each of the other's asks nothing.
       Settled step = Settled::Full;
       if (ents.attack_phase[i] == AttackPhase::Idle) {

@@ -41,8 +41,12 @@ void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by
   if (c.tick_order == TickOrder::ClientSequentialStrike) {
     phase_target_attack_sequential(all);
   } else {
-    phase_target_with(all, projectiles.size());
-    phase_attack_for(all);
+    // In ascending order, which the passes over every live slot search by halves.
+    std::vector<std::uint32_t>& ascending = scratch.first_ascending;
+    ascending.assign(kept.begin(), kept.end());
+    std::sort(ascending.begin(), ascending.end());
+    phase_target_with(ascending, projectiles.size());
+    phase_attack_for(ascending);
   }
   const auto settle = [&](std::span<const std::uint32_t> moved) {
     for (std::uint32_t u : moved) settle_first_step(u);

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "state/held.hpp"
-#include "state/listed.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/phases/path16402_steps.hpp"
 
@@ -333,7 +332,7 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
 
 // After the step of unit i apart: what the end of a call of its own would do with its landings,
 // ladders and ends of dashes.
-void end_apart_step(BattleState& s, std::uint32_t i) {
+[[gnu::noinline]] void end_apart_step(BattleState& s, std::uint32_t i) {
   Pass16402& p = s.scratch.pass16402;
   if (s.calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t l : p.landings) s.ents.landed_at[l] = fixed::add(s.tick, 1u);
@@ -370,43 +369,41 @@ void make_over(BattleState& s, std::uint32_t i, Make make) {
 // The units of a first update stepped apart (see `BattleState::phase_path16402_for`), on the
 // board built once for all of them, out of contact: a call for each would build it again for
 // each, which differs only in the unit stepping, back in contact, and in those stepped before
-// it, where their steps took them. Each unit's own working columns are cleared after it as the
-// next call would clear them. `units`: the whole list, in its order; `order`: those of them
-// that step.
-void step_apart(BattleState& s, std::span<const std::uint32_t> units,
-                std::span<const std::uint32_t> order, const target::TargetCtx& walk, bool whole,
-                std::span<const card::CardDef> rows) {
+// it, where their steps took them. `units`: the whole list, in its order, of which the pass steps
+// those of its order; `at`: the place in `units` of the last unit a call was made for. Out of
+// line, as the pass's own loop is the every-tick one.
+//
+// Before unit i (the k-th of the order) steps: the calls for the units before it in the list count
+// their passes, and it comes into contact as the build made it.
+[[gnu::noinline]] void before_apart_step(BattleState& s, std::span<const std::uint32_t> units,
+                                         std::size_t& at, std::size_t k, std::uint32_t i) {
   Pass16402& p = s.scratch.pass16402;
+  // A call for each unit counts a pass, whether it steps the unit or not; the pass itself counted
+  // the first.
+  for (; units[at] != i; ++at)
+    if (at != 0) ++p.passes;
+  if (at != 0) ++p.passes;
+  const bool contact = p.apart_contact[k] != 0;
+  make_over(s, i, [&](move16402::Body& b) { b.collidable = contact; });
+}
+
+// After it: what the end of a call of its own would do, its move taken, and, unless its call is
+// the last, its working columns cleared as the next call would clear them and its body rebuilt
+// where it now stands, out of contact.
+[[gnu::noinline]] void after_apart_step(BattleState& s, std::span<const std::uint32_t> units,
+                                        std::size_t& at, std::uint32_t i) {
   Scratch& sc = s.scratch;
-  std::size_t k = 0;
-  for (std::size_t c = 0; c < units.size(); ++c) {
-    // A call for each unit counts a pass, whether it steps the unit or not.
-    if (c != 0) ++p.passes;
-    const std::uint32_t i = units[c];
-    if (k == order.size() || order[k] != i) continue;
-    const bool contact = p.apart_contact[k++] != 0;
-    make_over(s, i, [&](move16402::Body& b) { b.collidable = contact; });
-    sc.stop.ask();
-    if (p.index.grouped) p.index.touch(p.board, i);
-    ++p.index.steps;
-    const bool noted = p.index.recalling;
-    alignas(move16402::Body) std::byte before[sizeof(move16402::Body)];
-    if (noted) std::memcpy(before, &p.board[i], sizeof before);
-    dispatch(s, i, walk, whole, rows);
-    if (noted) p.index.note(p.board, i, std::bit_cast<move16402::Body>(before));
-    if (p.index.grouped) p.index.settle(p.board, i);
-    end_apart_step(s, i);
-    s.settle_first_step(i);
-    if (c + 1 == units.size()) break;
-    sc.moves[i] = {};
-    sc.walk_step[i] = 0;
-    sc.pushed[i] = 0;
-    sc.jumped[i] = 0;
-    make_over(s, i, [&](move16402::Body& b) {
-      rebuild_body(s, i, b);
-      b.collidable = false;
-    });
-  }
+  end_apart_step(s, i);
+  s.settle_first_step(i);
+  if (++at == units.size()) return;
+  sc.moves[i] = {};
+  sc.walk_step[i] = 0;
+  sc.pushed[i] = 0;
+  sc.jumped[i] = 0;
+  make_over(s, i, [&](move16402::Body& b) {
+    rebuild_body(s, i, b);
+    b.collidable = false;
+  });
 }
 
 }  // namespace
@@ -447,7 +444,9 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   p.chain_landings.clear();
   p.warp_arrivals.clear();
   p.ended_dashes.clear();
-  const Listed stepped(apart ? std::nullopt : only);
+  const auto stepped = [&](std::uint32_t i) {
+    return !only || std::find(only->begin(), only->end(), i) != only->end();
+  };
   if (!only) {
     // As bytes: the library's fill of a pair of ints goes one slot a step.
     if (n != 0) std::memset(static_cast<void*>(ents.push_applied.data()), 0, n * sizeof(Vec2));
@@ -524,7 +523,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
   // library stable sort takes on every call, over a list that is short and mostly in order.
   // Apart, the units step in their own order.
-  for (std::size_t k = 1; !apart && k < order.size(); ++k) {
+  for (std::size_t k = apart ? order.size() : 1; k < order.size(); ++k) {
     const std::uint32_t v = order[k];
     const std::uint32_t seq = ents.creation_seq[v];
     std::size_t j = k;
@@ -585,8 +584,11 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Asked only in a plain pass, and out of line: inline, they would crowd the registers of
     // every other unit's update.
     const std::size_t given = plain_pass && p.same_board ? replay(*this, order, rows) : 0;
-    if (apart) step_apart(*this, *only, order, walk, whole, rows);
-    for (const std::uint32_t i : order.subspan(apart ? order.size() : given)) {
+    // Apart, `at` follows the calls for the units of `only`.
+    std::size_t at = 0;
+    for (std::size_t k = given; k < order.size(); ++k) {
+      const std::uint32_t i = order[k];
+      if (apart) before_apart_step(*this, *only, at, k, i);
       scratch.stop.ask();
       if (grouped) p.index.touch(p.board, i);
       ++p.index.steps;
@@ -598,7 +600,12 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       dispatch(*this, i, walk, whole, rows);
       if (noted) p.index.note(p.board, i, std::bit_cast<move16402::Body>(before));
       if (grouped) p.index.settle(p.board, i);
+      if (apart) after_apart_step(*this, *only, at, i);
     }
+    // The calls for the units after the last one stepped count their passes too.
+    if (apart)
+      for (; at < only->size(); ++at)
+        if (at != 0) ++p.passes;
     // A unit given again keeps what it gave; the others' pushes are kept once the pass is still.
     keeping_steps = plain_pass && given < order.size();
     p.index.ungroup();

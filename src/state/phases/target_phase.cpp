@@ -371,14 +371,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // Nothing is written while the decisions are made. The full way, beside which the settled test
   // runs the fast one, shares no answer.
   if (!scratch.settled_off) target::freeze(ctx);
-  const Listed listed(only);
+  const bool up = only && ascending(*only);
   for (const std::uint32_t i : live_slots(*this)) {
     scratch.stop.ask();
     if (!ents.alive[i]) continue;
     const std::uint16_t k = ents.card[i];
     require(k < rows.size(), "catalogue row out of range");
     const CardDef& r = rows[k];
-    if (r.hit_speed_ms <= 0 || !listed(i)) continue;
+    if (r.hit_speed_ms <= 0 || (only && !names(*only, up, i))) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
     // Settled before it is decided: most towers, most ticks.
     if (rests && at_rest(ents, i)) {
