@@ -275,19 +275,20 @@ struct Scratch {
   ReapScratch reap;
   KeySet<std::uint64_t> queued;  // the death queue's ids, for a pass that asks it of many units
   TickStop stop;                 // the host's stop, while a step may abandon the tick
-  std::vector<std::uint32_t> first_kept;       // the units a first update steps
-  std::vector<std::uint32_t> first_ascending;  // the same, in ascending order
-  std::vector<std::uint32_t> first_others;     // the co-moving units of one of them
-  std::vector<TickStart> tick_start;           // per slot, kept only under the at-hit undo
-  std::vector<Emission> emissions;             // of the spawning pass that runs
-  std::vector<std::uint32_t> emitted;          // the units one hand-over created
-  std::vector<std::uint32_t> arming;           // spawners whose hitpoint gate opens this tick
-  std::vector<EntityId> surfaced;              // carriers that leave without dying at the next Reap
-  Stamped<EntityId> thrown;                    // units throws put down in this Projectile phase
-  std::vector<EntityId> captives;              // held by some cage when the cage pass began
-  std::vector<Emission> drill_wave;            // the drills' waves of this tick
-  Stamped<EntityId> chain_ended;               // heroes whose dash chain ended in this tick's pass
-  FlagColumn chain_over;                       // per run of the pass stepping a run list: it ends
+  // The units a first update steps, in ascending order.
+  std::vector<std::uint32_t> first_ascending;
+  std::vector<std::uint32_t> first_kept;    // the units a first update steps
+  std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
+  std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo
+  std::vector<Emission> emissions;          // of the spawning pass that runs
+  std::vector<std::uint32_t> emitted;       // the units one hand-over created
+  std::vector<std::uint32_t> arming;        // spawners whose hitpoint gate opens this tick
+  std::vector<EntityId> surfaced;           // carriers that leave without dying at the next Reap
+  Stamped<EntityId> thrown;                 // units throws put down in this Projectile phase
+  std::vector<EntityId> captives;           // held by some cage when the cage pass began
+  std::vector<Emission> drill_wave;         // the drills' waves of this tick
+  Stamped<EntityId> chain_ended;            // heroes whose dash chain ended in this tick's pass
+  FlagColumn chain_over;                    // per run of the pass stepping a run list: it ends
   ScheduledScratch scheduled_run;
   std::vector<EntityId> late_casts;  // heroes whose waited press casts after the move
   // Units the end of the Reap phase makes, and the bodies their first steps meet.

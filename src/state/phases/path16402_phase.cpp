@@ -534,7 +534,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
                    calib().tick_order == TickOrder::ClientSequentialStrike;
   p.strikes.clear();
   p.strikes_taken = 0;
-  require(!(apart && p.strike_order), "internal error: a pass apart under the strike order");
+  require(!(apart && p.strike_order), "a pass apart under the strike order");
   if (p.strike_order) gather_strikes(*this);
   if (queried) {
     if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker)
@@ -572,6 +572,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       queried && p.watching && !p.marked && whole && evo.freed.empty() && chains.empty() &&
       calib().attacking_unit_movement != AttackingUnitMovement::Frozen &&
       calib().avoidance_obstacle_tag != AvoidanceObstacleTag::Client15535UnpushedObstacle;
+  // Apart, `at` follows the calls for the units of `only`.
+  std::size_t at = 0;
   bool keeping_steps = false;
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
@@ -584,8 +586,6 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Asked only in a plain pass, and out of line: inline, they would crowd the registers of
     // every other unit's update.
     const std::size_t given = plain_pass && p.same_board ? replay(*this, order, rows) : 0;
-    // Apart, `at` follows the calls for the units of `only`.
-    std::size_t at = 0;
     for (std::size_t k = given; k < order.size(); ++k) {
       const std::uint32_t i = order[k];
       if (apart) before_apart_step(*this, *only, at, k, i);
@@ -602,15 +602,15 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       if (grouped) p.index.settle(p.board, i);
       if (apart) after_apart_step(*this, *only, at, i);
     }
-    // The calls for the units after the last one stepped count their passes too.
-    if (apart)
-      for (; at < only->size(); ++at)
-        if (at != 0) ++p.passes;
     // A unit given again keeps what it gave; the others' pushes are kept once the pass is still.
     keeping_steps = plain_pass && given < order.size();
     p.index.ungroup();
     p.index.keep(p.board);
   }
+  // The calls for the units after the last one stepped count their passes too.
+  if (apart)
+    for (; at < only->size(); ++at)
+      if (at != 0) ++p.passes;
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = fixed::add(tick, 1u);
   std::erase_if(ladder_asks, [&](const auto& a) {
