@@ -19,6 +19,8 @@ struct is_nested_list<std::vector<std::vector<T>, A>> : std::true_type {};
 }  // namespace
 
 EntityId Entities::spawn(const NewEntity& e) {
+  // Before anything changes: the battle stays as the spawn found it.
+  if (free.empty() && alive.size() >= CAPACITY) throw TableFull{};
   const std::size_t t = team_index(e.team);
   const std::uint32_t s = team_counter[t];
   team_counter[t] = fixed::add(s, std::uint32_t{1});

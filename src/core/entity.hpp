@@ -160,6 +160,11 @@ class LiveFiltered {
   Pred pred_;
 };
 
+// The most rows a table holds: far above any battle's count, and what a load takes back. A spawn
+// that finds no free row in a table this long makes none and throws TableFull.
+inline constexpr std::size_t CAPACITY = std::size_t{1} << 16;
+struct TableFull {};
+
 class Entities {
  public:
   // ---- members, in the stored order ----

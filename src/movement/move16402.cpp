@@ -1353,6 +1353,28 @@ bool walk_scans_recalling(Index& index, std::span<const Body> bodies, std::uint3
   return false;
 }
 
+void Index::refile_one(std::span<const Body> bodies, std::uint32_t i, const Body& before) {
+  require(i < spans.size() && filed_bodies == bodies.size() && (!grouped || group_of[i] >= ALONE),
+          "a body made over that the filing does not hold alone");
+  mark(*this, i, false);
+  const Body& b = bodies[i];
+  if (b.radius > 0) {
+    const std::size_t lines = static_cast<std::size_t>(cols + rows);
+    std::uint64_t* const across = bits.data() + (i / 64) * lines;
+    file_body(b, i, spans.data(), across, across + cols, cols, rows, widest);
+    words = std::max(words, std::size_t{i} / 64 + 1);
+  } else {
+    spans[i] = Spans{};
+  }
+  if (!recalling) return;
+  unchanged = false;
+  const Spans sa = filed_spans(before, cols, rows), sb = filed_spans(b, cols, rows);
+  if (scan_alike(before, b) && same_spans(sa, sb)) return;
+  const std::uint64_t now = ++clock;
+  stamp(*this, sa, now);
+  stamp(*this, sb, now);
+}
+
 void Index::refile(std::span<const Body> bodies, std::span<const std::uint32_t> slots,
                    std::size_t from, std::span<const std::uint32_t> moved, bool radii) {
   const std::size_t n = bodies.size();

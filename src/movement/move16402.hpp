@@ -180,6 +180,10 @@ struct Index {
   void rejoin(std::span<const Body> bodies, std::uint32_t i);
   // Every body filed alone again, as `file` left it.
   void ungroup();
+  // Body i, alone, made over between two steps of a pass, its start too (`before`: as it was):
+  // filed under its new buckets, and, while the pass recalls, the buckets it left and those it
+  // takes marked changed.
+  void refile_one(std::span<const Body> bodies, std::uint32_t i, const Body& before);
 
   // The bodies within r of c (strictly), in the order a column-major bucket scan meets them.
   void query(std::span<const Body> bodies, Vec2 c, std::int32_t r,

@@ -275,6 +275,8 @@ struct Scratch {
   ReapScratch reap;
   KeySet<std::uint64_t> queued;  // the death queue's ids, for a pass that asks it of many units
   TickStop stop;                 // the host's stop, while a step may abandon the tick
+  // The units a first update steps, in ascending order.
+  std::vector<std::uint32_t> first_ascending;
   std::vector<std::uint32_t> first_kept;    // the units a first update steps
   std::vector<std::uint32_t> first_others;  // the co-moving units of one of them
   std::vector<TickStart> tick_start;        // per slot, kept only under the at-hit undo

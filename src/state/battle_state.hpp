@@ -126,10 +126,15 @@ struct BattleState : BattleCore, BattleBoards {
   bool tunnel_step(std::uint32_t slot);  // true on arrival
   bool arm_ladder(std::uint32_t slot, Vec2 source, std::int32_t strength, Team side, bool refuse);
   // The 16402 locomotion of every troop (or of `only`), with first updates' extra bodies.
+  // `apart`: the units of `only` (all of `no_collide`) step one by one in their order, each as a
+  // call of its own would step it, where the others are out of contact and those before it stand
+  // where their steps (settled) took them.
   void phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
                            std::span<const std::uint32_t> no_collide,
                            std::span<const move16402::Body> blockers,
-                           std::span<const move16402::Body> dying);
+                           std::span<const move16402::Body> dying, bool apart = false);
+  // A first step's move taken: the unit's point moved by it, held on the arena.
+  void settle_first_step(std::uint32_t u);
   void carry_riders();
   void step_knock_slides();
   void step_pushback_ladders();

@@ -1,6 +1,10 @@
 #include "state/engine.hpp"
 
+#include <exception>
 #include <memory>
+#include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "state/frame.hpp"
@@ -29,6 +33,25 @@ Status reset(Battle& b, const ResetArgs& args) {
   return {};
 }
 
+namespace {
+
+// Whatever ends a step part-way still ends this call; the battle it leaves half-ticked is never
+// stepped or saved again. Short of memory the text may not be made: a shorter one, held in the
+// string itself, takes its place.
+void halt(Battle& b, std::string_view why, std::string_view detail = {}) noexcept {
+  b.step_log.clear();
+  try {
+    std::string text = "the battle stopped part-way through tick " + std::to_string(b.state->tick);
+    text.append(" on ").append(why);
+    if (!detail.empty()) text.append(" (").append(detail).append(")");
+    b.halted = std::move(text.append("; reset or load it to go on"));
+  } catch (...) {
+    b.halted.emplace("out of memory");
+  }
+}
+
+}  // namespace
+
 Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t ticks,
              const std::function<bool()>& stop) {
   require(b.state.has_value(), "a step needs a reset battle");
@@ -44,11 +67,24 @@ Stepped step(Battle& b, std::span<const HostCommand> commands, std::uint32_t tic
     if (!rows.ok()) return {std::move(rows), StepFailure::Command};
     b.step_log = run_ticks(*b.state, ticks, b.card_ids, stop, std::move(before));
     return {std::move(rows), StepFailure::Command};
-  } catch (const Fault& f) {
-    // The fault still ends this call; the battle it leaves half-ticked is never stepped again.
-    b.halted = "the battle stopped part-way through tick " + std::to_string(b.state->tick) +
-               " on an internal fault (" + f.text() + "); reset or load it to go on";
+  } catch (TickRefused& r) {
     b.step_log.clear();
+    return {err(std::move(r.text)), StepFailure::Command};
+  } catch (const entity::TableFull&) {
+    // No copy of the battle was kept to put back: the step halts it, with the limit in the text.
+    halt(b, "a unit past the " + std::to_string(entity::CAPACITY) + " slots a table holds");
+    return {err(*b.halted), StepFailure::Command};
+  } catch (const Fault& f) {
+    halt(b, "an internal fault", f.text());
+    throw;
+  } catch (const std::bad_alloc&) {
+    halt(b, "a failed allocation");
+    throw;
+  } catch (const std::exception& e) {
+    halt(b, "an internal fault", e.what());
+    throw;
+  } catch (...) {
+    halt(b, "an internal fault", "unknown C++ exception");
     throw;
   }
 }

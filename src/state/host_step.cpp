@@ -169,6 +169,11 @@ bool tick_or_abandon(BattleState& s, const std::function<bool()>* stop, BattleSt
   } catch (const TickAbandoned&) {
     s = std::move(before);
     return false;
+  } catch (const entity::TableFull&) {
+    s = std::move(before);
+    throw TickRefused{"tick " + std::to_string(s.tick) + " would make a unit past the " +
+                      std::to_string(entity::CAPACITY) +
+                      " slots a table holds (ents); the battle stays as the tick found it"};
   }
 }
 

@@ -72,15 +72,22 @@ bool heavy_board(const BattleState& s);
 inline constexpr std::size_t HEAVY_ROWS = 512;
 inline constexpr std::int32_t HEAVY_SEPARATIONS = 64;
 
+// A tick given up because it would make a unit past the table's capacity, with the battle put
+// back as the tick found it; `text` names the limit.
+struct TickRefused {
+  std::string text;
+};
+
 // Runs up to `ticks` ticks, stopping once the battle is decided or, at any tick boundary after
 // the first tick, once `stop` answers true; returns the delayed commands they ran or dropped.
 // `stop` is asked at every boundary, as no count of ticks bounds the time they take: it keeps
 // itself cheap (a host reads its clock there). On a heavy board it is also asked inside each
 // tick, every few units of its longest loops; an answer of true there abandons the tick, and the
 // battle is put back as the tick found it, or, for the first tick, as `before_step` holds it when
-// given (the battle before the step's commands). The caller refuses with check_step what the
-// tick range cannot hold. The copies are kept on the heap, made only on a heavy board: a battle
-// on the stack costs every step its zero-filling.
+// given (the battle before the step's commands). There too a tick that would make a unit past the
+// table's capacity is put back so, and TickRefused is thrown. The caller refuses with check_step
+// what the tick range cannot hold. The copies are kept on the heap, made only on a heavy board: a
+// battle on the stack costs every step its zero-filling.
 std::vector<StepLogRow> run_ticks(BattleState& s, std::uint32_t ticks,
                                   std::span<const std::int32_t> card_ids,
                                   const std::function<bool()>& stop = {},

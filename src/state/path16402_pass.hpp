@@ -135,6 +135,9 @@ struct Pass16402 {
   bool strike_order = false;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> strikes;  // (striker's seq, victim slot)
   std::size_t strikes_taken = 0;
+  // Of a pass that steps its units apart: whether each unit of the order is in contact as the
+  // build made its body.
+  std::vector<std::uint8_t> apart_contact;
 };
 
 }  // namespace skirmosim::state

@@ -156,7 +156,14 @@ Status lay_scenario(const ResetContext& ctx, const ResetArgs& args, BattleState&
                                   Vec2{x, y},
                                   hp >= 0 ? std::optional<std::int32_t>(hp) : std::nullopt});
   }
-  auto made = s.scenario_spawn_batch(specs);
+  // A spawn past the table's capacity makes nothing: the battle is refused whole.
+  decltype(s.scenario_spawn_batch(specs)) made;
+  try {
+    made = s.scenario_spawn_batch(specs);
+  } catch (const entity::TableFull&) {
+    return err("reset builds a battle no tick can run: ents would hold more than the " +
+               str(static_cast<std::int64_t>(entity::CAPACITY)) + " slots a table holds");
+  }
   if (auto* refused = std::get_if<std::pair<std::size_t, DeployError>>(&made)) {
     const ScenarioSpawn& sp = specs[refused->first];
     return err("spawn " + sp.card + " at (" + str(sp.pos.x) + ", " + str(sp.pos.y) +

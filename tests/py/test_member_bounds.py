@@ -274,6 +274,6 @@ def test_a_reset_s_scripted_units_take_the_rows_of_its_fallen_towers(ids):
     Battle(None, SLOTS).load(before)
     with pytest.raises(ValueError) as info:
         reset(b, 65533)
-    assert str(info.value) == ("reset builds a battle no tick can run: ents holds 65537 slots, "
-                               "more than the 65536 a table holds")
+    assert str(info.value) == ("reset builds a battle no tick can run: ents would hold more "
+                               "than the 65536 slots a table holds")
     assert b.save() == before

@@ -9,6 +9,7 @@
 #include "movement/move16402.hpp"
 #include "state/battle_state.hpp"
 #include "state/held.hpp"
+#include "state/listed.hpp"
 #include "state/mechanics/dash_chains.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
 #include "state/mechanics/lifts.hpp"
@@ -521,6 +522,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
   // walk over every row would see it: the slots are read again, and the walk goes on past the
   // attacker. An idle cycle makes no unit and changes no row; the kept list still names a unit
   // marked dead in the tick.
+  const bool up = only && ascending(*only);
   std::uint32_t from = 0;
   for (bool again = true; again;) {
     again = false;
@@ -535,7 +537,7 @@ void BattleState::phase_attack_for(std::optional<std::span<const std::uint32_t>>
       require(r < rows.size(), "catalogue row out of range");
       const card::CardDef& def = rows[r];
       if (def.hit_speed_ms < 1) continue;
-      if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
+      if (only && !names(*only, up, i)) continue;
       // The two ways take exclusive phases: each of the other's asks nothing.
       Settled step = Settled::Full;
       if (ents.attack_phase[i] == AttackPhase::Idle) {

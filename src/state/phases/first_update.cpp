@@ -16,6 +16,14 @@ bool BattleState::first_updates_apply() const {
          c.tick_order != TickOrder::LegacyMoveBeforeAttack;
 }
 
+void BattleState::settle_first_step(std::uint32_t u) {
+  if (u >= scratch.moves.size() || scratch.moves[u] == Vec2{}) return;
+  const Arena& a = arena();
+  require(a.width >= 0 && a.height >= 0, "an arena of negative size");
+  const Vec2 p = ents.pos[u] + scratch.moves[u];
+  ents.pos[u] = Vec2{std::clamp(p.x, 0, a.width), std::clamp(p.y, 0, a.height)};
+}
+
 void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by_one,
                                std::span<const move16402::Body> blockers,
                                std::span<const move16402::Body> bodies) {
@@ -34,21 +42,24 @@ void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by
   if (c.tick_order == TickOrder::ClientSequentialStrike) {
     phase_target_attack_sequential(all);
   } else {
-    phase_target_with(all, projectiles.size());
-    phase_attack_for(all);
+    // In ascending order, which the passes over every live slot search by halves.
+    std::vector<std::uint32_t>& ascending = scratch.first_ascending;
+    ascending.assign(kept.begin(), kept.end());
+    std::sort(ascending.begin(), ascending.end());
+    phase_target_with(ascending, projectiles.size());
+    phase_attack_for(ascending);
   }
-  const Arena& a = arena();
   const auto settle = [&](std::span<const std::uint32_t> moved) {
-    for (std::uint32_t u : moved) {
-      if (u >= scratch.moves.size() || scratch.moves[u] == Vec2{}) continue;
-      require(a.width >= 0 && a.height >= 0, "an arena of negative size");
-      const Vec2 p = ents.pos[u] + scratch.moves[u];
-      ents.pos[u] = Vec2{std::clamp(p.x, 0, a.width), std::clamp(p.y, 0, a.height)};
-    }
+    for (std::uint32_t u : moved) settle_first_step(u);
   };
   if (!one_by_one) {
     phase_path16402_for(all, {}, blockers, bodies);
     settle(all);
+  } else if (!scratch.kept_off && c.tick_order != TickOrder::ClientSequentialStrike) {
+    // One pass for all of them, which steps each as a pass of its own would: the board is built
+    // once, not once for each unit. Under the check each takes a pass of its own, and under the
+    // sequential strike order, whose strikes each pass takes again from its start.
+    phase_path16402_for(all, all, blockers, bodies, true);
   } else {
     std::vector<std::uint32_t>& others = scratch.first_others;
     for (std::size_t i = 0; i < kept.size(); ++i) {

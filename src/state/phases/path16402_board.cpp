@@ -150,7 +150,124 @@ bool plain_as_built(const Entities& e, std::span<const move16402::Body> board,
   return true;
 }
 
+// The laws a body reads, read once for a whole board.
+struct BodyLaws {
+  bool doomed_static, held_out, knock_off, tunnel_off, deflect_hidden, kamikaze_hidden, landed_off,
+      chains, landing_off, staggers, cast_holds, deploy_zeroed, waiting_zeroed, waiting_static,
+      knocked_mover, tagged;
+  std::uint32_t landing_tick;
+};
+
+BodyLaws body_laws(const BattleState& s) {
+  const Calib& c = s.calib();
+  BodyLaws l{};
+  l.doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
+  l.held_out = c.held_unit_contact == HeldUnitContact::OutOfThePass;
+  l.knock_off = c.knock_duration_ms > 0;
+  l.tunnel_off = c.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
+  l.deflect_hidden = c.deflect_contact == DeflectContact::Hidden;
+  l.kamikaze_hidden = l.doomed_static &&
+                      c.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed;
+  l.landed_off = c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd;
+  l.chains = !s.chains.empty() || (l.landed_off && !s.scratch.chain_ended.of(s.tick).empty());
+  l.landing_off = c.jump_landing_scope == JumpLandingScope::Client15535WholeTick;
+  l.staggers = c.formation_stagger_wait == StaggerWait::Client16402;
+  l.cast_holds =
+      c.cast_hold_heading == CastHoldHeading::Client15535NotCounted && !s.hero_units.empty();
+  l.deploy_zeroed = c.deploying_heading == DeployingHeading::Zeroed;
+  l.waiting_zeroed = c.waiting_heading == WaitingHeading::Zeroed;
+  l.waiting_static = c.waiting_heading == WaitingHeading::StaticObstacle;
+  l.knocked_mover = c.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover;
+  l.tagged = c.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
+  l.landing_tick = s.tick + 1;
+  return l;
+}
+
+// The body of live slot i read from every column it may read. `rare`: the slot may hold a column
+// that only a knocked, waiting, deploying, dashing, doomed, carried, deflected, off-board, warping
+// or landing unit sets (see `build_board`); a slot that holds none reads alike either way.
+[[gnu::always_inline]] inline void read_body(const BattleState& s, const BodyLaws& l,
+                                             std::uint32_t i, bool rare, move16402::Body& b) {
+  const Calib& c = s.calib();
+  const Entities& e = s.ents;
+  const Pass16402& p = s.scratch.pass16402;
+  // Every field is worked out before the body is written: a store to one of its byte-wide
+  // fields may alias the columns' own pointers, which would each be loaded again after it.
+  const std::int32_t radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
+  // Each term that reads a column of `busy` is asked only of a busy slot, where it may hold.
+  const bool doomed = rare && s.scratch.path_doomed[i] != 0;
+  const bool unpushed =
+      (l.held_out && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun)) ||
+      e.hooked_by[i].has_value() || (l.tunnel_off && e.tunnel_dest[i]) ||
+      (rare && ((e.knock_ms[i] > 0 && l.knock_off) || p.carried[i] != 0));
+  const bool deflected = rare && p.deflected[i] != 0;
+  const bool alive = !(deflected && l.deflect_hidden) &&
+                     !(l.kamikaze_hidden && doomed && s.row(e.card[i]).kamikaze);
+  bool chain_off = false;
+  if (l.chains) {
+    const EntityId id = e.id_of(i);
+    for (const ChainRun& r : s.chains)
+      if (r.id == id)
+        chain_off = chain_off || r.phase == ChainPhase::Dash ||
+                    (l.landed_off && r.phase == ChainPhase::Landed);
+    if (l.landed_off)
+      for (const EntityId& ended : s.scratch.chain_ended) chain_off = chain_off || ended == id;
+  }
+  bool building_falls = false;
+  if (l.doomed_static && e.kind[i] != EntityKind::Troop && e.shield[i] <= 0) {
+    std::int64_t sum = 0;
+    // Summed as for the doomed troops: a hidden building shrugs off what cannot reach it.
+    const bool immune = c.hide_hidden_immune && e.hide[i] == HideState::Hidden;
+    for (const Hit& h : s.dmg.hits)
+      if (h.target == e.id_of(i) && h.amount > 0 && !(immune && !h.ignores_hide))
+        sum = fixed::add<std::int64_t>(sum, h.amount);
+    building_falls = (sum > 0 && sum >= e.hp[i]) ||
+                     (c.tick_order == TickOrder::ClientSequentialStrike && e.hp[i] <= 0);
+  }
+  // As `Entities::attached` asks it.
+  const bool attached =
+      i < e.attached_to.size() && e.attached_to[i] && e.is_alive(*e.attached_to[i]);
+  const bool collidable =
+      !(unpushed || e.jumping[i] || chain_off || attached || building_falls ||
+        (l.landing_off && e.landed_at[i] == l.landing_tick) ||
+        (rare && (p.off_board[i] || e.dash_state[i] == DashState::Dashing || p.warping[i] ||
+                  (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick))));
+  const bool waiting = rare && l.staggers && e.stagger_ms[i] > 0;
+  bool cast_hold = false;
+  if (l.cast_holds) {
+    const EntityId id = e.id_of(i);
+    for (const HeroUnit& h : s.hero_units)
+      cast_hold = cast_hold || (h.id == id && h.casting && e.stun_ms[i] > 0);
+  }
+  // Any attack phase turns the heading off, whatever the attack cycle holds the unit for.
+  const bool heading_counts =
+      !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 || cast_hold ||
+        (rare && ((e.deploy_ms[i] > 0 && l.deploy_zeroed) || (waiting && l.waiting_zeroed))));
+  const bool avoid_static = (waiting && l.waiting_static) ||
+                            (l.doomed_static && doomed && !(l.knocked_mover && e.push_active[i])) ||
+                            deflected || (l.tagged && s.row(e.card[i]).avoidance_as_obstacle);
+  // Filled in place, every field: a body made aside costs a copy of it.
+  b.heading = e.facing[i];
+  b.pos = b.start = native(e.pos[i]);
+  b.radius = radius;
+  b.mass = body_mass(e, i, radius);
+  b.offset = e.avoid_offset[i];
+  b.seq = e.creation_seq[i];
+  b.team = static_cast<std::uint8_t>(e.team[i]);
+  b.flying = e.flying[i];
+  b.troop = e.kind[i] == EntityKind::Troop;
+  b.alive = alive;
+  b.collidable = collidable;
+  b.heading_counts = heading_counts;
+  b.avoid_static = avoid_static;
+  b.group_walker = false;
+}
+
 }  // namespace
+
+void rebuild_body(const BattleState& s, std::uint32_t i, move16402::Body& b) {
+  read_body(s, body_laws(s), i, true, b);
+}
 
 void build_masks(BattleState& s) {
   Pass16402& p = s.scratch.pass16402;
@@ -240,33 +357,15 @@ void build_board(BattleState& s) {
   const auto alive = e.alive.cbegin();
   const std::span<const std::uint32_t> live = live_slots(s);
   // The laws, read once for the whole board.
-  const bool doomed_static = c.dying_unit_visibility == DyingUnitVisibility::ClientDoomedStatic;
-  const bool held_out = c.held_unit_contact == HeldUnitContact::OutOfThePass;
-  const bool knock_off = c.knock_duration_ms > 0;
-  const bool tunnel_off = c.spawn_pathfind_body == SpawnPathfindBody::Untouchable;
-  const bool deflect_hidden = c.deflect_contact == DeflectContact::Hidden;
-  const bool kamikaze_hidden =
-      doomed_static &&
-      c.kamikaze_death_contact == KamikazeDeathContact::Client15535AvoidedNotPushed;
-  const bool landed_off = c.chain_landed_body == ChainLandedBody::Client15535NoBodyToEnd;
-  const bool chains =
-      !s.chains.empty() || (landed_off && !s.scratch.chain_ended.of(s.tick).empty());
-  const bool landing_off = c.jump_landing_scope == JumpLandingScope::Client15535WholeTick;
-  const bool staggers = c.formation_stagger_wait == StaggerWait::Client16402;
-  const bool cast_holds =
-      c.cast_hold_heading == CastHoldHeading::Client15535NotCounted && !s.hero_units.empty();
-  const bool deploy_zeroed = c.deploying_heading == DeployingHeading::Zeroed;
-  const bool waiting_zeroed = c.waiting_heading == WaitingHeading::Zeroed;
-  const bool waiting_static = c.waiting_heading == WaitingHeading::StaticObstacle;
-  const bool knocked_mover =
-      c.knocked_doomed_avoidance == KnockedDoomedAvoidance::Client15535KnockedMover;
-  const bool tagged = c.avoidance_obstacle_tag == AvoidanceObstacleTag::Client15535UnpushedObstacle;
-  const std::uint32_t landing_tick = s.tick + 1;
-  // As `Entities::attached` asks it, with the column's length read once.
+  const BodyLaws laws = body_laws(s);
+  const bool doomed_static = laws.doomed_static;
+  const bool held_out = laws.held_out;
+  const bool chains = laws.chains;
+  const bool landing_off = laws.landing_off;
+  const bool cast_holds = laws.cast_holds;
+  const bool tagged = laws.tagged;
+  const std::uint32_t landing_tick = laws.landing_tick;
   const std::size_t riders = e.attached_to.size();
-  const auto attached = [&](std::uint32_t i) {
-    return i < riders && e.attached_to[i] && e.is_alive(*e.attached_to[i]);
-  };
   // Whether a slot holds a column that only a knocked, waiting, deploying, dashing, doomed,
   // carried, deflected, off-board, warping or landing unit sets: found a column at a time over all
   // slots, several a step, so that the other bodies skip those reads. A store longer than the array
@@ -449,75 +548,7 @@ void build_board(BattleState& s) {
       b.group_walker = false;
       continue;
     }
-    // Every field is worked out before the body is written: a store to one of its byte-wide
-    // fields may alias the columns' own pointers, which would each be loaded again after it.
-    const std::int32_t radius = e.radius[i] / fixed::SUBTILE_PER_MILLITILE;
-    // Each term that reads a column of `busy` is asked only of a busy slot, where it may hold.
-    const bool rare = !sorted || busy[i] != 0;
-    const bool doomed = rare && s.scratch.path_doomed[i] != 0;
-    const bool unpushed =
-        (held_out && held_under(e, s.cards().buffs, i, c.full_stop_buff_is_stun)) ||
-        e.hooked_by[i].has_value() || (tunnel_off && e.tunnel_dest[i]) ||
-        (rare && ((e.knock_ms[i] > 0 && knock_off) || p.carried[i] != 0));
-    const bool deflected = rare && p.deflected[i] != 0;
-    const bool alive =
-        !(deflected && deflect_hidden) && !(kamikaze_hidden && doomed && s.row(e.card[i]).kamikaze);
-    bool chain_off = false;
-    if (chains) {
-      const EntityId id = e.id_of(i);
-      for (const ChainRun& r : s.chains)
-        if (r.id == id)
-          chain_off = chain_off || r.phase == ChainPhase::Dash ||
-                      (landed_off && r.phase == ChainPhase::Landed);
-      if (landed_off)
-        for (const EntityId& ended : s.scratch.chain_ended) chain_off = chain_off || ended == id;
-    }
-    bool building_falls = false;
-    if (doomed_static && e.kind[i] != EntityKind::Troop && e.shield[i] <= 0) {
-      std::int64_t sum = 0;
-      // Summed as for the doomed troops: a hidden building shrugs off what cannot reach it.
-      const bool immune = c.hide_hidden_immune && e.hide[i] == HideState::Hidden;
-      for (const Hit& h : s.dmg.hits)
-        if (h.target == e.id_of(i) && h.amount > 0 && !(immune && !h.ignores_hide))
-          sum = fixed::add<std::int64_t>(sum, h.amount);
-      building_falls = (sum > 0 && sum >= e.hp[i]) ||
-                       (c.tick_order == TickOrder::ClientSequentialStrike && e.hp[i] <= 0);
-    }
-    const bool collidable =
-        !(unpushed || e.jumping[i] || chain_off || attached(i) || building_falls ||
-          (landing_off && e.landed_at[i] == landing_tick) ||
-          (rare && (p.off_board[i] || e.dash_state[i] == DashState::Dashing || p.warping[i] ||
-                    (e.cloned[i] && e.deploy_ms[i] > 0 && e.spawn_tick[i] < s.tick))));
-    const bool waiting = rare && staggers && e.stagger_ms[i] > 0;
-    bool cast_hold = false;
-    if (cast_holds) {
-      const EntityId id = e.id_of(i);
-      for (const HeroUnit& h : s.hero_units)
-        cast_hold = cast_hold || (h.id == id && h.casting && e.stun_ms[i] > 0);
-    }
-    // Any attack phase turns the heading off, whatever the attack cycle holds the unit for.
-    const bool heading_counts =
-        !(e.attack_phase[i] != AttackPhase::Idle || e.retarget_wait[i] != 0 || cast_hold ||
-          (rare && ((e.deploy_ms[i] > 0 && deploy_zeroed) || (waiting && waiting_zeroed))));
-    const bool avoid_static = (waiting && waiting_static) ||
-                              (doomed_static && doomed && !(knocked_mover && e.push_active[i])) ||
-                              deflected || (tagged && s.row(e.card[i]).avoidance_as_obstacle);
-    // Filled in place, every field: a body made aside costs a copy of it.
-    move16402::Body& b = board[i];
-    b.heading = e.facing[i];
-    b.pos = b.start = native(e.pos[i]);
-    b.radius = radius;
-    b.mass = body_mass(e, i, radius);
-    b.offset = e.avoid_offset[i];
-    b.seq = e.creation_seq[i];
-    b.team = static_cast<std::uint8_t>(e.team[i]);
-    b.flying = e.flying[i];
-    b.troop = e.kind[i] == EntityKind::Troop;
-    b.alive = alive;
-    b.collidable = collidable;
-    b.heading_counts = heading_counts;
-    b.avoid_static = avoid_static;
-    b.group_walker = false;
+    read_body(s, laws, i, !sorted || busy[i] != 0, board[i]);
     if (keeping) plain[i] = 0;
     written_whole = true;
   }

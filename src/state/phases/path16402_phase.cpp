@@ -12,7 +12,6 @@
 #include "state/phases/path16402_steps.hpp"
 
 namespace skirmosim::state {
-
 namespace p16402 {
 
 bool attacking(const BattleState& s, std::uint32_t i) {
@@ -332,6 +331,82 @@ void ordinary(BattleState& s, std::uint32_t i, UnitStep& u, const target::Target
   }
 }
 
+// After the step of unit i apart: what the end of a call of its own would do with its landings,
+// ladders and ends of dashes.
+[[gnu::noinline]] void end_apart_step(BattleState& s, std::uint32_t i) {
+  Pass16402& p = s.scratch.pass16402;
+  if (s.calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
+    for (const std::uint32_t l : p.landings) s.ents.landed_at[l] = fixed::add(s.tick, 1u);
+  std::erase_if(s.ladder_asks, [&](const auto& a) {
+    const EntityId& id = std::get<0>(a);
+    return !s.ents.is_alive(id) || !s.ents.push_active[id.index];
+  });
+  if (s.ents.death_slide_radius[i] == 0) {
+    s.ents.death_slide_until[i] = 0;
+    s.ents.death_slide_end[i] = {};
+  }
+  if (!p.dash_landings.empty() || !p.chain_landings.empty() || !p.warp_arrivals.empty() ||
+      !p.ended_dashes.empty())
+    after_pass(s);
+  p.landings.clear();
+  p.dash_landings.clear();
+  p.chain_landings.clear();
+  p.warp_arrivals.clear();
+  p.ended_dashes.clear();
+}
+
+// Body i made over between two steps: left out of its group, rebuilt or changed by `make`, filed
+// anew and grouped again.
+template <class Make>
+void make_over(BattleState& s, std::uint32_t i, Make make) {
+  Pass16402& p = s.scratch.pass16402;
+  p.index.touch(p.board, i);
+  const move16402::Body before = p.board[i];
+  make(p.board[i]);
+  p.index.refile_one(p.board, i, before);
+  p.index.settle(p.board, i);
+}
+
+// The units of a first update stepped apart (see `BattleState::phase_path16402_for`), on the
+// board built once for all of them, out of contact: a call for each would build it again for
+// each, which differs only in the unit stepping, back in contact, and in those stepped before
+// it, where their steps took them. `units`: the whole list, in its order, of which the pass steps
+// those of its order; `at`: the place in `units` of the last unit a call was made for. Out of
+// line, as the pass's own loop is the every-tick one.
+//
+// Before unit i (the k-th of the order) steps: the calls for the units before it in the list count
+// their passes, and it comes into contact as the build made it.
+[[gnu::noinline]] void before_apart_step(BattleState& s, std::span<const std::uint32_t> units,
+                                         std::size_t& at, std::size_t k, std::uint32_t i) {
+  Pass16402& p = s.scratch.pass16402;
+  // A call for each unit counts a pass, whether it steps the unit or not; the pass itself counted
+  // the first.
+  for (; units[at] != i; ++at)
+    if (at != 0) ++p.passes;
+  if (at != 0) ++p.passes;
+  const bool contact = p.apart_contact[k] != 0;
+  make_over(s, i, [&](move16402::Body& b) { b.collidable = contact; });
+}
+
+// After it: what the end of a call of its own would do, its move taken, and, unless its call is
+// the last, its working columns cleared as the next call would clear them and its body rebuilt
+// where it now stands, out of contact.
+[[gnu::noinline]] void after_apart_step(BattleState& s, std::span<const std::uint32_t> units,
+                                        std::size_t& at, std::uint32_t i) {
+  Scratch& sc = s.scratch;
+  end_apart_step(s, i);
+  s.settle_first_step(i);
+  if (++at == units.size()) return;
+  sc.moves[i] = {};
+  sc.walk_step[i] = 0;
+  sc.pushed[i] = 0;
+  sc.jumped[i] = 0;
+  make_over(s, i, [&](move16402::Body& b) {
+    rebuild_body(s, i, b);
+    b.collidable = false;
+  });
+}
+
 }  // namespace
 
 }  // namespace p16402
@@ -344,7 +419,7 @@ bool BattleState::arm16402() const {
 void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_t>> only,
                                       std::span<const std::uint32_t> no_collide,
                                       std::span<const move16402::Body> blockers,
-                                      std::span<const move16402::Body> dying) {
+                                      std::span<const move16402::Body> dying, bool apart) {
   using namespace p16402;
   const std::size_t n = ents.len();
   Scratch& sc = scratch;
@@ -397,10 +472,18 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
   };
   // Through one iterator, whose word pointer a store to the order cannot be taken to change.
   const auto alive = ents.alive.cbegin();
-  for (const std::uint32_t i : live)
-    if (ents.kind[i] == EntityKind::Troop && alive[i] && !ents.tunnel_dest[i] && !attached(i) &&
-        stepped(i))
-      p.order[stepping++] = i;
+  const auto steps = [&](std::uint32_t i) {
+    return ents.kind[i] == EntityKind::Troop && alive[i] && !ents.tunnel_dest[i] && !attached(i);
+  };
+  if (!apart) {
+    for (const std::uint32_t i : live)
+      if (steps(i) && stepped(i)) p.order[stepping++] = i;
+  } else {
+    // In the units' own order, each stepping as a call of its own would step it.
+    if (p.order.size() < only->size()) p.order.resize(only->size());
+    for (const std::uint32_t i : *only)
+      if (i < n && steps(i)) p.order[stepping++] = i;
+  }
   const std::span<std::uint32_t> order(p.order.data(), stepping);
   // The masks, the stomp credits, the board and its index serve only the units stepped below:
   // with none (towers and buildings alone) nothing reads them, and they are not made.
@@ -431,10 +514,17 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     }
     build_board(*this);
   }
+  // Apart, each unit comes into contact for its own step as the build made it.
+  if (apart) {
+    p.apart_contact.resize(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+      p.apart_contact[k] = static_cast<std::uint8_t>(p.board[order[k]].collidable);
+  }
   if (queried && only) first_step_bodies(*this, no_collide, blockers, dying);
   // By creation, equal ones in slot order: an insertion sort, stable and without the buffer a
   // library stable sort takes on every call, over a list that is short and mostly in order.
-  for (std::size_t k = 1; k < order.size(); ++k) {
+  // Apart, the units step in their own order.
+  for (std::size_t k = apart ? order.size() : 1; k < order.size(); ++k) {
     const std::uint32_t v = order[k];
     const std::uint32_t seq = ents.creation_seq[v];
     std::size_t j = k;
@@ -445,6 +535,7 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
                    calib().tick_order == TickOrder::ClientSequentialStrike;
   p.strikes.clear();
   p.strikes_taken = 0;
+  require(!(apart && p.strike_order), "a pass apart under the strike order");
   if (p.strike_order) gather_strikes(*this);
   if (queried) {
     if (calib().death_bomb_avoidance == DeathBombAvoidance::Client15535StaticBlocker)
@@ -482,6 +573,8 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       queried && p.watching && !p.marked && whole && evo.freed.empty() && chains.empty() &&
       calib().attacking_unit_movement != AttackingUnitMovement::Frozen &&
       calib().avoidance_obstacle_tag != AvoidanceObstacleTag::Client15535UnpushedObstacle;
+  // Apart, `at` follows the calls for the units of `only`.
+  std::size_t at = 0;
   bool keeping_steps = false;
   if (queried) {
     const target::TargetCtx walk = walk_context(*this);
@@ -494,7 +587,9 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
     // Asked only in a plain pass, and out of line: inline, they would crowd the registers of
     // every other unit's update.
     const std::size_t given = plain_pass && p.same_board ? replay(*this, order, rows) : 0;
-    for (const std::uint32_t i : order.subspan(given)) {
+    for (std::size_t k = given; k < order.size(); ++k) {
+      const std::uint32_t i = order[k];
+      if (apart) before_apart_step(*this, *only, at, k, i);
       scratch.stop.ask();
       if (grouped) p.index.touch(p.board, i);
       ++p.index.steps;
@@ -506,12 +601,17 @@ void BattleState::phase_path16402_for(std::optional<std::span<const std::uint32_
       dispatch(*this, i, walk, whole, rows);
       if (noted) p.index.note(p.board, i, std::bit_cast<move16402::Body>(before));
       if (grouped) p.index.settle(p.board, i);
+      if (apart) after_apart_step(*this, *only, at, i);
     }
     // A unit given again keeps what it gave; the others' pushes are kept once the pass is still.
     keeping_steps = plain_pass && given < order.size();
     p.index.ungroup();
     p.index.keep(p.board);
   }
+  // The calls for the units after the last one stepped count their passes too.
+  if (apart)
+    for (; at < only->size(); ++at)
+      if (at != 0) ++p.passes;
   if (calib().jump_landing_scope == JumpLandingScope::Client15535WholeTick)
     for (const std::uint32_t i : p.landings) ents.landed_at[i] = tick_at(tick, 1u);
   std::erase_if(ladder_asks, [&](const auto& a) {

@@ -23,6 +23,8 @@ void build_masks(BattleState& s);
 void build_board(BattleState& s);
 // Files the board once it is whole: again only the bodies the build moved, where it could tell.
 void file_board(BattleState& s);
+// The body a build gives live slot i as the battle now stands.
+void rebuild_body(const BattleState& s, std::uint32_t i, move16402::Body& b);
 
 // ---- plan (path16402_plan.cpp) ----
 std::int32_t walk_radius(const BattleState& s, std::uint32_t i);

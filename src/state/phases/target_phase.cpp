@@ -10,6 +10,7 @@
 #include "combat/shots_in_flight.hpp"
 #include "core/fixed.hpp"
 #include "core/tick_time.hpp"
+#include "state/listed.hpp"
 #include "state/mechanics/hiding_buildings.hpp"
 #include "state/mechanics/live_units.hpp"
 #include "state/mechanics/stun_rings.hpp"
@@ -21,10 +22,6 @@ namespace skirmosim::state {
 using card::CardDef;
 
 namespace {
-
-bool listed(const std::optional<std::span<const std::uint32_t>>& only, std::uint32_t i) {
-  return !only || std::find(only->begin(), only->end(), i) != only->end();
-}
 
 // A unit that holds nothing, waits for nothing, has no launch beyond reach and no chase noted.
 bool at_rest(const Entities& e, std::uint32_t u) {
@@ -375,13 +372,14 @@ void BattleState::phase_target_with(std::optional<std::span<const std::uint32_t>
   // Nothing is written while the decisions are made. The full way, beside which the settled test
   // runs the fast one, shares no answer.
   if (!scratch.settled_off) target::freeze(ctx);
+  const bool up = only && ascending(*only);
   for (const std::uint32_t i : live_slots(*this)) {
     scratch.stop.ask();
     if (!ents.alive[i]) continue;
     const std::uint16_t k = ents.card[i];
     require(k < rows.size(), "catalogue row out of range");
     const CardDef& r = rows[k];
-    if (r.hit_speed_ms <= 0 || !listed(only, i)) continue;
+    if (r.hit_speed_ms <= 0 || (only && !names(*only, up, i))) continue;
     if (any_driven && mechanic_driven(*this, i)) continue;
     // Settled before it is decided: most towers, most ticks.
     if (rests && at_rest(ents, i)) {

@@ -6,6 +6,7 @@
 
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/listed.hpp"
 #include "state/mechanics/live_units.hpp"
 
 namespace skirmosim::state {
@@ -118,9 +119,10 @@ void BattleState::health_triggers(std::optional<std::span<const std::uint32_t>> 
   // (creation order, slot, row, reset) now, and (creation order, entry) after the delay.
   std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t, bool>> now;
   std::vector<std::pair<std::uint32_t, Scheduled>> later;
+  const bool up = only && ascending(*only);
   for (std::uint32_t i : ents.live_indices()) {
     if (ents.hp[i] < 1) continue;
-    if (only && std::find(only->begin(), only->end(), i) == only->end()) continue;
+    if (only && !names(*only, up, i)) continue;
     const auto& t = row(ents.card[i]).transform_at_hp;
     if (!t) continue;
     const std::int64_t lhs = mul<std::int64_t>(ents.hp[i], 100);

@@ -88,9 +88,15 @@ struct Refs {
 
 }  // namespace
 
+Status table_too_long(std::size_t n) {
+  return validity::refuse(
+      "ents", "holds " + validity::str(static_cast<std::int64_t>(n)) + " slots, more than the " +
+                  validity::str(static_cast<std::int64_t>(MAX_SLOTS)) + " a table holds");
+}
+
 Status fit_optional_columns(Entities& e) {
   const std::size_t n = e.len();
-  if (n > MAX_SLOTS) return inconsistent();
+  if (n > MAX_SLOTS) return table_too_long(n);
   for (auto* c : {&e.retarget_wait}) fit(*c, n, std::int16_t{0});
   for (auto* c :
        {&e.life_state, &e.attack_seq, &e.enchant_state, &e.load_hold, &e.combo_ix, &e.spawn_lane})

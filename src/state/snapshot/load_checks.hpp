@@ -13,9 +13,11 @@
 namespace skirmosim::state::snapshot {
 
 inline constexpr std::string_view INCONSISTENT = "snapshot entity tables are inconsistent";
-// Far above any battle's slot count; a table beyond it would only fill memory with columns.
-inline constexpr std::size_t MAX_SLOTS = std::size_t{1} << 16;
+// The most slots a table holds, which no tick passes.
+inline constexpr std::size_t MAX_SLOTS = entity::CAPACITY;
 
+// The refusal of a table of n slots, more than MAX_SLOTS, naming the member and the limit.
+Status table_too_long(std::size_t n);
 // Brings the columns that may be left out to the slot count (the fill values a new slot gets);
 // refuses a slot count beyond MAX_SLOTS.
 Status fit_optional_columns(Entities& e);

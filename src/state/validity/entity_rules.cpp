@@ -88,10 +88,7 @@ Status counters(const BattleCore& s) {
   constexpr std::uint32_t CEILING = std::numeric_limits<std::uint32_t>::max() - A_TICK;
   const Entities& e = s.ents;
   // A load takes no larger table: a reset's scripted units may not make one.
-  if (e.len() > snapshot::MAX_SLOTS)
-    return refuse("ents",
-                  "holds " + str(static_cast<std::int64_t>(e.len())) + " slots, more than the " +
-                      str(static_cast<std::int64_t>(snapshot::MAX_SLOTS)) + " a table holds");
+  if (e.len() > snapshot::MAX_SLOTS) return snapshot::table_too_long(e.len());
   const std::int64_t most = (std::int64_t{s.tick} + 1) * A_TICK;
   const auto check = [&](const Name& m, std::uint32_t v) {
     if (v > CEILING) return refuse(m, str(v) + " is past any battle's");

@@ -5,12 +5,51 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <limits>
+#include <new>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 
 #include "../battle_support.hpp"
 #include "../engine_support.hpp"
 #include "json/json.hpp"
+#include "state/snapshot/state_hash.hpp"
+
+// Every allocation of this executable is counted, and the one a test names fails: the count of
+// allocations left before it, or -1 for none.
+namespace {
+std::atomic<std::int64_t> g_allocations{0};
+std::atomic<std::int64_t> g_fail_after{-1};
+
+void* allocate(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_fail_after.load(std::memory_order_relaxed) >= 0 &&
+      g_fail_after.fetch_sub(1, std::memory_order_relaxed) == 0)
+    throw std::bad_alloc();
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace engine_test {
 
@@ -251,6 +290,118 @@ TEST(Engine, AFaultPartWayThroughATickHaltsTheBattleUntilAResetOrALoad) {
   EXPECT_THROW((void)step(b, {}, 5), Fault);
   ASSERT_TRUE(reset(b, both_decks()).ok());
   EXPECT_TRUE(step(b, {}, 5).rows.ok());
+}
+
+// 500 Knights a side, rows of 25 facing each other across the river: 1,006 slots, a heavy board.
+ResetArgs crowded() {
+  ResetArgs r = both_decks();
+  r.start_tick = 100;
+  for (std::int32_t k = 0; k < 1000; ++k) {
+    const std::int32_t x = 30000 + (k / 2 % 25) * 11000;
+    const std::int32_t y = 200000 + (k / 50) * 3000;
+    const bool red = k % 2 == 1;
+    r.spawns.emplace_back(red ? 1 : 0, 0, red ? 324000 - x : x, red ? 576000 - y : y, -1);
+  }
+  return r;
+}
+
+TEST(Engine, AnAllocationThatFailsPartWayThroughATickHaltsTheBattle) {
+  Battle b = built(four_cards());
+  ASSERT_TRUE(reset(b, crowded()).ok());
+  ASSERT_TRUE(step(b, {}, 40).rows.ok());
+  ASSERT_TRUE(heavy_board(*b.state));
+  const std::string blob = save(*b.state);
+  const std::string halted =
+      "the battle stopped part-way through tick 140 on a failed allocation; reset or load it to "
+      "go on";
+  // Without a stop, and with one, which keeps a copy before each tick of a heavy board.
+  for (const bool stopping : {false, true}) {
+    const std::function<bool()> stop = stopping ? [] { return false; } : std::function<bool()>{};
+    Battle twin = b;
+    const std::int64_t before = g_allocations.load();
+    ASSERT_TRUE(step(twin, {}, 2, stop).rows.ok());
+    const std::int64_t made = g_allocations.load() - before;
+    ASSERT_GT(made, 100);
+    for (const std::int64_t at : {made / 20, made / 5, made / 3, made / 2}) {
+      SCOPED_TRACE(at);
+      Battle c = b;
+      g_fail_after = at;
+      EXPECT_THROW((void)step(c, {}, 2, stop), std::bad_alloc);
+      g_fail_after = -1;
+      const Stepped refused = step(c, {}, 1);
+      ASSERT_FALSE(refused.rows.ok());
+      EXPECT_EQ(refused.rows.error(), halted);
+      const auto saved = save(c);
+      ASSERT_FALSE(saved.ok());
+      EXPECT_EQ(saved.error(), halted);
+      ASSERT_TRUE(load(c, blob).ok());
+      ASSERT_TRUE(step(c, {}, 2).rows.ok());
+      EXPECT_EQ(save(*c.state), save(*twin.state));
+    }
+  }
+}
+
+// Red's Elixir Collectors, n of them in rows over its half: buildings that neither walk nor scan,
+// so that a table near its capacity ticks in a few milliseconds.
+ResetArgs collectors(std::int32_t n) {
+  ResetArgs r = engine_test::same_decks(7, {0, 0, 0, 0});
+  r.start_tick = 100;
+  for (std::int32_t k = 0; k < n; ++k)
+    r.spawns.emplace_back(1, 1, 12000 + k % 200 * 1500, 310000 + k / 200 * 800, -1);
+  return r;
+}
+
+TEST(Engine, ATableAtItsCapacitySavesLoadsAndStepsAndNoTickGoesPastIt) {
+  const BuildArgs cards = build_args(std::vector<std::string>{"SkeletonArmy", "Elixir Collector"});
+  Battle b = built(cards);
+  // With the six towers, a full table.
+  ASSERT_TRUE(reset(b, collectors(65530)).ok());
+  ASSERT_EQ(b.state->ents.len(), 65536u);
+  ASSERT_TRUE(step(b, {}, 2).rows.ok());
+  Battle c = built(cards);
+  ASSERT_TRUE(load(c, save(*b.state)).ok());
+  ASSERT_TRUE(step(b, {}, 2).rows.ok());
+  ASSERT_TRUE(step(c, {}, 2).rows.ok());
+  EXPECT_EQ(hash_state(*c.state, false), hash_state(*b.state, false));
+
+  // A table one slot longer is refused, by a reset and by a load.
+  const Status over = reset(c, collectors(65531));
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error(),
+            "reset builds a battle no tick can run: ents would hold more than the 65536 slots a "
+            "table holds");
+  BattleState longer = *b.state;
+  longer.ents.generation.push_back(0);
+  longer.ents.alive.push_back(false);
+  longer.ents.visit_row_columns([](std::string_view, auto& column) {
+    using Column = std::remove_cvref_t<decltype(column)>;
+    for (std::size_t k = std::is_same_v<Column, std::vector<BuffSlot>> ? 4 : 1; k > 0; --k)
+      column.emplace_back();
+  });
+  const Status too_long = load(c, save(longer));
+  ASSERT_FALSE(too_long.ok());
+  EXPECT_EQ(too_long.error(),
+            "snapshot: ents holds 65537 slots, more than the 65536 a table holds");
+
+  // The play of an army the table has no room for: its tick is given up, with a stop, which keeps
+  // a copy of the battle before each tick of a heavy board; without one, the battle halts.
+  ASSERT_TRUE(reset(b, collectors(65520)).ok());
+  const std::uint64_t before = hash_state(*b.state, false);
+  const std::vector<HostCommand> army{{0, 0, 100000, 100000}};
+  Battle halted = b;
+  const Stepped refused = step(b, army, 5, [] { return false; });
+  ASSERT_FALSE(refused.rows.ok());
+  EXPECT_EQ(refused.rows.error(),
+            "tick 100 would make a unit past the 65536 slots a table holds (ents); the battle "
+            "stays as the tick found it");
+  EXPECT_EQ(hash_state(*b.state, false), before);
+  ASSERT_TRUE(step(b, {}, 2).rows.ok());
+  const Stepped stopped = step(halted, army, 5);
+  ASSERT_FALSE(stopped.rows.ok());
+  EXPECT_EQ(stopped.rows.error(),
+            "the battle stopped part-way through tick 100 on a unit past the 65536 slots a table "
+            "holds; reset or load it to go on");
+  EXPECT_FALSE(save(halted).ok());
 }
 
 }  // namespace engine_test

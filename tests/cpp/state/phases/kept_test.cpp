@@ -20,6 +20,9 @@
 // - inside a tick a rebuild of the spatial hash that follows another, with no row made between,
 //   reads no row's radius, side or kind: those change only as a row is made or as a unit takes
 //   another row, which tells the hash.
+// - new units that take their first steps one by one, each on the board as a pass of its own
+//   would build it, step on one board built for them all: from one unit's step to the next only
+//   the two units' bodies differ, and those two are made over.
 // The check below ticks a copy with the kept ways switched off beside each battle and compares
 // their hashes on every tick.
 
@@ -88,6 +91,43 @@ TEST(Kept, UnitsTakingAnotherRowTickAlike) {
   const Status st = reset(b, r);
   ASSERT_TRUE(st.ok()) << st.error();
   EXPECT_EQ(first_parting(b, 1200, 41, {.every = 5, .tries = 8, .odds = 2}), 0u);
+}
+
+// Magma Hounds put down at 0 hitpoints fall in the first tick, each putting down six pups whose
+// first steps are taken one by one among the others: spread over a small board and a large one,
+// stacked on a few points, where pups alike are grouped, and falling inside a settled crowd of
+// Knights, whose scans the pass recalls. The pups then walk on and fight.
+TEST(Kept, ManyNewUnitsTakingTheirFirstStepsOneByOneTickAlike) {
+  struct Case {
+    const char* name;
+    std::int32_t hounds, per_row, spacing;
+  };
+  for (const Case& c : {Case{"a small board", 20, 10, 9000}, Case{"a large board", 110, 22, 7000},
+                        Case{"a few points", 80, 2, 30000}}) {
+    SCOPED_TRACE(c.name);
+    Battle b = roster();
+    const std::int64_t hound = id_of(b, "MagmaHound"), knight = id_of(b, "Knight");
+    ResetArgs r = engine_test::same_decks(9, {knight, knight, knight, knight});
+    r.start_tick = 100;
+    for (std::int32_t k = 0; k < c.hounds; ++k)
+      r.spawns.emplace_back(1, hound, 40000 + k % c.per_row * c.spacing,
+                            330000 + k / c.per_row % 4 * c.spacing, 0);
+    const Status st = reset(b, r);
+    ASSERT_TRUE(st.ok()) << st.error();
+    EXPECT_EQ(first_parting(b, 120, 31, {.every = 0}), 0u);
+  }
+  Battle crowd = melee_rows(160);
+  step(crowd, {}, 60);
+  BattleState& s = *crowd.state;
+  const std::uint16_t row = s.cards().index("MagmaHound").value();
+  for (std::int32_t k = 0; k < 12; ++k) {
+    const auto made = s.spawn_with(Team::Red, row, s.config.card_level[1], 30000 + k * 22000,
+                                   195000, EntityKind::Troop, true);
+    ASSERT_TRUE(made.ok());
+    s.ents.hp[made.value().index] = 0;
+  }
+  s.spatial.rebuild(s.ents);
+  EXPECT_EQ(first_parting(crowd, 60, 32, {.every = 0}), 0u);
 }
 
 // Crowds that settle, where most bodies stay as the last build left them, with no play, with plays

@@ -183,11 +183,6 @@ TEST_F(Checks, AnEntityTableAtOddsWithItsSlotCountIsRefused) {
        [](json::Value& t) { t.get("ents")->get("generation")->remove_at(0); }},
       {"a free slot beyond the table",
        [](json::Value& t) { t.get("ents")->get("free")->push_back(json::Value(100000)); }},
-      {"more slots than any battle holds",
-       [](json::Value& t) {
-         t.get("ents")->insert(
-             "alive", json::Value::array(std::vector<json::Value>(snapshot::MAX_SLOTS + 1, true)));
-       }},
       {"a queued card beyond the catalogue",
        [](json::Value& t) {
          t.get("players")->items()[0].get("queue")->push_back(json::Value(65000));
@@ -197,6 +192,12 @@ TEST_F(Checks, AnEntityTableAtOddsWithItsSlotCountIsRefused) {
 }
 
 TEST_F(Checks, WhatTheEngineCannotRunIsRefused) {
+  // A table longer than a table holds, whatever its other columns.
+  EXPECT_EQ(after_tree([](json::Value& t) {
+              t.get("ents")->insert("alive", json::Value::array(std::vector<json::Value>(
+                                                 snapshot::MAX_SLOTS + 1, true)));
+            }),
+            "snapshot: ents holds 65537 slots, more than the 65536 a table holds");
   EXPECT_EQ(after_tree([](json::Value& t) { t.insert("bucket_subtiles", 1); }),
             "snapshot: bucket_subtiles 1 is too small a spatial-hash cell");
   EXPECT_EQ(after_tree([](json::Value& t) { t.get("calib")->insert("tick_ms", 0); }),
