@@ -5,13 +5,14 @@ by, with its save loaded into a fresh object of the same arguments after every t
 battle made and `load` refuses is a bound tighter than what its writers produce.
 
     PYTHONPATH=build/rel/check:tools python3 -m sweeps.bounds [--jobs 6] [--only REGEX]
-        [--records FILE]
+        [--records FILE] [--table]
 
 It prints, per member: the recipes and the alternatives played, the battles, ticks, saves where
-the member is written, saves loaded and saves refused (with the first texts), and battles the
-internal fault ended; and exits with 1 on a refused save, a fault or an error. A calibration
-entry's member is played at the values it names and at the edges its construction check accepts.
-tests/py/test_bound_sweep.py runs a sample.
+the member is written, saves loaded and saves refused (apart, those whose refusal names the
+member; and the first texts), and battles the internal fault ended; and exits with 1 on a refused
+save, a fault or an error. A calibration entry's member is played at the values it names and at
+the edges its construction check accepts. `--table` prints the table of writers (member, bound,
+commit, rules, recipes, laws read) and plays nothing. tests/py/test_bound_sweep.py runs a sample.
 """
 
 import argparse
@@ -146,8 +147,16 @@ def alternatives(entry):
         out.append(("context " + law.context_text(ctx), ctx))
     read = set(laws_of(entry)) | {law.TICK_ORDER}
     for name, text, kwargs in law.alternatives():
-        if name in read:
-            out.append((f"{name} = {text}", law.merged(ctx, kwargs)))
+        if name not in read:
+            continue
+        label, kwargs = f"{name} = {text}", law.merged(ctx, kwargs)
+        # One the ledger takes only beside another law's alternative is played with that one.
+        if law.refusal(kwargs) is not None:
+            companions = law.companions(name, kwargs)
+            if companions:
+                label += " with " + law.context_text(companions)
+                kwargs = law.merged(companions, kwargs)
+        out.append((label, kwargs))
     values = list(w.values)
     if entry in calibration_entries():
         values += [{entry: json.dumps(v)} for v in edges(entry, ctx)]
@@ -236,6 +245,10 @@ def play(job, limit=None):
             out["door"] = "the laws refuse a card of the recipe"
             return out
         b, ticks, commands = started
+        # The object a save is loaded into: of the battle's arguments, or (where a recipe's own
+        # laws come beside them and the arguments alone do not run) a plain one, which takes the
+        # calibration the save carries.
+        fresh = kwargs if law.refusal(kwargs) is None else {}
         for tick in range(min(ticks, limit or ticks)):
             cmds = commands(tick)
             try:
@@ -250,7 +263,7 @@ def play(job, limit=None):
             doc = json.loads(blob)
             out["live"] += is_live(entry, doc, blob)
             try:
-                Battle(None, SLOTS, **kwargs).load(blob)
+                Battle(None, SLOTS, **fresh).load(blob)
                 out["loaded"] += 1
             except ValueError as e:
                 out["refused"].append((doc["tick"], str(e)[:300]))
@@ -261,17 +274,26 @@ def play(job, limit=None):
     return out
 
 
+def names(entry, text):
+    """Whether a refusal names the entry's member."""
+    if entry.startswith("ents."):
+        return f"{entry}[" in text
+    key = entry.split(".", 1)[1] if "." in entry and entry[0].isupper() else entry
+    return re.search(rf"[.\]]{re.escape(key)}\b", text) is not None or entry in text
+
+
 def table(results):
     """{entry: the counts of its jobs}."""
     rows = collections.OrderedDict()
     for entry in WRITERS:
         rows[entry] = {"recipes": set(), "alternatives": set(), "battles": 0, "ticks": 0,
                        "live": 0, "loaded": 0, "refused": 0, "texts": collections.Counter(),
-                       "faults": [], "errors": [], "door": 0, "live_recipes": set()}
+                       "faults": [], "errors": [], "door": 0, "live_recipes": set(), "own": 0}
     for r in results:
         row = rows[r["entry"]]
         if r["door"]:
             row["door"] += 1
+            row.setdefault("doors", {}).setdefault(r["label"], r["door"])
             continue
         row["battles"] += 1
         row["recipes"].add(r["recipe"])
@@ -281,6 +303,7 @@ def table(results):
         if r["live"]:
             row["live_recipes"].add(r["recipe"])
         row["refused"] += len(r["refused"])
+        row["own"] += sum(names(r["entry"], text) for _, text in r["refused"])
         for tick, text in r["refused"][:1]:
             row["texts"][re.sub(r"\[\d+\]", "[k]", text)] += 1
             row.setdefault("first", (r["recipe"], r["label"], tick, text))
@@ -293,15 +316,18 @@ def table(results):
 
 def report(rows, entries):
     print(f"{'member':34} {'commit':8} {'recipes':>7} {'alts':>5} {'battles':>7} {'ticks':>8} "
-          f"{'live':>7} {'loaded':>8} {'refused':>7} {'faults':>6}")
+          f"{'live':>7} {'loaded':>8} {'refused':>7} {'its own':>7} {'faults':>6}")
     for e in entries:
         r = rows[e]
         print(f"{e:34} {WRITERS[e].commit:8} {len(r['recipes']):7} {len(r['alternatives']):5} "
               f"{r['battles']:7} {r['ticks']:8} {r['live']:7} {r['loaded']:8} {r['refused']:7} "
+              f"{r['own']:7} "
               f"{len(r['faults']):6}" + (f"  ({r['door']} refused at the door)" if r["door"]
                                          else ""))
     for e in entries:
         r = rows[e]
+        for label, text in list(r.get("doors", {}).items())[:4]:
+            print(f"{e}: refused at the door under {label}: {text}")
         if not r["live"]:
             print(f"{e}: written in no save of its recipes")
         if r["refused"]:
@@ -316,6 +342,18 @@ def report(rows, entries):
             print(f"{e}: error in {rec} under {label}: {text}")
 
 
+def print_writers(entries):
+    for e in entries:
+        w = WRITERS[e]
+        print(f"{e} ({w.commit}{', loosened' if w.loosened else ''}): {w.bound}")
+        for r in w.rules:
+            print(f"    writes: {r}")
+        print(f"    recipes: {', '.join(w.recipes)}")
+        print(f"    laws read: {', '.join(laws_of(e)) or 'none'}")
+        if w.context or w.values:
+            print(f"    context: {w.context or 'none'}; values: {list(w.values)}")
+
+
 def unknown_recipes():
     return sorted({(e, r) for e, w in WRITERS.items() for r in w.recipes if not recipe_kind(r)})
 
@@ -325,6 +363,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     ap.add_argument("--only", help="a regular expression the members must match")
     ap.add_argument("--records", help="a file to write every battle's counts to, as JSON lines")
+    ap.add_argument("--table", action="store_true", help="print the writers' table alone")
     a = ap.parse_args()
     missing = unknown_recipes()
     for e, r in missing:
@@ -332,6 +371,9 @@ def main():
     if missing:
         return 1
     entries = [e for e in WRITERS if not a.only or re.search(a.only, e)]
+    if a.table:
+        print_writers(entries)
+        return 0
     t0 = time.time()
     jobs = jobs_of(entries)
     print(f"{len(entries)} members, {len(jobs)} battles", flush=True)

@@ -82,7 +82,9 @@ WRITERS = {
         "a slot of the table; a live unit it names is a troop",
         "a058ee3",
         ("spell/capture_roll.cpp: a capture roll catches troops only and holds each until it "
-         "ends, whatever the unit becomes",),
+         "ends, whatever the unit becomes",
+         "state/phases/transform.cpp: a held unit's kind changes with its row, as a troop whose "
+         "hitpoints fall past its row's mark becomes a building of the same id"),
         of("Snowball", "charged", "primed", "crowd")
         + ("Snowball solo form 1", "Snowball form 1 on a MovingCannon at 60 %")),
     "FurnaceRun.moving": Bound(
@@ -211,7 +213,10 @@ WRITERS = {
         of("Log", "crowd", "meet") + of("BarbLog", "crowd")
         + ("rolls on crowds knocked radial_from_contact_point",),
         context={"knockback.DIRECTION_ROLLING": '"radial_from_contact_point"'},
-        values=({"knockback.ROLLING_CONTACT_RADIUS": "-119304"},
+        # The edges under the fixed-distance knock, which the rolls on crowds play; the sweep adds
+        # those under the shipped knock.
+        values=({"knockback.ROLLING_CONTACT_RADIUS": "-656855"},
+                {"knockback.ROLLING_CONTACT_RADIUS": "655455"},
                 {"knockback.ROLLING_CONTACT_RADIUS": "0"})),
 }
 
