@@ -11,6 +11,8 @@ the build's on the path, e.g.
 - `board_edge`: the same for the boards of the load fuzz's battles;
 - `scenario`: every card played at, beside or toward each crown tower, single ticks;
 - `copies`: random battles copied through save and load at every tick;
+- `bounds`: each member whose bound was added or tightened since b66c1a9, played by the recipes of
+  the rules that write it (`writers`) under the laws they read, a save loaded every tick;
 - `cov_table`: what the sweeps' battles run of the sources, on a coverage build.
 
 `runner` holds the workers of the edge and member sweeps; `ledger_laws` the law alternatives the
