@@ -25,6 +25,9 @@ STRIDE = 11
 # first recipe again with the card at the lowest level, one between and the highest, where a
 # remainder the default level leaves at 0 is not.
 LEVELLED = ("combat.KAMIKAZE_TIME", "charge.")
+# Alternatives whose third battle is their first recipe with the sides swapped: it runs with them,
+# and must stay live.
+MIRRORED = (("spawner.CONTAINER_BURST_PUSH", '"client15535_contact_push"'),)
 
 
 def sample():
@@ -36,11 +39,14 @@ def sample():
     jobs += [(r, r["recipes"][0], None, sweep.COPY_EVERY, level)
              for r in ROWS if r["recipes"] and r["law"].startswith(LEVELLED)
              for level in sweep.lr.card_levels(sweep.lr.recipe_of(r["recipes"][0])[1])]
+    jobs += [(BY_LAW[k], BY_LAW[k]["recipes"][0], None, sweep.COPY_EVERY, sweep.MIRRORED)
+             for k in MIRRORED]
     return jobs
 
 
 def job_id(job):
-    where = f"level {job[4]}" if len(job) > 4 else job[2] or "shipped"
+    where = (job[4] if job[4] == sweep.MIRRORED else f"level {job[4]}") if len(job) > 4 \
+        else job[2] or "shipped"
     return f"{job[0]['law']}={job[0]['alternative']}-{job[1]}-{where}"
 
 
@@ -55,7 +61,12 @@ def test_the_gates_and_the_never_live_reasons_name_alternatives_of_the_ledger():
     # A misspelt law would never be searched under, or would explain nothing.
     laws = {law for law, _ in BY_LAW}
     assert set(sweep.GATES) | set(sweep.GATES.values()) | set(sweep.CALIBRATIONS) <= laws
-    assert set(sweep.NEVER_LIVE) <= set(BY_LAW)
+    assert set(sweep.NEVER_LIVE) | set(sweep.FEW) <= set(BY_LAW)
+
+
+def test_an_alternative_said_live_in_few_battles_has_a_recipe_and_no_never_live_reason():
+    # One without a recipe is live in none, which NEVER_LIVE explains, not FEW.
+    assert [k for k in sweep.FEW if not BY_LAW[k]["recipes"] or k in sweep.NEVER_LIVE] == []
 
 
 def test_a_law_that_parts_only_at_another_calibration_value_is_recorded_beside_it():
@@ -89,8 +100,27 @@ def test_an_alternative_runs_live_and_exact_with_its_recipe(job):
     assert ticks > 0
     # The recipes were found under the shipped tick order and the card's default level; under
     # another the alternative may change nothing there.
-    if job[2] is None and len(job) == 4:
+    if (job[2] is None and len(job) == 4) or job[4:] == (sweep.MIRRORED,):
         assert live, "the recipe no longer tells the alternative from the shipped law"
+
+
+def _units(b):
+    return sorted((e[1], sweep.lr.CARDS[e[3]]["name"], e[5], e[6])
+                  for e in json.loads(b.state_json())["entities"] if e[2] == 0)
+
+
+def test_the_mirrored_side_gives_blues_spawns_and_plays_to_red_reflected_at_the_river():
+    # `watch` puts Blue's card alone across the river; `flung` plays Blue's Giant by command on
+    # tick 1, against a Red knight set up five tiles beyond it.
+    watch, flung = ("watch", "Knight"), ("flung", "Knight")
+    assert _units(sweep.lr.begun(watch, {})[0]) == [(0, "Knight", 63000, 304000)]
+    assert _units(sweep.lr.begun(watch, {}, mirrored=True)[0]) == [(1, "Knight", 63000, 272000)]
+    b, events = sweep.lr.begun(flung, {}, mirrored=True)
+    assert _units(b) == [(0, "Knight", 63000, 234000), (1, "Knight", 63000, 414000)]
+    for tick in range(2):
+        b.step(sweep.lr.commands_at(b, events, tick), 1)
+    # Red plays the Giant, on its own side of the river.
+    assert [(t, y > 288000) for t, name, _, y in _units(b) if name == "Giant"] == [(1, True)]
 
 
 def _dicts(value):

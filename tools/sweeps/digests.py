@@ -1,18 +1,18 @@
 """The pinned play of the sweeps' recipes: every recipe of the law sweep under the shipped laws and
 under each alternative whose row of the coverage file holds it (with the row's context), the
-latter also with the card at each level the law sweep plays it at, and every seed recipe of the
-member sweep as it is built. Each is played on the Release module and kept as
-a digest of its state hashes (every ten ticks in the law sweep, at each of its save ticks in the
-member sweep) and the answers of the steps that play, in digests.json beside this file:
+latter also with the card at each level the law sweep plays it at and with the sides swapped, and
+every seed recipe of the member sweep as it is built. Each is played on the Release module and
+kept as a digest of its state hashes (every ten ticks in the law sweep, at each of its save ticks
+in the member sweep) and the answers of the steps that play, in digests.json beside this file:
 
     PYTHONPATH=build/rel:tools python3 -m sweeps.digests check [--jobs 6] [--default-levels]
     PYTHONPATH=build/rel:tools python3 -m sweeps.digests regenerate [--jobs 6]
 
 `check` plays them and prints the table of those that moved (sweep, law, alternative, recipe, old,
 new; "-" where a recipe is new or gone), exiting with 1 if any did; with `--default-levels`, only
-those with the cards at their default levels (the share CI checks). `regenerate` rewrites the
-file from all of them and prints the same table, for the commit that moves them to name each
-digest and why it moved.
+those with the cards at their default levels and the sides as they stand (the share CI checks).
+`regenerate` rewrites the file from all of them and prints the same table, for the commit that
+moves them to name each digest and why it moved.
 """
 
 import argparse
@@ -33,14 +33,23 @@ FILE = pathlib.Path(__file__).with_name("digests.json")
 REGENERATE = "PYTHONPATH=build/rel:tools python3 -m sweeps.digests regenerate"
 LAW, MEMBER = "law sweep", "member sweep"
 SHIPPED, AS_BUILT, NONE = "shipped", "as built", "-"
-# What a recipe's name takes where its card plays at another level.
+# What a recipe's name takes where its card plays at another level, and where its sides are
+# swapped.
 LEVEL = " at level "
+MIRRORED = " mirrored"
+
+
+def in_share(recipe):
+    """Whether the digest is of the share CI checks: the card at its default level, the sides as
+    they stand."""
+    return LEVEL not in recipe and not recipe.endswith(MIRRORED)
 
 
 def settings(levels=True):
     """(sweep, law, alternative, recipe) of every digest with its constructor arguments and its
     card's level (None: the default): the law recipes under the shipped laws, then under each
-    alternative (with `levels`, at each level too), then the member recipes."""
+    alternative (with `levels`, at each level too and with the sides swapped), then the member
+    recipes."""
     out = [((LAW, SHIPPED, NONE, lr.name_of(r)), {}, None) for r in lr.recipes()]
     for row in law.load_rows():
         kwargs = law.merged(row["context"], row["kwargs"])
@@ -48,6 +57,8 @@ def settings(levels=True):
             out.append(((LAW, row["law"], row["alternative"], name), kwargs, None))
             out += [((LAW, row["law"], row["alternative"], f"{name}{LEVEL}{v}"), kwargs, v)
                     for v in (lr.card_levels(lr.recipe_of(name)[1]) if levels else ())]
+            out += [((LAW, row["law"], row["alternative"], f"{name}{MIRRORED}"), kwargs, None)
+                    ] if levels else []
     out += [((MEMBER, AS_BUILT, NONE, r[0]), None, None) for r in member.recipes()]
     return out
 
@@ -66,9 +77,9 @@ def played(entry):
     began = time.process_time()
     if key[0] == LAW:
         answers = []
-        name = key[3].split(LEVEL)[0]
+        name = key[3].removesuffix(MIRRORED).split(LEVEL)[0]
         marks = law.trajectory(lr.recipe_of(name), kwargs, lambda b: b.state_hash(), answers,
-                               level)
+                               level, key[3].endswith(MIRRORED))
     else:
         marks = []
         member.recipe_saves(_member_recipes()[key[3]], pinned=marks)
@@ -123,7 +134,8 @@ def main():
     ap.add_argument("command", choices=("check", "regenerate"))
     ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     ap.add_argument("--default-levels", action="store_true",
-                    help="check only the digests with the cards at their default levels")
+                    help="check only the digests with the cards at their default levels and "
+                         "the sides as they stand")
     a = ap.parse_args()
     whole = a.command == "regenerate" or not a.default_levels
     entries = settings(levels=whole)
@@ -132,7 +144,7 @@ def main():
     children = resource.getrusage(resource.RUSAGE_CHILDREN)
     old = stored()
     # The share leaves the stored digests of the other levels as they are.
-    rows = moved(old, new, set(new) | {k for k in old if whole or LEVEL not in k[3]})
+    rows = moved(old, new, set(new) | {k for k in old if whole or in_share(k[3])})
     print(f"digests {len(new)} ({len(old)} stored), moved {len(rows)}, "
           f"{cpu:.0f} s CPU in the plays, {children.ru_utime + children.ru_stime:.0f} s in the "
           f"workers, in {time.time() - began:.0f} s")

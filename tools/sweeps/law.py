@@ -21,7 +21,8 @@ alternatives as they stand), e.g. after a new template, for the alternatives no 
         --context-law match.TICK_ORDER
 
 Without `--search`, on the check module, each alternative's recipes run under each tick order,
-and with the card at the lowest level of its rarity, one between and the highest; where all its
+with the card at the lowest level of its rarity, one between and the highest, and with the sides
+swapped (the mirrored side: Red plays what Blue played, every point reflected); where all its
 recipes are staged, the skirmishes of their cards run too (ordinary play). Each runs in single
 ticks, a save/load copy stepping beside the battle every few ticks, and beside the same battle
 without the alternative to tell whether it is live there:
@@ -30,9 +31,9 @@ without the alternative to tell whether it is live there:
 
 It prints the coverage table (law, alternative, ticks, faults, the battles where it is live and
 those of ordinary play among them, live, recipes), each fault and the alternatives live in fewer
-than three battles, and
-exits with 1 on a fault, an error, or an alternative that no recipe makes live and that
-`NEVER_LIVE` does not explain. tests/py/test_law_sweep.py runs a sample. The recipes' play under
+than three battles, and exits with 1 on a fault, an error, an alternative that no recipe makes
+live and that `NEVER_LIVE` does not explain, or one live in fewer than three battles that `FEW`
+does not. tests/py/test_law_sweep.py runs a sample. The recipes' play under
 the shipped laws and under the alternatives found is pinned by sweeps.digests, which a search
 that finds other recipes moves.
 """
@@ -68,6 +69,8 @@ COPY_EVERY = 20
 # now and then at drawn points; and the mark of a run of one that an alternative's recipes lack.
 PLAY_TEMPLATES = ("skirmish1", "skirmish2", "skirmish3", "skirmish4")
 PLAY = "ordinary play"
+# The mark of a run of a recipe with its sides swapped (sweeps.law_recipes.begun).
+MIRRORED = "mirrored side"
 # Enough live recipes to choose from: an alternative that changes every battle stops there.
 ENOUGH = 24
 
@@ -260,6 +263,20 @@ NEVER_LIVE = {
     ("combat.LAUNCH_PAST_TARGET", '"client15535_homing_unclamped"'): NO_HOMING_START,
 }
 
+# Alternatives live in fewer than three battles of the check run, and why no more exist. Other
+# seeds make no more: no recipe plays a card that draws from the battle's stream, so a recipe plays
+# alike under every seed.
+FEW = {
+    # At tick 151 of the ranked crowd one boulder kills Red's Valkyrie, left at 96 hitpoints, and
+    # knocks Red's Bowler back, beside Red's Giant on its way to the bridge.
+    ("movement.KNOCKED_DOOMED_AVOIDANCE", '"client15535_knocked_mover"'):
+        "a unit knocked back as it dies meets a walker only in the ranked crowd, where Blue's "
+        "Bowler, its side below Red's, rolls a boulder through Red's Valkyrie beside Red's Giant; "
+        "with both Bowlers at one level, or the sides mirrored (Red's side the lower), the kill "
+        "and the walker do not meet, and under the order that moves before it strikes the "
+        "avoidance has run before the boulder lands",
+}
+
 
 def overridden(law, text):
     return {"calibration_overrides": {law: text}}
@@ -397,11 +414,12 @@ def state_key(b):
 
 # The search.
 
-def trajectory(recipe, kwargs, key=state_key, answers=None, level=None):
+def trajectory(recipe, kwargs, key=state_key, answers=None, level=None, mirrored=False):
     """The recipe's state keys (or what `key` reads of the battle) every SEARCH_EVERY ticks, its
     quiet ticks batched, the answers of its steps added to `answers` where it is a list (its card
-    at `level`, where given); None where it cannot be played."""
-    started = lr.begun(recipe, kwargs, level)
+    at `level`, where given; its sides swapped, where `mirrored`); None where it cannot be
+    played."""
+    started = lr.begun(recipe, kwargs, level, mirrored)
     if started is None:
         return None
     b, events = started
@@ -538,12 +556,13 @@ class Fault(Exception):
         self.hashes = hashes
 
 
-def checked(recipe, kwargs, copy_every, window=3, level=None):
-    """Plays the recipe single ticks (its card at `level`, where given), a save/load copy stepping
+def checked(recipe, kwargs, copy_every, window=3, level=None, mirrored=False):
+    """Plays the recipe single ticks (its card at `level`, where given; its sides swapped, where
+    `mirrored`), a save/load copy stepping
     beside it `window` ticks from every `copy_every`-th tick (none for 0); a mark for each tick
     (its state key every SEARCH_EVERY ticks and at the last, else None), or None where it cannot
     be played. Raises Fault at the first internal fault or parting copy."""
-    started = lr.begun(recipe, kwargs, level)
+    started = lr.begun(recipe, kwargs, level, mirrored)
     if started is None:
         return None
     b, events = started
@@ -576,28 +595,30 @@ def checked(recipe, kwargs, copy_every, window=3, level=None):
 _checked_baselines = {}
 
 
-def checked_baseline(recipe, kwargs, level=None):
-    key = (recipe, json.dumps(kwargs, sort_keys=True), level)
+def checked_baseline(recipe, kwargs, level=None, mirrored=False):
+    key = (recipe, json.dumps(kwargs, sort_keys=True), level, mirrored)
     if key not in _checked_baselines:
-        _checked_baselines[key] = checked(recipe, kwargs, 0, level=level)
+        _checked_baselines[key] = checked(recipe, kwargs, 0, level=level, mirrored=mirrored)
     return _checked_baselines[key]
 
 
 def check_one(job):
-    """One alternative's recipe under one tick order, or with its card at another level under
-    the shipped order, or a skirmish of its card: (job, ticks, live, fault, error)."""
+    """One alternative's recipe under one tick order, or under the shipped order with its card at
+    another level or with its sides swapped, or a skirmish of its card: (job, ticks, live, fault,
+    error)."""
     row, name, order, copy_every, *variant = job
-    level = variant[0] if variant and variant[0] != PLAY else None
+    level = variant[0] if variant and variant[0] not in (PLAY, MIRRORED) else None
+    mirrored = variant == [MIRRORED]
     recipe = lr.recipe_of(name)
     context = ordered(row["context"], order)
     fault = None
     try:
         try:
             got = checked(recipe, ordered(merged(row["context"], row["kwargs"]), order),
-                          copy_every, level=level)
+                          copy_every, level=level, mirrored=mirrored)
         except Fault as e:
             got, fault = e.hashes, str(e)
-        base = checked_baseline(recipe, context, level)
+        base = checked_baseline(recipe, context, level, mirrored)
     except BaseException as e:
         # Nothing raised leaves the worker: the internal fault's type does not pickle.
         return job, 0, None, None, f"{type(e).__name__}: {e}"[:300]
@@ -622,12 +643,13 @@ def ordinary(row):
 
 
 def jobs_of(rows, copy_every):
-    """Each alternative's recipes under each tick order, then with the card at each level of
-    `lr.card_levels` under the shipped order, then the skirmishes of `ordinary`."""
+    """Each alternative's recipes under each tick order, then under the shipped order with the
+    card at each level of `lr.card_levels` and with the sides swapped, then the skirmishes of
+    `ordinary`."""
     return [(row, name, order, copy_every) for row in rows for name in row["recipes"]
             for order in (tick_orders() if row["law"] != TICK_ORDER else [None])] + [
         (row, name, None, copy_every, level) for row in rows for name in row["recipes"]
-        for level in lr.card_levels(lr.recipe_of(name)[1])] + [
+        for level in lr.card_levels(lr.recipe_of(name)[1]) + (MIRRORED,)] + [
         (row, name, None, copy_every, PLAY) for row in rows for name in ordinary(row)]
 
 
@@ -640,8 +662,8 @@ def sweep(rows, copy_every, jobs):
         for job, ticks, live, fault, error in pool.imap_unordered(
                 check_one, jobs_of(rows, copy_every)):
             row, name, order, _, *variant = job
-            where = (f"order {order}" if not variant else "ordinary play" if variant == [PLAY]
-                     else f"level {variant[0]}")
+            where = (f"order {order}" if not variant else variant[0]
+                     if variant[0] in (PLAY, MIRRORED) else f"level {variant[0]}")
             o = out[(row["law"], row["alternative"])]
             if not ticks and not error:
                 continue
@@ -656,11 +678,23 @@ def sweep(rows, copy_every, jobs):
     return out
 
 
+def explained(o):
+    """The line that says why the alternative is live in fewer than three battles, or in none; None
+    where it is live in three or more, or no line says why."""
+    r = o["row"]
+    key = (r["law"], r["alternative"])
+    if o["live"]:
+        return FEW.get(key) if o["live"] < 3 else None
+    return r.get("refused") or NEVER_LIVE.get(key)
+
+
 def verdict(o):
-    """The live column, and whether it fails the sweep."""
+    """The live column, and whether it fails the sweep: an alternative live in no battle, or in
+    fewer than three, that no line explains."""
     r = o["row"]
     if o["live"]:
-        return ("yes" if o["live"] == o["runs"] else f"yes ({o['live']}/{o['runs']} runs)"), False
+        fails = o["live"] < 3 and explained(o) is None
+        return ("yes" if o["live"] == o["runs"] else f"yes ({o['live']}/{o['runs']} runs)"), fails
     if "refused" in r:
         return f"no (refused: {r['refused']})", False
     why = NEVER_LIVE.get((r["law"], r["alternative"]))
@@ -726,14 +760,17 @@ def main():
     out = sweep(rows, a.copy_every, a.jobs)
     failed = table(out)
     outs = list(out.values())
-    print(f"alternatives {len(outs)}, live {sum(o['live'] > 0 for o in outs)}, in ordinary play "
+    print(f"alternatives {len(outs)}, live {sum(o['live'] > 0 for o in outs)}, explained "
+          f"{sum(explained(o) is not None for o in outs)}, in ordinary play "
           f"{sum(o['played'] > 0 for o in outs)}, "
           f"runs {sum(o['runs'] for o in outs)}, ticks {sum(o['ticks'] for o in outs)}, "
           f"faults {sum(len(o['faults']) for o in outs)}, "
           f"errors {sum(len(o['errors']) for o in outs)}, in {time.time() - began:.0f} s")
-    few = [o["row"] for o in outs if 0 < o["live"] < 3]
-    for r in few:
-        print(f"  live in fewer than three battles: {r['law']} = {r['alternative']}")
+    for o in outs:
+        r = o["row"]
+        if 0 < o["live"] < 3:
+            print(f"  live in fewer than three battles: {r['law']} = {r['alternative']} "
+                  f"({explained(o) or 'no line says why'})")
     for o in outs:
         r = o["row"]
         for kind in ("faults", "errors"):

@@ -74,7 +74,8 @@ in one of a few standard ways.
 
 A spell card is cast on the enemy's units where a troop would be put down. Hero abilities are
 pressed every 25 ticks wherever they are ready, but in `leap`, `fallen`, `doomed` and `mobbed`.
-Mirrored for Red (y reflected at the river).
+Mirrored for Red (y reflected at the river). `begun(..., mirrored=True)` plays the recipe with
+the sides swapped: Blue plays what Red played and Red what Blue played, every point reflected.
 """
 
 import functools
@@ -92,6 +93,8 @@ TILE = 18000
 LANE_X, OTHER_LANE_X = 63000, 261000
 RIVER_Y = 288000
 CENTRE_X = 162000
+# The hand's slots; the slots past them are ability buttons, whose presses carry no point.
+HAND = 4
 # The bit of an entity's status flags that marks a hero.
 HERO_BIT = 1 << 4
 TICKS = {
@@ -249,6 +252,30 @@ def mirror(team, x, y):
     return (x, y) if team == 0 else (x, 2 * RIVER_Y - y)
 
 
+class Swapped:
+    """The battle as a recipe's commands see it with the sides swapped: a deploy asked of a side
+    and a point is asked of the other side and the reflected point."""
+
+    def __init__(self, b):
+        self.b = b
+
+    def check_deploy(self, team, slot, x, y):
+        return self.b.check_deploy(*swapped((team, slot, x, y)))
+
+
+def swapped(command):
+    """The command given to the other side, a hand card's point reflected at the river."""
+    team, slot, x, y = command
+    return (1 - team, slot, *(mirror(1, x, y) if slot < HAND else (x, y)))
+
+
+def swapped_frame(f):
+    """The frame with the sides swapped, as far as the recipes read it: the players, and each
+    entity's side and y."""
+    entities = [[e[0], 1 - e[1], *e[2:6], mirror(1, e[5], e[6])[1], *e[7:]] for e in f["entities"]]
+    return {**f, "players": f["players"][::-1], "entities": entities}
+
+
 def is_spell(card):
     return CARDS[IDS[card]]["card_kind"] == "SPELL"
 
@@ -336,8 +363,10 @@ def press(b, team):
 
 
 class Events(dict):
-    """A recipe's commands by tick, and whether the hero presses come every PRESS_EVERY ticks."""
+    """A recipe's commands by tick, whether the hero presses come every PRESS_EVERY ticks, and
+    whether the sides are swapped."""
     presses = True
+    mirrored = False
 
 
 class Plan:
@@ -752,10 +781,10 @@ class Plan:
         self.at(1, lambda b, f, t: play_at(b, f, t, self.card, OTHER_LANE_X, 200000))
 
 
-def begun(recipe, kwargs, level=None):
+def begun(recipe, kwargs, level=None, mirrored=False):
     """The recipe's battle just reset under the constructor arguments, with its commands by tick,
-    the card at `level` on both sides where it is given; None where the laws refuse a card of
-    it."""
+    the card at `level` on both sides where it is given, the sides swapped where `mirrored`; None
+    where the laws refuse a card of it."""
     template, card = recipe
     p = Plan(template, card)
     b = Battle(None, SLOTS, **kwargs)
@@ -768,17 +797,24 @@ def begun(recipe, kwargs, level=None):
     if level is not None:
         sides = p.levels or [b.card_level()] * 2
         reset["levels"] = [[level if n == card else v for n in p.deck] for v in sides]
+    spawns = p.spawns
+    if mirrored:
+        spawns = [(1 - t, i, *mirror(1, x, y), hp) for t, i, x, y, hp in spawns]
+        reset.update({k: reset[k][::-1] for k in ("decks", "elixir_milli", "tower_hp", "forms",
+                                                  "levels", "tower_levels")
+                      if reset.get(k) is not None})
     events = p.events
     try:
-        b.reset(spawns=p.spawns, **reset)
+        b.reset(spawns=spawns, **reset)
     except ValueError as e:
         if "does not run" in str(e):
             return None
         if f"spawn {card} " not in str(e) or not p.instead:
             raise
-        b.reset(spawns=[s for s in p.spawns if s[1] != IDS[card]], **reset)
+        b.reset(spawns=[s for s in spawns if s[1] != IDS[card]], **reset)
         events = Events({**events, 1: p.instead + events.get(1, [])})
         events.presses = p.events.presses
+    events.mirrored = mirrored
     return b, events
 
 
@@ -786,12 +822,15 @@ def commands_at(b, events, tick):
     """The tick's commands: the recipe's, and the hero presses every PRESS_EVERY ticks; one a
     side, since a second would wait behind the first."""
     fns = events.get(tick, [])
+    view = Swapped(b) if events.mirrored else b
     out = []
     if fns:
-        f = frame(b)
-        out = [c for c in (fn(b, f) for fn in fns) if c is not None]
+        f = swapped_frame(frame(b)) if events.mirrored else frame(b)
+        out = [c for c in (fn(view, f) for fn in fns) if c is not None]
     if events.presses and tick % PRESS_EVERY == 0:
-        out += presses(b)
+        out += presses(view)
+    if events.mirrored:
+        out = [swapped(c) for c in out]
     teams = set()
     return [c for c in out if not (c[0] in teams or teams.add(c[0]))]
 
