@@ -18,8 +18,9 @@
 // A member is required unless its type is std::optional, std::unique_ptr or Tristate (optional:
 // absent or null reads as none) or it is marked .or_default() (absent keeps the value the
 // record's default constructor gave it; null is refused unless the type takes null). Modifiers:
-// .alias("other_key"), .or_default(), .omit_if_empty() (not written when none or empty); a
-// second template argument gives a member its own codec: json::field<&R::n, json::UsizeCodec>.
+// .alias("other_key"), .or_default(), .omit_if_empty() (not written when none or empty),
+// .object_form_only() (a trailing member the array form neither holds nor counts); a second
+// template argument gives a member its own codec: json::field<&R::n, json::UsizeCodec>.
 // Optional members of the record:
 //   static constexpr json::Skip skip = json::Skip::Counted;     // unknown members' values count
 //                                                               // toward the nesting limit
@@ -642,10 +643,23 @@ constexpr ArrayForm array_form_of() {
     return ArrayForm::Strict;
 }
 
+// The members of record R its array form holds: all but the trailing ones the object form alone
+// carries.
+template <class R>
+constexpr std::size_t array_members() {
+  const auto& f = Record<R>::fields;
+  std::size_t n = 0;
+  while (n < std::size(f) && !f[n].object_only) ++n;
+  for (std::size_t i = n; i < std::size(f); ++i)
+    if (!f[i].object_only) throw "members kept to the object form come last";
+  return n;
+}
+
 template <class R>
 struct RecordCodec {
   static constexpr const auto& F = Record<R>::fields;
   static constexpr std::size_t N = std::size(Record<R>::fields);
+  static constexpr std::size_t A = array_members<R>();
 
   static Status check_erased(const void* p) { return Record<R>::check(*static_cast<const R*>(p)); }
 
@@ -653,7 +667,7 @@ struct RecordCodec {
     static const RecordRules r = [] {
       Status (*check)(const void*) = nullptr;
       if constexpr (requires(const R& v) { Record<R>::check(v); }) check = &check_erased;
-      return RecordRules(std::span<const Field>(F.data(), N), skip_of<R>(),
+      return RecordRules(std::span<const Field>(F.data(), N), A, skip_of<R>(),
                          array_form_of<R>() == ArrayForm::Lenient, check);
     }();
     return r;
@@ -661,7 +675,7 @@ struct RecordCodec {
   static int find(std::string_view key, std::size_t hint) { return rules().find(key, hint); }
 
   static const RecordTexts& texts() {
-    static const OwnedTexts t(Record<R>::name, N);
+    static const OwnedTexts t(Record<R>::name, A);
     return t.texts();
   }
 
@@ -819,7 +833,7 @@ struct VariantCodec {
     using A = std::variant_alternative_t<I, E>;
     static_assert(IsRecord<A>, "struct and tuple variants hold a type with a Record");
     static const OwnedTexts t(Variants<E>::name, L[I].name, L[I].kind == VariantKind::Tuple,
-                              std::size(Record<A>::fields));
+                              array_members<A>());
     return t.texts();
   }
 

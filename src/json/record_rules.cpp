@@ -40,8 +40,9 @@ OwnedTexts::OwnedTexts(std::string_view variants, std::string_view variant, bool
       counted_(with_elements(what_, members)),
       texts_{what_, counted_, tuple ? "tuple variant" : "struct variant", !tuple, false} {}
 
-RecordRules::RecordRules(std::span<const Field> f, Skip sk, bool len, Status (*chk)(const void*))
-    : fields(f), skip(sk), lenient(len), check(chk) {
+RecordRules::RecordRules(std::span<const Field> f, std::size_t am, Skip sk, bool len,
+                         Status (*chk)(const void*))
+    : fields(f), array_members(am), skip(sk), lenient(len), check(chk) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     by_key_.emplace_back(fields[i].key, std::uint32_t(i));
     if (!fields[i].alias.empty()) by_key_.emplace_back(fields[i].alias, std::uint32_t(i));
@@ -153,7 +154,7 @@ bool read_object(Reader& r, void* out, const RecordRules& rules) {
 
 bool read_array(Reader& r, void* out, const RecordRules& rules, const RecordTexts& tx) {
   const auto F = rules.fields;
-  const std::size_t N = F.size();
+  const std::size_t N = rules.array_members;
   if (!r.enter()) return false;
   r.bump();
   bool first = true, more = true;
@@ -212,7 +213,7 @@ bool read_members(TreeReader& t, std::span<Member> members, void* out, const Rec
 bool read_items(TreeReader& t, std::span<Value> items, void* out, const RecordRules& rules,
                 const RecordTexts& tx) {
   const auto F = rules.fields;
-  const std::size_t N = F.size();
+  const std::size_t N = rules.array_members;
   for (std::size_t i = 0; i < N; ++i) {
     if (i < items.size()) {
       if (!F[i].read_tree(t, std::move(items[i]), out)) return false;
@@ -258,7 +259,7 @@ void write_record_object(Out& o, const void* v, const RecordRules& rules) {
 
 void write_record_array(Out& o, const void* v, const RecordRules& rules) {
   o.ch('[');
-  for (std::size_t i = 0; i < rules.fields.size(); ++i) {
+  for (std::size_t i = 0; i < rules.array_members; ++i) {
     if (i) o.ch(',');
     rules.fields[i].write(o, v);
   }

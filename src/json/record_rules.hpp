@@ -35,6 +35,7 @@ struct Field {
   Need need = Need::Required;
   bool omit_empty = false;
   bool can_be_empty = false;  // the type has a none or empty state (is_empty_at is set)
+  bool object_only = false;   // neither read nor written in the array form
   void* (*at)(const void* record) = nullptr;
   // What a codec shared by members of several types needs to tell them apart (their names, say);
   // null for a member type's own codec.
@@ -66,6 +67,14 @@ struct Field {
     if (!can_be_empty) throw "omit_if_empty needs an optional, a list, a map or a text";
     Field f = *this;
     f.omit_empty = true;
+    return f;
+  }
+  // A member the object form alone carries: the array form keeps its length and text without
+  // it, and reads it as absent. Such members come after all the others.
+  constexpr Field object_form_only() const {
+    if (need == Need::Required) throw "object_form_only needs a member that may be absent";
+    Field f = *this;
+    f.object_only = true;
     return f;
   }
 };
@@ -106,8 +115,10 @@ class OwnedTexts {
 // (compiled once) works from.
 class RecordRules {
  public:
-  RecordRules(std::span<const Field> fields, Skip skip, bool lenient, Status (*check)(const void*));
+  RecordRules(std::span<const Field> fields, std::size_t array_members, Skip skip, bool lenient,
+              Status (*check)(const void*));
   std::span<const Field> fields;
+  std::size_t array_members;  // the leading members the array form holds
   Skip skip;
   bool lenient;
   Status (*check)(const void*);  // a last check after reading; null when the record has none

@@ -302,8 +302,10 @@ PyMethodDef battle_methods[] = {
      "is no building, a refused tap or no legal spot."},
     {"formation_preview", fastcall(battle_formation_preview), METH_FASTCALL | METH_KEYWORDS,
      "formation_preview($self, team, card_name, x, y)\n--\n\n"
-     "The units a deploy of the named card would lay at (x, y) taken as given, in creation "
-     "order, as (name, x, y, deploy_ms); a summoning spell lays its units."},
+     "The units a deploy of the named card would lay at (x, y) taken as given, neither snapped "
+     "nor moved (pass the point step answers for the play), in creation order, as (name, x, y, "
+     "deploy_ms); a summoning spell lays its units, any other spell answers one row of its own "
+     "name with deploy_ms 0."},
     {"step", fastcall(battle_step), METH_FASTCALL | METH_KEYWORDS,
      "step($self, commands, ticks)\n--\n\n"
      "Judges every (team, slot, x, y) command against the state before any is applied (slots "

@@ -169,7 +169,7 @@ class Battle:
     def formation_preview(
         self, team: int, card_name: str, x: int, y: int
     ) -> list[tuple[str, int, int, int]]:
-        """(name, x, y, deploy_ms) per unit."""
+        """(name, x, y, deploy_ms) per unit, laid from (x, y) as given: pass step's point."""
     def step(
         self, commands: Sequence[tuple[int, int, int, int]], ticks: int
     ) -> list[tuple[int, int, int, int, int]]:

@@ -74,21 +74,27 @@ def test_random_battles_copied_at_every_tick_go_on_as_the_original(fixed, roster
 # Status phase drains its grace from 300 to 250.
 OWN_WALK = {"combat.RAMP_GRACE_MOVE": '"client15535_own_walk"'}
 OWN_WALK_AT_184 = 12234679284722000153
+PRINCE_DECK = ["YoungPrince", "Knight", "Archer", "Giant", "Goblins", "Arrows", "Fireball", "Cannon"]
 
 
-def own_walk_battle():
+def own_walk_battle(blue_deck=("Knight", "Archer", "Giant", "Goblins", "Arrows", "Fireball",
+                               "Cannon", "Zap"), blue_play=None):
+    """Played to tick 183; Blue plays its first card at `blue_play`, when given, 55 ticks in."""
     b = Battle(None, SLOTS, calibration_overrides=OWN_WALK)
     ids = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
-    blue = [ids[n] for n in ["Knight", "Archer", "Giant", "Goblins", "Arrows", "Fireball",
-                             "Cannon", "Zap"]]
-    red = [ids["YoungPrince"]] + blue[:7]
     knights = [(232935, 154741, -1), (279341, 181319, -1), (54404, 255496, -1),
                (264747, 241065, 100), (102839, 165352, 100)]
-    b.reset(seed=15, decks=[blue, red], shuffle=0, start_tick=100, elixir_milli=[10000, 10000],
-            tower_hp=None, spawns=[(0, ids["Knight"], x, y, hp) for x, y, hp in knights])
+    b.reset(seed=15, decks=[[ids[n] for n in blue_deck], [ids[n] for n in PRINCE_DECK]], shuffle=0,
+            start_tick=100, elixir_milli=[10000, 10000], tower_hp=None,
+            spawns=[(0, ids["Knight"], x, y, hp) for x, y, hp in knights])
     b.step([], 29)
     b.step([(1, 0, 225648, 376627)], 1)
-    b.step([], 53)
+    if blue_play:
+        b.step([], 25)
+        b.step([(0, 0, *blue_play)], 1)
+        b.step([], 27)
+    else:
+        b.step([], 53)
     return b
 
 
@@ -109,6 +115,28 @@ def test_a_ramp_copied_after_its_own_walk_drains_as_the_original():
         b.step([], 1)
         c.step([], 1)
         assert c.save() == b.save()
+
+
+# The same prince with a goblin barrel thrown ahead of it: its goblins, made after tick 183's Move
+# phase, take a first update that sets every unit's walk step afresh, the prince's to none. Tick
+# 184's Status phase finds the prince standing, and its grace stays at 300; it drains on 185.
+BARREL_DECK = ("GoblinBarrel", "Knight", "Archer", "Giant", "Goblins", "Arrows", "Fireball", "Zap")
+BARREL_AT_184 = 16156255035691148161
+
+
+def test_a_first_update_after_the_walk_leaves_the_ramp_standing_in_a_copy_too():
+    b = own_walk_battle(BARREL_DECK, blue_play=(225000, 250000))
+    assert "ramps_walked" not in json.loads(b.save())["warps"]
+    c = Battle(None, SLOTS)
+    c.load(b.save())
+    b.step([], 1)
+    c.step([], 1)
+    assert b.state_hash() == c.state_hash() == BARREL_AT_184
+    assert ramp_grace(b) == ramp_grace(c) == 300
+    b.step([], 1)
+    c.step([], 1)
+    assert ramp_grace(b) == ramp_grace(c) == 250
+    assert c.save() == b.save()
 
 
 def test_a_save_made_before_the_walk_marks_loads_with_every_ramp_standing():

@@ -382,6 +382,110 @@ def test_what_the_formation_arguments_change(ids):
                    "deploy_column_range_own_frame": 315000}
 
 
+def clamp_row():
+    rows = table(section("Building the object"), "Argument")
+    return next(" ".join(r[2].split()) for r in rows if r[0] == "`ground_y_clamp`")
+
+
+def goblins_at_the_river(ids, team, clamp):
+    """Goblins tapped at the river's edge: the rows they are laid on, and their rows in each
+    frame until they have deployed."""
+    b = Battle(None, SLOTS, ground_y_clamp=clamp)
+    b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
+            tower_hp=None, spawns=[])
+    row = b.step([(team, 3, 100000, 269000 if team == 0 else 307000)], 0)[0]
+    laid = sorted(y for _, _, y, _ in b.formation_preview(team, "Goblins", *row[3:]))
+    frames = []
+    while True:
+        b.step([], 1)
+        goblins = [e for e in entity_rows(frame(b)) if e["card_id"] == ids["Goblins"]]
+        if not any(e["deploy_ticks"] for e in goblins):
+            return laid, frames
+        frames.append(sorted(e["y"] for e in goblins))
+
+
+def test_the_clamped_goblins_as_a_frame_shows_them(ids, catalogue):
+    m = re.search(r"Blue's Goblins tapped at the river's edge are laid at y ≤ (\d+) .*?their two "
+                  r"rows (\d+) apart, less than two radii, so the first tick's separation pushes "
+                  r"the front two to y (\d+) and (\d+), where every frame shows them until they "
+                  r"have deployed; Red's are laid at y ≥ (\d+), (\d+) subtiles nearer the river "
+                  r"than Blue's mirrored, and stand at (\d+) and (\d+); with "
+                  r"`\"deploy_column_range_own_frame\"` Red's laid rows mirror Blue's exactly, "
+                  r"y ≥ (\d+), and stand at (\d+) and (\d+)", clamp_row())
+    (blue_top, apart, blue_a, blue_b, red_low, nearer, red_a, red_b, own_low, own_a,
+     own_b) = (int(v) for v in m.groups())
+    radius = catalogue["Goblins"][1]["radius"]
+    for clamp in ["client16402_deploy_column_range", "deploy_column_range_own_frame"]:
+        laid, frames = goblins_at_the_river(ids, 0, clamp)
+        assert laid[-1] == blue_top and laid[-1] - laid[0] == apart < 2 * radius
+        assert len(frames) > 1 and all(f[2:] == [blue_a, blue_b] for f in frames), clamp
+    for clamp, low, near in [("client16402_deploy_column_range", red_low, (red_b, red_a)),
+                             ("deploy_column_range_own_frame", own_low, (own_b, own_a))]:
+        laid, frames = goblins_at_the_river(ids, 1, clamp)
+        assert laid[0] == low and all(tuple(f[:2]) == near for f in frames), clamp
+    assert own_low == 576000 - blue_top and own_low - red_low == nearer
+
+
+# Taps whose play goes down where the preview of the point `step` answers lays it: in the open,
+# beside a tower and beside the king, a building, a flier, a ring.
+PREVIEWED = [(0, "Goblins", 100000, 200000), (1, "Goblins", 100000, 400000),
+             (0, "Knight", 68000, 118000), (0, "Knight", 189000, 45000),
+             (0, "Cannon", 63000, 140000), (0, "Archer", 100001, 200001),
+             (0, "Minions", 100000, 200000), (0, "Barbarians", 100000, 200000)]
+
+
+@pytest.mark.parametrize("team, card, x, y", PREVIEWED)
+def test_a_preview_of_the_point_step_answers_is_where_the_units_stand(ids, team, card, x, y):
+    b = hands(ids, [card] + [n for n in ["Knight", "Giant", "Archer", "Zap"] if n != card][:3])
+    placed = b.building_placement(team, card, x, y)
+    row = b.step([(team, 0, x, y)], 0)[0]
+    assert row[1] == 0 and (placed is None or placed[:2] == row[3:])
+    preview = b.formation_preview(team, card, *row[3:])
+    b.step([], 1)
+    stand = [(e["x"], e["y"]) for e in entity_rows(frame(b)) if e["card_id"] == ids[card]]
+    assert [(px, py) for _, px, py, _ in preview] == stand
+    off = [max(abs(px - sx), abs(py - sy))
+           for (_, px, py, _), (sx, sy) in zip(b.formation_preview(team, card, x, y), stand)]
+    tile = skirmosim.SUBTILE
+    if row[3:] == (x // tile * tile + tile // 2, y // tile * tile + tile // 2):
+        assert 0 < max(off) <= 9000  # up to half a tile off where the play is only snapped
+    else:
+        assert max(off) > 9000  # and further where it is moved
+
+
+def test_the_guides_preview_example_and_what_a_spell_answers(ids, catalogue):
+    text = " ".join(section("Where a card goes down").split())
+    m = re.search(r"Goblins tapped at \((\d+), (\d+)\) go down at \((\d+), (\d+)\), and the "
+                  r"preview from there, ((?:\(\d+, \d+\),? (?:and )?)+)is where the frame", text)
+    tap, down = (int(m[1]), int(m[2])), (int(m[3]), int(m[4]))
+    listed = [tuple(int(v) for v in p) for p in re.findall(r"\((\d+), (\d+)\)", m[5])]
+    b = hands(ids, ["Goblins", "Fireball", "Mirror", "MergeMaiden"])
+    assert b.step([(0, 0, *tap)], 0)[0][3:] == down
+    assert [(px, py) for _, px, py, _ in b.formation_preview(0, "Goblins", *down)] == listed
+    b.step([], 1)
+    assert [(e["x"], e["y"]) for e in entity_rows(frame(b))
+            if e["card_id"] == ids["Goblins"]] == listed
+    # A spell: one row of its own name, deploy_ms 0, at the point moved as a lone troop's; the
+    # spell aims at the point step answers.
+    assert "A spell that puts down no unit, which is every shipped spell, answers one row of its " \
+           "own name with deploy_ms 0" in text
+    spells = [n for n, (_, r) in catalogue.items() if r["card_kind"] == "SPELL" and n != "Mirror"]
+    for spell in spells:
+        assert [(n, ms) for n, _, _, ms in b.formation_preview(0, spell, 99000, 207000)] == [
+            (spell, 0)], spell
+    knight = b.formation_preview(0, "Knight", 99000, 297000)
+    fireball = b.formation_preview(0, "Fireball", 99000, 297000)
+    assert [p[1:3] for p in fireball] == [p[1:3] for p in knight] != [(99000, 297000)]
+    c = hands(ids, ["Fireball", "Knight", "Giant", "Archer"])
+    assert c.step([(0, 0, 100001, 300001)], 1)[0][3:] == (99000, 297000)
+    f = frame(c)
+    assert [(s[5], s[6]) for s in f["spells"]] == [(99000, 297000)]
+    assert not [e for e in entity_rows(f) if e["card_id"] == ids["Fireball"]]
+    for refused in ["Mirror", "MergeMaiden"]:
+        with pytest.raises(ValueError, match="UnsupportedCard"):
+            b.formation_preview(0, refused, 99000, 207000)
+
+
 def test_the_trace_fitted_search_sets_the_knockback_rules(ids):
     b = Battle(None, SLOTS, path_search="trace_fitted_astar")
     b.reset(seed=3, decks=[deck(ids, DECK)] * 2, shuffle=0, start_tick=100, elixir_milli=None,
@@ -490,6 +594,41 @@ def test_what_reset_takes_and_refuses(ids):
         with pytest.raises(ValueError, match=message):
             b.reset(**args)
         assert b.state_hash() == before
+
+
+def test_the_ranges_the_guide_gives_beside_refusals_that_name_none(ids):
+    flat = " ".join(section("Starting a battle").split())
+    m = re.search(r"An id outside the catalogue, 0 to its length less one \(0 to (\d+) for the "
+                  r"whole roster\), is refused, here as in `spawns` and `unit_hitpoints`, with a "
+                  r'text that names only the id: "(unknown card id 9999)"', flat)
+    last = int(m.group(1))
+    assert last == len(ids) - 1 and m.group(2) == "unknown card id 9999"
+    knight = ids["Knight"]
+    for card in (0, last):
+        started(ids, decks=[[card], [card]], spawns=[(0, knight, 100000, 200000, -1)])
+        Battle(None, SLOTS).unit_hitpoints(card, 11)
+    for card in (-1, last + 1, 9999):
+        for call in (lambda: started(ids, decks=[[knight], [card]]),
+                     lambda: started(ids, spawns=[(0, card, 100000, 200000, -1)]),
+                     lambda: Battle(None, SLOTS).unit_hitpoints(card, 11)):
+            with pytest.raises(ValueError, match=f"^unknown card id {card}$"):
+                call()
+    assert 'another value is refused ("unknown shuffle mode 3")' in flat
+    for mode in (0, 1, 2):
+        started(ids, shuffle=mode)
+    for mode in (3, 255):
+        with pytest.raises(ValueError, match=f"^unknown shuffle mode {mode}$"):
+            started(ids, shuffle=mode)
+    m = re.search(r'crown tower level, 1 to 16: one below 1 is refused as "(tower level 0 is not a '
+                  r'level)", one above 16 as "([^"]+)"', flat)
+    assert m.group(1) == "tower level 0 is not a level"
+    for level in (1, 16):
+        started(ids, tower_levels=[level, level])
+    for level, text in [(0, m.group(1)), (-1, "tower level -1 is not a level"),
+                        (17, m.group(2))]:
+        with pytest.raises(ValueError) as e:
+            started(ids, tower_levels=[11, level])
+        assert str(e.value) == text
 
 
 def test_towers_go_in_by_k_and_come_out_by_host_slot(ids):
@@ -728,11 +867,19 @@ def test_a_tap_on_a_bridge_is_out_of_territory_and_beside_it_water(ids):
 
 def test_the_opening_hand_leaves_out_mirror_and_elixir_collector(ids):
     text = section("Starting a battle")
-    cards = json.loads(skirmosim.EMBEDDED_CARDS_JSON)["cards"]
-    assert sorted(c["name"] for c in cards if c.get("omit_from_starting_hand")) == [
+    flat = " ".join(text.split())
+    where = re.search(r"the cards whose row of `(json\.loads\([^`]+)` has `(\w+)` true, "
+                      r"(\w+) and ([\w ]+), are kept out of it", flat)
+    rows, flag = eval(where.group(1), {"json": json, "skirmosim": skirmosim}), where.group(2)
+    assert sorted(c["name"] for c in rows if c.get(flag)) == sorted(where.group(3, 4)) == [
         "Elixir Collector", "Mirror"]
-    named = re.search(r"a deck of ([A-Za-z, ]+), …\n  opens with ([A-Za-z, ]+) in slots 0 to 3 "
-                      r"and (\w+) as `next_card`", text)
+    rule = json.loads(skirmosim.EMBEDDED_CALIBRATION_JSON)["economy"]["OMIT_FROM_STARTING_HAND"]
+    assert (rule["value"], rule["candidates"]) == (
+        "swap_with_first_eligible_in_queue", ["swap_with_first_eligible_in_queue", "not_modelled"])
+    assert '`economy.OMIT_FROM_STARTING_HAND` is the rule, not the list: under its ' \
+           '`"swap_with_first_eligible_in_queue"`' in flat and '(`"not_modelled"` keeps' in flat
+    named = re.search(r"a deck of ([A-Za-z, ]+), … opens with ([A-Za-z, ]+) in slots 0 to 3 "
+                      r"and (\w+) as `next_card`", flat)
     given = named.group(1).split(", ") + ["Cannon", "Fireball", "Arrows", "Zap"]
     blue = frame(started(ids, decks=[deck(ids, given)] * 2))["players"][0]
     assert blue["hand"] == deck(ids, named.group(2).replace(" and", ",").split(", "))
@@ -782,6 +929,20 @@ def test_a_level_refusal_counts_local_levels_from_the_rarity_lowest(catalogue):
                     Battle([card], SLOTS, level=level)
                 assert str(e.value) == (f"level {level}: {card} ({name}) has no level {level} "
                                         f"(local {local}, valid 1..={16 - (low - 1)})")
+
+
+def test_the_load_refusal_of_a_level_points_to_the_local_levels():
+    row = next(r for r in table(section("Snapshots and the state hash"), "What `load` refuses")
+               if r[1] == "`ents.level[6]` = 99")
+    m = re.fullmatch(r'"snapshot: ents\.level\[6\]: Witch \(Epic\) has no level 99 \(local (\d+), '
+                     r'valid 1\.\.=(\d+)\)", in the rarity\'s own levels \("([^"]+)": an Epic\'s '
+                     r"local 1 to (\d+) are levels (\d+) to 16\)", row[2])
+    local, top, where, top_again, lowest = m.groups()
+    assert "A level refusal counts in the rarity's own levels" in section(where)
+    epic = dict(table(section(where), "Rarity"))["Epic"]
+    assert epic == f"{lowest} to 16" and top == top_again
+    # The guide's rule over its own table gives the module's numbers.
+    assert (int(local), int(top)) == (99 - (int(lowest) - 1), 16 - (int(lowest) - 1)) == (94, 11)
 
 
 def test_the_catalogue_columns(ids):
@@ -890,7 +1051,25 @@ def unsigned_calls(ids):
             "set_command_delay_ticks(blue, red)": delays}
 
 
+NEGATIVE = "can't convert negative int to unsigned"
+TOO_BIG = "int too big to convert"
+OUT_OF_RANGE = "out of range integral type conversion attempted"
+
+
+def overflow_texts():
+    """The guide's overflow texts: the unsigned arguments' three and the signed 32-bit ones' two."""
+    flat = " ".join(section("Starting a battle").split())
+    unsigned = re.search(r'names no argument: "([^"]+)" for a negative value, "([^"]+)" for one '
+                         r'past 64 bits \(2\^64 or more\), and "([^"]+)" for one between the '
+                         r"range's top and 2\^64", flat).groups()
+    signed = re.search(r'past that range they raise `OverflowError` "([^"]+)", and past 64 bits '
+                       r'\(below −2\^63, or 2\^63 or more\) "([^"]+)"', flat).groups()
+    return unsigned, signed
+
+
 def test_the_unsigned_arguments_and_their_ranges(ids):
+    (negative, too_big, between), _ = overflow_texts()
+    assert (negative, too_big, between) == (NEGATIVE, TOO_BIG, OUT_OF_RANGE)
     rows = table(section("Starting a battle"), "Argument")
     calls = unsigned_calls(ids)
     assert names(r[0] for r in rows) == list(calls)
@@ -898,14 +1077,36 @@ def test_the_unsigned_arguments_and_their_ranges(ids):
         top = eval(re.search(r"to (2\^\d+ − 1|\d+)", span).group(1).replace("^", "**")
                    .replace(" − ", "-"))
         call = calls[name(arg)]
-        for v in (-1, top + 1):
+        cases = [(-1, negative), (-2**64, negative), (2**64, too_big), (2**70, too_big)]
+        if top + 1 < 2**64:
+            cases += [(top + 1, between), (2**64 - 1, between)]
+        for v, text in cases:
             with pytest.raises(OverflowError) as e:
                 call(v)
-            assert name(arg) not in str(e.value)
+            assert str(e.value) == text, (name(arg), v)
         try:
             call(top)
         except ValueError as e:  # past the conversion: the call's own refusal
             assert re.search("unknown shuffle mode 255|past 4294967295", str(e)), e
+
+
+def test_the_signed_32_bit_arguments_and_their_overflow_texts(ids):
+    _, (past_32, past_64) = overflow_texts()
+    assert (past_32, past_64) == (OUT_OF_RANGE, TOO_BIG)
+    b = started(ids)
+    knight = ids["Knight"]
+    calls = {"x": lambda v: b.step([(0, 0, v, 180000)], 0),
+             "y": lambda v: b.check_deploy(0, 0, 81000, v),
+             "tower_hp": lambda v: started(ids, tower_hp=[[4824, v, 3052], [4824, 3052, 3052]]),
+             "hp": lambda v: started(ids, spawns=[(0, knight, 100000, 200000, v)])}
+    for arg, call in calls.items():
+        for v, text in [(2**31, past_32), (-2**31 - 1, past_32), (2**63 - 1, past_32),
+                        (2**63, past_64), (-2**63 - 1, past_64), (2**64, past_64)]:
+            with pytest.raises(OverflowError) as e:
+                call(v)
+            assert str(e.value) == text, (arg, v)
+        call(2**31 - 1)  # the range's ends convert
+        call(-2**31)
 
 
 def witch_and_knight():
@@ -966,40 +1167,43 @@ def test_the_classes_of_load_refusal(ids):
             assert str(e.value).startswith(expected), (member, str(e.value))
 
 
+def guide_board():
+    """The guide's board of the cost table, built by its own block."""
+    m = re.search(r"<!-- guide-board[^>]*-->\n```python\n(.*?)```", GUIDE, re.S)
+    scope = {"json": json, "Battle": Battle}
+    exec(m.group(1), scope)
+    return scope["b"]
+
+
+def cost(call):
+    best = float("inf")
+    for _ in range(20):
+        start = time.thread_time_ns()
+        for _ in range(20):
+            call()
+        best = min(best, time.thread_time_ns() - start)
+    return best
+
+
 def test_the_readers_cost_table():
     text = section("Reading the board without the frame")
-    assert "on a board\nof 22 entities (16 troops walking to the towers)" in text
     rows = {r[0]: r[1] for r in table(text, "Call")}
-    b = Battle(None, SLOTS)
-    ids = {r[0]: i for i, r in enumerate(json.loads(b.catalogue_json()))}
-    one = [ids[n] for n in ["Knight", "Giant", "Valkyrie", "Fusilier", "Bomber", "Prince",
-                            "BoarRider", "IceWizard"]]
-    b.reset(seed=9, decks=[one, one], shuffle=0, start_tick=100, elixir_milli=None,
-            tower_hp=None, spawns=[(k % 2, one[k % 8], 40000 + 14000 * (k // 2 % 10),
-                                    400000 if k % 2 else 170000, -1) for k in range(16)])
-
-    def cost(call):
-        best = float("inf")
-        for _ in range(20):
-            start = time.thread_time_ns()
-            for _ in range(20):
-                call()
-            best = min(best, time.thread_time_ns() - start)
-        return best
-
+    b = guide_board()
     # Ratios, not times; each is held only to the side of 1 the table puts it on, with room.
-    b.step([], 20)
     assert (len(frame(b)["entities"]), len(b.debug_units())) == (22, 16)
     frame_text = b.state_json()
     one_frame = cost(b.state_json)
     ratio = lambda call: cost(call) / one_frame
-    assert rows["`json.loads` of the frame's text"] == "about 16"
+    assert rows["`json.loads` of the frame's text"] == "11 to 13 on 3.11, 15 to 17 on 3.12 and 3.13"
     assert ratio(lambda: json.loads(frame_text)) > 5
-    assert rows["`spawner_states()`, `hidden_uids()`, `charge_states()`"] == "about 1 each"
+    assert rows["`spawner_states()`, `hidden_uids()`, `charge_states()`"] == "0.6 to 0.9 each"
     for reader in (b.spawner_states, b.hidden_uids, b.charge_states):
         assert 0.3 < ratio(reader) < 3
-    assert rows["`hand_costs(team)`, `tower_positions()`"] == "under 0.5"
+    assert rows["`hand_costs(team)`, `tower_positions()`"] == "0.1 to 0.3"
     assert ratio(lambda: b.hand_costs(0)) < 1 and ratio(b.tower_positions) < 1
+    assert (rows["`save()`"], rows["`load(blob)`, into another object"]) == ("24 to 30", "46 to 54")
+    blob, other = b.save(), Battle(None, SLOTS)
+    assert 5 < ratio(b.save) < ratio(lambda: other.load(blob))
     cells = [sum(len(u[6]) for u in b.debug_units())]
     longest = ratio(b.debug_units)
     b.step([], 40)  # from the longest routes to the shorter ones 40 ticks on
@@ -1007,6 +1211,24 @@ def test_the_readers_cost_table():
     shorter = ratio(b.debug_units)
     assert longest > 3 and shorter > 1.5 and longest > shorter
     assert cells[0] > 300 and cells[1] < 150  # "360 cells", "100 cells"
+
+
+def test_a_loaded_battles_first_tick_plays_as_the_played_objects():
+    """The guide's dearer first tick after a load is a cost, never a difference: forty ticks into
+    the guide's board, where many units look for a route, a copy just loaded (its route memos
+    empty) steps to the same state as the object that played the forty ticks. The cost itself is
+    measured by bench/reader_costs.py."""
+    assert "A loaded battle's first tick costs more than the same tick on the object that played " \
+           "it" in " ".join(section("Many battles at once").split())
+    b = guide_board()
+    b.step([], 40)
+    copy_ = Battle(None, SLOTS)
+    copy_.load(b.save())
+    for _ in range(3):
+        b.step([], 1)
+        copy_.step([], 1)
+        assert copy_.state_hash() == b.state_hash()
+    assert copy_.save() == b.save()
 
 
 # ---- the king blocks -------------------------------------------------------------------------
@@ -1089,31 +1311,68 @@ def test_the_tiles_each_seat_sees_refused_at_its_king(ids):
 
 
 def fault_order():
+    """The guide's order of faults, each a code and the word its "for a ..." names it by."""
     text = section("Why a play was refused")
     order = text.split("**Which fault answers.**")[1].split("So the slot-level")[0]
-    return re.findall(r"`([A-Z_]+)`", order)
+    return [f"{code} {kind}".strip()
+            for code, kind in re.findall(r"`([A-Z_]+)`(?: for an? ([a-z]+))?", order)]
 
 
 def decided(ids):
+    """Level towers past tick 6147: a draw on the first tick."""
     b = started(ids, start_tick=7000, elixir_milli=[0, 0])
     b.step([], 1)
+    assert frame(b)["winner"] == 2
     return b
 
 
+def king_fell(ids):
+    """Red's king falls to a Knight beside it before the lockout ends."""
+    b = started(ids, start_tick=0, elixir_milli=[0, 0],
+                tower_hp=[[4824, 3052, 3052], [1, 3052, 3052]],
+                spawns=[(0, ids["Knight"], 162000, 500000, -1)])
+    b.step([], 30)
+    f = frame(b)
+    assert f["winner"] == 0 and f["tick"] < 90
+    return b
+
+
+def frozen(ids, overrides=None):
+    """Level towers on tick 6001: plays refused for the tiebreak, the battle not decided."""
+    b = started(ids, overrides=overrides, start_tick=6000, elixir_milli=[0, 0])
+    b.step([], 1)
+    assert frame(b)["winner"] == -1
+    return b
+
+
+LATE = {"match.DEPLOY_LOCKOUT_TICKS": "100000"}
 # Each a battle, a command and every fault the command has there: the answer is the first of the
 # guide's order.
 FAULTS = [
     (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (2, 0, 0, 0),
      {"BAD_TEAM", "TOO_EARLY", "OUT_OF_ARENA"}),
+    (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, -1, 0, 0),
+     {"BAD_SLOT negative", "TOO_EARLY", "OUT_OF_ARENA"}),
     (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, 9, 0, 0),
-     {"TOO_EARLY", "BAD_SLOT", "OUT_OF_ARENA"}),
+     {"TOO_EARLY", "BAD_SLOT slot", "OUT_OF_ARENA"}),
     (lambda ids: started(ids, start_tick=89, elixir_milli=[0, 0]), (0, 0, 100000, 288000),
      {"TOO_EARLY", "NOT_ENOUGH_ELIXIR", "WATER"}),
     (lambda ids: started(ids, start_tick=89), (0, 5, 0, 0), {"TOO_EARLY", "NO_HERO"}),
-    (decided, (0, 9, 0, 0), {"GAME_OVER", "BAD_SLOT", "OUT_OF_ARENA"}),
-    (decided, (0, 0, 100000, 288000), {"GAME_OVER", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (decided, (0, 9, 0, 0), {"GAME_OVER decided", "BAD_SLOT slot", "OUT_OF_ARENA"}),
+    (decided, (0, 0, 100000, 288000), {"GAME_OVER decided", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (king_fell, (7, 0, 0, 0), {"GAME_OVER decided", "BAD_TEAM", "TOO_EARLY", "OUT_OF_ARENA"}),
+    (king_fell, (0, -1, 0, 0), {"GAME_OVER decided", "BAD_SLOT negative", "TOO_EARLY"}),
+    (king_fell, (0, 5, 0, 0), {"GAME_OVER decided", "TOO_EARLY", "NO_HERO"}),
+    (frozen, (7, 0, 0, 0), {"BAD_TEAM", "GAME_OVER frozen", "OUT_OF_ARENA"}),
+    (frozen, (0, -1, 0, 0), {"BAD_SLOT negative", "GAME_OVER frozen"}),
+    (lambda ids: frozen(ids, LATE), (0, 0, 100000, 288000),
+     {"TOO_EARLY", "GAME_OVER frozen", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (lambda ids: frozen(ids, LATE), (0, 5, 0, 0), {"TOO_EARLY", "GAME_OVER frozen", "NO_HERO"}),
+    (frozen, (0, 9, 0, 0), {"GAME_OVER frozen", "BAD_SLOT slot", "OUT_OF_ARENA"}),
+    (frozen, (0, 0, 100000, 288000), {"GAME_OVER frozen", "NOT_ENOUGH_ELIXIR", "WATER"}),
+    (frozen, (0, 5, 0, 0), {"GAME_OVER frozen", "NO_HERO"}),
     (lambda ids: started(ids, elixir_milli=[0, 0]), (0, 7, 162000, 45000),
-     {"BAD_SLOT", "NO_DEPLOY"}),
+     {"BAD_SLOT slot", "NO_DEPLOY"}),
     (lambda ids: started(ids, decks=[deck(ids, ["Knight"])] * 2, elixir_milli=[0, 0]),
      (0, 2, 0, 0), {"EMPTY_SLOT", "OUT_OF_ARENA"}),
     (lambda ids: started(ids, decks=[deck(ids, ["Mirror"])] * 2, elixir_milli=[0, 0]),
@@ -1145,9 +1404,12 @@ def pending(ids):
 @pytest.mark.parametrize("make, command, faults", FAULTS)
 def test_the_first_fault_in_the_guides_order_answers(ids, make, command, faults):
     order = fault_order()
-    assert set(order) | {"DUPLICATE_TEAM"} <= set(skirmosim.DEPLOY_REASONS)
+    assert {f.split()[0] for f in order} | {"DUPLICATE_TEAM"} <= set(skirmosim.DEPLOY_REASONS)
+    assert faults - {"NO_HERO"} <= set(order)  # a press's own codes come after the order
     first = min(faults, key=lambda f: order.index(f) if f in order else len(order))
-    assert reason(make(ids), *command) == first
+    b = make(ids)
+    assert reason(b, *command) == first.split()[0]
+    assert b.step([command], 0)[0][1] == skirmosim.DEPLOY_REASONS.index(first.split()[0])
 
 
 # ---- decks, forms and the cards a deck may hold ----------------------------------------------

@@ -2,6 +2,7 @@
 a one-subtile move by debug_nudge shows in it."""
 
 import json
+import pathlib
 import re
 import subprocess
 import sys
@@ -54,6 +55,23 @@ def test_two_processes_give_equal_hashes():
     outs = [subprocess.run([sys.executable, "-c", script], check=True, capture_output=True,
                            text=True).stdout for _ in range(2)]
     assert json.loads(outs[0]) == json.loads(outs[1]) == run(11)
+
+
+# Tick 2532 of an evolved archer shoved before an elixir collector under the centre-distance select
+# range, saved by a build that did not feed the far shot's choice: the archer's attack_seq holds it.
+# The hash leaves the choice out, so the save keeps passing its self-check and plays on as it did.
+FAR_SHOT_CHOSEN = pathlib.Path(__file__).parent / "data" / "far_shot_chosen.snap"
+
+
+def test_a_save_with_a_far_shot_chosen_loads_and_plays_on_as_before():
+    b = Battle(None, SLOTS)
+    b.load(FAR_SHOT_CHOSEN.read_bytes())
+    assert json.loads(b.save())["ents"]["attack_seq"][12] == 1
+    assert b.state_hash() == 4956220226805917828
+    b.step([], 17)
+    assert b.state_hash() == 5862408584616761743
+    b.step([], 13)
+    assert b.state_hash() == 3988683890150425699
 
 
 def started():

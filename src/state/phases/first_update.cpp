@@ -5,6 +5,7 @@
 
 #include "core/fixed.hpp"
 #include "state/battle_state.hpp"
+#include "state/mechanics/ramps.hpp"
 
 namespace skirmosim::state {
 
@@ -59,6 +60,9 @@ void BattleState::first_update(std::span<const std::uint32_t> units, bool one_by
       settle(one);
     }
   }
+  // The pass set every unit's walk step afresh: the walk marks follow it, so the next grace
+  // drain reads what the column now says, in the battle as in a copy loaded from its save.
+  note_ramp_walks(*this, warps);
   spatial.rebuild(ents);
 }
 

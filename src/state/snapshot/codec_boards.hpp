@@ -112,7 +112,8 @@ struct Record<state::EvoBoard> {
 };
 SKIRMOSIM_JSON_ONCE_RECORD(state::EvoBoard)
 
-// The warp board: every list after the first two is left out while empty.
+// The warp board: every list after the first two is left out while empty. The walk marks came
+// after the board's array form was fixed at its 15 lists: only the object form carries them.
 template <>
 struct Record<state::WarpBoard> {
   using R = state::WarpBoard;
@@ -133,7 +134,7 @@ struct Record<state::WarpBoard> {
       field<&R::lanes>("lanes").or_default().omit_if_empty(),
       field<&R::souls>("souls").or_default().omit_if_empty(),
       field<&R::soul_runs>("soul_runs").or_default().omit_if_empty(),
-      field<&R::ramps_walked>("ramps_walked").or_default().omit_if_empty()};
+      field<&R::ramps_walked>("ramps_walked").or_default().omit_if_empty().object_form_only()};
 };
 SKIRMOSIM_JSON_ONCE_RECORD(state::WarpBoard)
 

@@ -141,14 +141,8 @@ void feed_entities(Feed& f, const BattleState& s, bool legacy) {
         f.id(*carrier);
         f.point(column_at(attach_offset, i));
       }
-      if (row.attack_select || (row.evo && row.evo->snipe)) {
-        f.wide(column_at(attack_seq, i));
-      } else if (row.evo && row.evo->far_shot && column_at(attack_seq, i) != 0) {
-        // A far shot chosen waits for its hit. Fed only once chosen: a battle with none chosen
-        // hashes as it did before, and its saves keep passing their self-check.
-        f.tag(tag_of("FARS"));
-        f.wide(column_at(attack_seq, i));
-      }
+      // A far shooter's choice is not fed: the snapshot keeps it, the hash does not.
+      if (row.attack_select || (row.evo && row.evo->snipe)) f.wide(column_at(attack_seq, i));
       if (row.enchant) {
         f.wide(column_at(enchant_state, i));
         f.i32(column_at(enchant_ms, i));

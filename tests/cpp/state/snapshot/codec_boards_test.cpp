@@ -178,6 +178,26 @@ TEST(BoardCodec, RoundTripsPopulatedAndEmpty) {
   expect_round_trip(WarpBoard{});
 }
 
+// The walk marks travel in the object form alone: the array form keeps its 15 lists, and a board
+// read from it has no marks.
+TEST(BoardCodec, WalkMarksOnlyInTheObjectForm) {
+  WarpBoard b = full_warp();
+  b.ramps_walked = {{1, 1}, {7, 2}};
+  const std::string text = json::write(b);
+  EXPECT_NE(
+      text.find(R"(,"ramps_walked":[{"index":1,"generation":1},{"index":7,"generation":2}]})"),
+      std::string::npos)
+      << text;
+  EXPECT_EQ(json::read<WarpBoard>(text).value(), b);
+  EXPECT_EQ(json::from_tree<WarpBoard>(json::to_tree(b)).value(), b);
+  const std::string arr = json::write_array(b);
+  const json::Value tree = tree_of(arr);
+  ASSERT_TRUE(tree.is_array());
+  EXPECT_EQ(tree.items().size(), 15u);
+  EXPECT_EQ(json::read<WarpBoard>(arr).value(), full_warp());
+  EXPECT_EQ(json::from_tree<WarpBoard>(tree_of(arr)).value(), full_warp());
+}
+
 TEST(BoardCodec, LeavesOutTheEmptyTailLists) {
   EXPECT_EQ(json::write(EvoBoard{}),
             R"({"members":[],"hits":[],"next_group":0,"snipers":[],"spears":[],"rams":[],)"
@@ -227,24 +247,21 @@ TEST(BoardCodec, ReadsAndRefuses) {
   expect_cases<EvoBoard>({{a29, "trailing characters at line 1 column 85",
                            "invalid length 29, expected fewer elements in array"}});
   const std::string EMPTY_WARP = R"({"runs":[],"strikes":[]})";
-  // A save made before the walk marks holds at most 15 lists; the marks read as none.
-  std::string a15 = "[[]", a17 = "[[]";
+  // The array form holds the board's 15 lists and never the walk marks, which read as none.
+  std::string a15 = "[[]";
   for (int i = 1; i < 15; ++i) a15 += ",[]";
-  for (int i = 1; i < 17; ++i) a17 += ",[]";
   const std::string a16 = a15 + R"(,[{"index":3,"generation":2}]])";
   a15 += "]";
-  a17 += "]";
   expect_cases<WarpBoard>({
       {"[[],[]]", "", "", EMPTY_WARP},
       {"[[],[],[]]", "", "", EMPTY_WARP},
-      {"[]", "invalid length 0, expected struct WarpBoard with 16 elements at line 1 column 2",
-       "invalid length 0, expected struct WarpBoard with 16 elements"},
-      {"[[]]", "invalid length 1, expected struct WarpBoard with 16 elements at line 1 column 4",
-       "invalid length 1, expected struct WarpBoard with 16 elements"},
+      {"[]", "invalid length 0, expected struct WarpBoard with 15 elements at line 1 column 2",
+       "invalid length 0, expected struct WarpBoard with 15 elements"},
+      {"[[]]", "invalid length 1, expected struct WarpBoard with 15 elements at line 1 column 4",
+       "invalid length 1, expected struct WarpBoard with 15 elements"},
       {a15, "", "", EMPTY_WARP},
-      {a16, "", "", R"({"runs":[],"strikes":[],"ramps_walked":[{"index":3,"generation":2}]})"},
-      {a17, "trailing characters at line 1 column 50",
-       "invalid length 17, expected fewer elements in array"},
+      {a16, "trailing characters at line 1 column 47",
+       "invalid length 16, expected fewer elements in array"},
       {"{}", "missing field `runs` at line 1 column 2", "missing field `runs`"},
       {R"({"strikes":[]})", "missing field `runs` at line 1 column 14", "missing field `runs`"},
       {R"({"runs":[]})", "missing field `strikes` at line 1 column 11", "missing field `strikes`"},

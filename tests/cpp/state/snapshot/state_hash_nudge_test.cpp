@@ -314,10 +314,9 @@ TEST(StateHashNudge, EveryFedMemberChangesTheHashAndNoOtherDoes) {
 
 TEST(StateHashNudge, LegacyLeavesOutWhatFormatThreeLacked) { expect_nudges(rich(), true, LEGACY); }
 
-// A far shot's choice waits from the release or the load start for its hit. Once made it changes
-// the hash; a unit with none made hashes as it did before the choice was fed, so earlier saves keep
-// passing their self-check.
-TEST(StateHashNudge, AFarShotChoiceIsFedOnceMade) {
+// A far shot's choice waits from the release or the load start for its hit. The snapshot keeps
+// it; the hash leaves it out, so a unit with a choice made hashes as one with none.
+TEST(StateHashNudge, AFarShotChoiceIsNotFed) {
   auto db = std::make_shared<card::CardDb>(*catalogue());
   card::CardDef far = db->row(PLAIN);
   far.name = "Far";
@@ -329,8 +328,10 @@ TEST(StateHashNudge, AFarShotChoiceIsFedOnceMade) {
   const EntityId id = add_unit(s, row);
   constexpr std::uint64_t NONE_MADE = 66662877761875807u;
   EXPECT_EQ(hash_state(s, false), NONE_MADE);
-  s.ents.attack_seq[id.index] = 1;
-  EXPECT_NE(hash_state(s, false), NONE_MADE);
+  for (const std::uint32_t choice : {1u, 2u}) {
+    s.ents.attack_seq[id.index] = choice;
+    EXPECT_EQ(hash_state(s, false), NONE_MADE) << choice;
+  }
 }
 
 TEST(StateHashNudge, EmptyBoardsFeedNothingAndAttackAreasStillCount) {
