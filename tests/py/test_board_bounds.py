@@ -182,6 +182,8 @@ CASES = [
     ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "d0"),
      -1, 2**31 - 1, "spells[0].motion.CaptureRoll.captives[0].d0"),
     # Only troops are caught: a tower held as a captive was dragged off the arena with the roll.
+    # A spell's damage is an amount the rules write: at most 2^29.
+    ("Snowball form 1 dragging", ("spells", 0, "damage"), 2**29 + 1, None, "spells[0].damage"),
     ("Snowball form 1 dragging", ("spells", 0, "motion", "CaptureRoll", "captives", 0, "id"),
      lambda d: other_live_slot(d, ()), None, "spells[0].motion.CaptureRoll.captives[0].id"),
     # The hero's quest stamps lie behind the clock.

@@ -114,6 +114,9 @@ REFUSED = [
     ("Knight", "attack_load_ms", -1, f"-1 is not between 0 and 2550, {LOAD}"),
     ("Knight", "target", {"index": 60000, "generation": 0},
      "(60000, generation 0) is not a slot of the entity table"),
+    # One past the last slot: the table's length itself.
+    ("Knight", "target", lambda d, i: {"index": len(d["ents"]["kind"]), "generation": 0},
+     "is not a slot of the entity table"),
     ("Knight", "acquirable_from", lambda d, i: d["ents"]["spawn_tick"][i] + 8,
      "is more than 7 ticks after the unit's making"),
     ("Knight", "creation_seq", lambda d, i: d["ents"]["creation_seq"][0],

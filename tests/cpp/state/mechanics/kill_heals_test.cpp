@@ -144,6 +144,16 @@ TEST(KillHeals, ABlowThatKillsHealsTheKillerOnTheTickItLands) {
   EXPECT_TRUE(f.s.scratch.kill_pairs.empty());
 }
 
+// A pair made after the Resolve phase, by a unit's first update in the Reap, is never saved: the
+// next tick drops it before its Resolve phase, as a battle loaded between the two ticks would.
+TEST(KillHeals, APairTheLastTickLeftHealsNoOne) {
+  Killing f;
+  f.victim(100);
+  f.s.tick_once();
+  EXPECT_TRUE(f.landed().empty());
+  EXPECT_TRUE(f.s.scratch.kill_pairs.empty());
+}
+
 }  // namespace
 
 }  // namespace kill_heals_test
