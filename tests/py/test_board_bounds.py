@@ -262,6 +262,11 @@ CASES = [
      "warps.guards[0].from"),
     ("YoungPrince form 0 at 38", ("warps", "guards", 1, "from", "x"), -319699, -319698,
      "warps.guards[1].from"),
+    # At the 32-bit extremes the charge's aim, reckoned from the point, left 32 bits.
+    ("YoungPrince form 0 at 22", ("warps", "guards", 0, "from", "x"), 2**31 - 1, None,
+     "warps.guards[0].from"),
+    ("YoungPrince form 0 at 38", ("warps", "guards", 1, "from", "y"), -(2**31), None,
+     "warps.guards[1].from"),
     # A rising hero (Blue's, five ticks of 2556 back to rise) then rides its log's range of
     # 117000 from where it stops: its point leaves room for both.
     ("BarbLog form 2 at 122", ("ents", "pos", 19, "y"), -576000, None, "ents.pos[19]"),

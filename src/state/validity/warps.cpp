@@ -63,7 +63,9 @@ Status check_moves(const Bounds& b, const WarpBoard& w) {
     SK_TRY(b.level(m, r.card, r.level));
     SK_TRY(b.ahead(m.dot("made"), r.made));
     // The guard comes down a step ahead of where the hero called it, and charges on past the
-    // hero to its aim, where it stands: the points between lie between the two.
+    // hero to its aim, where it stands: the points between lie between the two. Both are
+    // reckoned from `from`, which is held near the arena first.
+    SK_TRY(b.point(m.dot("from"), r.from));
     SK_TRY(b.leads(m.dot("from"), r.from, guards::spawn_point(r), "puts its guard down at"));
     SK_TRY(b.leads(m.dot("from"), r.from,
                    guards::charge_aim(r, b.battle().calib().guard_charge_step),
