@@ -6,11 +6,14 @@ kept as a digest of its state hashes (every ten ticks in the law sweep, at each 
 in the member sweep) and the answers of the steps that play, in digests.json beside this file:
 
     PYTHONPATH=build/rel:tools python3 -m sweeps.digests check [--jobs 6] [--default-levels]
+        [--law-only]
     PYTHONPATH=build/rel:tools python3 -m sweeps.digests regenerate [--jobs 6]
 
 `check` plays them and prints the table of those that moved (sweep, law, alternative, recipe, old,
 new; "-" where a recipe is new or gone), exiting with 1 if any did; with `--default-levels`, only
-those with the cards at their default levels and the sides as they stand (the share CI checks).
+those with the cards at their default levels and the sides as they stand; with `--law-only`, only
+the law sweep's (CI checks the law sweep's at default levels: the member sweep's seed recipes cost
+more than all of those together).
 `regenerate` rewrites the file from all of them and prints the same table, for the commit that
 moves them to name each digest and why it moved.
 """
@@ -136,15 +139,19 @@ def main():
     ap.add_argument("--default-levels", action="store_true",
                     help="check only the digests with the cards at their default levels and "
                          "the sides as they stand")
+    ap.add_argument("--law-only", action="store_true",
+                    help="check only the law sweep's digests")
     a = ap.parse_args()
     whole = a.command == "regenerate" or not a.default_levels
-    entries = settings(levels=whole)
+    law_only = a.command == "check" and a.law_only
+    entries = [e for e in settings(levels=whole) if not law_only or e[0][0] == LAW]
     began = time.time()
     new, cpu = run(entries, a.jobs)
     children = resource.getrusage(resource.RUSAGE_CHILDREN)
     old = stored()
     # The share leaves the stored digests of the other levels as they are.
-    rows = moved(old, new, set(new) | {k for k in old if whole or in_share(k[3])})
+    rows = moved(old, new, set(new) | {k for k in old if (whole or in_share(k[3])) and
+                                       (not law_only or k[0] == LAW)})
     print(f"digests {len(new)} ({len(old)} stored), moved {len(rows)}, "
           f"{cpu:.0f} s CPU in the plays, {children.ru_utime + children.ru_stime:.0f} s in the "
           f"workers, in {time.time() - began:.0f} s")
